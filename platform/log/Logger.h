@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// The logger additions every program calls around glog.
+
+// Opens the log of a program: files "<name>.<date>-<time>.<pid>.log" in `folder` (created 0700),
+// at most `maxFileSize` per file (values up to 4096 are megabytes, larger ones bytes) and at most
+// `maxFileCount` files of that name in the folder (older ones are removed). Lines are written
+// unbuffered. Returns false when the folder cannot be made; glog then keeps logging to stderr.
+bool InitLogger(const std::string& name, const std::string& folder, unsigned& maxFileSize,
+                unsigned& maxFileCount);
+
+// Flushes and closes the log opened by InitLogger.
+void ReleaseLogger();
+
+// Log callback handed to libraries that log through their host: 0 and 1 information,
+// 2 warning, 3 and above error.
+void MlogHappened(int level, const char* text);

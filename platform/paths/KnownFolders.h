@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The folders that Windows calls known folders, and the machine-wide root, on Linux.
+// Every call reads the environment anew, so tests can point them elsewhere.
+class KnownFolders {
+ public:
+  // $HOME, or the password database's home of the current user.
+  static std::string Home();
+  // APPDATA: $XDG_CONFIG_HOME, default ~/.config.
+  static std::string RoamingAppData();
+  // Documents: XDG_DOCUMENTS_DIR from the environment or from user-dirs.dirs, default ~/Documents.
+  static std::string Documents();
+  // The per-user temporary folder: $TMPDIR/corvane-<uid>, created 0700 and owned by the user.
+  // Empty when it cannot be made safely (someone else owns it, or it is a link).
+  static std::string UserTemp();
+  // Session-local runtime folder: $XDG_RUNTIME_DIR, else "run" below UserTemp().
+  static std::string Runtime();
+  // The machine-wide root: $CORVANE_SYSTEM_ROOT, default /var/lib/tavix.
+  static std::string SystemRoot();
+  // The full path of the running executable.
+  static std::string ExecutablePath();
+
+  // Creates `path` and its parents (0755 for new parents). True when it is a directory afterwards.
+  static bool EnsureDirectory(const std::string& path);
+  // Creates `path` (parents 0755) as a 0700 folder and checks that it is a real folder owned by
+  // this user; an existing one of ours gets mode 0700.
+  static bool EnsurePrivateDirectory(const std::string& path);
+};
+
+}  // namespace platform

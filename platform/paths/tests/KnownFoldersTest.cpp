@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/paths/KnownFolders.h"
+#include "tests/support/TestRoot.h"
+
+using platform::KnownFolders;
+
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  ::lstat(path.c_str(), &info);
+  return info.st_mode & 0777;
+}
+
+}  // namespace
+
+TEST(KnownFoldersTest, FoldersFollowTheEnvironment) {
+  const std::string root = corvane::test::TestRoot();
+  EXPECT_EQ(KnownFolders::Home(), root + "/home");
+  EXPECT_EQ(KnownFolders::RoamingAppData(), root + "/home/.config");
+  EXPECT_EQ(KnownFolders::Runtime(), root + "/run");
+  EXPECT_EQ(KnownFolders::SystemRoot(), root + "/system");
+
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(KnownFolders::RoamingAppData(), root + "/home/.config");
+  ::setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
+  EXPECT_EQ(KnownFolders::RoamingAppData(), root + "/home/.config");
+  ::unsetenv("CORVANE_SYSTEM_ROOT");
+  EXPECT_EQ(KnownFolders::SystemRoot(), "/var/lib/tavix");
+}
+
+TEST(KnownFoldersTest, DocumentsComeFromUserDirsFile) {
+  EXPECT_EQ(KnownFolders::Documents(), KnownFolders::Home() + "/Documents");
+  std::ofstream(KnownFolders::RoamingAppData() + "/user-dirs.dirs")
+      << "# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+  EXPECT_EQ(KnownFolders::Documents(), KnownFolders::Home() + "/Dokumente");
+}
+
+TEST(KnownFoldersTest, UserTempIsPrivate) {
+  const std::string temp = KnownFolders::UserTemp();
+  ASSERT_FALSE(temp.empty());
+  EXPECT_EQ(temp, corvane::test::TestRoot() + "/tmp/corvane-" + std::to_string(::getuid()));
+  EXPECT_EQ(ModeOf(temp), 0700u);
+
+  ::chmod(temp.c_str(), 0777);
+  EXPECT_EQ(KnownFolders::UserTemp(), temp);
+  EXPECT_EQ(ModeOf(temp), 0700u);
+}
+
+TEST(KnownFoldersTest, PrivateDirectoryRefusesALink) {
+  const std::string target = corvane::test::TestRoot() + "/elsewhere";
+  const std::string link = corvane::test::TestRoot() + "/link";
+  std::filesystem::create_directory(target);
+  std::filesystem::create_directory_symlink(target, link);
+  EXPECT_FALSE(KnownFolders::EnsurePrivateDirectory(link));
+  EXPECT_TRUE(KnownFolders::EnsurePrivateDirectory(corvane::test::TestRoot() + "/a/b/c"));
+  EXPECT_EQ(ModeOf(corvane::test::TestRoot() + "/a/b/c"), 0700u);
+}
+
+TEST(KnownFoldersTest, ExecutablePathIsThisProgram) {
+  EXPECT_EQ(std::filesystem::path(KnownFolders::ExecutablePath()).filename(), "platform_paths_tests");
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the tests and the programs need.
+# Idempotent: asks apt only for what is missing, and refreshes the lists only then.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git python3 clang
+  # test and benchmark frameworks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # Qt 5 and its translation tools
+  qtbase5-dev qttools5-dev-tools
+  # Boost
+  libboost-dev libboost-system-dev libboost-thread-dev libboost-filesystem-dev
+  libboost-regex-dev libboost-date-time-dev
+  # protocol, logging, transport
+  libjsoncpp-dev libgoogle-glog-dev libcurl4-openssl-dev libprotobuf-dev protobuf-compiler
+  libzmq3-dev zlib1g-dev libminizip-dev libsimpleini-dev
+  # media
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libavcodec-dev libavformat-dev libavutil-dev
+  libswresample-dev libswscale-dev libx264-dev libjpeg-dev ffmpeg
+  # desktop stand-ins: X11 capture and input, QR codes, device events
+  libx11-dev libxext-dev libxtst-dev libqrencode-dev libudev-dev
+  # headless display and network namespaces for the tests
+  xvfb xauth iproute2
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+echo "install-deps: installing ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

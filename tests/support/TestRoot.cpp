@@ -1,0 +1,47 @@
+#include "tests/support/TestRoot.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace corvane::test {
+namespace {
+
+std::string& RootStorage() {
+  static std::string root;
+  return root;
+}
+
+void SetDir(const char* variable, const std::string& path, mode_t mode) {
+  std::filesystem::create_directories(path);
+  ::chmod(path.c_str(), mode);
+  ::setenv(variable, path.c_str(), 1);
+}
+
+}  // namespace
+
+const std::string& TestRoot() { return RootStorage(); }
+
+void EnterTestRoot() {
+  std::string base = std::filesystem::temp_directory_path().string() + "/corvane-test-XXXXXX";
+  if (::mkdtemp(base.data()) == nullptr) {
+    throw std::runtime_error("cannot create the test root");
+  }
+  RootStorage() = base;
+  SetDir("HOME", base + "/home", 0700);
+  SetDir("XDG_CONFIG_HOME", base + "/home/.config", 0700);
+  SetDir("XDG_DATA_HOME", base + "/home/.local/share", 0700);
+  SetDir("XDG_RUNTIME_DIR", base + "/run", 0700);
+  SetDir("CORVANE_SYSTEM_ROOT", base + "/system", 0755);
+  SetDir("TMPDIR", base + "/tmp", 0700);
+}
+
+void LeaveTestRoot() {
+  if (!RootStorage().empty() && std::getenv("CORVANE_KEEP_TEST_ROOT") == nullptr) {
+    std::error_code ec;
+    std::filesystem::remove_all(RootStorage(), ec);
+  }
+}
+
+}  // namespace corvane::test
