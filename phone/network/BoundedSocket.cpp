@@ -38,14 +38,14 @@ bool ConnectWithin(boost::asio::ip::tcp::socket& socket, const boost::asio::ip::
   if (error) {
     return false;
   }
-  socket.connect(endpoint, error);
-  if (!error) {
+  // The system call itself: asio's own connect waits for the outcome without a limit.
+  if (::connect(socket.native_handle(), endpoint.data(), static_cast<socklen_t>(endpoint.size())) == 0) {
     return true;
   }
-  if (error != boost::asio::error::in_progress && error != boost::asio::error::would_block) {
+  if (errno != EINPROGRESS && errno != EINTR) {
+    error = boost::system::error_code(errno, boost::system::system_category());
     return false;
   }
-  error.clear();
   if (!WaitFor(socket.native_handle(), POLLOUT, deadline, error)) {
     return false;
   }

@@ -39,6 +39,8 @@ class NetworkController {
   // The send service, the phone's workers and its two command servers only: for hosts that run
   // the phone link without the file transfer and local command servers.
   bool InitPhoneLink(int sendThreads);
+  // Init's first step: the threads on which asynchronous sends complete.
+  void StartSendService(int threads);
 
   bool SendTcpJsonCommand(const std::string& destination, uint16_t port, const std::string& json,
                           const std::string& local);
@@ -68,7 +70,6 @@ class NetworkController {
   bool RespondLocalCommand(int requestId, const std::string& json);
 
  private:
-  void StartSendService(int threads);
   void StopSendService();
 
   // Members in the order they are built (torn down in reverse).
