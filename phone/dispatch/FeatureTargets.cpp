@@ -1,3 +1,7 @@
+#include "phone/dispatch/ProtocolTargets.h"
+
+#include <mutex>
+
 #include "companions/VNRemoteProtocolHandler.h"
 #include "core/notify/Singleton.h"
 #include "media/ZLMirrorActionProcessor.h"
@@ -7,7 +11,7 @@
 #include "phone/commands/AirPlayProtocolHandler.h"
 #include "phone/commands/AndroidMirrorProtocolHandler.h"
 #include "phone/commands/AnnotationProtocolHandler.h"
-#include "phone/dispatch/ProtocolTargets.h"
+#include "phone/dispatch/ZLProtocolHandler.h"
 #include "phone/fileaction/ZLFileActionProcessor.h"
 #include "phone/filetransfer/FileTransferProtocolHandler.h"
 #include "phone/input/InputProtocolHandler.h"
@@ -75,4 +79,14 @@ ProtocolTargets FeatureTargets() {
     Singleton<PictureViewerProtocolHandler>::Instance()->ProcessBytePacket(p);
   };
   return t;
+}
+
+ZLProtocolHandler* ZLProtocolHandler::Instance() {
+  static std::mutex mutex;
+  static ZLProtocolHandler* instance = nullptr;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (instance == nullptr) {
+    instance = new ZLProtocolHandler(FeatureTargets());
+  }
+  return instance;
 }

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdio>
 #include <limits>
-#include <mutex>
 #include <string>
 
 #include "phone/packet/CommandPacket.h"
@@ -195,16 +194,6 @@ std::string HexLine(const CommandPacket& packet) {
 }
 
 }  // namespace
-
-ZLProtocolHandler* ZLProtocolHandler::Instance() {
-  static std::mutex mutex;
-  static ZLProtocolHandler* instance = nullptr;
-  std::lock_guard<std::mutex> lock(mutex);
-  if (instance == nullptr) {
-    instance = new ZLProtocolHandler(FeatureTargets());
-  }
-  return instance;
-}
 
 ZLProtocolHandler::ZLProtocolHandler(ProtocolTargets targets)
     : targets_(std::make_shared<const ProtocolTargets>(std::move(targets))) {}
