@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/desktop/DesktopBackend.h"
+
+namespace platform::desktop {
+
+// The desktop of the session, through the backend that is installed. Without one every request
+// logs "not available" and fails (no screen, no window). Thread-safe.
+class Desktop {
+ public:
+  static void SetBackend(std::shared_ptr<DesktopBackend> backend);
+
+  static ScreenSize PrimaryScreenSize();
+  static WindowHandle FindTopLevelWindow(const std::string& className);
+  static WindowHandle FindChildWindow(WindowHandle parent, const std::string& className);
+  static bool SetForegroundWindow(WindowHandle window);
+  static void ClickLeftButton();
+
+ private:
+  static std::shared_ptr<DesktopBackend> Backend();
+};
+
+}  // namespace platform::desktop
