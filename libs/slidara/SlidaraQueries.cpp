@@ -45,8 +45,10 @@ int WithoutEvents(const char* name, SlidaraContext* context, int failure,
     DispatchDriver presentation;
     int code = ExportSupport::BoundPresentation(monitor, name, false, true, &presentation);
     return code != 0 ? code : body(presentation);
-  } catch (const AutomationError&) {
+  } catch (const AutomationError& error) {
     SLIDARA_LOG(INFO, name) << "get presentation exception, then return exception code!!";
+    // A caller that only polls these must still get past an application that has gone away.
+    if (error.kind() == AutomationError::Kind::kStale) monitor.ResetApplication();
     return failure;
   }
 }

@@ -44,6 +44,19 @@ TEST_F(BindingTest, AKilledApplicationFailsTheNextCallAndTheCallAfterRebinds) {
   EXPECT_EQ(app_.StartCount(), 2);
 }
 
+TEST_F(BindingTest, PollingTheOpenStatusGetsPastAKilledApplication) {
+  app_.OpenDeck(TwelveSlides());
+  ASSERT_TRUE(CheckOpenStatus(context_));
+  app_.Kill();
+  app_.OpenDeck(TwelveSlides());
+  EXPECT_FALSE(CheckOpenStatus(context_));
+  EXPECT_TRUE(CheckOpenStatus(context_));
+  app_.Kill();
+  app_.OpenDeck(TwelveSlides());
+  EXPECT_EQ(GetFirstSlideNumber(context_), -3);
+  EXPECT_EQ(GetFirstSlideNumber(context_), 1);
+}
+
 TEST_F(BindingTest, ABusyApplicationFailsTheCallAndKeepsTheBinding) {
   app_.OpenDeck(TwelveSlides());
   ASSERT_EQ(GetSlideCount(context_), 12);
