@@ -145,11 +145,14 @@ int PPTEventMonitor::StartPPTEventMonitor() {
   std::shared_ptr<PPTEventsHandler> sink;
   {
     std::lock_guard<std::mutex> lock(applicationMutex_);
-    if (!sink_) {
-      sink_ = std::make_shared<PPTEventsHandler>();
-      sink_->SetMonitor(this);
-    }
     sink = sink_;
+  }
+  if (!sink) {
+    // Attached before it is stored: the sink's lock is never taken under the application lock.
+    sink = std::make_shared<PPTEventsHandler>();
+    sink->SetMonitor(this);
+    std::lock_guard<std::mutex> lock(applicationMutex_);
+    sink_ = sink;
   }
   DispatchPtr application = GetApplication(false);
   std::lock_guard<std::mutex> lock(applicationMutex_);

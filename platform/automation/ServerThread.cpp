@@ -13,7 +13,7 @@ Variant ServerThread::Call(const std::function<Variant()>& task) {
   if (!running_) throw AutomationError::Stale();
   if (rejecting_) throw AutomationError::Com(hresult::kRetryLater);
   if (std::this_thread::get_id() == thread_.get_id()) return task();
-  std::future<Variant> result;
+  std::future<Outcome> result;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!running_) throw AutomationError::Stale();
@@ -21,7 +21,20 @@ Variant ServerThread::Call(const std::function<Variant()>& task) {
     result = jobs_.back().result.get_future();
   }
   wake_.notify_one();
-  return result.get();
+  Outcome outcome = result.get();
+  if (outcome.error) throw *outcome.error;
+  return outcome.value;
+}
+
+ServerThread::Outcome ServerThread::Execute(const std::function<Variant()>& task) {
+  try {
+    return Outcome{task(), std::nullopt};
+  } catch (const AutomationError& error) {
+    return Outcome{Variant(), error};
+  } catch (const std::exception&) {
+    // The server's own fault reaches the client as a failed call, as across a process boundary.
+    return Outcome{Variant(), AutomationError::Com(hresult::kFail)};
+  }
 }
 
 void ServerThread::Stop() {
@@ -32,7 +45,7 @@ void ServerThread::Stop() {
     abandoned.swap(jobs_);
   }
   wake_.notify_all();
-  for (Job& job : abandoned) job.result.set_exception(std::make_exception_ptr(AutomationError::Stale()));
+  for (Job& job : abandoned) job.result.set_value(Outcome{Variant(), AutomationError::Stale()});
   if (thread_.joinable() && std::this_thread::get_id() != thread_.get_id()) thread_.join();
 }
 
@@ -46,11 +59,7 @@ void ServerThread::Run() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    try {
-      job.result.set_value(job.task());
-    } catch (...) {
-      job.result.set_exception(std::current_exception());
-    }
+    job.result.set_value(Execute(job.task));
   }
 }
 

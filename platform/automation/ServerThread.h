@@ -6,7 +6,10 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
+
+#include "platform/automation/AutomationError.h"
 
 #include "platform/automation/Variant.h"
 
@@ -33,10 +36,18 @@ class ServerThread {
   void SetRejecting(bool rejecting) { rejecting_ = rejecting; }
 
  private:
+  // A failure travels back as a copy, so no exception object is shared between the threads.
+  struct Outcome {
+    Variant value;
+    std::optional<AutomationError> error;
+  };
+
   struct Job {
     std::function<Variant()> task;
-    std::promise<Variant> result;
+    std::promise<Outcome> result;
   };
+
+  static Outcome Execute(const std::function<Variant()>& task);
 
   void Run();
 
