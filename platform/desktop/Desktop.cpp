@@ -2,20 +2,20 @@
 
 #include <mutex>
 
-#include "platform/log/Log.h"
+#include "platform/desktop/X11Desktop.h"
 
 namespace platform::desktop {
 
 namespace {
 
 std::mutex gMutex;
-std::shared_ptr<DesktopBackend> gBackend;
+std::shared_ptr<DesktopBackend> gBackend = std::make_shared<X11Desktop>();
 
 }  // namespace
 
 void Desktop::SetBackend(std::shared_ptr<DesktopBackend> backend) {
   std::lock_guard<std::mutex> lock(gMutex);
-  gBackend = std::move(backend);
+  gBackend = backend ? std::move(backend) : std::make_shared<X11Desktop>();
 }
 
 std::shared_ptr<DesktopBackend> Desktop::Backend() {
@@ -23,33 +23,18 @@ std::shared_ptr<DesktopBackend> Desktop::Backend() {
   return gBackend;
 }
 
-ScreenSize Desktop::PrimaryScreenSize() {
-  if (auto backend = Backend()) return backend->PrimaryScreenSize();
-  CLOG(WARNING) << "not available";
-  return {};
-}
+ScreenSize Desktop::PrimaryScreenSize() { return Backend()->PrimaryScreenSize(); }
 
 WindowHandle Desktop::FindTopLevelWindow(const std::string& className) {
-  if (auto backend = Backend()) return backend->FindTopLevelWindow(className);
-  CLOG(WARNING) << "not available";
-  return 0;
+  return Backend()->FindTopLevelWindow(className);
 }
 
 WindowHandle Desktop::FindChildWindow(WindowHandle parent, const std::string& className) {
-  if (auto backend = Backend()) return backend->FindChildWindow(parent, className);
-  CLOG(WARNING) << "not available";
-  return 0;
+  return Backend()->FindChildWindow(parent, className);
 }
 
-bool Desktop::SetForegroundWindow(WindowHandle window) {
-  if (auto backend = Backend()) return backend->SetForegroundWindow(window);
-  CLOG(WARNING) << "not available";
-  return false;
-}
+bool Desktop::SetForegroundWindow(WindowHandle window) { return Backend()->SetForegroundWindow(window); }
 
-void Desktop::ClickLeftButton() {
-  if (auto backend = Backend()) return backend->ClickLeftButton();
-  CLOG(WARNING) << "not available";
-}
+void Desktop::ClickLeftButton() { Backend()->ClickLeftButton(); }
 
 }  // namespace platform::desktop

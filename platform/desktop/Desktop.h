@@ -7,10 +7,11 @@
 
 namespace platform::desktop {
 
-// The desktop of the session, through the backend that is installed. Without one every request
-// logs "not available" and fails (no screen, no window). Thread-safe.
+// The desktop of the session, through the backend that is installed: the X server unless another
+// one is set. Thread-safe.
 class Desktop {
  public:
+  // Null returns to the X server.
   static void SetBackend(std::shared_ptr<DesktopBackend> backend);
 
   static ScreenSize PrimaryScreenSize();
