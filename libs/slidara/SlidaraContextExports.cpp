@@ -29,11 +29,17 @@ SlidaraContext* CreateContext() {
 }
 
 void DestoryContext(SlidaraContext* context) {
-  std::lock_guard<std::recursive_mutex> lock(SlidaraLock::Global());
-  Slidara::LoggerPacking logger("DestoryContext");
-  if (!context) return;
-  delete context->monitor;
-  delete context;
+  PPTEventMonitor* monitor = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(SlidaraLock::Global());
+    Slidara::LoggerPacking logger("DestoryContext");
+    if (!context) return;
+    monitor = context->monitor;
+    delete context;
+  }
+  // Outside the global lock: the monitor waits for an event it is delivering, and that event's
+  // callback may itself be waiting to call an export.
+  delete monitor;
 }
 
 void ResetContext(SlidaraContext* context) {

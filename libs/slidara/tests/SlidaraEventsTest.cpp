@@ -1,7 +1,9 @@
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "libs/slidara/tests/SlidaraFixture.h"
 
@@ -111,6 +113,44 @@ TEST_F(EventsTest, TheEventConnectionIsLetGoWhenTheContextIsDestroyed) {
   context_ = CreateContext();
   EXPECT_EQ(app_.EventSinkCount(), 0u);
   EXPECT_EQ(GetSlideShowingStatus(context_), 1);  // asked of the application, no event seen yet
+}
+
+}  // namespace
+
+namespace {
+
+// Calls an export of another context from inside an event, after giving the thread that destroys
+// its own context time to get there first.
+class Querying : public AbstractPPTCallbackInterface {
+ public:
+  explicit Querying(SlidaraContext* other) : other_(other) {}
+  void OnReservedHook() override {}
+  void OnSlideShowBegin() override {}
+  void OnSlideShowNextSlide() override {
+    if (entered_.exchange(true)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    answer_ = GetSlideCount(other_);
+  }
+  void OnSlideShowEnd() override {}
+
+  std::atomic<bool> entered_{false};
+  std::atomic<int> answer_{0};
+
+ private:
+  SlidaraContext* other_;
+};
+
+TEST_F(EventsTest, DestroyingAContextDoesNotWaitForACallbackThatCallsTheLibrary) {
+  SlidaraContext* other = CreateContext();
+  auto querying = std::make_shared<Querying>(other);
+  ASSERT_EQ(RegisterCallback(context_, querying), 0);
+  ASSERT_EQ(StartSlideShow(context_, 1), 0);
+  for (int i = 0; i < 2000 && !querying->entered_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(querying->entered_);
+  DestoryContext(context_);
+  context_ = CreateContext();
+  EXPECT_EQ(querying->answer_, 12);
+  DestoryContext(other);
 }
 
 }  // namespace
