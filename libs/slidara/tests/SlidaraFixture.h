@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "libs/slidara/Slidara.h"
-#include "platform/automation/FakeDeck.h"
-#include "platform/automation/FakePresentationApp.h"
+#include "platform/automation/fake/FakeDeck.h"
+#include "platform/automation/fake/FakePresentationApp.h"
 
 // A context of the library bound to a fake presentation application that the test drives.
 class SlidaraFixture : public ::testing::Test {

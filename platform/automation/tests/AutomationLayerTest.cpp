@@ -7,8 +7,8 @@
 #include "platform/automation/ComApartment.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/HResult.h"
-#include "platform/automation/RemoteDispatch.h"
-#include "platform/automation/ServerThread.h"
+#include "platform/automation/fake/RemoteDispatch.h"
+#include "platform/automation/fake/ServerThread.h"
 
 namespace platform::automation {
 namespace {

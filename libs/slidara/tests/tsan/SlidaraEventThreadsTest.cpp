@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "libs/slidara/Slidara.h"
-#include "platform/automation/FakePresentationApp.h"
+#include "platform/automation/fake/FakePresentationApp.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/automation/Dispatch.h"
-#include "platform/automation/ServerThread.h"
+#include "platform/automation/fake/ServerThread.h"
 
 namespace platform::automation {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/automation/FakeDeck.h"
+#include "platform/automation/fake/FakeDeck.h"
 
 namespace platform::automation {
 

@@ -1,7 +1,7 @@
-#include "platform/automation/FakeObject.h"
+#include "platform/automation/fake/FakeObject.h"
 
 #include "platform/automation/AutomationError.h"
-#include "platform/automation/FakeAppState.h"
+#include "platform/automation/fake/FakeAppState.h"
 #include "platform/automation/HResult.h"
 
 namespace platform::automation {

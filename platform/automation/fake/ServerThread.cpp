@@ -1,4 +1,4 @@
-#include "platform/automation/ServerThread.h"
+#include "platform/automation/fake/ServerThread.h"
 
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/HResult.h"

@@ -1,8 +1,8 @@
-#include "platform/automation/FakeAppState.h"
+#include "platform/automation/fake/FakeAppState.h"
 
 #include "platform/automation/AutomationError.h"
-#include "platform/automation/EventConnectionPoint.h"
-#include "platform/automation/FakeDispatchIds.h"
+#include "platform/automation/fake/EventConnectionPoint.h"
+#include "platform/automation/fake/FakeDispatchIds.h"
 #include "platform/automation/HResult.h"
 
 namespace platform::automation {

@@ -1,4 +1,4 @@
-#include "platform/automation/RemoteDispatch.h"
+#include "platform/automation/fake/RemoteDispatch.h"
 
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/HResult.h"

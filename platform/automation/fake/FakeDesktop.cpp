@@ -1,6 +1,6 @@
-#include "platform/automation/FakeDesktop.h"
+#include "platform/automation/fake/FakeDesktop.h"
 
-#include "platform/automation/FakePresentationApp.h"
+#include "platform/automation/fake/FakePresentationApp.h"
 
 namespace platform::automation {
 

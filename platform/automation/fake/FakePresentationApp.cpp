@@ -1,13 +1,13 @@
-#include "platform/automation/FakePresentationApp.h"
+#include "platform/automation/fake/FakePresentationApp.h"
 
 #include "platform/automation/ClassRegistry.h"
-#include "platform/automation/EventConnectionPoint.h"
-#include "platform/automation/FakeAppState.h"
-#include "platform/automation/FakeDesktop.h"
-#include "platform/automation/FakeDispatchIds.h"
-#include "platform/automation/FakeShowModel.h"
-#include "platform/automation/RemoteDispatch.h"
-#include "platform/automation/ServerThread.h"
+#include "platform/automation/fake/EventConnectionPoint.h"
+#include "platform/automation/fake/FakeAppState.h"
+#include "platform/automation/fake/FakeDesktop.h"
+#include "platform/automation/fake/FakeDispatchIds.h"
+#include "platform/automation/fake/FakeShowModel.h"
+#include "platform/automation/fake/RemoteDispatch.h"
+#include "platform/automation/fake/ServerThread.h"
 #include "platform/desktop/Desktop.h"
 
 namespace platform::automation {

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/automation/FakeDeck.h"
+#include "platform/automation/fake/FakeDeck.h"
 #include "platform/automation/Variant.h"
 #include "platform/desktop/DesktopBackend.h"
 

@@ -1,14 +1,14 @@
-#include "platform/automation/FakeDocumentModel.h"
+#include "platform/automation/fake/FakeDocumentModel.h"
 
 #include <QColor>
 #include <QImage>
 #include <QString>
 
 #include "platform/automation/AutomationError.h"
-#include "platform/automation/FakeAppState.h"
-#include "platform/automation/FakeDispatchIds.h"
-#include "platform/automation/FakeObject.h"
-#include "platform/automation/FakeShowModel.h"
+#include "platform/automation/fake/FakeAppState.h"
+#include "platform/automation/fake/FakeDispatchIds.h"
+#include "platform/automation/fake/FakeObject.h"
+#include "platform/automation/fake/FakeShowModel.h"
 #include "platform/automation/HResult.h"
 
 namespace platform::automation {
