@@ -110,7 +110,9 @@ int IPCClient::Connect(const std::wstring& pipeName) {
 }
 
 int IPCClient::WriteInt(std::int32_t value) {
-  return Write(IPCMessage::kIntType, &value, sizeof(value));
+  char bytes[4];
+  StoreUint32(static_cast<std::uint32_t>(value), bytes);
+  return Write(IPCMessage::kIntType, bytes, sizeof(bytes));
 }
 
 int IPCClient::WriteBytes(const void* bytes, std::size_t length) {
@@ -129,19 +131,21 @@ int IPCClient::Write(std::uint32_t type, const void* content, std::size_t length
   if (pipe < 0) {
     return kWriteFailed;
   }
-  // Integers go out in the machine's order, which is the frame's little-endian order here.
+  // The buffer keeps the content at its start, as after a read; the frame goes out in one write.
   const auto total = static_cast<std::uint32_t>(length + IPCMessage::kHeaderLength);
   std::fill(message_.buffer.begin(), message_.buffer.end(), '\0');
-  StoreUint32(total, message_.buffer.data());
-  StoreUint32(type, message_.buffer.data() + 4);
   if (length > 0) {
-    std::memcpy(message_.buffer.data() + IPCMessage::kHeaderLength, content, length);
+    std::memcpy(message_.buffer.data(), content, length);
   }
   message_.totalLength = total;
   message_.type = type;
   log_->WriteMessage(message_, Log::kWritten);
 
-  const NamedPipe::IoResult result = NamedPipe::WriteAll(pipe, message_.buffer.data(), total, kMessageTimeoutMs);
+  std::vector<char> frame(total);
+  StoreUint32(total, frame.data());
+  StoreUint32(type, frame.data() + 4);
+  std::copy_n(message_.buffer.data(), length, frame.data() + IPCMessage::kHeaderLength);
+  const NamedPipe::IoResult result = NamedPipe::WriteAll(pipe, frame.data(), total, kMessageTimeoutMs);
   if (result != NamedPipe::IoResult::kDone) {
     CLOG(WARNING) << "write of " << total << " bytes: " << Describe(result);
     return kWriteFailed;

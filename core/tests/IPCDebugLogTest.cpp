@@ -15,6 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using corvane::test::PipePeer;
 
 IPCMessage MakeMessage(std::uint32_t type, const std::string& content) {
   IPCMessage message;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "core/tests/PythonProcess.h"
@@ -10,6 +9,10 @@
 #include "platform/hwinfo/ProcessorInfo.h"
 
 namespace {
+
+bool IsUpperHex32(const std::string& text) {
+  return text.size() == 32 && text.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+}
 
 // The identity formula written again in Python, independent of the C++ code.
 const char kPythonFormula[] =
@@ -114,7 +117,7 @@ TEST_F(MachineCodeTest, IsEmptyBeforeTheLoadAndFixedAfterIt) {
   EXPECT_EQ(code.GetMachineCode(), "");
   code.LoadOnce();
   const std::string first = code.GetMachineCode();
-  EXPECT_TRUE(std::regex_match(first, std::regex("[0-9A-F]{32}"))) << first;
+  EXPECT_TRUE(IsUpperHex32(first)) << first;
 
   Use({"second", true, "BFEBFBFF000906EA", true, "SERIAL2"});
   code.LoadOnce();
@@ -128,7 +131,7 @@ TEST_F(MachineCodeTest, RealHardwareGivesTheSameCodeTwice) {
   first.LoadOnce();
   MachineCode second;
   second.LoadOnce();
-  EXPECT_TRUE(std::regex_match(first.GetMachineCode(), std::regex("[0-9A-F]{32}")));
+  EXPECT_TRUE(IsUpperHex32(first.GetMachineCode())) << first.GetMachineCode();
   EXPECT_EQ(first.GetMachineCode(), second.GetMachineCode());
 }
 

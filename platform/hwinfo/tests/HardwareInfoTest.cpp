@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 
 #include "platform/hwinfo/DiskInfo.h"
@@ -33,7 +32,7 @@ TEST(ProcessorInfoTest, IdIsTheCpuidSignatureAsWindowsFormatsIt) {
 #if defined(__x86_64__) || defined(__i386__)
   std::string id;
   ASSERT_TRUE(platform::ProcessorInfo::ReadProcessorId(id));
-  ASSERT_TRUE(std::regex_match(id, std::regex("[0-9A-F]{16}"))) << id;
+  ASSERT_TRUE(id.size() == 16 && id.find_first_not_of("0123456789ABCDEF") == std::string::npos) << id;
 
   // The last eight digits are EAX of leaf 1: stepping, model and family as the kernel decodes them.
   const unsigned long eax = std::stoul(id.substr(8), nullptr, 16);
