@@ -1,14 +1,18 @@
 # The texts the main program finds beside itself: the language INI files in bin/lang/, the
 # program's Qt translations built from their sources, and Qt's own translations of the three
 # interface languages (with the module catalogues they refer to).
-find_package(Qt5 REQUIRED COMPONENTS LinguistTools)
+get_target_property(corvane_qmake Qt5::qmake IMPORTED_LOCATION)
+get_filename_component(corvane_qt_bin ${corvane_qmake} DIRECTORY)
+find_program(CORVANE_LRELEASE NAMES lrelease HINTS ${corvane_qt_bin} NO_DEFAULT_PATH)
+find_program(CORVANE_LRELEASE NAMES lrelease-qt5 lrelease REQUIRED)
 
-set(corvane_ts_files
-  ${CMAKE_CURRENT_LIST_DIR}/translations/corvane_en.ts
-  ${CMAKE_CURRENT_LIST_DIR}/translations/corvane_zh.ts
-  ${CMAKE_CURRENT_LIST_DIR}/translations/corvane_tw.ts)
-set_source_files_properties(${corvane_ts_files} PROPERTIES OUTPUT_LOCATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
-qt5_add_translation(corvane_qm_files ${corvane_ts_files})
+set(corvane_qm_files)
+foreach(language en zh tw)
+  set(ts ${CMAKE_CURRENT_LIST_DIR}/translations/corvane_${language}.ts)
+  set(qm ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/corvane_${language}.qm)
+  add_custom_command(OUTPUT ${qm} COMMAND ${CORVANE_LRELEASE} -silent ${ts} -qm ${qm} DEPENDS ${ts} VERBATIM)
+  list(APPEND corvane_qm_files ${qm})
+endforeach()
 
 file(GLOB corvane_lang_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/ini/*.ini)
 set(corvane_lang_outputs)
@@ -20,7 +24,6 @@ foreach(lang_file ${corvane_lang_files})
   list(APPEND corvane_lang_outputs ${output})
 endforeach()
 
-get_target_property(corvane_qmake Qt5::qmake IMPORTED_LOCATION)
 execute_process(COMMAND ${corvane_qmake} -query QT_INSTALL_TRANSLATIONS
                 OUTPUT_VARIABLE corvane_qt_translations OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(corvane_qt_qm_outputs)

@@ -1,9 +1,8 @@
 #include "core/settings/ClientFolderName.h"
 
-#include <boost/uuid/detail/sha1.hpp>
-
 #include <algorithm>
-#include <cstdio>
+
+#include "core/identity/MD5.h"
 
 namespace {
 
@@ -15,22 +14,8 @@ bool IsPlainName(const std::string& name) {
   });
 }
 
-std::string Sha1Hex(const std::string& text) {
-  boost::uuids::detail::sha1 sha1;
-  sha1.process_bytes(text.data(), text.size());
-  boost::uuids::detail::sha1::digest_type digest;
-  sha1.get_digest(digest);
-  std::string hex;
-  for (unsigned int word : digest) {
-    char part[9];
-    std::snprintf(part, sizeof(part), "%08x", word);
-    hex += part;
-  }
-  return hex;
-}
-
 }  // namespace
 
 std::string ClientFolderName(const std::string& clientGuid) {
-  return IsPlainName(clientGuid) ? clientGuid : Sha1Hex(clientGuid);
+  return IsPlainName(clientGuid) ? clientGuid : MD5(clientGuid).ToString();
 }
