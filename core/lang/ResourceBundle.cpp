@@ -46,22 +46,25 @@ ResourceBundle::ResourceBundle(std::wstring languageFolder) : languageFolder_(st
 }
 
 void ResourceBundle::Init() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  ScanLanguageFolder();
   const std::wstring wanted = LanguageFileNameForLangId(platform::GetUserDefaultLangID());
-  const auto found = languageFiles_.find(wanted);
-  if (found == languageFiles_.end()) {
-    CLOG(WARNING) << "no language file " << CommonUtils::WideToUtf8(wanted) << " in "
-                  << CommonUtils::WideToUtf8(languageFolder_);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ScanLanguageFolder();
+    const auto found = languageFiles_.find(wanted);
+    if (found != languageFiles_.end()) {
+      languageFile_ = found->second;
+      CLOG(INFO) << "language file " << CommonUtils::WideToUtf8(languageFile_);
+      return;
+    }
     languageFile_.clear();
-    platform::MessageBoxW(L"language ini can not find or file error", L"");
-    return;
   }
-  languageFile_ = found->second;
-  CLOG(INFO) << "language file " << CommonUtils::WideToUtf8(languageFile_);
+  CLOG(WARNING) << "no language file " << CommonUtils::WideToUtf8(wanted) << " in "
+                << CommonUtils::WideToUtf8(languageFolder_);
+  platform::MessageBoxW(L"language ini can not find or file error", L"");
 }
 
 void ResourceBundle::ScanLanguageFolder() {
+  languageFiles_.clear();
   // Sorted, so the first of two files with the same key is always the same one.
   std::set<std::string> names;
   std::error_code error;

@@ -24,6 +24,7 @@ class ResourceBundle {
   std::wstring getStringWithKey(const std::wstring& key);
 
  private:
+  // Runs under the lock.
   void ScanLanguageFolder();
 
   std::mutex mutex_;

@@ -1,6 +1,5 @@
 #include "core/settings/IniAccess.h"
 
-#include <cwchar>
 #include <cwctype>
 #include <filesystem>
 #include <system_error>

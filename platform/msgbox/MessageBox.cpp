@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
+#include <QThread>
 
 #include <cstdlib>
 #include <memory>
@@ -35,8 +36,9 @@ void ShowQtBox(const std::wstring& text, const std::wstring& caption) {
     static char name[] = "Corvane";
     static char* argv[] = {name, nullptr};
     ownApplication = std::make_unique<QApplication>(argc, argv);
-  } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
-    CLOG(WARNING) << "no widget application for the message box";
+  } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr ||
+             QThread::currentThread() != QCoreApplication::instance()->thread()) {
+    CLOG(WARNING) << "a message box can only be shown by the GUI thread of a widget application";
     return;
   }
   QMessageBox box(QMessageBox::NoIcon, QString::fromStdWString(caption), QString::fromStdWString(text),
