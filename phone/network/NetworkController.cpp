@@ -4,6 +4,7 @@
 
 #include "core/notify/Singleton.h"
 #include "phone/client/ClientController.h"
+#include "phone/dispatch/ZLProtocolHandler.h"
 #include "phone/network/BoundedSocket.h"
 #include "phone/network/CommandFrames.h"
 #include "phone/packet/CommandPacket.h"
@@ -60,7 +61,9 @@ std::string HexText(const uint8_t* bytes, std::size_t count) {
 
 }  // namespace
 
-NetworkController::NetworkController() : sendWork_(sendService_.get_executor()) {}
+NetworkController::NetworkController()
+    : phoneWorkers_([](const CommandPacket& packet) { ZLProtocolHandler::Instance()->ProcessPacket(packet); }),
+      sendWork_(sendService_.get_executor()) {}
 
 NetworkController::~NetworkController() {
   // The program never destroys it; hosts and tests do, so stop the workers (which stops the

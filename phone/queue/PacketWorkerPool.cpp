@@ -2,13 +2,9 @@
 
 #include <exception>
 
-#include "phone/dispatch/ZLProtocolHandler.h"
 #include "phone/packet/CommandPacket.h"
 #include "phone/queue/ReceivedPacketQueue.h"
 #include "platform/log/Log.h"
-
-PacketWorkerPool::PacketWorkerPool()
-    : PacketWorkerPool([](const CommandPacket& packet) { ZLProtocolHandler::Instance()->ProcessPacket(packet); }) {}
 
 PacketWorkerPool::PacketWorkerPool(PacketSink sink) : sink_(std::move(sink)) {}
 

@@ -9,14 +9,12 @@ class CommandPacket;
 class ReceivedPacketQueue;
 
 // The threads that drain a received-packet queue, turning each entry into a CommandPacket and
-// handing it to the sink (the phone dispatcher unless another is given). Started and stopped by
-// its owner's thread; the sink runs on the worker threads without any lock held.
+// handing it to the sink (for the phone's queue, the dispatcher). Started and stopped by its
+// owner's thread; the sink runs on the worker threads without any lock held.
 class PacketWorkerPool {
  public:
   using PacketSink = std::function<void(const CommandPacket&)>;
 
-  // The sink is ZLProtocolHandler::ProcessPacket of the process-wide dispatcher.
-  PacketWorkerPool();
   explicit PacketWorkerPool(PacketSink sink);
   ~PacketWorkerPool();
 
