@@ -31,19 +31,9 @@ std::string ClientController::GetSessionId() const {
   return sessionId_;
 }
 
-std::string ClientController::GetClientGuid() const {
-  std::shared_lock<std::shared_mutex> lock(fieldLock_);
-  return guid_;
-}
-
 std::string ClientController::GetClientIp() const {
   std::shared_lock<std::shared_mutex> lock(fieldLock_);
   return clientIp_;
-}
-
-std::string ClientController::GetLocalIp() const {
-  std::shared_lock<std::shared_mutex> lock(fieldLock_);
-  return localIp_;
 }
 
 bool ClientController::IsClientConnected() const {

@@ -18,9 +18,7 @@ class ClientController {
   std::string NewSessionId();
   std::string GetSessionId() const;
 
-  std::string GetClientGuid() const;
   std::string GetClientIp() const;
-  std::string GetLocalIp() const;
   // A phone is connected when both its address and its guid are known.
   bool IsClientConnected() const;
 
@@ -28,7 +26,6 @@ class ClientController {
   mutable std::shared_mutex fieldLock_;
   std::string guid_;
   std::string clientIp_;
-  std::string localIp_;
   std::string sessionId_;
   std::atomic<uint64_t> lastBeat_{0};
 };
