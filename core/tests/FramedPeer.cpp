@@ -7,22 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
 extern char** environ;
 
 namespace corvane::test {
-
-namespace {
-
-std::string PeerScript() {
-  const char* source = std::getenv("CORVANE_SOURCE_DIR");
-  return std::string(source != nullptr ? source : "../..") + "/core/tests/framed_peer.py";
-}
-
-}  // namespace
 
 FramedPeer::FramedPeer() {
   int in[2];
@@ -39,7 +29,7 @@ FramedPeer::FramedPeer() {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  const std::string script = PeerScript();
+  const std::string script = CORVANE_FRAMED_PEER_SCRIPT;
   std::vector<char*> argv{const_cast<char*>("python3"), const_cast<char*>("-u"),
                           const_cast<char*>(script.c_str()), nullptr};
   if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ) != 0) {
