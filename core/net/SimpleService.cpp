@@ -315,14 +315,22 @@ void SimpleService::AsynSendData(int id, const std::string& payload) {
 
 void SimpleService::WriteQueued(const std::vector<char>& frame) {
   std::uint64_t connection = 0;
+  bool connected = false;
   {
     std::lock_guard<std::mutex> lock(socketMutex_);
     connection = connection_;
-    if (state_ == kConnected && WriteFrame(frame)) {
+    connected = state_ == kConnected;
+    if (connected && WriteFrame(frame)) {
       return;
     }
   }
-  CLOG(ERROR) << "async_write failed. Error information:not connected or write failed";
+  if (!connected) {
+    // Nothing to drop: the frame is lost, and a connection is made for the next one.
+    CLOG(ERROR) << "async_write failed. Error information:not connected";
+    AsynConnect();
+    return;
+  }
+  CLOG(ERROR) << "async_write failed. Error information:write failed";
   Reconnect(connection);
 }
 

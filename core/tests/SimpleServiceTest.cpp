@@ -328,10 +328,13 @@ TEST(SimpleServiceNoPeerTest, SendDataFailsSoonWhenNobodyListens) {
   EXPECT_EQ(client.AsynConnect(), 0);
 }
 
-TEST(SimpleServiceNoPeerTest, AsynSendDataWithoutConnectionDoesNotCrash) {
+TEST(SimpleServiceNoPeerTest, AsynSendDataWithoutConnectionTriesToConnect) {
   RefusingPort refusing;
   RecordingClient client(refusing.Port());
-  client.AsynSendData(1, "{}");
-  EXPECT_TRUE(client.WaitUntil([](const RecordingClient::Counts& n) { return n.connectFailed >= 1; }));
-  EXPECT_EQ(client.Snapshot().connected, 0);
+  EXPECT_FALSE(client.SendData(1, "{}"));
+  client.AsynSendData(2, "{}");
+  EXPECT_TRUE(client.WaitUntil([](const RecordingClient::Counts& n) { return n.connectFailed == 2; }));
+  const auto counts = client.Snapshot();
+  EXPECT_EQ(counts.connected, 0);
+  EXPECT_EQ(counts.disconnected, 0);  // never connected, so nothing broke
 }
