@@ -3,22 +3,18 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
 
-#include <poll.h>
-#include <sys/socket.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <exception>
 #include <new>
 
 #include "core/net/LocalFrame.h"
+#include "core/net/WriteAllWithin.h"
 #include "platform/log/Log.h"
 
 namespace {
 
 constexpr long kConnectWaitMs = 10000;
-constexpr auto kWriteTimeout = std::chrono::seconds(10);
+constexpr std::chrono::milliseconds kWriteTimeout(10000);
 // A peer that accepts and drops at once must not make the client spin.
 constexpr auto kReconnectDelay = std::chrono::milliseconds(200);
 
@@ -335,37 +331,7 @@ void SimpleService::WriteQueued(const std::vector<char>& frame) {
 }
 
 bool SimpleService::WriteFrame(const std::vector<char>& frame) {
-  const int fd = socket_.native_handle();
-  const auto deadline = std::chrono::steady_clock::now() + kWriteTimeout;
-  std::size_t sent = 0;
-  while (sent < frame.size()) {
-    const ssize_t n =
-        ::send(fd, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0) {
-      sent += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) {
-        CLOG(ERROR) << "write timed out after " << sent << " of " << frame.size() << " bytes";
-        return false;
-      }
-      pollfd waitFor{fd, POLLOUT, 0};
-      if (::poll(&waitFor, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
-        CLOG(ERROR) << "poll failed: " << std::strerror(errno);
-        return false;
-      }
-      continue;
-    }
-    CLOG(ERROR) << "write failed: " << std::strerror(errno);
-    return false;
-  }
-  return true;
+  return WriteAllWithin(socket_.native_handle(), frame.data(), frame.size(), kWriteTimeout);
 }
 
 void SimpleService::AddReplyWaiter(int id, std::shared_ptr<NotifyEvent> waiter) {
