@@ -27,6 +27,8 @@ import sys
 def main():
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    # A small receive window, so a client writing to a peer that stops reading stalls soon.
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 1 << 16)
     listener.bind(("127.0.0.1", 0))
     listener.listen(16)
     out = sys.stdout
