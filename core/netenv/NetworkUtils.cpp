@@ -1,0 +1,168 @@
+#include "core/netenv/NetworkUtils.h"
+
+#include <strings.h>
+
+#include <mutex>
+#include <thread>
+
+#include "core/utils/CommonUtils.h"
+#include "platform/log/Log.h"
+#include "platform/net/Adapters.h"
+#include "platform/net/DnsConfig.h"
+#include "platform/net/Wireless.h"
+#include "platform/process/Process.h"
+
+namespace {
+
+constexpr const char* kConnectionEditor = "/usr/bin/nm-connection-editor";
+constexpr const char* kControlCenter = "/usr/bin/gnome-control-center";
+
+std::mutex g_runnerMutex;
+NetworkUtils::CommandRunner g_runner;
+
+// Settings programs stay open until the user closes them, so nobody waits for them here; a
+// detached waiter only reaps the child.
+bool StartDetached(const std::string& program, const std::vector<std::string>& arguments) {
+  pid_t pid = 0;
+  if (!platform::Process::Start(program, arguments, pid)) {
+    return false;
+  }
+  std::thread([pid] {
+    int exitCode = 0;
+    platform::Process::Wait(pid, -1, exitCode);
+  }).detach();
+  return true;
+}
+
+void Run(const std::string& program, const std::vector<std::string>& arguments) {
+  NetworkUtils::CommandRunner runner;
+  {
+    std::lock_guard<std::mutex> lock(g_runnerMutex);
+    runner = g_runner;
+  }
+  const bool started = runner ? runner(program, arguments) : StartDetached(program, arguments);
+  if (!started) {
+    CLOG(WARNING) << "cannot start " << program;
+  }
+}
+
+// The first wireless interface, or false after logging why there is none to ask.
+bool FirstWirelessInterface(platform::WirelessProvider& provider, std::string& name) {
+  std::vector<std::string> names;
+  const int error = provider.EnumInterfaces(names);
+  if (error != 0) {
+    CLOG(INFO) << "WlanEnumInterfaces failed with error: " << error;
+    return false;
+  }
+  if (names.empty()) {
+    return false;
+  }
+  name = names.front();
+  return true;
+}
+
+bool AvailableNetworks(std::vector<platform::WirelessNetwork>& networks) {
+  const std::shared_ptr<platform::WirelessProvider> provider = platform::Wireless::Provider();
+  std::string name;
+  if (!FirstWirelessInterface(*provider, name)) {
+    return false;
+  }
+  const int error = provider->GetAvailableNetworkList(name, networks);
+  if (error != 0) {
+    CLOG(INFO) << "WlanGetAvailableNetworkList failed with error: " << error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool NetworkUtils::HasWirelessAdapters() {
+  std::vector<std::string> names;
+  const int error = platform::Wireless::Provider()->EnumInterfaces(names);
+  if (error != 0) {
+    CLOG(INFO) << "WlanEnumInterfaces failed with error: " << error;
+    return false;
+  }
+  return !names.empty();
+}
+
+bool NetworkUtils::HasAvailableWirelessNetwork() {
+  std::vector<platform::WirelessNetwork> networks;
+  return AvailableNetworks(networks) && !networks.empty();
+}
+
+std::wstring NetworkUtils::GetConnectedWirelessNetwork() {
+  std::vector<platform::WirelessNetwork> networks;
+  if (!AvailableNetworks(networks)) {
+    return std::wstring();
+  }
+  for (const platform::WirelessNetwork& network : networks) {
+    if (network.connected) {
+      return CommonUtils::Utf8ToWide(network.ssid.substr(0, 32));
+    }
+  }
+  return std::wstring();
+}
+
+std::wstring NetworkUtils::GetAdapterDnsSuffix() { return CommonUtils::Utf8ToWide(platform::DnsConfig::Suffix()); }
+
+bool NetworkUtils::IsPhysicalAdapterWithGateway(const std::string& gateway) {
+  if (gateway.empty()) {
+    return false;
+  }
+  for (const platform::Adapter& adapter : platform::Adapters::List()) {
+    if (adapter.physical && ::strcasecmp(adapter.gateway.c_str(), gateway.c_str()) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool NetworkUtils::IsPhysicalNetworkDevice(const std::wstring& hardwareId) {
+  const std::string wanted = CommonUtils::WideToAnsi(hardwareId);
+  if (wanted.empty()) {
+    return false;
+  }
+  for (const platform::Adapter& adapter : platform::Adapters::List()) {
+    if (adapter.physical && ::strcasecmp(adapter.hardwareId.c_str(), wanted.c_str()) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void NetworkUtils::OpenWirelessSettings() {
+  if (!HasWirelessAdapters()) {
+    Run(kConnectionEditor, {});
+    return;
+  }
+  Run(kControlCenter, {"wifi"});
+}
+
+void NetworkUtils::OpenNetworkAndSharingCenter() { Run(kControlCenter, {"network"}); }
+
+void NetworkUtils::SetCommandRunnerForTesting(CommandRunner runner) {
+  std::lock_guard<std::mutex> lock(g_runnerMutex);
+  g_runner = std::move(runner);
+}
+
+const platform::Guid& NetworkAdapterClassGuid() {
+  static const platform::Guid guid{0x4D36E972, 0xE325, 0x11CE, {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
+  return guid;
+}
+
+bool GetClassHardwareIds(std::set<std::string>& ids, const platform::Guid& classGuid) {
+  const platform::Guid& network = NetworkAdapterClassGuid();
+  if (classGuid.data1 != network.data1 || classGuid.data2 != network.data2 || classGuid.data3 != network.data3 ||
+      classGuid.data4 != network.data4) {
+    CLOG(WARNING) << "unknown device class";
+    return false;
+  }
+  for (const platform::Adapter& adapter : platform::Adapters::List()) {
+    if (!adapter.hardwareId.empty()) {
+      ids.insert(adapter.hardwareId);
+    }
+  }
+  return true;
+}
