@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <sstream>
+#include <thread>
 
 #include "platform/net/Adapters.h"
 #include "platform/net/CommandOutput.h"
@@ -35,7 +36,10 @@ bool SplitTerseLine(const std::string& line, std::string& first, std::string& se
 
 }  // namespace
 
-NetworkManagerWireless::NetworkManagerWireless(std::string nmcliPath) : nmcliPath_(std::move(nmcliPath)) {}
+NetworkManagerWireless::NetworkManagerWireless(std::string nmcliPath, std::chrono::milliseconds maxAge)
+    : state_(std::make_shared<State>()), maxAge_(maxAge) {
+  state_->nmcliPath = std::move(nmcliPath);
+}
 
 int NetworkManagerWireless::EnumInterfaces(std::vector<std::string>& names) {
   names.clear();
@@ -50,19 +54,42 @@ int NetworkManagerWireless::EnumInterfaces(std::vector<std::string>& names) {
 int NetworkManagerWireless::GetAvailableNetworkList(const std::string& interfaceName,
                                                     std::vector<WirelessNetwork>& networks) {
   networks.clear();
-  if (::access(nmcliPath_.c_str(), X_OK) != 0) {
+  if (::access(state_->nmcliPath.c_str(), X_OK) != 0) {
     return ENOENT;
   }
+  std::unique_lock<std::mutex> lock(state_->mutex);
+  auto found = state_->listings.find(interfaceName);
+  if (found == state_->listings.end()) {
+    lock.unlock();
+    Listing listing = Fetch(*state_, interfaceName);
+    lock.lock();
+    found = state_->listings.insert_or_assign(interfaceName, std::move(listing)).first;
+  } else if (!found->second.refreshing && std::chrono::steady_clock::now() - found->second.taken > maxAge_) {
+    found->second.refreshing = true;
+    std::thread([state = state_, interfaceName] {
+      Listing listing = Fetch(*state, interfaceName);
+      std::lock_guard<std::mutex> lock(state->mutex);
+      state->listings[interfaceName] = std::move(listing);
+    }).detach();
+  }
+  networks = found->second.networks;
+  return found->second.error;
+}
+
+NetworkManagerWireless::Listing NetworkManagerWireless::Fetch(const State& state, const std::string& interfaceName) {
+  Listing listing;
   std::string output;
   const int exitCode = CommandOutput::Run(
-      nmcliPath_, {"-t", "-e", "yes", "-f", "IN-USE,SSID", "device", "wifi", "list", "ifname", interfaceName,
-                   "--rescan", "no"},
+      state.nmcliPath, {"-t", "-e", "yes", "-f", "IN-USE,SSID", "device", "wifi", "list", "ifname", interfaceName,
+                        "--rescan", "no"},
       kMaxOutputBytes, kTimeoutMs, output);
+  listing.taken = std::chrono::steady_clock::now();
   if (exitCode != 0) {
-    return exitCode < 0 ? EIO : exitCode;
+    listing.error = exitCode < 0 ? EIO : exitCode;
+  } else {
+    listing.networks = ParseNetworkList(output);
   }
-  networks = ParseNetworkList(output);
-  return 0;
+  return listing;
 }
 
 std::vector<WirelessNetwork> NetworkManagerWireless::ParseNetworkList(const std::string& output) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/net/Adapters.h"
 #include "platform/net/CommandOutput.h"
@@ -64,6 +65,44 @@ TEST(NetworkManagerWirelessTest, ReportsFailuresAsErrorCodes) {
   platform::NetworkManagerWireless failing(WriteScript("nmcli-fails", "echo '*:Half'; exit 10"));
   EXPECT_EQ(failing.GetAvailableNetworkList("wlan0", networks), 10);
   EXPECT_TRUE(networks.empty());
+}
+
+TEST(NetworkManagerWirelessTest, LaterCallsGetTheLastListAndRefreshItInTheBackground) {
+  const std::string root = corvane::test::TestRoot();
+  const std::string scan = root + "/scan";
+  const std::string runs = root + "/runs";
+  std::ofstream(scan) << "*:Before\n";
+  const std::string nmcli = WriteScript("nmcli", "echo run >> " + runs + "\ncat " + scan);
+  const auto Runs = [&] {
+    std::ifstream in(runs);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) {
+      ++count;
+    }
+    return count;
+  };
+  std::vector<platform::WirelessNetwork> networks;
+
+  platform::NetworkManagerWireless patient(nmcli, std::chrono::hours(1));
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(patient.GetAvailableNetworkList("wlan0", networks), 0);
+  }
+  EXPECT_EQ(Runs(), 1);
+
+  platform::NetworkManagerWireless eager(nmcli, std::chrono::milliseconds(0));
+  ASSERT_EQ(eager.GetAvailableNetworkList("wlan0", networks), 0);
+  ASSERT_EQ(networks.size(), 1u);
+  EXPECT_EQ(networks[0].ssid, "Before");
+  std::ofstream(scan, std::ios::trunc) << "*:After\n";
+  ASSERT_EQ(eager.GetAvailableNetworkList("wlan0", networks), 0);
+  EXPECT_EQ(networks[0].ssid, "Before");  // answered at once from the last list
+  bool refreshed = false;
+  for (int i = 0; i < 300 && !refreshed; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(eager.GetAvailableNetworkList("wlan0", networks), 0);
+    refreshed = networks.size() == 1 && networks[0].ssid == "After";
+  }
+  EXPECT_TRUE(refreshed);
 }
 
 TEST(NetworkManagerWirelessTest, WirelessInterfacesComeFromSysfs) {
