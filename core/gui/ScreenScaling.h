@@ -15,7 +15,7 @@ double GetDevicePixelRatio();
 // `rect` in physical pixels; each edge is truncated toward zero.
 RECT ScaleRectByDevicePixelRatio(const QRect& rect);
 
-// Width and height times `factor`, rounded to the nearest integer, halves away from zero.
+// Width and height times `factor`, rounded to the nearest integer as Qt rounds (qRound).
 QSize ScaleSize(const QSize& size, double factor);
 
 // The primary screen's horizontal logical DPI divided by 96, read once; 1 while there is no screen.

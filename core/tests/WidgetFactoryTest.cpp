@@ -83,7 +83,7 @@ TEST(WidgetFactoryTest, FactoryMadeOnAWorkerMovesToTheGuiThreadInsteadOfDeadlock
   std::unique_ptr<WidgetFactory> factory;
   std::thread maker([&] { factory = std::make_unique<WidgetFactory>(); });
   maker.join();
-  EXPECT_EQ(factory->thread(), OffscreenApp().thread());
+  ASSERT_EQ(factory->thread(), OffscreenApp().thread());
   ExpectAllOnGuiThread(CreateAllFromWorker(*factory));
 }
 
