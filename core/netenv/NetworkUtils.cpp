@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cctype>
 #include <mutex>
 #include <thread>
 
@@ -75,6 +77,17 @@ bool AvailableNetworks(std::vector<platform::WirelessNetwork>& networks) {
   return true;
 }
 
+std::string ToUpper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  return text;
+}
+
+bool IsNetworkClass(const platform::Guid& classGuid) {
+  const platform::Guid& network = NetworkAdapterClassGuid();
+  return classGuid.data1 == network.data1 && classGuid.data2 == network.data2 && classGuid.data3 == network.data3 &&
+         classGuid.data4 == network.data4;
+}
+
 }  // namespace
 
 bool NetworkUtils::HasWirelessAdapters() {
@@ -120,10 +133,15 @@ bool NetworkUtils::IsPhysicalAdapterWithGateway(const std::string& gateway) {
 }
 
 bool NetworkUtils::IsPhysicalNetworkDevice(const std::wstring& hardwareId) {
-  const std::string wanted = CommonUtils::WideToAnsi(hardwareId);
-  if (wanted.empty()) {
+  std::wstring description;
+  if (!GetDeviceDescription(hardwareId, description, nullptr)) {
     return false;
   }
+  const std::string upper = ToUpper(CommonUtils::WideToAnsi(description));
+  if (upper.find("VMWARE") != std::string::npos || upper.find("BLUETOOTH") != std::string::npos) {
+    return false;
+  }
+  const std::string wanted = CommonUtils::WideToAnsi(hardwareId);
   for (const platform::Adapter& adapter : platform::Adapters::List()) {
     if (adapter.physical && ::strcasecmp(adapter.hardwareId.c_str(), wanted.c_str()) == 0) {
       return true;
@@ -153,9 +171,7 @@ const platform::Guid& NetworkAdapterClassGuid() {
 }
 
 bool GetClassHardwareIds(std::set<std::string>& ids, const platform::Guid& classGuid) {
-  const platform::Guid& network = NetworkAdapterClassGuid();
-  if (classGuid.data1 != network.data1 || classGuid.data2 != network.data2 || classGuid.data3 != network.data3 ||
-      classGuid.data4 != network.data4) {
+  if (!IsNetworkClass(classGuid)) {
     CLOG(WARNING) << "unknown device class";
     return false;
   }
@@ -165,4 +181,18 @@ bool GetClassHardwareIds(std::set<std::string>& ids, const platform::Guid& class
     }
   }
   return true;
+}
+
+bool GetDeviceDescription(const std::wstring& hardwareId, std::wstring& description, const platform::Guid* classGuid) {
+  const std::string wanted = ToUpper(CommonUtils::WideToAnsi(hardwareId));
+  if (wanted.size() < 9 || wanted.size() > 259 || (classGuid != nullptr && !IsNetworkClass(*classGuid))) {
+    return false;
+  }
+  for (const platform::Adapter& adapter : platform::Adapters::List()) {
+    if (!adapter.hardwareId.empty() && ToUpper(adapter.hardwareId).find(wanted) != std::string::npos) {
+      description = CommonUtils::AnsiToWide(adapter.description);
+      return true;
+    }
+  }
+  return false;
 }

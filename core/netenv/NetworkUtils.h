@@ -22,7 +22,8 @@ class NetworkUtils {
   static std::wstring GetAdapterDnsSuffix();
   // True when an adapter whose default gateway is `gateway` (IPv4 text, any letter case) is physical.
   static bool IsPhysicalAdapterWithGateway(const std::string& gateway);
-  // True when `hardwareId` (a device modalias) belongs to a physical network adapter.
+  // True when `hardwareId` (a device modalias) belongs to a physical network adapter that is not a
+  // VMware or Bluetooth one.
   static bool IsPhysicalNetworkDevice(const std::wstring& hardwareId);
 
   // These start the settings program and return at once; it runs on its own.
@@ -41,3 +42,8 @@ const platform::Guid& NetworkAdapterClassGuid();
 // The hardware ids (modaliases) of the devices of a device class; only the network adapter class is
 // known here. False when the class could not be listed.
 bool GetClassHardwareIds(std::set<std::string>& ids, const platform::Guid& classGuid);
+
+// The description (driver name) of the first network device whose hardware id contains `hardwareId`
+// (any letter case). Ids shorter than 9 or longer than 259 characters are refused unsearched. A class
+// other than the network adapter class knows no devices; null searches every known one.
+bool GetDeviceDescription(const std::wstring& hardwareId, std::wstring& description, const platform::Guid* classGuid);

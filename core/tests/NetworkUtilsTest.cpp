@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/netenv/NetworkUtils.h"
+#include "core/utils/CommonUtils.h"
 #include "platform/net/Adapters.h"
 #include "platform/net/DnsConfig.h"
 #include "platform/net/Wireless.h"
@@ -55,17 +56,19 @@ class NetworkUtilsTest : public ::testing::Test {
     platform::DnsConfig::SetPathForTesting("");
   }
 
-  // Two adapters in a sysfs look-alike: a PCI Ethernet card with a gateway and a virtual one with
-  // the hotspot mapping gateway.
+  // Adapters in a sysfs look-alike: a PCI Ethernet card with a gateway, a USB Bluetooth network
+  // device and a virtual one with the hotspot mapping gateway.
   void UseFakeAdapters() {
     const std::string sys = corvane::test::TestRoot() + "/sys";
     const std::string eth = sys + "/devices/pci0000:00/0000:00:03.0/net/eth0";
+    const std::string bt = sys + "/devices/pci0000:00/usb1/1-3/net/bt0";
     const std::string veth = sys + "/devices/virtual/net/veth0";
-    fs::create_directories(eth + "/device");
+    AddDevice(sys, eth, kEthernetId, "e1000e");
+    AddDevice(sys, bt, kBluetoothId, "bluetooth_pan");
     fs::create_directories(veth);
     fs::create_directories(sys + "/class/net");
-    std::ofstream(eth + "/device/modalias") << kEthernetId << "\n";
     fs::create_directory_symlink(eth, sys + "/class/net/eth0");
+    fs::create_directory_symlink(bt, sys + "/class/net/bt0");
     fs::create_directory_symlink(veth, sys + "/class/net/veth0");
     platform::Adapters::SetSysfsRootForTesting(sys + "/class/net");
     const std::string route = corvane::test::TestRoot() + "/route";
@@ -75,6 +78,15 @@ class NetworkUtilsTest : public ::testing::Test {
     platform::Adapters::SetRouteTableForTesting(route);
   }
 
+  static void AddDevice(const std::string& sys, const std::string& node, const std::string& id,
+                        const std::string& driver) {
+    fs::create_directories(node + "/device");
+    fs::create_directories(sys + "/bus/drivers/" + driver);
+    std::ofstream(node + "/device/modalias") << id << "\n";
+    fs::create_directory_symlink(sys + "/bus/drivers/" + driver, node + "/device/driver");
+  }
+
+  static constexpr const char* kBluetoothId = "usb:v0A12p0001d8891dcE0dsc01dp01icE0isc01ip01in00";
   static constexpr const char* kEthernetId = "pci:v00008086d000015BCsv00001028sd00000A20bc02sc00i00";
   std::shared_ptr<TableProvider> provider_;
   std::vector<std::string> started_;
@@ -138,7 +150,7 @@ TEST_F(NetworkUtilsTest, HardwareIdsOfPhysicalNetworkDevices) {
   UseFakeAdapters();
   std::set<std::string> ids;
   ASSERT_TRUE(GetClassHardwareIds(ids, NetworkAdapterClassGuid()));
-  EXPECT_EQ(ids, (std::set<std::string>{kEthernetId}));
+  EXPECT_EQ(ids, (std::set<std::string>{kEthernetId, kBluetoothId}));
   std::set<std::string> other;
   EXPECT_FALSE(GetClassHardwareIds(other, platform::Guid::FromName("display")));
 
@@ -149,10 +161,38 @@ TEST_F(NetworkUtilsTest, HardwareIdsOfPhysicalNetworkDevices) {
       {L"pci:v00008086d000015BCsv00001028sd00000A20bc02sc00i00", true},
       {L"PCI:V00008086D000015BCSV00001028SD00000A20BC02SC00I00", true},
       {L"pci:v000010ECd00008168sv00001028sd00000A20bc02sc00i00", false},
+      {L"usb:v0A12p0001d8891dcE0dsc01dp01icE0isc01ip01in00", false},  // a Bluetooth network device
+      {L"pci:v00008086d000015BC", false},  // only part of an id
       {L"", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(NetworkUtils::IsPhysicalNetworkDevice(c.id), c.physical);
+    EXPECT_EQ(NetworkUtils::IsPhysicalNetworkDevice(c.id), c.physical) << CommonUtils::WideToUtf8(c.id);
+  }
+}
+
+TEST_F(NetworkUtilsTest, DeviceDescriptionIsTheDriverOfTheFirstMatchingDevice) {
+  UseFakeAdapters();
+  const platform::Guid& network = NetworkAdapterClassGuid();
+  const platform::Guid display = platform::Guid::FromName("display");
+  struct Case {
+    const char* name;
+    std::wstring id;
+    const platform::Guid* classGuid;
+    bool found;
+    std::wstring description;
+  } cases[] = {
+      {"whole id", L"pci:v00008086d000015BCsv00001028sd00000A20bc02sc00i00", &network, true, L"e1000e"},
+      {"part of an id, other case", L"V00008086D000015BC", nullptr, true, L"e1000e"},
+      {"nine characters", L"usb:v0A12", nullptr, true, L"bluetooth_pan"},
+      {"eight characters", L"usb:v0A1", nullptr, false, L""},
+      {"too long", std::wstring(260, L'a'), nullptr, false, L""},
+      {"no such device", L"pci:v000010ECd00008168", nullptr, false, L""},
+      {"other device class", L"pci:v00008086d000015BC", &display, false, L""},
+  };
+  for (const Case& c : cases) {
+    std::wstring description;
+    EXPECT_EQ(GetDeviceDescription(c.id, description, c.classGuid), c.found) << c.name;
+    EXPECT_EQ(description, c.description) << c.name;
   }
 }
 

@@ -110,6 +110,9 @@ std::vector<Adapter> Adapters::List() {
     adapter.wireless = IsWireless(entry.path());
     if (adapter.physical) {
       adapter.hardwareId = ReadLine(entry.path() / "device" / "modalias");
+      std::error_code linkError;
+      adapter.description =
+          std::filesystem::read_symlink(entry.path() / "device" / "driver", linkError).filename().string();
     }
     adapter.ipv4Addresses = std::move(addresses[name]);
     const auto gateway = gateways.find(name);

@@ -15,6 +15,7 @@ struct Adapter {
   bool physical = false;                  // backed by a device outside /sys/devices/virtual
   bool wireless = false;                  // the kernel knows it as an 802.11 interface
   std::string hardwareId;                 // the backing device's modalias; empty for virtual ones
+  std::string description;                // the backing device's driver name; empty for virtual ones
   std::vector<std::string> ipv4Addresses; // dotted texts, in the order getifaddrs reports them
   std::string gateway;                    // the first IPv4 default gateway through it; empty when none
 };

@@ -51,6 +51,8 @@ TEST(SysfsAdaptersTest, TellsPhysicalFromVirtualAndFindsWirelessOnes) {
   const std::string eth = sysfs.Add("eth0", "pci0000:00/0000:00:03.0/net/eth0");
   fs::create_directories(eth + "/device");
   std::ofstream(eth + "/device/modalias") << "pci:v00008086d000015BCsv00001028sd00000A20bc02sc00i00\n";
+  fs::create_directories(corvane::test::TestRoot() + "/sys/bus/pci/drivers/e1000e");
+  fs::create_directory_symlink(corvane::test::TestRoot() + "/sys/bus/pci/drivers/e1000e", eth + "/device/driver");
   const std::string wlan = sysfs.Add("wlan0", "pci0000:00/0000:00:14.3/net/wlan0");
   fs::create_directories(wlan + "/wireless");
   const std::string usbWifi = sysfs.Add("wlx0", "pci0000:00/usb1/1-2/net/wlx0");
@@ -72,7 +74,9 @@ TEST(SysfsAdaptersTest, TellsPhysicalFromVirtualAndFindsWirelessOnes) {
     EXPECT_EQ(adapter->wireless, c.wireless) << c.name;
   }
   EXPECT_EQ(Find(adapters, "eth0")->hardwareId, "pci:v00008086d000015BCsv00001028sd00000A20bc02sc00i00");
+  EXPECT_EQ(Find(adapters, "eth0")->description, "e1000e");
   EXPECT_TRUE(Find(adapters, "veth0")->hardwareId.empty());
+  EXPECT_TRUE(Find(adapters, "veth0")->description.empty());
 }
 
 TEST(SysfsAdaptersTest, TakesTheFirstDefaultGatewayOfEachInterface) {
