@@ -91,13 +91,8 @@ bool IsNetworkClass(const platform::Guid& classGuid) {
 }  // namespace
 
 bool NetworkUtils::HasWirelessAdapters() {
-  std::vector<std::string> names;
-  const int error = platform::Wireless::Provider()->EnumInterfaces(names);
-  if (error != 0) {
-    CLOG(INFO) << "WlanEnumInterfaces failed with error: " << error;
-    return false;
-  }
-  return !names.empty();
+  std::string name;
+  return FirstWirelessInterface(*platform::Wireless::Provider(), name);
 }
 
 bool NetworkUtils::HasAvailableWirelessNetwork() {
