@@ -1,6 +1,9 @@
 #include "phone/network/NetworkController.h"
 
+#include <netinet/in.h>
+
 #include <cstdio>
+#include <type_traits>
 
 #include "core/notify/Singleton.h"
 #include "phone/client/ClientController.h"
@@ -35,6 +38,13 @@ bool OpenAndBind(Socket& socket, Protocol protocol, const std::string& local) {
   }
   if (local.empty()) {
     return true;
+  }
+  if (std::is_same<Protocol, tcp>::value) {
+    // Every message to the phone is a new connection that leaves a TIME_WAIT behind. Let connect
+    // pick the port by the whole address pair, rather than bind by the local address alone, so
+    // that bursts of messages do not crawl through (or run out of) the ephemeral ports.
+    const int enable = 1;
+    ::setsockopt(socket.native_handle(), IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &enable, sizeof enable);
   }
   address_v4 address;
   if (!ParseAddress(local, address)) {
