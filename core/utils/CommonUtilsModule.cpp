@@ -1,7 +1,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <vector>
 
 #include "core/utils/CommonUtils.h"
