@@ -3,7 +3,7 @@
 Frames: on TCP 7991 a two-byte big-endian length that counts itself, then the packet; on UDP 7990
 one packet per datagram. A packet is a type byte (0 byte command, 1 JSON command) and its payload.
 The simulator listens on its own address, ports 7991 and 7990, for what the PC sends (each PC
-message opens a new TCP connection) and keeps every packet it receives.
+message opens a new TCP connection) and keeps every packet it receives, in the order sent.
 
     phone = PhoneSimulator(pc_ip="10.213.0.1", own_ip="10.213.0.2")
     phone.start()
@@ -200,10 +200,12 @@ class PhoneSimulator:
                 continue
             except OSError:
                 return
-            threading.Thread(target=self._read_connection, args=(conn, address), daemon=True).start()
+            # The PC opens one connection per message and closes it after the frame; reading each
+            # before accepting the next keeps the messages in the order the PC sent them.
+            self._read_connection(conn, address)
 
     def _read_connection(self, conn, address):
-        conn.settimeout(10)
+        conn.settimeout(5)
         buffer = b""
         with conn:
             while True:
