@@ -41,7 +41,8 @@ void FileTransfer::BuildPaths() {
   const fs::path name = fs::u8path(fileName_);
   finalFileName_ = name.stem().u8string() + "_" + md5_ + name.extension().u8string();
   // The phone names the file and its digest: both must stay single names inside the folder.
-  safePaths_ = platform::SafePath::Join(saveFolder_, fileName_ + ".tmp", tempPath_) &&
+  safePaths_ = platform::SafePath::IsPlainName(fileName_) &&
+               platform::SafePath::Join(saveFolder_, fileName_ + ".tmp", tempPath_) &&
                platform::SafePath::Join(saveFolder_, fileName_ + ".config", progressPath_) &&
                platform::SafePath::Join(saveFolder_, finalFileName_, finalPath_);
   if (!safePaths_) {
