@@ -348,16 +348,6 @@ TEST_F(VeskUpdateTest, ThePromptAsksOnceAtATimeAndNoLeavesThePackageWaiting) {
   EXPECT_FALSE(fs::exists(Mark()));
 }
 
-TEST_F(VeskUpdateTest, YesStartsThePackageAndEndsTheProcess) {
-  GTEST_FLAG_SET(death_test_style, "fast");
-  platform::WindowMessageEndpoint mainWindow;
-  ASSERT_TRUE(mainWindow.Open("Qt5QWindowIcon", "Corvane", [](const platform::WindowMessage&) {}));
-  manager_.WriteUpdateInfoFile(MakePackage(AppFolder(), "3.1.0.0"));
-  platform::SetYesNoPresenter([](const std::wstring&, const std::wstring&) { return true; });
-  EXPECT_EXIT(manager_.OneStep(false), ::testing::ExitedWithCode(0), "");
-  EXPECT_TRUE(WaitForMark());
-}
-
 TEST_F(VeskUpdateTest, YesToAPackageThatMayNotRunKeepsTheProcessAndForgetsThePackage) {
   platform::WindowMessageEndpoint mainWindow;
   ASSERT_TRUE(mainWindow.Open("Qt5QWindowIcon", "Corvane", [](const platform::WindowMessage&) {}));

@@ -5,10 +5,18 @@
 namespace {
 
 const VeskUpdateClientApi kLibrary = {
-    VU_Initialize,           VU_UnInitialize,           VU_UpdateInfoNew,
-    VU_UpdateInfoDestory,    VU_UpdateInfoSetAppName,   VU_UpdateInfoSetAppKey,
-    VU_UpdateInfoSetVersion, VU_UpdateInfoSetUpdateType, VU_UpdateInfoSetPlatform,
-    VU_UpdateInfoSetInstallDirectory, VU_ContextNew,   VU_ContextDestroy,
+    VU_Initialize,
+    VU_UnInitialize,
+    VU_UpdateInfoNew,
+    VU_UpdateInfoDestory,
+    VU_UpdateInfoSetAppName,
+    VU_UpdateInfoSetAppKey,
+    VU_UpdateInfoSetVersion,
+    VU_UpdateInfoSetUpdateType,
+    VU_UpdateInfoSetPlatform,
+    VU_UpdateInfoSetInstallDirectory,
+    VU_ContextNew,
+    VU_ContextDestroy,
     VU_RequestUpdateInfo,
 };
 
