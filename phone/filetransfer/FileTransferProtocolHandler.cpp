@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/analytics/UserAnalyticsManager.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
@@ -60,6 +61,7 @@ void FileTransferProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet) 
 void FileTransferProtocolHandler::HandleTransferRequest(const std::string& fileName, uint64_t size,
                                                         const std::string& deviceUUID, const std::string& transmitID,
                                                         const std::string& md5, const std::string& uuid) {
+  Singleton<UserAnalyticsManager>::Instance()->SendToolPictureUpload();
   const std::string saveFolder =
       CommonUtils::WideToUtf8(Singleton<ApplicationSetting>::Instance()->GetClientReceiveDirectory());
   auto transfer = std::make_shared<FileTransfer>(std::filesystem::u8path(saveFolder), fileName, size, deviceUUID,
