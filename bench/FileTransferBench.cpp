@@ -104,8 +104,13 @@ void SendStream(int fd, uint64_t size, bool framed) {
       head.insert(head.end(), kKey, kKey + 32);
       loopback::SendAll(fd, head);
     }
-    const std::vector<uint8_t> body(pattern.begin(), pattern.begin() + static_cast<std::ptrdiff_t>(count));
-    loopback::SendAll(fd, body);
+    for (std::size_t at = 0; at < count;) {
+      const ssize_t n = ::send(fd, pattern.data() + at, count - at, MSG_NOSIGNAL);
+      if (n <= 0) {
+        return;
+      }
+      at += static_cast<std::size_t>(n);
+    }
   }
 }
 

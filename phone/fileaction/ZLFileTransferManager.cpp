@@ -90,14 +90,30 @@ bool ZLFileTransferManager::WriteChunk(const uint8_t* bytes, std::size_t count) 
   if (received_ < size_) {
     std::error_code error;
     if (std::filesystem::exists(filePath_, error)) {
-      ProgressText::Write(progressPath_, received_);
+      WriteProgress();
     }
     return true;
   }
   file_.Close();
+  progress_.Close();
   vesk::RemoveFile(progressPath_.string());
   SendCompletion();
   return true;
+}
+
+void ZLFileTransferManager::WriteProgress() {
+  if (!progress_.IsOpen()) {
+    if (progress_.Open(progressPath_.string(), 0x42) != 0) {
+      CLOG(WARNING) << "cannot write " << progressPath_.string();
+      return;
+    }
+    // Cleared once: the count only grows while the connection lasts, so later texts cover
+    // earlier ones.
+    progress_.SetSize(0);
+  }
+  const std::string text = std::to_string(received_);
+  progress_.Seek(0, 0);
+  progress_.Write(text.data(), text.size());
 }
 
 void ZLFileTransferManager::SendCompletion() {

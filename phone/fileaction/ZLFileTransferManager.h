@@ -29,6 +29,9 @@ class ZLFileTransferManager {
 
  private:
   void SendCompletion();
+  // Rewrites the progress file through a descriptor kept for the connection: a reception rewrites
+  // it after every piece.
+  void WriteProgress();
 
   std::string phoneIp_;
   std::string localIp_;
@@ -40,4 +43,5 @@ class ZLFileTransferManager {
   std::string deviceUUID_;
   std::filesystem::path progressPath_;
   vesk::File file_;
+  vesk::File progress_;
 };

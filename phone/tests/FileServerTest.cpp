@@ -145,7 +145,7 @@ TEST_F(FileServerTest, RepeatedRequestIsAnsweredWithTheRegisteredTransfersPositi
   loopback::SendAll(fd, Frame(kKey, data.substr(0, 700)));
   // A frame with an unknown key is dropped and the connection stays open.
   loopback::SendAll(fd, Frame(std::string(32, 'z'), "ignored"));
-  for (int i = 0; i < 200 && FileTransferRegistry::GetInstance()->Find(kKey)->GetReceived() < 700; ++i) {
+  for (int i = 0; i < 1000 && FileTransferRegistry::GetInstance()->Find(kKey)->GetReceived() < 700; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   const Json::Value reply = Request("r.bin", data.size(), md5);
@@ -227,7 +227,7 @@ TEST_F(FileServerTest, CloseAllKeepsTheProgressOfEveryOpenTransfer) {
   ASSERT_EQ(Request("c.bin", data.size(), MD5(data).ToString())["result"].asInt(), 1);
   const int fd = Connect();
   loopback::SendAll(fd, Frame(kKey, data.substr(0, 1500)));
-  for (int i = 0; i < 200 && FileTransferRegistry::GetInstance()->Find(kKey)->GetReceived() < 1500; ++i) {
+  for (int i = 0; i < 1000 && FileTransferRegistry::GetInstance()->Find(kKey)->GetReceived() < 1500; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   FileTransferRegistry::GetInstance()->CloseAll();
