@@ -69,6 +69,8 @@ void ValueWithout(const std::string& userInfo, const std::string& word, int& val
 
 }  // namespace
 
+ZLFileActionProcessor* ZLFileActionProcessor::GetInstance() { return Singleton<ZLFileActionProcessor>::Instance(); }
+
 int ZLFileActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
   switch (packet.GetCmd()) {
     case 1:
@@ -293,9 +295,10 @@ int ZLFileActionProcessor::CreateSizedFile(const fs::path& path, uint64_t size) 
   return file.SetSize(size) ? 1 : 0;
 }
 
-bool ZLFileActionProcessor::IsProcessRunning(const std::string& exeName) {
+bool ZLFileActionProcessor::IsProcessRunning(const std::wstring& exeName) {
+  const std::string name = CommonUtils::WideToUtf8(exeName);
   for (const platform::ProcessEntry& entry : platform::Process::List()) {
-    if (entry.exeName == exeName) {
+    if (entry.exeName == name) {
       return true;
     }
   }

@@ -222,3 +222,13 @@ TEST_F(FileActionTest, PathAttacksAreRefusedAndLeaveTheDiskUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ZLFileActionProcessorTest, ProcessNamesAreComparedExactly) {
+  EXPECT_TRUE(ZLFileActionProcessor::IsProcessRunning(L"corvane_phone_tests"));
+  EXPECT_FALSE(ZLFileActionProcessor::IsProcessRunning(L"CORVANE_PHONE_TESTS"));
+  EXPECT_FALSE(ZLFileActionProcessor::IsProcessRunning(L"corvane_phone_test"));
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include "core/identity/MD5.h"
+#include "phone/fileaction/ZLFileActionProcessor.h"
 #include "phone/fileaction/ZLFileTransferManager.h"
 #include "phone/netmgr/ZLNetworkManager.h"
 #include "phone/tests/FileLinkFixture.h"
@@ -107,6 +108,21 @@ TEST_F(FileDataServerTest, ReceptionResumesAtTheStoredCount) {
   Sent done;
   ASSERT_TRUE(WaitFor(5, 4, done));
   EXPECT_EQ(ReadFile(folder_ / "r.bin"), kept + data.substr(10240));
+}
+
+TEST_F(FileDataServerTest, ReceptionWritesPastFourGibibytes) {
+  const uint64_t stored = uint64_t{5} << 30;
+  fs::create_directories(folder_);
+  ASSERT_EQ(ZLFileActionProcessor::CreateSizedFile(folder_ / "huge.bin", stored + 10), 1);
+  WriteFile(folder_ / "huge.bin.tmp", std::to_string(stored));
+  Upload(ReceiveHeader("huge.bin", stored + 10), "abcdefghij", 10);
+  Sent done;
+  ASSERT_TRUE(WaitFor(5, 4, done));
+  std::ifstream data(folder_ / "huge.bin", std::ios::binary);
+  data.seekg(static_cast<std::streamoff>(stored));
+  char bytes[10];
+  ASSERT_TRUE(data.read(bytes, sizeof bytes));
+  EXPECT_EQ(std::string(bytes, sizeof bytes), "abcdefghij");
 }
 
 TEST_F(FileDataServerTest, InterruptedReceptionKeepsItsCount) {

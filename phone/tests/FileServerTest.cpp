@@ -31,6 +31,14 @@ std::vector<uint8_t> Frame(const std::string& key, const std::string& data, uint
   return frame;
 }
 
+std::string LittleEndian(uint64_t value) {
+  std::string bytes(8, '\0');
+  for (int i = 0; i < 8; ++i) {
+    bytes[i] = static_cast<char>(value >> (8 * i));
+  }
+  return bytes;
+}
+
 class FileServerTest : public FileLinkFixture {
  protected:
   void SetUp() override {
@@ -108,6 +116,32 @@ TEST_F(FileServerTest, InterruptedTransferResumesFromItsProgressFileAndStoresThe
   reply = Request("a/b:c?.jpg", data.size(), md5);
   EXPECT_EQ(reply["result"].asInt(), 2);
   EXPECT_EQ(reply["failreason"].asInt(), 2);
+}
+
+TEST_F(FileServerTest, OffsetsPastFourGibibytesResumeAndKeepTheirProgress) {
+  const uint64_t size = (uint64_t{5} << 30) + 100;
+  const uint64_t stored = uint64_t{5} << 30;
+  // A sparse temporary file of the full size with its progress, as an earlier attempt leaves it.
+  fs::create_directories(folder_);
+  { std::ofstream(folder_ / "big.bin.tmp", std::ios::binary); }
+  fs::resize_file(folder_ / "big.bin.tmp", size);
+  WriteFile(folder_ / "big.bin.config", LittleEndian(stored));
+
+  const Json::Value reply = Request("big.bin", size, std::string(32, 'e'));
+  ASSERT_EQ(reply["result"].asInt(), 1);
+  EXPECT_EQ(reply["startposition"].asUInt64(), stored);
+  const int fd = Connect();
+  loopback::SendAll(fd, Frame(kKey, "0123456789"));
+  ::close(fd);
+  Sent progress;
+  ASSERT_TRUE(WaitFor(12, 3, progress));
+  EXPECT_EQ(progress.json["position"].asUInt64(), stored + 10);
+  std::ifstream data(folder_ / "big.bin.tmp", std::ios::binary);
+  data.seekg(static_cast<std::streamoff>(stored));
+  char bytes[10];
+  ASSERT_TRUE(data.read(bytes, sizeof bytes));
+  EXPECT_EQ(std::string(bytes, sizeof bytes), "0123456789");
+  EXPECT_EQ(ReadFile(folder_ / "big.bin.config"), LittleEndian(stored + 10));
 }
 
 TEST_F(FileServerTest, WrongDigestDeletesTheData) {
