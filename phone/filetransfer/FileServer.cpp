@@ -75,7 +75,7 @@ void FileServer::WriteData(const uint8_t* buffer, std::size_t length, const std:
   transfer->Write(buffer, length);
   if (transfer->IsComplete()) {
     transfer->Close();
-    FileTransferRegistry::GetInstance()->Remove(key);
+    FileTransferRegistry::GetInstance()->Remove(key, transfer);
   }
 }
 
@@ -83,6 +83,6 @@ void FileServer::CloseTransfer(const std::string& key) {
   const std::shared_ptr<FileTransfer> transfer = FileTransferRegistry::GetInstance()->Find(key);
   if (transfer) {
     transfer->Close();
-    FileTransferRegistry::GetInstance()->Remove(key);
+    FileTransferRegistry::GetInstance()->Remove(key, transfer);
   }
 }

@@ -1,7 +1,7 @@
 #include "phone/filetransfer/FileTransfer.h"
 
+#include <cstring>
 #include <fstream>
-#include <regex>
 #include <system_error>
 
 #include "core/identity/MD5.h"
@@ -33,8 +33,13 @@ FileTransfer::FileTransfer(const fs::path& saveFolder, const std::string& fileNa
 }
 
 std::string FileTransfer::SanitizeFileName(const std::string& name) {
-  static const std::regex reserved(R"([<>:"/\\|?*])");
-  return std::regex_replace(name, reserved, "_");
+  std::string sanitized = name;
+  for (char& c : sanitized) {
+    if (std::strchr(R"(<>:"/\|?*)", c) != nullptr && c != '\0') {
+      c = '_';
+    }
+  }
+  return sanitized;
 }
 
 void FileTransfer::BuildPaths() {
@@ -171,6 +176,11 @@ void FileTransfer::Finish() {
 bool FileTransfer::IsComplete() {
   std::lock_guard<std::mutex> lock(mutex_);
   return received_ == size_;
+}
+
+bool FileTransfer::IsOpen() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return file_->IsOpen();
 }
 
 uint64_t FileTransfer::GetReceived() {

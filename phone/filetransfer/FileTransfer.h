@@ -28,6 +28,8 @@ class FileTransfer {
   bool Write(const uint8_t* bytes, std::size_t count);
   void Close();
   bool IsComplete();
+  // False once closed: a closed transfer takes no more bytes.
+  bool IsOpen();
   uint64_t GetReceived();
   bool TargetExists() const;
 

@@ -76,12 +76,17 @@ void FileTransferProtocolHandler::HandleTransferRequest(const std::string& fileN
   }
   // A repeated request must not open the file a second time behind the transfer that receives
   // the frames: answer with where that one stands.
-  if (const std::shared_ptr<FileTransfer> registered = FileTransferRegistry::GetInstance()->Find(uuid)) {
-    SendTransferReply(kAccepted, kListeningPort, registered->GetReceived(), transmitID, uuid, 0);
-    return;
+  FileTransferRegistry* registry = FileTransferRegistry::GetInstance();
+  if (const std::shared_ptr<FileTransfer> registered = registry->Find(uuid)) {
+    if (registered->IsOpen()) {
+      SendTransferReply(kAccepted, kListeningPort, registered->GetReceived(), transmitID, uuid, 0);
+      return;
+    }
+    // Closed by its connection's end but not yet taken out: the new request replaces it.
+    registry->Remove(uuid, registered);
   }
   if (transfer->Init()) {
-    FileTransferRegistry::GetInstance()->Add(uuid, transfer);
+    registry->Add(uuid, transfer);
     SendTransferReply(kAccepted, kListeningPort, transfer->GetReceived(), transmitID, uuid, 0);
   } else {
     SendTransferReply(kRefused, kListeningPort, transfer->GetReceived(), transmitID, uuid, kNotPrepared);

@@ -28,6 +28,14 @@ void FileTransferRegistry::Remove(const std::string& key) {
   transfers_.erase(key);
 }
 
+void FileTransferRegistry::Remove(const std::string& key, const std::shared_ptr<FileTransfer>& transfer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = transfers_.find(key);
+  if (it != transfers_.end() && it->second == transfer) {
+    transfers_.erase(it);
+  }
+}
+
 void FileTransferRegistry::CloseAll() {
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto& entry : transfers_) {

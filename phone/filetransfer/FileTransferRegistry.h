@@ -18,6 +18,9 @@ class FileTransferRegistry {
   bool Add(const std::string& key, const std::shared_ptr<FileTransfer>& transfer);
   std::shared_ptr<FileTransfer> Find(const std::string& key);
   void Remove(const std::string& key);
+  // Removes the entry only while it is `transfer`, so that a transfer closed on one thread never
+  // takes out the one that a new request registered under the same key on another.
+  void Remove(const std::string& key, const std::shared_ptr<FileTransfer>& transfer);
   // Closes every transfer (each keeps its progress) and empties the map: at login and stop-all.
   void CloseAll();
 

@@ -193,6 +193,37 @@ TEST_F(FileServerTest, RepeatedRequestIsAnsweredWithTheRegisteredTransfersPositi
   EXPECT_EQ(ReadFile(folder_ / ("r_" + md5 + ".bin")), data);
 }
 
+TEST_F(FileServerTest, RequestRightAfterAConnectionEndedReplacesTheClosedTransfer) {
+  const std::string data = RandomBytes(1500, 7);
+  const std::string md5 = MD5(data).ToString();
+  ASSERT_EQ(Request("q.bin", data.size(), md5)["result"].asInt(), 1);
+  int fd = Connect();
+  loopback::SendAll(fd, Frame(kKey, data.substr(0, 500)));
+  for (int i = 0; i < 1000 && FileTransferRegistry::GetInstance()->Find(kKey)->GetReceived() < 500; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const std::shared_ptr<FileTransfer> closed = FileTransferRegistry::GetInstance()->Find(kKey);
+  ::close(fd);
+  Sent progress;
+  ASSERT_TRUE(WaitFor(12, 3, progress));
+  for (int i = 0; i < 1000 && FileTransferRegistry::GetInstance()->Find(kKey) != nullptr; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // As between the server's close of the transfer and its removal from the registry.
+  ASSERT_TRUE(FileTransferRegistry::GetInstance()->Add(kKey, closed));
+  const Json::Value reply = Request("q.bin", data.size(), md5);
+  EXPECT_EQ(reply["result"].asInt(), 1);
+  EXPECT_EQ(reply["startposition"].asUInt64(), 500u);
+  EXPECT_NE(FileTransferRegistry::GetInstance()->Find(kKey), closed);
+  fd = Connect();
+  loopback::SendAll(fd, Frame(kKey, data.substr(500)));
+  Sent result;
+  ASSERT_TRUE(WaitFor(12, 4, result));
+  ::close(fd);
+  EXPECT_EQ(result.json["result"].asInt(), 1);
+  EXPECT_EQ(ReadFile(folder_ / ("q_" + md5 + ".bin")), data);
+}
+
 TEST_F(FileServerTest, ShortLengthClosesTheConnectionAndKeepsTheProgress) {
   const std::string data = RandomBytes(1000, 5);
   ASSERT_EQ(Request("s.bin", data.size(), MD5(data).ToString())["result"].asInt(), 1);
