@@ -5,6 +5,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <map>
+#include <vector>
+
 #include "platform/input/X11Clipboard.h"
 #include "platform/log/Log.h"
 
@@ -41,8 +44,12 @@ bool IsLowSurrogate(uint16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 struct X11Input::Connection {
   Display* display = nullptr;
-  // A key code without symbols, remapped to each Unicode character typed; 0 when there is none.
-  KeyCode spare = 0;
+  // Key codes without symbols, each remapped in turn to a character the layout lacks. A target
+  // reads the mapping when it handles the event, which may be later, so a code is reused only
+  // after the others: the more codes, the further a slow target may lag behind.
+  std::vector<KeyCode> spares;
+  std::size_t nextSpare = 0;
+  std::map<KeySym, KeyCode> mapped;
   KeyCode lastUnicode = 0;
   uint16_t pendingHigh = 0;
 
@@ -68,33 +75,52 @@ struct X11Input::Connection {
       display = nullptr;
       return false;
     }
-    spare = FindSpareKeyCode();
+    FindSpareKeyCodes();
     return true;
   }
 
-  KeyCode FindSpareKeyCode() {
+  void FindSpareKeyCodes() {
     int low = 0, high = 0;
     XDisplayKeycodes(display, &low, &high);
     int perCode = 0;
     KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(low), high - low + 1, &perCode);
     if (map == nullptr) {
-      return 0;
+      return;
     }
-    KeyCode found = 0;
-    for (int code = high; code >= low && found == 0; --code) {
+    for (int code = high; code >= low; --code) {
       bool empty = true;
-      for (int i = 0; i < perCode; ++i) {
-        if (map[(code - low) * perCode + i] != NoSymbol) {
-          empty = false;
-          break;
-        }
+      for (int i = 0; i < perCode && empty; ++i) {
+        empty = map[(code - low) * perCode + i] == NoSymbol;
       }
       if (empty) {
-        found = static_cast<KeyCode>(code);
+        spares.push_back(static_cast<KeyCode>(code));
       }
     }
     XFree(map);
-    return found;
+  }
+
+  KeyCode MapSpare(KeySym keysym) {
+    const auto known = mapped.find(keysym);
+    if (known != mapped.end()) {
+      return known->second;
+    }
+    if (spares.empty()) {
+      return 0;
+    }
+    const KeyCode code = spares[nextSpare];
+    nextSpare = (nextSpare + 1) % spares.size();
+    for (auto it = mapped.begin(); it != mapped.end(); ++it) {
+      if (it->second == code) {
+        mapped.erase(it);
+        break;
+      }
+    }
+    // Twice, so that a single letter is not read as a small/capital pair.
+    KeySym both[2] = {keysym, keysym};
+    XChangeKeyboardMapping(display, code, 2, both, 1);
+    XSync(display, False);
+    mapped[keysym] = code;
+    return code;
   }
 
   bool Key(KeyCode code, bool down) {
@@ -105,7 +131,7 @@ struct X11Input::Connection {
     return true;
   }
 
-  // Presses (or releases) the key of a character; the spare key code is remapped to it when no
+  // Presses (or releases) the key of a character; a spare key code is remapped to it when no
   // key of the current layout gives it.
   bool UnicodeKey(uint32_t codePoint, bool down) {
     if (!down) {
@@ -113,19 +139,14 @@ struct X11Input::Connection {
       lastUnicode = 0;
       return Key(code, false);
     }
-    KeySym keysym = codePoint < 0x100 ? static_cast<KeySym>(codePoint) : kUnicodeKeysymBase + codePoint;
+    const KeySym keysym = codePoint < 0x100 ? static_cast<KeySym>(codePoint) : kUnicodeKeysymBase + codePoint;
     KeyCode code = XKeysymToKeycode(display, keysym);
     if (code == 0 || XkbKeycodeToKeysym(display, code, 0, 0) != keysym) {
-      if (spare == 0) {
+      code = MapSpare(keysym);
+      if (code == 0) {
         CLOG(WARNING) << "no free key code to type U+" << std::hex << codePoint;
         return false;
       }
-      // Left mapped afterwards: the target reads the mapping when it gets the event, which may be later.
-      // Twice, so that a single letter is not read as a small/capital pair.
-      KeySym both[2] = {keysym, keysym};
-      XChangeKeyboardMapping(display, spare, 2, both, 1);
-      XSync(display, False);
-      code = spare;
     }
     lastUnicode = code;
     return Key(code, true);

@@ -3,7 +3,8 @@
 // stand-in feature:
 //   act 15        echo: the "echo" member's text is sent back as it stands, otherwise
 //                 {"act":15,"cmd":..,"seq":..} is sent back (synchronously, TCP 7991).
-// Options: --password <text> sets the connection password. Settings live below $HOME, the
+// Options: --password <text> sets the connection password; --accept-duplicate-login lets a second
+// login of the logged-in phone replace its session. Settings live below $HOME, the
 // screen is $DISPLAY's. Prints "READY" once the servers listen; exits 1 with "listen network
 // fail,port is used" when they cannot. Runs until stdin closes.
 #include <glog/logging.h>
@@ -55,12 +56,14 @@ int main(int argc, char** argv) {
   ApplicationSetting* settings = Singleton<ApplicationSetting>::Instance();
   settings->Init();
   settings->SetPassword(L"");
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--password") == 0) {
-      settings->SetPassword(CommonUtils::Utf8ToWide(argv[i + 1]));
+  ClientController* client = Singleton<ClientController>::Instance();
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
+      settings->SetPassword(CommonUtils::Utf8ToWide(argv[++i]));
+    } else if (std::strcmp(argv[i], "--accept-duplicate-login") == 0) {
+      client->SetRejectDuplicateLogin(false);
     }
   }
-  Singleton<ClientController>::Instance();
   ZLProtocolHandler::Instance()->ReplaceTargets(HostTargets());
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1)) {
     std::cerr << "listen network fail,port is used" << std::endl;
