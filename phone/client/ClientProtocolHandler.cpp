@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include "core/analytics/UserAnalyticsManager.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
@@ -131,6 +132,7 @@ void ClientProtocolHandler::Login(const ZLJsonPacket& packet) {
   const std::string peer = packet.PeerIpText();
   const std::string local = packet.LocalIpText();
   const int platform = PlatformCode(value);
+  Singleton<UserAnalyticsManager>::Instance()->SendCollectionUserActivity();
 
   const std::wstring password = Singleton<ApplicationSetting>::Instance()->GetPassword();
   if (!password.empty() && !PasswordMatches(password, TextMember(value, "password"))) {

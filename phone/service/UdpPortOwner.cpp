@@ -1,10 +1,17 @@
 #include "phone/service/UdpPortOwner.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 bool UdpPortOwner(uint16_t port, uid_t& owner) {
+  // The table prints an address as the number its bytes make on this machine.
+  char loopback[9];
+  std::snprintf(loopback, sizeof loopback, "%08X", static_cast<unsigned>(htonl(INADDR_LOOPBACK)));
   std::ifstream table("/proc/net/udp");
   std::string line;
   std::getline(table, line);  // header
@@ -21,8 +28,7 @@ bool UdpPortOwner(uint16_t port, uid_t& owner) {
       continue;
     }
     const std::string host = local.substr(0, colon);
-    // The table shows addresses as the kernel stores them: 127.0.0.1 reads 0100007F here.
-    if (host != "0100007F" && host != "00000000") {
+    if (host != loopback && host != "00000000") {
       continue;
     }
     unsigned long localPort = 0;
