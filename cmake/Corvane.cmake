@@ -37,14 +37,15 @@ function(corvane_program target)
   endif()
 endfunction()
 
-# corvane_tests(<module-target> [LIBS <libs>...] [QT] [LABELS <labels>...])
+# corvane_tests(<module-target> [LIBS <libs>...] [QT])
 # One GoogleTest binary from tests/*.cpp of the calling folder; every case is its own ctest test,
-# run in a fresh home, config, runtime and machine root (see tests/support).
+# run in a fresh home, config, runtime and machine root (see tests/support). The tests see the
+# source and build folders as the macros CORVANE_SOURCE_DIR and CORVANE_BINARY_DIR.
 function(corvane_tests module)
   if(NOT CORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "QT" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "QT" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT srcs)
     return()
@@ -53,14 +54,15 @@ function(corvane_tests module)
   add_executable(${t} ${srcs})
   set_target_properties(${t} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${t} PRIVATE ${module} ${A_LIBS} corvane_test_main GTest::gmock)
+  target_compile_definitions(${t} PRIVATE CORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                             CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
   if(A_QT)
     set_target_properties(${t} PROPERTIES AUTOMOC ON)
   endif()
   gtest_discover_tests(${t}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
-    PROPERTIES TIMEOUT 120 LABELS "${module};${A_LABELS}"
-               ENVIRONMENT "CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};CORVANE_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES TIMEOUT 120 LABELS ${module})
 endfunction()
 
 # corvane_tsan_test(<name> SOURCES <files>... [LIBS <libs>...])

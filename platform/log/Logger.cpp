@@ -27,7 +27,7 @@ void RemoveOldLogs(const std::string& folder, const std::string& name, unsigned 
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     const std::string file = entry.path().filename().string();
-    if (entry.is_regular_file(ec) && file.rfind(name + ".", 0) == 0) {
+    if (!entry.is_symlink(ec) && entry.is_regular_file(ec) && file.rfind(name + ".", 0) == 0) {
       logs.push_back(entry);
     }
   }

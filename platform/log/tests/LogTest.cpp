@@ -58,7 +58,7 @@ TEST(LoggerTest, WritesLinesToTheProgramsLogAndKeepsTheNewestFiles) {
   std::string text;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind("Sample.", 0) == 0) {
+    if (name.rfind("Sample.", 0) == 0 && !entry.is_symlink()) {
       ++sampleLogs;
       std::ifstream in(entry.path());
       std::stringstream all;

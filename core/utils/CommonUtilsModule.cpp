@@ -1,0 +1,163 @@
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+#include "core/utils/CommonUtils.h"
+#include "core/utils/GlobalConfig.h"
+#include "core/utils/VersionMarker.h"
+#include "platform/paths/KnownFolders.h"
+
+namespace CommonUtils {
+namespace {
+
+constexpr char kDefaultVersion[] = "3.0.0.0";
+
+// A function-local cache that is filled once it can be, and refilled while it is still empty.
+template <class T>
+class Cache {
+ public:
+  template <class Fill>
+  T Get(Fill fill) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (value_.empty()) {
+      value_ = fill();
+    }
+    return value_;
+  }
+
+ private:
+  std::mutex mutex_;
+  T value_;
+};
+
+// The four numbers after the marker at `text`, or nothing when they are not there: up to four
+// dot-separated decimal numbers of at most 65535 each, ended by a NUL.
+bool ParseMarkedVersion(const char* text, size_t size, unsigned (&parts)[4]) {
+  size_t part = 0;
+  size_t digits = 0;
+  unsigned value = 0;
+  for (size_t i = 0; i < size; ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9' && digits < 5) {
+      value = value * 10 + static_cast<unsigned>(c - '0');
+      ++digits;
+    } else if ((c == '.' || c == '\0') && digits > 0 && value <= 0xFFFF && part < 4) {
+      parts[part++] = value;
+      value = 0;
+      digits = 0;
+      if (c == '\0') {
+        return part == 4;
+      }
+    } else {
+      return false;
+    }
+  }
+  return false;
+}
+
+std::wstring FormatVersion(const unsigned (&parts)[4], bool withRevision) {
+  std::string text = std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "." + std::to_string(parts[2]);
+  if (withRevision) {
+    text += "." + std::to_string(parts[3]);
+  }
+  return Utf8ToWide(text);
+}
+
+// Scans the file for the version marker; the prefix may straddle two reads.
+bool ReadMarkedVersion(const std::string& path, unsigned (&parts)[4]) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return false;
+  }
+  const std::string prefix = CORVANE_VERSION_MARKER_PREFIX;
+  constexpr size_t kChunk = 1 << 20;
+  constexpr size_t kTail = 64;  // room for the prefix and the longest version text
+  std::string window;
+  std::vector<char> chunk(kChunk);
+  while (in) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    window.append(chunk.data(), static_cast<size_t>(in.gcount()));
+    for (size_t at = window.find(prefix); at != std::string::npos; at = window.find(prefix, at + 1)) {
+      const size_t start = at + prefix.size();
+      if (ParseMarkedVersion(window.data() + start, window.size() - start, parts)) {
+        return true;
+      }
+    }
+    if (window.size() > kTail) {
+      window.erase(0, window.size() - kTail);
+    }
+  }
+  return false;
+}
+
+struct AppVersions {
+  std::wstring threePart;
+  std::wstring fourPart;
+  bool empty() const { return fourPart.empty(); }
+};
+
+}  // namespace
+
+std::string GetModuleDirectory() {
+  static Cache<std::string> cache;
+  return cache.Get([] { return std::filesystem::path(platform::KnownFolders::ExecutablePath()).parent_path().string(); });
+}
+
+std::wstring GetModuleFilePathW() {
+  static Cache<std::wstring> cache;
+  return cache.Get([] { return Utf8ToWide(platform::KnownFolders::ExecutablePath()); });
+}
+
+std::string ResolveModulePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') {
+    return path;
+  }
+  return (std::filesystem::path(GetModuleDirectory()) / path).string();
+}
+
+std::string GetAppName() { return "Corvane"; }
+
+const std::wstring& GetAppNameW() {
+  static const std::wstring name = L"Corvane";
+  return name;
+}
+
+std::wstring GetFileProductVersion(const std::wstring& filePath, bool withRevision) {
+  unsigned parts[4] = {};
+  if (!ReadMarkedVersion(WideToUtf8(filePath), parts)) {
+    return std::wstring();
+  }
+  return FormatVersion(parts, withRevision);
+}
+
+std::wstring GetAppProductVersion(bool withRevision) {
+  static Cache<AppVersions> cache;
+  const AppVersions versions = cache.Get([] {
+    AppVersions found;
+    unsigned parts[4] = {};
+    if (ReadMarkedVersion(platform::KnownFolders::ExecutablePath(), parts)) {
+      found.threePart = FormatVersion(parts, false);
+      found.fourPart = FormatVersion(parts, true);
+    }
+    return found;
+  });
+  return withRevision ? versions.fourPart : versions.threePart;
+}
+
+std::string GetAppVersion() {
+  const std::string version = WideToUtf8(GetAppProductVersion(true));
+  return version.empty() ? kDefaultVersion : version;
+}
+
+std::string GetAppKey() {
+  const std::string key = ReadInstallRegistryValue("appkey");
+  if (!key.empty()) {
+    return key;
+  }
+  const std::string setting = GlobalConfig::Read("AppKey", CORVANE_DEFAULT_APP_KEY);
+  return setting.empty() ? CORVANE_DEFAULT_APP_KEY : setting;
+}
+
+}  // namespace CommonUtils

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+// The machine's global configuration of the product: "corvane/config.ini" beside the executable,
+// section "GENERAL". Read on every call, so a changed file takes effect at once.
+class GlobalConfig {
+ public:
+  static std::string Path();
+  // The value of `key`, or `fallback` when the file or the key is missing.
+  static std::string Read(const std::string& key, const std::string& fallback);
+};

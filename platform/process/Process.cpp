@@ -1,0 +1,147 @@
+#include "platform/process/Process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <strings.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "platform/log/Log.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The executable's name: from the /proc link when we may read it, else from argv[0], else the
+// kernel's (possibly shortened) command name.
+std::string ExecutableName(const std::string& pidText) {
+  const std::string base = "/proc/" + pidText;
+  char target[4096];
+  const ssize_t length = ::readlink((base + "/exe").c_str(), target, sizeof(target) - 1);
+  if (length > 0) {
+    std::string path(target, static_cast<size_t>(length));
+    const std::string deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) {
+      path.resize(path.size() - deleted.size());
+    }
+    return BaseName(path);
+  }
+  std::ifstream cmdline(base + "/cmdline", std::ios::binary);
+  std::string argv0;
+  if (std::getline(cmdline, argv0, '\0') && !argv0.empty()) {
+    return BaseName(argv0);
+  }
+  std::ifstream comm(base + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+std::string WithoutExe(const std::string& name) {
+  if (name.size() > 4 && ::strcasecmp(name.c_str() + name.size() - 4, ".exe") == 0) {
+    return name.substr(0, name.size() - 4);
+  }
+  return name;
+}
+
+}  // namespace
+
+std::vector<ProcessEntry> Process::List() {
+  std::vector<ProcessEntry> entries;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) {
+    return entries;
+  }
+  while (const dirent* entry = ::readdir(proc)) {
+    const std::string name = entry->d_name;
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    std::string exe = ExecutableName(name);
+    if (!exe.empty()) {
+      entries.push_back({static_cast<uint32_t>(std::stoul(name)), std::move(exe)});
+    }
+  }
+  ::closedir(proc);
+  return entries;
+}
+
+bool Process::Start(const std::string& program, const std::vector<std::string>& arguments, pid_t& pid) {
+  if (program.empty() || program[0] != '/') {
+    CLOG(ERROR) << "refused to start a program without an absolute path: " << program;
+    return false;
+  }
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    CLOG(WARNING) << "cannot start " << program << ", error " << error;
+    return false;
+  }
+  return true;
+}
+
+Process::WaitResult Process::Wait(pid_t pid, long timeoutMs, int& exitCode) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, timeoutMs < 0 ? 0 : WNOHANG);
+    if (done == pid) {
+      exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return WaitResult::kExited;
+    }
+    if (done < 0 && errno != EINTR) {
+      return WaitResult::kFailed;
+    }
+    if (done == 0) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        return WaitResult::kTimedOut;
+      }
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+  }
+}
+
+bool Process::Kill(uint32_t pid, int signal) {
+  return pid != 0 && ::kill(static_cast<pid_t>(pid), signal) == 0;
+}
+
+bool Process::SameExecutableName(const std::string& a, const std::string& b) {
+  const std::string left = WithoutExe(a);
+  const std::string right = WithoutExe(b);
+  return !left.empty() && left.size() == right.size() && ::strcasecmp(left.c_str(), right.c_str()) == 0;
+}
+
+}  // namespace platform

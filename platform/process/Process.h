@@ -1,0 +1,40 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ProcessEntry {
+  uint32_t pid = 0;
+  std::string exeName;  // the executable's file name, e.g. "Corvane"
+};
+
+// Processes: the running list from /proc, start with an argument vector, timed wait, kill.
+class Process {
+ public:
+  enum class WaitResult { kExited, kTimedOut, kFailed };
+
+  // Every process whose executable name can be read.
+  static std::vector<ProcessEntry> List();
+
+  // Starts `program` (an absolute path; never looked up on the search path and never given to a
+  // shell) with `arguments` after argv[0]. Standard input is /dev/null; output is inherited.
+  // False when it cannot be started.
+  static bool Start(const std::string& program, const std::vector<std::string>& arguments, pid_t& pid);
+
+  // Waits for a child started by Start. A negative time-out waits without limit. `exitCode` is
+  // the exit status, or 128 + the signal that ended it.
+  static WaitResult Wait(pid_t pid, long timeoutMs, int& exitCode);
+
+  // Sends `signal` to the process; true when it was delivered.
+  static bool Kill(uint32_t pid, int signal);
+
+  // Equal executable names: without regard to case, and a trailing ".exe" on either side ignored.
+  static bool SameExecutableName(const std::string& a, const std::string& b);
+};
+
+}  // namespace platform

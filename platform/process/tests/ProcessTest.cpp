@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/process/Process.h"
+
+using platform::Process;
+
+TEST(ProcessTest, ExecutableNamesCompareWithoutCaseOrExe) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"Corvane", "Corvane.exe", true},  {"corvane.EXE", "CORVANE", true}, {"Corvane", "CorvaneService", false},
+      {"Corvane.exe", "Corvane.ex", false}, {"", "", false},               {".exe", "", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Process::SameExecutableName(c.a, c.b), c.same) << c.a << " / " << c.b;
+  }
+}
+
+TEST(ProcessTest, ListFindsAStartedChildByName) {
+  pid_t pid = 0;
+  ASSERT_TRUE(Process::Start("/bin/sleep", {"30"}, pid));
+  const auto list = Process::List();
+  const bool found = std::any_of(list.begin(), list.end(), [pid](const platform::ProcessEntry& e) {
+    return e.pid == static_cast<uint32_t>(pid) && e.exeName == "sleep";
+  });
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(Process::Kill(static_cast<uint32_t>(pid), SIGKILL));
+  int code = 0;
+  EXPECT_EQ(Process::Wait(pid, 5000, code), Process::WaitResult::kExited);
+  EXPECT_EQ(code, 128 + SIGKILL);
+}
+
+TEST(ProcessTest, StartRunsAnArgumentVectorWithoutAShell) {
+  struct Case {
+    std::vector<std::string> args;
+    int expected;
+  } cases[] = {
+      {{"-c", "exit 7"}, 7},
+      {{"-c", "exit $#", "x", "a b", "$(false); exit 99"}, 2},
+  };
+  for (const auto& c : cases) {
+    pid_t pid = 0;
+    ASSERT_TRUE(Process::Start("/bin/sh", c.args, pid));
+    int code = -1;
+    ASSERT_EQ(Process::Wait(pid, -1, code), Process::WaitResult::kExited);
+    EXPECT_EQ(code, c.expected);
+  }
+}
+
+TEST(ProcessTest, StartRefusesRelativeAndMissingPrograms) {
+  pid_t pid = 0;
+  EXPECT_FALSE(Process::Start("sh", {"-c", "true"}, pid));
+  EXPECT_FALSE(Process::Start("/nonexistent/program", {}, pid));
+}
+
+TEST(ProcessTest, WaitTimesOutAndLeavesTheChildRunning) {
+  pid_t pid = 0;
+  ASSERT_TRUE(Process::Start("/bin/sleep", {"30"}, pid));
+  int code = 0;
+  EXPECT_EQ(Process::Wait(pid, 50, code), Process::WaitResult::kTimedOut);
+  EXPECT_TRUE(Process::Kill(static_cast<uint32_t>(pid), SIGTERM));
+  EXPECT_EQ(Process::Wait(pid, 5000, code), Process::WaitResult::kExited);
+  EXPECT_FALSE(Process::Kill(0, SIGTERM));
+}
