@@ -40,7 +40,7 @@ class ThreadGroupImpl {
   std::atomic<bool> running_{false};
   const int threadCount_ = 1;
   const std::string name_;
-  boost::asio::io_context io_;
+  mutable boost::asio::io_context io_;
   std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
   std::vector<std::thread> threads_;
   std::atomic<int> startedThreads_{0};
