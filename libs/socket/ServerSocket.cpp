@@ -6,6 +6,12 @@ namespace SocketNamespace {
 
 ServerSocket::ServerSocket(const ServerSocketOptions& options) : impl_(boost::make_shared<ServerSocketImpl>(options)) {}
 
+ServerSocket::~ServerSocket() {
+  // A callback in progress holds the server for its duration; stopping here makes sure the last
+  // reference is not dropped on one of the server's own threads.
+  if (impl_) impl_->Stop();
+}
+
 bool ServerSocket::SetOnReceived(const ServerSocketImpl::ReceivedCallback& callback) {
   if (!impl_) return false;
   impl_->SetOnReceived(callback);

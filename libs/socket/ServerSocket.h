@@ -13,10 +13,14 @@ namespace SocketNamespace {
 //     if (SocketPackage::Split(package->Data(), package->Length(), parts)) { ...; stream->AsyncSend(reply); }
 //   });
 //   server.Impl()->Start("0.0.0.0", 39172);
-// Threads: see ServerSocketImpl.
+// The holder owns the server: its destructor stops the server and waits for the server's threads,
+// so a callback that is running ends before the server goes away. Threads: see ServerSocketImpl.
 class ServerSocket {
  public:
   explicit ServerSocket(const ServerSocketOptions& options = ServerSocketOptions());
+  ~ServerSocket();
+  ServerSocket(const ServerSocket&) = delete;
+  ServerSocket& operator=(const ServerSocket&) = delete;
 
   // False when the holder holds no server.
   bool SetOnReceived(const ServerSocketImpl::ReceivedCallback& callback);
