@@ -143,8 +143,10 @@ void AsioStreamInterface::SetSocketConnected() {
   }
   int32_t expected = kStateNew;
   if (!state_.compare_exchange_strong(expected, kStateConnected)) return;
-  StartReceive();
+  // This runs on the accept thread: sending is enabled before the first read is issued, or a reply
+  // written on the stream's thread could complete before sending counts as enabled, and be lost.
   StartSend();
+  StartReceive();
   NotifyConnected();
 }
 

@@ -13,7 +13,8 @@ PeriodicTask::PeriodicTask() : threadGroup_(std::make_unique<ThreadGroupImpl>())
 
 PeriodicTask::~PeriodicTask() {
   Stop();
-  threadGroup_.reset();
+  // Joined before the group goes: a run in progress still reaches the group to post the next one.
+  threadGroup_->Stop();
 }
 
 void PeriodicTask::Start(const boost::function<void()>& task) {
