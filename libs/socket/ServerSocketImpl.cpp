@@ -177,14 +177,18 @@ void ServerSocketImpl::OnStreamConnected(const ServerStreamPtr& stream) {
 
 void ServerSocketImpl::OnStreamDisconnected(const ServerStreamPtr& stream) {
   if (!running_) return;
+  // Out of the live set before the owner hears of it, so a connection made after the notification
+  // finds the place free.
+  {
+    std::lock_guard<std::mutex> lock(lock_);
+    liveSet_.erase(stream);
+  }
   StreamCallback callback;
   {
     std::lock_guard<std::mutex> lock(callbackMutex_);
     callback = onDisconnected_;
   }
   if (callback && stream->NotifyOnClose()) callback(stream);
-  std::lock_guard<std::mutex> lock(lock_);
-  liveSet_.erase(stream);
 }
 
 }  // namespace SocketNamespace

@@ -64,7 +64,8 @@ TEST_F(ServerFixture, EchoesPackagesAndRaisesConnectedOncePerConnection) {
   EXPECT_EQ(peer.ReadCommand(), "abc");
   peer.Send(Package("def", std::string(70000, 'x')));
   EXPECT_EQ(peer.ReadCommand(), "def");
-  EXPECT_EQ(events_.Count("connected"), 1);
+  // The connected callback runs on the accept thread and may come after the first packages.
+  EXPECT_TRUE(events_.WaitFor("connected", 1));
   EXPECT_TRUE(server_->Impl()->Start("127.0.0.1", port_));  // already running: nothing happens
 }
 
