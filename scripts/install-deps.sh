@@ -9,7 +9,7 @@ PACKAGES=(
   # test and benchmark frameworks
   libgtest-dev libgmock-dev libbenchmark-dev
   # Qt 5 and its translation tools
-  qtbase5-dev qttools5-dev-tools
+  qtbase5-dev qttools5-dev-tools qttranslations5-l10n
   # Boost
   libboost-dev libboost-system-dev libboost-thread-dev libboost-filesystem-dev
   libboost-regex-dev libboost-date-time-dev

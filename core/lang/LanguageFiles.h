@@ -1,0 +1,8 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The language INI file name (without ".ini") for a Windows language id: "lang_DE" for 0x0C07,
+// "lang_EN" for every id without a file of its own.
+std::wstring LanguageFileNameForLangId(uint16_t langId);

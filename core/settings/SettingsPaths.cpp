@@ -1,0 +1,113 @@
+#include "core/settings/SettingsPaths.h"
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+
+#include "core/identity/MachineCode.h"
+#include "core/notify/Singleton.h"
+#include "core/utils/CommonUtils.h"
+#include "platform/log/Log.h"
+#include "platform/paths/KnownFolders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kBrandFolder[] = "Tavix";
+
+// A folder text computed on first use; a failed computation (empty) is tried again next time.
+template <class Text>
+class CachedText {
+ public:
+  template <class Fill>
+  Text Get(Fill fill) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (text_.empty()) {
+      text_ = fill();
+    }
+    return text_;
+  }
+
+ private:
+  std::mutex mutex_;
+  Text text_;
+};
+
+bool CreateFileWithParents(const fs::path& path) {
+  std::error_code error;
+  if (path.has_parent_path() && !fs::exists(path.parent_path(), error)) {
+    fs::create_directories(path.parent_path(), error);
+    if (error) {
+      CLOG(WARNING) << "cannot create the folder of " << path.string() << ": " << error.message();
+    }
+  }
+  // Appending never truncates a file that exists after all.
+  std::ofstream file(path, std::ios::out | std::ios::app | std::ios::binary);
+  return static_cast<bool>(file);
+}
+
+bool Exists(const fs::path& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  return !error && status.type() != fs::file_type::not_found && status.type() != fs::file_type::none;
+}
+
+}  // namespace
+
+std::string GetAppDataDirectoryA() {
+  static CachedText<std::string> cache;
+  return cache.Get([] {
+    const std::string folder = platform::KnownFolders::RoamingAppData();
+    if (!platform::KnownFolders::EnsureDirectory(folder)) {
+      CLOG(WARNING) << "cannot create " << folder;
+    }
+    return folder;
+  });
+}
+
+std::string GetExeStemA() {
+  static CachedText<std::string> cache;
+  return cache.Get([] { return fs::path(platform::KnownFolders::ExecutablePath()).stem().string(); });
+}
+
+std::wstring GetExeStemW() {
+  static CachedText<std::wstring> cache;
+  return cache.Get([] { return CommonUtils::Utf8ToWide(GetExeStemA()); });
+}
+
+std::string GetConfigDirectoryA() {
+  return (fs::path(GetAppDataDirectoryA()) / kBrandFolder / GetExeStemA()).string();
+}
+
+std::wstring GetConfigDirectoryW() {
+  static CachedText<std::wstring> cache;
+  return cache.Get([] {
+    fs::path folder(GetAppDataDirectoryA());
+    for (const std::string& level : {std::string(kBrandFolder), GetExeStemA()}) {
+      folder /= level;
+      std::error_code error;
+      if (!fs::exists(folder, error) && !fs::create_directory(folder, error) && error) {
+        CLOG(WARNING) << "cannot create " << folder.string() << ": " << error.message();
+      }
+    }
+    return CommonUtils::Utf8ToWide(folder.string());
+  });
+}
+
+std::wstring ResolveExeRelativePath(const std::wstring& path) {
+  return CommonUtils::Utf8ToWide(CommonUtils::ResolveModulePath(CommonUtils::WideToUtf8(path)));
+}
+
+bool PathExists(const std::wstring& path) { return Exists(fs::path(CommonUtils::WideToUtf8(path))); }
+
+bool PathExistsA(const std::string& path) { return Exists(fs::path(path)); }
+
+bool CreateEmptyFile(const std::wstring& path) {
+  return CreateFileWithParents(fs::path(CommonUtils::WideToUtf8(path)));
+}
+
+bool CreateEmptyFileA(const std::string& path) { return CreateFileWithParents(fs::path(path)); }
+
+std::string GetMachineCodeText() { return Singleton<MachineCode>::Instance()->GetMachineCode(); }

@@ -1,0 +1,178 @@
+#include <glog/logging.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "libs/plugwatch/Plugwatch.h"
+#include "platform/devnotify/DeviceNotifier.h"
+
+using platform::DeviceEvent;
+using platform::DeviceNotifier;
+
+namespace {
+
+using Call = std::pair<std::string, std::string>;  // callback name, path
+
+// Collects callback calls made on the notification thread.
+class Recorder {
+ public:
+  OnDeviceChangeCB Callback(const std::string& name) {
+    return [this, name](const std::string& path) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      calls_.emplace_back(name, path);
+      changed_.notify_all();
+    };
+  }
+
+  // The calls once there are at least `count` of them (or after a generous time-out).
+  std::vector<Call> WaitFor(std::size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(20), [&] { return calls_.size() >= count; });
+    return calls_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Call> calls_;
+};
+
+DeviceEvent UsbDevice(const char* action, const char* serial) {
+  return {action, {{"SUBSYSTEM", "usb"}, {"DEVTYPE", "usb_device"}, {"DEVPATH", "/devices/pci0000:00/usb1/1-2"},
+                   {"PRODUCT", "2bdf/28a/100"}, {"ID_SERIAL_SHORT", serial}}};
+}
+
+std::string UsbPath(const char* serial) {
+  return std::string(R"(\\?\USB#VID_2BDF&PID_028A#)") + serial + "#{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
+}
+
+// Registers and checks the fixed pause every registration makes.
+int TimedRegister(int (*add)(OnDeviceChangeCB), OnDeviceChangeCB callback) {
+  const auto start = std::chrono::steady_clock::now();
+  const int result = add(std::move(callback));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  return result;
+}
+
+int NotificationThreads() {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name == "Plugwatch") ++count;
+  }
+  return count;
+}
+
+void WarmUp() { LOG(INFO) << "descriptors " << 0; }
+
+}  // namespace
+
+TEST(PlugwatchTest, ArrivalAndRemovalReachCallbacksInOrderWithOnePath) {
+  Recorder recorder;
+  EXPECT_EQ(TimedRegister(&Plugwatch::AddDeviceInsertCallBack, recorder.Callback("insert 1")), 0);
+  EXPECT_EQ(TimedRegister(&Plugwatch::AddDeviceRemoveCallBack, recorder.Callback("remove")), 0);
+  EXPECT_EQ(TimedRegister(&Plugwatch::AddDeviceInsertCallBack, recorder.Callback("insert 2")), 0);
+
+  DeviceNotifier::Inject(UsbDevice("add", "SN0001"));
+  DeviceNotifier::Inject(UsbDevice("remove", "SN0001"));
+
+  const std::string path = UsbPath("SN0001");
+  const std::vector<Call> expected = {{"insert 1", path}, {"insert 2", path}, {"remove", path}};
+  EXPECT_EQ(recorder.WaitFor(3), expected);
+}
+
+TEST(PlugwatchTest, EventWithoutDeviceInterfaceCallsNoCallback) {
+  Recorder recorder;
+  ASSERT_EQ(Plugwatch::AddDeviceInsertCallBack(recorder.Callback("insert")), 0);
+  ASSERT_EQ(Plugwatch::AddDeviceRemoveCallBack(recorder.Callback("remove")), 0);
+
+  DeviceNotifier::Inject({"add", {{"SUBSYSTEM", "usb"}, {"DEVTYPE", "usb_interface"},
+                                  {"DEVPATH", "/devices/usb1/1-3/1-3:1.0"}, {"PRODUCT", "781/5567/100"},
+                                  {"INTERFACE", "8/6/80"}}});
+  DeviceNotifier::Inject({"remove", {{"SUBSYSTEM", "block"}, {"DEVPATH", "/devices/virtual/block/loop0"}}});
+  DeviceNotifier::Inject(UsbDevice("change", "SN0002"));
+  // Events are handled in order, so once this one is seen the ones above have been passed over.
+  DeviceNotifier::Inject(UsbDevice("add", "SN0002"));
+
+  const std::vector<Call> expected = {{"insert", UsbPath("SN0002")}};
+  EXPECT_EQ(recorder.WaitFor(1), expected);
+}
+
+TEST(PlugwatchTest, EmptyCallbackIsSkipped) {
+  Recorder recorder;
+  ASSERT_EQ(Plugwatch::AddDeviceInsertCallBack(OnDeviceChangeCB()), 0);
+  ASSERT_EQ(Plugwatch::AddDeviceInsertCallBack(recorder.Callback("insert")), 0);
+
+  DeviceNotifier::Inject(UsbDevice("add", "SN0003"));
+
+  const std::vector<Call> expected = {{"insert", UsbPath("SN0003")}};
+  EXPECT_EQ(recorder.WaitFor(1), expected);
+}
+
+// Simultaneous first registrations must not start a second thread, which would deliver
+// every event twice.
+TEST(PlugwatchTest, ConcurrentFirstRegistrationsStartOneThread) {
+  Recorder recorder;
+  std::vector<std::thread> registrars;
+  std::vector<int> results(4, 1);
+  for (int i = 0; i < 4; ++i) {
+    registrars.emplace_back([&, i] {
+      results[i] = Plugwatch::AddDeviceInsertCallBack(recorder.Callback("insert " + std::to_string(i)));
+    });
+  }
+  for (auto& t : registrars) t.join();
+  EXPECT_EQ(results, std::vector<int>(4, 0));
+  EXPECT_EQ(NotificationThreads(), 1);
+
+  DeviceNotifier::Inject(UsbDevice("add", "SN0004"));
+  EXPECT_EQ(recorder.WaitFor(4).size(), 4u);
+}
+
+// With no descriptor left the thread cannot listen: the registration fails and keeps nothing;
+// once descriptors are back a later registration starts a new thread and succeeds.
+TEST(PlugwatchTest, FailedSetupRejectsRegistrationUntilThreadRuns) {
+  // UBSan's dynamic type check needs a pipe for a type it has not seen yet; let it see the
+  // thread state and the log stream while descriptors are still free.
+  std::thread(&WarmUp).join();
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> fillers;
+  while (fillers.size() < 256) {
+    const int fd = dup(STDERR_FILENO);
+    if (fd < 0) break;
+    fillers.push_back(fd);
+  }
+
+  Recorder recorder;
+  const int failed = Plugwatch::AddDeviceInsertCallBack(recorder.Callback("rejected"));
+
+  for (int fd : fillers) close(fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(failed, -10009);
+
+  int result = -1;
+  for (int attempt = 0; attempt < 10 && result != 0; ++attempt) {
+    result = Plugwatch::AddDeviceInsertCallBack(recorder.Callback("accepted"));
+    EXPECT_TRUE(result == 0 || result == -10009) << result;
+  }
+  ASSERT_EQ(result, 0);
+
+  DeviceNotifier::Inject(UsbDevice("add", "SN0005"));
+  for (const Call& call : recorder.WaitFor(1)) EXPECT_EQ(call.first, "accepted");
+}

@@ -1,0 +1,42 @@
+#include "platform/automation/fake/FakeAppState.h"
+
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/fake/EventConnectionPoint.h"
+#include "platform/automation/fake/FakeDispatchIds.h"
+#include "platform/automation/HResult.h"
+
+namespace platform::automation {
+
+FakeAppState::OpenDeck& FakeAppState::Deck(int id) {
+  for (OpenDeck& open : decks) {
+    if (open.id == id) return open;
+  }
+  throw AutomationError::DispatchFault(hresult::kFail, u"Object does not exist.");
+}
+
+FakeAppState::OpenDeck* FakeAppState::Active() { return decks.empty() ? nullptr : &decks.back(); }
+
+void FakeAppState::CheckInjectedFailure(int32_t dispid) {
+  auto it = failNext.find(dispid);
+  if (it == failNext.end()) return;
+  int32_t code = it->second;
+  failNext.erase(it);
+  throw AutomationError::DispatchFault(code, u"The operation failed.");
+}
+
+void FakeAppState::StartShow(int deckId, const std::vector<int>& slideIndexes) {
+  show = Show{};
+  show.running = true;
+  show.deckId = deckId;
+  show.slideIndexes = slideIndexes;
+  show.position = slideIndexes.empty() ? 0 : 1;
+  if (events) events->Fire(fakeid::kEventSlideShowBegin);
+}
+
+void FakeAppState::EndShow() {
+  if (!show.running) return;
+  show = Show{};
+  if (events) events->Fire(fakeid::kEventSlideShowEnd);
+}
+
+}  // namespace platform::automation

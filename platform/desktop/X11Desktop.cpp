@@ -1,0 +1,111 @@
+#include "platform/desktop/X11Desktop.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <memory>
+
+#include "platform/log/Log.h"
+
+namespace platform::desktop {
+
+namespace {
+
+struct DisplayCloser {
+  void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+DisplayPtr OpenDisplay() {
+  DisplayPtr display(XOpenDisplay(nullptr));
+  if (!display) CLOG(WARNING) << "no X display";
+  return display;
+}
+
+bool HasClass(Display* display, Window window, const std::string& className) {
+  XClassHint hint{};
+  if (!XGetClassHint(display, window, &hint)) return false;
+  bool match = hint.res_class && className == hint.res_class;
+  if (hint.res_name) XFree(hint.res_name);
+  if (hint.res_class) XFree(hint.res_class);
+  return match;
+}
+
+// The first window of that class below `parent`, searching `depth` levels down.
+Window FindBelow(Display* display, Window parent, const std::string& className, int depth) {
+  Window root = 0;
+  Window up = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    if (HasClass(display, children[i], className)) found = children[i];
+  }
+  for (unsigned int i = 0; i < count && !found && depth > 1; ++i) {
+    found = FindBelow(display, children[i], className, depth - 1);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// Top-level windows may sit one level down, inside the window manager's frame.
+constexpr int kTopLevelDepth = 2;
+constexpr int kChildDepth = 8;
+
+}  // namespace
+
+ScreenSize X11Desktop::PrimaryScreenSize() {
+  DisplayPtr display = OpenDisplay();
+  if (!display) return {};
+  int screen = DefaultScreen(display.get());
+  return {DisplayWidth(display.get(), screen), DisplayHeight(display.get(), screen)};
+}
+
+WindowHandle X11Desktop::FindTopLevelWindow(const std::string& className) {
+  DisplayPtr display = OpenDisplay();
+  if (!display) return 0;
+  return FindBelow(display.get(), DefaultRootWindow(display.get()), className, kTopLevelDepth);
+}
+
+WindowHandle X11Desktop::FindChildWindow(WindowHandle parent, const std::string& className) {
+  DisplayPtr display = OpenDisplay();
+  if (!display || parent == 0) return 0;
+  return FindBelow(display.get(), static_cast<Window>(parent), className, kChildDepth);
+}
+
+bool X11Desktop::SetForegroundWindow(WindowHandle window) {
+  DisplayPtr display = OpenDisplay();
+  if (!display || window == 0) return false;
+  Display* d = display.get();
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = static_cast<Window>(window);
+  event.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;  // a request from a pager-like tool: honoured without a time stamp
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XRaiseWindow(d, static_cast<Window>(window));
+  XSync(d, False);
+  return true;
+}
+
+void X11Desktop::ClickLeftButton() {
+  DisplayPtr display = OpenDisplay();
+  if (!display) return;
+  int eventBase = 0;
+  int errorBase = 0;
+  int major = 0;
+  int minor = 0;
+  if (!XTestQueryExtension(display.get(), &eventBase, &errorBase, &major, &minor)) {
+    CLOG(WARNING) << "no XTest extension";
+    return;
+  }
+  XTestFakeButtonEvent(display.get(), Button1, True, CurrentTime);
+  XTestFakeButtonEvent(display.get(), Button1, False, CurrentTime);
+  XSync(display.get(), False);
+}
+
+}  // namespace platform::desktop

@@ -1,0 +1,118 @@
+// gtest before Xlib, whose macros (None, Bool) clash with its names.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/Desktop.h"
+
+extern char** environ;
+
+namespace platform::desktop {
+namespace {
+
+constexpr char kXvfb[] = "/usr/bin/Xvfb";
+
+// A private Xvfb of 1920 x 1080 on a display number the server picks itself.
+class XvfbDesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {kXvfb, "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", nullptr};
+    ASSERT_EQ(::posix_spawn(&server_, kXvfb, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    ::close(fds[1]);
+    std::string number;
+    pollfd ready{fds[0], POLLIN, 0};
+    char c = 0;
+    while (::poll(&ready, 1, 20000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    display_ = XOpenDisplay(nullptr);
+    ASSERT_NE(display_, nullptr);
+  }
+
+  void TearDown() override {
+    if (display_) XCloseDisplay(display_);
+    if (server_ > 0) {
+      ::kill(server_, SIGTERM);
+      ::waitpid(server_, nullptr, 0);
+    }
+  }
+
+  Window MakeWindow(Window parent, const char* className, int x, int y, int width, int height) {
+    Window window = XCreateSimpleWindow(display_, parent, x, y, width, height, 0, 0, 0);
+    XClassHint hint{const_cast<char*>("corvane"), const_cast<char*>(className)};
+    XSetClassHint(display_, window, &hint);
+    XMapWindow(display_, window);
+    XSync(display_, False);
+    return window;
+  }
+
+  Window Root() const { return DefaultRootWindow(display_); }
+
+  pid_t server_ = 0;
+  Display* display_ = nullptr;
+};
+
+TEST_F(XvfbDesktopTest, ReportsTheScreenAndFindsWindowsByClass) {
+  EXPECT_EQ(Desktop::PrimaryScreenSize().width, 1920);
+  EXPECT_EQ(Desktop::PrimaryScreenSize().height, 1080);
+  EXPECT_EQ(Desktop::FindTopLevelWindow("screenClass"), 0u);
+  Window show = MakeWindow(Root(), "screenClass", 0, 0, 800, 600);
+  Window pane = MakeWindow(MakeWindow(show, "Frame", 0, 0, 400, 300), "MsoWorkPane", 0, 0, 100, 100);
+  EXPECT_EQ(Desktop::FindTopLevelWindow("screenClass"), show);
+  EXPECT_EQ(Desktop::FindChildWindow(show, "MsoWorkPane"), pane);
+  EXPECT_EQ(Desktop::FindChildWindow(show, "Other"), 0u);
+  EXPECT_EQ(Desktop::FindTopLevelWindow("MsoWorkPane"), 0u);
+}
+
+TEST_F(XvfbDesktopTest, ForegroundRaisesTheWindow) {
+  Window show = MakeWindow(Root(), "screenClass", 0, 0, 800, 600);
+  MakeWindow(Root(), "Editor", 0, 0, 800, 600);
+  ASSERT_TRUE(Desktop::SetForegroundWindow(show));
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  ASSERT_TRUE(XQueryTree(display_, Root(), &root, &parent, &children, &count));
+  ASSERT_GT(count, 0u);
+  EXPECT_EQ(children[count - 1], show);
+  XFree(children);
+}
+
+TEST_F(XvfbDesktopTest, ClickPressesAndReleasesTheLeftButtonAtThePointer) {
+  Window target = MakeWindow(Root(), "screenClass", 0, 0, 1920, 1080);
+  XSelectInput(display_, target, ButtonPressMask | ButtonReleaseMask);
+  XWarpPointer(display_, None, Root(), 0, 0, 0, 0, 300, 200);
+  XSync(display_, False);
+  Desktop::ClickLeftButton();
+  std::vector<int> seen;
+  pollfd ready{ConnectionNumber(display_), POLLIN, 0};
+  while (seen.size() < 2 && (XPending(display_) > 0 || ::poll(&ready, 1, 20000) == 1)) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type == ButtonPress || event.type == ButtonRelease) {
+      EXPECT_EQ(event.xbutton.button, static_cast<unsigned>(Button1));
+      EXPECT_EQ(event.xbutton.x_root, 300);
+      seen.push_back(event.type);
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<int>{ButtonPress, ButtonRelease}));
+}
+
+}  // namespace
+}  // namespace platform::desktop
