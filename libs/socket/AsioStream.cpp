@@ -191,9 +191,10 @@ void AsioStream::OnWriteSome(const boost::system::error_code& error, size_t byte
   const auto n = static_cast<int32_t>(bytes);
   writtenBytes_ += n;
   if (n >= bytesToWrite_) {
-    if (buffer) FireSent(buffer);
+    // Out of the queue before the sent notification, so a sender woken by it finds the room.
     ResetWriteProgress();
     PopSendBuffer();
+    if (buffer) FireSent(buffer);
     writing_ = 0;
     PumpSend();
     return;
