@@ -24,39 +24,34 @@ void ClientStream::SetCallbacks(const ClientStreamCallbacks& callbacks) {
   if (callbacks.received) callbacks_.received = callbacks.received;
 }
 
-ClientStreamCallbacks ClientStream::Callbacks() {
-  std::lock_guard<std::mutex> lock(callbackMutex_);
-  return callbacks_;
-}
-
 bool ClientStream::FireSending(const SocketBufferPtr& buffer) {
-  auto callback = Callbacks().sending;
+  auto callback = Get(&ClientStreamCallbacks::sending);
   return callback ? callback(buffer) : true;
 }
 
 void ClientStream::FireSent(const SocketBufferPtr& buffer) {
-  auto callback = Callbacks().sent;
+  auto callback = Get(&ClientStreamCallbacks::sent);
   if (callback) callback(buffer);
 }
 
 void ClientStream::FireSendFailed(int code, const SocketBufferPtr& buffer) {
-  auto callback = Callbacks().sendFailed;
+  auto callback = Get(&ClientStreamCallbacks::sendFailed);
   if (callback) callback(code, buffer);
 }
 
 void ClientStream::FireReceived(const SocketBufferPtr& package) {
-  auto callback = Callbacks().received;
+  auto callback = Get(&ClientStreamCallbacks::received);
   if (callback) callback(package);
 }
 
 void ClientStream::FireConnected() {
-  auto callback = Callbacks().connected;
+  auto callback = Get(&ClientStreamCallbacks::connected);
   if (callback) callback();
 }
 
 void ClientStream::FireDisconnected() {
   if (!NotifyOnClose()) return;
-  auto callback = Callbacks().disconnected;
+  auto callback = Get(&ClientStreamCallbacks::disconnected);
   if (callback) callback();
 }
 

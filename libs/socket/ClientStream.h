@@ -41,7 +41,12 @@ class ClientStream : public AsioStream {
   void FireDisconnected() override;
 
  private:
-  ClientStreamCallbacks Callbacks();
+  // A copy of one callback, taken under the lock, so it can be replaced while it runs.
+  template <class Callback>
+  Callback Get(Callback ClientStreamCallbacks::*member) {
+    std::lock_guard<std::mutex> lock(callbackMutex_);
+    return callbacks_.*member;
+  }
 
   std::mutex callbackMutex_;
   ClientStreamCallbacks callbacks_;
