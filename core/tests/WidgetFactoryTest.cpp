@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "core/gui/UIController.h"
+#include "core/gui/WidgetFactory.h"
+#include "core/tests/OffscreenApp.h"
+
+using corvane::test::OffscreenApp;
+using corvane::test::PumpUntil;
+
+namespace {
+
+const std::vector<std::wstring> kFiles = {L"/pictures/one.jpg", L"/pictures/二.png"};
+
+struct Made {
+  std::unique_ptr<PictureWindow> picture;
+  std::unique_ptr<ScreenAnnotation> annotation;
+  std::unique_ptr<HistoryPictureWindow> history;
+  std::unique_ptr<BlackboardPictureWindow> blackboard;
+};
+
+// Calls every create operation on a worker thread while the GUI thread keeps its loop running.
+Made CreateAllFromWorker(WidgetFactory& factory) {
+  Made made;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    made.picture.reset(factory.CreatePictureWindow());
+    made.annotation.reset(factory.CreateScreenAnnotation());
+    made.history.reset(factory.CreateHistoryPictureWindow(kFiles));
+    made.blackboard.reset(factory.CreateBlackboardPictureWindow(kFiles));
+    done = true;
+  });
+  const bool finished = PumpUntil([&] { return done.load(); });
+  worker.join();
+  EXPECT_TRUE(finished);
+  return made;
+}
+
+void ExpectAllOnGuiThread(const Made& made) {
+  const QThread* gui = OffscreenApp().thread();
+  ASSERT_NE(made.picture, nullptr);
+  ASSERT_NE(made.annotation, nullptr);
+  ASSERT_NE(made.history, nullptr);
+  ASSERT_NE(made.blackboard, nullptr);
+  EXPECT_EQ(made.picture->thread(), gui);
+  EXPECT_EQ(made.annotation->thread(), gui);
+  EXPECT_EQ(made.history->thread(), gui);
+  EXPECT_EQ(made.blackboard->thread(), gui);
+  EXPECT_EQ(made.picture->parent(), nullptr);
+}
+
+}  // namespace
+
+TEST(WidgetFactoryTest, WorkerCallersGetWindowsBuiltOnTheGuiThread) {
+  OffscreenApp();
+  WidgetFactory factory;
+  ExpectAllOnGuiThread(CreateAllFromWorker(factory));
+}
+
+TEST(WidgetFactoryTest, GuiThreadCallerGetsTheWindowWithoutASignal) {
+  OffscreenApp();
+  WidgetFactory factory;
+  int relayed = 0;
+  QObject::connect(&factory, &WidgetFactory::MakePictureWindow, [&](PictureWindow**) { ++relayed; });
+  QObject::connect(&factory, &WidgetFactory::MakeBlackboardPictureWindow,
+                   [&](BlackboardPictureWindow**, std::vector<std::wstring>) { ++relayed; });
+  std::unique_ptr<PictureWindow> picture(factory.CreatePictureWindow());
+  QPointer<BlackboardPictureWindow> blackboard(factory.CreateBlackboardPictureWindow(kFiles));
+  EXPECT_NE(picture, nullptr);
+  EXPECT_FALSE(blackboard.isNull());
+  EXPECT_EQ(relayed, 0);
+  delete blackboard.data();
+}
+
+TEST(WidgetFactoryTest, FactoryMadeOnAWorkerMovesToTheGuiThreadInsteadOfDeadlocking) {
+  OffscreenApp();
+  std::unique_ptr<WidgetFactory> factory;
+  std::thread maker([&] { factory = std::make_unique<WidgetFactory>(); });
+  maker.join();
+  ASSERT_EQ(factory->thread(), OffscreenApp().thread());
+  ExpectAllOnGuiThread(CreateAllFromWorker(*factory));
+}
+
+TEST(WidgetFactoryTest, OnlyTheBlackboardWindowDeletesItselfWhenClosed) {
+  OffscreenApp();
+  WidgetFactory factory;
+  QPointer<BlackboardPictureWindow> blackboard(factory.CreateBlackboardPictureWindow(kFiles));
+  QPointer<HistoryPictureWindow> history(factory.CreateHistoryPictureWindow(kFiles));
+  QPointer<PictureWindow> picture(factory.CreatePictureWindow());
+  for (QWidget* window : std::initializer_list<QWidget*>{blackboard, history, picture}) {
+    window->show();
+    window->close();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(blackboard.isNull());
+  EXPECT_FALSE(history.isNull());
+  EXPECT_FALSE(picture.isNull());
+  delete history.data();
+  delete picture.data();
+}
+
+TEST(WidgetFactoryTest, WithoutAnApplicationNothingIsBuilt) {
+  if (QCoreApplication::instance() != nullptr) {
+    GTEST_SKIP() << "an earlier test of this process made the application object";
+  }
+  WidgetFactory factory;
+  EXPECT_EQ(factory.CreatePictureWindow(), nullptr);
+  EXPECT_EQ(factory.CreateBlackboardPictureWindow(kFiles), nullptr);
+}
+
+TEST(UIControllerTest, WorkerEmissionsReachGuiReceiversWithTheirValue) {
+  QApplication& app = OffscreenApp();
+  UIController controller;
+  std::vector<std::string> seen;
+  bool allOnGui = true;
+  QObject receiver;
+  QObject::connect(&controller, &UIController::clientConnect, &receiver, [&] {
+    allOnGui = allOnGui && QThread::currentThread() == app.thread();
+    seen.push_back("connect");
+  });
+  QObject::connect(&controller, &UIController::clientDisconnect, &receiver, [&](bool popup) {
+    allOnGui = allOnGui && QThread::currentThread() == app.thread();
+    seen.push_back(popup ? "disconnect popup" : "disconnect quiet");
+  });
+  std::thread worker([&] {
+    controller.EmitClientConnect();
+    controller.EmitClientDisconnect(true);
+    controller.EmitClientDisconnect(false);
+  });
+  worker.join();
+  EXPECT_TRUE(PumpUntil([&] { return seen.size() == 3; }));
+  EXPECT_EQ(seen, (std::vector<std::string>{"connect", "disconnect popup", "disconnect quiet"}));
+  EXPECT_TRUE(allOnGui);
+}

@@ -1,0 +1,5 @@
+#include "picture/PictureWindow.h"
+
+#include "platform/log/Log.h"
+
+PictureWindow::PictureWindow() { CLOG(WARNING) << "not available"; }
