@@ -50,18 +50,24 @@ ClientStreamPtr ClientSocketImpl::Stream() {
 }
 
 bool ClientSocketImpl::AsyncConnect(const std::string& host, uint16_t port) {
-  std::lock_guard<std::mutex> connectLock(connectMutex_);
   ClientStreamPtr previous;
+  const bool resolved = ConnectStream(host, port, previous);
+  // The client lets go of the old stream; left open it would linger until its peer closed it. Closed
+  // outside the connect lock: the close waits for the client thread, whose callbacks may connect.
+  if (previous) {
+    previous->Close("connect to another address", false);
+    previous->ClearCallbacks();
+  }
+  return resolved;
+}
+
+bool ClientSocketImpl::ConnectStream(const std::string& host, uint16_t port, ClientStreamPtr& previous) {
+  std::lock_guard<std::mutex> connectLock(connectMutex_);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (host != address_ || port != port_) previous.swap(stream_);
     address_ = host;
     port_ = port;
-  }
-  // The client lets go of the old stream; left open it would linger until its peer closed it.
-  if (previous) {
-    previous->Close("connect to another address", false);
-    previous->ClearCallbacks();
   }
 
   ThreadGroupImpl& group = GetClientThreadGroup();

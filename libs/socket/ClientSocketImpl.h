@@ -58,6 +58,8 @@ class ClientSocketImpl {
   void SetOnTimeout(const Callback& callback);
 
  private:
+  // The connect under the connect lock; hands back the stream of a previous address to be closed.
+  bool ConnectStream(const std::string& host, uint16_t port, ClientStreamPtr& previous);
   void OnTimer();
   void CheckKeepAlive();
   void AutoConnect();
