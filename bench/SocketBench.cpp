@@ -57,7 +57,8 @@ class LibraryPair {
     server_->SetOnReceived([ack](const ServerStreamPtr& stream, const SocketBufferPtr& package) {
       stream->AsyncSend(package->Length() > kBigPackageThreshold ? ack : package);
     });
-    server_->Impl()->Start("127.0.0.1", port_);
+    // Another program may take the probed port before the server binds it: probe again.
+    for (int attempt = 0; attempt < 5 && !server_->Impl()->Start("127.0.0.1", port_); ++attempt) port_ = FreePort();
     ClientSocketOptions clientOptions;
     clientOptions.autoReconnect = false;
     clientOptions.keepAliveSeconds = 0;
@@ -113,29 +114,30 @@ class BareAsioPair {
     uint8_t head[9];
     boost::asio::read(client_, boost::asio::buffer(head));
     const uint32_t body = (uint32_t{head[1]} << 24) | (uint32_t{head[2]} << 16) | (uint32_t{head[3]} << 8) | head[4];
-    reply_.resize(body + 1);
-    boost::asio::read(client_, boost::asio::buffer(reply_));
+    if (reply_.size() < body + 1) reply_.resize(body + 1);
+    boost::asio::read(client_, boost::asio::buffer(reply_.data(), body + 1));
   }
 
  private:
   void Serve() {
     tcp::socket peer(serverIo_);
     acceptor_.accept(peer);
-    std::vector<uint8_t> package;
+    // Grown once and reused, so no zero-filling is timed.
+    std::vector<uint8_t> package(9);
     boost::system::error_code error;
     for (;;) {
-      package.resize(9);
       boost::asio::read(peer, boost::asio::buffer(package.data(), 9), error);
       if (error) return;
       const uint32_t body = (uint32_t{package[1]} << 24) | (uint32_t{package[2]} << 16) |
                             (uint32_t{package[3]} << 8) | package[4];
-      package.resize(9 + body + 1);
+      const size_t size = 9 + body + 1;
+      if (package.size() < size) package.resize(size);
       boost::asio::read(peer, boost::asio::buffer(package.data() + 9, body + 1), error);
       if (error) return;
-      if (package.size() > static_cast<size_t>(kBigPackageThreshold))
+      if (size > static_cast<size_t>(kBigPackageThreshold))
         boost::asio::write(peer, boost::asio::buffer(Ack()), error);
       else
-        boost::asio::write(peer, boost::asio::buffer(package), error);
+        boost::asio::write(peer, boost::asio::buffer(package.data(), size), error);
       if (error) return;
     }
   }

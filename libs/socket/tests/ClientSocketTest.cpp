@@ -15,17 +15,18 @@ namespace {
 
 // An echo server that counts its connections and disconnections.
 struct EchoServer {
-  explicit EchoServer(Events& events, const std::string& tag = "server") : port(FreePort()) {
+  explicit EchoServer(Events& events, const std::string& tag = "server") {
     server.SetOnConnected([&events, tag](const ServerStreamPtr&) { events.Raise(tag + " connected"); });
     server.Impl()->SetOnDisconnected([&events, tag](const ServerStreamPtr&) { events.Raise(tag + " disconnected"); });
     server.SetOnReceived([&events, tag](const ServerStreamPtr& stream, const SocketBufferPtr& package) {
       events.Raise(tag + " received " + CommandOf(package->Data(), static_cast<size_t>(package->Length())));
       stream->AsyncSend(package);
     });
-    EXPECT_TRUE(server.Impl()->Start("127.0.0.1", port));
+    port = StartOnFreePort(*server.Impl());
+    EXPECT_NE(port, 0);
   }
   ServerSocket server;
-  unsigned short port;
+  unsigned short port = 0;
 };
 
 ClientSocketOptions Options(bool autoReconnect, uint32_t keepAliveSeconds, int32_t checkIntervalSeconds) {

@@ -31,8 +31,8 @@ class ServerFixture : public ::testing::Test {
       if (command == "throw") throw std::runtime_error("owner fault");
       stream->AsyncSend(package);
     });
-    port_ = FreePort();
-    ASSERT_TRUE(server_->Impl()->Start("127.0.0.1", port_));
+    port_ = StartOnFreePort(*server_->Impl());
+    ASSERT_NE(port_, 0);
   }
 
   void TearDown() override {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "libs/socket/ServerSocketImpl.h"
 #include "libs/socket/SocketPackage.h"
 
 namespace socket_test {
@@ -45,6 +46,16 @@ inline unsigned short FreePort() {
   boost::asio::io_context io;
   boost::asio::ip::tcp::acceptor acceptor(io, boost::asio::ip::tcp::endpoint(boost::asio::ip::address_v4::loopback(), 0));
   return acceptor.local_endpoint().port();
+}
+
+// Starts the server on a free loopback port; probes again when another program took the port between
+// the probe and the start. The port, or 0 when no start succeeded.
+inline unsigned short StartOnFreePort(SocketNamespace::ServerSocketImpl& server) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const unsigned short port = FreePort();
+    if (server.Start("127.0.0.1", port)) return port;
+  }
+  return 0;
 }
 
 inline std::vector<uint8_t> Package(const std::string& command, const std::string& payload) {

@@ -84,10 +84,16 @@ def free_port():
 
 
 def start_server(program, max_connections=16, keep_alive=0, nofile=None):
-    port = free_port()
-    server = Program([program, "server", str(port), str(max_connections), str(keep_alive)], nofile=nofile)
-    server.expect("listening")
-    return server, port
+    # Another program may take the probed port before the server binds it: probe again.
+    for attempt in range(5):
+        port = free_port()
+        server = Program([program, "server", str(port), str(max_connections), str(keep_alive)], nofile=nofile)
+        line = server.lines.get(timeout=TIMEOUT)
+        if line == "listening":
+            return server, port
+        server.proc.stdin.close()
+        server.proc.wait(timeout=TIMEOUT)
+    raise AssertionError("the echo server did not start; log:\n" + server.log_text())
 
 
 def connect(port):

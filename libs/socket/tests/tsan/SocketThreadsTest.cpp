@@ -30,8 +30,8 @@ TEST(SocketThreadsTest, SendersOnSeveralThreadsWhileTheServerEchoes) {
   Events events;
   ServerSocket server;
   server.SetOnReceived([](const ServerStreamPtr& stream, const SocketBufferPtr& package) { stream->AsyncSend(package); });
-  const unsigned short port = FreePort();
-  ASSERT_TRUE(server.Impl()->Start("127.0.0.1", port));
+  const unsigned short port = StartOnFreePort(*server.Impl());
+  ASSERT_NE(port, 0);
 
   ClientSocket client;
   client.SetOptions(Options(false, 0));
@@ -59,8 +59,8 @@ TEST(SocketThreadsTest, ClosesFromEveryThreadWhileTrafficFlows) {
   serverOptions.keepAliveSeconds = 1;
   ServerSocket server(serverOptions);
   server.SetOnReceived([](const ServerStreamPtr& stream, const SocketBufferPtr& package) { stream->AsyncSend(package); });
-  const unsigned short port = FreePort();
-  ASSERT_TRUE(server.Impl()->Start("127.0.0.1", port));
+  const unsigned short port = StartOnFreePort(*server.Impl());
+  ASSERT_NE(port, 0);
 
   Events events;
   std::vector<std::unique_ptr<ClientSocket>> clients;
