@@ -2,12 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <system_error>
 
 #include "core/identity/MachineCode.h"
 #include "core/notify/Singleton.h"
 #include "core/utils/CommonUtils.h"
+#include "core/utils/FillOnceCache.h"
 #include "platform/log/Log.h"
 #include "platform/paths/KnownFolders.h"
 
@@ -16,24 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kBrandFolder[] = "Tavix";
-
-// A folder text computed on first use; a failed computation (empty) is tried again next time.
-template <class Text>
-class CachedText {
- public:
-  template <class Fill>
-  Text Get(Fill fill) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (text_.empty()) {
-      text_ = fill();
-    }
-    return text_;
-  }
-
- private:
-  std::mutex mutex_;
-  Text text_;
-};
 
 bool CreateFileWithParents(const fs::path& path) {
   std::error_code error;
@@ -57,7 +39,7 @@ bool Exists(const fs::path& path) {
 }  // namespace
 
 std::string GetAppDataDirectoryA() {
-  static CachedText<std::string> cache;
+  static FillOnceCache<std::string> cache;
   return cache.Get([] {
     const std::string folder = platform::KnownFolders::RoamingAppData();
     if (!platform::KnownFolders::EnsureDirectory(folder)) {
@@ -68,12 +50,12 @@ std::string GetAppDataDirectoryA() {
 }
 
 std::string GetExeStemA() {
-  static CachedText<std::string> cache;
+  static FillOnceCache<std::string> cache;
   return cache.Get([] { return fs::path(platform::KnownFolders::ExecutablePath()).stem().string(); });
 }
 
 std::wstring GetExeStemW() {
-  static CachedText<std::wstring> cache;
+  static FillOnceCache<std::wstring> cache;
   return cache.Get([] { return CommonUtils::Utf8ToWide(GetExeStemA()); });
 }
 
@@ -82,7 +64,7 @@ std::string GetConfigDirectoryA() {
 }
 
 std::wstring GetConfigDirectoryW() {
-  static CachedText<std::wstring> cache;
+  static FillOnceCache<std::wstring> cache;
   return cache.Get([] {
     fs::path folder(GetAppDataDirectoryA());
     for (const std::string& level : {std::string(kBrandFolder), GetExeStemA()}) {

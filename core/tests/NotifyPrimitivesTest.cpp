@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -101,6 +102,17 @@ TEST(NotifyEventTest, TimeOutReturnsFalse) {
   EXPECT_FALSE(event.Wait(0));
 }
 
+TEST(NotifyEventTest, ANotificationDuringAWaitIsConsumedByIt) {
+  NotifyEvent event;
+  std::thread notifier([&event] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the wait has begun by then
+    event.Notify();
+  });
+  EXPECT_TRUE(event.Wait(30000));
+  notifier.join();
+  EXPECT_FALSE(event.Wait(0));
+}
+
 TEST(NotifyEventTest, ReplyFromAnotherThreadCarriesItsData) {
   auto event = std::make_shared<NotifyEvent>();
   std::thread replier([event] {
@@ -110,7 +122,6 @@ TEST(NotifyEventTest, ReplyFromAnotherThreadCarriesItsData) {
   ASSERT_TRUE(event->Wait(10000));
   replier.join();
   EXPECT_EQ(std::any_cast<std::string>(event->GetData()), "{\"result\":0}");
-  EXPECT_FALSE(event->Wait(20)) << "a notification wakes one wait";
   EXPECT_FALSE(NotifyEvent().GetData().has_value());
 }
 

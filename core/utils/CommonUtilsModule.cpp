@@ -1,10 +1,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <vector>
 
 #include "core/utils/CommonUtils.h"
+#include "core/utils/FillOnceCache.h"
 #include "core/utils/GlobalConfig.h"
 #include "core/utils/VersionMarker.h"
 #include "platform/paths/KnownFolders.h"
@@ -13,24 +13,6 @@ namespace CommonUtils {
 namespace {
 
 constexpr char kDefaultVersion[] = "3.0.0.0";
-
-// A function-local cache that is filled once it can be, and refilled while it is still empty.
-template <class T>
-class Cache {
- public:
-  template <class Fill>
-  T Get(Fill fill) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (value_.empty()) {
-      value_ = fill();
-    }
-    return value_;
-  }
-
- private:
-  std::mutex mutex_;
-  T value_;
-};
 
 // The four numbers after the marker at `text`, or nothing when they are not there: up to four
 // dot-separated decimal numbers of at most 65535 each, ended by a NUL.
@@ -101,12 +83,12 @@ struct AppVersions {
 }  // namespace
 
 std::string GetModuleDirectory() {
-  static Cache<std::string> cache;
+  static FillOnceCache<std::string> cache;
   return cache.Get([] { return std::filesystem::path(platform::KnownFolders::ExecutablePath()).parent_path().string(); });
 }
 
 std::wstring GetModuleFilePathW() {
-  static Cache<std::wstring> cache;
+  static FillOnceCache<std::wstring> cache;
   return cache.Get([] { return Utf8ToWide(platform::KnownFolders::ExecutablePath()); });
 }
 
@@ -133,7 +115,7 @@ std::wstring GetFileProductVersion(const std::wstring& filePath, bool withRevisi
 }
 
 std::wstring GetAppProductVersion(bool withRevision) {
-  static Cache<AppVersions> cache;
+  static FillOnceCache<AppVersions> cache;
   const AppVersions versions = cache.Get([] {
     AppVersions found;
     unsigned parts[4] = {};

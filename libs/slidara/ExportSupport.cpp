@@ -6,7 +6,7 @@
 
 #include "libs/slidara/LoggerPacking.h"
 #include "libs/slidara/PPTEventMonitor.h"
-#include "libs/slidara/PowerPointIds.h"
+#include "platform/automation/PowerPointDispatchIds.h"
 #include "platform/log/Log.h"
 
 using platform::automation::DispatchDriver;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "libs/slidara/PPTEventsHandler.h"
-#include "libs/slidara/PowerPointIds.h"
+#include "platform/automation/PowerPointDispatchIds.h"
 #include "libs/slidara/TextConversion.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/ConnectionPoint.h"

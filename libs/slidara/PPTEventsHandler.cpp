@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "libs/slidara/PPTEventMonitor.h"
-#include "libs/slidara/PowerPointIds.h"
+#include "platform/automation/PowerPointDispatchIds.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/HResult.h"
 

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "libs/slidara/ExportFrame.h"
-#include "libs/slidara/PowerPointIds.h"
+#include "platform/automation/PowerPointDispatchIds.h"
 #include "libs/slidara/Slidara.h"
 #include "libs/slidara/TextConversion.h"
 

@@ -1,6 +1,6 @@
 // Exports that start, stop and move through the slide show.
 #include "libs/slidara/ExportFrame.h"
-#include "libs/slidara/PowerPointIds.h"
+#include "platform/automation/PowerPointDispatchIds.h"
 #include "libs/slidara/Slidara.h"
 #include "platform/desktop/Desktop.h"
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "libs/slidara/ExportFrame.h"
-#include "libs/slidara/PowerPointIds.h"
+#include "platform/automation/PowerPointDispatchIds.h"
 #include "libs/slidara/Slidara.h"
 #include "platform/desktop/Desktop.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/fake/EventConnectionPoint.h"
-#include "platform/automation/fake/FakeDispatchIds.h"
+#include "platform/automation/PowerPointDispatchIds.h"
 #include "platform/automation/HResult.h"
 
 namespace platform::automation {
@@ -30,13 +30,13 @@ void FakeAppState::StartShow(int deckId, const std::vector<int>& slideIndexes) {
   show.deckId = deckId;
   show.slideIndexes = slideIndexes;
   show.position = slideIndexes.empty() ? 0 : 1;
-  if (events) events->Fire(fakeid::kEventSlideShowBegin);
+  if (events) events->Fire(ppt::kEventSlideShowBegin);
 }
 
 void FakeAppState::EndShow() {
   if (!show.running) return;
   show = Show{};
-  if (events) events->Fire(fakeid::kEventSlideShowEnd);
+  if (events) events->Fire(ppt::kEventSlideShowEnd);
 }
 
 }  // namespace platform::automation

@@ -6,7 +6,7 @@
 
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/fake/FakeAppState.h"
-#include "platform/automation/fake/FakeDispatchIds.h"
+#include "platform/automation/PowerPointDispatchIds.h"
 #include "platform/automation/fake/FakeObject.h"
 #include "platform/automation/fake/FakeShowModel.h"
 #include "platform/automation/HResult.h"
@@ -43,18 +43,18 @@ const Variant& FakeDocumentModel::Arg(const std::vector<Variant>& args, size_t i
 
 DispatchPtr FakeDocumentModel::Presentation(const State& s, int id) {
   return Make(s, {
-      {fakeid::kPresSlides, {[s, id] { return Variant(Slides(s, id)); }}},
-      {fakeid::kPresPageSetup, {[s, id] { return Variant(PageSetup(s, id)); }}},
-      {fakeid::kPresSlideShowSettings, {[s, id] { return Variant(Settings(s, id)); }}},
-      {fakeid::kPresFullName,
+      {ppt::kPresSlides, {[s, id] { return Variant(Slides(s, id)); }}},
+      {ppt::kPresPageSetup, {[s, id] { return Variant(PageSetup(s, id)); }}},
+      {ppt::kPresSlideShowSettings, {[s, id] { return Variant(Settings(s, id)); }}},
+      {ppt::kPresFullName,
        {[s, id] { return Variant(QString::fromStdString(s->Deck(id).deck.fullName).toStdU16String()); }}},
-      {fakeid::kPresName,
+      {ppt::kPresName,
        {[s, id] {
          QString full = QString::fromStdString(s->Deck(id).deck.fullName);
          return Variant(full.mid(full.lastIndexOf('/') + 1).toStdU16String());
        }}},
-      {fakeid::kPresSaved, {[s, id] { return Variant(s->Deck(id).deck.saved ? -1 : 0); }}},
-      {fakeid::kPresClose, {nullptr, nullptr, [s, id](const Args&) {
+      {ppt::kPresSaved, {[s, id] { return Variant(s->Deck(id).deck.saved ? -1 : 0); }}},
+      {ppt::kPresClose, {nullptr, nullptr, [s, id](const Args&) {
          s->Deck(id);
          if (s->show.running && s->show.deckId == id) s->EndShow();
          for (auto it = s->decks.begin(); it != s->decks.end(); ++it) {
@@ -65,7 +65,7 @@ DispatchPtr FakeDocumentModel::Presentation(const State& s, int id) {
          }
          return Variant();
        }}},
-      {fakeid::kPresSlideShowWindow, {[s, id] {
+      {ppt::kPresSlideShowWindow, {[s, id] {
          s->Deck(id);
          if (!s->show.running || s->show.deckId != id) {
            throw AutomationError::DispatchFault(hresult::kFail, u"No slide show is running.");
@@ -77,8 +77,8 @@ DispatchPtr FakeDocumentModel::Presentation(const State& s, int id) {
 
 DispatchPtr FakeDocumentModel::Slides(const State& s, int id) {
   return Make(s, {
-      {fakeid::kCount, {[s, id] { return Variant(s->Deck(id).deck.slideCount); }}},
-      {fakeid::kItem, {nullptr, nullptr, [s, id](const Args& args) {
+      {ppt::kCount, {[s, id] { return Variant(s->Deck(id).deck.slideCount); }}},
+      {ppt::kItem, {nullptr, nullptr, [s, id](const Args& args) {
          return Variant(Slide(s, id, CheckedIndex(args, s->Deck(id).deck.slideCount)));
        }}},
   });
@@ -86,34 +86,34 @@ DispatchPtr FakeDocumentModel::Slides(const State& s, int id) {
 
 DispatchPtr FakeDocumentModel::Slide(const State& s, int id, int index) {
   return Make(s, {
-      {fakeid::kSlideId, {[index] { return Variant(kFirstSlideId + index - 1); }}},
-      {fakeid::kSlideNumber, {[s, id, index] { return Variant(index + s->Deck(id).deck.firstSlideNumber - 1); }}},
-      {fakeid::kSlideExport, {nullptr, nullptr, [s, id, index](const Args& args) {
+      {ppt::kSlideId, {[index] { return Variant(kFirstSlideId + index - 1); }}},
+      {ppt::kSlideNumber, {[s, id, index] { return Variant(index + s->Deck(id).deck.firstSlideNumber - 1); }}},
+      {ppt::kSlideExport, {nullptr, nullptr, [s, id, index](const Args& args) {
          Export(*s, id, index, args);
          return Variant();
        }}},
-      {fakeid::kSlideComments, {[s, id, index] { return Variant(Comments(s, id, index)); }}},
+      {ppt::kSlideComments, {[s, id, index] { return Variant(Comments(s, id, index)); }}},
   });
 }
 
 DispatchPtr FakeDocumentModel::Comments(const State& s, int id, int index) {
   auto texts = [s, id, index]() { return s->Deck(id).deck.comments[index]; };
   return Make(s, {
-      {fakeid::kCount, {[texts] { return Variant(static_cast<int32_t>(texts().size())); }}},
-      {fakeid::kItem, {nullptr, nullptr, [s, texts](const Args& args) {
+      {ppt::kCount, {[texts] { return Variant(static_cast<int32_t>(texts().size())); }}},
+      {ppt::kItem, {nullptr, nullptr, [s, texts](const Args& args) {
          std::u16string text = texts().at(CheckedIndex(args, static_cast<int>(texts().size())) - 1);
-         return Variant(Make(s, {{fakeid::kCommentText, {[text] { return Variant(text); }}}}));
+         return Variant(Make(s, {{ppt::kCommentText, {[text] { return Variant(text); }}}}));
        }}},
   });
 }
 
 DispatchPtr FakeDocumentModel::PageSetup(const State& s, int id) {
   return Make(s, {
-      {fakeid::kPageFirstSlideNumber, {[s, id] { return Variant(s->Deck(id).deck.firstSlideNumber); }}},
-      {fakeid::kPageSlideHeight,
+      {ppt::kPageFirstSlideNumber, {[s, id] { return Variant(s->Deck(id).deck.firstSlideNumber); }}},
+      {ppt::kPageSlideHeight,
        {[s, id] { return Variant(s->Deck(id).deck.slideHeight); },
         [s, id](const Variant& v) { s->Deck(id).deck.slideHeight = v.ToFloat(); }}},
-      {fakeid::kPageSlideWidth,
+      {ppt::kPageSlideWidth,
        {[s, id] { return Variant(s->Deck(id).deck.slideWidth); },
         [s, id](const Variant& v) { s->Deck(id).deck.slideWidth = v.ToFloat(); }}},
   });
@@ -121,17 +121,17 @@ DispatchPtr FakeDocumentModel::PageSetup(const State& s, int id) {
 
 DispatchPtr FakeDocumentModel::Settings(const State& s, int id) {
   return Make(s, {
-      {fakeid::kSettingsNamedSlideShows, {[s, id] { return Variant(NamedShows(s, id)); }}},
-      {fakeid::kSettingsStartingSlide, {[s, id] { return Variant(s->Deck(id).deck.startingSlide); }}},
-      {fakeid::kSettingsEndingSlide, {[s, id] { return Variant(s->Deck(id).deck.endingSlide); }}},
-      {fakeid::kSettingsRun, {nullptr, nullptr, [s, id](const Args&) {
+      {ppt::kSettingsNamedSlideShows, {[s, id] { return Variant(NamedShows(s, id)); }}},
+      {ppt::kSettingsStartingSlide, {[s, id] { return Variant(s->Deck(id).deck.startingSlide); }}},
+      {ppt::kSettingsEndingSlide, {[s, id] { return Variant(s->Deck(id).deck.endingSlide); }}},
+      {ppt::kSettingsRun, {nullptr, nullptr, [s, id](const Args&) {
          std::vector<int> slides = ShowSlides(*s, id);
          s->EndShow();
          s->StartShow(id, slides);
          return Variant(FakeShowModel::SlideShowWindow(s));
        }}},
-      {fakeid::kSettingsSlideShowName, {[s, id] { return Variant(s->Deck(id).deck.slideShowName); }}},
-      {fakeid::kSettingsRangeType, {[s, id] { return Variant(s->Deck(id).deck.rangeType); }}},
+      {ppt::kSettingsSlideShowName, {[s, id] { return Variant(s->Deck(id).deck.slideShowName); }}},
+      {ppt::kSettingsRangeType, {[s, id] { return Variant(s->Deck(id).deck.rangeType); }}},
   });
 }
 
@@ -139,14 +139,14 @@ DispatchPtr FakeDocumentModel::NamedShows(const State& s, int id) {
   auto show = [s, id](int i) -> const FakeDeck::NamedShow& { return s->Deck(id).deck.namedShows[i - 1]; };
   auto count = [s, id] { return static_cast<int>(s->Deck(id).deck.namedShows.size()); };
   return Make(s, {
-      {fakeid::kCount, {[count] { return Variant(count()); }}},
-      {fakeid::kItem, {nullptr, nullptr, [s, show, count](const Args& args) {
+      {ppt::kCount, {[count] { return Variant(count()); }}},
+      {ppt::kItem, {nullptr, nullptr, [s, show, count](const Args& args) {
          int i = CheckedIndex(args, count());
          return Variant(Make(s, {
-             {fakeid::kNamedShowName, {[show, i] { return Variant(show(i).name); }}},
-             {fakeid::kNamedShowCount,
+             {ppt::kNamedShowName, {[show, i] { return Variant(show(i).name); }}},
+             {ppt::kNamedShowCount,
               {[show, i] { return Variant(static_cast<int32_t>(show(i).slideIndexes.size())); }}},
-             {fakeid::kNamedShowSlideIds, {[show, i] {
+             {ppt::kNamedShowSlideIds, {[show, i] {
                 Variant::Array ids;
                 for (int index : show(i).slideIndexes) ids.emplace_back(kFirstSlideId + index - 1);
                 return Variant(ids);

@@ -4,7 +4,7 @@
 #include "platform/automation/fake/EventConnectionPoint.h"
 #include "platform/automation/fake/FakeAppState.h"
 #include "platform/automation/fake/FakeDesktop.h"
-#include "platform/automation/fake/FakeDispatchIds.h"
+#include "platform/automation/PowerPointDispatchIds.h"
 #include "platform/automation/fake/FakeShowModel.h"
 #include "platform/automation/fake/RemoteDispatch.h"
 #include "platform/automation/fake/ServerThread.h"
@@ -24,10 +24,10 @@ FakePresentationApp::~FakePresentationApp() {
 }
 
 void FakePresentationApp::Install() {
-  ClassRegistry::Instance().Register(kProgId, [this] { return CreateApplication(); });
+  ClassRegistry::Instance().Register(ppt::kProgId, [this] { return CreateApplication(); });
 }
 
-void FakePresentationApp::Uninstall() { ClassRegistry::Instance().Unregister(kProgId); }
+void FakePresentationApp::Uninstall() { ClassRegistry::Instance().Unregister(ppt::kProgId); }
 
 FakePresentationApp::Instance FakePresentationApp::Running() const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -39,7 +39,7 @@ FakePresentationApp::Instance FakePresentationApp::StartIfNeeded() {
   if (!instance_.server) {
     instance_.server = std::make_shared<ServerThread>();
     instance_.state = std::make_shared<FakeAppState>();
-    instance_.events = std::make_shared<EventConnectionPoint>(fakeid::kApplicationEventsIid);
+    instance_.events = std::make_shared<EventConnectionPoint>(ppt::kApplicationEventsIid);
     instance_.state->events = instance_.events;
     ++starts_;
   }

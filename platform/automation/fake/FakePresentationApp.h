@@ -24,7 +24,6 @@ struct FakeAppState;
 // Every operation may be called from any thread.
 class FakePresentationApp {
  public:
-  static constexpr char kProgId[] = "PowerPoint.Application";
 
   // Installed and not running.
   FakePresentationApp();

@@ -3,7 +3,7 @@
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/fake/EventConnectionPoint.h"
 #include "platform/automation/fake/FakeAppState.h"
-#include "platform/automation/fake/FakeDispatchIds.h"
+#include "platform/automation/PowerPointDispatchIds.h"
 #include "platform/automation/fake/FakeDocumentModel.h"
 #include "platform/automation/fake/FakeObject.h"
 #include "platform/automation/HResult.h"
@@ -38,38 +38,38 @@ FakeObject::Member ShowCall(const State& s, std::function<void(FakeAppState&, co
 
 DispatchPtr FakeShowModel::Application(const State& s) {
   FakeObject::Members members{
-      {fakeid::kAppPresentations,
+      {ppt::kAppPresentations,
        {[s] {
-         return Variant(Make(s, {{fakeid::kCount, {[s] { return Variant(static_cast<int32_t>(s->decks.size())); }}}}));
+         return Variant(Make(s, {{ppt::kCount, {[s] { return Variant(static_cast<int32_t>(s->decks.size())); }}}}));
        }}},
-      {fakeid::kAppActiveWindow, {[s] {
+      {ppt::kAppActiveWindow, {[s] {
          if (!s->Active()) throw AutomationError::DispatchFault(hresult::kFail, u"No window is open.");
          return Variant(DocumentWindow(s));
        }}},
-      {fakeid::kAppActivePresentation, {[s] {
+      {ppt::kAppActivePresentation, {[s] {
          if (!s->Active()) throw AutomationError::DispatchFault(hresult::kFail, u"No presentation is open.");
          return Variant(FakeDocumentModel::Presentation(s, s->Active()->id));
        }}},
-      {fakeid::kAppSlideShowWindows,
-       {[s] { return Variant(Make(s, {{fakeid::kCount, {[s] { return Variant(s->show.running ? 1 : 0); }}}})); }}},
+      {ppt::kAppSlideShowWindows,
+       {[s] { return Variant(Make(s, {{ppt::kCount, {[s] { return Variant(s->show.running ? 1 : 0); }}}})); }}},
   };
   return std::make_shared<FakeObject>(s, std::move(members), s->events);
 }
 
 DispatchPtr FakeShowModel::SlideShowWindow(const State& s) {
   return Make(s, {
-      {fakeid::kWindowView, {[s] {
+      {ppt::kWindowView, {[s] {
          RequireShow(*s);
          return Variant(View(s));
        }}},
-      {fakeid::kWindowActivate, ShowCall(s, [](FakeAppState&, const Args&) {})},
+      {ppt::kWindowActivate, ShowCall(s, [](FakeAppState&, const Args&) {})},
   });
 }
 
 DispatchPtr FakeShowModel::View(const State& s) {
   auto size = [](FakeAppState& st) { return static_cast<int>(st.show.slideIndexes.size()); };
   return Make(s, {
-      {fakeid::kViewPointerType,
+      {ppt::kViewPointerType,
        {[s] {
           RequireShow(*s);
           return Variant(s->show.pointerType);
@@ -78,7 +78,7 @@ DispatchPtr FakeShowModel::View(const State& s) {
           RequireShow(*s);
           s->show.pointerType = v.ToInt();
         }}},
-      {fakeid::kViewState,
+      {ppt::kViewState,
        {[s] {
           RequireShow(*s);
           return Variant(s->show.viewState);
@@ -87,22 +87,22 @@ DispatchPtr FakeShowModel::View(const State& s) {
           RequireShow(*s);
           s->show.viewState = v.ToInt();
         }}},
-      {fakeid::kViewDrawLine, ShowCall(s, [](FakeAppState&, const Args& args) {
+      {ppt::kViewDrawLine, ShowCall(s, [](FakeAppState&, const Args& args) {
          for (size_t i = 0; i < 4; ++i) FakeDocumentModel::Arg(args, i).ToFloat();
        })},
-      {fakeid::kViewFirst, ShowCall(s, [](FakeAppState& st, const Args&) { MoveTo(st, 1); })},
-      {fakeid::kViewLast, ShowCall(s, [size](FakeAppState& st, const Args&) { MoveTo(st, size(st)); })},
-      {fakeid::kViewNext, ShowCall(s, [size](FakeAppState& st, const Args&) {
+      {ppt::kViewFirst, ShowCall(s, [](FakeAppState& st, const Args&) { MoveTo(st, 1); })},
+      {ppt::kViewLast, ShowCall(s, [size](FakeAppState& st, const Args&) { MoveTo(st, size(st)); })},
+      {ppt::kViewNext, ShowCall(s, [size](FakeAppState& st, const Args&) {
          if (st.show.position >= size(st)) {
            st.EndShow();
          } else {
            MoveTo(st, st.show.position + 1);
          }
        })},
-      {fakeid::kViewPrevious, ShowCall(s, [](FakeAppState& st, const Args&) {
+      {ppt::kViewPrevious, ShowCall(s, [](FakeAppState& st, const Args&) {
          if (st.show.position > 1) MoveTo(st, st.show.position - 1);
        })},
-      {fakeid::kViewGotoSlide, ShowCall(s, [](FakeAppState& st, const Args& args) {
+      {ppt::kViewGotoSlide, ShowCall(s, [](FakeAppState& st, const Args& args) {
          int index = FakeDocumentModel::Arg(args, 0).ToInt();
          const std::vector<int>& slides = st.show.slideIndexes;
          for (size_t i = 0; i < slides.size(); ++i) {
@@ -110,8 +110,8 @@ DispatchPtr FakeShowModel::View(const State& s) {
          }
          throw AutomationError::DispatchFault(hresult::kFail, u"SlideShowView.GotoSlide : Integer out of range.");
        })},
-      {fakeid::kViewExit, ShowCall(s, [](FakeAppState& st, const Args&) { st.EndShow(); })},
-      {fakeid::kViewCurrentShowPosition, {[s] {
+      {ppt::kViewExit, ShowCall(s, [](FakeAppState& st, const Args&) { st.EndShow(); })},
+      {ppt::kViewCurrentShowPosition, {[s] {
          RequireShow(*s);
          return Variant(s->show.position);
        }}},
@@ -120,22 +120,22 @@ DispatchPtr FakeShowModel::View(const State& s) {
 
 DispatchPtr FakeShowModel::DocumentWindow(const State& s) {
   DispatchPtr selection = Make(s, {
-      {fakeid::kSelectionType, {[s] { return Variant(s->selectionType); }}},
-      {fakeid::kSelectionSlideRange, {[s] {
+      {ppt::kSelectionType, {[s] { return Variant(s->selectionType); }}},
+      {ppt::kSelectionSlideRange, {[s] {
          if (s->selectionType == 0 || s->selectedSlides.empty()) {
            throw AutomationError::DispatchFault(hresult::kFail, u"Selection.SlideRange : Nothing appropriate is currently selected.");
          }
          return Variant(SlideRange(s));
        }}},
   });
-  return Make(s, {{fakeid::kDocWindowSelection, {[selection] { return Variant(selection); }}}});
+  return Make(s, {{ppt::kDocWindowSelection, {[selection] { return Variant(selection); }}}});
 }
 
 DispatchPtr FakeShowModel::SlideRange(const State& s) {
   std::vector<int> slides = s->selectedSlides;
   return Make(s, {
-      {fakeid::kCount, {[slides] { return Variant(static_cast<int32_t>(slides.size())); }}},
-      {fakeid::kSlideRangeSlideIndex, {[slides] { return Variant(slides.front()); }}},
+      {ppt::kCount, {[slides] { return Variant(static_cast<int32_t>(slides.size())); }}},
+      {ppt::kSlideRangeSlideIndex, {[slides] { return Variant(slides.front()); }}},
   });
 }
 
@@ -143,7 +143,7 @@ void FakeShowModel::MoveTo(FakeAppState& state, int position) {
   if (position < 1 || position > static_cast<int>(state.show.slideIndexes.size())) return;
   state.show.position = position;
   state.show.viewState = 1;
-  if (state.events) state.events->Fire(fakeid::kEventSlideShowNextSlide);
+  if (state.events) state.events->Fire(ppt::kEventSlideShowNextSlide);
 }
 
 }  // namespace platform::automation

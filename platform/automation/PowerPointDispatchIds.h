@@ -2,9 +2,11 @@
 
 #include <cstdint>
 
-// The dispatch ids of the presentation application's published object model that the fake
-// application serves, and the identifier of its application events interface.
-namespace platform::automation::fakeid {
+// The dispatch ids of the presentation application's published object model, and the identifier
+// of its application events interface: what the library calls and what the fake application serves.
+namespace ppt {
+
+constexpr char kProgId[] = "PowerPoint.Application";
 
 constexpr char kApplicationEventsIid[] = "{914934C2-5A91-11CF-8700-00AA0060263B}";
 
@@ -69,4 +71,4 @@ constexpr int32_t kEventSlideShowBegin = 2011;
 constexpr int32_t kEventSlideShowNextSlide = 2013;
 constexpr int32_t kEventSlideShowEnd = 2014;
 
-}  // namespace platform::automation::fakeid
+}  // namespace ppt

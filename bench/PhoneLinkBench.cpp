@@ -1,0 +1,267 @@
+// The phone link's costs on loopback (127.0.0.1):
+//  - CommandRoundTrip: a JSON command framed on TCP, through the server, queue, worker and
+//    dispatcher, answered by a handler through NetworkController::SendTcpJsonCommand (a new
+//    connection to the phone's listener, as the product answers), until the answer is read;
+//  - BareTcpEcho: the same 20-byte frame echoed on one open TCP connection, the floor of the link;
+//  - Dispatch: ZLProtocolHandler::ProcessPacket with no-op handlers, and the same through the
+//    received-packet queue and its worker.
+// Receive lines are logged to a file as in the product. Prints the round trip / echo ratios.
+#include <benchmark/benchmark.h>
+#include <glog/logging.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "phone/dispatch/ZLProtocolHandler.h"
+#include "phone/network/NetworkController.h"
+#include "phone/packet/CommandPacket.h"
+#include "phone/packet/ZLJsonPacket.h"
+#include "phone/queue/PacketWorkerPool.h"
+#include "phone/queue/ReceivedPacketQueue.h"
+#include "phone/server/ClientTcpCommandServer.h"
+#include "phone/tests/LoopbackPeer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string kCommand = R"({"act":15,"cmd":1})";  // 18 bytes + type byte + length = 21
+const std::string kAnswer = R"({"k":"0123456789ab"})";  // 20 bytes
+
+std::vector<uint8_t> Frame(const std::string& text) {
+  std::vector<uint8_t> frame{static_cast<uint8_t>((text.size() + 3) >> 8), static_cast<uint8_t>(text.size() + 3), 1};
+  frame.insert(frame.end(), text.begin(), text.end());
+  return frame;
+}
+
+bool ReadExactly(int fd, std::size_t count) {
+  std::vector<uint8_t> buffer(count);
+  std::size_t got = 0;
+  while (got < count) {
+    if (!loopback::Readable(fd)) {
+      return false;
+    }
+    const ssize_t n = ::recv(fd, buffer.data() + got, count - got, 0);
+    if (n <= 0) {
+      return false;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+struct Percentiles {
+  double p50 = 0;
+  double p99 = 0;
+};
+
+Percentiles Summarise(std::vector<double>& samples) {
+  Percentiles result;
+  if (samples.empty()) {
+    return result;
+  }
+  std::sort(samples.begin(), samples.end());
+  result.p50 = samples[samples.size() / 2];
+  result.p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+  return result;
+}
+
+Percentiles g_roundTrip;
+Percentiles g_echo;
+
+// The PC side: command server, queue, worker and dispatcher; the handler answers the phone's
+// listener port from 127.0.0.1.
+class PcSide {
+ public:
+  explicit PcSide(uint16_t phonePort) : handler_(Targets(phonePort)), workers_([this](const CommandPacket& p) {
+                                          handler_.ProcessPacket(p);
+                                        }) {
+    workers_.Start(&queue_, 1);
+    server_.Init(&queue_, 1, boost::asio::ip::address_v4::loopback(), 0);
+  }
+  uint16_t Port() const { return server_.LocalPort(); }
+
+ private:
+  ProtocolTargets Targets(uint16_t phonePort) {
+    ProtocolTargets t;
+    t.clientIp = [] { return std::string("127.0.0.1"); };
+    t.isClientConnected = [] { return true; };
+    t.updateLastBeat = [] {};
+    t.whiteboardRemote = [this, phonePort](const ZLJsonPacket& p) {
+      sender_.SendTcpJsonCommand(p.PeerIpText(), phonePort, kAnswer, p.LocalIpText());
+    };
+    return t;
+  }
+
+  NetworkController sender_;
+  ZLProtocolHandler handler_;
+  ReceivedPacketQueue queue_;
+  PacketWorkerPool workers_;
+  ClientTcpCommandServer server_;
+};
+
+void CommandRoundTrip(benchmark::State& state) {
+  uint16_t phonePort = 0;
+  const int listener = loopback::ListenTcp(phonePort, 64);
+  PcSide pc(phonePort);
+  const int connection = loopback::ConnectTcp(pc.Port());
+  const std::vector<uint8_t> command = Frame(kCommand);
+  std::vector<double> samples;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    loopback::SendAll(connection, command);
+    const std::vector<uint8_t> answer = loopback::AcceptAndReadAll(listener);
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    if (answer.size() != kAnswer.size() + 3) {
+      state.SkipWithError("answer missing");
+      break;
+    }
+    state.SetIterationTime(elapsed.count());
+    samples.push_back(elapsed.count() * 1e6);
+  }
+  g_roundTrip = Summarise(samples);
+  state.counters["p50_us"] = g_roundTrip.p50;
+  state.counters["p99_us"] = g_roundTrip.p99;
+  ::close(connection);
+  ::close(listener);
+}
+BENCHMARK(CommandRoundTrip)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+void BareTcpEcho(benchmark::State& state) {
+  uint16_t port = 0;
+  const int listener = loopback::ListenTcp(port);
+  std::thread echo([listener] {
+    const int fd = ::accept(listener, nullptr, nullptr);
+    uint8_t buffer[4096];
+    for (;;) {
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) {
+        break;
+      }
+      loopback::SendAll(fd, std::vector<uint8_t>(buffer, buffer + n));
+    }
+    ::close(fd);
+  });
+  const int connection = loopback::ConnectTcp(port);
+  const std::vector<uint8_t> frame = Frame(kAnswer);
+  std::vector<double> samples;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    loopback::SendAll(connection, frame);
+    if (!ReadExactly(connection, frame.size())) {
+      state.SkipWithError("echo missing");
+      break;
+    }
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    state.SetIterationTime(elapsed.count());
+    samples.push_back(elapsed.count() * 1e6);
+  }
+  g_echo = Summarise(samples);
+  state.counters["p50_us"] = g_echo.p50;
+  state.counters["p99_us"] = g_echo.p99;
+  ::close(connection);
+  echo.join();
+  ::close(listener);
+}
+BENCHMARK(BareTcpEcho)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+ProtocolTargets NoOpTargets() {
+  ProtocolTargets t;
+  t.clientIp = [] { return std::string("10.0.0.2"); };
+  t.isClientConnected = [] { return true; };
+  t.updateLastBeat = [] {};
+  t.slideShow = [](const ZLJsonPacket&) {};
+  t.presenterBytes = [](const CommandPacket&) {};
+  return t;
+}
+
+CommandPacket Packet(const std::vector<uint8_t>& bytes) {
+  CommandPacket packet(bytes.data(), static_cast<int32_t>(bytes.size()));
+  packet.SetPeerIp(Ipv4FromText("10.0.0.2"));
+  packet.SetLocalIp(Ipv4FromText("10.0.0.1"));
+  return packet;
+}
+
+void DispatchJson(benchmark::State& state) {
+  ZLProtocolHandler handler(NoOpTargets());
+  const std::string text = R"({"act":4,"cmd":3,"seq":12})";
+  std::vector<uint8_t> bytes{1};
+  bytes.insert(bytes.end(), text.begin(), text.end());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(handler.ProcessPacket(Packet(bytes)));
+  }
+  state.counters["packets_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(DispatchJson);
+
+void DispatchBytes(benchmark::State& state) {
+  ZLProtocolHandler handler(NoOpTargets());
+  const std::vector<uint8_t> bytes{0, 0xC1, 0, 1, 0, 2, 0, 3};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(handler.ProcessPacket(Packet(bytes)));
+  }
+  state.counters["packets_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(DispatchBytes);
+
+// Through the queue and its worker: the servers' side of dispatch.
+void DispatchThroughQueue(benchmark::State& state) {
+  ZLProtocolHandler handler(NoOpTargets());
+  std::mutex mutex;
+  std::condition_variable done;
+  std::atomic<int64_t> handled{0};
+  ReceivedPacketQueue queue;
+  PacketWorkerPool workers([&](const CommandPacket& p) {
+    handler.ProcessPacket(p);
+    if (++handled % 1000 == 0) {
+      std::lock_guard<std::mutex> lock(mutex);
+      done.notify_all();
+    }
+  });
+  workers.Start(&queue, 1);
+  const std::string text = R"({"act":4,"cmd":3,"seq":12})";
+  int64_t pushed = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) {
+      ReceivedPacket entry;
+      entry.peerText = "10.0.0.2";
+      entry.localText = "10.0.0.1";
+      entry.data.reset(new uint8_t[text.size() + 1]);
+      entry.data[0] = 1;
+      std::copy(text.begin(), text.end(), entry.data.get() + 1);
+      entry.length = static_cast<int32_t>(text.size() + 1);
+      queue.Push(std::move(entry));
+    }
+    pushed += 1000;
+    std::unique_lock<std::mutex> lock(mutex);
+    done.wait(lock, [&] { return handled >= pushed; });
+  }
+  workers.Stop();
+  state.counters["packets_per_s"] = benchmark::Counter(static_cast<double>(pushed), benchmark::Counter::kIsRate);
+}
+BENCHMARK(DispatchThroughQueue)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::filesystem::path logs = std::filesystem::temp_directory_path() / "phone_link_bench_logs";
+  std::filesystem::create_directories(logs);
+  FLAGS_log_dir = logs.string();
+  google::InitGoogleLogging(argv[0]);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_echo.p50 > 0 && g_echo.p99 > 0) {
+    std::printf("command round trip / bare TCP echo: p50 %.1f us / %.1f us = %.1fx, p99 %.1f us / %.1f us = %.1fx\n",
+                g_roundTrip.p50, g_echo.p50, g_roundTrip.p50 / g_echo.p50, g_roundTrip.p99, g_echo.p99,
+                g_roundTrip.p99 / g_echo.p99);
+  }
+  return 0;
+}

@@ -1,0 +1,359 @@
+#include "core/net/SimpleService.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/read.hpp>
+
+#include <chrono>
+#include <exception>
+#include <new>
+
+#include "core/net/LocalFrame.h"
+#include "core/net/WriteAllWithin.h"
+#include "platform/log/Log.h"
+
+namespace {
+
+constexpr long kConnectWaitMs = 10000;
+constexpr std::chrono::milliseconds kWriteTimeout(10000);
+// A peer that accepts and drops at once must not make the client spin.
+constexpr auto kReconnectDelay = std::chrono::milliseconds(200);
+
+std::string DataSuffix(const char* payload, std::size_t payloadSize) {
+  if (payloadSize == 0) {
+    return {};
+  }
+  return " data:" + std::string(payload, payloadSize);
+}
+
+}  // namespace
+
+SimpleService::SimpleService(std::uint16_t port)
+    : work_(boost::asio::make_work_guard(context_)),
+      sendStrand_(boost::asio::make_strand(context_)),
+      port_(port),
+      socket_(context_),
+      reconnectTimer_(context_) {}
+
+SimpleService::~SimpleService() { Stop(); }
+
+bool SimpleService::Start(int threadCount) {
+  for (int i = 0; i < threadCount; ++i) {
+    threads_.emplace_back([this] {
+      for (;;) {
+        try {
+          context_.run();
+          return;
+        } catch (const std::exception& e) {
+          CLOG(ERROR) << "I/O handler threw: " << e.what();
+        }
+      }
+    });
+  }
+  return true;
+}
+
+void SimpleService::Stop() {
+  work_.reset();
+  context_.stop();
+  for (auto& thread : threads_) {
+    thread.join();
+  }
+  threads_.clear();
+  {
+    std::lock_guard<std::mutex> lock(socketMutex_);
+    CloseSocket();
+    reconnectTimer_.cancel();
+  }
+  state_ = kDisconnected;
+  WakeConnectWaiters();
+}
+
+int SimpleService::AsynConnect() {
+  int expected = kDisconnected;
+  if (!state_.compare_exchange_strong(expected, kConnecting)) {
+    return expected;
+  }
+  CLOG(INFO) << "Asynchronously connect to server";
+  try {
+    std::lock_guard<std::mutex> lock(socketMutex_);
+    const std::uint64_t connection = ++connection_;
+    const boost::asio::ip::tcp::endpoint peer(boost::asio::ip::address_v4::loopback(), port_);
+    socket_.async_connect(peer, [this, connection](const boost::system::error_code& error) {
+      ConnectDone(connection, error);
+    });
+    return 0;
+  } catch (const std::exception& e) {
+    CLOG(ERROR) << "async_connect failed. Error information:" << e.what();
+  } catch (...) {
+    CLOG(ERROR) << "async_connect failed.";
+  }
+  // No attempt is under way, so the client must be free to try again.
+  {
+    std::lock_guard<std::mutex> lock(socketMutex_);
+    CloseSocket();
+  }
+  state_ = kDisconnected;
+  OnError();
+  WakeConnectWaiters();
+  return 0;
+}
+
+void SimpleService::ConnectDone(std::uint64_t connection, const boost::system::error_code& error) {
+  {
+    std::lock_guard<std::mutex> lock(socketMutex_);
+    if (connection != connection_) {
+      return;
+    }
+    if (error) {
+      CloseSocket();
+      state_ = kDisconnected;
+    } else {
+      ReadHead(connection);
+      state_ = kConnected;
+    }
+  }
+  if (error) {
+    CLOG(ERROR) << "connect to 127.0.0.1:" << port_ << " failed: " << error.message();
+    OnError();
+    OnConnectFailed();
+  } else {
+    CLOG(INFO) << "connected to 127.0.0.1:" << port_;
+    OnConnected();
+  }
+  WakeConnectWaiters();
+}
+
+bool SimpleService::SyncConnect() {
+  auto waiter = std::make_shared<NotifyEvent>();
+  {
+    std::lock_guard<std::mutex> lock(connectWaitersMutex_);
+    connectWaiters_.insert(waiter);
+  }
+  AsynConnect();
+  // On an I/O thread the attempt cannot complete while this call waits for it.
+  if (state_ == kConnecting && !OnIoThread()) {
+    waiter->Wait(kConnectWaitMs);
+  }
+  {
+    std::lock_guard<std::mutex> lock(connectWaitersMutex_);
+    connectWaiters_.erase(waiter);
+  }
+  return state_ == kConnected;
+}
+
+bool SimpleService::OnIoThread() {
+  return context_.get_executor().running_in_this_thread();
+}
+
+void SimpleService::WakeConnectWaiters() {
+  std::set<std::shared_ptr<NotifyEvent>> waiters;
+  {
+    std::lock_guard<std::mutex> lock(connectWaitersMutex_);
+    waiters.swap(connectWaiters_);
+  }
+  for (const auto& waiter : waiters) {
+    waiter->Notify();
+  }
+}
+
+void SimpleService::ReadHead(std::uint64_t connection) {
+  boost::asio::async_read(socket_, boost::asio::buffer(head_),
+                          [this, connection](const boost::system::error_code& error, std::size_t) {
+                            HeadRead(connection, error);
+                          });
+}
+
+void SimpleService::HeadRead(std::uint64_t connection, const boost::system::error_code& error) {
+  if (error) {
+    CLOG(ERROR) << "read failed: " << error.message();
+    Reconnect(connection);
+    return;
+  }
+  const std::uint32_t length = LocalFrame::ReadUint32(head_.data());
+  if (length == 0) {
+    ContinueReading(connection);
+    return;
+  }
+  if (length < LocalFrame::kIdSize || length > LocalFrame::kMaxLength) {
+    CLOG(ERROR) << "frame length " << length << " out of range, resetting the connection";
+    Reconnect(connection);
+    return;
+  }
+  std::shared_ptr<std::vector<char>> body;
+  try {
+    body = std::make_shared<std::vector<char>>(length);
+  } catch (const std::bad_alloc&) {
+    CLOG(ERROR) << "bad_alloc cause by incorrect length : " << length;
+    Reconnect(connection);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(socketMutex_);
+  if (connection != connection_) {
+    return;
+  }
+  boost::asio::async_read(
+      socket_, boost::asio::buffer(*body),
+      [this, connection, body](const boost::system::error_code& readError, std::size_t received) {
+        BodyRead(connection, body, readError, received);
+      });
+}
+
+void SimpleService::BodyRead(std::uint64_t connection,
+                             const std::shared_ptr<std::vector<char>>& body,
+                             const boost::system::error_code& error, std::size_t received) {
+  if (error || received < LocalFrame::kIdSize) {
+    CLOG(ERROR) << "frame body read failed: " << error.message();
+    Reconnect(connection);
+    return;
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(body->data());
+  const int id = static_cast<int>(LocalFrame::ReadUint32(bytes));
+  OnReceive(id, std::string(body->data() + LocalFrame::kIdSize, received - LocalFrame::kIdSize));
+  ContinueReading(connection);
+}
+
+void SimpleService::ContinueReading(std::uint64_t connection) {
+  std::lock_guard<std::mutex> lock(socketMutex_);
+  if (connection == connection_ && droppedConnection_ != connection) {
+    ReadHead(connection);
+  }
+}
+
+void SimpleService::Reconnect(std::uint64_t connection) {
+  bool firstDrop = false;
+  {
+    std::lock_guard<std::mutex> lock(socketMutex_);
+    firstDrop = connection == connection_ && droppedConnection_ != connection;
+    if (firstDrop) {
+      droppedConnection_ = connection;
+      CloseSocket();
+      state_ = kDisconnected;
+    }
+    reconnectTimer_.expires_after(kReconnectDelay);
+    reconnectTimer_.async_wait([this](const boost::system::error_code& error) {
+      if (!error) {
+        AsynConnect();
+      }
+    });
+  }
+  if (firstDrop) {
+    OnError();
+    OnDisconnected();
+  }
+}
+
+void SimpleService::CloseSocket() {
+  if (socket_.is_open()) {
+    boost::system::error_code ignored;
+    socket_.close(ignored);
+  }
+}
+
+bool SimpleService::SendData(int id, const std::string& payload) {
+  return SendData(id, payload.data(), payload.size());
+}
+
+bool SimpleService::SendData(int id, const char* payload, std::size_t payloadSize) {
+  CLOG(INFO) << "Send Data id:" << id << DataSuffix(payload, payloadSize);
+  const std::vector<char> frame = LocalFrame::Encode(id, payload, payloadSize);
+  if (frame.empty()) {
+    CLOG(ERROR) << "payload of " << payloadSize << " bytes does not fit a frame";
+    return false;
+  }
+  if (state_ != kConnected && !SyncConnect()) {
+    CLOG(ERROR) << "not connected to 127.0.0.1:" << port_;
+    // An attempt still under way on an I/O thread is left alone: it only could not be awaited.
+    if (state_ != kConnecting || !OnIoThread()) {
+      std::lock_guard<std::mutex> lock(socketMutex_);
+      CloseSocket();
+      state_ = kDisconnected;
+    }
+    OnError();
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(socketMutex_);
+    if (state_ == kConnected && WriteFrame(frame)) {
+      return true;
+    }
+    CloseSocket();
+    state_ = kDisconnected;
+  }
+  OnError();
+  return false;
+}
+
+void SimpleService::AsynSendData(int id) { AsynSendData(id, std::string()); }
+
+void SimpleService::AsynSendData(int id, const std::string& payload) {
+  CLOG(INFO) << "Asynchronously Send Data id:" << id << DataSuffix(payload.data(), payload.size());
+  try {
+    auto frame = std::make_shared<std::vector<char>>(
+        LocalFrame::Encode(id, payload.data(), payload.size()));
+    if (frame->empty()) {
+      CLOG(ERROR) << "payload of " << payload.size() << " bytes does not fit a frame";
+      return;
+    }
+    boost::asio::post(sendStrand_, [this, frame] { WriteQueued(*frame); });
+    return;
+  } catch (const std::exception& e) {
+    CLOG(ERROR) << "async_write failed. Error information:" << e.what();
+  } catch (...) {
+    CLOG(ERROR) << "async_write failed.";
+  }
+  {
+    std::lock_guard<std::mutex> lock(socketMutex_);
+    CloseSocket();
+    state_ = kDisconnected;
+  }
+  OnError();
+}
+
+void SimpleService::WriteQueued(const std::vector<char>& frame) {
+  std::uint64_t connection = 0;
+  bool connected = false;
+  {
+    std::lock_guard<std::mutex> lock(socketMutex_);
+    connection = connection_;
+    connected = state_ == kConnected;
+    if (connected && WriteFrame(frame)) {
+      return;
+    }
+  }
+  if (!connected) {
+    // Nothing to drop: the frame is lost, and a connection is made for the next one.
+    CLOG(ERROR) << "async_write failed. Error information:not connected";
+    AsynConnect();
+    return;
+  }
+  CLOG(ERROR) << "async_write failed. Error information:write failed";
+  Reconnect(connection);
+}
+
+bool SimpleService::WriteFrame(const std::vector<char>& frame) {
+  return WriteAllWithin(socket_.native_handle(), frame.data(), frame.size(), kWriteTimeout);
+}
+
+void SimpleService::AddReplyWaiter(int id, std::shared_ptr<NotifyEvent> waiter) {
+  std::lock_guard<std::mutex> lock(replyWaitersMutex_);
+  replyWaiters_.emplace(id, std::move(waiter));
+}
+
+void SimpleService::TakeReplyWaiters(int id, Waiters& out) {
+  std::lock_guard<std::mutex> lock(replyWaitersMutex_);
+  const auto range = replyWaiters_.equal_range(id);
+  for (auto it = range.first; it != range.second; ++it) {
+    out.push_back(std::move(it->second));
+  }
+  replyWaiters_.erase(range.first, range.second);
+}
+
+void SimpleService::RemoveReplyWaiters(int id) {
+  std::lock_guard<std::mutex> lock(replyWaitersMutex_);
+  replyWaiters_.erase(id);
+}
+
+void SimpleService::OnDisconnected() {}
+void SimpleService::OnConnected() {}
+void SimpleService::OnConnectFailed() {}
+void SimpleService::OnError() {}

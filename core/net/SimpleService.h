@@ -1,0 +1,114 @@
+#pragma once
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/notify/NotifyEvent.h"
+
+// Client of a companion program listening on 127.0.0.1:<port>, speaking LocalFrame frames. It
+// reconnects by itself when an established connection breaks, and keeps waiters for the
+// connection and for replies by message id.
+//
+// Threads: the virtual operations and every completion run on the client's I/O threads (Start).
+// SendData, AsynSendData, AsynConnect, SyncConnect and the waiter calls may come from any thread;
+// SendData called on an I/O thread does not wait for a connection it has to make. A derived class
+// calls Stop in its destructor, so no virtual operation runs while it is being destroyed.
+class SimpleService {
+ public:
+  enum State : int { kDisconnected = 0, kConnecting = 1, kConnected = 2 };
+
+  using Waiters = std::list<std::shared_ptr<NotifyEvent>>;
+
+  explicit SimpleService(std::uint16_t port);
+  SimpleService(const SimpleService&) = delete;
+  SimpleService& operator=(const SimpleService&) = delete;
+  virtual ~SimpleService();
+
+  // Runs the I/O service on `threadCount` threads.
+  bool Start(int threadCount);
+  // Ends the I/O threads and closes the connection; nothing runs on the client afterwards.
+  // Must not be called from an I/O thread.
+  void Stop();
+
+  // 0 when a connection attempt started, otherwise the current state (connecting or connected).
+  int AsynConnect();
+  // True when connected, waiting up to 10 s for a connection attempt to finish.
+  bool SyncConnect();
+
+  // Writes the frame on the calling thread, connecting first when needed. True when the whole
+  // frame was written; the connect and the write are bounded by 10 s each.
+  bool SendData(int id, const char* payload, std::size_t payloadSize);
+  bool SendData(int id, const std::string& payload);
+  // Queues the frame for the I/O threads; a write that fails resets the connection.
+  void AsynSendData(int id, const std::string& payload);
+  void AsynSendData(int id);
+
+  void AddReplyWaiter(int id, std::shared_ptr<NotifyEvent> waiter);
+  // Moves every waiter registered for `id` into `out`.
+  void TakeReplyWaiters(int id, Waiters& out);
+  void RemoveReplyWaiters(int id);
+
+ protected:
+  // An established connection broke.
+  virtual void OnDisconnected();
+  virtual void OnConnected();
+  virtual void OnConnectFailed();
+  virtual void OnReceive(int id, const std::string& payload) = 0;
+  // Every socket failure, and every close made by the client itself.
+  virtual void OnError();
+
+ private:
+  // The members below marked "socket lock" are guarded by socketMutex_.
+  void ConnectDone(std::uint64_t connection, const boost::system::error_code& error);
+  void ReadHead(std::uint64_t connection);  // socket lock held
+  void HeadRead(std::uint64_t connection, const boost::system::error_code& error);
+  void BodyRead(std::uint64_t connection, const std::shared_ptr<std::vector<char>>& body,
+                const boost::system::error_code& error, std::size_t received);
+  void ContinueReading(std::uint64_t connection);
+  // Drops `connection` once (OnError, OnDisconnected) and connects again after a short pause.
+  void Reconnect(std::uint64_t connection);
+  void WriteQueued(const std::vector<char>& frame);
+  // Writes the whole frame within the write time-out; socket lock held.
+  bool WriteFrame(const std::vector<char>& frame);
+  void CloseSocket();  // socket lock held
+  void WakeConnectWaiters();
+  bool OnIoThread();
+
+  boost::asio::io_context context_;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+  std::vector<std::thread> threads_;
+  // Keeps asynchronously sent frames in the order they were given.
+  boost::asio::strand<boost::asio::io_context::executor_type> sendStrand_;
+
+  const std::uint16_t port_;
+  std::atomic<int> state_{kDisconnected};
+
+  std::mutex socketMutex_;
+  boost::asio::ip::tcp::socket socket_;             // socket lock
+  boost::asio::steady_timer reconnectTimer_;        // socket lock
+  std::uint64_t connection_ = 0;                    // socket lock; one per connection attempt
+  std::uint64_t droppedConnection_ = 0;             // socket lock; last one reported as broken
+  std::array<unsigned char, 4> head_{};             // the single read chain's length field
+
+  std::mutex connectWaitersMutex_;
+  std::set<std::shared_ptr<NotifyEvent>> connectWaiters_;
+
+  std::mutex replyWaitersMutex_;
+  std::multimap<int, std::shared_ptr<NotifyEvent>> replyWaiters_;
+};

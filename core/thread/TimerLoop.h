@@ -1,0 +1,63 @@
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "core/thread/Thread.h"
+
+// One-shot timers of whole seconds whose callbacks run on the loop's own thread. The program keeps
+// one, made through Singleton<TimerLoop>. Start, Stop, AddTimer and RemoveTimer may be called from
+// any thread, and callbacks may add or remove timers; Stop must not be called from a callback.
+class TimerLoop : public Thread {
+ public:
+  using TimerCallback = std::function<void(int)>;
+
+  ~TimerLoop() override;
+
+  // Starts the loop thread unless it runs.
+  void Start() override;
+  // Ends the loop thread, drops every pending timer and restarts the ids at 1.
+  void Stop() override;
+
+  bool IsRunning() const { return running_.load(); }
+
+  // Calls `callback(userValue)` on the loop thread once, `delaySeconds` from now. Returns the
+  // timer's id (never 0), or 0 when the loop does not run.
+  std::uint64_t AddTimer(TimerCallback callback, int userValue, int delaySeconds);
+  // Drops a pending timer; unknown ids and 0 are ignored.
+  void RemoveTimer(std::uint64_t timerId);
+
+ protected:
+  void Run() override;
+
+ private:
+  struct Entry {
+    TimerCallback callback;
+    int userValue = 0;
+    int delaySeconds = 0;
+    bool armed = false;
+  };
+
+  // Loop thread: starts the system timer of a timer added from any thread.
+  void Arm(std::uint64_t timerId);
+  // Loop thread: a system timer expired.
+  void Fire(std::uint64_t timerId);
+
+  std::mutex startStopMutex_;
+  std::atomic<std::uint32_t> idCounter_{0};
+
+  // Guards the table and the context pointer, which exists only while the loop runs.
+  std::mutex tableMutex_;
+  std::map<std::uint64_t, Entry> table_;
+  std::unique_ptr<boost::asio::io_context> context_;
+
+  // Loop thread only (and Stop once the loop thread has ended).
+  std::map<std::uint64_t, std::unique_ptr<boost::asio::steady_timer>> timers_;
+};

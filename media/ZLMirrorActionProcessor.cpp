@@ -1,0 +1,7 @@
+#include "media/ZLMirrorActionProcessor.h"
+
+#include "platform/log/Log.h"
+
+void ZLMirrorActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
+  CLOG(WARNING) << "not available";
+}

@@ -1,0 +1,7 @@
+#include "phone/commands/AndroidMirrorProtocolHandler.h"
+
+#include "platform/log/Log.h"
+
+void AndroidMirrorProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
+  CLOG(WARNING) << "not available";
+}

@@ -1,0 +1,267 @@
+#include "phone/network/NetworkController.h"
+
+#include <netinet/in.h>
+
+#include <cstdio>
+#include <type_traits>
+
+#include "core/notify/Singleton.h"
+#include "phone/client/ClientController.h"
+#include "phone/dispatch/ZLProtocolHandler.h"
+#include "phone/network/BoundedSocket.h"
+#include "phone/network/CommandFrames.h"
+#include "phone/packet/CommandPacket.h"
+#include "phone/packet/JsonText.h"
+#include "platform/log/Log.h"
+
+namespace {
+
+using boost::asio::ip::address_v4;
+using boost::asio::ip::tcp;
+using boost::asio::ip::udp;
+
+bool ParseAddress(const std::string& text, address_v4& address) {
+  boost::system::error_code error;
+  address = boost::asio::ip::make_address_v4(text, error);
+  return !error;
+}
+
+// Opens the socket and, when a local address is given, binds it there with a port of the
+// system's choice, so that the reply leaves from the interface the phone's packet came in on.
+template <class Socket, class Protocol>
+bool OpenAndBind(Socket& socket, Protocol protocol, const std::string& local) {
+  boost::system::error_code error;
+  socket.open(protocol, error);
+  if (error) {
+    CLOG(ERROR) << "open failed: " << error.message();
+    return false;
+  }
+  if (local.empty()) {
+    return true;
+  }
+  if (std::is_same<Protocol, tcp>::value) {
+    // Every message to the phone is a new connection that leaves a TIME_WAIT behind. Let connect
+    // pick the port by the whole address pair, rather than bind by the local address alone, so
+    // that bursts of messages do not crawl through (or run out of) the ephemeral ports.
+    const int enable = 1;
+    ::setsockopt(socket.native_handle(), IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &enable, sizeof enable);
+  }
+  address_v4 address;
+  if (!ParseAddress(local, address)) {
+    CLOG(ERROR) << "bad local address " << local;
+    return false;
+  }
+  socket.bind(typename Protocol::endpoint(address, 0), error);
+  if (error) {
+    CLOG(ERROR) << "bind to " << local << " failed: " << error.message();
+    return false;
+  }
+  return true;
+}
+
+std::string HexText(const uint8_t* bytes, std::size_t count) {
+  std::string text;
+  char hex[4];
+  for (std::size_t i = 0; i < count; ++i) {
+    std::snprintf(hex, sizeof hex, "%02X ", bytes[i]);
+    text += hex;
+  }
+  return text;
+}
+
+}  // namespace
+
+NetworkController::NetworkController()
+    : phoneWorkers_([](const CommandPacket& packet) { ZLProtocolHandler::Instance()->ProcessPacket(packet); }),
+      sendWork_(sendService_.get_executor()) {}
+
+NetworkController::~NetworkController() {
+  // The program never destroys it; hosts and tests do, so stop the workers (which stops the
+  // queue and frees any server thread waiting to push) before the servers go.
+  phoneWorkers_.Stop();
+  StopSendService();
+}
+
+bool NetworkController::Init(int sendThreads) {
+  StartSendService(sendThreads);
+  if (!phoneWorkers_.Start(&phoneQueue_, 1)) {
+    return false;
+  }
+  if (!localWorkers_.Start(&localQueue_, 1)) {
+    return false;
+  }
+  if (!tcpServer_.Init(&phoneQueue_, 1)) {
+    return false;
+  }
+  if (!udpServer_.Init(&phoneQueue_, 1)) {
+    return false;
+  }
+  if (!fileServer_.Init(1)) {
+    return false;
+  }
+  return localServer_.Init(&localQueue_, 1);
+}
+
+bool NetworkController::InitPhoneLink(int sendThreads) {
+  StartSendService(sendThreads);
+  return phoneWorkers_.Start(&phoneQueue_, 1) && tcpServer_.Init(&phoneQueue_, 1) &&
+         udpServer_.Init(&phoneQueue_, 1);
+}
+
+void NetworkController::StartSendService(int threads) {
+  for (int i = 0; i < threads; ++i) {
+    sendThreads_.emplace_back([this] { sendService_.run(); });
+  }
+}
+
+void NetworkController::StopSendService() {
+  sendWork_.reset();
+  sendService_.stop();
+  for (std::thread& thread : sendThreads_) {
+    thread.join();
+  }
+  sendThreads_.clear();
+}
+
+bool NetworkController::SendTcpJsonCommand(const std::string& destination, uint16_t port, const std::string& json,
+                                           const std::string& local) {
+  CLOG(INFO) << "Send Tcp Json Command:" << RedactedTextForLog(json);
+  return SendTcpCommand(destination, port, CommandPacket::kJsonCommand, reinterpret_cast<const uint8_t*>(json.data()),
+                        json.size(), local);
+}
+
+bool NetworkController::SendTcpCommand(const std::string& destination, uint16_t port, uint8_t type,
+                                       const uint8_t* bytes, std::size_t count, const std::string& local) {
+  std::vector<uint8_t> frame;
+  if (!BuildTcpFrame(type, bytes, count, frame)) {
+    // Cutting it to the 16-bit length would hand the phone a broken command.
+    CLOG(ERROR) << "payload of " << count << " bytes does not fit a frame, not sent";
+    return false;
+  }
+  tcp::socket socket(sendService_);
+  if (!OpenAndBind(socket, tcp::v4(), local)) {
+    return false;
+  }
+  address_v4 address;
+  if (!ParseAddress(destination, address)) {
+    CLOG(ERROR) << "bad destination " << destination;
+    return false;
+  }
+  boost::system::error_code error;
+  if (!ConnectWithin(socket, tcp::endpoint(address, port), kConnectTimeout, error)) {
+    CLOG(WARNING) << "connect to " << destination << ":" << port << " failed: " << error.message();
+    return false;
+  }
+  if (!WriteAllWithin(socket, frame, kWriteTimeout, error)) {
+    CLOG(WARNING) << "write to " << destination << ":" << port << " failed: " << error.message();
+    return false;
+  }
+  socket.close(error);
+  return true;
+}
+
+bool NetworkController::AsynSendTcpJsonCommand(const std::string& destination, uint16_t port,
+                                               const std::string& json, const std::string& local) {
+  CLOG(INFO) << "Send Tcp Json Command Asynchronously:" << RedactedTextForLog(json);
+  return AsynSendTcpCommand(destination, port, CommandPacket::kJsonCommand, json, local);
+}
+
+bool NetworkController::AsynSendTcpCommand(const std::string& destination, uint16_t port, uint8_t type,
+                                           const std::string& text, const std::string& local) {
+  if (text.size() > kMaxTcpPayload) {
+    CLOG(ERROR) << "payload of " << text.size() << " bytes does not fit a frame, not sent";
+    return false;
+  }
+  const std::string sessionId = Singleton<ClientController>::Instance()->GetSessionId();
+  try {
+    auto socket = std::make_shared<tcp::socket>(sendService_);
+    if (!OpenAndBind(*socket, tcp::v4(), local)) {
+      return false;
+    }
+    address_v4 address;
+    if (!ParseAddress(destination, address)) {
+      CLOG(ERROR) << "bad destination " << destination;
+      return false;
+    }
+    socket->async_connect(tcp::endpoint(address, port),
+                          [this, socket, type, text, sessionId](const boost::system::error_code& error) {
+                            HandleTcpConnect(error, socket, type, text, sessionId);
+                          });
+  } catch (const std::exception& error) {
+    CLOG(ERROR) << "async_connect failed. Error information:" << error.what();
+    return false;
+  } catch (...) {
+    CLOG(ERROR) << "async_connect failed.";
+    return false;
+  }
+  return true;
+}
+
+void NetworkController::HandleTcpConnect(const boost::system::error_code& error,
+                                         const std::shared_ptr<tcp::socket>& socket, uint8_t type,
+                                         const std::string& text, const std::string& sessionId) {
+  if (error) {
+    return;
+  }
+  const std::string current = Singleton<ClientController>::Instance()->GetSessionId();
+  boost::system::error_code ignored;
+  if (current != sessionId) {
+    // A new phone must never receive its predecessor's answers.
+    CLOG(INFO) << "Throw away expired tcp data. Data: " << RedactedTextForLog(text)
+               << "Current SessionId: " << current;
+    socket->close(ignored);
+    return;
+  }
+  std::vector<uint8_t> frame;
+  BuildTcpFrame(type, reinterpret_cast<const uint8_t*>(text.data()), text.size(), frame);
+  boost::system::error_code writeError;
+  if (!WriteAllWithin(*socket, frame, kWriteTimeout, writeError)) {
+    CLOG(WARNING) << "asynchronous write failed: " << writeError.message();
+  }
+  socket->close(ignored);
+}
+
+bool NetworkController::SendUdpByteCommand(const std::string& destination, uint16_t port, const uint8_t* bytes,
+                                           uint16_t count, const std::string& local) {
+  CLOG(INFO) << "Send Udp Byte Command:" << HexText(bytes, count);
+  return SendUdpCommand(destination, port, CommandPacket::kByteCommand, bytes, count, local);
+}
+
+bool NetworkController::SendUdpJsonCommand(const std::string& destination, uint16_t port, const std::string& json,
+                                           const std::string& local) {
+  CLOG(INFO) << "Send Udp Json Command:" << RedactedTextForLog(json);
+  return SendUdpCommand(destination, port, CommandPacket::kJsonCommand, reinterpret_cast<const uint8_t*>(json.data()),
+                        json.size(), local);
+}
+
+bool NetworkController::SendUdpCommand(const std::string& destination, uint16_t port, uint8_t type,
+                                       const uint8_t* bytes, std::size_t count, const std::string& local) {
+  address_v4 address;
+  if (!ParseAddress(destination, address)) {
+    CLOG(ERROR) << "bad destination " << destination;
+    return false;
+  }
+  const std::vector<uint8_t> datagram = BuildUdpDatagram(type, bytes, count);
+  udp::socket socket(sendService_);
+  if (!OpenAndBind(socket, udp::v4(), local)) {
+    return false;
+  }
+  boost::system::error_code error;
+  socket.send_to(boost::asio::buffer(datagram), udp::endpoint(address, port), 0, error);
+  if (error) {
+    CLOG(WARNING) << "datagram to " << destination << ":" << port << " not sent: " << error.message();
+  }
+  boost::system::error_code ignored;
+  socket.close(ignored);
+  return !error;
+}
+
+std::string NetworkController::GetLocalCommandPeerName() { return localServer_.GetPeerName(); }
+
+void NetworkController::NotifyLocalStatusChanged() { localWorkers_.NotifyStatusChanged(); }
+
+void NetworkController::NotifyLocalStatusError() { localWorkers_.SendStatusWithError(1); }
+
+bool NetworkController::RespondLocalCommand(int requestId, const std::string& json) {
+  return localServer_.Response(requestId, json);
+}

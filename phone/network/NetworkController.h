@@ -1,0 +1,87 @@
+#pragma once
+
+#include <boost/asio.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "companions/LocalCommandProtocolHandler.h"
+#include "companions/LocalTcpCommandServer.h"
+#include "phone/filetransfer/FileServer.h"
+#include "phone/queue/PacketWorkerPool.h"
+#include "phone/queue/ReceivedPacketQueue.h"
+#include "phone/server/ClientTcpCommandServer.h"
+#include "phone/server/ClientUdpCommandServer.h"
+
+// The phone link's network machinery: the received-packet queues and their workers, the phone's
+// command servers, the file transfer and local command servers, and every sender to the phone
+// and to the elevated service. Reached through Singleton<NetworkController>::Instance; Init runs
+// once on the start-up thread, the senders may be called from any thread at the same time.
+class NetworkController {
+ public:
+  // A send that cannot connect within this time fails: a phone that has gone must not hold the
+  // packet worker (and with it every later command and the heartbeat) for minutes.
+  static constexpr std::chrono::milliseconds kConnectTimeout{3000};
+  static constexpr std::chrono::milliseconds kWriteTimeout{3000};
+
+  NetworkController();
+  ~NetworkController();
+
+  NetworkController(const NetworkController&) = delete;
+  NetworkController& operator=(const NetworkController&) = delete;
+
+  // Starts everything, stopping at the first part that fails; what was started keeps running.
+  bool Init(int sendThreads);
+  // The send service, the phone's workers and its two command servers only: for hosts that run
+  // the phone link without the file transfer and local command servers.
+  bool InitPhoneLink(int sendThreads);
+  // Init's first step: the threads on which asynchronous sends complete.
+  void StartSendService(int threads);
+
+  bool SendTcpJsonCommand(const std::string& destination, uint16_t port, const std::string& json,
+                          const std::string& local);
+  bool AsynSendTcpJsonCommand(const std::string& destination, uint16_t port, const std::string& json,
+                              const std::string& local);
+  bool SendUdpByteCommand(const std::string& destination, uint16_t port, const uint8_t* bytes, uint16_t count,
+                          const std::string& local);
+  bool SendUdpJsonCommand(const std::string& destination, uint16_t port, const std::string& json,
+                          const std::string& local);
+
+  bool SendTcpCommand(const std::string& destination, uint16_t port, uint8_t type, const uint8_t* bytes,
+                      std::size_t count, const std::string& local);
+  bool AsynSendTcpCommand(const std::string& destination, uint16_t port, uint8_t type, const std::string& text,
+                          const std::string& local);
+  bool SendUdpCommand(const std::string& destination, uint16_t port, uint8_t type, const uint8_t* bytes,
+                      std::size_t count, const std::string& local);
+
+  // Completion of an asynchronous connect: writes the frame unless the login session changed
+  // since the send was asked for.
+  void HandleTcpConnect(const boost::system::error_code& error,
+                        const std::shared_ptr<boost::asio::ip::tcp::socket>& socket, uint8_t type,
+                        const std::string& text, const std::string& sessionId);
+
+  std::string GetLocalCommandPeerName();
+  void NotifyLocalStatusChanged();
+  void NotifyLocalStatusError();
+  bool RespondLocalCommand(int requestId, const std::string& json);
+
+ private:
+  void StopSendService();
+
+  // Members in the order they are built (torn down in reverse).
+  ReceivedPacketQueue phoneQueue_;
+  ReceivedPacketQueue localQueue_;
+  ClientTcpCommandServer tcpServer_;
+  LocalTcpCommandServer localServer_;
+  ClientUdpCommandServer udpServer_;
+  PacketWorkerPool phoneWorkers_;
+  LocalCommandProtocolHandler localWorkers_;
+  FileServer fileServer_;
+  boost::asio::io_context sendService_;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> sendWork_;
+  std::vector<std::thread> sendThreads_;
+};

@@ -1,0 +1,49 @@
+#include "phone/packet/JsonText.h"
+
+#include <memory>
+
+std::string StyledJson(const Json::Value& value) {
+  Json::StyledWriter writer;
+  return writer.write(value);
+}
+
+Json::Value RedactedForLog(const Json::Value& value) {
+  if (value.isArray()) {
+    Json::Value copy(Json::arrayValue);
+    for (const Json::Value& item : value) {
+      copy.append(RedactedForLog(item));
+    }
+    return copy;
+  }
+  if (!value.isObject()) {
+    return value;
+  }
+  Json::Value copy(Json::objectValue);
+  for (const std::string& name : value.getMemberNames()) {
+    const Json::Value& member = value[name];
+    if (name == "password") {
+      const bool empty = member.isNull() || (member.isString() && member.asString().empty());
+      copy[name] = empty ? "(empty)" : "(set)";
+    } else {
+      copy[name] = RedactedForLog(member);
+    }
+  }
+  return copy;
+}
+
+std::string RedactedTextForLog(const std::string& text) {
+  if (text.find("password") == std::string::npos) {
+    return text;
+  }
+  Json::CharReaderBuilder builder;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value value;
+  try {
+    if (!reader->parse(text.data(), text.data() + text.size(), &value, nullptr)) {
+      return "(" + std::to_string(text.size()) + " bytes, not logged)";
+    }
+  } catch (const std::exception&) {
+    return "(" + std::to_string(text.size()) + " bytes, not logged)";
+  }
+  return RedactedForLog(value).toStyledString();
+}

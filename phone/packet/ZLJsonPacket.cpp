@@ -1,0 +1,69 @@
+#include "phone/packet/ZLJsonPacket.h"
+
+#include <limits>
+#include <memory>
+
+#include "phone/packet/CommandPacket.h"
+
+ZLJsonPacket::ZLJsonPacket(Json::Value value, const CommandPacket& source)
+    : value_(std::move(value)), peerIp_(source.GetPeerIp()), localIp_(source.GetLocalIp()) {}
+
+int32_t ZLJsonPacket::GetAct() const { return ReadInteger("act"); }
+
+int32_t ZLJsonPacket::GetCmd() const { return ReadInteger("cmd"); }
+
+std::string ZLJsonPacket::PeerIpText() const { return Ipv4ToText(peerIp_); }
+
+int ZLJsonPacket::GetPeerIpText(std::string& text) const {
+  text = PeerIpText();
+  return 0;
+}
+
+std::string ZLJsonPacket::LocalIpText() const { return Ipv4ToText(localIp_); }
+
+int ZLJsonPacket::GetLocalIpText(std::string& text) const {
+  text = LocalIpText();
+  return 0;
+}
+
+void ZLJsonPacket::Release() { value_ = Json::Value(); }
+
+Json::Value ZLJsonPacket::Parse(const uint8_t* text, int32_t length) {
+  Json::Value value;
+  if (text == nullptr || length <= 0) {
+    return value;
+  }
+  Json::CharReaderBuilder builder;
+  builder["allowComments"] = true;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  const char* begin = reinterpret_cast<const char*>(text);
+  try {
+    if (!reader->parse(begin, begin + length, &value, nullptr)) {
+      value = Json::Value();
+    }
+  } catch (const std::exception&) {
+    // Nesting beyond the reader's depth limit throws; such text counts as not JSON.
+    value = Json::Value();
+  }
+  return value;
+}
+
+int32_t ZLJsonPacket::ReadInteger(const char* member) const {
+  if (!value_.isObject()) {
+    return 0;
+  }
+  const Json::Value& field = value_[member];
+  if (field.isNull()) {
+    return 0;
+  }
+  if (field.isInt()) {
+    return field.asInt();
+  }
+  if (field.isDouble()) {
+    const double number = field.asDouble();
+    if (number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max()) {
+      return static_cast<int32_t>(number);
+    }
+  }
+  return -1;
+}

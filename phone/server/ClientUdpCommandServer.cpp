@@ -1,0 +1,85 @@
+#include "phone/server/ClientUdpCommandServer.h"
+
+#include <memory>
+
+#include "phone/queue/ReceivedPacketQueue.h"
+#include "platform/log/Log.h"
+
+namespace {
+
+const char kUdpLocalText[] = "0.0.0.0";
+
+}  // namespace
+
+ClientUdpCommandServer::ClientUdpCommandServer() : work_(io_.get_executor()), socket_(io_) {}
+
+ClientUdpCommandServer::~ClientUdpCommandServer() {
+  work_.reset();
+  io_.stop();
+  for (std::thread& thread : threads_) {
+    thread.join();
+  }
+  boost::system::error_code ignored;
+  socket_.close(ignored);
+}
+
+bool ClientUdpCommandServer::Init(ReceivedPacketQueue* queue, int threadCount,
+                                  const boost::asio::ip::address_v4& address, uint16_t port) {
+  queue_ = queue;
+  for (int i = 0; i < threadCount; ++i) {
+    threads_.emplace_back([this] { io_.run(); });
+  }
+  CLOG(INFO) << "Udp Command Server Init: port is " << port;
+  boost::system::error_code error;
+  const char* step = "open";
+  socket_.open(boost::asio::ip::udp::v4(), error);
+  if (!error) {
+    step = "bind";
+    socket_.bind(boost::asio::ip::udp::endpoint(address, port), error);
+  }
+  if (error) {
+    CLOG(ERROR) << "Udp Command Server Start Error : " << step << ": " << error.message();
+    boost::system::error_code ignored;
+    socket_.close(ignored);
+    return false;
+  }
+  for (int i = 0; i < threadCount; ++i) {
+    StartReceive();
+  }
+  return true;
+}
+
+uint16_t ClientUdpCommandServer::LocalPort() const {
+  boost::system::error_code error;
+  const auto endpoint = socket_.local_endpoint(error);
+  return error ? 0 : endpoint.port();
+}
+
+void ClientUdpCommandServer::StartReceive() {
+  // One byte more than a datagram may carry: a datagram that fills it was cut by the kernel.
+  std::shared_ptr<uint8_t[]> buffer(new uint8_t[kMaxDatagram + 1]);
+  auto sender = std::make_shared<boost::asio::ip::udp::endpoint>();
+  socket_.async_receive_from(
+      boost::asio::buffer(buffer.get(), kMaxDatagram + 1), *sender,
+      [this, buffer, sender](const boost::system::error_code& error, std::size_t received) {
+        if (!socket_.is_open()) {
+          return;
+        }
+        if (error) {
+          // Receive errors (for example an ICMP report of an earlier reply) end only this receive.
+        } else if (received == 0 || received > kMaxDatagram) {
+          CLOG(WARNING) << "dropped datagram of " << (received == 0 ? "no" : "more than 1500") << " bytes from "
+                        << sender->address().to_string();
+        } else if (sender->address().is_v4()) {
+          ReceivedPacket entry;
+          entry.peerText = sender->address().to_v4().to_string();
+          entry.localText = kUdpLocalText;
+          entry.data = buffer;
+          entry.length = static_cast<int32_t>(received);
+          if (!queue_->Push(std::move(entry))) {
+            return;  // stopped: receive no more
+          }
+        }
+        StartReceive();
+      });
+}

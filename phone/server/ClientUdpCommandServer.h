@@ -1,0 +1,42 @@
+#pragma once
+
+#include <boost/asio.hpp>
+
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+class ReceivedPacketQueue;
+
+// The phone's command server on UDP 7990: one command packet per datagram of at most 1500 bytes,
+// pushed into the received-packet queue. Handlers run on the server's own I/O threads; Init and
+// destruction belong to the owner's thread.
+class ClientUdpCommandServer {
+ public:
+  static constexpr uint16_t kPort = 7990;
+  static constexpr std::size_t kMaxDatagram = 1500;
+
+  ClientUdpCommandServer();
+  ~ClientUdpCommandServer();
+
+  ClientUdpCommandServer(const ClientUdpCommandServer&) = delete;
+  ClientUdpCommandServer& operator=(const ClientUdpCommandServer&) = delete;
+
+  // Starts the threads, binds `address`:`port` (the product binds 0.0.0.0:7990) and keeps one
+  // receive per thread outstanding. False, with the start error logged, when the port cannot be
+  // opened.
+  bool Init(ReceivedPacketQueue* queue, int threadCount,
+            const boost::asio::ip::address_v4& address = boost::asio::ip::address_v4::any(),
+            uint16_t port = kPort);
+
+  uint16_t LocalPort() const;
+
+ private:
+  void StartReceive();
+
+  boost::asio::io_context io_;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+  boost::asio::ip::udp::socket socket_;
+  std::vector<std::thread> threads_;
+  ReceivedPacketQueue* queue_ = nullptr;
+};

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "phone/queue/ReceivedPacketQueue.h"
+#include "phone/server/ClientTcpCommandServer.h"
+#include "phone/server/ClientUdpCommandServer.h"
+#include "phone/tests/LoopbackPeer.h"
+
+namespace {
+
+using boost::asio::ip::address_v4;
+
+// Takes the next entry, waiting at most a few seconds.
+bool Next(ReceivedPacketQueue& queue, ReceivedPacket& entry, int waitMs = 10000) {
+  for (int waited = 0; waited <= waitMs; waited += 10) {
+    if (queue.Pop(entry, false)) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+std::vector<uint8_t> Bytes(const ReceivedPacket& entry) {
+  return std::vector<uint8_t>(entry.data.get(), entry.data.get() + entry.length);
+}
+
+class TcpServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server_.Init(&queue_, 1, address_v4::loopback(), 0)); }
+
+  ReceivedPacketQueue queue_;
+  ClientTcpCommandServer server_;
+};
+
+TEST_F(TcpServerTest, AFrameDeliversItsPacketWithBothAddresses) {
+  const int fd = loopback::ConnectTcp(server_.LocalPort());
+  loopback::SendAll(fd, {0x00, 0x06, 0x01, 0x7B, 0x7D, 0x0A});
+  ReceivedPacket entry;
+  ASSERT_TRUE(Next(queue_, entry));
+  EXPECT_EQ(Bytes(entry), (std::vector<uint8_t>{0x01, 0x7B, 0x7D, 0x0A}));
+  EXPECT_EQ(entry.peerText, "127.0.0.1");
+  EXPECT_EQ(entry.localText, "127.0.0.1");
+  ::close(fd);
+}
+
+TEST_F(TcpServerTest, FramesAreCutAtTheirLengthsWhateverTheSegments) {
+  const int fd = loopback::ConnectTcp(server_.LocalPort());
+  // Two frames in one write, then one frame a byte at a time.
+  loopback::SendAll(fd, {0x00, 0x04, 0x00, 0xC1, 0x00, 0x05, 0x01, 0x7B, 0x7D});
+  const std::vector<uint8_t> split = {0x00, 0x04, 0x00, 0x00};
+  for (uint8_t byte : split) {
+    loopback::SendAll(fd, {byte});
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const std::vector<std::vector<uint8_t>> expected = {{0x00, 0xC1}, {0x01, 0x7B, 0x7D}, {0x00, 0x00}};
+  for (const auto& packet : expected) {
+    ReceivedPacket entry;
+    ASSERT_TRUE(Next(queue_, entry));
+    EXPECT_EQ(Bytes(entry), packet);
+  }
+  ReceivedPacket extra;
+  EXPECT_FALSE(Next(queue_, extra, 200));
+  ::close(fd);
+}
+
+TEST_F(TcpServerTest, BadFramesCloseOnlyTheirConnection) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  const std::vector<Case> cases = {
+      {"length 0", {0x00, 0x00, 0x01}},
+      {"length 1", {0x00, 0x01}},
+      {"length 2", {0x00, 0x02, 0x00, 0x00}},
+  };
+  for (const Case& c : cases) {
+    const int fd = loopback::ConnectTcp(server_.LocalPort());
+    loopback::SendAll(fd, c.bytes);
+    ASSERT_TRUE(loopback::Readable(fd)) << c.name;
+    uint8_t byte;
+    EXPECT_LE(::recv(fd, &byte, 1, 0), 0) << c.name << ": the server must close the connection";
+    ::close(fd);
+  }
+  ReceivedPacket entry;
+  EXPECT_FALSE(Next(queue_, entry, 200));
+
+  const int fd = loopback::ConnectTcp(server_.LocalPort());
+  loopback::SendAll(fd, {0x00, 0x04, 0x00, 0x00});
+  ASSERT_TRUE(Next(queue_, entry));
+  EXPECT_EQ(Bytes(entry), (std::vector<uint8_t>{0x00, 0x00}));
+  ::close(fd);
+}
+
+TEST_F(TcpServerTest, AFrameCutShortIsDiscarded) {
+  const int fd = loopback::ConnectTcp(server_.LocalPort());
+  loopback::SendAll(fd, {0xFF, 0xFF, 0x01, 0x7B});  // announces 65,533 bytes, sends two
+  ::close(fd);
+  ReceivedPacket entry;
+  EXPECT_FALSE(Next(queue_, entry, 300));
+}
+
+TEST_F(TcpServerTest, ASecondServerOnTheSamePortFailsToStart) {
+  ReceivedPacketQueue queue;
+  ClientTcpCommandServer second;
+  EXPECT_FALSE(second.Init(&queue, 1, address_v4::loopback(), server_.LocalPort()));
+}
+
+class UdpServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server_.Init(&queue_, 1, address_v4::loopback(), 0)); }
+
+  ReceivedPacketQueue queue_;
+  ClientUdpCommandServer server_;
+};
+
+TEST_F(UdpServerTest, ADatagramIsOnePacketWithTheAnyLocalText) {
+  loopback::SendDatagram(server_.LocalPort(), {0x00, 0x00});
+  ReceivedPacket entry;
+  ASSERT_TRUE(Next(queue_, entry));
+  EXPECT_EQ(Bytes(entry), (std::vector<uint8_t>{0x00, 0x00}));
+  EXPECT_EQ(entry.peerText, "127.0.0.1");
+  EXPECT_EQ(entry.localText, "0.0.0.0");
+}
+
+TEST_F(UdpServerTest, EmptyAndOversizeDatagramsAreDroppedAndReceivingGoesOn) {
+  loopback::SendDatagram(server_.LocalPort(), {});
+  loopback::SendDatagram(server_.LocalPort(), std::vector<uint8_t>(1501, 0x01));
+  loopback::SendDatagram(server_.LocalPort(), std::vector<uint8_t>(1500, 0x00));
+  ReceivedPacket entry;
+  ASSERT_TRUE(Next(queue_, entry));
+  EXPECT_EQ(entry.length, 1500);
+  EXPECT_EQ(entry.data[0], 0x00);
+  EXPECT_FALSE(Next(queue_, entry, 200));
+}
+
+TEST_F(UdpServerTest, ASecondServerOnTheSamePortFailsToStart) {
+  ReceivedPacketQueue queue;
+  ClientUdpCommandServer second;
+  EXPECT_FALSE(second.Init(&queue, 1, address_v4::loopback(), server_.LocalPort()));
+}
+
+}  // namespace

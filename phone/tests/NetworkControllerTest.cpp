@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "core/notify/Singleton.h"
+#include "phone/client/ClientController.h"
+#include "phone/network/NetworkController.h"
+#include "phone/tests/LogCapture.h"
+#include "phone/tests/LoopbackPeer.h"
+
+namespace {
+
+std::vector<uint8_t> Frame(uint8_t type, const std::string& text) {
+  std::vector<uint8_t> frame{static_cast<uint8_t>((text.size() + 3) >> 8), static_cast<uint8_t>(text.size() + 3), type};
+  frame.insert(frame.end(), text.begin(), text.end());
+  return frame;
+}
+
+class NetworkControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    listener_ = loopback::ListenTcp(tcpPort_);
+    udp_ = loopback::BindUdp(udpPort_);
+  }
+  void TearDown() override {
+    ::close(listener_);
+    ::close(udp_);
+  }
+
+  NetworkController controller_;
+  int listener_ = -1;
+  int udp_ = -1;
+  uint16_t tcpPort_ = 0;
+  uint16_t udpPort_ = 0;
+};
+
+TEST_F(NetworkControllerTest, JsonTextGoesOutAsOneLengthFramedConnection) {
+  const std::string json = R"({"k":"0123456789ab"})";
+  ASSERT_EQ(json.size(), 20u);
+  ASSERT_TRUE(controller_.SendTcpJsonCommand("127.0.0.1", tcpPort_, json, "127.0.0.1"));
+  const std::vector<uint8_t> received = loopback::AcceptAndReadAll(listener_);
+  ASSERT_EQ(received.size(), 23u);
+  EXPECT_EQ(received, Frame(0x01, json));
+  EXPECT_EQ(received[0], 0x00);
+  EXPECT_EQ(received[1], 0x17);
+}
+
+TEST_F(NetworkControllerTest, TheLargestPayloadFitsAndALargerOneIsRefusedWhole) {
+  const std::string largest(65532, 'a');
+  ASSERT_TRUE(controller_.SendTcpJsonCommand("127.0.0.1", tcpPort_, largest, ""));
+  const std::vector<uint8_t> received = loopback::AcceptAndReadAll(listener_);
+  ASSERT_EQ(received.size(), 65535u);
+  EXPECT_EQ(received[0], 0xFF);
+  EXPECT_EQ(received[1], 0xFF);
+
+  EXPECT_FALSE(controller_.SendTcpJsonCommand("127.0.0.1", tcpPort_, largest + "a", ""));
+  EXPECT_FALSE(controller_.AsynSendTcpJsonCommand("127.0.0.1", tcpPort_, largest + "a", ""));
+  EXPECT_FALSE(loopback::Readable(listener_, 200)) << "nothing may be sent, not even a cut frame";
+}
+
+TEST_F(NetworkControllerTest, SendsFailWithoutTrafficOnBadAddresses) {
+  struct Case {
+    const char* name;
+    const char* destination;
+    const char* local;
+  };
+  const std::vector<Case> cases = {
+      {"destination not an address", "phone", ""},
+      {"local not an address", "127.0.0.1", "pc"},
+      {"local not an address of this machine", "127.0.0.1", "192.0.2.1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(controller_.SendTcpJsonCommand(c.destination, tcpPort_, "{}", c.local)) << c.name;
+    EXPECT_FALSE(controller_.SendUdpJsonCommand(c.destination, udpPort_, "{}", c.local)) << c.name;
+  }
+  EXPECT_FALSE(loopback::Readable(listener_, 100));
+  EXPECT_TRUE(loopback::ReceiveDatagram(udp_, 100).empty());
+}
+
+TEST_F(NetworkControllerTest, AClosedPortFailsTheSynchronousSend) {
+  ::close(listener_);
+  listener_ = -1;
+  EXPECT_FALSE(controller_.SendTcpJsonCommand("127.0.0.1", tcpPort_, "{}", ""));
+}
+
+TEST_F(NetworkControllerTest, AConnectThatHangsIsGivenUpWithinTheBound) {
+  // A listener whose accept queue is full drops further connection requests, like a phone gone
+  // from the network.
+  uint16_t port = 0;
+  const int full = loopback::ListenTcp(port, 0);
+  std::vector<int> fillers;
+  for (int i = 0; i < 8; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    const sockaddr_in address = loopback::Address(port);
+    ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    fillers.push_back(fd);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(controller_.SendTcpJsonCommand("127.0.0.1", port, "{}", ""));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  for (int fd : fillers) {
+    ::close(fd);
+  }
+  ::close(full);
+}
+
+TEST_F(NetworkControllerTest, UdpCommandsAreTheTypeByteThenTheBytes) {
+  const uint8_t heartbeat = 0x00;
+  ASSERT_TRUE(controller_.SendUdpByteCommand("127.0.0.1", udpPort_, &heartbeat, 1, "127.0.0.1"));
+  EXPECT_EQ(loopback::ReceiveDatagram(udp_), (std::vector<uint8_t>{0x00, 0x00}));
+  ASSERT_TRUE(controller_.SendUdpJsonCommand("127.0.0.1", udpPort_, "{}", ""));
+  EXPECT_EQ(loopback::ReceiveDatagram(udp_), (std::vector<uint8_t>{0x01, '{', '}'}));
+}
+
+TEST_F(NetworkControllerTest, AsynchronousSendArrivesWithinTheSameSession) {
+  controller_.StartSendService(1);
+  Singleton<ClientController>::Instance()->NewSessionId();
+  ASSERT_TRUE(controller_.AsynSendTcpJsonCommand("127.0.0.1", tcpPort_, "{}", "127.0.0.1"));
+  EXPECT_EQ(loopback::AcceptAndReadAll(listener_), Frame(0x01, "{}"));
+}
+
+TEST_F(NetworkControllerTest, AsynchronousSendOfAnEndedSessionIsThrownAway) {
+  ClientController* client = Singleton<ClientController>::Instance();
+  const std::string oldSession = client->NewSessionId();
+  client->NewSessionId();
+  boost::asio::io_context io;
+  auto socket = std::make_shared<boost::asio::ip::tcp::socket>(io);
+  socket->connect({boost::asio::ip::address_v4::loopback(), tcpPort_});
+  LogCapture log;
+  controller_.HandleTcpConnect({}, socket, 0x01, R"({"password":"hunter2"})", oldSession);
+  EXPECT_TRUE(loopback::AcceptAndReadAll(listener_).empty());
+  EXPECT_TRUE(log.Contains("Throw away expired tcp data"));
+  EXPECT_FALSE(log.Contains("hunter2"));
+}
+
+TEST_F(NetworkControllerTest, SendLogsHidePasswords) {
+  LogCapture log;
+  controller_.SendUdpJsonCommand("127.0.0.1", udpPort_, R"({"act":1,"cmd":24,"password":"hunter2"})", "");
+  controller_.SendTcpJsonCommand("127.0.0.1", tcpPort_, R"({"act":1,"cmd":24,"password":"hunter2"})", "");
+  EXPECT_TRUE(log.Contains("Send Udp Json Command:"));
+  EXPECT_TRUE(log.Contains("Send Tcp Json Command:"));
+  EXPECT_FALSE(log.Contains("hunter2"));
+}
+
+TEST(SessionIdTest, EachSessionIdIsANewCanonicalUuid) {
+  ClientController client;
+  const std::string first = client.NewSessionId();
+  ASSERT_EQ(first.size(), 36u);
+  EXPECT_EQ(first[8], '-');
+  EXPECT_EQ(client.GetSessionId(), first);
+  EXPECT_NE(client.NewSessionId(), first);
+}
+
+}  // namespace

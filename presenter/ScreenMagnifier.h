@@ -1,0 +1,10 @@
+#pragma once
+
+// Full-screen magnification of the presenter tools. Not built yet: every operation logs "not available".
+// Reached through Singleton<ScreenMagnifier>::Instance; any thread.
+class ScreenMagnifier {
+ public:
+  void Start(float ratio);
+  void Zoom(float ratio, int x, int y);
+  void Stop();
+};

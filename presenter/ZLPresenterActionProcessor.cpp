@@ -1,0 +1,23 @@
+#include "presenter/ZLPresenterActionProcessor.h"
+
+#include <mutex>
+
+#include "platform/log/Log.h"
+
+ZLPresenterActionProcessor* ZLPresenterActionProcessor::Instance() {
+  static std::mutex mutex;
+  static ZLPresenterActionProcessor* instance = nullptr;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (instance == nullptr) {
+    instance = new ZLPresenterActionProcessor();
+  }
+  return instance;
+}
+
+void ZLPresenterActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
+  CLOG(WARNING) << "not available";
+}
+
+void ZLPresenterActionProcessor::ProcessBytePacket(const CommandPacket& packet) {
+  CLOG(WARNING) << "not available";
+}
