@@ -1,0 +1,9 @@
+#pragma once
+
+// The AirPlay receiver. Not built yet: every operation logs "not available".
+// Reached through Singleton<AirPlayController>::Instance; any thread.
+class AirPlayController {
+ public:
+  void StopMirroring();
+  void StopAirPlay();
+};
