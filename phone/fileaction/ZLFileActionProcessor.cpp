@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <limits>
 #include <fstream>
 #include <system_error>
 
@@ -39,9 +40,13 @@ std::string Text(const Json::Value& value, const char* member) {
   return v.isString() ? v.asString() : std::string();
 }
 
+// A number past the signed 64-bit range reads as the largest one, so it is refused as too large.
 int64_t Integer(const Json::Value& value, const char* member) {
   const Json::Value& v = value[member];
-  return v.isIntegral() ? v.asLargestInt() : 0;
+  if (v.isInt64()) {
+    return v.asInt64();
+  }
+  return v.isUInt64() ? std::numeric_limits<int64_t>::max() : 0;
 }
 
 uint64_t FreeBytes(const fs::path& folder) {

@@ -29,7 +29,7 @@ std::string Text(const Json::Value& value, const char* member) {
 
 uint64_t Size(const Json::Value& value, const char* member) {
   const Json::Value& v = value[member];
-  return v.isIntegral() && v.asLargestInt() >= 0 ? static_cast<uint64_t>(v.asLargestInt()) : 0;
+  return v.isUInt64() ? v.asUInt64() : 0;
 }
 
 }  // namespace

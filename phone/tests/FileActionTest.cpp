@@ -2,6 +2,8 @@
 // folder shown. Replies and the shell opener are recorded.
 #include <unistd.h>
 
+#include <limits>
+
 #include "phone/fileaction/PhoneFilePath.h"
 #include "phone/fileaction/ZLFileActionProcessor.h"
 #include "phone/tests/FileLinkFixture.h"
@@ -115,6 +117,17 @@ TEST_F(FileActionTest, UploadBeyondTheFreeSpaceIsRefused) {
   EXPECT_EQ(reply["resulttype"].asInt(), 2);
   EXPECT_EQ(reply["failreason"].asInt(), 1);
   EXPECT_FALSE(fs::exists(folder_ / "huge.bin"));
+}
+
+TEST_F(FileActionTest, NumbersPastTheSignedRangeAreRefusedAsTooLarge) {
+  const Json::UInt64 huge = std::numeric_limits<Json::UInt64>::max();
+  Json::Value upload = Upload("dev-1", "n.bin", 0);
+  upload["filesize"] = huge;
+  EXPECT_EQ(Command(upload, 2)["resulttype"].asInt(), 2);
+  WriteFile(folder_ / "n.bin", "data");
+  Json::Value info = Info("dev-1", "n.bin", 0);
+  info["startposition"] = huge;
+  EXPECT_EQ(Command(info, 6)["resulttype"].asInt(), 2);
 }
 
 TEST_F(FileActionTest, FileInfoReportsTheSizeAndRefusesAStartBeyondIt) {

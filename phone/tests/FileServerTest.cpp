@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "core/identity/MD5.h"
@@ -274,6 +275,13 @@ TEST_F(FileServerTest, NamesThatWouldLeaveTheFolderAreRefusedAndNothingIsCreated
   EXPECT_EQ(FileTransfer::SanitizeFileName("../x"), ".._x");
   EXPECT_EQ(FileTransfer::SanitizeFileName("/etc/passwd"), "_etc_passwd");
   EXPECT_EQ(FileTransfer::SanitizeFileName(R"(<>:"/\|?*.jpg)"), "_________.jpg");
+}
+
+TEST_F(FileServerTest, SizePastTheSignedRangeIsRefused) {
+  const Json::Value reply = Request("n.bin", std::numeric_limits<uint64_t>::max(), std::string(32, 'a'));
+  EXPECT_EQ(reply["result"].asInt(), 2);
+  EXPECT_EQ(reply["failreason"].asInt(), 1);
+  EXPECT_EQ(FileTransferRegistry::GetInstance()->Find(kKey), nullptr);
 }
 
 TEST_F(FileServerTest, StrangersConnectionIsClosedAtOnce) {

@@ -1,12 +1,15 @@
 #include "phone/workqueue/TaskThread.h"
 
+#include "core/notify/Singleton.h"
+#include "phone/client/ClientController.h"
 #include "phone/filetransfer/PhoneFileLink.h"
 #include "phone/workqueue/BoundedBlockingQueue.h"
 
 TaskThread::TaskThread()
     : TaskThread([](std::string& phoneIp, std::string& localIp) {
-        phoneIp = PhoneFileLink::ClientIp();
-        localIp.clear();
+        const ClientController* client = Singleton<ClientController>::Instance();
+        phoneIp = client->GetClientIp();
+        localIp = client->GetLocalIp();
       }) {}
 
 TaskThread::TaskThread(AddressSource addresses) : addresses_(std::move(addresses)) {}

@@ -15,7 +15,7 @@ class TaskThread {
   // The phone's address and the PC's address facing it, asked for at each send.
   using AddressSource = std::function<void(std::string& phoneIp, std::string& localIp)>;
 
-  // Sends to the logged-in phone from the address the system chooses.
+  // Sends to the logged-in phone from the PC's address facing it.
   TaskThread();
   explicit TaskThread(AddressSource addresses);
   ~TaskThread();

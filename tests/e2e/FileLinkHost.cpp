@@ -89,6 +89,9 @@ int main(int argc, char** argv) {
   HostPhone phone;
   ApplicationSetting* settings = Singleton<ApplicationSetting>::Instance();
   settings->Init();
+  // ClientController points the receive folders at its own phone when it is made: make it first,
+  // so that the stand-in login's phone decides them here.
+  Singleton<ClientController>::Instance();
   settings->SetClientGuidSource([&phone] { return phone.Guid(); });
   PhoneFileLink::SetClientIpSource([&phone] { return phone.Ip(); });
   ZLProtocolHandler::Instance()->ReplaceTargets(HostTargets(phone));
