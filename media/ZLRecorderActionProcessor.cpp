@@ -1,5 +1,7 @@
 #include "media/ZLRecorderActionProcessor.h"
 
+#include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
 #include "platform/log/Log.h"
 
 void ZLRecorderActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
@@ -9,3 +11,11 @@ void ZLRecorderActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
 void ZLRecorderActionProcessor::StopRecording() { CLOG(WARNING) << "not available"; }
 
 void ZLRecorderActionProcessor::StopRecordingPlay() { CLOG(WARNING) << "not available"; }
+
+void ZLRecorderActionProcessor::GetRecordDirectory(std::wstring& directory) {
+  directory = Singleton<ApplicationSetting>::Instance()->GetClientReceiveDirectory();
+  if (directory.empty() || directory.back() != L'/') {
+    directory += L'/';
+  }
+  directory += L"record/";
+}

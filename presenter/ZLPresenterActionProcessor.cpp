@@ -26,3 +26,8 @@ int ZLPresenterActionProcessor::ExtractSlideThumbnail(int slideNumber, int width
   CLOG(WARNING) << "not available";
   return 0;
 }
+
+bool ZLPresenterActionProcessor::IsSlideShowing() {
+  CLOG(WARNING) << "not available";
+  return false;
+}

@@ -13,4 +13,5 @@ class ZLPresenterActionProcessor {
   void ProcessBytePacket(const CommandPacket& packet);
   // Queues the export of a slide thumbnail; 1 when queued.
   int ExtractSlideThumbnail(int slideNumber, int width, int height);
+  bool IsSlideShowing();
 };

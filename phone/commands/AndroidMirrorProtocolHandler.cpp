@@ -1,9 +1,95 @@
 #include "phone/commands/AndroidMirrorProtocolHandler.h"
 
+#include "core/notify/Singleton.h"
+#include "media/ZLVideoDisplay.h"
+#include "phone/netmgr/ZLNetworkManager.h"
+#include "phone/packet/JsonText.h"
+#include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 
-void AndroidMirrorProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
-  CLOG(WARNING) << "not available";
+namespace {
+
+constexpr int kAct = 14;
+
+std::string Message(int cmd) {
+  Json::Value value;
+  value["act"] = kAct;
+  value["cmd"] = cmd;
+  return StyledJson(value);
 }
 
-void AndroidMirrorProtocolHandler::Stop() { CLOG(WARNING) << "not available"; }
+}  // namespace
+
+AndroidMirrorProtocolHandler::AndroidMirrorProtocolHandler()
+    : AndroidMirrorProtocolHandler(PhoneReplies::Product(), ZLNetworkManager::kVideoStreamPort) {}
+
+AndroidMirrorProtocolHandler::AndroidMirrorProtocolHandler(PhoneReplies phone, uint16_t streamPort)
+    : phone_(std::move(phone)), streamPort_(streamPort) {}
+
+void AndroidMirrorProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
+  {
+    std::lock_guard<std::mutex> lock(senderMutex_);
+    peerIp_ = packet.PeerIpText();
+    localIp_ = packet.LocalIpText();
+  }
+  switch (packet.GetCmd()) {
+    case 1:
+      Start();
+      return;
+    case 2:
+      Stop();
+      return;
+    default:
+      return;
+  }
+}
+
+void AndroidMirrorProtocolHandler::Start() {
+  if (running_.exchange(true)) {
+    return;
+  }
+  ZLNetworkManager* manager = ZLNetworkManager::GetInstance();
+  if (manager->StartVideoStreamServer(streamPort_) != 0) {
+    // The phone would stream into a closed port: tell it nothing, as for a display that fails.
+    running_ = false;
+    return;
+  }
+  ZLVideoDisplay* display = Singleton<ZLVideoDisplay>::Instance();
+  if (!display->Start()) {
+    CLOG(ERROR) << "video display did not start";
+    manager->StopVideoStreamServer();
+    running_ = false;
+    return;
+  }
+  display->SetCloseCallback([this] { OnDisplayClosed(); });
+  std::string peer;
+  std::string local;
+  {
+    std::lock_guard<std::mutex> lock(senderMutex_);
+    peer = peerIp_;
+    local = localIp_;
+  }
+  CLOG(INFO) << "Android mirror started";
+  phone_.sendJson(peer, Message(101), local);
+}
+
+void AndroidMirrorProtocolHandler::Stop() {
+  if (!running_) {
+    return;
+  }
+  ZLNetworkManager::GetInstance()->StopVideoStreamServer();
+  Singleton<ZLVideoDisplay>::Instance()->quit();
+  running_ = false;
+  CLOG(INFO) << "Android mirror stopped";
+}
+
+void AndroidMirrorProtocolHandler::OnDisplayClosed() {
+  std::string peer;
+  std::string local;
+  {
+    std::lock_guard<std::mutex> lock(senderMutex_);
+    peer = peerIp_;
+    local = localIp_;
+  }
+  phone_.asyncSendJson(peer, Message(102), local);
+}

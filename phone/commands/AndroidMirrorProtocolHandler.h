@@ -1,11 +1,38 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "phone/commands/PhoneReplies.h"
+
 class ZLJsonPacket;
 
-// Android phone mirroring (act 14). Not built yet: every operation logs "not available".
-// Reached through Singleton<AndroidMirrorProtocolHandler>::Instance; any thread.
+// Android phone mirroring (act 14): opens the phone's video stream port (TCP 7994) and the video
+// display, and closes them again. Reached through Singleton<AndroidMirrorProtocolHandler>::Instance.
+// Commands arrive on the packet worker, Stop from ClientController, the close notice from the
+// video window's thread; the sender's addresses sit under a mutex, the running flag is atomic.
 class AndroidMirrorProtocolHandler {
  public:
+  AndroidMirrorProtocolHandler();
+  // `streamPort` 0 lets the system choose (tests).
+  AndroidMirrorProtocolHandler(PhoneReplies phone, uint16_t streamPort);
+
   void HandleJsonPacket(const ZLJsonPacket& packet);
+  // Closes the stream port and the display when running.
   void Stop();
+  bool IsRunning() const { return running_; }
+
+ private:
+  void Start();
+  // cmd 102 to the last act 14 sender, asynchronously: the user closed the video window.
+  void OnDisplayClosed();
+
+  PhoneReplies phone_;
+  const uint16_t streamPort_;
+  std::mutex senderMutex_;
+  std::string peerIp_;
+  std::string localIp_;
+  std::atomic<bool> running_{false};
 };

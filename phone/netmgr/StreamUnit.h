@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The frames of TCP 7994 and of the recording connection: a four-byte big-endian length, then
+// that many bytes of one H.264 or audio unit.
+namespace StreamUnit {
+
+// A longer unit is a corrupt or hostile stream, refused before anything is allocated.
+constexpr uint32_t kMaxLength = 16u * 1024u * 1024u;
+
+enum class ReadResult { kUnit, kClosed, kTooLong, kNoMemory };
+
+// Reads one frame from a blocking socket into `unit` (resized to the unit's length).
+ReadResult Read(int socket, std::vector<uint8_t>& unit, uint32_t& length);
+
+// A unit whose fifth byte is 0x65: an H.264 IDR slice after a four-byte start code.
+bool IsKeyFrame(const std::vector<uint8_t>& unit);
+
+// Receives exactly `count` bytes; false when the peer closed or the receive failed.
+bool ReceiveAll(int socket, uint8_t* bytes, std::size_t count);
+
+}  // namespace StreamUnit
