@@ -296,16 +296,19 @@ int ZLNetworkManager::RemuxRecording(const fs::path& raw, const fs::path& output
 }
 
 bool ZLNetworkManager::StopRecordingReceiver(const std::string& finalName) {
-  recordingListener_.Stop();
-  if (!platform::SafePath::IsPlainName(finalName)) {
-    CLOG(ERROR) << "refused the recording name, not a plain file name";
-    return false;
-  }
   fs::path current;
   {
+    // The listener closes only after the wait: a phone that has sent its recording and closed
+    // may still sit in the accept queue, and closing first would lose the recording.
     std::unique_lock<std::mutex> lock(recordingMutex_);
-    if (!recordingSavedChanged_.wait_for(lock, std::chrono::milliseconds(kRecordingSaveWaitMs),
-                                         [this] { return recordingSaved_; })) {
+    const bool saved = recordingSavedChanged_.wait_for(lock, std::chrono::milliseconds(kRecordingSaveWaitMs),
+                                                       [this] { return recordingSaved_; });
+    recordingListener_.Stop();
+    if (!platform::SafePath::IsPlainName(finalName)) {
+      CLOG(ERROR) << "refused the recording name, not a plain file name";
+      return false;
+    }
+    if (!saved) {
       CLOG(ERROR) << "no recording was saved";
       return false;
     }
