@@ -168,16 +168,23 @@ TEST(CommonUtilsProcessTest, FindsAnotherProcessByNameWithoutRegardToCase) {
 }
 
 TEST(CommonUtilsProcessTest, DeepFreezeStateComesFromTheConfiguredConsole) {
+  const std::string config = Root() + "/config.ini";
+  GlobalConfig::SetPathForTesting(config);
   EXPECT_EQ(CommonUtils::QueryDeepFreezeState(), -1);
   const std::string console = WriteScript("DFC", "[ \"$1 $2\" = \"GET /ISFROZEN\" ] && exit 1; exit 0");
-  fs::create_directories(fs::path(GlobalConfig::Path()).parent_path());
-  std::ofstream(GlobalConfig::Path()) << "[GENERAL]\nDeepFreezeConsole=" << console << "\n";
-  const int frozen = CommonUtils::QueryDeepFreezeState();
-  std::ofstream(GlobalConfig::Path()) << "[GENERAL]\nDeepFreezeConsole=DFC\n";
-  const int relative = CommonUtils::QueryDeepFreezeState();
-  fs::remove(GlobalConfig::Path());
-  EXPECT_EQ(frozen, 1);
-  EXPECT_EQ(relative, -1);
+  std::ofstream(config) << "[GENERAL]\nDeepFreezeConsole=" << console << "\n";
+  EXPECT_EQ(CommonUtils::QueryDeepFreezeState(), 1);
+  std::ofstream(config) << "[GENERAL]\nDeepFreezeConsole=DFC\n";
+  EXPECT_EQ(CommonUtils::QueryDeepFreezeState(), -1) << "a relative console is not run";
+  GlobalConfig::SetPathForTesting("");
+}
+
+TEST(CommonUtilsRegistryTest, AppKeySettingComesBeforeTheBuildDefault) {
+  const std::string config = Root() + "/config.ini";
+  GlobalConfig::SetPathForTesting(config);
+  std::ofstream(config) << "[GENERAL]\nAppKey=00112233445566778899aabbccddeeff00112233\n";
+  EXPECT_EQ(CommonUtils::GetAppKey(), "00112233445566778899aabbccddeeff00112233");
+  GlobalConfig::SetPathForTesting("");
 }
 
 TEST(CommonUtilsWindowTest, NoMainWindowWithoutTheProgram) { EXPECT_FALSE(CommonUtils::FindMainWindow()); }

@@ -1,9 +1,26 @@
 #include "core/utils/GlobalConfig.h"
 
+#include <mutex>
+
 #include "core/utils/CommonUtils.h"
 #include "platform/ini/IniFile.h"
 
-std::string GlobalConfig::Path() { return CommonUtils::GetModuleDirectory() + "/corvane/config.ini"; }
+namespace {
+
+std::mutex g_pathMutex;
+std::string g_testPath;
+
+}  // namespace
+
+std::string GlobalConfig::Path() {
+  {
+    std::lock_guard<std::mutex> lock(g_pathMutex);
+    if (!g_testPath.empty()) {
+      return g_testPath;
+    }
+  }
+  return CommonUtils::GetModuleDirectory() + "/corvane/config.ini";
+}
 
 std::string GlobalConfig::Read(const std::string& key, const std::string& fallback) {
   std::string value;
@@ -11,4 +28,9 @@ std::string GlobalConfig::Read(const std::string& key, const std::string& fallba
     return fallback;
   }
   return value;
+}
+
+void GlobalConfig::SetPathForTesting(const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_pathMutex);
+  g_testPath = path;
 }

@@ -16,6 +16,7 @@ namespace {
 
 std::mutex presenterMutex;
 MessageBoxPresenter presenter;
+YesNoPresenter yesNoPresenter;
 
 bool HasDisplay() {
   for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
@@ -27,7 +28,9 @@ bool HasDisplay() {
   return false;
 }
 
-void ShowQtBox(const std::wstring& text, const std::wstring& caption) {
+// The button the user pressed, or QMessageBox::NoButton when no box could be shown.
+QMessageBox::StandardButton ShowQtBox(const std::wstring& text, const std::wstring& caption,
+                                      QMessageBox::StandardButtons buttons) {
   // Before start-up has made the application, a short-lived one carries the box; it is gone again
   // before start-up makes its own.
   std::unique_ptr<QApplication> ownApplication;
@@ -39,11 +42,10 @@ void ShowQtBox(const std::wstring& text, const std::wstring& caption) {
   } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr ||
              QThread::currentThread() != QCoreApplication::instance()->thread()) {
     CLOG(WARNING) << "a message box can only be shown by the GUI thread of a widget application";
-    return;
+    return QMessageBox::NoButton;
   }
-  QMessageBox box(QMessageBox::NoIcon, QString::fromStdWString(caption), QString::fromStdWString(text),
-                  QMessageBox::Ok);
-  box.exec();
+  QMessageBox box(QMessageBox::NoIcon, QString::fromStdWString(caption), QString::fromStdWString(text), buttons);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 }  // namespace
@@ -63,12 +65,34 @@ void MessageBoxW(const std::wstring& text, const std::wstring& caption) {
     CLOG(WARNING) << "no display to show the message box on";
     return;
   }
-  ShowQtBox(text, caption);
+  ShowQtBox(text, caption, QMessageBox::Ok);
 }
 
 void SetMessageBoxPresenter(MessageBoxPresenter replacement) {
   std::lock_guard<std::mutex> lock(presenterMutex);
   presenter = std::move(replacement);
+}
+
+bool MessageBoxYesNo(const std::wstring& text, const std::wstring& caption) {
+  CLOG(INFO) << "question box: " << QString::fromStdWString(text).toStdString();
+  YesNoPresenter current;
+  {
+    std::lock_guard<std::mutex> lock(presenterMutex);
+    current = yesNoPresenter;
+  }
+  if (current) {
+    return current(text, caption);
+  }
+  if (!HasDisplay()) {
+    CLOG(WARNING) << "no display to ask the question on; taken as No";
+    return false;
+  }
+  return ShowQtBox(text, caption, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void SetYesNoPresenter(YesNoPresenter replacement) {
+  std::lock_guard<std::mutex> lock(presenterMutex);
+  yesNoPresenter = std::move(replacement);
 }
 
 }  // namespace platform

@@ -15,4 +15,12 @@ void MessageBoxW(const std::wstring& text, const std::wstring& caption);
 using MessageBoxPresenter = std::function<void(const std::wstring& text, const std::wstring& caption)>;
 void SetMessageBoxPresenter(MessageBoxPresenter presenter);
 
+// MessageBoxW with Yes and No buttons (MB_YESNO), blocking like MessageBoxW. True only when the
+// user chose Yes: a box that cannot be shown (no display, not the GUI thread) counts as No.
+bool MessageBoxYesNo(const std::wstring& text, const std::wstring& caption);
+
+// Replaces how Yes/No boxes are shown (tests answer them); an empty function restores the real box.
+using YesNoPresenter = std::function<bool(const std::wstring& text, const std::wstring& caption)>;
+void SetYesNoPresenter(YesNoPresenter presenter);
+
 }  // namespace platform

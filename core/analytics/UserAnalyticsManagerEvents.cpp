@@ -1,0 +1,77 @@
+// One operation per event of the catalogue, each sending its name.
+#include "core/analytics/AnalyticsEventNames.h"
+#include "core/analytics/UserAnalyticsManager.h"
+
+using namespace AnalyticsEventNames;
+
+void UserAnalyticsManager::SendTavixProductInstallingCamera() { SendEvent(kTavixProductInstallingCamera); }
+void UserAnalyticsManager::SendTavixProductInstallingVn3() { SendEvent(kTavixProductInstallingVn3); }
+void UserAnalyticsManager::SendTavixProductInstallingVn5() { SendEvent(kTavixProductInstallingVn5); }
+void UserAnalyticsManager::SendCollectionUserActivity() { SendEvent(kCollectionUserActivity); }
+void UserAnalyticsManager::SendToolPictureUpload() { SendEvent(kToolPictureUpload); }
+void UserAnalyticsManager::SendConnectLaunchHotspotFailed() { SendEvent(kConnectLaunchHotspotFailed); }
+void UserAnalyticsManager::SendConnectLaunchHotspotFailedApUnstarted() { SendEvent(kConnectLaunchHotspotFailedAPUnstarted); }
+void UserAnalyticsManager::SendConnectLaunchHotspotFailedApUnsupported() { SendEvent(kConnectLaunchHotspotFailedAPUnspported); }
+void UserAnalyticsManager::SendConnectLaunchHotspotFailedException() { SendEvent(kConnectLaunchHotspotFailedException); }
+void UserAnalyticsManager::SendConnectLaunchHotspotFailedTimeout() { SendEvent(kConnectLaunchHotspotFailedTimeout); }
+void UserAnalyticsManager::SendConnectLaunchHotspotSucceed() { SendEvent(kConnectLaunchHotspotSucceed); }
+void UserAnalyticsManager::SendConnectLaunchHotspotFailedCloseTips() { SendEvent(kConnectLaunchHotspotFailedCloseTips); }
+void UserAnalyticsManager::SendConnectLaunchHotspotFailedReboot() { SendEvent(kConnectLaunchHotspotFailedReboot); }
+void UserAnalyticsManager::SendConnectCloseCorvane() { SendEvent(kConnectCloseCorvane); }
+void UserAnalyticsManager::SendConnectDownloadMobileTerminal() { SendEvent(kConnectDownloadMobileTerminal); }
+void UserAnalyticsManager::SendConnectMinimum() { SendEvent(kConnectMinimum); }
+void UserAnalyticsManager::SendConnectOpenLocalDirectory() { SendEvent(kConnectOpenLocalDirectory); }
+void UserAnalyticsManager::SendConnectUserGuide() { SendEvent(kConnectUserGuide); }
+void UserAnalyticsManager::SendAboutCheckUpdate() { SendEvent(kAboutCheckUpdate); }
+void UserAnalyticsManager::SendSettingCloseStartup() { SendEvent(kSettingCloseStartup); }
+void UserAnalyticsManager::SendSettingOpenStartup() { SendEvent(kSettingOpenStartup); }
+void UserAnalyticsManager::SendConnectDisconnectConnection() { SendEvent(kConnectDisconnectConnection); }
+void UserAnalyticsManager::SendMainPageSwitchNewQRCode() { SendEvent(kMainPageSwitchNewQRCode); }
+void UserAnalyticsManager::SendMainPageSwitchOldQRCode() { SendEvent(kMainPageSwitchOldQRCode); }
+void UserAnalyticsManager::SendAboutOfficialWebsite() { SendEvent(kAboutOfficalWebsite); }
+void UserAnalyticsManager::SendAboutUpdate() { SendEvent(kAboutUpdate); }
+void UserAnalyticsManager::SendConnectModifyComputeName() { SendEvent(kConnectModifyComputeName); }
+void UserAnalyticsManager::SendConnectModifyConnectedPasswd() { SendEvent(kConnectModifyConnectedPasswd); }
+void UserAnalyticsManager::SendPicturePresent() { SendEvent(kPicturePresent); }
+void UserAnalyticsManager::SendToolPicturePenClicked() { SendEvent(kToolPicturePenClicked); }
+void UserAnalyticsManager::SendToolPictureUploadComment() { SendEvent(kToolPictureUploadComment); }
+void UserAnalyticsManager::SendToolPictureUploadHistoryPageMove() { SendEvent(kToolPictureUploadHistoryPageMove); }
+void UserAnalyticsManager::SendToolPictureUploadMove() { SendEvent(kToolPictureUploadMove); }
+void UserAnalyticsManager::SendToolPictureUploadPageMove() { SendEvent(kToolPictureUploadPageMove); }
+void UserAnalyticsManager::SendToolPictureUploadRotate() { SendEvent(kToolPictureUploadRotate); }
+void UserAnalyticsManager::SendToolPictureUploadZoomin() { SendEvent(kToolPictureUploadZoomin); }
+void UserAnalyticsManager::SendToolPictureUploadZoomout() { SendEvent(kToolPictureUploadZoomout); }
+void UserAnalyticsManager::SendToolPictureAnnotationToolBluePen() { SendEvent(kToolPictureAnnotationToolBluePen); }
+void UserAnalyticsManager::SendToolPictureAnnotationToolRedPen() { SendEvent(kToolPictureAnnotationToolRedPen); }
+void UserAnalyticsManager::SendToolPictureAnnotationToolYellowPen() { SendEvent(kToolPictureAnnotationToolYellowPen); }
+void UserAnalyticsManager::SendToolPictureAnnotationToolClear() { SendEvent(kToolPictureAnnotationToolClear); }
+void UserAnalyticsManager::SendToolPictureAnnotationToolUndo() { SendEvent(kToolPictureAnnotationToolUndo); }
+void UserAnalyticsManager::SendUserGuideFirstClose() { SendEvent(kUserGuideFirstClose); }
+void UserAnalyticsManager::SendUserGuideFirstInstalled() { SendEvent(kUserGuideFirstInstalled); }
+void UserAnalyticsManager::SendUserGuideFirstPresent() { SendEvent(kUserGuideFirstPresent); }
+void UserAnalyticsManager::SendUserGuideSecondBack() { SendEvent(kUserGuideSecondBack); }
+void UserAnalyticsManager::SendUserGuideSecondClose() { SendEvent(kUserGuideSecondClose); }
+void UserAnalyticsManager::SendUserGuideSecondModifyComputerName() { SendEvent(kUserGuideSecondModifyComputerName); }
+void UserAnalyticsManager::SendUserGuideSecondModifyConnectedPasswd() { SendEvent(kUserGuideSecondModifyConnectedPasswd); }
+void UserAnalyticsManager::SendUserGuideSecondNext() { SendEvent(kUserGuideSecondNext); }
+void UserAnalyticsManager::SendUserGuideSecondPresent() { SendEvent(kUserGuideSecondPresent); }
+void UserAnalyticsManager::SendUserGuideThirdNetworkConfig() { SendEvent(kUserGuideThirdNetworkConfig); }
+void UserAnalyticsManager::SendUserGuideThirdWithNetworkBack() { SendEvent(kUserGuideThirdWithNetworkBack); }
+void UserAnalyticsManager::SendUserGuideThirdWithNetworkClose() { SendEvent(kUserGuideThirdWithNetworkClose); }
+void UserAnalyticsManager::SendUserGuideThirdWithNetworkLaunchHotspot() { SendEvent(kUserGuideThirdWithNetworkLaunchHotspot); }
+void UserAnalyticsManager::SendUserGuideThirdWithNetworkLaunchHotspotFail() { SendEvent(kUserGuideThirdWithNetworkLaunchHotspotFail); }
+void UserAnalyticsManager::SendUserGuideThirdWithNetworkLaunchHotspotSucceed() { SendEvent(kUserGuideThirdWithNetworkLaunchHotspotSucceed); }
+void UserAnalyticsManager::SendUserGuideThirdWithNetworkNext() { SendEvent(kUserGuideThirdWithNetworkNext); }
+void UserAnalyticsManager::SendUserGuideThirdWithNetworkPresent() { SendEvent(kUserGuideThirdWithNetworkPresent); }
+void UserAnalyticsManager::SendUserGuideThirdWithNetworkSwitchToHotspotPage() { SendEvent(kUserGuideThirdWithNetworkSwitchToHotspotPage); }
+void UserAnalyticsManager::SendUserGuideThirdWithoutNetworkBack() { SendEvent(kUserGuideThirdWithoutNetworkBack); }
+void UserAnalyticsManager::SendUserGuideThirdWithoutNetworkPresent() { SendEvent(kUserGuideThirdWithoutNetworkPresent); }
+void UserAnalyticsManager::SendUserGuideThirdWithoutNetworkLaunchHotspot() { SendEvent(kUserGuideThirdWithoutNetworkLaunchHotspot); }
+void UserAnalyticsManager::SendUserGuideThirdWithoutNetworkLaunchHotspotFail() { SendEvent(kUserGuideThirdWithoutNetworkLaunchHotspotFail); }
+void UserAnalyticsManager::SendUserGuideThirdWithoutNetworkLaunchHotspotSucceed() { SendEvent(kUserGuideThirdWithoutNetworkLaunchHotspotSucceed); }
+void UserAnalyticsManager::SendUserGuideThirdWithoutNetworkNext() { SendEvent(kUserGuideThirdWithoutNetworkNext); }
+void UserAnalyticsManager::SendUserGuideThirdWithoutNetworkSwitchToHotspotPage() { SendEvent(kUserGuideThirdWithoutNetworkSwitchToHotspotPage); }
+void UserAnalyticsManager::SendUserGuideFourthClose() { SendEvent(kUserGuideFourthClose); }
+void UserAnalyticsManager::SendUserGuideFourthFinished() { SendEvent(kUserGuideFourthFinished); }
+void UserAnalyticsManager::SendUserGuideFourthNoList() { SendEvent(kUserGuideFourthNoList); }
+void UserAnalyticsManager::SendUserGuideFourthPresent() { SendEvent(kUserGuideFourthPresent); }

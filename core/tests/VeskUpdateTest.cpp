@@ -1,0 +1,361 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "core/notify/Singleton.h"
+#include "core/update/VeskUpdateChecker.h"
+#include "core/update/VeskUpdateClientApi.h"
+#include "core/update/VeskUpdateManager.h"
+#include "core/utils/CommonUtils.h"
+#include "core/utils/VersionMarker.h"
+#include "platform/msgbox/MessageBox.h"
+#include "platform/mutex/NamedMutex.h"
+#include "platform/winmsg/WindowMessageEndpoint.h"
+#include "tests/support/TestRoot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the fake update client library answers, and what it was asked.
+struct FakeLibrary {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool holdRequests = false;
+  int requests = 0;
+  int answer = 0;
+  int packageType = 1;
+  std::string packagePath;
+  std::vector<std::string> calls;
+  VU_UpdateInfo* info = reinterpret_cast<VU_UpdateInfo*>(0x10);
+  VU_Context* context = reinterpret_cast<VU_Context*>(0x20);
+};
+
+FakeLibrary& Fake() {
+  static FakeLibrary fake;
+  return fake;
+}
+
+void Call(const std::string& text) {
+  std::lock_guard<std::mutex> lock(Fake().mutex);
+  Fake().calls.push_back(text);
+}
+
+int SetText(const char* name, VU_UpdateInfo*, const char* text) {
+  Call(std::string(name) + "=" + text);
+  return 0;
+}
+
+const VeskUpdateClientApi kFakeApi = {
+    [] { Call("Initialize"); return 0; },
+    [] { Call("UnInitialize"); return 0; },
+    [] { Call("UpdateInfoNew"); return Fake().info; },
+    [](VU_UpdateInfo*) { Call("UpdateInfoDestory"); return 0; },
+    [](VU_UpdateInfo* info, const char* text) { return SetText("name", info, text); },
+    [](VU_UpdateInfo* info, const char* text) { return SetText("key", info, text); },
+    [](VU_UpdateInfo* info, const char* text) { return SetText("version", info, text); },
+    [](VU_UpdateInfo*, int type) { Call("type=" + std::to_string(type)); return 0; },
+    [](VU_UpdateInfo* info, const char* text) { return SetText("platform", info, text); },
+    [](VU_UpdateInfo* info, const char* text) { return SetText("directory", info, text); },
+    [](const char* key) { Call(std::string("ContextNew=") + key); return Fake().context; },
+    [](VU_Context*) { Call("ContextDestroy"); return 0; },
+    [](VU_Context*, VU_UpdateInfo*, char* path, int* packageType, char*) {
+      FakeLibrary& fake = Fake();
+      std::unique_lock<std::mutex> lock(fake.mutex);
+      ++fake.requests;
+      fake.released.wait(lock, [&] { return !fake.holdRequests; });
+      if (fake.answer != 0) {
+        std::snprintf(path, 260, "%s", fake.packagePath.c_str());
+        *packageType = fake.packageType;
+      }
+      return fake.answer;
+    },
+};
+
+// Every case uses the one update-info file beside the test program, so they take turns.
+class VeskUpdateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    lockFd_ = ::open((CommonUtils::GetModuleDirectory() + "/VeskUpdateInfo.txt.test-lock").c_str(),
+                     O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lockFd_, 0);
+    ASSERT_EQ(::flock(lockFd_, LOCK_EX), 0);
+    manager_.ClearUpdateInfoFile();
+    VeskUpdateClientApi::SetForTesting(&kFakeApi);
+    platform::SetMessageBoxPresenter([](const std::wstring&, const std::wstring&) {});
+    ::umask(022);
+  }
+
+  void TearDown() override {
+    fs::remove(CommonUtils::ResolveModulePath("VeskUpdateInfo.txt"));
+    VeskUpdateClientApi::SetForTesting(nullptr);
+    platform::SetYesNoPresenter(nullptr);
+    platform::SetMessageBoxPresenter(nullptr);
+    ::close(lockFd_);
+  }
+
+  // An installer script of `version` ("" for none) that leaves a mark when it runs.
+  std::string MakePackage(const fs::path& folder, const std::string& version) {
+    fs::create_directories(folder);
+    const std::string path = (folder / "package.deb").string();
+    std::ofstream script(path, std::ios::binary);
+    script << "#!/bin/sh\ntouch '" << Mark() << "'\nexit 0\n";
+    if (!version.empty()) {
+      script << "# " << CORVANE_VERSION_MARKER_PREFIX << version << '\0' << "\n";
+    }
+    script.close();
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    return path;
+  }
+
+  std::string Mark() const { return corvane::test::TestRoot() + "/package-ran"; }
+  fs::path Download() const { return VeskUpdateManager::DownloadDirectory(); }
+  fs::path AppFolder() const { return Download() / "appkey"; }
+
+  bool WaitForMark() const {
+    for (int i = 0; i < 500 && !fs::exists(Mark()); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return fs::exists(Mark());
+  }
+
+  VeskUpdateManager manager_;
+  int lockFd_ = -1;
+};
+
+void AnswerWithPackage(const std::string& path, int packageType) {
+  std::lock_guard<std::mutex> lock(Fake().mutex);
+  Fake().answer = 1;
+  Fake().packageType = packageType;
+  Fake().packagePath = path;
+}
+
+int Requests() {
+  std::lock_guard<std::mutex> lock(Fake().mutex);
+  return Fake().requests;
+}
+
+}  // namespace
+
+TEST_F(VeskUpdateTest, InitHandsTheProductIdentityToTheLibraryAndReleaseGivesItBack) {
+  ASSERT_TRUE(manager_.Init());
+  manager_.Release();
+  const std::string key = CommonUtils::GetAppKey();
+  EXPECT_EQ(Fake().calls,
+            (std::vector<std::string>{"Initialize", "UpdateInfoNew", "name=Corvane", "key=" + key, "version=3.0.0.0",
+                                      "type=0", "platform=Windows", "directory=" + CommonUtils::GetModuleDirectory(),
+                                      "ContextNew=" + key, "ContextDestroy", "UpdateInfoDestory", "UnInitialize"}));
+}
+
+TEST_F(VeskUpdateTest, WithoutTheLibraryThereIsNeverAnUpdate) {
+  VeskUpdateClientApi::SetForTesting(nullptr);
+  EXPECT_FALSE(manager_.Init());
+  manager_.Release();
+  EXPECT_FALSE(manager_.OneStep(true));
+  EXPECT_FALSE(manager_.OneStep(true));
+}
+
+TEST_F(VeskUpdateTest, TheCheckerRecordsTheDownloadedPackageAndReportsIt) {
+  const std::string package = MakePackage(AppFolder(), "3.1.0.0");
+  AnswerWithPackage(package, 1);
+  {
+    std::lock_guard<std::mutex> lock(Fake().mutex);
+    Fake().holdRequests = true;
+  }
+  VeskUpdateChecker checker;
+  EXPECT_EQ(checker.GetResult(), 2);
+  checker.StartCheck();
+  EXPECT_EQ(checker.GetResult(), 0);
+  for (int i = 0; i < 500 && Requests() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(checker.GetResult(), 0);
+  {
+    std::lock_guard<std::mutex> lock(Fake().mutex);
+    Fake().holdRequests = false;
+  }
+  Fake().released.notify_all();
+  for (int i = 0; i < 500 && checker.GetResult() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(checker.GetResult(), 1);
+  EXPECT_EQ(manager_.ReadUpdateInfoFile(), package);
+
+  checker.StartCheck();  // an update is known: no further check
+  EXPECT_EQ(checker.GetResult(), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(Requests(), 1);
+}
+
+TEST_F(VeskUpdateTest, WhatTheServiceReportsDecidesWhatIsRecorded) {
+  const std::string package = MakePackage(AppFolder(), "3.1.0.0");
+  struct Case {
+    const char* name;
+    int answer;
+    int packageType;
+    bool available;
+    bool recorded;
+  } cases[] = {
+      {"full package", 1, 1, true, true},
+      {"delta package", 1, 2, false, false},
+      {"no type", 1, 0, false, false},
+      {"no update", 0, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    manager_.ClearUpdateInfoFile();
+    AnswerWithPackage(package, c.packageType);
+    Fake().answer = c.answer;
+    VeskUpdateManager manager;
+    EXPECT_EQ(manager.OneStep(true), c.available) << c.name;
+    EXPECT_EQ(manager.ReadUpdateInfoFile(), c.recorded ? package : "") << c.name;
+  }
+}
+
+TEST_F(VeskUpdateTest, AWaitingPackageIsOfferedOnlyWhenItIsAnotherVersion) {
+  struct Case {
+    const char* name;
+    const char* version;
+    bool offered;
+  } cases[] = {
+      {"newer", "3.1.0.0", true},
+      {"older", "2.9.0.0", true},
+      {"same as running", "3.0.0.0", false},
+      {"no version", "", false},
+  };
+  for (const Case& c : cases) {
+    const std::string package = MakePackage(AppFolder(), c.version);
+    manager_.WriteUpdateInfoFile(package);
+    const int asked = Requests();
+    VeskUpdateManager manager;
+    EXPECT_EQ(manager.OneStep(true), c.offered) << c.name;
+    EXPECT_EQ(manager.OneStep(true), c.offered) << c.name;
+    if (c.offered) {
+      EXPECT_EQ(Requests(), asked) << c.name << ": the service is not asked while a package waits";
+      EXPECT_EQ(manager.ReadUpdateInfoFile(), package) << c.name;
+    } else {
+      EXPECT_EQ(Requests(), asked + 2) << c.name << ": the service is asked again";
+      EXPECT_EQ(manager.ReadUpdateInfoFile(), "") << c.name;
+      EXPECT_FALSE(fs::exists(AppFolder())) << c.name;
+    }
+  }
+}
+
+TEST_F(VeskUpdateTest, APackageThatVanishesIsLookedForAgain) {
+  const std::string package = MakePackage(AppFolder(), "3.1.0.0");
+  AnswerWithPackage(package, 1);
+  ASSERT_TRUE(manager_.OneStep(true));
+  fs::remove_all(AppFolder());
+  EXPECT_FALSE(manager_.OneStep(true));
+  EXPECT_EQ(Requests(), 1);
+  EXPECT_FALSE(manager_.OneStep(true));  // the service reports it again, and it is still missing
+  EXPECT_EQ(Requests(), 2);
+}
+
+TEST_F(VeskUpdateTest, OnlyAPackageOfTheDownloadFolderThatOnlyItsOwnerCanChangeRuns) {
+  const fs::path outside = fs::path(corvane::test::TestRoot()) / "elsewhere";
+  struct Case {
+    const char* name;
+    std::function<std::string()> prepare;
+    bool runs;
+  } cases[] = {
+      {"in the download folder", [&] { return MakePackage(AppFolder(), "3.1.0.0"); }, true},
+      {"outside", [&] { return MakePackage(outside, "3.1.0.0"); }, false},
+      {"link out of the folder",
+       [&] {
+         const std::string target = MakePackage(outside, "3.1.0.0");
+         fs::create_directories(AppFolder());
+         fs::create_symlink(target, AppFolder() / "link.deb");
+         return (AppFolder() / "link.deb").string();
+       },
+       false},
+      {"dot-dot out of the folder",
+       [&] {
+         MakePackage(outside, "3.1.0.0");
+         fs::create_directories(AppFolder());
+         return (AppFolder() / ".." / ".." / ".." / ".." / ".." / ".." / "elsewhere" / "package.deb").string();
+       },
+       false},
+      {"writable by others",
+       [&] {
+         const std::string path = MakePackage(AppFolder(), "3.1.0.0");
+         fs::permissions(path, fs::perms::others_write, fs::perm_options::add);
+         return path;
+       },
+       false},
+      {"folder writable by its group",
+       [&] {
+         const std::string path = MakePackage(AppFolder(), "3.1.0.0");
+         fs::permissions(AppFolder(), fs::perms::group_write, fs::perm_options::add);
+         return path;
+       },
+       false},
+      {"missing", [&] { return (AppFolder() / "none.deb").string(); }, false},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(Download());
+    fs::remove_all(outside);
+    fs::remove(Mark());
+    fs::create_directories(Download());
+    fs::permissions(Download(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    manager_.WriteUpdateInfoFile(c.prepare());
+    EXPECT_EQ(manager_.RunPackage(), c.runs) << c.name;
+    // A refused package is never handed to the system, so there is nothing to wait for.
+    EXPECT_EQ(c.runs ? WaitForMark() : fs::exists(Mark()), c.runs) << c.name;
+  }
+}
+
+TEST_F(VeskUpdateTest, AFolderOutsideTheDownloadFolderIsNeverRemoved) {
+  const fs::path outside = fs::path(corvane::test::TestRoot()) / "documents";
+  const std::string package = MakePackage(outside, "3.0.0.0");  // the running version: would be removed
+  manager_.WriteUpdateInfoFile(package);
+  EXPECT_FALSE(manager_.OneStep(true));
+  EXPECT_TRUE(fs::exists(package));
+  EXPECT_EQ(manager_.ReadUpdateInfoFile(), "");
+}
+
+TEST_F(VeskUpdateTest, ThePromptAsksOnceAtATimeAndNoLeavesThePackageWaiting) {
+  platform::WindowMessageEndpoint mainWindow;
+  ASSERT_TRUE(mainWindow.Open("Qt5QWindowIcon", "Corvane", [](const platform::WindowMessage&) {}));
+  const std::string package = MakePackage(AppFolder(), "3.1.0.0");
+  manager_.WriteUpdateInfoFile(package);
+  int asked = 0;
+  platform::SetYesNoPresenter([&](const std::wstring&, const std::wstring&) {
+    ++asked;
+    return false;
+  });
+
+  EXPECT_FALSE(manager_.OneStep(false));
+  EXPECT_EQ(asked, 1);
+  {
+    platform::NamedMutex other;  // another process shows the offer
+    ASSERT_TRUE(other.Create("UpdateNotice"));
+    EXPECT_FALSE(manager_.OneStep(false));
+    EXPECT_EQ(asked, 1);
+  }
+  EXPECT_FALSE(manager_.OneStep(false));
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(manager_.OneStep(true));
+  EXPECT_FALSE(fs::exists(Mark()));
+}
+
+TEST_F(VeskUpdateTest, YesToAPackageThatMayNotRunKeepsTheProcessAndForgetsThePackage) {
+  platform::WindowMessageEndpoint mainWindow;
+  ASSERT_TRUE(mainWindow.Open("Qt5QWindowIcon", "Corvane", [](const platform::WindowMessage&) {}));
+  const std::string package = MakePackage(fs::path(corvane::test::TestRoot()) / "elsewhere", "3.1.0.0");
+  manager_.WriteUpdateInfoFile(package);
+  platform::SetYesNoPresenter([](const std::wstring&, const std::wstring&) { return true; });
+  EXPECT_FALSE(manager_.OneStep(false));
+  EXPECT_EQ(manager_.ReadUpdateInfoFile(), "");
+  EXPECT_FALSE(fs::exists(Mark()));
+  EXPECT_TRUE(fs::exists(package));
+}

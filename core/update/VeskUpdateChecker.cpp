@@ -1,0 +1,46 @@
+#include "core/update/VeskUpdateChecker.h"
+
+#include <atomic>
+#include <system_error>
+#include <thread>
+
+#include "core/notify/Singleton.h"
+#include "core/update/VeskUpdateManager.h"
+#include "platform/log/Log.h"
+
+namespace {
+
+constexpr int kUpdateAvailable = 1;
+constexpr int kNoUpdate = 2;
+
+}  // namespace
+
+class VeskUpdateChecker::Impl {
+ public:
+  void Run() {
+    const bool available = Singleton<VeskUpdateManager>::Instance()->OneStep(true);
+    result.store(available ? kUpdateAvailable : kNoUpdate);
+    running.store(0);
+  }
+
+  std::atomic<int> running{0};
+  std::atomic<int> result{kNoUpdate};
+};
+
+VeskUpdateChecker::VeskUpdateChecker() : impl_(std::make_shared<Impl>()) {}
+
+VeskUpdateChecker::~VeskUpdateChecker() = default;
+
+void VeskUpdateChecker::StartCheck() {
+  if (impl_->result.load() == kUpdateAvailable || impl_->running.exchange(1) != 0) {
+    return;
+  }
+  try {
+    std::thread([impl = impl_] { impl->Run(); }).detach();
+  } catch (const std::system_error& error) {
+    CLOG(ERROR) << "cannot start the update check: " << error.what();
+    impl_->running.store(0);
+  }
+}
+
+int VeskUpdateChecker::GetResult() const { return impl_->running.load() != 0 ? 0 : impl_->result.load(); }

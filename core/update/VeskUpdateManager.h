@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+
+#include "update/client/VeskUpdateClient.h"
+
+// The program's client of the local update service: hands the product's identity to the update
+// client library, asks whether a package is waiting, remembers the downloaded package in
+// "VeskUpdateInfo.txt" beside the executable and, unless only checking, offers it to the user and
+// starts it. One instance (Singleton<VeskUpdateManager>), never destroyed. Init and Release run on
+// the main thread at start-up; OneStep runs on one update thread at a time (the checker's, or the
+// elevated service's), so the fields carry no lock.
+class VeskUpdateManager {
+ public:
+  VeskUpdateManager() = default;
+  VeskUpdateManager(const VeskUpdateManager&) = delete;
+  VeskUpdateManager& operator=(const VeskUpdateManager&) = delete;
+
+  bool Init();
+  void Release();
+  // Advances the step machine as far as it goes; true when a package of another version waits.
+  // Without `checkOnly` it asks the user about such a package and, on Yes, starts it and ends the
+  // process.
+  bool OneStep(bool checkOnly);
+
+  // The update service's download folder under the machine root; a package runs only from there.
+  static std::string DownloadDirectory();
+
+  std::string ReadUpdateInfoFile();
+  std::wstring ReadUpdateInfoFileW();
+  void WriteUpdateInfoFile(const std::string& packagePath);
+  void ClearUpdateInfoFile();
+  bool PackageExists();
+  std::string GetPackageVersion();
+  void RemovePackageFolder();
+  bool RunPackage();
+
+ private:
+  enum Step { kLookAtPackage = 0, kPackageWaiting = 1, kAskService = 2, kDownloaded = 3, kCreated = 4 };
+
+  void LookAtDownloadedPackage();
+  bool OfferPackage(bool checkOnly);
+  // True when the service reported a full package (recorded, step 3).
+  bool AskService();
+  void DropPackage();
+
+  int step_ = kCreated;
+  VU_UpdateInfo* updateInfo_ = nullptr;
+  VU_Context* context_ = nullptr;
+};

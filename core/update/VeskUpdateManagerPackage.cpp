@@ -1,0 +1,128 @@
+// The update-info file beside the executable and the package it names.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/update/VeskUpdateManager.h"
+#include "core/utils/CommonUtils.h"
+#include "platform/log/Log.h"
+#include "platform/paths/KnownFolders.h"
+#include "platform/process/Process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kUpdateInfoFileName[] = "VeskUpdateInfo.txt";
+constexpr size_t kMaxPathLength = 259;
+
+std::string UpdateInfoFilePath() { return CommonUtils::ResolveModulePath(kUpdateInfoFileName); }
+
+// `path` resolved, when it lies strictly below the resolved download folder; empty otherwise.
+fs::path ResolveInsideDownloadDirectory(const std::string& path, fs::path& root) {
+  std::error_code ec;
+  root = fs::canonical(VeskUpdateManager::DownloadDirectory(), ec);
+  if (ec || path.empty()) {
+    return fs::path();
+  }
+  const fs::path resolved = fs::canonical(path, ec);
+  if (ec) {
+    return fs::path();
+  }
+  auto rootPart = root.begin();
+  auto part = resolved.begin();
+  for (; rootPart != root.end(); ++rootPart, ++part) {
+    if (part == resolved.end() || *part != *rootPart) {
+      return fs::path();
+    }
+  }
+  return part == resolved.end() ? fs::path() : resolved;
+}
+
+// Owned by root or by us and writable by nobody else.
+bool WritableOnlyByOwner(const fs::path& path, bool wantDirectory) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    return false;
+  }
+  const bool kindOk = wantDirectory ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
+  const bool ownerOk = info.st_uid == 0 || info.st_uid == ::geteuid();
+  return kindOk && ownerOk && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+}  // namespace
+
+std::string VeskUpdateManager::DownloadDirectory() {
+  return platform::KnownFolders::SystemRoot() + "/Tavix/Veskupdate/veskupdate/NginxDownload";
+}
+
+std::string VeskUpdateManager::ReadUpdateInfoFile() {
+  std::ifstream file(UpdateInfoFilePath(), std::ios::binary);
+  if (!file) {
+    return std::string();
+  }
+  std::string line(kMaxPathLength, '\0');
+  file.read(line.data(), static_cast<std::streamsize>(line.size()));
+  line.resize(static_cast<size_t>(file.gcount()));
+  return line.substr(0, line.find_first_of(std::string("\n\0", 2)));
+}
+
+std::wstring VeskUpdateManager::ReadUpdateInfoFileW() { return CommonUtils::AnsiToWide(ReadUpdateInfoFile()); }
+
+void VeskUpdateManager::WriteUpdateInfoFile(const std::string& packagePath) {
+  std::ofstream(UpdateInfoFilePath(), std::ios::binary | std::ios::trunc) << packagePath;
+}
+
+void VeskUpdateManager::ClearUpdateInfoFile() {
+  std::ofstream(UpdateInfoFilePath(), std::ios::binary | std::ios::trunc);
+}
+
+bool VeskUpdateManager::PackageExists() {
+  const std::string package = ReadUpdateInfoFile();
+  std::error_code ec;
+  return !package.empty() && fs::exists(package, ec);
+}
+
+std::string VeskUpdateManager::GetPackageVersion() {
+  return CommonUtils::WideToAnsi(CommonUtils::GetFileProductVersion(ReadUpdateInfoFileW(), true));
+}
+
+void VeskUpdateManager::RemovePackageFolder() {
+  // The record comes from outside the program: only a folder inside the download folder goes.
+  fs::path root;
+  const fs::path package = ResolveInsideDownloadDirectory(ReadUpdateInfoFile(), root);
+  const fs::path folder = package.parent_path();
+  if (package.empty() || folder == root) {
+    CLOG(WARNING) << "the package's folder is not one of the download folder's; kept";
+    return;
+  }
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
+bool VeskUpdateManager::RunPackage() {
+  const std::string recorded = ReadUpdateInfoFile();
+  fs::path root;
+  const fs::path package = ResolveInsideDownloadDirectory(recorded, root);
+  bool trusted = !package.empty() && WritableOnlyByOwner(package, false);
+  for (fs::path folder = package.parent_path(); trusted; folder = folder.parent_path()) {
+    trusted = WritableOnlyByOwner(folder, true);
+    if (folder == root) {
+      break;
+    }
+  }
+  if (!trusted) {
+    CLOG(ERROR) << "refused to start " << recorded
+                << ": not a package of the download folder that only its owner can change";
+    return false;
+  }
+  pid_t pid = 0;
+  if (!platform::Process::Start(package.string(), {}, pid)) {
+    CLOG(ERROR) << "cannot start " << package.string();
+    return false;
+  }
+  CLOG(INFO) << "started " << package.string();
+  return true;
+}
