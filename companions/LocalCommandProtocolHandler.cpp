@@ -101,6 +101,7 @@ void LocalCommandProtocolHandler::SendHandshakeReply() {
 }
 
 void LocalCommandProtocolHandler::DisconnectClient() {
+  Singleton<ClientController>::Instance()->KickClient();
   SendStatus();
 }
 
@@ -116,7 +117,7 @@ void LocalCommandProtocolHandler::SendStatusPacket(int errorCode) {
   ApplicationSetting* setting = Singleton<ApplicationSetting>::Instance();
   const std::string hotspotPassword = hotspot->GetPassword();
   const std::string ssid = hotspot->GetSsid();
-  const std::string clientName;
+  const std::string clientName = CommonUtils::WideToUtf8(client->GetClientName());
   const std::string qrPassword = CommonUtils::WideToUtf8(setting->GetPassword());
   const std::string qrFilePath = CommonUtils::WideToUtf8(setting->GetQRCodeFilePath());
   const bool hotspotOpened = hotspot->GetHotspotState() == HotspotController::kOpened;

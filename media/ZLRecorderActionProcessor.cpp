@@ -5,3 +5,7 @@
 void ZLRecorderActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
   CLOG(WARNING) << "not available";
 }
+
+void ZLRecorderActionProcessor::StopRecording() { CLOG(WARNING) << "not available"; }
+
+void ZLRecorderActionProcessor::StopRecordingPlay() { CLOG(WARNING) << "not available"; }

@@ -7,4 +7,6 @@ class ZLJsonPacket;
 class ZLRecorderActionProcessor {
  public:
   void ProcessJsonPacket(const ZLJsonPacket& packet);
+  void StopRecording();
+  void StopRecordingPlay();
 };

@@ -13,3 +13,8 @@ void ScreenMagnifier::Zoom(float ratio, int x, int y) {
 void ScreenMagnifier::Stop() {
   CLOG(WARNING) << "not available";
 }
+
+bool ScreenMagnifier::MoveBy(int dx, int dy) {
+  CLOG(WARNING) << "not available";
+  return false;
+}

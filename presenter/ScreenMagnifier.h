@@ -7,4 +7,6 @@ class ScreenMagnifier {
   void Start(float ratio);
   void Zoom(float ratio, int x, int y);
   void Stop();
+  // Moves the magnified view by the phone's deltas; false when it did not move.
+  bool MoveBy(int dx, int dy);
 };

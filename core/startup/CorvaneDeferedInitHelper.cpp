@@ -6,6 +6,7 @@
 #include "core/notify/Singleton.h"
 #include "core/startup/CorvaneInitHelper.h"
 #include "core/update/VeskUpdateManager.h"
+#include "media/AirPlayController.h"
 #include "platform/log/Log.h"
 
 void CorvaneDeferedInitHelper::Init() {
@@ -18,5 +19,6 @@ void CorvaneDeferedInitHelper::Init() {
   Singleton<BlackboardController>::Instance();
   Singleton<BoardCameraDeviceWatch>::Instance()->RegisterDeviceChangeCallbacks();
   CorvaneInitHelper::ReportInstalledProducts();
+  Singleton<AirPlayController>::Instance()->Impl().StartServer();
   CLOG(INFO) << "deferred start-up done";
 }

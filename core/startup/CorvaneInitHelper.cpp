@@ -15,6 +15,7 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
+#include "phone/client/ClientController.h"
 #include "phone/hotspot/HotspotController.h"
 #include "phone/network/NetworkController.h"
 #include "platform/httpclient/HttpInit.h"
@@ -80,7 +81,7 @@ void CorvaneInitHelper::InitNetwork() {
   }
 }
 
-void CorvaneInitHelper::StopClients() {}
+void CorvaneInitHelper::StopClients() { Singleton<ClientController>::Instance()->Stop(); }
 
 void CorvaneInitHelper::UnInitHttp() { HttpInit::UnInitHttp(); }
 

@@ -3,14 +3,136 @@
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
-#include <chrono>
-#include <mutex>
-
+#include "core/gui/UIController.h"
+#include "core/notify/NotificationCenter.h"
+#include "core/notify/NotificationNames.h"
+#include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
+#include "core/thread/TimerQueueTimer.h"
+#include "core/utils/CommonUtils.h"
+#include "media/AirPlayController.h"
+#include "media/ZLRecorderActionProcessor.h"
+#include "phone/client/ClientProtocolHandler.h"
+#include "phone/commands/AndroidMirrorProtocolHandler.h"
+#include "phone/network/NetworkController.h"
+#include "phone/server/ClientUdpCommandServer.h"
+#include "picture/PictureViewerController.h"
 #include "platform/log/Log.h"
+#include "presenter/AnnotationController.h"
+#include "presenter/LaserPenController.h"
+#include "presenter/ScreenMagnifier.h"
+#include "presenter/SpotlightController.h"
 
-void ClientController::UpdateLastBeat() {
+ClientController::ClientController() : ClientController(Timing{}) {}
+
+ClientController::ClientController(Timing timing)
+    : timing_(timing),
+      beatTimeout_(timing.defaultBeatTimeoutMs),
+      heartbeatTimer_(std::make_unique<TimerQueueTimer>(
+          std::chrono::duration_cast<std::chrono::microseconds>(timing.checkInterval).count(),
+          [this] { ClientCheck(); })) {
+  // The receive folders follow the connected phone.
+  Singleton<ApplicationSetting>::Instance()->SetClientGuidSource(
+      [this] { return IsClientConnected() ? GetClientGuid() : std::string(); });
+}
+
+ClientController::~ClientController() {
+  heartbeatTimer_.reset();
+  Singleton<ApplicationSetting>::Instance()->SetClientGuidSource(nullptr);
+}
+
+uint64_t ClientController::NowMs() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  lastBeat_ = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+bool ClientController::ClientConnect(int platform, const std::string& guid, const std::string& clientIp,
+                                     const std::string& localIp, const std::wstring& deviceName,
+                                     const std::string& version) {
+  DefaultBeatDisconnectTime();
+  std::lock_guard<std::recursive_mutex> connect(connectMutex_);
+  if (clientIp.empty() || guid.empty()) {
+    return false;
+  }
+  CLOG(INFO) << CommonUtils::WideToUtf8(deviceName) << " connected"
+             << "\n   client guid: " << guid << "\n   ip: " << clientIp << "\n   ver: " << version;
+  if (IsClientConnected()) {
+    ClientDisConnect(false);
+  }
+  {
+    std::unique_lock<std::shared_mutex> fields(fieldLock_);
+    clientIp_ = clientIp;
+    localIp_ = localIp;
+    version_ = version;
+    guid_ = guid;
+    deviceName_ = deviceName;
+    platform_ = platform;
+  }
+  UpdateLastBeat();
+  SendHeartbeat();
+  heartbeatTimer_->Start();
+  NotificationCenter::Instance()->PostNotification(kClientConnectedNotification, nullptr);
+  Singleton<UIController>::Instance()->EmitClientConnect();
+  Singleton<NetworkController>::Instance()->NotifyLocalStatusChanged();
+  CLOG(INFO) << kClientConnectedNotification;
+  return true;
+}
+
+bool ClientController::ClientDisConnect(bool bPopupMsg) {
+  std::lock_guard<std::recursive_mutex> connect(connectMutex_);
+  heartbeatTimer_->Stop();
+  if (!IsClientConnected()) {
+    return false;
+  }
+  CLOG(INFO) << GetClientGuid() << " " << GetClientIp() << " " << CommonUtils::WideToUtf8(GetClientName())
+             << " disconnect";
+  NotificationCenter::Instance()->PostNotification(kClientDisconnectedNotification, nullptr);
+  Singleton<UIController>::Instance()->EmitClientDisconnect(bPopupMsg);
+  Singleton<AnnotationController>::Instance()->StopAnnotation();
+  CLOG(INFO) << kClientDisconnectedNotification;
+  NotificationCenter::Instance()->PostNotification(kAllClientsDisconnectedNotification, nullptr);
+  CLOG(INFO) << kAllClientsDisconnectedNotification;
+  StopAllMoudle();
+  {
+    std::unique_lock<std::shared_mutex> fields(fieldLock_);
+    clientIp_.clear();
+    localIp_.clear();
+    version_.clear();
+    guid_.clear();
+  }
+  Singleton<NetworkController>::Instance()->NotifyLocalStatusChanged();
+  return true;
+}
+
+void ClientController::ClientCheck() {
+  const uint64_t silence = NowMs() - lastBeat_.load();
+  if (silence >= beatTimeout_.load()) {
+    CLOG(INFO) << "beat timeout";
+    ClientDisConnect(true);
+    return;
+  }
+  if (IsClientConnected()) {
+    SendHeartbeat();
+  }
+}
+
+void ClientController::SendHeartbeat() {
+  const uint8_t beat = 0x00;
+  // A lost heartbeat goes unnoticed: only the phone's silence ends the session.
+  Singleton<NetworkController>::Instance()->SendUdpByteCommand(GetClientIp(), ClientUdpCommandServer::kPort, &beat,
+                                                                1, GetLocalIp());
+}
+
+void ClientController::UpdateLastBeat() { lastBeat_ = NowMs(); }
+
+void ClientController::DefaultBeatDisconnectTime() {
+  beatTimeout_ = timing_.defaultBeatTimeoutMs;
+  CLOG(INFO) << "restore beat disconnect time";
+}
+
+void ClientController::ExtendBeatDisconnectTime() {
+  beatTimeout_ = timing_.extendedBeatTimeoutMs;
+  CLOG(INFO) << "extend beat disconnect time to 1 day";
 }
 
 std::string ClientController::NewSessionId() {
@@ -31,12 +153,69 @@ std::string ClientController::GetSessionId() const {
   return sessionId_;
 }
 
+std::string ClientController::GetClientGuid() const {
+  std::shared_lock<std::shared_mutex> lock(fieldLock_);
+  return guid_;
+}
+
 std::string ClientController::GetClientIp() const {
   std::shared_lock<std::shared_mutex> lock(fieldLock_);
   return clientIp_;
 }
 
+std::string ClientController::GetLocalIp() const {
+  std::shared_lock<std::shared_mutex> lock(fieldLock_);
+  return localIp_;
+}
+
+std::wstring ClientController::GetClientName() const {
+  std::shared_lock<std::shared_mutex> lock(fieldLock_);
+  return deviceName_;
+}
+
+int ClientController::GetClientPlatform() const {
+  std::shared_lock<std::shared_mutex> lock(fieldLock_);
+  return platform_;
+}
+
 bool ClientController::IsClientConnected() const {
   std::shared_lock<std::shared_mutex> lock(fieldLock_);
   return !clientIp_.empty() && !guid_.empty();
+}
+
+void ClientController::SetRejectDuplicateLogin(bool reject) { rejectDuplicateLogin_ = reject; }
+
+bool ClientController::IsRejectDuplicateLogin() const { return rejectDuplicateLogin_; }
+
+bool ClientController::KickClient() {
+  Singleton<ClientProtocolHandler>::Instance()->SendDisconnectNotice();
+  return ClientDisConnect(false);
+}
+
+void ClientController::Stop() {
+  if (IsClientConnected()) {
+    Singleton<ClientProtocolHandler>::Instance()->SendDisconnectNotice();
+  }
+}
+
+void ClientController::StopAllMoudle() {
+  Singleton<ZLRecorderActionProcessor>::Instance()->StopRecording();
+  CLOG(INFO) << "StopRecording";
+  Singleton<ZLRecorderActionProcessor>::Instance()->StopRecordingPlay();
+  CLOG(INFO) << "StopRecordingPlay";
+  Singleton<SpotlightController>::Instance()->CloseSpotlight();
+  CLOG(INFO) << "CloseSpotlight";
+  Singleton<LaserPenController>::Instance()->CloseLaserPen();
+  CLOG(INFO) << "CloseLaserPointer";
+  Singleton<ScreenMagnifier>::Instance()->Stop();
+  CLOG(INFO) << "StopMagnification";
+  Singleton<AnnotationController>::Instance()->StopAnnotation();
+  CLOG(INFO) << "StopAnnotation";
+  Singleton<AndroidMirrorProtocolHandler>::Instance()->Stop();
+  CLOG(INFO) << "StopAndroidMirror";
+  Singleton<AirPlayController>::Instance()->StopMirroring();
+  Singleton<AirPlayController>::Instance()->StopAirPlay();
+  CLOG(INFO) << "StopAirPlay";
+  Singleton<PictureViewerController>::Instance()->ClearThumbnailCache();
+  CLOG(INFO) << "StopAllMoudle";
 }

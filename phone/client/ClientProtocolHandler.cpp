@@ -2,29 +2,243 @@
 
 #include <json/json.h>
 
+#include "core/analytics/UserAnalyticsManager.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
+#include "core/utils/CommonUtils.h"
+#include "phone/client/ClientController.h"
+#include "phone/client/LoginPassword.h"
 #include "phone/network/NetworkController.h"
+#include "phone/packet/CommandPacket.h"
 #include "phone/packet/JsonText.h"
+#include "phone/packet/ZLJsonPacket.h"
 #include "phone/server/ClientTcpCommandServer.h"
+#include "phone/server/ClientUdpCommandServer.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/log/Log.h"
+#include "presenter/AnnotationController.h"
 
 namespace {
 
-constexpr int kNotLoggedIn = 3;
+constexpr int kAct = 1;
+
+Json::Value Message(int cmd) {
+  Json::Value message;
+  message["act"] = kAct;
+  message["cmd"] = cmd;
+  return message;
+}
+
+std::string PcGuid() { return Singleton<ApplicationSetting>::Instance()->GetGuid(); }
+
+std::string PcVersion() { return CommonUtils::WideToUtf8(CommonUtils::GetAppProductVersion(false)); }
+
+std::string PcName() { return CommonUtils::WideToUtf8(Singleton<ApplicationSetting>::Instance()->GetDeviceName()); }
+
+std::string TextMember(const Json::Value& value, const char* name) {
+  const Json::Value& member = value[name];
+  return member.isString() ? member.asString() : std::string();
+}
+
+// The phone's "platform" as the PC records it.
+int PlatformCode(const Json::Value& value) {
+  const Json::Value& member = value["platform"];
+  if (!member.isInt()) {
+    return 0;
+  }
+  switch (member.asInt()) {
+    case 0:
+      return 5;
+    case 1:
+      return 3;
+    case 2:
+      return 2;
+    case 3:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+NetworkController* Network() { return Singleton<NetworkController>::Instance(); }
+ClientController* Client() { return Singleton<ClientController>::Instance(); }
 
 }  // namespace
 
-void ClientProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) { CLOG(WARNING) << "not available"; }
+void ClientProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
+  if (packet.GetAct() != kAct) {
+    return;
+  }
+  switch (packet.GetCmd()) {
+    case 0:
+      AnswerDiscovery(packet);
+      break;
+    case 1:
+      Login(packet);
+      break;
+    case 3:
+      Logout(packet);
+      break;
+    case 4:
+      AnswerInformation(packet);
+      break;
+    case 5:
+      AnswerLockState();
+      break;
+    case 6:
+      SetHeartbeatTime(packet);
+      break;
+    default:
+      break;
+  }
+}
 
-void ClientProtocolHandler::HandleBytePacket(const CommandPacket& packet) { CLOG(WARNING) << "not available"; }
+void ClientProtocolHandler::HandleBytePacket(const CommandPacket& packet) {
+  if (packet.Length() >= 1 && packet.Payload()[0] == 0x00) {
+    Client()->UpdateLastBeat();
+  }
+}
+
+void ClientProtocolHandler::AnswerDiscovery(const ZLJsonPacket& packet) {
+  Json::Value answer = Message(20);
+  answer["uid"] = PcGuid();
+  answer["name"] = PcName();
+  answer["ver"] = PcVersion();
+  answer["need_password"] = Singleton<ApplicationSetting>::Instance()->GetPassword().empty() ? 0 : 1;
+  Network()->SendUdpJsonCommand(packet.PeerIpText(), ClientUdpCommandServer::kPort, StyledJson(answer),
+                                packet.LocalIpText());
+}
+
+void ClientProtocolHandler::AnswerLogin(const ZLJsonPacket& packet, const char* result, const std::string& session) {
+  const platform::desktop::ScreenSize screen = platform::desktop::Desktop::PrimaryScreenSize();
+  Json::Value answer = Message(22);
+  answer["uid"] = PcGuid();
+  answer["ver"] = PcVersion();
+  answer["width"] = screen.width;
+  answer["height"] = screen.height;
+  answer["result"] = result;
+  if (!session.empty()) {
+    answer["session"] = session;
+  }
+  Network()->SendTcpJsonCommand(packet.PeerIpText(), ClientTcpCommandServer::kPort, StyledJson(answer),
+                                packet.LocalIpText());
+}
+
+void ClientProtocolHandler::Login(const ZLJsonPacket& packet) {
+  const Json::Value& value = packet.Value();
+  const std::string uid = TextMember(value, "uid");
+  const std::string version = TextMember(value, "ver");
+  const std::string name = TextMember(value, "name");
+  const std::string peer = packet.PeerIpText();
+  const std::string local = packet.LocalIpText();
+  const int platform = PlatformCode(value);
+  Singleton<UserAnalyticsManager>::Instance()->SendCollectionUserActivity();
+
+  const std::wstring password = Singleton<ApplicationSetting>::Instance()->GetPassword();
+  if (!password.empty() && !PasswordMatches(password, TextMember(value, "password"))) {
+    CLOG(INFO) << "login of " << uid << " from " << peer << " refused: wrong password";
+    AnswerLogin(packet, "0", std::string());
+    return;
+  }
+  if (uid.empty() || peer.empty()) {
+    // The controller would not keep such a phone, so it must not be told it is logged in.
+    CLOG(WARNING) << "login without a phone id or address refused";
+    AnswerLogin(packet, "0", std::string());
+    return;
+  }
+  ClientController* client = Client();
+  if (client->IsClientConnected() && client->GetClientGuid() == uid) {
+    if (client->IsRejectDuplicateLogin()) {
+      CLOG(INFO) << "second login of " << uid << " refused";
+      AnswerLogin(packet, "2", std::string());
+      return;
+    }
+    Json::Value notice = Message(23);
+    notice["uid"] = PcGuid();
+    notice["code"] = kNoticeReplaced;
+    Network()->SendTcpJsonCommand(client->GetClientIp(), ClientTcpCommandServer::kPort, StyledJson(notice),
+                                  client->GetLocalIp());
+  }
+  if (client->IsClientConnected()) {
+    client->ClientDisConnect(false);
+  }
+  const std::string session = client->NewSessionId();
+  AnswerLogin(packet, "1", session);
+  client->ClientConnect(platform, uid, peer, local, CommonUtils::Utf8ToWide(name), version);
+}
+
+void ClientProtocolHandler::Logout(const ZLJsonPacket& packet) {
+  ClientController* client = Client();
+  // Only the phone itself may end its session: a logout passes the sender check from anyone.
+  if (client->IsClientConnected() && TextMember(packet.Value(), "uid") == client->GetClientGuid() &&
+      packet.PeerIpText() == client->GetClientIp()) {
+    client->ClientDisConnect(true);
+  }
+}
+
+void ClientProtocolHandler::AnswerInformation(const ZLJsonPacket& packet) {
+  ApplicationSetting* settings = Singleton<ApplicationSetting>::Instance();
+  const std::wstring password = settings->GetPassword();
+  Json::Value answer = Message(24);
+  answer["uid"] = PcGuid();
+  answer["qrcodeid"] = settings->GetGuidSuffix();
+  answer["name"] = PcName();
+  answer["ver"] = PcVersion();
+  answer["need_password"] = password.empty() ? 0 : 1;
+  if (!password.empty()) {
+    // The phone's scan-to-connect flow fills the password in from here; the PC shows it on its own screen.
+    answer["password"] = CommonUtils::WideToUtf8(password);
+  }
+  Network()->AsynSendTcpJsonCommand(packet.PeerIpText(), ClientTcpCommandServer::kPort, StyledJson(answer),
+                                    packet.LocalIpText());
+}
+
+void ClientProtocolHandler::AnswerLockState() {
+  ClientController* client = Client();
+  Json::Value answer = Message(27);
+  answer["value"] = locked_.load();
+  Network()->SendTcpJsonCommand(client->GetClientIp(), ClientTcpCommandServer::kPort, StyledJson(answer),
+                                client->GetLocalIp());
+}
+
+void ClientProtocolHandler::SetHeartbeatTime(const ZLJsonPacket& packet) {
+  const Json::Value& enable = packet.Value()["enable"];
+  if (!enable.isBool()) {
+    CLOG(WARNING) << "heartbeat time command without \"enable\", dropped";
+    return;
+  }
+  if (enable.asBool()) {
+    Client()->DefaultBeatDisconnectTime();
+    Singleton<AnnotationController>::Instance()->HideCloseButton();
+  } else {
+    Client()->ExtendBeatDisconnectTime();
+    Singleton<AnnotationController>::Instance()->ShowCloseButton();
+  }
+}
 
 void ClientProtocolHandler::ReplyNotConnected(const std::string& peerIp, const std::string& localIp) {
-  Json::Value reply;
-  reply["act"] = 1;
-  reply["cmd"] = 23;
-  reply["code"] = kNotLoggedIn;
-  reply["uid"] = Singleton<ApplicationSetting>::Instance()->GetGuid();
-  Singleton<NetworkController>::Instance()->SendTcpJsonCommand(peerIp, ClientTcpCommandServer::kPort,
-                                                               StyledJson(reply), localIp);
+  Json::Value notice = Message(23);
+  notice["code"] = kNoticeNotLoggedIn;
+  notice["uid"] = PcGuid();
+  Network()->SendTcpJsonCommand(peerIp, ClientTcpCommandServer::kPort, StyledJson(notice), localIp);
+}
+
+void ClientProtocolHandler::SendDisconnectNotice() {
+  ClientController* client = Client();
+  Json::Value notice = Message(23);
+  notice["uid"] = PcGuid();
+  notice["code"] = kNoticeEnded;
+  notice["session"] = client->GetSessionId();
+  Network()->AsynSendTcpJsonCommand(client->GetClientIp(), ClientTcpCommandServer::kPort, StyledJson(notice),
+                                    client->GetLocalIp());
+}
+
+void ClientProtocolHandler::OnSessionLockChanged(bool locked) {
+  locked_ = locked;
+  ClientController* client = Client();
+  if (!client->IsClientConnected()) {
+    return;
+  }
+  Network()->AsynSendTcpJsonCommand(client->GetClientIp(), ClientTcpCommandServer::kPort,
+                                    StyledJson(Message(locked ? 25 : 26)), client->GetLocalIp());
 }

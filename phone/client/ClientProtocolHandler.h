@@ -1,19 +1,42 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 class CommandPacket;
 class ZLJsonPacket;
 
-// The phone's session protocol (act 1, bytes 0x00-0x0F). The login commands are not built yet
-// and log "not available"; the not-connected notice is what the dispatcher needs now.
-// Reached through Singleton<ClientProtocolHandler>::Instance; runs on the packet worker.
+// The phone's session protocol (act 1, byte commands 0x00-0x0F): discovery, the PC's details,
+// login with the optional connection password, logout, the session's lock state and the heartbeat
+// time-out; and the PC's side of it: the notices that end or refuse a session and the lock notices.
+// Reached through Singleton<ClientProtocolHandler>::Instance. Commands run on the packet worker;
+// OnSessionLockChanged on the GUI thread; the notices from any thread.
 class ClientProtocolHandler {
  public:
+  // Notice codes of act 1 cmd 23.
+  static constexpr int kNoticeReplaced = 1;
+  static constexpr int kNoticeEnded = 2;
+  static constexpr int kNoticeNotLoggedIn = 3;
+
   void HandleJsonPacket(const ZLJsonPacket& packet);
   void HandleBytePacket(const CommandPacket& packet);
 
-  // Tells a sender that is not the logged-in phone to log in (act 1 cmd 23, code 3), over TCP to
-  // its port 7991 from the local address its packet came in on.
+  // Tells a sender that is not the logged-in phone to log in (code 3), over TCP to its port 7991
+  // from the local address its packet came in on.
   void ReplyNotConnected(const std::string& peerIp, const std::string& localIp);
+  // Tells the connected phone that the PC ends the session (code 2, with the session id).
+  void SendDisconnectNotice();
+  // The Windows session was locked or unlocked: remembered, and told to the connected phone.
+  void OnSessionLockChanged(bool locked);
+
+ private:
+  void AnswerDiscovery(const ZLJsonPacket& packet);
+  void Login(const ZLJsonPacket& packet);
+  void Logout(const ZLJsonPacket& packet);
+  void AnswerInformation(const ZLJsonPacket& packet);
+  void AnswerLockState();
+  void SetHeartbeatTime(const ZLJsonPacket& packet);
+  void AnswerLogin(const ZLJsonPacket& packet, const char* result, const std::string& session);
+
+  std::atomic<bool> locked_{false};
 };

@@ -5,3 +5,5 @@
 void AndroidMirrorProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
   CLOG(WARNING) << "not available";
 }
+
+void AndroidMirrorProtocolHandler::Stop() { CLOG(WARNING) << "not available"; }

@@ -7,4 +7,5 @@ class ZLJsonPacket;
 class AndroidMirrorProtocolHandler {
  public:
   void HandleJsonPacket(const ZLJsonPacket& packet);
+  void Stop();
 };

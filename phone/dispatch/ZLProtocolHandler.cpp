@@ -178,8 +178,14 @@ const std::array<ByteRoute, 16>& ByteTable() {
   return table;
 }
 
+// Input commands (first byte 0x90 to 0xBF) carry key strokes: only their first byte is shown.
+bool IsInputCommand(const CommandPacket& packet) {
+  return packet.Length() > 0 && packet.Payload()[0] >= 0x90 && packet.Payload()[0] <= 0xBF;
+}
+
 std::string HexLine(const CommandPacket& packet) {
-  const int shown = packet.Length() < kLoggedBytes ? packet.Length() : kLoggedBytes;
+  const int limit = IsInputCommand(packet) ? 1 : kLoggedBytes;
+  const int shown = packet.Length() < limit ? packet.Length() : limit;
   std::string line;
   line.reserve(shown * 3 + 32);
   char hex[4];
@@ -211,7 +217,7 @@ int ZLProtocolHandler::ProcessPacket(const CommandPacket& packet) {
     ProcessBytePacket(packet);
   } else if (packet.Type() == CommandPacket::kJsonCommand) {
     const Json::Value value = ZLJsonPacket::Parse(packet.Payload(), packet.Length());
-    CLOG(INFO) << "Receive Json Packet from " << packet.PeerIpText() << ":" << RedactedForLog(value).toStyledString();
+    CLOG(INFO) << "Receive Json Packet from " << packet.PeerIpText() << ":" << RedactedPacketForLog(value).toStyledString();
     ZLJsonPacket json(value, packet);
     ProcessJsonPacket(json);
     json.Release();

@@ -260,9 +260,18 @@ bool NetworkController::SendUdpCommand(const std::string& destination, uint16_t 
 
 std::size_t NetworkController::GetLocalCommandSessionCount() { return localServer_.GetSessionCount(); }
 
-void NetworkController::NotifyLocalStatusChanged() { localWorkers_.NotifyStatusChanged(); }
+// A push without a local peer would be lost anyway: skip gathering the status for nobody.
+void NetworkController::NotifyLocalStatusChanged() {
+  if (localServer_.GetSessionCount() > 0) {
+    localWorkers_.NotifyStatusChanged();
+  }
+}
 
-void NetworkController::NotifyLocalStatusError() { localWorkers_.SendStatusWithError(1); }
+void NetworkController::NotifyLocalStatusError() {
+  if (localServer_.GetSessionCount() > 0) {
+    localWorkers_.SendStatusWithError(1);
+  }
+}
 
 bool NetworkController::RespondLocalCommand(int requestId, const std::string& json) {
   return localServer_.Response(requestId, json);

@@ -31,6 +31,15 @@ Json::Value RedactedForLog(const Json::Value& value) {
   return copy;
 }
 
+Json::Value RedactedPacketForLog(const Json::Value& value) {
+  Json::Value copy = RedactedForLog(value);
+  if (copy.isObject() && copy["act"].isIntegral() && copy["act"].asInt64() == 2 && copy.isMember("string")) {
+    const Json::Value& text = copy["string"];
+    copy["string"] = "(" + std::to_string(text.isString() ? text.asString().size() : 0) + " bytes)";
+  }
+  return copy;
+}
+
 std::string RedactedTextForLog(const std::string& text) {
   if (text.find("password") == std::string::npos) {
     return text;

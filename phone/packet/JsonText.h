@@ -13,6 +13,10 @@ std::string StyledJson(const Json::Value& value);
 // The value for a log line, with every "password" member replaced by "(set)" or "(empty)".
 Json::Value RedactedForLog(const Json::Value& value);
 
+// A received command for a log line: redacted as above, and the text of a typed-text command
+// (act 2) shown only by its length, since what the teacher types may be a password.
+Json::Value RedactedPacketForLog(const Json::Value& value);
+
 // A JSON text for a log line: texts that mention a "password" member are parsed and redacted,
 // others are returned unchanged.
 std::string RedactedTextForLog(const std::string& text);

@@ -180,6 +180,16 @@ TEST_F(DispatchTest, ReceiveLogsHidePasswordsAndShowLongBytePacketsInPart) {
   EXPECT_TRUE(log.Contains("... (300 bytes)"));
 }
 
+TEST_F(DispatchTest, ReceiveLogsHideTypedText) {
+  LogCapture log;
+  Json(R"({"act":2,"cmd":1,"string":"s3cr3t-typed"})", kPhone);
+  Bytes({0xB1, 0x5A, 0x5B});
+  EXPECT_FALSE(log.Contains("s3cr3t-typed"));
+  EXPECT_TRUE(log.Contains("(12 bytes)"));
+  EXPECT_TRUE(log.Contains("B1 ... (3 bytes)"));
+  EXPECT_FALSE(log.Contains("5A"));
+}
+
 // Random and mutated packets, from the phone and from strangers: nothing may crash, and a valid
 // command afterwards is still carried out.
 TEST_F(DispatchTest, RandomPacketsAreHarmless) {

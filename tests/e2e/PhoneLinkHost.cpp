@@ -1,20 +1,21 @@
-// The PC side of the phone link for end-to-end tests: NetworkController's servers and the
-// dispatcher, with the product's sender check and not-connected reply, and small stand-in handlers
-// in place of the features:
-//   act 1 cmd 1   login: the sender becomes the phone, answered with act 1 cmd 22 result "1";
-//   act 1 cmd 3   logout;
-//   byte 0x00     heartbeat;
+// The PC side of the phone link for end-to-end tests: NetworkController's servers, the dispatcher
+// and the product's session (act 1) and input (act 2) handlers with ClientController, and one
+// stand-in feature:
 //   act 15        echo: the "echo" member's text is sent back as it stands, otherwise
 //                 {"act":15,"cmd":..,"seq":..} is sent back (synchronously, TCP 7991).
-// Prints "READY" once the servers listen; exits 1 with "listen network fail,port is used" when
-// they cannot. Runs until stdin closes.
+// Options: --password <text> sets the connection password; --accept-duplicate-login lets a second
+// login of the logged-in phone replace its session. Settings live below $HOME, the
+// screen is $DISPLAY's. Prints "READY" once the servers listen; exits 1 with "listen network
+// fail,port is used" when they cannot. Runs until stdin closes.
 #include <glog/logging.h>
 
+#include <cstring>
 #include <iostream>
-#include <mutex>
 #include <string>
 
 #include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
+#include "core/utils/CommonUtils.h"
 #include "phone/client/ClientController.h"
 #include "phone/dispatch/ProtocolTargets.h"
 #include "phone/dispatch/ZLProtocolHandler.h"
@@ -25,50 +26,13 @@
 
 namespace {
 
-// The logged-in phone as the stand-in login keeps it.
-class HostPhone {
- public:
-  void LogIn(const std::string& ip) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ip_ = ip;
-  }
-  void LogOut() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ip_.clear();
-  }
-  std::string Ip() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return ip_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::string ip_;
-};
-
 void Reply(const ZLJsonPacket& packet, const std::string& text) {
   Singleton<NetworkController>::Instance()->SendTcpJsonCommand(packet.PeerIpText(), ClientTcpCommandServer::kPort,
                                                                text, packet.LocalIpText());
 }
 
-ProtocolTargets HostTargets(HostPhone& phone) {
+ProtocolTargets HostTargets() {
   ProtocolTargets t = FeatureTargets();
-  t.clientIp = [&phone] { return phone.Ip(); };
-  t.isClientConnected = [&phone] { return !phone.Ip().empty(); };
-  t.session = [&phone](const ZLJsonPacket& packet) {
-    if (packet.GetCmd() == 1) {
-      phone.LogIn(packet.PeerIpText());
-      Json::Value answer;
-      answer["act"] = 1;
-      answer["cmd"] = 22;
-      answer["result"] = "1";
-      answer["session"] = Singleton<ClientController>::Instance()->NewSessionId();
-      Reply(packet, StyledJson(answer));
-    } else if (packet.GetCmd() == 3) {
-      phone.LogOut();
-    }
-  };
-  t.sessionBytes = [](const CommandPacket&) { Singleton<ClientController>::Instance()->UpdateLastBeat(); };
   t.whiteboardRemote = [](const ZLJsonPacket& packet) {
     const Json::Value& echo = packet.Value()["echo"];
     if (echo.isString()) {
@@ -89,8 +53,18 @@ ProtocolTargets HostTargets(HostPhone& phone) {
 int main(int argc, char** argv) {
   FLAGS_logtostderr = true;
   google::InitGoogleLogging(argv[0]);
-  HostPhone phone;
-  ZLProtocolHandler::Instance()->ReplaceTargets(HostTargets(phone));
+  ApplicationSetting* settings = Singleton<ApplicationSetting>::Instance();
+  settings->Init();
+  settings->SetPassword(L"");
+  ClientController* client = Singleton<ClientController>::Instance();
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
+      settings->SetPassword(CommonUtils::Utf8ToWide(argv[++i]));
+    } else if (std::strcmp(argv[i], "--accept-duplicate-login") == 0) {
+      client->SetRejectDuplicateLogin(false);
+    }
+  }
+  ZLProtocolHandler::Instance()->ReplaceTargets(HostTargets());
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1)) {
     std::cerr << "listen network fail,port is used" << std::endl;
     return 1;

@@ -6,48 +6,25 @@ import argparse
 import os
 import random
 import struct
-import subprocess
 import sys
-import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes"))
 
 import netns  # noqa: E402
+from phone_link_host import Host, Xvfb  # noqa: E402
 from phone_simulator import PhoneSimulator, byte_packet, json_packet, tcp_frame  # noqa: E402
 
 NET = None
-HOST_PATH = None
 HOST = None
-HOST_LOG = None
 
 
 def is_act(act, cmd=None):
     return lambda m: m.json is not None and m.json.get("act") == act and (cmd is None or m.json.get("cmd") == cmd)
 
 
-def start_host():
-    log = tempfile.NamedTemporaryFile(prefix="phonelinkhost-", suffix=".log", delete=False)
-    process = subprocess.Popen(NET.pc_command([HOST_PATH]), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                               stderr=log, text=True)
-    return process, log.name
-
-
-def wait_ready(process, timeout=60):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        line = process.stdout.readline()
-        if line.strip() == "READY":
-            return True
-        if not line and process.poll() is not None:
-            return False
-    return False
-
-
 def host_log():
-    with open(HOST_LOG, encoding="utf-8", errors="replace") as f:
-        return f.read()
+    return HOST.log()
 
 
 class PhoneLinkTest(unittest.TestCase):
@@ -56,6 +33,8 @@ class PhoneLinkTest(unittest.TestCase):
         self.addCleanup(self.phone.stop)
 
     def log_in(self):
+        # A second login of the same phone is refused while it is logged in.
+        self.phone.logout()
         answer = self.phone.login()
         self.assertIsNotNone(answer, "no login answer")
         self.assertEqual(answer.json.get("result"), "1")
@@ -98,7 +77,7 @@ class PhoneLinkTest(unittest.TestCase):
             self.assertEqual(reply.json["code"], 3)
 
     def test_a_second_instance_cannot_open_the_ports_and_says_so(self):
-        process, log_path = start_host()
+        process, log_path = HOST.spawn()
         try:
             process.stdin.close()
             self.assertEqual(process.wait(timeout=60), 1)
@@ -153,43 +132,39 @@ class PhoneLinkTest(unittest.TestCase):
         self.phone.send_json(self.echo(99))
         reply = self.phone.wait_for(lambda m: is_act(15)(m) and m.json.get("seq") == 99, timeout=120)
         self.assertIsNotNone(reply, "the command after the bad input was lost")
-        self.assertIsNone(HOST.poll(), "the host ended")
+        self.assertTrue(HOST.alive(), "the host ended")
         log = host_log()
         self.assertIn("too short, closing", log)
         self.assertIn("dropped datagram", log)
 
 
 def main():
-    global NET, HOST_PATH, HOST, HOST_LOG
+    global NET, HOST
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", required=True)
     args, rest = parser.parse_known_args()
     netns.require_root()
-    HOST_PATH = args.host
-    with netns.NamespacePair() as net:
-        NET = net
-        HOST, HOST_LOG = start_host()
-        try:
-            if not wait_ready(HOST):
-                print(host_log())
-                print("PhoneLinkHost did not start")
-                return 1
-            net.enter_phone_side()
-            program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
-            ok = program.result.wasSuccessful()
-            if not ok:
-                print("---- host log (tail) ----")
-                print(host_log()[-8000:])
-            return 0 if ok else 1
-        finally:
-            if HOST.poll() is None:
-                HOST.stdin.close()
-                try:
-                    HOST.wait(timeout=20)
-                except subprocess.TimeoutExpired:
-                    HOST.kill()
-                    HOST.wait()
-            os.unlink(HOST_LOG)
+    xvfb = Xvfb().start()
+    try:
+        with netns.NamespacePair() as net:
+            NET = net
+            HOST = Host(net, args.host, xvfb.display)
+            try:
+                if not HOST.start():
+                    print(HOST.log())
+                    print("PhoneLinkHost did not start")
+                    return 1
+                net.enter_phone_side()
+                program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
+                ok = program.result.wasSuccessful()
+                if not ok:
+                    print("---- host log (tail) ----")
+                    print(host_log()[-8000:])
+                return 0 if ok else 1
+            finally:
+                HOST.cleanup()
+    finally:
+        xvfb.stop()
 
 
 if __name__ == "__main__":

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <QObject>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/gui/UIController.h"
+#include "core/notify/NotificationCenter.h"
+#include "core/notify/NotificationNames.h"
+#include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
+#include "core/utils/CommonUtils.h"
+#include "phone/client/ClientController.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Every announcement of the phone's arrival and departure, in order: notifications by name, the
+// user interface's signals as "ui connect" / "ui disconnect popup" / "ui disconnect quiet".
+class Announcements : public VXINotificationObserver {
+ public:
+  Announcements() {
+    for (const char* name :
+         {kClientConnectedNotification, kClientDisconnectedNotification, kAllClientsDisconnectedNotification}) {
+      NotificationCenter::Instance()->AddObserver(name, this);
+    }
+    UIController* ui = Singleton<UIController>::Instance();
+    QObject::connect(ui, &UIController::clientConnect, [this] { Add("ui connect"); });
+    QObject::connect(ui, &UIController::clientDisconnect,
+                     [this](bool popup) { Add(popup ? "ui disconnect popup" : "ui disconnect quiet"); });
+  }
+  void OnNotification(const std::string& name, void*) override { Add(name); }
+
+  std::vector<std::string> Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> taken;
+    taken.swap(seen_);
+    return taken;
+  }
+
+ private:
+  void Add(const std::string& what) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    seen_.push_back(what);
+  }
+
+  std::mutex mutex_;
+  std::vector<std::string> seen_;
+};
+
+// Registered for the process's life, as the centre expects of its observers.
+Announcements& Heard() {
+  static Announcements announcements;
+  return announcements;
+}
+
+const std::vector<std::string> kConnected = {kClientConnectedNotification, "ui connect"};
+const std::vector<std::string> kDisconnectedWithPopup = {kClientDisconnectedNotification, "ui disconnect popup",
+                                                         kAllClientsDisconnectedNotification};
+const std::vector<std::string> kDisconnectedQuietly = {kClientDisconnectedNotification, "ui disconnect quiet",
+                                                       kAllClientsDisconnectedNotification};
+
+std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class ClientControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Singleton<ApplicationSetting>::Instance()->Init();
+    Heard().Take();
+  }
+
+  bool Connect(ClientController& controller, const std::string& guid, const std::string& ip = "127.0.0.1") {
+    return controller.ClientConnect(5, guid, ip, "127.0.0.1", L"Teacher’s phone", "2.1.0");
+  }
+
+  static bool WaitUntilDisconnected(ClientController& controller, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (controller.IsClientConnected() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(10ms);
+    }
+    return !controller.IsClientConnected();
+  }
+
+  // Short periods for the time-out cases; the product's are 3 s and 30 s.
+  static ClientController::Timing Fast() {
+    ClientController::Timing timing;
+    timing.checkInterval = 50ms;
+    timing.defaultBeatTimeoutMs = 400;
+    timing.extendedBeatTimeoutMs = 600000;
+    return timing;
+  }
+};
+
+TEST_F(ClientControllerTest, APhoneWithoutAddressOrGuidIsNotTaken) {
+  ClientController controller;
+  EXPECT_FALSE(Connect(controller, "", "127.0.0.1"));
+  EXPECT_FALSE(Connect(controller, "phone-1", ""));
+  EXPECT_FALSE(controller.IsClientConnected());
+  EXPECT_FALSE(controller.ClientDisConnect(true)) << "nobody to disconnect";
+  EXPECT_TRUE(Heard().Take().empty());
+}
+
+TEST_F(ClientControllerTest, ConnectAndDisconnectAnnounceThePhoneAndKeepItsName) {
+  ClientController controller;
+  ApplicationSetting* settings = Singleton<ApplicationSetting>::Instance();
+  const std::wstring receive = settings->GetClientReceiveDirectory();
+
+  ASSERT_TRUE(Connect(controller, "phone-1"));
+  EXPECT_EQ(Heard().Take(), kConnected);
+  EXPECT_TRUE(controller.IsClientConnected());
+  EXPECT_EQ(controller.GetClientGuid(), "phone-1");
+  EXPECT_EQ(controller.GetClientIp(), "127.0.0.1");
+  EXPECT_EQ(controller.GetLocalIp(), "127.0.0.1");
+  EXPECT_EQ(controller.GetClientPlatform(), 5);
+  const std::string folder = CommonUtils::WideToUtf8(settings->GetClientReceiveDirectory());
+  EXPECT_NE(folder.find("phone-1"), std::string::npos) << "the receive folder follows the phone: " << folder;
+
+  EXPECT_TRUE(controller.ClientDisConnect(true));
+  EXPECT_EQ(Heard().Take(), kDisconnectedWithPopup);
+  EXPECT_FALSE(controller.IsClientConnected());
+  EXPECT_EQ(controller.GetClientIp(), "");
+  EXPECT_EQ(controller.GetClientName(), L"Teacher’s phone");
+  EXPECT_EQ(settings->GetClientReceiveDirectory(), receive);
+
+  EXPECT_FALSE(controller.ClientDisConnect(true));
+  EXPECT_TRUE(Heard().Take().empty());
+}
+
+TEST_F(ClientControllerTest, ANewLoginEndsTheOldSessionQuietlyFirst) {
+  ClientController controller;
+  ASSERT_TRUE(Connect(controller, "phone-1"));
+  ASSERT_TRUE(Connect(controller, "phone-2"));
+  EXPECT_EQ(Heard().Take(), Joined(Joined(kConnected, kDisconnectedQuietly), kConnected));
+  EXPECT_EQ(controller.GetClientGuid(), "phone-2");
+}
+
+TEST_F(ClientControllerTest, SilenceEndsTheSessionWithAPopup) {
+  ClientController controller(Fast());
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Connect(controller, "phone-1"));
+  ASSERT_TRUE(WaitUntilDisconnected(controller, 20s));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);
+  EXPECT_EQ(Heard().Take(), Joined(kConnected, kDisconnectedWithPopup));
+}
+
+TEST_F(ClientControllerTest, BeatsAndTheExtendedTimeKeepThePhoneUntilTheDefaultReturns) {
+  ClientController controller(Fast());
+  ASSERT_TRUE(Connect(controller, "phone-1"));
+  for (int i = 0; i < 12; ++i) {
+    controller.UpdateLastBeat();
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(controller.IsClientConnected()) << "a beating phone was dropped";
+
+  controller.ExtendBeatDisconnectTime();
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(controller.IsClientConnected()) << "the extended time did not hold";
+
+  controller.DefaultBeatDisconnectTime();
+  EXPECT_TRUE(WaitUntilDisconnected(controller, 20s));
+}
+
+TEST_F(ClientControllerTest, ALoginRestoresTheDefaultTime) {
+  ClientController controller(Fast());
+  controller.ExtendBeatDisconnectTime();
+  ASSERT_TRUE(Connect(controller, "phone-1"));
+  EXPECT_TRUE(WaitUntilDisconnected(controller, 20s));
+}
+
+TEST_F(ClientControllerTest, SessionIdsAreFreshUuidTexts) {
+  ClientController controller;
+  const std::string first = controller.NewSessionId();
+  const std::string second = controller.NewSessionId();
+  EXPECT_NE(first, second);
+  EXPECT_EQ(controller.GetSessionId(), second);
+  ASSERT_EQ(second.size(), 36u);
+  for (std::size_t i = 0; i < second.size(); ++i) {
+    const char c = second[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      EXPECT_EQ(c, '-');
+    } else {
+      EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) << second;
+    }
+  }
+}
+
+}  // namespace

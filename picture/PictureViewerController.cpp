@@ -1,0 +1,5 @@
+#include "picture/PictureViewerController.h"
+
+#include "platform/log/Log.h"
+
+void PictureViewerController::ClearThumbnailCache() { CLOG(WARNING) << "not available"; }

@@ -1,0 +1,8 @@
+#pragma once
+
+// The picture viewer's previews. Not built yet: every operation logs "not available".
+// Reached through Singleton<PictureViewerController>::Instance; any thread.
+class PictureViewerController {
+ public:
+  void ClearThumbnailCache();
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/input/InputBackend.h"
+
+namespace platform::input {
+
+class X11Clipboard;
+
+// The session's X server: key events through XTest on one connection (so that a batch reaches
+// the focused window in order), Unicode units by a spare key code mapped to the character, and the
+// CLIPBOARD selection served by X11Clipboard. Any thread; calls are serialised.
+class X11Input : public InputBackend {
+ public:
+  X11Input();
+  ~X11Input() override;
+
+  void KeybdEvent(uint8_t virtualKey, uint32_t flags) override;
+  unsigned SendInput(const std::vector<KeyEvent>& events) override;
+  bool SetClipboardText(const std::string& utf8) override;
+
+ private:
+  struct Connection;
+
+  std::mutex mutex_;
+  std::unique_ptr<Connection> connection_;
+  std::unique_ptr<X11Clipboard> clipboard_;
+};
+
+}  // namespace platform::input

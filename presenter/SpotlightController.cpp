@@ -1,0 +1,5 @@
+#include "presenter/SpotlightController.h"
+
+#include "platform/log/Log.h"
+
+void SpotlightController::CloseSpotlight() { CLOG(WARNING) << "not available"; }

@@ -1,0 +1,110 @@
+"""The PhoneLinkHost program inside the PC's namespace, with a private home and its own Xvfb."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+XVFB = "/usr/bin/Xvfb"
+
+
+class Xvfb:
+    """A private X server on a display number it picks itself (-displayfd)."""
+
+    def __init__(self, size="1280x800"):
+        self.size = size
+        self.process = None
+        self.display = None
+
+    def start(self, timeout=20):
+        if not os.access(XVFB, os.X_OK):
+            raise RuntimeError("Xvfb is not installed")
+        read_fd, write_fd = os.pipe()
+        self.process = subprocess.Popen([XVFB, "-displayfd", str(write_fd), "-screen", "0", self.size + "x24",
+                                         "-nolisten", "tcp"], pass_fds=(write_fd,),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + timeout
+        with os.fdopen(read_fd, "rb", buffering=0) as pipe:
+            while time.monotonic() < deadline:
+                c = pipe.read(1)
+                if not c or c == b"\n":
+                    break
+                number += c
+        if not number:
+            self.stop()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number.decode()
+        return self
+
+    def stop(self):
+        if self.process is not None and self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=20)
+
+
+class Host:
+    """PhoneLinkHost in the PC's namespace; its log is kept in a file."""
+
+    def __init__(self, net, path, display):
+        self.net = net
+        self.path = path
+        self.display = display
+        self.process = None
+        self.log_path = None
+        self.home = tempfile.mkdtemp(prefix="phonelinkhost-home-")
+
+    def environment(self):
+        env = dict(os.environ)
+        for name, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
+                          ("XDG_RUNTIME_DIR", "runtime"), ("TMPDIR", "tmp"), ("CORVANE_SYSTEM_ROOT", "system")):
+            folder = os.path.join(self.home, sub)
+            os.makedirs(folder, mode=0o700, exist_ok=True)
+            env[name] = folder
+        env["DISPLAY"] = self.display
+        return env
+
+    def spawn(self, args=()):
+        """Starts a host process; returns (process, log path)."""
+        log = tempfile.NamedTemporaryFile(prefix="phonelinkhost-", suffix=".log", delete=False)
+        process = subprocess.Popen(self.net.pc_command([self.path, *args]), stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=log, text=True, env=self.environment())
+        return process, log.name
+
+    def start(self, args=(), timeout=60):
+        self.process, self.log_path = self.spawn(args)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            line = self.process.stdout.readline()
+            if line.strip() == "READY":
+                return True
+            if not line and self.process.poll() is not None:
+                return False
+        return False
+
+    def log(self):
+        with open(self.log_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def alive(self):
+        return self.process is not None and self.process.poll() is None
+
+    def stop(self):
+        if self.process is None:
+            return
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            try:
+                self.process.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.process.stdout.close()
+        os.unlink(self.log_path)
+        self.process = None
+
+    def cleanup(self):
+        self.stop()
+        shutil.rmtree(self.home, ignore_errors=True)

@@ -1,0 +1,269 @@
+#!/usr/bin/env python3
+"""End-to-end: login, heartbeat and session end (act 1), and the input routes to the elevated
+service (act 2, byte commands), with the product's handlers in PhoneLinkHost. The phone simulator
+plays the phone (.2) and a second phone (.3); a fake elevated service listens on 127.0.0.1:7989
+in the PC's namespace. Needs root; skipped (exit 77) otherwise."""
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FAKES = os.path.join(HERE, "..", "fakes")
+sys.path.insert(0, FAKES)
+
+import netns  # noqa: E402
+from phone_link_host import Host, Xvfb  # noqa: E402
+from phone_simulator import PhoneSimulator  # noqa: E402
+
+NET = None
+HOST = None
+SCREEN = (1280, 800)
+# The session's end after silence is checked every 3 s against a 30 s limit.
+BEAT_TIMEOUT = 30
+
+
+def is_act(act, cmd=None):
+    return lambda m: m.json is not None and m.json.get("act") == act and (cmd is None or m.json.get("cmd") == cmd)
+
+
+def is_heartbeat(m):
+    return m.transport == "udp" and m.type == 0 and m.payload == b"\x00"
+
+
+class FakeService:
+    """elevated_service.py in the PC's namespace; what it received is read from its record."""
+
+    def __init__(self, silent=False):
+        self.record = tempfile.NamedTemporaryFile(prefix="service-", suffix=".jsonl", delete=False).name
+        argv = [sys.executable, os.path.join(FAKES, "elevated_service.py"), "--record", self.record, "--code", "7"]
+        if silent:
+            argv.append("--silent")
+        self.process = subprocess.Popen(NET.pc_command(argv), stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        if self.process.stdout.readline().strip() != "READY":
+            raise RuntimeError("fake elevated service did not start")
+
+    def received(self, count, timeout=10):
+        deadline = time.monotonic() + timeout
+        lines = []
+        while time.monotonic() < deadline:
+            with open(self.record, encoding="utf-8") as f:
+                lines = [bytes.fromhex(json.loads(line)["hex"]) for line in f if line.strip()]
+            if len(lines) >= count:
+                break
+            time.sleep(0.1)
+        return lines
+
+    def stop(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=20)
+        self.process.stdout.close()
+        os.unlink(self.record)
+
+
+class SessionTest(unittest.TestCase):
+    def setUp(self):
+        self.phone = PhoneSimulator(NET.pc_ip, NET.phone_ip).start()
+        self.addCleanup(self.phone.stop)
+
+    def log_in(self, phone=None, uid="sim-phone", password=""):
+        phone = phone or self.phone
+        phone.logout(uid)  # a second login of a logged-in phone is refused
+        answer = phone.login(uid=uid, password=password)
+        self.assertIsNotNone(answer, "no login answer")
+        return answer.json
+
+    def assert_refused(self, phone):
+        phone.send_json({"act": 4, "cmd": 3})
+        notice = phone.wait_for(is_act(1, 23))
+        self.assertIsNotNone(notice, "a command after the session's end was not refused")
+        self.assertEqual(notice.json["code"], 3)
+
+    def test_login_without_password_gets_a_session_the_screen_and_heartbeats(self):
+        answer = self.log_in(password="anything")
+        self.assertEqual(answer["result"], "1")
+        self.assertEqual(len(answer["session"]), 36)
+        self.assertEqual((answer["width"], answer["height"]), SCREEN)
+        first = self.phone.wait_for(is_heartbeat, timeout=5)
+        self.assertIsNotNone(first, "no heartbeat at login")
+        self.assertEqual(first.raw, b"\x00\x00")
+        start = time.monotonic()
+        second = self.phone.wait_for(is_heartbeat, timeout=10)
+        self.assertIsNotNone(second, "no heartbeat after login")
+        self.assertGreater(time.monotonic() - start, 1.5)
+
+    def test_information_without_password_has_no_password_member(self):
+        self.phone.send_json({"act": 1, "cmd": 4})
+        info = self.phone.wait_for(is_act(1, 24))
+        self.assertIsNotNone(info)
+        self.assertEqual(info.json["need_password"], 0)
+        self.assertNotIn("password", info.json)
+
+    def test_discovery_over_udp_is_answered_by_a_json_datagram(self):
+        self.phone.send_json({"act": 1, "cmd": 0}, transport="udp")
+        answer = self.phone.wait_for(lambda m: m.transport == "udp" and is_act(1, 20)(m))
+        self.assertIsNotNone(answer)
+        self.assertEqual(answer.raw[0], 0x01)
+        self.assertEqual(answer.json["need_password"], 0)
+
+    def test_silence_ends_the_session(self):
+        self.assertEqual(self.log_in()["result"], "1")
+        start = time.monotonic()
+        seen = len(HOST.log())  # earlier sessions may have timed out already
+        deadline = start + BEAT_TIMEOUT + 20
+        while "beat timeout" not in HOST.log()[seen:] and time.monotonic() < deadline:
+            time.sleep(0.5)
+        elapsed = time.monotonic() - start
+        log = HOST.log()[seen:]
+        self.assertIn("beat timeout", log)
+        self.assertGreaterEqual(elapsed, BEAT_TIMEOUT - 1)
+        self.assertIn("kClientDisconnectedNotification", log)
+        self.assertIn("kAllClientsDisconnectedNotification", log)
+        self.phone.drain(0.5)
+        self.assert_refused(self.phone)
+
+    def test_extended_heartbeat_time_keeps_a_silent_phone(self):
+        self.assertEqual(self.log_in()["result"], "1")
+        self.phone.send_json({"act": 1, "cmd": 6, "enable": False})
+        time.sleep(BEAT_TIMEOUT + 10)
+        self.phone.drain(0.2)
+        self.phone.send_json({"act": 15, "cmd": 1, "seq": 40})
+        reply = self.phone.wait_for(lambda m: is_act(15)(m) or is_act(1, 23)(m))
+        self.assertIsNotNone(reply)
+        self.assertEqual(reply.json.get("seq"), 40, f"the phone was dropped: {reply.json}")
+        self.phone.send_json({"act": 1, "cmd": 6, "enable": True})
+
+    def test_the_same_phone_is_refused_while_logged_in_and_another_replaces_it(self):
+        self.assertEqual(self.log_in()["result"], "1")
+        with PhoneSimulator(NET.pc_ip, NET.stranger_ip) as second:
+            # The reject flag is on by default: the same uid is refused while it is logged in.
+            refused = second.login(uid="sim-phone")
+            self.assertEqual(refused.json["result"], "2")
+            # Another phone is always let in, and replaces the first without a notice to it.
+            other = second.login(uid="other-phone")
+            self.assertEqual(other.json["result"], "1")
+            self.assert_refused(self.phone)
+            second.logout("other-phone")
+
+    def test_with_duplicates_accepted_the_same_phone_from_another_address_replaces_the_first(self):
+        HOST.stop()
+        self.assertTrue(HOST.start(["--accept-duplicate-login"]))
+        try:
+            self.assertEqual(self.log_in()["result"], "1")
+            self.phone.drain(0.3)
+            with PhoneSimulator(NET.pc_ip, NET.stranger_ip) as second:
+                answer = second.login(uid="sim-phone")
+                self.assertEqual(answer.json["result"], "1")
+                notice = self.phone.wait_for(is_act(1, 23))
+                self.assertIsNotNone(notice, "the first address was not told")
+                self.assertEqual(notice.json["code"], 1)
+                self.assertIsNotNone(second.wait_for(is_heartbeat, timeout=5))
+                self.assert_refused(self.phone)
+                second.logout("sim-phone")
+        finally:
+            HOST.stop()
+            self.assertTrue(HOST.start())
+
+    def test_wrong_password_is_refused(self):
+        HOST.stop()
+        self.assertTrue(HOST.start(["--password", "Secret"]))
+        try:
+            for given in ("secret", "Secret ", "", "Secre"):
+                with self.subTest(password=given):
+                    self.assertEqual(self.log_in(password=given)["result"], "0")
+                    self.assertNotIn("session", self.log_in(password=given))
+            self.phone.send_json({"act": 1, "cmd": 4})
+            info = self.phone.wait_for(is_act(1, 24))
+            self.assertEqual((info.json["need_password"], info.json["password"]), (1, "Secret"))
+            self.assertEqual(self.log_in(password="Secret")["result"], "1")
+            self.assertNotIn("Secret", HOST.log(),
+                             "the password reached the log")
+        finally:
+            HOST.stop()
+            self.assertTrue(HOST.start())
+
+
+class ServiceRouteTest(unittest.TestCase):
+    def setUp(self):
+        self.phone = PhoneSimulator(NET.pc_ip, NET.phone_ip).start()
+        self.addCleanup(self.phone.stop)
+        self.phone.logout()
+        answer = self.phone.login()
+        self.assertEqual(answer.json["result"], "1")
+
+    def echo_delay(self, seq):
+        """Seconds until the worker answers a command sent now: the echo, or the request to log in
+        when the session ended meanwhile."""
+        start = time.monotonic()
+        self.phone.send_json({"act": 15, "cmd": 1, "seq": seq})
+        reply = self.phone.wait_for(lambda m: (is_act(15)(m) and m.json.get("seq") == seq) or is_act(1, 23)(m),
+                                    timeout=90)
+        self.assertIsNotNone(reply)
+        return time.monotonic() - start
+
+    def test_key_bytes_and_window_commands_reach_the_service(self):
+        service = FakeService()
+        try:
+            self.phone.send_bytes(b"\xB1\x41")
+            self.phone.send_bytes(b"\xA0\xFF\xF6\x00\x0A")  # moves the magnifier, not forwarded
+            self.phone.send_json({"act": 2, "cmd": 6})
+            self.assertLess(self.echo_delay(1), 10, "the worker waited although the service answered")
+            received = service.received(2)
+            self.assertEqual(received[0], b"\x00\xB1\x41")
+            self.assertEqual(received[1][0], 0x01)
+            command = json.loads(received[1][1:])
+            self.assertEqual((command["act"], command["cmd"]), (2, 6))
+            self.assertIsInstance(command["rport"], int)
+            self.assertEqual(len(service.received(3, timeout=1)), 2)
+        finally:
+            service.stop()
+
+    def test_a_silent_service_holds_the_worker_for_the_full_wait(self):
+        service = FakeService(silent=True)
+        try:
+            self.phone.send_json({"act": 2, "cmd": 2, "key": "switch_window"})
+            # The phone's heartbeats wait behind the command too, so the session may end meanwhile.
+            delay = self.echo_delay(2)
+            self.assertGreaterEqual(delay, 28)
+            self.assertLess(delay, 60)
+            self.assertIn("no answer from the service", HOST.log())
+        finally:
+            service.stop()
+
+
+def main():
+    global NET, HOST
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--host", required=True)
+    args, rest = parser.parse_known_args()
+    netns.require_root()
+    xvfb = Xvfb("%dx%d" % SCREEN).start()
+    try:
+        with netns.NamespacePair(tag="cs") as net:
+            NET = net
+            HOST = Host(net, args.host, xvfb.display)
+            try:
+                if not HOST.start():
+                    print(HOST.log())
+                    print("PhoneLinkHost did not start")
+                    return 1
+                net.enter_phone_side()
+                program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
+                ok = program.result.wasSuccessful()
+                if not ok and HOST.process is not None:
+                    print("---- host log (tail) ----")
+                    print(HOST.log()[-12000:])
+                return 0 if ok else 1
+            finally:
+                HOST.cleanup()
+    finally:
+        xvfb.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""A fake of the elevated service's command port: UDP 127.0.0.1:7989 (or --port).
+
+Every datagram is written to --record as one JSON line {"hex": "<bytes in hex>"} as it arrives.
+A JSON command (first byte 1) that carries "rport" is answered with {"code": <--code>} to
+127.0.0.1:<rport>, unless --silent is given. Prints "READY" once bound; runs until stdin closes.
+"""
+
+import argparse
+import json
+import select
+import socket
+import sys
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, default=7989)
+    parser.add_argument("--record", required=True)
+    parser.add_argument("--code", type=int, default=0)
+    parser.add_argument("--silent", action="store_true")
+    args = parser.parse_args()
+
+    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    sock.bind(("127.0.0.1", args.port))
+    print("READY", flush=True)
+    with open(args.record, "a", encoding="utf-8") as record:
+        while True:
+            readable, _, _ = select.select([sock, sys.stdin], [], [])
+            if sys.stdin in readable and not sys.stdin.readline():
+                return 0
+            if sock not in readable:
+                continue
+            data, _ = sock.recvfrom(65536)
+            record.write(json.dumps({"hex": data.hex()}) + "\n")
+            record.flush()
+            if args.silent or not data or data[0] != 1:
+                continue
+            try:
+                command = json.loads(data[1:].decode("utf-8"))
+                rport = int(command["rport"])
+            except (ValueError, KeyError, TypeError):
+                continue
+            sock.sendto(json.dumps({"code": args.code}).encode("utf-8"), ("127.0.0.1", rport))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
