@@ -12,8 +12,14 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes"))
+
+import netns  # noqa: E402
+from phone_simulator import PhoneSimulator  # noqa: E402
 
 PROGRAM = None
 SERVICE = None
@@ -75,8 +81,8 @@ class Installation:
         self.env.pop("QT_QPA_PLATFORM", None)
         self.processes = []
 
-    def start(self, *args):
-        process = subprocess.Popen([self.program, *args], env=self.env, stdin=subprocess.DEVNULL,
+    def start(self, *args, prefix=()):
+        process = subprocess.Popen([*prefix, self.program, *args], env=self.env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(process)
         return process
@@ -156,6 +162,22 @@ class MainProgramTest(unittest.TestCase):
         time.sleep(2)
         self.assertEqual(len([l for l in inst.service_lines() if l.startswith("started")]), 1)
 
+    def test_a_service_that_keeps_dying_is_restarted_twice_then_left_down(self):
+        inst = self.install()
+        process = self.start_ready(inst)
+
+        def starts():
+            return [int(line.split()[1]) for line in inst.service_lines() if line.startswith("started ")]
+
+        for expected in (2, 3):
+            os.kill(starts()[-1], signal.SIGKILL)
+            self.assertTrue(wait_until(lambda: len(starts()) == expected, timeout=30), f"restart {expected - 1}")
+        os.kill(starts()[-1], signal.SIGKILL)
+        self.assertTrue(wait_until(lambda: "it is not started again" in inst.log(), timeout=30))
+        time.sleep(2)
+        self.assertEqual(len(starts()), 3)
+        self.assertIsNone(process.poll())
+
     def test_a_second_copy_brings_up_the_first_and_ends(self):
         inst = self.install()
         first = self.start_ready(inst, "-toTray")
@@ -192,6 +214,32 @@ class MainProgramTest(unittest.TestCase):
         process.send_signal(signal.SIGTERM)
         self.assertEqual(process.wait(timeout=60), 0)
 
+    def test_a_phone_logs_in_to_the_running_program(self):
+        if os.geteuid() != 0:
+            self.skipTest("network namespaces need root")
+        inst = self.install()
+        with netns.NamespacePair(tag="cm") as net:
+            process = inst.start(prefix=net.pc_command([]))
+            self.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()})")
+            answers = {}
+
+            def phone_side():
+                # The simulator's sockets and threads must all live in the phone's namespace.
+                net.enter_phone_side()
+                with PhoneSimulator(net.pc_ip, net.phone_ip) as phone:
+                    login = phone.login()
+                    answers["login"] = login.json if login is not None else None
+                    process.send_signal(signal.SIGTERM)
+                    answers["exit"] = process.wait(timeout=60)
+
+            side = threading.Thread(target=phone_side)
+            side.start()
+            side.join(120)
+            self.assertIsNotNone(answers.get("login"), "no login answer")
+            self.assertEqual(answers["login"].get("result"), "1")
+            self.assertEqual(answers.get("exit"), 0)
+            self.assertEqual([line for line in inst.service_lines() if not line.startswith("started")], ["00 FF"])
+
     def test_a_crash_writes_a_report_without_passwords(self):
         inst = self.install()
         folder = inst.program_folder()
@@ -203,7 +251,8 @@ class MainProgramTest(unittest.TestCase):
         self.assertEqual(process.wait(timeout=60), -signal.SIGSEGV)
         reports = glob.glob(os.path.join(folder, "crash-*.txt"))
         self.assertEqual(len(reports), 1)
-        report = open(reports[0], encoding="utf-8", errors="replace").read()
+        with open(reports[0], encoding="utf-8", errors="replace") as f:
+            report = f.read()
         for field in ("AppKey: ", "AppVersion: ", "DeviceId: ", "Signal: SIGSEGV 11", "Backtrace:",
                       "Log:\n", "Application version: "):
             self.assertIn(field, report)
