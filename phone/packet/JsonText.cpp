@@ -33,7 +33,7 @@ Json::Value RedactedForLog(const Json::Value& value) {
 
 Json::Value RedactedPacketForLog(const Json::Value& value) {
   Json::Value copy = RedactedForLog(value);
-  if (copy.isObject() && copy["act"].isIntegral() && copy["act"].asInt64() == 2 && copy.isMember("string")) {
+  if (copy.isObject() && copy["act"].isInt64() && copy["act"].asInt64() == 2 && copy.isMember("string")) {
     const Json::Value& text = copy["string"];
     copy["string"] = "(" + std::to_string(text.isString() ? text.asString().size() : 0) + " bytes)";
   }
