@@ -21,3 +21,8 @@ void ZLPresenterActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
 void ZLPresenterActionProcessor::ProcessBytePacket(const CommandPacket& packet) {
   CLOG(WARNING) << "not available";
 }
+
+int ZLPresenterActionProcessor::ExtractSlideThumbnail(int slideNumber, int width, int height) {
+  CLOG(WARNING) << "not available";
+  return 0;
+}

@@ -11,4 +11,6 @@ class ZLPresenterActionProcessor {
 
   void ProcessJsonPacket(const ZLJsonPacket& packet);
   void ProcessBytePacket(const CommandPacket& packet);
+  // Queues the export of a slide thumbnail; 1 when queued.
+  int ExtractSlideThumbnail(int slideNumber, int width, int height);
 };

@@ -17,6 +17,7 @@
 #include "core/utils/CommonUtils.h"
 #include "phone/client/ClientController.h"
 #include "phone/hotspot/HotspotController.h"
+#include "phone/netmgr/ZLNetworkManager.h"
 #include "phone/network/NetworkController.h"
 #include "platform/httpclient/HttpInit.h"
 #include "platform/log/Log.h"
@@ -79,6 +80,9 @@ void CorvaneInitHelper::InitNetwork() {
     CLOG(WARNING) << "listen network fail,port is used";
     PopUpMessage("listen network fail,port is used").exec();
   }
+  ZLNetworkManager* fileNetwork = ZLNetworkManager::GetInstance();
+  CLOG(INFO) << "init old file network";
+  fileNetwork->StartFileDataServer();
 }
 
 void CorvaneInitHelper::StopClients() { Singleton<ClientController>::Instance()->Stop(); }

@@ -14,6 +14,7 @@
 #include "media/ZLRecorderActionProcessor.h"
 #include "phone/client/ClientProtocolHandler.h"
 #include "phone/commands/AndroidMirrorProtocolHandler.h"
+#include "phone/filetransfer/FileTransferRegistry.h"
 #include "phone/network/NetworkController.h"
 #include "phone/server/ClientUdpCommandServer.h"
 #include "picture/PictureViewerController.h"
@@ -56,6 +57,7 @@ bool ClientController::ClientConnect(int platform, const std::string& guid, cons
   }
   CLOG(INFO) << CommonUtils::WideToUtf8(deviceName) << " connected"
              << "\n   client guid: " << guid << "\n   ip: " << clientIp << "\n   ver: " << version;
+  FileTransferRegistry::GetInstance()->CloseAll();
   if (IsClientConnected()) {
     ClientDisConnect(false);
   }
@@ -199,6 +201,8 @@ void ClientController::Stop() {
 }
 
 void ClientController::StopAllMoudle() {
+  FileTransferRegistry::GetInstance()->CloseAll();
+  CLOG(INFO) << "CloseFileTransfer";
   Singleton<ZLRecorderActionProcessor>::Instance()->StopRecording();
   CLOG(INFO) << "StopRecording";
   Singleton<ZLRecorderActionProcessor>::Instance()->StopRecordingPlay();

@@ -1,9 +1,44 @@
 #pragma once
 
-// The file transfer server on TCP 7995. Not built yet: every operation logs "not available".
-// Owned by NetworkController; Init is called on its owner's thread.
+#include <boost/asio.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class FileSession;
+
+// The file transfer server on TCP 7995: the phone sends the bytes of accepted act 12 transfers as
+// frames (4-byte big-endian total length, 32-byte transfer key, data). Only the logged-in phone's
+// address is served. Owned by NetworkController; Init is called once on its owner's thread, all
+// accepts, reads and writes then run on the server's own thread(s).
 class FileServer {
  public:
-  // Starts the server; false while it is not available.
-  bool Init(int threadCount);
+  static constexpr uint16_t kPort = 7995;
+
+  // Nothing listens and no thread runs before Init.
+  FileServer();
+  // Stops the service and joins its threads.
+  ~FileServer();
+  FileServer(const FileServer&) = delete;
+  FileServer& operator=(const FileServer&) = delete;
+
+  // Listens on 0.0.0.0:`port` (0: a port of the system's choice) and runs the service on
+  // `threadCount` threads; false when the port cannot be opened.
+  bool Init(int threadCount, uint16_t port = kPort);
+  // The port listened on, 0 before Init.
+  uint16_t LocalPort() const;
+
+  void StartAccept();
+  void HandleAccept(const std::shared_ptr<FileSession>& session, const boost::system::error_code& error);
+  void WriteData(const uint8_t* buffer, std::size_t length, const std::string& key);
+  void CloseTransfer(const std::string& key);
+
+ private:
+  boost::asio::io_context service_;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  std::vector<std::thread> threads_;
 };

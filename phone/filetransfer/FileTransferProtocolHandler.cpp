@@ -1,8 +1,38 @@
 #include "phone/filetransfer/FileTransferProtocolHandler.h"
 
-#include <mutex>
+#include <json/json.h>
 
+#include <memory>
+
+#include "core/analytics/UserAnalyticsManager.h"
+#include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
+#include "core/utils/CommonUtils.h"
+#include "phone/filetransfer/FileTransfer.h"
+#include "phone/filetransfer/FileTransferRegistry.h"
+#include "phone/filetransfer/PhoneFileLink.h"
+#include "phone/packet/JsonText.h"
+#include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
+
+namespace {
+
+constexpr int kAccepted = 1;
+constexpr int kRefused = 2;
+constexpr int kNotPrepared = 1;
+constexpr int kAlreadyStored = 2;
+
+std::string Text(const Json::Value& value, const char* member) {
+  const Json::Value& v = value[member];
+  return v.isString() ? v.asString() : std::string();
+}
+
+uint64_t Size(const Json::Value& value, const char* member) {
+  const Json::Value& v = value[member];
+  return v.isUInt64() ? v.asUInt64() : 0;
+}
+
+}  // namespace
 
 FileTransferProtocolHandler* FileTransferProtocolHandler::GetInstance() {
   static std::mutex mutex;
@@ -15,5 +45,101 @@ FileTransferProtocolHandler* FileTransferProtocolHandler::GetInstance() {
 }
 
 void FileTransferProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet) {
-  CLOG(WARNING) << "not available";
+  {
+    std::lock_guard<std::mutex> lock(addressMutex_);
+    peerIp_ = packet.PeerIpText();
+    localIp_ = packet.LocalIpText();
+  }
+  if (packet.GetCmd() != 1) {
+    return;
+  }
+  const Json::Value& value = packet.Value();
+  HandleTransferRequest(Text(value, "filename"), Size(value, "filesize"), Text(value, "deviceUUID"),
+                        Text(value, "transmitID"), Text(value, "md5"), Text(value, "uuid"));
+}
+
+void FileTransferProtocolHandler::HandleTransferRequest(const std::string& fileName, uint64_t size,
+                                                        const std::string& deviceUUID, const std::string& transmitID,
+                                                        const std::string& md5, const std::string& uuid) {
+  Singleton<UserAnalyticsManager>::Instance()->SendToolPictureUpload();
+  const std::string saveFolder =
+      CommonUtils::WideToUtf8(Singleton<ApplicationSetting>::Instance()->GetClientReceiveDirectory());
+  auto transfer = std::make_shared<FileTransfer>(std::filesystem::u8path(saveFolder), fileName, size, deviceUUID,
+                                                 transmitID, md5, uuid);
+  if (!transfer->HasSafePaths()) {
+    SendTransferReply(kRefused, kListeningPort, 0, transmitID, uuid, kNotPrepared);
+    return;
+  }
+  if (transfer->TargetExists()) {
+    SendTransferReply(kRefused, kListeningPort, 0, transmitID, uuid, kAlreadyStored);
+    return;
+  }
+  // A repeated request must not open the file a second time behind the transfer that receives
+  // the frames: answer with where that one stands.
+  FileTransferRegistry* registry = FileTransferRegistry::GetInstance();
+  if (const std::shared_ptr<FileTransfer> registered = registry->Find(uuid)) {
+    if (registered->IsOpen()) {
+      SendTransferReply(kAccepted, kListeningPort, registered->GetReceived(), transmitID, uuid, 0);
+      return;
+    }
+    // Closed by its connection's end but not yet taken out: the new request replaces it.
+    registry->Remove(uuid, registered);
+  }
+  if (transfer->Init()) {
+    registry->Add(uuid, transfer);
+    SendTransferReply(kAccepted, kListeningPort, transfer->GetReceived(), transmitID, uuid, 0);
+  } else {
+    SendTransferReply(kRefused, kListeningPort, transfer->GetReceived(), transmitID, uuid, kNotPrepared);
+  }
+}
+
+void FileTransferProtocolHandler::SendTransferReply(int result, uint16_t port, uint64_t startPosition,
+                                                    const std::string& transmitID, const std::string& uuid,
+                                                    int failReason) {
+  Json::Value message;
+  message["act"] = 12;
+  message["cmd"] = 2;
+  message["result"] = result;
+  if (result == kRefused) {
+    message["failreason"] = failReason;
+  }
+  message["listeningport"] = port;
+  message["startposition"] = Json::UInt64(startPosition);
+  message["transmitID"] = transmitID;
+  message["uuid"] = uuid;
+  Send(StyledJson(message));
+}
+
+void FileTransferProtocolHandler::SendTransferProgress(uint64_t position, const std::string& transmitID,
+                                                       const std::string& uuid) {
+  Json::Value message;
+  message["act"] = 12;
+  message["cmd"] = 3;
+  message["position"] = Json::UInt64(position);
+  message["transmitID"] = transmitID;
+  message["uuid"] = uuid;
+  Send(StyledJson(message));
+}
+
+void FileTransferProtocolHandler::SendTransferResult(const std::string& finalFileName, int result,
+                                                     const std::string& transmitID, const std::string& uuid) {
+  Json::Value message;
+  message["act"] = 12;
+  message["cmd"] = 4;
+  message["filename"] = finalFileName;
+  message["result"] = result;
+  message["transmitID"] = transmitID;
+  message["uuid"] = uuid;
+  Send(StyledJson(message));
+}
+
+void FileTransferProtocolHandler::Send(const std::string& json) {
+  std::string peer;
+  std::string local;
+  {
+    std::lock_guard<std::mutex> lock(addressMutex_);
+    peer = peerIp_;
+    local = localIp_;
+  }
+  PhoneFileLink::SendJson(peer, json, local);
 }

@@ -15,6 +15,9 @@
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
 #include "phone/client/ClientController.h"
+#include "phone/filetransfer/FileTransfer.h"
+#include "phone/filetransfer/FileTransferRegistry.h"
+#include "tests/support/TestRoot.h"
 
 namespace {
 
@@ -173,6 +176,28 @@ TEST_F(ClientControllerTest, ALoginRestoresTheDefaultTime) {
   controller.ExtendBeatDisconnectTime();
   ASSERT_TRUE(Connect(controller, "phone-1"));
   EXPECT_TRUE(WaitUntilDisconnected(controller, 20s));
+}
+
+TEST_F(ClientControllerTest, LoginAndStopAllCloseTheOpenFileTransfers) {
+  auto* registry = FileTransferRegistry::GetInstance();
+  const auto Open = [](const std::string& key) {
+    auto transfer = std::make_shared<FileTransfer>(corvane::test::TestRoot(), "photo.jpg", 10, "phone", key,
+                                                   "0123456789abcdef0123456789abcdef", key);
+    EXPECT_TRUE(transfer->Init());
+    EXPECT_TRUE(FileTransferRegistry::GetInstance()->Add(key, transfer));
+    return transfer;
+  };
+  ClientController controller(Fast());
+  const auto before = Open("k1");
+  ASSERT_TRUE(Connect(controller, "guid-1"));
+  EXPECT_FALSE(before->IsOpen());
+  EXPECT_EQ(registry->Find("k1"), nullptr);
+
+  const auto during = Open("k2");
+  controller.StopAllMoudle();
+  EXPECT_FALSE(during->IsOpen());
+  EXPECT_EQ(registry->Find("k2"), nullptr);
+  controller.ClientDisConnect(false);
 }
 
 TEST_F(ClientControllerTest, SessionIdsAreFreshUuidTexts) {

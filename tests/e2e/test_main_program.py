@@ -9,6 +9,7 @@ import os
 import shutil
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -152,6 +153,15 @@ class MainProgramTest(unittest.TestCase):
         process = self.start_ready(inst)
         with open(inst.elevate_args) as f:
             self.assertEqual(f.read().split(), [os.path.join(inst.bin, "CorvaneService")] * 2)
+        self.assertNotIn("listen network fail", inst.log())
+        # Every server is up, the local command server last: a local peer gets its handshake.
+        with socket.create_connection(("127.0.0.1", 7996), timeout=10) as peer:
+            peer.sendall(struct.pack("<II", 6, 101) + b"{}")
+            head = peer.recv(8, socket.MSG_WAITALL)
+            length, message = struct.unpack("<II", head)
+            body = peer.recv(length - 4, socket.MSG_WAITALL)
+        self.assertEqual(message, 102)
+        self.assertIn(b'"HandshakeState" : true', body)
         process.send_signal(signal.SIGTERM)
         self.assertEqual(process.wait(timeout=60), 0)
         self.assertEqual([line for line in inst.service_lines() if not line.startswith("started")], ["00 FF"])

@@ -22,6 +22,8 @@ import time
 
 TCP_PORT = 7991
 UDP_PORT = 7990
+FILE_PORT = 7995        # act 12 transfers: frames of a 36-byte head and a slice of the file
+FILE_DATA_PORT = 7992   # act 5 transfers: a 2-byte length, a JSON header, then the file's bytes
 BYTE_COMMAND = 0
 JSON_COMMAND = 1
 
@@ -38,6 +40,33 @@ def json_packet(obj) -> bytes:
 
 def byte_packet(data: bytes) -> bytes:
     return bytes([BYTE_COMMAND]) + bytes(data)
+
+
+def file_frame(key: str, data: bytes) -> bytes:
+    """One TCP 7995 frame: total length (head included, big-endian), 32-byte key, data."""
+    raw_key = key.encode("ascii")
+    assert len(raw_key) == 32
+    return struct.pack(">I", 36 + len(data)) + raw_key + bytes(data)
+
+
+def file_data_header(header) -> bytes:
+    """The TCP 7992 header: a two-byte big-endian length (not counting itself), then the JSON."""
+    text = json.dumps(header).encode("utf-8")
+    return struct.pack(">H", len(text)) + text
+
+
+def _read_until_closed(sock, timeout=30):
+    sock.settimeout(timeout)
+    data = bytearray()
+    try:
+        while True:
+            chunk = sock.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+    except OSError:
+        pass
+    return bytes(data)
 
 
 class Message:
@@ -111,6 +140,46 @@ class PhoneSimulator:
                                         source_address=(self.own_ip, 0))
         sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         return sock
+
+    def connect_port(self, port, source_ip=None):
+        """A TCP connection to one of the PC's file ports, from the phone's (or another) address."""
+        sock = socket.create_connection((self.pc_ip, port), timeout=10, source_address=(source_ip or self.own_ip, 0))
+        sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        return sock
+
+    def send_file_frames(self, key, slices):
+        """Sends each slice as one TCP 7995 frame on one connection, then closes it."""
+        with self.connect_port(FILE_PORT) as sock:
+            for piece in slices:
+                sock.sendall(file_frame(key, piece))
+            sock.shutdown(socket.SHUT_WR)
+            _read_until_closed(sock, timeout=2)
+
+    def upload_file_data(self, header, data, piece=10240):
+        """A TCP 7992 reception: header, the bytes in pieces, then close; waits for the PC to close."""
+        with self.connect_port(FILE_DATA_PORT) as sock:
+            sock.sendall(file_data_header(header))
+            for i in range(0, len(data), piece):
+                sock.sendall(data[i:i + piece])
+            sock.shutdown(socket.SHUT_WR)
+            _read_until_closed(sock)
+
+    def download_file_data(self, header):
+        """A TCP 7992 sending: the header, then every byte the PC sends until it closes."""
+        with self.connect_port(FILE_DATA_PORT) as sock:
+            sock.sendall(file_data_header(header))
+            return _read_until_closed(sock)
+
+    def is_closed_at_once(self, port, source_ip=None, timeout=5):
+        """True when the PC closes a new connection to `port` without waiting for data."""
+        with self.connect_port(port, source_ip) as sock:
+            sock.settimeout(timeout)
+            try:
+                return sock.recv(1) == b""
+            except ConnectionResetError:
+                return True
+            except OSError:
+                return False
 
     def send_tcp_raw(self, data: bytes, chunk=None, pause=0.005):
         """Writes bytes on a new connection, whole or `chunk` bytes at a time, then closes it."""

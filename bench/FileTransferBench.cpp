@@ -1,0 +1,266 @@
+// Throughput and peak memory of the phone's file uploads on loopback (127.0.0.1; the veth pair of
+// the end-to-end tests needs root and a second namespace, which a benchmark does not set up):
+//  - Upload7995: a 1 GiB act 12 transfer in 1 MiB frames through FileServer and FileTransfer,
+//    until the PC has checked the MD5 and reported the result;
+//  - Upload7992: a 100 MiB act 5 reception through ZLNetworkManager and ZLFileTransferManager,
+//    until the completion message;
+//  - PlainSocketCopy: the same bytes over one TCP connection into a file, the floor of both.
+// peak_rss_above_idle_MiB is the process's peak resident memory during the run above its resident
+// memory just before it (the phone's side here is one 1 MiB buffer). Files live in a temporary
+// folder that is removed at the end.
+#include <benchmark/benchmark.h>
+#include <glog/logging.h>
+#include <json/json.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/identity/MD5.h"
+#include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
+#include "core/utils/CommonUtils.h"
+#include "phone/fileaction/ProgressText.h"
+#include "phone/fileaction/ZLFileActionProcessor.h"
+#include "phone/filetransfer/FileServer.h"
+#include "phone/filetransfer/FileTransferProtocolHandler.h"
+#include "phone/filetransfer/PhoneFileLink.h"
+#include "phone/netmgr/ZLNetworkManager.h"
+#include "phone/tests/LoopbackPeer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::size_t kSlice = 1 << 20;
+constexpr uint64_t kGiB = uint64_t{1} << 30;
+constexpr uint64_t k100MiB = uint64_t{100} << 20;
+constexpr const char* kKey = "benchbenchbenchbenchbenchbench32";
+
+std::vector<char> pattern;
+std::mutex doneMutex;
+std::condition_variable doneChanged;
+int doneAct = 0;
+int doneCmd = 0;
+
+// The stream of `size` bytes: the 1 MiB pattern over and over.
+std::string StreamMd5(uint64_t size) {
+  MD5 digest;
+  for (uint64_t sent = 0; sent < size; sent += kSlice) {
+    digest.Update(pattern.data(), static_cast<std::size_t>(std::min<uint64_t>(kSlice, size - sent)));
+  }
+  return digest.ToString();
+}
+
+long StatusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) {
+      return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
+    }
+  }
+  return 0;
+}
+
+// Resets the peak to the current resident size and returns that size.
+long ResetPeakKiB() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return StatusKiB("VmRSS:");
+}
+
+void ExpectMessage(int act, int cmd) {
+  std::lock_guard<std::mutex> lock(doneMutex);
+  doneAct = act;
+  doneCmd = cmd;
+}
+
+bool WaitMessage() {
+  std::unique_lock<std::mutex> lock(doneMutex);
+  return doneChanged.wait_for(lock, std::chrono::minutes(5), [] { return doneAct == 0; });
+}
+
+void SendStream(int fd, uint64_t size, bool framed) {
+  for (uint64_t sent = 0; sent < size; sent += kSlice) {
+    const std::size_t count = static_cast<std::size_t>(std::min<uint64_t>(kSlice, size - sent));
+    if (framed) {
+      std::vector<uint8_t> head(4);
+      const uint32_t total = htonl(static_cast<uint32_t>(36 + count));
+      std::memcpy(head.data(), &total, 4);
+      head.insert(head.end(), kKey, kKey + 32);
+      loopback::SendAll(fd, head);
+    }
+    for (std::size_t at = 0; at < count;) {
+      const ssize_t n = ::send(fd, pattern.data() + at, count - at, MSG_NOSIGNAL);
+      if (n <= 0) {
+        return;
+      }
+      at += static_cast<std::size_t>(n);
+    }
+  }
+}
+
+fs::path ReceiveFolder() {
+  return fs::u8path(CommonUtils::WideToUtf8(Singleton<ApplicationSetting>::Instance()->GetReceiveDirectory()));
+}
+
+void Report(benchmark::State& state, double seconds, uint64_t size, long idleKiB) {
+  state.SetIterationTime(seconds);
+  state.counters["MiB_per_s"] = static_cast<double>(size) / (1 << 20) / seconds;
+  state.counters["peak_rss_above_idle_MiB"] = static_cast<double>(StatusKiB("VmHWM:") - idleKiB) / 1024;
+}
+
+void Upload7995(benchmark::State& state) {
+  const uint64_t size = static_cast<uint64_t>(state.range(0));
+  static FileServer server;
+  static const bool started = server.Init(1, 0);
+  if (!started) {
+    state.SkipWithError("file server did not start");
+    return;
+  }
+  const std::string md5 = StreamMd5(size);
+  for (auto _ : state) {
+    FileTransferProtocolHandler::GetInstance()->HandleTransferRequest("big.bin", size, "d", "t", md5, kKey);
+    ExpectMessage(12, 4);
+    const long idle = ResetPeakKiB();
+    const auto begin = Clock::now();
+    const int fd = loopback::ConnectTcp(server.LocalPort());
+    SendStream(fd, size, true);
+    const bool done = WaitMessage();
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    ::close(fd);
+    Report(state, seconds, size, idle);
+    fs::remove(ReceiveFolder() / "bench-phone" / ("big_" + md5 + ".bin"));
+    if (!done) {
+      state.SkipWithError("no result");
+    }
+  }
+}
+
+void Upload7992(benchmark::State& state) {
+  const uint64_t size = static_cast<uint64_t>(state.range(0));
+  if (ZLNetworkManager::GetInstance()->FileDataPort() == 0 && ZLNetworkManager::GetInstance()->StartFileDataServer(0) != 0) {
+    state.SkipWithError("file data server did not start");
+    return;
+  }
+  const fs::path file = ReceiveFolder() / "bench-device" / "upload.bin";
+  for (auto _ : state) {
+    fs::create_directories(file.parent_path());
+    ZLFileActionProcessor::CreateSizedFile(file, size);
+    ProgressText::Write(file.string() + ".tmp", 0);
+    ExpectMessage(5, 4);
+    const long idle = ResetPeakKiB();
+    const auto begin = Clock::now();
+    const int fd = loopback::ConnectTcp(ZLNetworkManager::GetInstance()->FileDataPort());
+    Json::Value header;
+    header["cmd"] = 1;
+    header["filename"] = "upload.bin";
+    header["filesize"] = Json::UInt64(size);
+    header["transmitID"] = "t";
+    header["deviceUUID"] = "bench-device";
+    const std::string text = Json::FastWriter().write(header);
+    std::vector<uint8_t> frame{static_cast<uint8_t>(text.size() >> 8), static_cast<uint8_t>(text.size())};
+    frame.insert(frame.end(), text.begin(), text.end());
+    loopback::SendAll(fd, frame);
+    SendStream(fd, size, false);
+    const bool done = WaitMessage();
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    ::close(fd);
+    Report(state, seconds, size, idle);
+    fs::remove(file);
+    if (!done) {
+      state.SkipWithError("no completion");
+    }
+  }
+}
+
+void PlainSocketCopy(benchmark::State& state) {
+  const uint64_t size = static_cast<uint64_t>(state.range(0));
+  const fs::path file = ReceiveFolder() / "plain.bin";
+  for (auto _ : state) {
+    uint16_t port = 0;
+    const int listener = loopback::ListenTcp(port);
+    const long idle = ResetPeakKiB();
+    const auto begin = Clock::now();
+    std::thread receiver([&] {
+      const int connection = ::accept(listener, nullptr, nullptr);
+      const int out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      std::vector<char> buffer(64 * 1024);
+      ssize_t n;
+      while ((n = ::recv(connection, buffer.data(), buffer.size(), 0)) > 0) {
+        if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) {
+          break;
+        }
+      }
+      ::close(out);
+      ::close(connection);
+    });
+    const int fd = loopback::ConnectTcp(port);
+    SendStream(fd, size, false);
+    ::close(fd);
+    receiver.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    ::close(listener);
+    Report(state, seconds, size, idle);
+    fs::remove(file);
+  }
+}
+
+BENCHMARK(Upload7995)->Arg(kGiB)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainSocketCopy)->Arg(kGiB)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Upload7992)->Arg(k100MiB)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainSocketCopy)->Arg(k100MiB)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char folder[] = "/tmp/corvane-file-bench-XXXXXX";
+  if (::mkdtemp(folder) == nullptr) {
+    return 1;
+  }
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR",
+                           "CORVANE_SYSTEM_ROOT"}) {
+    ::setenv(name, folder, 1);
+  }
+  FLAGS_log_dir = folder;
+  google::InitGoogleLogging(argv[0]);
+  pattern.resize(kSlice);
+  std::mt19937 rng(42);
+  for (char& c : pattern) {
+    c = static_cast<char>(rng());
+  }
+  ApplicationSetting* settings = Singleton<ApplicationSetting>::Instance();
+  settings->Init();
+  settings->SetClientGuidSource([] { return std::string("bench-phone"); });
+  PhoneFileLink::SetClientIpSource([] { return std::string("127.0.0.1"); });
+  PhoneFileLink::SetJsonSender([](const std::string&, const std::string& json, const std::string&) {
+    Json::Value value;
+    Json::Reader().parse(json, value);
+    std::lock_guard<std::mutex> lock(doneMutex);
+    if (value["act"].asInt() == doneAct && value["cmd"].asInt() == doneCmd) {
+      doneAct = 0;
+      doneChanged.notify_all();
+    }
+    return true;
+  });
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  ZLNetworkManager::GetInstance()->StopFileDataServer();
+  std::error_code error;
+  fs::remove_all(folder, error);
+  return 0;
+}

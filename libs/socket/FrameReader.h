@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "libs/socket/BufBuilder.h"
+#include "libs/socket/PackageFormat.h"
+
+namespace SocketNamespace {
+
+// Turns the bytes of one TCP connection back into whole packages. The caller reads at most Wanted()
+// bytes to Cursor() and hands the count to Consume, so one read never holds bytes of two packages.
+// The package is framed by its body length alone: start and end bytes are not compared.
+// Owned by one stream and used only on that stream's thread.
+class FrameReader {
+ public:
+  FrameReader();
+  ~FrameReader();
+  FrameReader(const FrameReader&) = delete;
+  FrameReader& operator=(const FrameReader&) = delete;
+
+  // Back to waiting for the nine head bytes; frees a partly received package.
+  void Reset();
+
+  uint8_t* Cursor() const { return cursor_; }
+  int32_t Wanted() const { return wanted_; }
+
+  // Takes `n` bytes that were just read to Cursor(). A completed package is moved into `package`
+  // (the reader no longer owns its block) and the reader starts on the next head. False when the
+  // stream is broken: a body length of 64 MiB or more, a whole package over 64 MiB, or no memory;
+  // the reason is logged and nothing has been allocated for an oversized package.
+  bool Consume(int32_t n, SocketBufferPtr& package);
+
+  bool ReceivingBody() const { return receivingBody_; }
+
+  // Each byte as "%02x ", a line break after every sixteenth byte.
+  static std::string HexDump(const uint8_t* bytes, size_t n);
+
+ private:
+  void FreePackage();
+
+  uint8_t head_[kStartByteAndHeadSize] = {};
+  uint8_t* cursor_ = nullptr;
+  int32_t wanted_ = 0;
+  bool receivingBody_ = false;
+  uint8_t* package_ = nullptr;
+  int32_t packageSize_ = 0;
+  int32_t headReceived_ = 0;
+  int32_t packageReceived_ = 0;
+};
+
+}  // namespace SocketNamespace

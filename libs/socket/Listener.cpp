@@ -1,0 +1,157 @@
+#include "libs/socket/Listener.h"
+
+#include <boost/make_shared.hpp>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <exception>
+
+#include "libs/socket/AddressResolve.h"
+#include "platform/log/Log.h"
+
+namespace SocketNamespace {
+
+namespace {
+
+constexpr int kFirstReopenDelayMs = 500;
+constexpr int kLongestReopenDelayMs = 30000;
+
+}  // namespace
+
+Listener::Listener() : acceptor_(acceptGroup_.IoService()), reopenTimer_(acceptGroup_.IoService()) {
+  if (!acceptGroup_.IsRunning() || !streamGroup_.IsRunning()) CLOG(ERROR) << "error, listener thread group failed";
+}
+
+Listener::~Listener() {
+  CLOG(INFO) << "SocketNamespace::Listener::~Listener";
+  Close();
+}
+
+bool Listener::StartListen(const ServerSocketOptions& options, const boost::asio::ip::tcp::endpoint& endpoint) {
+  endpoint_ = endpoint;
+  address_ = EndpointToString(endpoint);
+  if (Listen(options)) return true;
+  Close();
+  return false;
+}
+
+bool Listener::Listen(const ServerSocketOptions& options) {
+  try {
+    boost::system::error_code error;
+    acceptor_.open(endpoint_.protocol(), error);
+    if (error) {
+      CLOG(ERROR) << "error, StartListen() open acceptor failed, " << address_ << ", " << error.message();
+      return false;
+    }
+    acceptor_.set_option(boost::asio::ip::tcp::acceptor::reuse_address(true), error);
+    if (error) {
+      CLOG(ERROR) << "error, StartListen() set acceptor option failed, " << address_ << ", " << error.message();
+      CloseAcceptor();
+      return false;
+    }
+    if (!acceptGroup_.Start() || !streamGroup_.Start()) {
+      CLOG(ERROR) << "error, listener thread group failed";
+      CloseAcceptor();
+      return false;
+    }
+    acceptor_.bind(endpoint_, error);
+    if (error) {
+      CLOG(ERROR) << "error, StartListen() bind acceptor failed, " << address_ << ", " << error.message();
+      CloseAcceptor();
+      return false;
+    }
+    acceptor_.listen(options.maxConnections + 1000, error);
+    if (error) {
+      CLOG(ERROR) << "StartListen() listen acceptor failed, " << address_ << ", " << error.message();
+      CloseAcceptor();
+      return false;
+    }
+    CLOG(INFO) << "StartListen(), listen succeed, " << address_;
+    closed_ = false;
+    AsyncAccept();
+    return true;
+  } catch (const std::exception& e) {
+    CLOG(ERROR) << "error , StartListen exception. " << e.what();
+    CloseAcceptor();
+    return false;
+  }
+}
+
+void Listener::AsyncAccept() {
+  try {
+    auto stream = boost::make_shared<ServerStream>(streamGroup_.IoService());
+    stream->SetRemoteEndpoint(endpoint_);
+    if (created_) created_(stream);
+    acceptor_.async_accept(stream->Socket(),
+                           [this, stream](const boost::system::error_code& error) { OnAccept(stream, error); });
+  } catch (const std::exception& e) {
+    CLOG(ERROR) << "error , AsyncAccept exception. " << e.what();
+  }
+}
+
+void Listener::OnAccept(const ServerStreamPtr& stream, const boost::system::error_code& error) {
+  try {
+    if (closed_) {
+      stream->SetAccepted(false);
+      return;
+    }
+    if (error) {
+      stream->SetAccepted(false);
+      boost::system::error_code ignored;
+      stream->Socket().close(ignored);
+      CLOG(ERROR) << "error, OnAccept accept error at " << address_ << ", " << error.message();
+      if (acceptError_) acceptError_(error.value() == EMFILE ? 1 : 0, error.message());
+      Reopen(kFirstReopenDelayMs);
+      return;
+    }
+    stream->SetAccepted(true);
+    if (!stream->UpdateRemoteEndpoint()) {
+      AsyncAccept();
+      return;
+    }
+    if (stream->State() != AsioStreamInterface::kStateClosed && accepted_) accepted_(stream);
+    if (stream->State() != AsioStreamInterface::kStateClosed) {
+      stream->SetSocketConnected();
+      CLOG(INFO) << "OnAccept(): accept connection at " << address_ << ": "
+                 << EndpointToString(stream->RemoteEndpoint());
+    }
+    AsyncAccept();
+  } catch (const std::exception& e) {
+    CLOG(ERROR) << "error , StartListen exception. " << e.what();
+  }
+}
+
+void Listener::Reopen(int delayMs) {
+  if (shutDown_) return;
+  closed_ = true;
+  CloseAcceptor();
+  CLOG(INFO) << "Close, listener closed, " << address_;
+  if (Listen(ownOptions_)) return;
+  const std::string text = "listener re-open failed at " + address_ + ", next try in " + std::to_string(delayMs) + " ms";
+  CLOG(ERROR) << "error, " << text;
+  if (acceptError_) acceptError_(0, text);
+  reopenTimer_.expires_after(std::chrono::milliseconds(delayMs));
+  reopenTimer_.async_wait([this, delayMs](const boost::system::error_code& error) {
+    if (!error) Reopen(std::min(delayMs * 2, kLongestReopenDelayMs));
+  });
+}
+
+void Listener::CloseAcceptor() {
+  boost::system::error_code ignored;
+  acceptor_.cancel(ignored);
+  acceptor_.close(ignored);
+}
+
+void Listener::Close() {
+  if (shutDown_.exchange(true)) return;
+  closed_ = true;
+  acceptGroup_.Stop();
+  streamGroup_.Stop();
+  boost::system::error_code ignored;
+  reopenTimer_.cancel(ignored);
+  CloseAcceptor();
+  CLOG(INFO) << "Close, listener closed, " << address_;
+}
+
+}  // namespace SocketNamespace

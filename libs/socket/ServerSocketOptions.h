@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+namespace SocketNamespace {
+
+// What the owner of a server socket chooses.
+struct ServerSocketOptions {
+  // Most live connections; the listen backlog is this plus 1000.
+  int32_t maxConnections = 4096;
+  // Close a connection idle longer than this; 0 = never.
+  uint32_t keepAliveSeconds = 60;
+};
+
+}  // namespace SocketNamespace

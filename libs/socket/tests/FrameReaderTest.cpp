@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "libs/socket/FrameReader.h"
+#include "libs/socket/SocketPackage.h"
+
+using namespace SocketNamespace;
+
+namespace {
+
+std::vector<uint8_t> Head(uint32_t bodyLength, uint8_t commandLength = 0, uint8_t start = 0xAD) {
+  return {start, static_cast<uint8_t>(bodyLength >> 24), static_cast<uint8_t>(bodyLength >> 16),
+          static_cast<uint8_t>(bodyLength >> 8), static_cast<uint8_t>(bodyLength), 0, 0, commandLength, 0};
+}
+
+std::vector<uint8_t> Package(const std::string& command, const std::string& payload) {
+  SocketPackage package;
+  package.PackMessage(command, payload.data(), payload.size());
+  return std::vector<uint8_t>(package.Data(), package.Data() + package.Length());
+}
+
+// Feeds bytes the way the stream does: never more than the reader wants, at most `chunk` at a time.
+struct Feed {
+  std::vector<std::vector<uint8_t>> packages;
+  bool broken = false;
+};
+
+Feed FeedBytes(FrameReader& reader, const std::vector<uint8_t>& bytes, size_t chunk) {
+  Feed feed;
+  size_t offset = 0;
+  while (offset < bytes.size() && !feed.broken) {
+    const size_t n = std::min({chunk, bytes.size() - offset, static_cast<size_t>(reader.Wanted())});
+    std::memcpy(reader.Cursor(), bytes.data() + offset, n);
+    offset += n;
+    SocketBufferPtr package;
+    if (!reader.Consume(static_cast<int32_t>(n), package)) feed.broken = true;
+    if (package) feed.packages.emplace_back(package->Data(), package->Data() + package->Length());
+  }
+  return feed;
+}
+
+}  // namespace
+
+TEST(FrameReaderTest, ReassemblesPackagesWhateverTheReadSizes) {
+  const auto first = Package("abc", "\x01\x02");
+  const auto second = Package("", "");
+  const auto third = Package(std::string(36, 'c'), std::string(300, 'p'));
+  std::vector<uint8_t> stream;
+  for (const auto* p : {&first, &second, &third}) stream.insert(stream.end(), p->begin(), p->end());
+
+  for (size_t chunk : {1, 2, 9, 10, 64, 100000}) {
+    FrameReader reader;
+    const Feed feed = FeedBytes(reader, stream, chunk);
+    EXPECT_FALSE(feed.broken) << "chunk " << chunk;
+    ASSERT_EQ(feed.packages.size(), 3u) << "chunk " << chunk;
+    EXPECT_EQ(feed.packages[0], first);
+    EXPECT_EQ(feed.packages[1], second);
+    EXPECT_EQ(feed.packages[2], third);
+    EXPECT_FALSE(reader.ReceivingBody());
+    EXPECT_EQ(reader.Wanted(), 9);
+  }
+}
+
+TEST(FrameReaderTest, ReadsTheHeadThenExactlyTheRestOfThePackage) {
+  FrameReader reader;
+  EXPECT_EQ(reader.Wanted(), 9);
+  FeedBytes(reader, Head(300), 9);
+  EXPECT_TRUE(reader.ReceivingBody());
+  EXPECT_EQ(reader.Wanted(), 301);
+}
+
+TEST(FrameReaderTest, EmptyBodyIsDeliveredAfterItsEndByte) {
+  FrameReader reader;
+  auto bytes = Head(0);
+  const Feed head = FeedBytes(reader, bytes, 9);
+  EXPECT_TRUE(head.packages.empty());
+  EXPECT_EQ(reader.Wanted(), 1);
+  const Feed end = FeedBytes(reader, {0x00}, 1);
+  ASSERT_EQ(end.packages.size(), 1u);
+  EXPECT_EQ(end.packages[0].size(), 10u);
+}
+
+TEST(FrameReaderTest, StartAndEndBytesAreNotCompared) {
+  FrameReader reader;
+  auto bytes = Head(2, 1, 0x11);
+  bytes.insert(bytes.end(), {'x', 'y', 0x22});
+  const Feed feed = FeedBytes(reader, bytes, 100);
+  ASSERT_EQ(feed.packages.size(), 1u);
+  EXPECT_EQ(feed.packages[0], bytes);
+}
+
+TEST(FrameReaderTest, BodyLengthLimits) {
+  struct Case {
+    uint32_t bodyLength;
+    bool accepted;
+  } cases[] = {
+      {67108854, true},   // whole package exactly 64 MiB
+      {67108855, false},  // below 0x4000000 but the whole package is one byte over
+      {0x4000000, false},
+      {0x4000001, false},
+      {0xFFFFFFFF, false},
+  };
+  for (const auto& c : cases) {
+    FrameReader reader;
+    const Feed feed = FeedBytes(reader, Head(c.bodyLength), 9);
+    EXPECT_EQ(!feed.broken, c.accepted) << c.bodyLength;
+    if (c.accepted) EXPECT_EQ(reader.Wanted(), static_cast<int32_t>(c.bodyLength) + 1);
+  }
+}
+
+TEST(FrameReaderTest, ResetDropsAPartlyReceivedPackage) {
+  FrameReader reader;
+  auto bytes = Head(1000);
+  bytes.resize(500, 'b');
+  FeedBytes(reader, bytes, 100);
+  EXPECT_TRUE(reader.ReceivingBody());
+  reader.Reset();
+  EXPECT_FALSE(reader.ReceivingBody());
+  const auto package = Package("ok", "");
+  const Feed feed = FeedBytes(reader, package, 100);
+  ASSERT_EQ(feed.packages.size(), 1u);
+  EXPECT_EQ(feed.packages[0], package);
+}
+
+TEST(FrameReaderTest, HexDumpBreaksEverySixteenBytes) {
+  std::vector<uint8_t> bytes(17);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);
+  EXPECT_EQ(FrameReader::HexDump(bytes.data(), bytes.size()),
+            "00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f \n10 ");
+}

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <stdexcept>
+
+#include "libs/socket/ServerSocket.h"
+#include "libs/socket/tests/SocketTestSupport.h"
+
+using namespace SocketNamespace;
+using namespace socket_test;
+
+namespace {
+
+// An echo server on a free loopback port that counts what it sees.
+class ServerFixture : public ::testing::Test {
+ protected:
+  void StartServer(const ServerSocketOptions& options = ServerSocketOptions()) {
+    server_ = std::make_unique<ServerSocket>(options);
+    server_->SetOnConnected([this](const ServerStreamPtr& stream) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        last_ = stream;
+      }
+      events_.Raise("connected");
+    });
+    server_->Impl()->SetOnDisconnected([this](const ServerStreamPtr&) { events_.Raise("disconnected"); });
+    server_->SetOnReceived([this](const ServerStreamPtr& stream, const SocketBufferPtr& package) {
+      const std::string command = CommandOf(package->Data(), static_cast<size_t>(package->Length()));
+      events_.Raise("received");
+      if (command == "throw") throw std::runtime_error("owner fault");
+      stream->AsyncSend(package);
+    });
+    port_ = StartOnFreePort(*server_->Impl());
+    ASSERT_NE(port_, 0);
+  }
+
+  void TearDown() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      last_.reset();
+    }
+    server_.reset();
+  }
+
+  ServerStreamPtr Last() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return last_;
+  }
+
+  Events events_;
+  std::unique_ptr<ServerSocket> server_;
+  unsigned short port_ = 0;
+  std::mutex mutex_;
+  ServerStreamPtr last_;
+};
+
+}  // namespace
+
+TEST_F(ServerFixture, EchoesPackagesAndRaisesConnectedOncePerConnection) {
+  StartServer();
+  RawPeer peer(port_);
+  peer.Send(Package("abc", "\x01\x02"));
+  EXPECT_EQ(peer.ReadCommand(), "abc");
+  peer.Send(Package("def", std::string(70000, 'x')));
+  EXPECT_EQ(peer.ReadCommand(), "def");
+  // The connected callback runs on the accept thread and may come after the first packages.
+  EXPECT_TRUE(events_.WaitFor("connected", 1));
+  EXPECT_TRUE(server_->Impl()->Start("127.0.0.1", port_));  // already running: nothing happens
+}
+
+TEST_F(ServerFixture, StartFailsOnAPortInUseAndForAnUnresolvableHost) {
+  StartServer();
+  ServerSocket second;
+  EXPECT_FALSE(second.Impl()->Start("127.0.0.1", port_));
+  EXPECT_FALSE(second.Impl()->IsRunning());
+  EXPECT_FALSE(second.Impl()->Start("no-such-host.invalid", port_));
+}
+
+TEST_F(ServerFixture, SecondCloseRaisesNoSecondNotification) {
+  StartServer();
+  RawPeer peer(port_);
+  ASSERT_TRUE(events_.WaitFor("connected", 1));
+  ServerStreamPtr stream = Last();
+  stream->Close("closed by the test", true);
+  stream->Close("closed again", true);
+  ASSERT_TRUE(events_.WaitFor("disconnected", 1));
+  EXPECT_EQ(peer.ReadCommand(), "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(events_.Count("disconnected"), 1);
+}
+
+TEST_F(ServerFixture, SendOnAClosedStreamReportsCodeOne) {
+  StartServer();
+  RawPeer peer(port_);
+  ASSERT_TRUE(events_.WaitFor("connected", 1));
+  ServerStreamPtr stream = Last();
+  int failedCode = 0;
+  stream->SetCallbacks({}, {}, [&](const ServerStreamPtr&, int code, const SocketBufferPtr&) { failedCode = code; }, {},
+                       {}, {});
+  stream->Close("closed by the test", true);
+  auto buffer = boost::make_shared<SocketBuffer>(4);
+  buffer->Append("abcd", 4);
+  stream->AsyncSend(buffer);
+  EXPECT_EQ(failedCode, AsioStream::kSendFailedClosed);
+  EXPECT_EQ(stream->QueuedBytes(), 0);
+}
+
+TEST_F(ServerFixture, AThrowingReceivedCallbackIsLoggedAndTheConnectionGoesOn) {
+  StartServer();
+  RawPeer peer(port_);
+  peer.Send(Package("throw", ""));
+  ASSERT_TRUE(events_.WaitFor("received", 1));
+  peer.Send(Package("after", ""));
+  EXPECT_EQ(peer.ReadCommand(), "after");
+}
+
+TEST_F(ServerFixture, ConnectionsPastTheMaximumAreClosedUntilOneLeaves) {
+  ServerSocketOptions options;
+  options.maxConnections = 2;
+  options.keepAliveSeconds = 0;
+  StartServer(options);
+  RawPeer first(port_), second(port_);
+  first.Send(Package("one", ""));
+  EXPECT_EQ(first.ReadCommand(), "one");
+  second.Send(Package("two", ""));
+  EXPECT_EQ(second.ReadCommand(), "two");
+  RawPeer third(port_);
+  EXPECT_EQ(third.ReadCommand(), "");
+  ASSERT_TRUE(events_.WaitFor("disconnected", 1));
+  EXPECT_EQ(events_.Count("connected"), 2);  // the refused one is never started
+
+  first.Close();
+  ASSERT_TRUE(events_.WaitFor("disconnected", 2));
+  RawPeer fourth(port_);
+  fourth.Send(Package("four", ""));
+  EXPECT_EQ(fourth.ReadCommand(), "four");
+}
+
+TEST_F(ServerFixture, IdleConnectionIsClosedByTheKeepAliveSweep) {
+  ServerSocketOptions options;
+  options.keepAliveSeconds = 1;
+  StartServer(options);
+  RawPeer peer(port_);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(peer.ReadCommand(), "");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  EXPECT_TRUE(events_.WaitFor("disconnected", 1));
+}

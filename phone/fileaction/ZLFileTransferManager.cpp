@@ -1,0 +1,162 @@
+#include "phone/fileaction/ZLFileTransferManager.h"
+
+#include <json/json.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <limits>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "phone/fileaction/PhoneFilePath.h"
+#include "phone/fileaction/ProgressText.h"
+#include "phone/filetransfer/FileHelpers.h"
+#include "phone/filetransfer/PhoneFileLink.h"
+#include "phone/packet/JsonText.h"
+#include "platform/log/Log.h"
+
+namespace {
+
+Json::Value ParseHeader(const std::string& header) {
+  Json::Value value;
+  Json::CharReaderBuilder builder;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  if (!reader->parse(header.data(), header.data() + header.size(), &value, &errors) || !value.isObject()) {
+    return Json::Value(Json::objectValue);
+  }
+  return value;
+}
+
+std::string Text(const Json::Value& value, const char* member) {
+  const Json::Value& v = value[member];
+  return v.isString() ? v.asString() : std::string();
+}
+
+// A number past the signed 64-bit range reads as the largest one, so it is refused as too large.
+int64_t Integer(const Json::Value& value, const char* member) {
+  const Json::Value& v = value[member];
+  if (v.isInt64()) {
+    return v.asInt64();
+  }
+  return v.isUInt64() ? std::numeric_limits<int64_t>::max() : 0;
+}
+
+bool SendAll(int socket, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    const ssize_t n = ::send(socket, bytes, count, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return false;
+    }
+    bytes += n;
+    count -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ZLFileTransferManager::StartReceive(const std::string& header, const std::string& phoneIp,
+                                         const std::string& localIp) {
+  phoneIp_ = phoneIp;
+  localIp_ = localIp;
+  const Json::Value value = ParseHeader(header);
+  fileName_ = Text(value, "filename");
+  const int64_t size = Integer(value, "filesize");
+  size_ = size > 0 ? static_cast<uint64_t>(size) : 0;
+  transmitID_ = Text(value, "transmitID");
+  deviceUUID_ = Text(value, "deviceUUID");
+  if (!PhoneFilePath::ReceivedFile(deviceUUID_, fileName_, filePath_)) {
+    CLOG(WARNING) << "refused reception of " << fileName_ << " from " << deviceUUID_;
+    return false;
+  }
+  progressPath_ = filePath_.string() + ".tmp";
+  received_ = ProgressText::Read(progressPath_);
+  return true;
+}
+
+bool ZLFileTransferManager::WriteChunk(const uint8_t* bytes, std::size_t count) {
+  if (count > 0) {
+    // Kept open for the connection: the file is prepared by act 5 cmd 1 and never created here.
+    if (!file_.IsOpen() && file_.Open(filePath_.string(), 2) != 0) {
+      CLOG(ERROR) << "cannot open " << filePath_.string() << " error:" << vesk::GetLastErrorCode();
+      return false;
+    }
+    if (file_.Seek(static_cast<int64_t>(received_), 0) != 0 || file_.Write(bytes, count) != count) {
+      CLOG(ERROR) << "cannot write " << count << " bytes at " << received_ << " of " << filePath_.string();
+      return false;
+    }
+  }
+  received_ += count;
+  if (received_ < size_) {
+    std::error_code error;
+    if (std::filesystem::exists(filePath_, error)) {
+      WriteProgress();
+    }
+    return true;
+  }
+  file_.Close();
+  progress_.Close();
+  vesk::RemoveFile(progressPath_.string());
+  SendCompletion();
+  return true;
+}
+
+void ZLFileTransferManager::WriteProgress() {
+  if (!progress_.IsOpen()) {
+    if (progress_.Open(progressPath_.string(), 0x42) != 0) {
+      CLOG(WARNING) << "cannot write " << progressPath_.string();
+      return;
+    }
+    // Cleared once: the count only grows while the connection lasts, so later texts cover
+    // earlier ones.
+    progress_.SetSize(0);
+  }
+  const std::string text = std::to_string(received_);
+  progress_.Seek(0, 0);
+  progress_.Write(text.data(), text.size());
+}
+
+void ZLFileTransferManager::SendCompletion() {
+  Json::Value message;
+  message["act"] = 5;
+  message["cmd"] = 4;
+  message["resulttype"] = 1;
+  message["transmitID"] = transmitID_;
+  PhoneFileLink::SendJson(phoneIp_, StyledJson(message), localIp_);
+}
+
+void ZLFileTransferManager::DoPostFile(const std::string& header, int socket) {
+  const Json::Value value = ParseHeader(header);
+  const int64_t start = Integer(value, "startposition");
+  size_ = start > 0 ? static_cast<uint64_t>(start) : 0;
+  transmitID_ = Text(value, "transmitID");
+  deviceUUID_ = Text(value, "deviceUUID");
+  if (start < 0) {
+    CLOG(WARNING) << "negative start position " << start;
+    return;
+  }
+  std::filesystem::path path;
+  if (!PhoneFilePath::Resolve(deviceUUID_, Text(value, "filename"), Text(value, "userinfo"), path)) {
+    return;
+  }
+  vesk::File file;
+  if (file.Open(path.string(), 0) != 0) {
+    CLOG(WARNING) << "can't open " << path.string();
+    return;
+  }
+  if (file.Seek(start, 0) != 0) {
+    return;
+  }
+  std::vector<char> block(kBlockSize);
+  for (;;) {
+    const std::size_t n = file.Read(block.data(), block.size());
+    if (n == 0 || !SendAll(socket, block.data(), n)) {
+      return;
+    }
+  }
+}

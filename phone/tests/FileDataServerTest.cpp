@@ -1,0 +1,204 @@
+// The file data server on TCP 7992 with ZLFileTransferManager: receptions written piece by piece
+// and resumed, files sent from a start position, strangers and unknown headers closed.
+#include <arpa/inet.h>
+
+#include "core/identity/MD5.h"
+#include "phone/fileaction/ZLFileActionProcessor.h"
+#include "phone/fileaction/ZLFileTransferManager.h"
+#include "phone/netmgr/ZLNetworkManager.h"
+#include "phone/tests/FileLinkFixture.h"
+#include "phone/tests/LoopbackPeer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> Header(const Json::Value& header) {
+  const std::string text = Json::FastWriter().write(header);
+  std::vector<uint8_t> bytes{static_cast<uint8_t>(text.size() >> 8), static_cast<uint8_t>(text.size())};
+  bytes.insert(bytes.end(), text.begin(), text.end());
+  return bytes;
+}
+
+Json::Value ReceiveHeader(const std::string& name, uint64_t size) {
+  Json::Value h;
+  h["cmd"] = 1;
+  h["filename"] = name;
+  h["filesize"] = Json::UInt64(size);
+  h["transmitID"] = "tx-7";
+  h["deviceUUID"] = "dev-9";
+  return h;
+}
+
+std::string ReadAll(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  while (loopback::Readable(fd)) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      break;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+class FileDataServerTest : public FileLinkFixture {
+ protected:
+  void SetUp() override {
+    FileLinkFixture::SetUp();
+    ASSERT_EQ(ZLNetworkManager::GetInstance()->StartFileDataServer(0), 0);
+    folder_ = ReceiveRoot() / "dev-9";
+  }
+
+  void TearDown() override {
+    ZLNetworkManager::GetInstance()->StopFileDataServer();
+    FileLinkFixture::TearDown();
+  }
+
+  int Connect() { return loopback::ConnectTcp(ZLNetworkManager::GetInstance()->FileDataPort()); }
+
+  // Sends the header and the bytes in pieces, then closes and waits until the server is done.
+  void Upload(const Json::Value& header, const std::string& bytes, std::size_t piece) {
+    const int fd = Connect();
+    loopback::SendAll(fd, Header(header));
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+      const std::string part = bytes.substr(at, piece);
+      loopback::SendAll(fd, std::vector<uint8_t>(part.begin(), part.end()));
+    }
+    ::shutdown(fd, SHUT_WR);
+    EXPECT_TRUE(ClosedByPeer(fd));
+    ::close(fd);
+  }
+
+  std::size_t Completions() {
+    std::size_t count = 0;
+    for (const Sent& s : SentMessages()) {
+      count += s.json["act"].asInt() == 5 && s.json["cmd"].asInt() == 4;
+    }
+    return count;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(FileDataServerTest, ReceptionIsWrittenInOrderAndReportedOnce) {
+  const std::string data = RandomBytes(25000, 11);
+  WriteFile(folder_ / "clip.mp4", std::string(data.size(), '\0'));
+  WriteFile(folder_ / "clip.mp4.tmp", "0");
+  Upload(ReceiveHeader("clip.mp4", data.size()), data, 4000);
+  Sent done;
+  ASSERT_TRUE(WaitFor(5, 4, done));
+  EXPECT_EQ(done.json["transmitID"].asString(), "tx-7");
+  EXPECT_EQ(done.json["resulttype"].asInt(), 1);
+  EXPECT_EQ(done.destination, kPhoneIp);
+  EXPECT_EQ(done.local, "127.0.0.1");
+  EXPECT_EQ(ReadFile(folder_ / "clip.mp4"), data);
+  EXPECT_FALSE(fs::exists(folder_ / "clip.mp4.tmp"));
+  EXPECT_EQ(Completions(), 1u);
+}
+
+TEST_F(FileDataServerTest, ReceptionResumesAtTheStoredCount) {
+  const std::string data = RandomBytes(25000, 12);
+  // The first 10240 bytes differ from the data, so a write anywhere before the count shows.
+  const std::string kept(10240, 'P');
+  WriteFile(folder_ / "r.bin", kept + std::string(data.size() - kept.size(), '\0'));
+  WriteFile(folder_ / "r.bin.tmp", "10240");
+  Upload(ReceiveHeader("r.bin", data.size()), data.substr(10240), 5000);
+  Sent done;
+  ASSERT_TRUE(WaitFor(5, 4, done));
+  EXPECT_EQ(ReadFile(folder_ / "r.bin"), kept + data.substr(10240));
+}
+
+TEST_F(FileDataServerTest, ReceptionWritesPastFourGibibytes) {
+  const uint64_t stored = uint64_t{5} << 30;
+  fs::create_directories(folder_);
+  ASSERT_EQ(ZLFileActionProcessor::CreateSizedFile(folder_ / "huge.bin", stored + 10), 1);
+  WriteFile(folder_ / "huge.bin.tmp", std::to_string(stored));
+  Upload(ReceiveHeader("huge.bin", stored + 10), "abcdefghij", 10);
+  Sent done;
+  ASSERT_TRUE(WaitFor(5, 4, done));
+  std::ifstream data(folder_ / "huge.bin", std::ios::binary);
+  data.seekg(static_cast<std::streamoff>(stored));
+  char bytes[10];
+  ASSERT_TRUE(data.read(bytes, sizeof bytes));
+  EXPECT_EQ(std::string(bytes, sizeof bytes), "abcdefghij");
+}
+
+TEST_F(FileDataServerTest, InterruptedReceptionKeepsItsCount) {
+  const std::string data = RandomBytes(25000, 13);
+  WriteFile(folder_ / "i.bin", std::string(data.size(), '\0'));
+  Upload(ReceiveHeader("i.bin", data.size()), data.substr(0, 12000), 12000);
+  for (int i = 0; i < 500 && ReadFile(folder_ / "i.bin.tmp") != "12000"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(ReadFile(folder_ / "i.bin.tmp"), "12000");
+  EXPECT_EQ(Completions(), 0u);
+}
+
+TEST_F(FileDataServerTest, EmptyFileIsReportedWhenThePhoneCloses) {
+  WriteFile(folder_ / "empty.txt", "");
+  Upload(ReceiveHeader("empty.txt", 0), "", 1);
+  Sent done;
+  ASSERT_TRUE(WaitFor(5, 4, done));
+}
+
+TEST_F(FileDataServerTest, PieceThatCannotBeWrittenStopsWithoutCompletion) {
+  // No prepared file: the reception cannot write and must not report success.
+  const std::string data = RandomBytes(5000, 14);
+  Upload(ReceiveHeader("unprepared.bin", data.size()), data, 5000);
+  EXPECT_EQ(Completions(), 0u);
+  EXPECT_FALSE(fs::exists(folder_ / "unprepared.bin"));
+}
+
+TEST_F(FileDataServerTest, SendingStartsAtTheRequestedPosition) {
+  const std::string data = RandomBytes(30000, 15);
+  WriteFile(folder_ / "down.bin", data);
+  struct Case {
+    int64_t start;
+    std::string expected;
+  };
+  const Case cases[] = {{0, data}, {10240, data.substr(10240)}, {30000, ""}, {40000, ""}, {-5, ""}};
+  for (const Case& c : cases) {
+    Json::Value h;
+    h["cmd"] = 5;
+    h["filename"] = "down.bin";
+    h["startposition"] = Json::Int64(c.start);
+    h["transmitID"] = "tx";
+    h["deviceUUID"] = "dev-9";
+    const int fd = Connect();
+    loopback::SendAll(fd, Header(h));
+    EXPECT_EQ(ReadAll(fd), c.expected) << "start " << c.start;
+    ::close(fd);
+  }
+}
+
+TEST_F(FileDataServerTest, UnknownCommandsBadNamesAndStrangersAreClosedWithoutAReply) {
+  WriteFile(ReceiveRoot() / "secret.txt", "secret");
+  Json::Value unknown;
+  unknown["cmd"] = 3;
+  Json::Value escape;
+  escape["cmd"] = 5;
+  escape["filename"] = "../secret.txt";
+  escape["deviceUUID"] = "dev-9";
+  escape["startposition"] = 0;
+  Json::Value escapeDevice = escape;
+  escapeDevice["filename"] = "secret.txt";
+  escapeDevice["deviceUUID"] = "..";
+  for (const Json::Value& h : {unknown, escape, escapeDevice}) {
+    const int fd = Connect();
+    loopback::SendAll(fd, Header(h));
+    EXPECT_EQ(ReadAll(fd), "");
+    ::close(fd);
+  }
+  Upload(ReceiveHeader("../secret.txt", 3), "bad", 3);
+  EXPECT_EQ(ReadFile(ReceiveRoot() / "secret.txt"), "secret");
+
+  SetClientIp("127.0.0.9");
+  const int fd = Connect();
+  EXPECT_TRUE(ClosedByPeer(fd));
+  ::close(fd);
+  EXPECT_EQ(SentCount(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
+#include "core/utils/CommonUtils.h"
+#include "phone/filetransfer/PhoneFileLink.h"
+#include "phone/packet/CommandPacket.h"
+#include "phone/packet/ZLJsonPacket.h"
+
+// The phone at 127.0.0.1 is logged in with guid "phone-guid"; every JSON message to it is recorded.
+class FileLinkFixture : public ::testing::Test {
+ protected:
+  static constexpr const char* kPhoneIp = "127.0.0.1";
+  static constexpr const char* kGuid = "phone-guid";
+
+  struct Sent {
+    std::string destination;
+    std::string local;
+    Json::Value json;
+  };
+
+  void SetUp() override {
+    ApplicationSetting* settings = Singleton<ApplicationSetting>::Instance();
+    settings->Init();
+    settings->SetClientGuidSource([] { return std::string(kGuid); });
+    PhoneFileLink::SetClientIpSource([this] {
+      std::lock_guard<std::mutex> lock(mutex_);
+      return clientIp_;
+    });
+    PhoneFileLink::SetJsonSender([this](const std::string& destination, const std::string& text,
+                                        const std::string& local) {
+      Json::Value value;
+      Json::Reader().parse(text, value);
+      std::lock_guard<std::mutex> lock(mutex_);
+      sent_.push_back({destination, local, value});
+      changed_.notify_all();
+      return true;
+    });
+  }
+
+  void TearDown() override {
+    PhoneFileLink::SetClientIpSource(nullptr);
+    PhoneFileLink::SetJsonSender(nullptr);
+  }
+
+  void SetClientIp(const std::string& ip) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    clientIp_ = ip;
+  }
+
+  static std::filesystem::path ReceiveRoot() {
+    return std::filesystem::u8path(
+        CommonUtils::WideToUtf8(Singleton<ApplicationSetting>::Instance()->GetReceiveDirectory()));
+  }
+
+  // The first message (from `from` on) with this act and cmd, waiting up to 20 s for it.
+  bool WaitFor(int act, int cmd, Sent& found, std::size_t from = 0) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), [&] {
+      for (std::size_t i = from; i < sent_.size(); ++i) {
+        if (sent_[i].json["act"].asInt() == act && sent_[i].json["cmd"].asInt() == cmd) {
+          found = sent_[i];
+          return true;
+        }
+      }
+      return false;
+    });
+  }
+
+  std::vector<Sent> SentMessages() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sent_;
+  }
+
+  std::size_t SentCount() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sent_.size();
+  }
+
+  static ZLJsonPacket Packet(const Json::Value& value) {
+    const std::string text = Json::FastWriter().write(value);
+    std::vector<uint8_t> bytes{1};
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    CommandPacket packet(bytes.data(), static_cast<int32_t>(bytes.size()));
+    packet.SetPeerIp(Ipv4FromText(kPhoneIp));
+    packet.SetLocalIp(Ipv4FromText("127.0.0.1"));
+    return ZLJsonPacket(value, packet);
+  }
+
+  static std::string RandomBytes(std::size_t count, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string bytes(count, '\0');
+    for (char& c : bytes) {
+      c = static_cast<char>(rng());
+    }
+    return bytes;
+  }
+
+  static std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), {});
+  }
+
+  static void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  // True when the peer closes the connection within 10 s.
+  static bool ClosedByPeer(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 10000) <= 0) {
+      return false;
+    }
+    char byte;
+    return ::recv(fd, &byte, 1, 0) <= 0;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Sent> sent_;
+  std::string clientIp_ = kPhoneIp;
+};

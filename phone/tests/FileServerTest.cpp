@@ -1,0 +1,314 @@
+// Act 12 requests and the file transfer server: a real FileServer on an ephemeral port, the phone
+// played by plain sockets on 127.0.0.1.
+#include <arpa/inet.h>
+
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "core/identity/MD5.h"
+#include "phone/filetransfer/FileServer.h"
+#include "phone/filetransfer/FileTransfer.h"
+#include "phone/filetransfer/FileTransferProtocolHandler.h"
+#include "phone/filetransfer/FileTransferRegistry.h"
+#include "phone/tests/FileLinkFixture.h"
+#include "phone/tests/LoopbackPeer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kKey = "0123456789abcdef0123456789abcdef";
+
+std::vector<uint8_t> Frame(const std::string& key, const std::string& data, uint32_t total = 0) {
+  if (total == 0) {
+    total = static_cast<uint32_t>(36 + data.size());
+  }
+  std::vector<uint8_t> frame(4);
+  const uint32_t big = htonl(total);
+  std::memcpy(frame.data(), &big, 4);
+  frame.insert(frame.end(), key.begin(), key.end());
+  frame.insert(frame.end(), data.begin(), data.end());
+  return frame;
+}
+
+std::string LittleEndian(uint64_t value) {
+  std::string bytes(8, '\0');
+  for (int i = 0; i < 8; ++i) {
+    bytes[i] = static_cast<char>(value >> (8 * i));
+  }
+  return bytes;
+}
+
+class FileServerTest : public FileLinkFixture {
+ protected:
+  void SetUp() override {
+    FileLinkFixture::SetUp();
+    server_ = std::make_unique<FileServer>();
+    ASSERT_TRUE(server_->Init(1, 0));
+    folder_ = ReceiveRoot() / kGuid;
+  }
+
+  void TearDown() override {
+    server_.reset();
+    FileTransferRegistry::GetInstance()->CloseAll();
+    FileLinkFixture::TearDown();
+  }
+
+  Json::Value Request(const std::string& name, uint64_t size, const std::string& md5, const std::string& key = kKey) {
+    const std::size_t before = SentCount();
+    Json::Value request;
+    request["act"] = 12;
+    request["cmd"] = 1;
+    request["filename"] = name;
+    request["filesize"] = Json::UInt64(size);
+    request["deviceUUID"] = "device";
+    request["transmitID"] = "t-1";
+    request["md5"] = md5;
+    request["uuid"] = key;
+    FileTransferProtocolHandler::GetInstance()->ProcessJsonPacket(Packet(request));
+    Sent reply;
+    EXPECT_TRUE(WaitFor(12, 2, reply, before));
+    return reply.json;
+  }
+
+  int Connect() { return loopback::ConnectTcp(server_->LocalPort()); }
+
+  std::unique_ptr<FileServer> server_;
+  fs::path folder_;
+};
+
+TEST_F(FileServerTest, InterruptedTransferResumesFromItsProgressFileAndStoresTheFileUnderItsDigest) {
+  const std::string data = RandomBytes(5000, 1);
+  const std::string md5 = MD5(data).ToString();
+  Json::Value reply = Request("a/b:c?.jpg", data.size(), md5);
+  EXPECT_EQ(reply["result"].asInt(), 1);
+  EXPECT_EQ(reply["startposition"].asUInt64(), 0u);
+  EXPECT_EQ(reply["listeningport"].asInt(), 7995);
+  EXPECT_EQ(reply["uuid"].asString(), kKey);
+  EXPECT_EQ(fs::file_size(folder_ / "a_b_c_.jpg.tmp"), 5000u);
+
+  int fd = Connect();
+  loopback::SendAll(fd, Frame(kKey, data.substr(0, 600)));
+  loopback::SendAll(fd, Frame(kKey, data.substr(600, 400)));
+  ::close(fd);
+  Sent progress;
+  ASSERT_TRUE(WaitFor(12, 3, progress));
+  EXPECT_EQ(progress.json["position"].asUInt64(), 1000u);
+  const std::string config = ReadFile(folder_ / "a_b_c_.jpg.config");
+  EXPECT_EQ(config, std::string("\xE8\x03\0\0\0\0\0\0", 8));
+
+  reply = Request("a/b:c?.jpg", data.size(), md5);
+  EXPECT_EQ(reply["result"].asInt(), 1);
+  EXPECT_EQ(reply["startposition"].asUInt64(), 1000u);
+  fd = Connect();
+  loopback::SendAll(fd, Frame(kKey, ""));
+  loopback::SendAll(fd, Frame(kKey, data.substr(1000)));
+  Sent result;
+  ASSERT_TRUE(WaitFor(12, 4, result));
+  ::close(fd);
+  EXPECT_EQ(result.json["result"].asInt(), 1);
+  const std::string finalName = "a_b_c__" + md5 + ".jpg";
+  EXPECT_EQ(result.json["filename"].asString(), finalName);
+  EXPECT_EQ(ReadFile(folder_ / finalName), data);
+  EXPECT_FALSE(fs::exists(folder_ / "a_b_c_.jpg.config"));
+  EXPECT_FALSE(fs::exists(folder_ / "a_b_c_.jpg.tmp"));
+
+  reply = Request("a/b:c?.jpg", data.size(), md5);
+  EXPECT_EQ(reply["result"].asInt(), 2);
+  EXPECT_EQ(reply["failreason"].asInt(), 2);
+}
+
+TEST_F(FileServerTest, OffsetsPastFourGibibytesResumeAndKeepTheirProgress) {
+  const uint64_t size = (uint64_t{5} << 30) + 100;
+  const uint64_t stored = uint64_t{5} << 30;
+  // A sparse temporary file of the full size with its progress, as an earlier attempt leaves it.
+  fs::create_directories(folder_);
+  { std::ofstream(folder_ / "big.bin.tmp", std::ios::binary); }
+  fs::resize_file(folder_ / "big.bin.tmp", size);
+  WriteFile(folder_ / "big.bin.config", LittleEndian(stored));
+
+  const Json::Value reply = Request("big.bin", size, std::string(32, 'e'));
+  ASSERT_EQ(reply["result"].asInt(), 1);
+  EXPECT_EQ(reply["startposition"].asUInt64(), stored);
+  const int fd = Connect();
+  loopback::SendAll(fd, Frame(kKey, "0123456789"));
+  ::close(fd);
+  Sent progress;
+  ASSERT_TRUE(WaitFor(12, 3, progress));
+  EXPECT_EQ(progress.json["position"].asUInt64(), stored + 10);
+  std::ifstream data(folder_ / "big.bin.tmp", std::ios::binary);
+  data.seekg(static_cast<std::streamoff>(stored));
+  char bytes[10];
+  ASSERT_TRUE(data.read(bytes, sizeof bytes));
+  EXPECT_EQ(std::string(bytes, sizeof bytes), "0123456789");
+  EXPECT_EQ(ReadFile(folder_ / "big.bin.config"), LittleEndian(stored + 10));
+}
+
+TEST_F(FileServerTest, WrongDigestDeletesTheData) {
+  const std::string data = RandomBytes(3000, 2);
+  ASSERT_EQ(Request("photo.png", data.size(), std::string(32, '0'))["result"].asInt(), 1);
+  const int fd = Connect();
+  loopback::SendAll(fd, Frame(kKey, data));
+  Sent result;
+  ASSERT_TRUE(WaitFor(12, 4, result));
+  ::close(fd);
+  EXPECT_EQ(result.json["result"].asInt(), 2);
+  EXPECT_FALSE(fs::exists(folder_ / "photo.png.tmp"));
+  EXPECT_FALSE(fs::exists(folder_ / ("photo_" + std::string(32, '0') + ".png")));
+}
+
+TEST_F(FileServerTest, FailedFinalRenameIsReportedAsAFailure) {
+  const std::string data = RandomBytes(100, 3);
+  const std::string md5 = MD5(data).ToString();
+  ASSERT_EQ(Request("x.bin", data.size(), md5)["result"].asInt(), 1);
+  // A folder in the final name's place makes the rename fail.
+  fs::create_directories(folder_ / ("x_" + md5 + ".bin") / "occupied");
+  const int fd = Connect();
+  loopback::SendAll(fd, Frame(kKey, data));
+  Sent result;
+  ASSERT_TRUE(WaitFor(12, 4, result));
+  ::close(fd);
+  EXPECT_EQ(result.json["result"].asInt(), 2);
+}
+
+TEST_F(FileServerTest, RepeatedRequestIsAnsweredWithTheRegisteredTransfersPosition) {
+  const std::string data = RandomBytes(2000, 4);
+  const std::string md5 = MD5(data).ToString();
+  ASSERT_EQ(Request("r.bin", data.size(), md5)["result"].asInt(), 1);
+  const int fd = Connect();
+  loopback::SendAll(fd, Frame(kKey, data.substr(0, 700)));
+  // A frame with an unknown key is dropped and the connection stays open.
+  loopback::SendAll(fd, Frame(std::string(32, 'z'), "ignored"));
+  for (int i = 0; i < 1000 && FileTransferRegistry::GetInstance()->Find(kKey)->GetReceived() < 700; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const Json::Value reply = Request("r.bin", data.size(), md5);
+  EXPECT_EQ(reply["result"].asInt(), 1);
+  EXPECT_EQ(reply["startposition"].asUInt64(), 700u);
+  loopback::SendAll(fd, Frame(kKey, data.substr(700)));
+  Sent result;
+  ASSERT_TRUE(WaitFor(12, 4, result));
+  ::close(fd);
+  EXPECT_EQ(result.json["result"].asInt(), 1);
+  EXPECT_EQ(ReadFile(folder_ / ("r_" + md5 + ".bin")), data);
+}
+
+TEST_F(FileServerTest, RequestRightAfterAConnectionEndedReplacesTheClosedTransfer) {
+  const std::string data = RandomBytes(1500, 7);
+  const std::string md5 = MD5(data).ToString();
+  ASSERT_EQ(Request("q.bin", data.size(), md5)["result"].asInt(), 1);
+  int fd = Connect();
+  loopback::SendAll(fd, Frame(kKey, data.substr(0, 500)));
+  for (int i = 0; i < 1000 && FileTransferRegistry::GetInstance()->Find(kKey)->GetReceived() < 500; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const std::shared_ptr<FileTransfer> closed = FileTransferRegistry::GetInstance()->Find(kKey);
+  ::close(fd);
+  Sent progress;
+  ASSERT_TRUE(WaitFor(12, 3, progress));
+  for (int i = 0; i < 1000 && FileTransferRegistry::GetInstance()->Find(kKey) != nullptr; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // As between the server's close of the transfer and its removal from the registry.
+  ASSERT_TRUE(FileTransferRegistry::GetInstance()->Add(kKey, closed));
+  const Json::Value reply = Request("q.bin", data.size(), md5);
+  EXPECT_EQ(reply["result"].asInt(), 1);
+  EXPECT_EQ(reply["startposition"].asUInt64(), 500u);
+  EXPECT_NE(FileTransferRegistry::GetInstance()->Find(kKey), closed);
+  fd = Connect();
+  loopback::SendAll(fd, Frame(kKey, data.substr(500)));
+  Sent result;
+  ASSERT_TRUE(WaitFor(12, 4, result));
+  ::close(fd);
+  EXPECT_EQ(result.json["result"].asInt(), 1);
+  EXPECT_EQ(ReadFile(folder_ / ("q_" + md5 + ".bin")), data);
+}
+
+TEST_F(FileServerTest, ShortLengthClosesTheConnectionAndKeepsTheProgress) {
+  const std::string data = RandomBytes(1000, 5);
+  ASSERT_EQ(Request("s.bin", data.size(), MD5(data).ToString())["result"].asInt(), 1);
+  const int fd = Connect();
+  loopback::SendAll(fd, Frame(kKey, data.substr(0, 300)));
+  loopback::SendAll(fd, Frame(kKey, "", 35));
+  EXPECT_TRUE(ClosedByPeer(fd));
+  ::close(fd);
+  Sent progress;
+  ASSERT_TRUE(WaitFor(12, 3, progress));
+  EXPECT_EQ(progress.json["position"].asUInt64(), 300u);
+  EXPECT_EQ(FileTransferRegistry::GetInstance()->Find(kKey), nullptr);
+}
+
+TEST_F(FileServerTest, EmptyFileCompletesWhenItsConnectionEnds) {
+  const std::string md5 = MD5(std::string()).ToString();
+  ASSERT_EQ(Request("empty.txt", 0, md5)["result"].asInt(), 1);
+  const int fd = Connect();
+  loopback::SendAll(fd, Frame(kKey, ""));
+  ::close(fd);
+  Sent result;
+  ASSERT_TRUE(WaitFor(12, 4, result));
+  EXPECT_EQ(result.json["result"].asInt(), 1);
+  EXPECT_TRUE(fs::exists(folder_ / ("empty_" + md5 + ".txt")));
+}
+
+TEST_F(FileServerTest, NamesThatWouldLeaveTheFolderAreRefusedAndNothingIsCreated) {
+  struct Case {
+    const char* name;
+    const char* fileName;
+    std::string md5;
+  };
+  const Case cases[] = {
+      {"dot-dot name", "..", std::string(32, 'a')},
+      {"dot name", ".", std::string(32, 'a')},
+      {"digest with a path", "f.jpg", "../../../escaped"},
+      {"digest with a NUL", "f.jpg", std::string("ab\0cd", 5)},
+      {"empty name", "", std::string(32, 'a')},
+  };
+  for (const Case& c : cases) {
+    const Json::Value reply = Request(c.fileName, 10, c.md5);
+    EXPECT_EQ(reply["result"].asInt(), 2) << c.name;
+    EXPECT_EQ(reply["failreason"].asInt(), 1) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(folder_)) << "nothing may be created";
+  EXPECT_EQ(FileTransferRegistry::GetInstance()->Find(kKey), nullptr);
+  // Separators in a name are replaced, so a path-like name stays a plain name in the folder.
+  EXPECT_EQ(FileTransfer::SanitizeFileName("../x"), ".._x");
+  EXPECT_EQ(FileTransfer::SanitizeFileName("/etc/passwd"), "_etc_passwd");
+  EXPECT_EQ(FileTransfer::SanitizeFileName(R"(<>:"/\|?*.jpg)"), "_________.jpg");
+}
+
+TEST_F(FileServerTest, SizePastTheSignedRangeIsRefused) {
+  const Json::Value reply = Request("n.bin", std::numeric_limits<uint64_t>::max(), std::string(32, 'a'));
+  EXPECT_EQ(reply["result"].asInt(), 2);
+  EXPECT_EQ(reply["failreason"].asInt(), 1);
+  EXPECT_EQ(FileTransferRegistry::GetInstance()->Find(kKey), nullptr);
+}
+
+TEST_F(FileServerTest, StrangersConnectionIsClosedAtOnce) {
+  SetClientIp("127.0.0.9");
+  const int fd = Connect();
+  EXPECT_TRUE(ClosedByPeer(fd));
+  ::close(fd);
+  SetClientIp("");
+  const int second = Connect();
+  EXPECT_TRUE(ClosedByPeer(second)) << "no phone logged in: nobody is served";
+  ::close(second);
+}
+
+TEST_F(FileServerTest, CloseAllKeepsTheProgressOfEveryOpenTransfer) {
+  const std::string data = RandomBytes(4000, 6);
+  ASSERT_EQ(Request("c.bin", data.size(), MD5(data).ToString())["result"].asInt(), 1);
+  const int fd = Connect();
+  loopback::SendAll(fd, Frame(kKey, data.substr(0, 1500)));
+  for (int i = 0; i < 1000 && FileTransferRegistry::GetInstance()->Find(kKey)->GetReceived() < 1500; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  FileTransferRegistry::GetInstance()->CloseAll();
+  Sent progress;
+  ASSERT_TRUE(WaitFor(12, 3, progress));
+  EXPECT_EQ(progress.json["position"].asUInt64(), 1500u);
+  EXPECT_EQ(FileTransferRegistry::GetInstance()->Find(kKey), nullptr);
+  ::close(fd);
+}
+
+}  // namespace

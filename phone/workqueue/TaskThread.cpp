@@ -1,0 +1,47 @@
+#include "phone/workqueue/TaskThread.h"
+
+#include "core/notify/Singleton.h"
+#include "phone/client/ClientController.h"
+#include "phone/filetransfer/PhoneFileLink.h"
+#include "phone/workqueue/BoundedBlockingQueue.h"
+
+TaskThread::TaskThread()
+    : TaskThread([](std::string& phoneIp, std::string& localIp) {
+        const ClientController* client = Singleton<ClientController>::Instance();
+        phoneIp = client->GetClientIp();
+        localIp = client->GetLocalIp();
+      }) {}
+
+TaskThread::TaskThread(AddressSource addresses) : addresses_(std::move(addresses)) {}
+
+TaskThread::~TaskThread() { Stop(); }
+
+bool TaskThread::Start(BoundedBlockingQueue* queue) {
+  queue_ = queue;
+  running_ = true;
+  thread_ = std::thread([this] { Run(); });
+  return true;
+}
+
+void TaskThread::Stop() {
+  running_ = false;
+  if (queue_ != nullptr) {
+    queue_->Stop();
+  }
+  if (thread_.joinable()) {
+    thread_.join();
+  }
+}
+
+void TaskThread::Run() {
+  std::string text;
+  while (running_) {
+    if (!queue_->Pop(text, true)) {
+      continue;
+    }
+    std::string phoneIp;
+    std::string localIp;
+    addresses_(phoneIp, localIp);
+    PhoneFileLink::SendJson(phoneIp, text, localIp);
+  }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+class BoundedBlockingQueue;
+
+// The queued JSON sender: takes texts out of a queue one by one and sends each to the connected
+// phone's TCP 7991, so that the producer never waits for the network. Start and Stop are called
+// by the owner's thread; the sending runs on the task's own thread.
+class TaskThread {
+ public:
+  // The phone's address and the PC's address facing it, asked for at each send.
+  using AddressSource = std::function<void(std::string& phoneIp, std::string& localIp)>;
+
+  // Sends to the logged-in phone from the PC's address facing it.
+  TaskThread();
+  explicit TaskThread(AddressSource addresses);
+  ~TaskThread();
+  TaskThread(const TaskThread&) = delete;
+  TaskThread& operator=(const TaskThread&) = delete;
+
+  bool Start(BoundedBlockingQueue* queue);
+  // Clears the running flag before it stops the queue (a stopped queue wakes the thread), then
+  // joins the thread.
+  void Stop();
+  void Run();
+
+ private:
+  std::thread thread_;
+  BoundedBlockingQueue* queue_ = nullptr;
+  std::atomic<bool> running_{false};
+  AddressSource addresses_;
+};

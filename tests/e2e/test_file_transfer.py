@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""End-to-end: the phone's file transfers (act 12 over TCP 7995, act 5 over TCP 7992) against the
+real file classes in FileLinkHost, the phone simulator in its own network namespace. Needs root;
+skipped (exit 77) otherwise."""
+
+import argparse
+import hashlib
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes"))
+
+import netns  # noqa: E402
+from phone_simulator import FILE_DATA_PORT, FILE_PORT, PhoneSimulator  # noqa: E402
+
+NET = None
+HOST = None
+HOST_LOG = None
+HOME = None
+RECEIVE = None
+GUID = "sim-phone"
+
+
+def is_act(act, cmd):
+    return lambda m: m.json is not None and m.json.get("act") == act and m.json.get("cmd") == cmd
+
+
+def tree(root):
+    """Every file below root with its content digest, to show that nothing changed."""
+    result = {}
+    for folder, _, files in os.walk(root):
+        for name in files:
+            path = os.path.join(folder, name)
+            if name.endswith(".log"):
+                continue
+            with open(path, "rb") as f:
+                result[path] = hashlib.sha256(f.read()).hexdigest()
+    return result
+
+
+def md5sum(path):
+    out = subprocess.run(["md5sum", path], check=True, capture_output=True, text=True).stdout
+    return out.split()[0]
+
+
+class FileTransferTest(unittest.TestCase):
+    def setUp(self):
+        self.phone = PhoneSimulator(NET.pc_ip, NET.phone_ip).start()
+        self.addCleanup(self.phone.stop)
+        answer = self.phone.login(uid=GUID)
+        self.assertIsNotNone(answer, "no login answer")
+        self.folder = os.path.join(RECEIVE, GUID)
+
+    def request(self, name, data, md5, key, transmit="t1"):
+        self.phone.drain(0.1)
+        self.phone.send_json({"act": 12, "cmd": 1, "filename": name, "filesize": len(data), "deviceUUID": "d",
+                              "transmitID": transmit, "md5": md5, "uuid": key})
+        reply = self.phone.wait_for(is_act(12, 2), 20)
+        self.assertIsNotNone(reply, "no act 12 answer")
+        return reply.json
+
+    def act5(self, command, reply_cmd):
+        self.phone.drain(0.1)
+        self.phone.send_json(dict(command, act=5))
+        reply = self.phone.wait_for(is_act(5, reply_cmd), 20)
+        self.assertIsNotNone(reply, f"no act 5 cmd {reply_cmd}")
+        return reply.json
+
+    def test_a_file_in_two_parts_resumes_at_the_stored_count_and_is_kept_under_its_digest(self):
+        data = os.urandom(5000)
+        md5 = hashlib.md5(data).hexdigest()
+        key = "k" * 32
+        reply = self.request("a/b:c?.jpg", data, md5, key)
+        self.assertEqual((reply["result"], reply["startposition"], reply["listeningport"]), (1, 0, FILE_PORT))
+        self.phone.send_file_frames(key, [data[:400], data[400:1000]])
+        progress = self.phone.wait_for(is_act(12, 3), 20)
+        self.assertIsNotNone(progress)
+        self.assertEqual(progress.json["position"], 1000)
+        with open(os.path.join(self.folder, "a_b_c_.jpg.config"), "rb") as f:
+            self.assertEqual(f.read(), struct.pack("<Q", 1000))
+
+        reply = self.request("a/b:c?.jpg", data, md5, key)
+        self.assertEqual((reply["result"], reply["startposition"]), (1, 1000))
+        self.phone.send_file_frames(key, [data[1000:3000], data[3000:]])
+        result = self.phone.wait_for(is_act(12, 4), 20)
+        self.assertIsNotNone(result)
+        stored = f"a_b_c__{md5}.jpg"
+        self.assertEqual((result.json["result"], result.json["filename"]), (1, stored))
+        self.assertEqual(md5sum(os.path.join(self.folder, stored)), md5)
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "a_b_c_.jpg.config")))
+
+        reply = self.request("a/b:c?.jpg", data, md5, key)
+        self.assertEqual((reply["result"], reply["failreason"]), (2, 2))
+
+    def test_a_wrong_digest_leaves_no_file(self):
+        data = os.urandom(2000)
+        key = "w" * 32
+        self.assertEqual(self.request("wrong.png", data, "0" * 32, key)["result"], 1)
+        self.phone.send_file_frames(key, [data])
+        result = self.phone.wait_for(is_act(12, 4), 20)
+        self.assertIsNotNone(result)
+        self.assertEqual(result.json["result"], 2)
+        self.assertEqual([n for n in os.listdir(self.folder) if n.startswith("wrong")], [])
+
+    def test_act5_upload_over_7992_completes_once_and_resumes_at_the_stored_count(self):
+        data = os.urandom(25000)
+        header = {"cmd": 1, "filename": "clip.bin", "filesize": len(data), "transmitID": "x1", "deviceUUID": "dev-e2e"}
+        reply = self.act5({"cmd": 1, "filename": "clip.bin", "filesize": len(data), "deviceUUID": "dev-e2e",
+                           "transmitID": "x1"}, 2)
+        self.assertEqual((reply["resulttype"], reply["startposition"], reply["listeningport"]), (1, 0, FILE_DATA_PORT))
+        self.phone.upload_file_data(header, data)
+        done = self.phone.wait_for(is_act(5, 4), 20)
+        self.assertIsNotNone(done)
+        self.assertEqual(done.json["transmitID"], "x1")
+        self.assertEqual([m for m in self.phone.drain(1.0) if is_act(5, 4)(m)], [], "completion sent twice")
+        path = os.path.join(RECEIVE, "dev-e2e", "clip.bin")
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), data)
+
+        again = os.urandom(25000)
+        header = dict(header, filename="again.bin", transmitID="x2")
+        self.act5({"cmd": 1, "filename": "again.bin", "filesize": len(again), "deviceUUID": "dev-e2e",
+                   "transmitID": "x2"}, 2)
+        self.phone.upload_file_data(header, again[:10240])
+        progress = os.path.join(RECEIVE, "dev-e2e", "again.bin.tmp")
+        with open(progress) as f:
+            self.assertEqual(f.read(), "10240")
+        reply = self.act5({"cmd": 1, "filename": "again.bin", "filesize": len(again), "deviceUUID": "dev-e2e",
+                           "transmitID": "x2"}, 2)
+        self.assertEqual(reply["startposition"], 10240)
+        self.phone.upload_file_data(header, again[10240:])
+        self.assertIsNotNone(self.phone.wait_for(is_act(5, 4), 20))
+        with open(os.path.join(RECEIVE, "dev-e2e", "again.bin"), "rb") as f:
+            self.assertEqual(f.read(), again)
+
+    def test_download_from_a_start_position_returns_the_rest_of_the_file(self):
+        data = os.urandom(70000)
+        os.makedirs(os.path.join(RECEIVE, "dev-dl"), exist_ok=True)
+        with open(os.path.join(RECEIVE, "dev-dl", "down.bin"), "wb") as f:
+            f.write(data)
+        reply = self.act5({"cmd": 5, "filename": "down.bin", "startposition": 777, "deviceUUID": "dev-dl",
+                           "transmitID": "y", "userinfo": ""}, 6)
+        self.assertEqual((reply["resulttype"], reply["filesize"]), (1, len(data)))
+        got = self.phone.download_file_data({"cmd": 5, "filename": "down.bin", "startposition": 777,
+                                             "transmitID": "y", "deviceUUID": "dev-dl", "userinfo": ""})
+        self.assertEqual(hashlib.sha256(got).hexdigest(), hashlib.sha256(data[777:]).hexdigest())
+
+    def test_path_attacks_are_refused_and_leave_the_disk_unchanged(self):
+        with open(os.path.join(RECEIVE, "victim.txt"), "w") as f:
+            f.write("keep")
+        before = tree(HOME)
+        for device, name in (("../x", "victim.txt"), ("..", "victim.txt"), ("dev-e2e", "../victim.txt"),
+                             ("dev-e2e", "/etc/passwd"), ("/tmp", "x")):
+            reply = self.act5({"cmd": 1, "filename": name, "filesize": 10, "deviceUUID": device,
+                               "transmitID": "z"}, 2)
+            self.assertEqual(reply["resulttype"], 2, (device, name))
+            reply = self.act5({"cmd": 5, "filename": name, "startposition": 0, "deviceUUID": device,
+                               "transmitID": "z", "userinfo": ""}, 6)
+            self.assertEqual(reply["resulttype"], 2, (device, name))
+            reply = self.act5({"cmd": 7, "operationtype": 2, "filename": name, "deviceUUID": device}, 8)
+            self.assertLess(reply["operationresult"], 0, (device, name))
+            self.assertEqual(self.phone.download_file_data({"cmd": 5, "filename": name, "startposition": 0,
+                                                            "deviceUUID": device, "userinfo": ""}), b"")
+            self.phone.upload_file_data({"cmd": 1, "filename": name, "filesize": 4, "deviceUUID": device,
+                                         "transmitID": "z"}, b"evil")
+        for name in ("..", "."):
+            self.assertEqual(self.request(name, b"0123456789", "a" * 32, "p" * 32)["result"], 2)
+        self.assertEqual(tree(HOME), before)
+
+    def test_a_strangers_connections_to_the_file_ports_are_closed_at_once(self):
+        for port in (FILE_PORT, FILE_DATA_PORT):
+            self.assertTrue(self.phone.is_closed_at_once(port, NET.stranger_ip), port)
+            self.assertFalse(self.phone.is_closed_at_once(port, timeout=1), f"the phone is served on {port}")
+
+
+def main():
+    global NET, HOST, HOST_LOG, HOME, RECEIVE
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--host", required=True)
+    args, rest = parser.parse_known_args()
+    netns.require_root()
+    HOME = tempfile.mkdtemp(prefix="filelinkhost-")
+    env = dict(os.environ, HOME=HOME, XDG_CONFIG_HOME=os.path.join(HOME, ".config"),
+               XDG_DATA_HOME=os.path.join(HOME, ".local", "share"), XDG_RUNTIME_DIR=os.path.join(HOME, "run"),
+               TMPDIR=os.path.join(HOME, "tmp"), CORVANE_SYSTEM_ROOT=os.path.join(HOME, "system"))
+    for key in ("XDG_RUNTIME_DIR", "TMPDIR"):
+        os.makedirs(env[key], mode=0o700, exist_ok=True)
+    HOST_LOG = os.path.join(HOME, "host.log")
+    try:
+        with netns.NamespacePair(tag="cf") as net, open(HOST_LOG, "w") as log:
+            NET = net
+            HOST = subprocess.Popen(net.pc_command([args.host]), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    stderr=log, text=True, env=env)
+            try:
+                ready = False
+                deadline = time.monotonic() + 60
+                while time.monotonic() < deadline:
+                    line = HOST.stdout.readline()
+                    if not line:
+                        break
+                    if line.startswith("RECEIVE "):
+                        RECEIVE = line[len("RECEIVE "):].strip()
+                    elif line.strip() == "READY":
+                        ready = True
+                        break
+                if not ready or RECEIVE is None:
+                    print(open(HOST_LOG).read())
+                    print("FileLinkHost did not start")
+                    return 1
+                net.enter_phone_side()
+                program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
+                ok = program.result.wasSuccessful()
+                if not ok:
+                    print("---- host log (tail) ----")
+                    print(open(HOST_LOG, errors="replace").read()[-8000:])
+                return 0 if ok else 1
+            finally:
+                if HOST.poll() is None:
+                    HOST.stdin.close()
+                    try:
+                        HOST.wait(timeout=20)
+                    except subprocess.TimeoutExpired:
+                        HOST.kill()
+                        HOST.wait()
+    finally:
+        shutil.rmtree(HOME, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
