@@ -44,9 +44,8 @@ std::size_t MaxPropertyBytes(Display* display) {
   return static_cast<std::size_t>(units) * 4 - 1024;
 }
 
-// Answers one request for the selection: the list of targets or the text; anything else, or a
-// text too large for one property, is refused with property None.
-void Answer(Display* display, const Atoms& atoms, const XSelectionRequestEvent& request, const std::string& text) {
+// The answer to a request, refusing it (property None) until a property is filled in.
+XSelectionEvent ReplyTo(const XSelectionRequestEvent& request) {
   XSelectionEvent reply{};
   reply.type = SelectionNotify;
   reply.display = request.display;
@@ -54,9 +53,27 @@ void Answer(Display* display, const Atoms& atoms, const XSelectionRequestEvent& 
   reply.selection = request.selection;
   reply.target = request.target;
   reply.time = request.time;
+  reply.property = None;
+  return reply;
+}
+
+void Send(Display* display, XSelectionEvent& reply) {
+  XSendEvent(display, reply.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+  XFlush(display);
+}
+
+// Nothing to hand over.
+void Refuse(Display* display, const XSelectionRequestEvent& request) {
+  XSelectionEvent reply = ReplyTo(request);
+  Send(display, reply);
+}
+
+// Answers one request for the selection: the list of targets or the text; anything else, or a
+// text too large for one property, is refused with property None.
+void Answer(Display* display, const Atoms& atoms, const XSelectionRequestEvent& request, const std::string& text) {
+  XSelectionEvent reply = ReplyTo(request);
   // Old clients leave the property None and mean the target's name.
   const Atom property = request.property == None ? request.target : request.property;
-  reply.property = None;
   if (request.target == atoms.targets) {
     const Atom offered[] = {atoms.targets, atoms.utf8, atoms.plainUtf8, atoms.text, atoms.plain, XA_STRING};
     XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
@@ -73,8 +90,7 @@ void Answer(Display* display, const Atoms& atoms, const XSelectionRequestEvent& 
       CLOG(WARNING) << "clipboard text of " << text.size() << " bytes too large to hand over";
     }
   }
-  XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-  XFlush(display);
+  Send(display, reply);
 }
 
 }  // namespace
@@ -157,10 +173,16 @@ void X11Clipboard::Run() {
     while (XPending(display) > 0) {
       XEvent event;
       XNextEvent(display, &event);
-      if (event.type == SelectionRequest && owner) {
-        Answer(display, atoms, event.xselectionrequest, text);
-      } else if (event.type == SelectionClear) {
-        owner = false;  // someone else copied something
+      if (event.type == SelectionRequest) {
+        if (owner) {
+          Answer(display, atoms, event.xselectionrequest, text);
+        } else {
+          Refuse(display, event.xselectionrequest);  // a requestor always gets an answer
+        }
+      } else if (event.type == SelectionClear && XGetSelectionOwner(display, atoms.clipboard) != window) {
+        // Someone else copied something. A clear that was still queued when we took the clipboard
+        // again is stale: we own it now.
+        owner = false;
         text.clear();
       }
     }
