@@ -26,4 +26,24 @@ if [ -z "${DISPLAY:-}" ]; then
   done
 fi
 
+set +e
 "$build_dir/bin/Corvane" "$@"
+code=$?
+set -e
+logs="${XDG_CONFIG_HOME:-$HOME/.config}/Tavix/Corvane/logs"
+case "$code" in
+  0) ;;
+  1)
+    if [ ! -x "$build_dir/bin/CorvaneService" ]; then
+      echo "run.sh: Corvane ended with exit code 1: it runs only together with its elevated service," \
+           "and the elevated service program is not built yet ($build_dir/bin/CorvaneService is missing)." >&2
+    else
+      echo "run.sh: Corvane ended with exit code 1: the elevated service could not be started through the" \
+           "elevation command (setting ElevationCommand in $build_dir/bin/corvane/config.ini, default" \
+           "/usr/bin/pkexec). See the log in $logs." >&2
+    fi
+    ;;
+  255) echo "run.sh: another copy of Corvane runs already (it was brought to the front, or it runs in another user's session)." >&2 ;;
+  *) echo "run.sh: Corvane ended with exit code $code; see the log in $logs." >&2 ;;
+esac
+exit "$code"

@@ -1,12 +1,149 @@
 #include "companions/LocalCommandProtocolHandler.h"
 
+#include <json/json.h>
+
+#include <memory>
+#include <utility>
+
+#include "companions/LocalCommandPacket.h"
+#include "companions/LocalPacketQueue.h"
+#include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
+#include "core/utils/CommonUtils.h"
+#include "phone/client/ClientController.h"
+#include "phone/hotspot/HotspotController.h"
 #include "platform/log/Log.h"
 
-bool LocalCommandProtocolHandler::Start(ReceivedPacketQueue* queue, int threadCount) {
-  CLOG(WARNING) << "not available";
-  return false;
+namespace {
+
+bool ParseJson(const std::string& text, Json::Value& value) {
+  Json::CharReaderBuilder builder;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  try {
+    return reader->parse(text.data(), text.data() + text.size(), &value, nullptr);
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
-void LocalCommandProtocolHandler::NotifyStatusChanged() { CLOG(WARNING) << "not available"; }
+std::string StyledText(const Json::Value& value) {
+  Json::StyledWriter writer;
+  return writer.write(value);
+}
 
-void LocalCommandProtocolHandler::SendStatusWithError(int errorCode) { CLOG(WARNING) << "not available"; }
+}  // namespace
+
+LocalCommandProtocolHandler::LocalCommandProtocolHandler(ReplySink reply) : reply_(std::move(reply)) {}
+
+LocalCommandProtocolHandler::~LocalCommandProtocolHandler() { Stop(); }
+
+bool LocalCommandProtocolHandler::Start(LocalPacketQueue* queue, int threadCount) {
+  queue_ = queue;
+  running_ = true;
+  for (int i = 0; i < threadCount; ++i) {
+    workers_.emplace_back([this] { WorkerLoop(); });
+  }
+  return true;
+}
+
+void LocalCommandProtocolHandler::Stop() {
+  running_ = false;
+  if (queue_ != nullptr) {
+    queue_->Stop();
+  }
+  for (std::thread& worker : workers_) {
+    worker.join();
+  }
+  workers_.clear();
+}
+
+void LocalCommandProtocolHandler::WorkerLoop() {
+  while (running_) {
+    LocalCommandPacket packet;
+    if (queue_->Pop(packet, true)) {
+      ProcessDataPacket(packet);
+    }
+  }
+}
+
+void LocalCommandProtocolHandler::ProcessDataPacket(const LocalCommandPacket& packet) {
+  CLOG(INFO) << "Receive Local Command id : " << packet.id << " data : " << packet.data;
+  Json::Value ignored;
+  if (!ParseJson(packet.data, ignored)) {
+    return;
+  }
+  switch (packet.id) {
+    case kHandshake:
+      SendHandshakeReply();
+      break;
+    case kStatusQuery:
+      SendStatus();
+      break;
+    case kOpenHotspot:
+      Singleton<HotspotController>::Instance()->OpenHotspot(true);
+      break;
+    case kCloseHotspot:
+      Singleton<HotspotController>::Instance()->CloseHotspot();
+      break;
+    case kDisconnectClient:
+      DisconnectClient();
+      break;
+    default:
+      CLOG(WARNING) << "Illegal local data";
+      break;
+  }
+}
+
+void LocalCommandProtocolHandler::SendHandshakeReply() {
+  Json::Value reply(Json::objectValue);
+  reply["HandshakeState"] = true;
+  reply_(kHandshakeReply, StyledText(reply));
+}
+
+void LocalCommandProtocolHandler::DisconnectClient() {
+  Singleton<ClientController>::Instance()->KickClient();
+  SendStatus();
+}
+
+void LocalCommandProtocolHandler::SendStatus() { SendStatusPacket(0); }
+
+void LocalCommandProtocolHandler::SendStatusWithError(int errorCode) { SendStatusPacket(errorCode); }
+
+void LocalCommandProtocolHandler::NotifyStatusChanged() { SendStatus(); }
+
+void LocalCommandProtocolHandler::SendStatusPacket(int errorCode) {
+  HotspotController* hotspot = Singleton<HotspotController>::Instance();
+  ClientController* client = Singleton<ClientController>::Instance();
+  ApplicationSetting* setting = Singleton<ApplicationSetting>::Instance();
+  const std::string hotspotPassword = hotspot->GetPassword();
+  const std::string ssid = hotspot->GetSsid();
+  const std::string clientName = CommonUtils::WideToUtf8(client->GetClientName());
+  const std::string qrPassword = CommonUtils::WideToUtf8(setting->GetPassword());
+  const std::string qrFilePath = CommonUtils::WideToUtf8(setting->GetQRCodeFilePath());
+  const bool hotspotOpened = hotspot->GetHotspotState() == HotspotController::kOpened;
+  const bool connected = client->IsClientConnected();
+  reply_(kStatus, BuildStatusJson(qrFilePath, qrPassword, connected, clientName, hotspotOpened, ssid,
+                                  hotspotPassword, errorCode));
+}
+
+std::string LocalCommandProtocolHandler::BuildStatusJson(const std::string& qrFilePath, const std::string& qrPassword,
+                                                         bool connected, const std::string& clientName,
+                                                         bool hotspotOpened, const std::string& ssid,
+                                                         const std::string& hotspotPassword, int errorCode) {
+  Json::Value status(Json::objectValue);
+  status["QrFilePath"] = qrFilePath;
+  status["QrPassword"] = qrPassword;
+  status["HotspotState"] = hotspotOpened;
+  if (hotspotOpened) {
+    status["HotspotName"] = ssid;
+    status["Password"] = hotspotPassword;
+  }
+  status["ConnectionState"] = connected;
+  if (connected) {
+    status["ConnectionName"] = clientName;
+  }
+  if (errorCode != 0) {
+    status["ErrorCode"] = errorCode;
+  }
+  return StyledText(status);
+}

@@ -1,12 +1,61 @@
 #pragma once
 
-class ReceivedPacketQueue;
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
 
-// The workers of the local command server's queue. Not built yet: every operation logs
-// "not available". Owned by NetworkController; any thread.
+class LocalPacketQueue;
+struct LocalCommandPacket;
+
+// Carries out the local command peer's commands: drains the local packet queue on worker threads,
+// dispatches each packet by id and answers through the reply sink (for the program,
+// NetworkController::RespondLocalCommand). Start and Stop belong to the owner's thread; the status
+// pushes may come from any thread.
 class LocalCommandProtocolHandler {
  public:
-  bool Start(ReceivedPacketQueue* queue, int threadCount);
-  void NotifyStatusChanged();
+  enum MessageId : uint32_t {
+    kHandshake = 101,
+    kHandshakeReply = 102,
+    kStatusQuery = 107,
+    kStatus = 108,
+    kOpenHotspot = 110,
+    kCloseHotspot = 112,
+    kDisconnectClient = 114,
+  };
+
+  using ReplySink = std::function<bool(int id, const std::string& data)>;
+
+  explicit LocalCommandProtocolHandler(ReplySink reply);
+  ~LocalCommandProtocolHandler();
+
+  LocalCommandProtocolHandler(const LocalCommandProtocolHandler&) = delete;
+  LocalCommandProtocolHandler& operator=(const LocalCommandProtocolHandler&) = delete;
+
+  // Starts `threadCount` workers on the queue; always true.
+  bool Start(LocalPacketQueue* queue, int threadCount);
+  // Stops the queue and joins the workers.
+  void Stop();
+
+  void ProcessDataPacket(const LocalCommandPacket& packet);
+  void SendStatus();
   void SendStatusWithError(int errorCode);
+  void NotifyStatusChanged();
+
+  // The status text as it is sent with id 108.
+  static std::string BuildStatusJson(const std::string& qrFilePath, const std::string& qrPassword, bool connected,
+                                     const std::string& clientName, bool hotspotOpened, const std::string& ssid,
+                                     const std::string& hotspotPassword, int errorCode);
+
+ private:
+  void WorkerLoop();
+  void SendHandshakeReply();
+  void SendStatusPacket(int errorCode);
+  void DisconnectClient();
+
+  ReplySink reply_;
+  LocalPacketQueue* queue_ = nullptr;
+  std::atomic<bool> running_{false};
+  std::vector<std::thread> workers_;
 };

@@ -1,18 +1,154 @@
 #include "companions/LocalTcpCommandServer.h"
 
+#include <json/json.h>
+
+#include <cctype>
+#include <memory>
+#include <utility>
+
+#include "companions/LocalCommandPacket.h"
+#include "companions/LocalPacketQueue.h"
+#include "companions/LocalTcpCommandSession.h"
 #include "platform/log/Log.h"
+#include "platform/net/LoopbackPeer.h"
 
-bool LocalTcpCommandServer::Init(ReceivedPacketQueue* queue, int threadCount) {
-  CLOG(WARNING) << "not available";
-  return false;
+namespace {
+
+bool NamesAPassword(const std::string& name) {
+  std::string lower;
+  for (char c : name) {
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return lower.find("password") != std::string::npos;
 }
 
-std::string LocalTcpCommandServer::GetPeerName() {
-  CLOG(WARNING) << "not available";
-  return std::string();
+// The status carries the connection and hotspot passwords; the log gets "(set)" or "(empty)".
+std::string TextForLog(const std::string& data) {
+  Json::CharReaderBuilder builder;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value value;
+  try {
+    if (!reader->parse(data.data(), data.data() + data.size(), &value, nullptr) || !value.isObject()) {
+      return "(" + std::to_string(data.size()) + " bytes)";
+    }
+  } catch (const std::exception&) {
+    return "(" + std::to_string(data.size()) + " bytes)";
+  }
+  for (const std::string& name : value.getMemberNames()) {
+    if (NamesAPassword(name)) {
+      const Json::Value& member = value[name];
+      value[name] = member.isString() && member.asString().empty() ? "(empty)" : "(set)";
+    }
+  }
+  Json::FastWriter writer;
+  return writer.write(value);
 }
 
-bool LocalTcpCommandServer::Response(int requestId, const std::string& json) {
-  CLOG(WARNING) << "not available";
-  return false;
+}  // namespace
+
+LocalTcpCommandServer::LocalTcpCommandServer() : work_(io_.get_executor()), acceptor_(io_) {}
+
+LocalTcpCommandServer::~LocalTcpCommandServer() {
+  // Stop the threads first, so that nothing touches the acceptor or a session while they close.
+  work_.reset();
+  io_.stop();
+  for (std::thread& thread : threads_) {
+    thread.join();
+  }
+  boost::system::error_code ignored;
+  acceptor_.close(ignored);
+  std::lock_guard<std::mutex> lock(sessionMutex_);
+  for (auto& entry : sessions_) {
+    entry.second->Close();
+  }
+  sessions_.clear();
 }
+
+bool LocalTcpCommandServer::Init(LocalPacketQueue* queue, int threadCount, uint16_t port) {
+  queue_ = queue;
+  for (int i = 0; i < threadCount; ++i) {
+    threads_.emplace_back([this] { io_.run(); });
+  }
+  CLOG(INFO) << "Local Tcp Command Server Init: port is " << port;
+  try {
+    const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::address_v4::loopback(), port);
+    acceptor_.open(endpoint.protocol());
+    acceptor_.bind(endpoint);
+    acceptor_.listen(boost::asio::socket_base::max_listen_connections);
+  } catch (const boost::system::system_error& error) {
+    CLOG(ERROR) << "Local Tcp Command Server Start Error : " << error.what();
+    boost::system::error_code ignored;
+    acceptor_.close(ignored);
+    return false;
+  }
+  StartAccept();
+  return true;
+}
+
+uint16_t LocalTcpCommandServer::LocalPort() const {
+  boost::system::error_code error;
+  const auto endpoint = acceptor_.local_endpoint(error);
+  return error ? 0 : endpoint.port();
+}
+
+void LocalTcpCommandServer::StartAccept() {
+  auto session = std::make_shared<LocalTcpCommandSession>(io_, this);
+  acceptor_.async_accept(session->Socket(), [this, session](const boost::system::error_code& error) {
+    HandleAccept(session, error);
+  });
+}
+
+void LocalTcpCommandServer::HandleAccept(const std::shared_ptr<LocalTcpCommandSession>& session,
+                                         const boost::system::error_code& error) {
+  if (!acceptor_.is_open()) {
+    return;
+  }
+  if (!error) {
+    boost::system::error_code peerError;
+    boost::system::error_code localError;
+    const auto peer = session->Socket().remote_endpoint(peerError);
+    const auto local = session->Socket().local_endpoint(localError);
+    // Every user of the machine can reach 127.0.0.1; only our own user (or root) may drive the
+    // hotspot or disconnect the phone.
+    if (!peerError && !localError && peer.address().is_v4() &&
+        platform::LoopbackPeer::IsTrustedTcpPeer(htonl(peer.address().to_v4().to_uint()), peer.port(),
+                                                 htonl(local.address().to_v4().to_uint()), local.port())) {
+      session->ReadHead();
+      AddSession(session);
+    } else {
+      CLOG(WARNING) << "local command connection from another user refused";
+      session->Close();
+    }
+  }
+  StartAccept();
+}
+
+bool LocalTcpCommandServer::Response(int id, const std::string& data) {
+  std::lock_guard<std::mutex> lock(sessionMutex_);
+  CLOG(INFO) << "Send local Command，size : " << sessions_.size() << " id: " << id << " data: " << TextForLog(data);
+  if (sessions_.empty()) {
+    return false;
+  }
+  bool allSent = true;
+  for (auto& entry : sessions_) {
+    allSent = entry.second->Send(static_cast<uint32_t>(id), data) && allSent;
+  }
+  return allSent;
+}
+
+std::size_t LocalTcpCommandServer::GetSessionCount() {
+  std::lock_guard<std::mutex> lock(sessionMutex_);
+  return sessions_.size();
+}
+
+void LocalTcpCommandServer::AddSession(const std::shared_ptr<LocalTcpCommandSession>& session) {
+  std::lock_guard<std::mutex> lock(sessionMutex_);
+  sessions_[session.get()] = session;
+}
+
+void LocalTcpCommandServer::RemoveSession(const std::shared_ptr<LocalTcpCommandSession>& session) {
+  std::lock_guard<std::mutex> lock(sessionMutex_);
+  sessions_.erase(session.get());
+}
+
+bool LocalTcpCommandServer::PushPacket(LocalCommandPacket packet) { return queue_->Push(std::move(packet)); }

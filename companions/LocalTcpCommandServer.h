@@ -1,15 +1,57 @@
 #pragma once
 
+#include <boost/asio.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
-class ReceivedPacketQueue;
+class LocalPacketQueue;
+class LocalTcpCommandSession;
+struct LocalCommandPacket;
 
-// The local command server on 127.0.0.1:7996 for the maker's local programs. Not built yet: every
-// operation logs "not available". Owned by NetworkController; any thread.
+// The local command server on 127.0.0.1:7996 for a program of the maker on this PC: accepts
+// sessions of the same user (or root), feeds their frames into the local packet queue and sends
+// replies to every session. Accepts and reads run on the server's own I/O threads; Response may
+// be called from any thread (it holds the session mutex while it writes).
 class LocalTcpCommandServer {
  public:
-  bool Init(ReceivedPacketQueue* queue, int threadCount);
-  // The name the local peer announced; empty while not available.
-  std::string GetPeerName();
-  bool Response(int requestId, const std::string& json);
+  static constexpr uint16_t kPort = 7996;
+
+  LocalTcpCommandServer();
+  ~LocalTcpCommandServer();
+
+  LocalTcpCommandServer(const LocalTcpCommandServer&) = delete;
+  LocalTcpCommandServer& operator=(const LocalTcpCommandServer&) = delete;
+
+  // Starts the threads and listens on 127.0.0.1:`port`. False, with the start error logged, when
+  // the port cannot be opened.
+  bool Init(LocalPacketQueue* queue, int threadCount, uint16_t port = kPort);
+  // The port listened on (useful when Init was given port 0).
+  uint16_t LocalPort() const;
+
+  // One frame to every session; false when there is none or a write failed.
+  bool Response(int id, const std::string& data);
+  std::size_t GetSessionCount();
+
+  void AddSession(const std::shared_ptr<LocalTcpCommandSession>& session);
+  void RemoveSession(const std::shared_ptr<LocalTcpCommandSession>& session);
+  // Blocks while the queue is full; false once the queue has stopped.
+  bool PushPacket(LocalCommandPacket packet);
+
+ private:
+  void StartAccept();
+  void HandleAccept(const std::shared_ptr<LocalTcpCommandSession>& session, const boost::system::error_code& error);
+
+  boost::asio::io_context io_;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  std::vector<std::thread> threads_;
+  LocalPacketQueue* queue_ = nullptr;
+  std::mutex sessionMutex_;
+  std::map<const LocalTcpCommandSession*, std::shared_ptr<LocalTcpCommandSession>> sessions_;
 };

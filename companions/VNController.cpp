@@ -2,6 +2,11 @@
 
 #include "platform/log/Log.h"
 
+bool VNController::Start(int threadCount) {
+  CLOG(WARNING) << "not available";
+  return false;
+}
+
 bool VNController::Handshake() {
   CLOG(WARNING) << "not available";
   return false;

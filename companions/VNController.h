@@ -6,6 +6,8 @@
 // fails. Reached through Singleton<VNController>::Instance; any thread.
 class VNController {
  public:
+  // Starts the link's I/O threads; it does not connect by itself.
+  bool Start(int threadCount);
   bool Handshake();
   bool IsVNAvailable();
   bool IsVN5();

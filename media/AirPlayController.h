@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/AirPlayControllerImpl.h"
+
 // The AirPlay receiver. Not built yet: every operation logs "not available" and fails.
 // Reached through Singleton<AirPlayController>::Instance; any thread.
 class AirPlayController {
@@ -9,4 +11,8 @@ class AirPlayController {
   bool IsReady();
   void StopMirroring();
   void StopAirPlay();
+  AirPlayControllerImpl& Impl() { return impl_; }
+
+ private:
+  AirPlayControllerImpl impl_;
 };

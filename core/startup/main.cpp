@@ -1,18 +1,146 @@
-// The main program. Until the start-up sequence is built it opens its log, says who it is and ends.
+// The main program: start-up in its fixed order, the event loop, then the exit sequence.
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QTimer>
+#include <memory>
 #include <string>
 
+#include "core/analytics/UserAnalyticsManager.h"
+#include "core/lang/LanguageManager.h"
+#include "core/notify/Singleton.h"
+#include "core/settings/SettingsPaths.h"
+#include "core/slidehost/SlidehostConnectionState.h"
+#include "core/startup/CorvaneDeferedInitHelper.h"
+#include "core/startup/CorvaneInitHelper.h"
+#include "core/startup/CrashReportSetup.h"
+#include "core/startup/ElevatedService.h"
+#include "core/startup/InstanceMutexes.h"
+#include "core/startup/ServiceWatchdog.h"
+#include "core/startup/SingleInstance.h"
+#include "core/startup/StartupWindow.h"
+#include "core/startup/TerminationSignal.h"
 #include "core/utils/CommonUtils.h"
+#include "core/utils/GlobalConfig.h"
+#include "platform/crashreport/CrashSDK.h"
 #include "platform/log/Log.h"
 #include "platform/log/Logger.h"
-#include "platform/paths/KnownFolders.h"
+#include "platform/shellexec/ShellExecute.h"
+#include "platform/winmsg/WindowMessages.h"
+
+namespace {
+
+// The single-instance mutexes exist before main runs, as static initialisers make them.
+const bool g_instanceMutexesCreated = (InstanceMutexes::Create(), true);
+
+constexpr unsigned kShowMainWindowMessage = 2024;
+
+std::string CommandLine(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    line += (i > 1 ? " " : "") + std::string(argv[i]);
+  }
+  return line;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  TerminationSignal::Install();
+
+  CorvaneInitHelper::InitResourceBundle();
+  if (!SingleInstance::CheckSingleInstance()) {
+    const platform::WindowHandle window = CommonUtils::FindMainWindow();
+    if (window) {
+      platform::WindowMessages::Send(window, {kShowMainWindowMessage, 1, 515});
+    }
+    return -1;
+  }
+
   unsigned maxFileSize = 512;
   unsigned maxFileCount = 10;
-  const std::string logFolder = platform::KnownFolders::RoamingAppData() + "/Tavix/Corvane/logs";
-  InitLogger(CommonUtils::GetAppName(), logFolder, maxFileSize, maxFileCount);
+  InitLogger("Corvane", GetConfigDirectoryA() + "/logs", maxFileSize, maxFileCount);
   CLOG(INFO) << "Application version: " << CommonUtils::WideToUtf8(CommonUtils::GetAppProductVersion(true));
-  CLOG(INFO) << "the start-up sequence is not available yet; exiting";
+
+  CrashReportParams crashParams{};
+  CrashReportSetup::BuildCrashReportParams(crashParams);
+  const std::wstring dumpFolder = CrashReportSetup::GetCrashDumpFolder();
+  InitSDK(dumpFolder.c_str(), crashParams, &CrashReportSetup::GetCrashLogText);
+  CLOG(INFO) << "Init CrashRptSDK";
+
+  Singleton<UserAnalyticsManager>::Instance()->Init();
+  CLOG(INFO) << "Init UserAnalyticsManager";
+
+  WriteSlidehostConnectionState(false);
+
+  platform::SetElevationCommand(GlobalConfig::Read("ElevationCommand", platform::kDefaultElevationCommand));
+  if (!ElevatedService::LaunchCorvaneService()) {
+    return 1;
+  }
+  CLOG(INFO) << "start service";
+
+  CorvaneInitHelper::LoadMachineCode();
+  CLOG(INFO) << "load machine code";
+  CorvaneInitHelper::InitApplicationSetting();
+  CLOG(INFO) << "InitApplicationSetting";
+  CorvaneInitHelper::FirstOpenCheck();
+  CLOG(INFO) << "FirstOpenCheck";
+  CorvaneInitHelper::InitHotspotController();
+  CLOG(INFO) << "InitHotspotController";
+  CorvaneInitHelper::InitVnController();
+  CLOG(INFO) << "InitVnController";
+  CorvaneInitHelper::InitVeskCameraController();
+  CLOG(INFO) << "InitVeskCameraController";
+  CorvaneInitHelper::InitHttp();
+  CLOG(INFO) << "InitHttp";
+
+  CLOG(INFO) << "start service demon ";
+  ServiceWatchdog* watchdog = Singleton<ServiceWatchdog>::Instance();
+  watchdog->Start();
+
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+  QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+  auto application = std::make_unique<QApplication>(qtArgc, qtArgv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  auto styleSheet = std::make_unique<QFile>(":/fixed/Resources/global.qss");
+  if (styleSheet->open(QFile::ReadOnly | QFile::Text)) {
+    application->setStyleSheet(QString::fromUtf8(styleSheet->readAll()));
+  }
+  Singleton<LanguageManager>::Instance()->Init();
+  QApplication::setWindowIcon(QIcon(":/Corvane/Resources/Corvane/windowIcon.ico"));
+
+  auto window = std::make_unique<StartupWindow>();
+  QApplication::setActiveWindow(window.get());
+
+  CorvaneInitHelper::InitNetwork();
+
+  if (CommandLine(argc, argv).find("-toTray") != std::string::npos) {
+    window->hide();
+  } else {
+    window->show();
+  }
+
+  TerminationSignal termination;
+  auto deferred = std::make_unique<CorvaneDeferedInitHelper>();
+  QTimer::singleShot(0, deferred.get(), SLOT(Init()));
+
+  const int result = QApplication::exec();
+
+  CLOG(INFO) << "exit";
+  CorvaneInitHelper::StopClients();
+  CorvaneInitHelper::UnInitHttp();
+  // Stopped before the notice, so that it does not start the service that is told to end.
+  watchdog->Stop();
+  ElevatedService::SendExitNotice();
+  Singleton<UserAnalyticsManager>::Instance()->UnInit();
+  WriteSlidehostConnectionState(false);
   ReleaseLogger();
-  return 0;
+
+  deferred.reset();
+  window.reset();
+  styleSheet.reset();
+  application.reset();
+  return result;
 }

@@ -8,6 +8,7 @@
 #include "core/notify/NotificationNames.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
+#include "core/slidehost/SlidehostConnectionState.h"
 #include "core/thread/TimerQueueTimer.h"
 #include "core/utils/CommonUtils.h"
 #include "media/AirPlayController.h"
@@ -77,6 +78,7 @@ bool ClientController::ClientConnect(int platform, const std::string& guid, cons
   Singleton<UIController>::Instance()->EmitClientConnect();
   Singleton<NetworkController>::Instance()->NotifyLocalStatusChanged();
   CLOG(INFO) << kClientConnectedNotification;
+  WriteSlidehostConnectionState(true);
   return true;
 }
 
@@ -103,6 +105,7 @@ bool ClientController::ClientDisConnect(bool bPopupMsg) {
     guid_.clear();
   }
   Singleton<NetworkController>::Instance()->NotifyLocalStatusChanged();
+  WriteSlidehostConnectionState(false);
   return true;
 }
 

@@ -73,12 +73,14 @@ std::string HexText(const uint8_t* bytes, std::size_t count) {
 
 NetworkController::NetworkController()
     : phoneWorkers_([](const CommandPacket& packet) { ZLProtocolHandler::Instance()->ProcessPacket(packet); }),
+      localWorkers_([this](int id, const std::string& data) { return RespondLocalCommand(id, data); }),
       sendWork_(sendService_.get_executor()) {}
 
 NetworkController::~NetworkController() {
   // The program never destroys it; hosts and tests do, so stop the workers (which stops the
   // queue and frees any server thread waiting to push) before the servers go.
   phoneWorkers_.Stop();
+  localWorkers_.Stop();
   StopSendService();
 }
 
@@ -256,11 +258,20 @@ bool NetworkController::SendUdpCommand(const std::string& destination, uint16_t 
   return !error;
 }
 
-std::string NetworkController::GetLocalCommandPeerName() { return localServer_.GetPeerName(); }
+std::size_t NetworkController::GetLocalCommandSessionCount() { return localServer_.GetSessionCount(); }
 
-void NetworkController::NotifyLocalStatusChanged() { localWorkers_.NotifyStatusChanged(); }
+// A push without a local peer would be lost anyway: skip gathering the status for nobody.
+void NetworkController::NotifyLocalStatusChanged() {
+  if (localServer_.GetSessionCount() > 0) {
+    localWorkers_.NotifyStatusChanged();
+  }
+}
 
-void NetworkController::NotifyLocalStatusError() { localWorkers_.SendStatusWithError(1); }
+void NetworkController::NotifyLocalStatusError() {
+  if (localServer_.GetSessionCount() > 0) {
+    localWorkers_.SendStatusWithError(1);
+  }
+}
 
 bool NetworkController::RespondLocalCommand(int requestId, const std::string& json) {
   return localServer_.Response(requestId, json);

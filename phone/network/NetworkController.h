@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "companions/LocalCommandProtocolHandler.h"
+#include "companions/LocalPacketQueue.h"
 #include "companions/LocalTcpCommandServer.h"
 #include "phone/filetransfer/FileServer.h"
 #include "phone/queue/PacketWorkerPool.h"
@@ -64,7 +65,8 @@ class NetworkController {
                         const std::shared_ptr<boost::asio::ip::tcp::socket>& socket, uint8_t type,
                         const std::string& text, const std::string& sessionId);
 
-  std::string GetLocalCommandPeerName();
+  // The number of connected local command peers.
+  std::size_t GetLocalCommandSessionCount();
   void NotifyLocalStatusChanged();
   void NotifyLocalStatusError();
   bool RespondLocalCommand(int requestId, const std::string& json);
@@ -74,7 +76,7 @@ class NetworkController {
 
   // Members in the order they are built (torn down in reverse).
   ReceivedPacketQueue phoneQueue_;
-  ReceivedPacketQueue localQueue_;
+  LocalPacketQueue localQueue_;
   ClientTcpCommandServer tcpServer_;
   LocalTcpCommandServer localServer_;
   ClientUdpCommandServer udpServer_;

@@ -3,6 +3,8 @@
 #include <QObject>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,10 +15,12 @@
 #include "core/notify/NotificationNames.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
+#include "core/slidehost/SlidehostConnectionState.h"
 #include "core/utils/CommonUtils.h"
 #include "phone/client/ClientController.h"
 #include "phone/filetransfer/FileTransfer.h"
 #include "phone/filetransfer/FileTransferRegistry.h"
+#include "platform/ini/IniFile.h"
 #include "tests/support/TestRoot.h"
 
 namespace {
@@ -198,6 +202,24 @@ TEST_F(ClientControllerTest, LoginAndStopAllCloseTheOpenFileTransfers) {
   EXPECT_FALSE(during->IsOpen());
   EXPECT_EQ(registry->Find("k2"), nullptr);
   controller.ClientDisConnect(false);
+}
+
+TEST_F(ClientControllerTest, ThePresentationServiceLearnsOfTheConnection) {
+  const std::string config = SlidehostConfigPath();
+  std::filesystem::create_directories(std::filesystem::path(config).parent_path());
+  std::ofstream(config) << "[StartConfig]\nIsCorvaneConnected=0\nOther=kept\n";
+  const auto State = [&config] {
+    std::string value;
+    platform::IniFile::ReadString(config, "StartConfig", "IsCorvaneConnected", value);
+    return value;
+  };
+  ClientController controller(Fast());
+  ASSERT_TRUE(Connect(controller, "guid-1"));
+  EXPECT_EQ(State(), "1");
+  controller.ClientDisConnect(false);
+  EXPECT_EQ(State(), "0");
+  std::string other;
+  EXPECT_TRUE(platform::IniFile::ReadString(config, "StartConfig", "Other", other));
 }
 
 TEST_F(ClientControllerTest, SessionIdsAreFreshUuidTexts) {

@@ -62,7 +62,9 @@ bool InitLogger(const std::string& name, const std::string& folder, unsigned& ma
   if (!google::IsGoogleLoggingInitialized()) {
     google::InitGoogleLogging(name.c_str());
   }
-  google::SetLogFilenameExtension(".log");
+  // One file takes every severity from information up; its name says so, as crash reports look
+  // for the newest information log.
+  google::SetLogFilenameExtension(".info.log");
   google::SetLogDestination(google::GLOG_INFO, (folder + "/" + name + ".").c_str());
   google::SetLogDestination(google::GLOG_WARNING, "");
   google::SetLogDestination(google::GLOG_ERROR, "");

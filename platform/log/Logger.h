@@ -4,7 +4,7 @@
 
 // The logger additions every program calls around glog.
 
-// Opens the log of a program: files "<name>.<date>-<time>.<pid>.log" in `folder` (created 0700),
+// Opens the log of a program: files "<name>.<date>-<time>.<pid>.info.log" in `folder` (created 0700),
 // at most `maxFileSize` per file (values up to 4096 are megabytes, larger ones bytes) and at most
 // `maxFileCount` files of that name in the folder (older ones are removed). Lines are written
 // unbuffered. Returns false when the folder cannot be made; glog then keeps logging to stderr.

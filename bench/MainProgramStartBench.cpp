@@ -1,0 +1,171 @@
+// The main program's start-up, measured from outside as a user meets it:
+//  - StartToNetworkReady: from exec until the phone's command port (TCP 7991) takes a connection,
+//    with the elevated service launched through the elevation command on the way (a fake service
+//    that takes the exit notice); the median of repeated starts;
+//  - counters peak_rss_kb and idle_rss_kb: the program's peak and current resident memory after
+//    one second of idling once the network is ready.
+// Each start gets fresh home, runtime and machine folders and runs on the headless Qt platform.
+// Uses the product's fixed ports, so it must not run beside the end-to-end tests. The programs
+// are found beside the benchmark's build: ../bin/Corvane and ../tests/FakeCorvaneService.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+fs::path BuildFolder() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
+
+bool PortOpen(uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool open = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return open;
+}
+
+long StatusKb(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) {
+      return std::stol(line.substr(field.size() + 1));
+    }
+  }
+  return -1;
+}
+
+// A program folder with the program (hard link), its texts, the fake service and an elevation
+// command that runs the service directly.
+struct Installation {
+  fs::path root;
+  std::vector<std::string> environment;
+
+  Installation() {
+    std::string pattern = (fs::temp_directory_path() / "corvane-bench-XXXXXX").string();
+    root = ::mkdtemp(pattern.data());
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin / "corvane");
+    const fs::path source = BuildFolder() / "bin";
+    for (const auto& entry : fs::directory_iterator(source)) {
+      if (entry.path().filename() != "Corvane") {
+        fs::create_symlink(entry.path(), bin / entry.path().filename());
+      }
+    }
+    std::error_code ec;
+    fs::create_hard_link(source / "Corvane", bin / "Corvane", ec);
+    if (ec) {
+      fs::copy_file(source / "Corvane", bin / "Corvane");
+    }
+    fs::copy_file(BuildFolder() / "tests" / "FakeCorvaneService", bin / "CorvaneService");
+    const fs::path elevate = root / "elevate";
+    std::ofstream(elevate) << "#!/bin/sh\nexec \"$@\"\n";
+    fs::permissions(elevate, fs::perms::owner_all);
+    std::ofstream(bin / "corvane" / "config.ini") << "[GENERAL]\nElevationCommand=" << elevate.string() << "\n";
+    for (const char* folder : {"home/.config", "run", "system", "tmp"}) {
+      fs::create_directories(root / folder);
+      ::chmod((root / folder).c_str(), 0700);
+    }
+    environment = {"HOME=" + (root / "home").string(), "XDG_CONFIG_HOME=" + (root / "home/.config").string(),
+                   "XDG_RUNTIME_DIR=" + (root / "run").string(), "CORVANE_SYSTEM_ROOT=" + (root / "system").string(),
+                   "TMPDIR=" + (root / "tmp").string(), "CORVANE_FAKE_SERVICE_LOG=" + (root / "service.log").string(),
+                   "QT_QPA_PLATFORM=offscreen", "ASAN_OPTIONS=detect_leaks=0"};
+    for (const char* keep : {"PATH", "LANG"}) {
+      if (const char* value = std::getenv(keep)) {
+        environment.push_back(std::string(keep) + "=" + value);
+      }
+    }
+  }
+  ~Installation() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  pid_t Start() {
+    const std::string program = (root / "bin" / "Corvane").string();
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
+    std::vector<char*> envp;
+    for (std::string& variable : environment) {
+      envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+      pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+};
+
+void StartToNetworkReady(benchmark::State& state) {
+  if (!fs::exists(BuildFolder() / "tests" / "FakeCorvaneService") || !fs::exists(BuildFolder() / "bin" / "Corvane")) {
+    state.SkipWithError("needs Corvane and FakeCorvaneService (a build with tests)");
+    return;
+  }
+  if (PortOpen(7991)) {
+    state.SkipWithError("TCP 7991 is taken already");
+    return;
+  }
+  for (auto _ : state) {
+    Installation installation;
+    const auto start = Clock::now();
+    const pid_t pid = installation.Start();
+    bool ready = false;
+    while (pid > 0 && Clock::now() - start < std::chrono::seconds(60)) {
+      if (PortOpen(7991)) {
+        ready = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    if (!ready) {
+      state.SkipWithError("the program did not open its phone port");
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    state.counters["peak_rss_kb"] = static_cast<double>(StatusKb(pid, "VmHWM"));
+    state.counters["idle_rss_kb"] = static_cast<double>(StatusKb(pid, "VmRSS"));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    // The service ends on the exit notice; give it a moment before the next start looks for it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!ready) {
+      break;
+    }
+  }
+}
+
+BENCHMARK(StartToNetworkReady)->UseManualTime()->Iterations(1)->Repetitions(9)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

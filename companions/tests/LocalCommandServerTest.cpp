@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "companions/LocalCommandProtocolHandler.h"
+#include "companions/LocalPacketQueue.h"
+#include "companions/LocalTcpCommandServer.h"
+#include "companions/LocalTcpCommandSession.h"
+#include "companions/tests/LocalPeer.h"
+#include "phone/tests/LogCapture.h"
+
+namespace {
+
+// The local command server, its queue and its worker wired as NetworkController wires them, on
+// an ephemeral port.
+class LocalCommandServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    handler_ = std::make_unique<LocalCommandProtocolHandler>(
+        [this](int id, const std::string& data) { return server_.Response(id, data); });
+    ASSERT_TRUE(handler_->Start(&queue_, 1));
+    ASSERT_TRUE(server_.Init(&queue_, 1, 0));
+    port_ = server_.LocalPort();
+  }
+  void TearDown() override { handler_->Stop(); }
+
+  // A connected peer, once the server has taken it into its sessions.
+  std::unique_ptr<LocalPeer> Connect(std::size_t expectedSessions) {
+    auto peer = std::make_unique<LocalPeer>(port_);
+    for (int i = 0; i < 1000 && server_.GetSessionCount() < expectedSessions; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return peer;
+  }
+
+  static Json::Value Parse(const std::string& text) {
+    Json::Value value;
+    Json::Reader().parse(text, value);
+    return value;
+  }
+
+  LocalPacketQueue queue_;
+  LocalTcpCommandServer server_;
+  std::unique_ptr<LocalCommandProtocolHandler> handler_;
+  uint16_t port_ = 0;
+};
+
+TEST_F(LocalCommandServerTest, HandshakeIsAnsweredWithStyledState) {
+  auto peer = Connect(1);
+  peer->Send(101, "{}");
+  uint32_t id = 0;
+  std::string data;
+  ASSERT_TRUE(peer->Receive(id, data));
+  EXPECT_EQ(id, 102u);
+  EXPECT_EQ(data, "{\n   \"HandshakeState\" : true\n}\n");
+}
+
+// A command that is not answered is shown by the next, answered command arriving first.
+TEST_F(LocalCommandServerTest, CommandsThatAreDroppedOrNotAnsweredSendNothing) {
+  struct Case {
+    const char* name;
+    uint32_t id;
+    std::string data;
+  };
+  const Case cases[] = {
+      {"empty data is no JSON", 101, ""},
+      {"text that is no JSON", 101, "{not json"},
+      {"unknown id", 999, "{}"},
+      {"close hotspot has no answer", 112, "{}"},
+  };
+  auto peer = Connect(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peer->Send(c.id, c.data);
+    peer->Send(107, "{}");
+    uint32_t id = 0;
+    std::string data;
+    ASSERT_TRUE(peer->Receive(id, data));
+    EXPECT_EQ(id, 108u);
+  }
+}
+
+TEST_F(LocalCommandServerTest, StatusWithClosedHotspotAndNoPhoneHasOnlyTheFourMembers) {
+  for (uint32_t command : {107u, 114u}) {
+    SCOPED_TRACE(command);
+    auto peer = Connect(1);
+    peer->Send(command, "{}");
+    uint32_t id = 0;
+    std::string data;
+    ASSERT_TRUE(peer->Receive(id, data));
+    EXPECT_EQ(id, 108u);
+    const Json::Value status = Parse(data);
+    EXPECT_EQ(status.getMemberNames(),
+              (std::vector<std::string>{"ConnectionState", "HotspotState", "QrFilePath", "QrPassword"}));
+    EXPECT_FALSE(status["ConnectionState"].asBool());
+    EXPECT_FALSE(status["HotspotState"].asBool());
+    peer.reset();
+    for (int i = 0; i < 1000 && server_.GetSessionCount() > 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+}
+
+TEST_F(LocalCommandServerTest, RepliesAndPushesReachEveryPeer) {
+  auto first = Connect(1);
+  auto second = Connect(2);
+  ASSERT_EQ(server_.GetSessionCount(), 2u);
+  first->Send(101, "{}");
+  uint32_t id = 0;
+  std::string data;
+  for (LocalPeer* peer : {first.get(), second.get()}) {
+    ASSERT_TRUE(peer->Receive(id, data));
+    EXPECT_EQ(id, 102u);
+  }
+  handler_->SendStatusWithError(1);
+  for (LocalPeer* peer : {first.get(), second.get()}) {
+    ASSERT_TRUE(peer->Receive(id, data));
+    EXPECT_EQ(id, 108u);
+    EXPECT_EQ(Parse(data)["ErrorCode"].asInt(), 1);
+  }
+}
+
+TEST_F(LocalCommandServerTest, PushWithoutPeerIsLost) {
+  EXPECT_FALSE(server_.Response(108, "{}"));
+}
+
+TEST_F(LocalCommandServerTest, FrameLengthOutOfBoundsClosesTheSession) {
+  const uint32_t lengths[] = {0, 3, LocalTcpCommandSession::kMaxLength + 1, 0xFFFFFFFFu};
+  for (uint32_t length : lengths) {
+    SCOPED_TRACE(length);
+    auto peer = Connect(1);
+    peer->SendRaw(LocalPeer::Frame(length, 101, ""));
+    EXPECT_TRUE(peer->ClosedByServer());
+    for (int i = 0; i < 1000 && server_.GetSessionCount() > 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(server_.GetSessionCount(), 0u);
+  }
+}
+
+TEST_F(LocalCommandServerTest, PasswordsOfTheStatusStayOutOfTheLog) {
+  auto peer = Connect(1);
+  LogCapture log;
+  server_.Response(108, LocalCommandProtocolHandler::BuildStatusJson("/qr.bmp", "conn-secret", false, "", true,
+                                                                      "Hotspot", "ap-secret", 0));
+  EXPECT_TRUE(log.Contains("Send local Command"));
+  EXPECT_FALSE(log.Contains("conn-secret"));
+  EXPECT_FALSE(log.Contains("ap-secret"));
+}
+
+TEST(LocalTcpCommandServerStartTest, TakenPortFailsWithTheStartError) {
+  LocalPacketQueue queue;
+  LocalTcpCommandServer first;
+  ASSERT_TRUE(first.Init(&queue, 1, 0));
+  LogCapture log;
+  LocalTcpCommandServer second;
+  EXPECT_FALSE(second.Init(&queue, 1, first.LocalPort()));
+  EXPECT_TRUE(log.Contains("Local Tcp Command Server Start Error : "));
+}
+
+TEST(LocalCommandStatusTest, MembersFollowHotspotPhoneAndError) {
+  const Json::Value all = [] {
+    Json::Value value;
+    Json::Reader().parse(LocalCommandProtocolHandler::BuildStatusJson("/qr.bmp", "1234", true, "Pixel", true,
+                                                                      "Corvane_AB", "ap-pass", 1),
+                         value);
+    return value;
+  }();
+  EXPECT_EQ(all.getMemberNames(),
+            (std::vector<std::string>{"ConnectionName", "ConnectionState", "ErrorCode", "HotspotName", "HotspotState",
+                                      "Password", "QrFilePath", "QrPassword"}));
+  EXPECT_EQ(all["ConnectionName"].asString(), "Pixel");
+  EXPECT_EQ(all["HotspotName"].asString(), "Corvane_AB");
+  EXPECT_EQ(all["Password"].asString(), "ap-pass");
+  EXPECT_EQ(all["QrPassword"].asString(), "1234");
+}
+
+TEST(LocalPacketQueueTest, KeepsOrderAndWaitsForRoomInsteadOfDropping) {
+  LocalPacketQueue queue(2);
+  ASSERT_TRUE(queue.Push({1, "a"}));
+  ASSERT_TRUE(queue.Push({2, "b"}));
+  std::thread producer([&] { queue.Push({3, "c"}); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  LocalCommandPacket packet;
+  for (uint32_t expected : {1u, 2u, 3u}) {
+    ASSERT_TRUE(queue.Pop(packet, true));
+    EXPECT_EQ(packet.id, expected);
+  }
+  producer.join();
+  EXPECT_FALSE(queue.Pop(packet, false));
+}
+
+TEST(LocalPacketQueueTest, StopReleasesWaitersOnBothSides) {
+  LocalPacketQueue queue(1);
+  ASSERT_TRUE(queue.Push({1, ""}));
+  bool pushed = true;
+  std::thread producer([&] { pushed = queue.Push({2, ""}); });
+  LocalPacketQueue empty;
+  bool popped = true;
+  std::thread consumer([&] {
+    LocalCommandPacket packet;
+    popped = empty.Pop(packet, true);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  queue.Stop();
+  empty.Stop();
+  producer.join();
+  consumer.join();
+  EXPECT_FALSE(pushed);
+  EXPECT_FALSE(popped);
+}
+
+}  // namespace

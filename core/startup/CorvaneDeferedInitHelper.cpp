@@ -1,0 +1,24 @@
+#include "core/startup/CorvaneDeferedInitHelper.h"
+
+#include "companions/BlackboardController.h"
+#include "companions/BoardCameraDeviceWatch.h"
+#include "core/gui/WidgetFactory.h"
+#include "core/notify/Singleton.h"
+#include "core/startup/CorvaneInitHelper.h"
+#include "core/update/VeskUpdateManager.h"
+#include "media/AirPlayController.h"
+#include "platform/log/Log.h"
+
+void CorvaneDeferedInitHelper::Init() {
+  VeskUpdateManager* update = Singleton<VeskUpdateManager>::Instance();
+  if (!update->Init()) {
+    update->Release();
+  }
+  // Made here, on the main thread, so that it belongs to the main thread.
+  Singleton<WidgetFactory>::Instance();
+  Singleton<BlackboardController>::Instance();
+  Singleton<BoardCameraDeviceWatch>::Instance()->RegisterDeviceChangeCallbacks();
+  CorvaneInitHelper::ReportInstalledProducts();
+  Singleton<AirPlayController>::Instance()->Impl().StartServer();
+  CLOG(INFO) << "deferred start-up done";
+}

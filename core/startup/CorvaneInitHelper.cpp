@@ -1,0 +1,117 @@
+#include "core/startup/CorvaneInitHelper.h"
+
+#include <json/json.h>
+
+#include <QString>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "companions/VNController.h"
+#include "companions/VeskCameraController.h"
+#include "core/analytics/UserAnalyticsManager.h"
+#include "core/identity/MachineCode.h"
+#include "core/lang/ResourceBundle.h"
+#include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
+#include "core/utils/CommonUtils.h"
+#include "phone/client/ClientController.h"
+#include "phone/hotspot/HotspotController.h"
+#include "phone/netmgr/ZLNetworkManager.h"
+#include "phone/network/NetworkController.h"
+#include "platform/httpclient/HttpInit.h"
+#include "platform/log/Log.h"
+#include "platform/log/Logger.h"
+#include "platform/registry/RegistryStore.h"
+#include "ui/PopUpMessage.h"
+
+namespace {
+
+constexpr char kPackageFile[] = "app-package.json";
+constexpr char kProductsKey[] = "SOFTWARE\\tavix";
+// Everything the HTTP library can set up.
+constexpr int kHttpInitAll = 3;
+
+}  // namespace
+
+void CorvaneInitHelper::InitResourceBundle() { ResourceBundle::Instance()->Init(); }
+
+void CorvaneInitHelper::LoadMachineCode() { Singleton<MachineCode>::Instance()->LoadOnce(); }
+
+void CorvaneInitHelper::InitApplicationSetting() { Singleton<ApplicationSetting>::Instance()->Init(); }
+
+std::string CorvaneInitHelper::ReadDistributionChannel() {
+  std::string channel;
+  std::ifstream file(CommonUtils::ResolveModulePath(kPackageFile));
+  if (file) {
+    Json::CharReaderBuilder builder;
+    Json::Value root;
+    std::string errors;
+    try {
+      if (Json::parseFromStream(builder, file, &root, &errors) && root.isObject() &&
+          root["distribution_tag"].isString()) {
+        channel = root["distribution_tag"].asString();
+      }
+    } catch (const std::exception& error) {
+      CLOG(WARNING) << kPackageFile << " unreadable: " << error.what();
+    }
+  }
+  return channel.empty() ? "development" : channel;
+}
+
+void CorvaneInitHelper::FirstOpenCheck() {
+  const std::string channel = ReadDistributionChannel();
+  CLOG(INFO) << "Start Channel:" << channel;
+  Singleton<UserAnalyticsManager>::Instance()->SendStartupChannel(
+      channel, Singleton<ApplicationSetting>::Instance()->IsFirstOpen());
+}
+
+void CorvaneInitHelper::InitHotspotController() { Singleton<HotspotController>::Instance()->Init(); }
+
+void CorvaneInitHelper::InitVnController() { Singleton<VNController>::Instance()->Start(1); }
+
+void CorvaneInitHelper::InitVeskCameraController() { Singleton<VeskCameraController>::Instance()->Start(1); }
+
+void CorvaneInitHelper::InitHttp() { HttpInit::InitHttp(MlogHappened, kHttpInitAll); }
+
+void CorvaneInitHelper::InitNetwork() {
+  CLOG(INFO) << "init network";
+  if (!Singleton<NetworkController>::Instance()->Init(1)) {
+    CLOG(WARNING) << "listen network fail,port is used";
+    PopUpMessage("listen network fail,port is used").exec();
+  }
+  ZLNetworkManager* fileNetwork = ZLNetworkManager::GetInstance();
+  CLOG(INFO) << "init old file network";
+  fileNetwork->StartFileDataServer();
+}
+
+void CorvaneInitHelper::StopClients() { Singleton<ClientController>::Instance()->Stop(); }
+
+void CorvaneInitHelper::UnInitHttp() { HttpInit::UnInitHttp(); }
+
+void CorvaneInitHelper::ReportInstalledProducts() {
+  ApplicationSetting* setting = Singleton<ApplicationSetting>::Instance();
+  if (setting->IsProductInstallingCheckedToday()) {
+    return;
+  }
+  setting->SetProductInstallingCheckedDate();
+  UserAnalyticsManager* analytics = Singleton<UserAnalyticsManager>::Instance();
+  if (IsProductInstalled("VeskCamera")) {
+    analytics->SendTavixProductInstallingCamera();
+  }
+  if (IsProductInstalled("VeskNote")) {
+    analytics->SendTavixProductInstallingVn3();
+  }
+  if (IsProductInstalled("VeskNote5")) {
+    analytics->SendTavixProductInstallingVn5();
+  }
+}
+
+bool CorvaneInitHelper::IsProductInstalled(const std::string& name) {
+  for (const std::string& subKey : platform::RegistryStore::ListSubKeys(platform::RegistryRoot::LocalMachine, kProductsKey)) {
+    if (subKey == name) {
+      return true;
+    }
+  }
+  return false;
+}

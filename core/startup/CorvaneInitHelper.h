@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+// The start-up and exit steps of the main program that main calls one by one, in its order.
+// Main thread only.
+class CorvaneInitHelper {
+ public:
+  static void InitResourceBundle();
+  static void LoadMachineCode();
+  static void InitApplicationSetting();
+  // Reports the distribution channel of "app-package.json" beside the program (and a first start).
+  static void FirstOpenCheck();
+  static void InitHotspotController();
+  static void InitVnController();
+  static void InitVeskCameraController();
+  static void InitHttp();
+  // Opens the phone's servers; a port that cannot be opened is told to the user and start-up goes
+  // on without the servers that did not start.
+  static void InitNetwork();
+  static void StopClients();
+  static void UnInitHttp();
+
+  // Once a day, the maker's other programs that are installed on this PC go to analytics.
+  static void ReportInstalledProducts();
+  // True when the product key of the maker has a sub-key of exactly this name.
+  static bool IsProductInstalled(const std::string& name);
+
+  // The channel of the installation: "distribution_tag" of "app-package.json", or "development".
+  static std::string ReadDistributionChannel();
+};

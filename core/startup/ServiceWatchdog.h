@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+// Starts the elevated service again whenever it is gone, at most twice within five minutes: the
+// third loss within five minutes of the first of two restarts ends the watch for good. Start and
+// Stop belong to the main thread; the watch runs on a thread of its own. Stop ends the watch and
+// joins it: once the program is shutting down (or has handed over to an update) the service is
+// meant to be gone and must not come back.
+class ServiceWatchdog {
+ public:
+  static constexpr std::chrono::milliseconds kPollInterval{1000};
+  static constexpr std::chrono::milliseconds kRestartWindow{300000};
+
+  ServiceWatchdog() = default;
+  ~ServiceWatchdog();
+  ServiceWatchdog(const ServiceWatchdog&) = delete;
+  ServiceWatchdog& operator=(const ServiceWatchdog&) = delete;
+
+  void Start();
+  void Stop();
+  // True while the watch runs (it ends by itself after too many restarts).
+  bool Running();
+
+ private:
+  void ServiceWatchdogThread();
+  // Waits one poll interval; false when asked to stop.
+  bool Pause();
+
+  std::mutex mutex_;
+  std::condition_variable stopRequested_;
+  bool stopping_ = false;
+  bool running_ = false;
+  std::thread thread_;
+  // Launch times in milliseconds of the steady clock, oldest first, at most two; the watch
+  // thread's own.
+  std::deque<uint64_t> history_;
+};

@@ -1,0 +1,61 @@
+#include "core/startup/SingleInstance.h"
+
+#include <thread>
+
+#include "core/lang/ResourceBundle.h"
+#include "core/startup/InstanceMutexes.h"
+#include "core/utils/CommonUtils.h"
+#include "platform/msgbox/MessageBox.h"
+#include "platform/process/Process.h"
+
+namespace {
+
+bool TellsOfAnotherInstance(int status) {
+  return status == InstanceMutexes::kErrorAlreadyExists || status == InstanceMutexes::kErrorAccessDenied;
+}
+
+}  // namespace
+
+bool SingleInstance::CheckSingleInstance() {
+  if (TellsOfAnotherInstance(InstanceMutexes::LocalStatus())) {
+    return false;
+  }
+  if (TellsOfAnotherInstance(InstanceMutexes::GlobalStatus())) {
+    ShowMultiUserMessage();
+    return false;
+  }
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    bool listed = false;
+    const int running = CountSameNamedProcesses(listed);
+    if (!listed) {
+      return false;
+    }
+    if (running < 2) {
+      return true;
+    }
+    // This process is one of the two: the other may be a copy that is still ending.
+    std::this_thread::sleep_for(kAttemptPause);
+  }
+  ShowMultiUserMessage();
+  return false;
+}
+
+void SingleInstance::ShowMultiUserMessage() {
+  ResourceBundle* texts = ResourceBundle::Instance();
+  platform::MessageBoxW(texts->getStringWithKey(L"corvane_multiuser_content"),
+                        texts->getStringWithKey(L"corvane_multiuser_title"));
+}
+
+int SingleInstance::CountSameNamedProcesses(bool& listed) {
+  const std::vector<platform::ProcessEntry> processes = platform::Process::List();
+  listed = !processes.empty();
+  // The name is compared with case, as the Windows original compares "Corvane.exe".
+  const std::string name = CommonUtils::GetAppName();
+  int count = 0;
+  for (const platform::ProcessEntry& entry : processes) {
+    if (entry.exeName == name && ++count == 2) {
+      break;
+    }
+  }
+  return count;
+}

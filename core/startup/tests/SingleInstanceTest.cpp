@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/startup/InstanceMutexes.h"
+#include "core/startup/SingleInstance.h"
+#include "platform/msgbox/MessageBox.h"
+#include "platform/mutex/NamedMutex.h"
+#include "platform/process/Process.h"
+#include "tests/support/TestRoot.h"
+
+namespace {
+
+// Each case is a process of its own, so the program's mutexes are made once per case.
+class SingleInstanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetMessageBoxPresenter([this](const std::wstring& text, const std::wstring&) { boxes_.push_back(text); });
+  }
+  void TearDown() override { platform::SetMessageBoxPresenter(nullptr); }
+
+  std::vector<std::wstring> boxes_;
+};
+
+TEST_F(SingleInstanceTest, CopyInTheSameSessionEndsQuietly) {
+  platform::NamedMutex other;
+  ASSERT_TRUE(other.Create("Corvane"));
+  InstanceMutexes::Create();
+  EXPECT_EQ(InstanceMutexes::LocalStatus(), InstanceMutexes::kErrorAlreadyExists);
+  EXPECT_EQ(InstanceMutexes::GlobalStatus(), 0) << "the global mutex is not attempted";
+  EXPECT_FALSE(SingleInstance::CheckSingleInstance());
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(SingleInstanceTest, CopyWhileAnotherSessionRunsOneTellsTheUser) {
+  platform::NamedMutex otherSession;
+  ASSERT_TRUE(otherSession.Create("Global\\Corvane"));
+  InstanceMutexes::Create();
+  EXPECT_EQ(InstanceMutexes::LocalStatus(), 0);
+  EXPECT_EQ(InstanceMutexes::GlobalStatus(), InstanceMutexes::kErrorAlreadyExists);
+  EXPECT_FALSE(SingleInstance::CheckSingleInstance());
+  EXPECT_EQ(boxes_.size(), 1u);
+}
+
+// Processes that carry the program's name without holding its mutexes, such as a copy that is
+// still ending.
+class SameNamedProcesses {
+ public:
+  explicit SameNamedProcesses(int count) {
+    const std::string program = corvane::test::TestRoot() + "/Corvane";
+    std::filesystem::copy_file("/bin/sleep", program);
+    for (int i = 0; i < count; ++i) {
+      pid_t pid = 0;
+      EXPECT_TRUE(platform::Process::Start(program, {"60"}, pid));
+      pids_.push_back(pid);
+    }
+  }
+  ~SameNamedProcesses() {
+    for (pid_t pid : pids_) {
+      EndOne(pid);
+    }
+  }
+  void EndFirst() {
+    EndOne(pids_.front());
+    pids_.erase(pids_.begin());
+  }
+
+ private:
+  static void EndOne(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  std::vector<pid_t> pids_;
+};
+
+// The test program is not named Corvane: two other processes of that name stand for this copy
+// and the other one. One case, as process names are seen machine-wide.
+TEST_F(SingleInstanceTest, FirstCopyRunsAndAnotherSameNamedProcessIsWaitedForFourTimes) {
+  InstanceMutexes::Create();
+  EXPECT_EQ(InstanceMutexes::LocalStatus(), 0);
+  EXPECT_EQ(InstanceMutexes::GlobalStatus(), 0);
+  EXPECT_TRUE(SingleInstance::CheckSingleInstance());
+  EXPECT_TRUE(boxes_.empty());
+  {
+    SCOPED_TRACE("the other process stays");
+    SameNamedProcesses others(2);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(SingleInstance::CheckSingleInstance());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, SingleInstance::kAttempts * SingleInstance::kAttemptPause);
+    EXPECT_EQ(boxes_.size(), 1u);
+  }
+  std::filesystem::remove(corvane::test::TestRoot() + "/Corvane");
+  boxes_.clear();
+  {
+    SCOPED_TRACE("the other process ends during the waits");
+    SameNamedProcesses others(2);
+    std::thread ender([&others] {
+      std::this_thread::sleep_for(SingleInstance::kAttemptPause / 2);
+      others.EndFirst();
+    });
+    EXPECT_TRUE(SingleInstance::CheckSingleInstance());
+    ender.join();
+    EXPECT_TRUE(boxes_.empty());
+  }
+}
+
+}  // namespace

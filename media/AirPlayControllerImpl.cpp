@@ -1,0 +1,5 @@
+#include "media/AirPlayControllerImpl.h"
+
+#include "platform/log/Log.h"
+
+void AirPlayControllerImpl::StartServer() { CLOG(WARNING) << "not available"; }

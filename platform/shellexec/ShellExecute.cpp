@@ -1,0 +1,101 @@
+#include "platform/shellexec/ShellExecute.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "platform/log/Log.h"
+#include "platform/process/Process.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::mutex g_commandMutex;
+std::string g_elevationCommand = kDefaultElevationCommand;
+
+// The child is ours to reap; left alone it would stay a zombie that still looks like a running
+// program to a process list.
+void ReapWhenDone(pid_t pid) {
+  std::thread([pid] {
+    int exitCode = 0;
+    Process::Wait(pid, -1, exitCode);
+  }).detach();
+}
+
+bool IsExecutableFile(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && path[0] == '/' && fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The elevation command has become the program when the process runs the program's file.
+bool RunsFile(pid_t pid, const std::string& file) {
+  std::error_code ec;
+  return fs::equivalent("/proc/" + std::to_string(pid) + "/exe", file, ec);
+}
+
+bool StartElevated(const ShellExecuteInfo& info) {
+  const std::string command = ElevationCommand();
+  std::vector<std::string> arguments{info.file};
+  arguments.insert(arguments.end(), info.parameters.begin(), info.parameters.end());
+  pid_t pid = 0;
+  if (!Process::Start(command, arguments, pid)) {
+    return false;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kElevationWait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (RunsFile(pid, info.file)) {
+      ReapWhenDone(pid);
+      return true;
+    }
+    int exitCode = 0;
+    if (Process::Wait(pid, 20, exitCode) == Process::WaitResult::kExited) {
+      if (exitCode == 0) {
+        return true;  // the program ran, and is done already
+      }
+      CLOG(WARNING) << "elevation command " << command << " ended with " << exitCode << " before running "
+                    << info.file;
+      return false;
+    }
+  }
+  CLOG(WARNING) << "elevation of " << info.file << " not granted within " << kElevationWait.count() << " s";
+  ReapWhenDone(pid);
+  return false;
+}
+
+}  // namespace
+
+bool ShellExecuteExW(const ShellExecuteInfo& info) {
+  if (!IsExecutableFile(info.file)) {
+    CLOG(WARNING) << "not an executable file: " << info.file;
+    return false;
+  }
+  if (info.verb == "runas") {
+    return StartElevated(info);
+  }
+  if (info.verb != "open") {
+    CLOG(ERROR) << "verb not supported: " << info.verb;
+    return false;
+  }
+  pid_t pid = 0;
+  if (!Process::Start(info.file, info.parameters, pid)) {
+    return false;
+  }
+  ReapWhenDone(pid);
+  return true;
+}
+
+void SetElevationCommand(const std::string& command) {
+  std::lock_guard<std::mutex> lock(g_commandMutex);
+  g_elevationCommand = command;
+}
+
+std::string ElevationCommand() {
+  std::lock_guard<std::mutex> lock(g_commandMutex);
+  return g_elevationCommand;
+}
+
+}  // namespace platform

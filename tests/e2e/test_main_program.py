@@ -1,0 +1,309 @@
+#!/usr/bin/env python3
+"""End-to-end: the main program Corvane started for real under its own Xvfb, from a program folder
+of its own with a fake elevated service (CorvaneService) beside it and a recording elevation command.
+Every test gets fresh home, runtime and machine folders. Uses the fixed ports 7989 and 7991."""
+
+import argparse
+import glob
+import os
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes"))
+
+import netns  # noqa: E402
+from phone_simulator import PhoneSimulator  # noqa: E402
+
+PROGRAM = None
+SERVICE = None
+DISPLAY = None
+
+READY_LINE = "deferred start-up done"
+
+
+def wait_until(predicate, timeout=60.0, step=0.05):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    return predicate()
+
+
+class Installation:
+    """A program folder with Corvane (a hard link, so that the program finds its siblings here),
+    links to its texts, optionally the fake service, and the settings folders of one user."""
+
+    def __init__(self, with_service=True, elevation="exec"):
+        self.root = tempfile.mkdtemp(prefix="corvane-e2e-")
+        self.bin = os.path.join(self.root, "bin")
+        os.makedirs(os.path.join(self.bin, "corvane"))
+        source_bin = os.path.dirname(PROGRAM)
+        for name in os.listdir(source_bin):
+            if name != "Corvane":
+                os.symlink(os.path.join(source_bin, name), os.path.join(self.bin, name))
+        self.program = os.path.join(self.bin, "Corvane")
+        try:
+            os.link(PROGRAM, self.program)
+        except OSError:
+            shutil.copy2(PROGRAM, self.program)
+        if with_service:
+            shutil.copy2(SERVICE, os.path.join(self.bin, "CorvaneService"))
+        self.elevate_args = os.path.join(self.root, "elevate.args")
+        self.elevate = os.path.join(self.root, "elevate")
+        body = {"exec": f'echo "$@" >> {self.elevate_args}\nexec "$@"\n', "refuse": "exit 126\n"}[elevation]
+        with open(self.elevate, "w") as f:
+            f.write("#!/bin/sh\n" + body)
+        os.chmod(self.elevate, 0o700)
+        with open(os.path.join(self.bin, "corvane", "config.ini"), "w") as f:
+            f.write(f"[GENERAL]\nElevationCommand={self.elevate}\n")
+        self.service_log = os.path.join(self.root, "service.log")
+        self.home = os.path.join(self.root, "home")
+        self.config = os.path.join(self.home, ".config")
+        self.env = dict(os.environ)
+        for variable, path, mode in (("HOME", self.home, 0o700), ("XDG_CONFIG_HOME", self.config, 0o700),
+                                     ("XDG_RUNTIME_DIR", os.path.join(self.root, "run"), 0o700),
+                                     ("CORVANE_SYSTEM_ROOT", os.path.join(self.root, "system"), 0o755),
+                                     ("TMPDIR", os.path.join(self.root, "tmp"), 0o700)):
+            os.makedirs(path, exist_ok=True)
+            os.chmod(path, mode)
+            self.env[variable] = path
+        self.env.update({"DISPLAY": DISPLAY, "CORVANE_FAKE_SERVICE_LOG": self.service_log,
+                         "ASAN_OPTIONS": "detect_leaks=0"})
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.processes = []
+
+    def start(self, *args, prefix=()):
+        process = subprocess.Popen([*prefix, self.program, *args], env=self.env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(process)
+        return process
+
+    def program_folder(self):
+        return os.path.join(self.config, "Tavix", "Corvane")
+
+    def log(self):
+        text = ""
+        for path in sorted(glob.glob(os.path.join(self.program_folder(), "logs", "*.info.log"))):
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text += f.read()
+        return text
+
+    def service_lines(self):
+        try:
+            with open(self.service_log) as f:
+                return [line.strip() for line in f if line.strip()]
+        except FileNotFoundError:
+            return []
+
+    def wait_ready(self, process):
+        return wait_until(lambda: READY_LINE in self.log() or process.poll() is not None) and process.poll() is None
+
+    def close(self):
+        for process in self.processes:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        # The next test's program must not take this service for its own.
+        for line in self.service_lines():
+            if line.startswith("started "):
+                pid = int(line.split()[1])
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                wait_until(lambda: not os.path.exists(f"/proc/{pid}"), timeout=20)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def window_viewable(env):
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=env, capture_output=True, text=True).stdout
+    for line in tree.splitlines():
+        if '"Corvane"' in line:
+            window_id = line.split()[0]
+            info = subprocess.run(["xwininfo", "-id", window_id], env=env, capture_output=True, text=True).stdout
+            if "IsViewable" in info:
+                return True
+    return False
+
+
+class MainProgramTest(unittest.TestCase):
+    def install(self, **kwargs):
+        installation = Installation(**kwargs)
+        self.addCleanup(installation.close)
+        return installation
+
+    def start_ready(self, installation, *args):
+        process = installation.start(*args)
+        self.assertTrue(installation.wait_ready(process),
+                        f"not ready (exit code {process.poll()}):\n" + installation.log()[-4000:])
+        return process
+
+    def test_termination_leaves_through_the_exit_sequence_and_tells_the_service(self):
+        inst = self.install()
+        process = self.start_ready(inst)
+        with open(inst.elevate_args) as f:
+            self.assertEqual(f.read().split(), [os.path.join(inst.bin, "CorvaneService")] * 2)
+        self.assertNotIn("listen network fail", inst.log())
+        # Every server is up, the local command server last: a local peer gets its handshake.
+        with socket.create_connection(("127.0.0.1", 7996), timeout=10) as peer:
+            peer.sendall(struct.pack("<II", 6, 101) + b"{}")
+            head = peer.recv(8, socket.MSG_WAITALL)
+            length, message = struct.unpack("<II", head)
+            body = peer.recv(length - 4, socket.MSG_WAITALL)
+        self.assertEqual(message, 102)
+        self.assertIn(b'"HandshakeState" : true', body)
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual(process.wait(timeout=60), 0)
+        self.assertEqual([line for line in inst.service_lines() if not line.startswith("started")], ["00 FF"])
+        log = inst.log()
+        self.assertIn("asked to end; leaving through the exit sequence", log)
+        self.assertIn("exit", log)
+        # The watchdog ended with the program: nothing started the service again.
+        time.sleep(2)
+        self.assertEqual(len([l for l in inst.service_lines() if l.startswith("started")]), 1)
+
+    def test_a_service_that_keeps_dying_is_restarted_twice_then_left_down(self):
+        inst = self.install()
+        process = self.start_ready(inst)
+
+        def starts():
+            return [int(line.split()[1]) for line in inst.service_lines() if line.startswith("started ")]
+
+        for expected in (2, 3):
+            os.kill(starts()[-1], signal.SIGKILL)
+            self.assertTrue(wait_until(lambda: len(starts()) == expected, timeout=30), f"restart {expected - 1}")
+        os.kill(starts()[-1], signal.SIGKILL)
+        self.assertTrue(wait_until(lambda: "it is not started again" in inst.log(), timeout=30))
+        time.sleep(2)
+        self.assertEqual(len(starts()), 3)
+        self.assertIsNone(process.poll())
+
+    def test_a_second_copy_brings_up_the_first_and_ends(self):
+        inst = self.install()
+        first = self.start_ready(inst, "-toTray")
+        self.assertFalse(window_viewable(inst.env), "-toTray shows the window")
+        second = inst.start()
+        self.assertEqual(second.wait(timeout=60), 255)
+        self.assertTrue(wait_until(lambda: window_viewable(inst.env), timeout=20), "first copy not shown")
+        self.assertIsNone(first.poll())
+        self.assertIn("another copy of the program asked for the window", inst.log())
+
+    def test_without_a_service_start_up_ends_with_code_1(self):
+        cases = (("no service program", dict(with_service=False)),
+                 ("elevation refused", dict(with_service=True, elevation="refuse")))
+        for name, kwargs in cases:
+            with self.subTest(name):
+                inst = self.install(**kwargs)
+                process = inst.start()
+                self.assertEqual(process.wait(timeout=60), 1)
+                log = inst.log()
+                self.assertIn("Start Service Fail", log)
+                self.assertNotIn("start service demon", log)
+
+    def test_a_taken_phone_port_is_reported_and_the_program_keeps_running(self):
+        blocker = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        blocker.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        blocker.bind(("0.0.0.0", 7991))
+        blocker.listen(1)
+        self.addCleanup(blocker.close)
+        inst = self.install()
+        process = self.start_ready(inst)
+        log = inst.log()
+        self.assertIn("Tcp Command Server Start Error", log)
+        self.assertIn("listen network fail,port is used", log)
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual(process.wait(timeout=60), 0)
+
+    def test_a_phone_logs_in_to_the_running_program(self):
+        if os.geteuid() != 0:
+            self.skipTest("network namespaces need root")
+        inst = self.install()
+        with netns.NamespacePair(tag="cm") as net:
+            process = inst.start(prefix=net.pc_command([]))
+            self.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()})")
+            answers = {}
+
+            def phone_side():
+                # The simulator's sockets and threads must all live in the phone's namespace.
+                net.enter_phone_side()
+                with PhoneSimulator(net.pc_ip, net.phone_ip) as phone:
+                    login = phone.login()
+                    answers["login"] = login.json if login is not None else None
+                    process.send_signal(signal.SIGTERM)
+                    answers["exit"] = process.wait(timeout=60)
+
+            side = threading.Thread(target=phone_side)
+            side.start()
+            side.join(120)
+            self.assertIsNotNone(answers.get("login"), "no login answer")
+            self.assertEqual(answers["login"].get("result"), "1")
+            self.assertEqual(answers.get("exit"), 0)
+            self.assertEqual([line for line in inst.service_lines() if not line.startswith("started")], ["00 FF"])
+
+    def test_a_crash_writes_a_report_without_passwords(self):
+        inst = self.install()
+        folder = inst.program_folder()
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "config.ini"), "w") as f:
+            f.write("[GENERAL]\nPassword=conn-Secret-42\nap_pass=ApSecret77\n")
+        process = self.start_ready(inst)
+        process.send_signal(signal.SIGSEGV)
+        self.assertEqual(process.wait(timeout=60), -signal.SIGSEGV)
+        reports = glob.glob(os.path.join(folder, "crash-*.txt"))
+        self.assertEqual(len(reports), 1)
+        with open(reports[0], encoding="utf-8", errors="replace") as f:
+            report = f.read()
+        for field in ("AppKey: ", "AppVersion: ", "DeviceId: ", "Signal: SIGSEGV 11", "Backtrace:",
+                      "Log:\n", "Application version: "):
+            self.assertIn(field, report)
+        self.assertNotIn("conn-Secret-42", report)
+        self.assertNotIn("ApSecret77", report)
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    return xvfb, ":" + number.decode().strip()
+
+
+def main():
+    global PROGRAM, SERVICE, DISPLAY
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--service", required=True)
+    parser.add_argument("--simulator")
+    args, rest = parser.parse_known_args()
+    PROGRAM, SERVICE = os.path.abspath(args.program), os.path.abspath(args.service)
+    if shutil.which("Xvfb") is None:
+        print("SKIP: Xvfb is not installed")
+        return 77
+    xvfb, DISPLAY = start_xvfb()
+    try:
+        program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
+        return 0 if program.result.wasSuccessful() else 1
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
