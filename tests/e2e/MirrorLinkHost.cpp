@@ -1,0 +1,135 @@
+// The PC side of the phone's mirror and recording features for end-to-end tests: the phone link's
+// servers and dispatcher with the real act 4 (whiteboard slides), 6, 13 and 14 handlers, the video
+// stream server and the recording receiver. A stand-in login keeps the phone (act 1 cmd 1, answered
+// with act 1 cmd 22). The video display is a double that prints "UNIT <length> <key frame 0/1>"
+// for every unit it is handed. Commands on stdin, one per line:
+//   RECORD       start the recording receiver for the phone; prints "RECORDING <0|-1>"
+//   STOP <name>  give the recording its final name; prints "STOPPED <1|0>"
+//   VN           ask the whiteboard program whether it can be used; prints "VN <number>"
+// Prints "RECORDS <folder>" and "READY" once the phone link listens; runs until stdin closes.
+#include <glog/logging.h>
+
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
+#include "core/utils/CommonUtils.h"
+#include "media/ZLRecorderActionProcessor.h"
+#include "media/ZLVideoDisplay.h"
+#include "phone/client/ClientController.h"
+#include "phone/dispatch/ProtocolTargets.h"
+#include "phone/dispatch/ZLProtocolHandler.h"
+#include "phone/filetransfer/PhoneFileLink.h"
+#include "phone/netmgr/ZLNetworkManager.h"
+#include "phone/network/NetworkController.h"
+#include "phone/packet/JsonText.h"
+#include "phone/packet/ZLJsonPacket.h"
+#include "phone/server/ClientTcpCommandServer.h"
+
+namespace {
+
+std::mutex outputMutex;
+
+void Print(const std::string& line) {
+  std::lock_guard<std::mutex> lock(outputMutex);
+  std::cout << line << std::endl;
+}
+
+class HostPhone {
+ public:
+  void LogIn(const std::string& ip, const std::string& local, const std::string& guid) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ip_ = ip;
+    local_ = local;
+    guid_ = guid;
+  }
+  std::string Ip() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ip_;
+  }
+  std::string Local() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return local_;
+  }
+  std::string Guid() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return guid_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string ip_;
+  std::string local_;
+  std::string guid_;
+};
+
+class PrintingDisplay : public ZLVideoDisplay::Double {
+ public:
+  bool Start() override { return true; }
+  int PushStreamPacket(std::vector<uint8_t> packet, bool keyFrame) override {
+    Print("UNIT " + std::to_string(packet.size()) + " " + (keyFrame ? "1" : "0"));
+    return 1;
+  }
+  void SetCloseCallback(std::function<void()>) override {}
+  void quit() override { Print("DISPLAY QUIT"); }
+};
+
+ProtocolTargets HostTargets(HostPhone& phone) {
+  ProtocolTargets t = FeatureTargets();
+  t.clientIp = [&phone] { return phone.Ip(); };
+  t.isClientConnected = [&phone] { return !phone.Ip().empty(); };
+  t.session = [&phone](const ZLJsonPacket& packet) {
+    if (packet.GetCmd() != 1) {
+      return;
+    }
+    const Json::Value& uid = packet.Value()["uid"];
+    phone.LogIn(packet.PeerIpText(), packet.LocalIpText(), uid.isString() ? uid.asString() : std::string());
+    Singleton<ClientController>::Instance()->ClientConnect(0, phone.Guid(), packet.PeerIpText(),
+                                                           packet.LocalIpText(), L"sim", "1");
+    Json::Value answer;
+    answer["act"] = 1;
+    answer["cmd"] = 22;
+    answer["result"] = "1";
+    answer["session"] = Singleton<ClientController>::Instance()->NewSessionId();
+    Singleton<NetworkController>::Instance()->SendTcpJsonCommand(packet.PeerIpText(), ClientTcpCommandServer::kPort,
+                                                                 StyledJson(answer), packet.LocalIpText());
+  };
+  t.sessionBytes = [](const CommandPacket&) { Singleton<ClientController>::Instance()->UpdateLastBeat(); };
+  return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  FLAGS_logtostderr = true;
+  google::InitGoogleLogging(argv[0]);
+  HostPhone phone;
+  ApplicationSetting* settings = Singleton<ApplicationSetting>::Instance();
+  settings->Init();
+  Singleton<ClientController>::Instance();
+  settings->SetClientGuidSource([&phone] { return phone.Guid(); });
+  PhoneFileLink::SetClientIpSource([&phone] { return phone.Ip(); });
+  ZLVideoDisplay::SetDoubleForTesting(std::make_shared<PrintingDisplay>());
+  ZLProtocolHandler::Instance()->ReplaceTargets(HostTargets(phone));
+  if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1)) {
+    std::cerr << "listen network fail,port is used" << std::endl;
+    return 1;
+  }
+  Print("RECEIVE " + CommonUtils::WideToUtf8(settings->GetReceiveDirectory()));
+  Print("READY");
+  ZLNetworkManager* manager = ZLNetworkManager::GetInstance();
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line == "RECORD") {
+      Print("RECORDING " + std::to_string(manager->StartRecordingReceiver(phone.Ip(), phone.Local())));
+    } else if (line.rfind("STOP ", 0) == 0) {
+      Print(std::string("STOPPED ") + (manager->StopRecordingReceiver(line.substr(5)) ? "1" : "0"));
+    } else if (line == "VN") {
+      Print("VN " + std::to_string(manager->CheckVeskNoteCanBeenUse()));
+    }
+  }
+  manager->StopVideoStreamServer();
+  return 0;
+}
