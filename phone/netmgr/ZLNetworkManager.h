@@ -64,6 +64,10 @@ class ZLNetworkManager {
   // failed.
   bool StopRecordingReceiver(const std::string& finalName);
 
+  // Sends `blocks` blocks of 1024 zero bytes to `phoneIp`:`port`, then closes; 0, or -1 when the
+  // connection cannot be made (within a few seconds) or breaks. The PC address is not used.
+  int SendProbeData(int blocks, const std::string& phoneIp, uint16_t port, const std::string& localIp);
+
   // Whether the whiteboard program can be used: the number it answered, 0 when unusable or
   // unreachable.
   int CheckVeskNoteCanBeenUse();

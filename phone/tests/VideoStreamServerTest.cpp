@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <thread>
 
 #include "media/ZLVideoDisplay.h"
 #include "phone/netmgr/RecordingFile.h"
@@ -297,6 +298,23 @@ TEST_F(RecordingReceiverTest, OnlyTheLoggedInPhoneMayConnect) {
   ::close(fd);
   EXPECT_FALSE(fs::exists(RecordFolder()) && !FolderEntries().empty());
   manager_->StopRecordingReceiver("x.mp4");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProbeDataTest, SendsTheBlocksOfZerosAndFailsWithoutAListener) {
+  uint16_t port = 0;
+  const int listener = loopback::ListenTcp(port);
+  std::vector<uint8_t> received;
+  std::thread reader([&] { received = loopback::AcceptAndReadAll(listener); });
+  EXPECT_EQ(ZLNetworkManager::GetInstance()->SendProbeData(5, "127.0.0.1", port, "127.0.0.1"), 0);
+  reader.join();
+  EXPECT_EQ(received, std::vector<uint8_t>(5 * 1024, 0));
+  ::close(listener);
+  EXPECT_EQ(ZLNetworkManager::GetInstance()->SendProbeData(1, "127.0.0.1", port, "127.0.0.1"), -1);
+  EXPECT_EQ(ZLNetworkManager::GetInstance()->SendProbeData(1, "not an address", port, "127.0.0.1"), -1);
 }
 
 }  // namespace
