@@ -11,7 +11,9 @@
 #include "companions/LocalTcpCommandServer.h"
 #include "companions/LocalTcpCommandSession.h"
 #include "companions/tests/LocalPeer.h"
-#include "phone/tests/LogCapture.h"
+#include "tests/support/LogCapture.h"
+
+using corvane::test::LogCapture;
 
 namespace {
 

@@ -17,10 +17,13 @@
 #include "core/settings/SettingsPaths.h"
 #include "core/utils/CommonUtils.h"
 #include "platform/paths/KnownFolders.h"
+#include "tests/support/LogCapture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using corvane::test::LogCapture;
 
 std::string ConfigFolder() { return platform::KnownFolders::RoamingAppData() + "/Tavix/corvane_core_tests"; }
 std::string ConfigFile() { return ConfigFolder() + "/config.ini"; }
@@ -48,26 +51,6 @@ std::wstring HostName() {
   ::gethostname(host, sizeof(host) - 1);
   return CommonUtils::Utf8ToWide(std::string(host).substr(0, 15));
 }
-
-// Collects every log line written while it lives.
-class LogCapture : public google::LogSink {
- public:
-  LogCapture() { google::AddLogSink(this); }
-  ~LogCapture() override { google::RemoveLogSink(this); }
-  void send(google::LogSeverity, const char*, const char*, int, const struct ::tm*, const char* message,
-            size_t length) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    lines_.emplace_back(message, length);
-  }
-  std::vector<std::string> Lines() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lines_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
 
 }  // namespace
 

@@ -11,30 +11,13 @@
 #include <vector>
 
 #include "core/tests/PipePeer.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
+using corvane::test::LogCapture;
+
 using corvane::test::PipePeer;
-
-// Collects the log lines written while it lives.
-class LogCapture : public google::LogSink {
- public:
-  LogCapture() { google::AddLogSink(this); }
-  ~LogCapture() override { google::RemoveLogSink(this); }
-  void send(google::LogSeverity, const char*, const char*, int, const struct ::tm*, const char* message,
-            size_t length) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    text_.append(message, length).append("\n");
-  }
-  bool Contains(const std::string& part) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return text_.find(part) != std::string::npos;
-  }
-
- private:
-  std::mutex mutex_;
-  std::string text_;
-};
 
 // The content bytes of the frame line "frame <total> <type> <hex>" that the peer printed.
 std::string FrameContent(const std::string& output) {

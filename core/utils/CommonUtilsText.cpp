@@ -2,33 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/text/Utf8.h"
+
 namespace CommonUtils {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
 bool IsScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
-
-void AppendUtf8(char32_t c, std::string& out) {
-  if (!IsScalarValue(c)) {
-    c = kReplacement;
-  }
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Decodes one UTF-8 sequence at `i`; a malformed, overlong or truncated sequence gives U+FFFD
 // and consumes one byte.
@@ -80,7 +61,7 @@ bool ConvertWideToUtf8(const std::wstring& source, std::string& out) {
   const size_t end = UpToNul(source);
   result.reserve(end);
   for (size_t i = 0; i < end; ++i) {
-    AppendUtf8(static_cast<char32_t>(source[i]), result);
+    platform::AppendUtf8(static_cast<char32_t>(source[i]), result);
   }
   out = std::move(result);
   return true;

@@ -1,26 +1,6 @@
 #include "libs/slidara/TextConversion.h"
 
-namespace {
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-}  // namespace
+#include "platform/text/Utf8.h"
 
 std::string TextConversion::Utf16ToUtf8(const std::u16string& text) {
   std::string out;
@@ -32,7 +12,7 @@ std::string TextConversion::Utf16ToUtf8(const std::u16string& text) {
     } else if (c >= 0xDC00 && c <= 0xDFFF) {
       return {};
     }
-    AppendUtf8(out, c);
+    platform::AppendUtf8(c, out);
   }
   return out;
 }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <limits>
 #include <fstream>
 #include <system_error>
 
@@ -17,6 +16,7 @@
 #include "phone/fileaction/ProgressText.h"
 #include "phone/filetransfer/File.h"
 #include "phone/filetransfer/PhoneFileLink.h"
+#include "phone/packet/JsonMembers.h"
 #include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
@@ -34,20 +34,6 @@ constexpr int kNotAvailable = 2;
 constexpr int kFolderNotCreated = 9;
 // Answer to an open or delete whose names would leave the phone's folder.
 constexpr int kRefusedName = -EINVAL;
-
-std::string Text(const Json::Value& value, const char* member) {
-  const Json::Value& v = value[member];
-  return v.isString() ? v.asString() : std::string();
-}
-
-// A number past the signed 64-bit range reads as the largest one, so it is refused as too large.
-int64_t Integer(const Json::Value& value, const char* member) {
-  const Json::Value& v = value[member];
-  if (v.isInt64()) {
-    return v.asInt64();
-  }
-  return v.isUInt64() ? std::numeric_limits<int64_t>::max() : 0;
-}
 
 uint64_t FreeBytes(const fs::path& folder) {
   struct statvfs status {};
@@ -102,9 +88,9 @@ void ZLFileActionProcessor::Reply(const ZLJsonPacket& packet, const std::string&
 
 void ZLFileActionProcessor::HandleUploadRequest(const ZLJsonPacket& packet) {
   const Json::Value& value = packet.Value();
-  const std::string deviceUUID = Text(value, "deviceUUID");
-  const std::string fileName = Text(value, "filename");
-  const int64_t announced = Integer(value, "filesize");
+  const std::string deviceUUID = MemberText(value, "deviceUUID");
+  const std::string fileName = MemberText(value, "filename");
+  const int64_t announced = MemberInt64(value, "filesize");
   const uint64_t fileSize = announced > 0 ? static_cast<uint64_t>(announced) : 0;
   int resultType = kReady;
   int failReason = 0;
@@ -148,7 +134,7 @@ void ZLFileActionProcessor::HandleUploadRequest(const ZLJsonPacket& packet) {
   reply["failreason"] = failReason;
   reply["listeningport"] = kListeningPort;
   reply["startposition"] = Json::UInt64(startPosition);
-  reply["transmitID"] = Text(value, "transmitID");
+  reply["transmitID"] = MemberText(value, "transmitID");
   Reply(packet, StyledJson(reply));
 }
 
@@ -176,10 +162,10 @@ void ZLFileActionProcessor::AskWhiteboardThumbnail(const std::string& fileName, 
 
 void ZLFileActionProcessor::ResponseGetFileInfo(const ZLJsonPacket& packet) {
   const Json::Value& value = packet.Value();
-  const std::string deviceUUID = Text(value, "deviceUUID");
-  const std::string fileName = Text(value, "filename");
-  const std::string userInfo = Text(value, "userinfo");
-  const int64_t startPosition = Integer(value, "startposition");
+  const std::string deviceUUID = MemberText(value, "deviceUUID");
+  const std::string fileName = MemberText(value, "filename");
+  const std::string userInfo = MemberText(value, "userinfo");
+  const int64_t startPosition = MemberInt64(value, "startposition");
   if (deviceUUID == PhoneFilePath::kSlideThumbnailDevice) {
     const PhoneFilePath::SlideThumbnail thumbnail = PhoneFilePath::ParseSlideThumbnail(fileName, userInfo);
     ZLPresenterActionProcessor::Instance()->ExtractSlideThumbnail(thumbnail.slideNumber, thumbnail.width,
@@ -220,17 +206,17 @@ void ZLFileActionProcessor::ResponseGetFileInfo(const ZLJsonPacket& packet) {
   reply["failreason"] = failReason;
   reply["filesize"] = Json::UInt64(size);
   reply["listeningport"] = kListeningPort;
-  reply["transmitID"] = Text(value, "transmitID");
+  reply["transmitID"] = MemberText(value, "transmitID");
   Reply(packet, StyledJson(reply));
 }
 
 void ZLFileActionProcessor::HandleFileOperation(const ZLJsonPacket& packet) {
   const Json::Value& value = packet.Value();
-  const int64_t operationType = Integer(value, "operationtype");
-  const std::string fileName = Text(value, "filename");
+  const int64_t operationType = MemberInt64(value, "operationtype");
+  const std::string fileName = MemberText(value, "filename");
   int result = 0;
   fs::path path;
-  if (!PhoneFilePath::ReceivedFile(Text(value, "deviceUUID"), fileName, path)) {
+  if (!PhoneFilePath::ReceivedFile(MemberText(value, "deviceUUID"), fileName, path)) {
     result = kRefusedName;
   } else if (operationType == 1) {
     if (IsPictureFile(path)) {
@@ -262,11 +248,11 @@ void ZLFileActionProcessor::HandleFileOperation(const ZLJsonPacket& packet) {
 void ZLFileActionProcessor::OpenPhoneFolder(const ZLJsonPacket& packet) {
   const Json::Value& value = packet.Value();
   fs::path folder;
-  if (!PhoneFilePath::PhoneFolder(Text(value, "deviceUUID"), folder)) {
-    CLOG(WARNING) << "refused folder of " << Text(value, "deviceUUID");
+  if (!PhoneFilePath::PhoneFolder(MemberText(value, "deviceUUID"), folder)) {
+    CLOG(WARNING) << "refused folder of " << MemberText(value, "deviceUUID");
     return;
   }
-  const std::string focus = Text(value, "focusfilename");
+  const std::string focus = MemberText(value, "focusfilename");
   if (focus.empty()) {
     platform::ShellOpener::Open(folder.string());
     return;

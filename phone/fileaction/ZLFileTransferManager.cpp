@@ -4,7 +4,6 @@
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <limits>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "phone/fileaction/ProgressText.h"
 #include "phone/filetransfer/FileHelpers.h"
 #include "phone/filetransfer/PhoneFileLink.h"
+#include "phone/packet/JsonMembers.h"
 #include "phone/packet/JsonText.h"
 #include "platform/log/Log.h"
 
@@ -27,20 +27,6 @@ Json::Value ParseHeader(const std::string& header) {
     return Json::Value(Json::objectValue);
   }
   return value;
-}
-
-std::string Text(const Json::Value& value, const char* member) {
-  const Json::Value& v = value[member];
-  return v.isString() ? v.asString() : std::string();
-}
-
-// A number past the signed 64-bit range reads as the largest one, so it is refused as too large.
-int64_t Integer(const Json::Value& value, const char* member) {
-  const Json::Value& v = value[member];
-  if (v.isInt64()) {
-    return v.asInt64();
-  }
-  return v.isUInt64() ? std::numeric_limits<int64_t>::max() : 0;
 }
 
 bool SendAll(int socket, const char* bytes, std::size_t count) {
@@ -65,11 +51,11 @@ bool ZLFileTransferManager::StartReceive(const std::string& header, const std::s
   phoneIp_ = phoneIp;
   localIp_ = localIp;
   const Json::Value value = ParseHeader(header);
-  fileName_ = Text(value, "filename");
-  const int64_t size = Integer(value, "filesize");
+  fileName_ = MemberText(value, "filename");
+  const int64_t size = MemberInt64(value, "filesize");
   size_ = size > 0 ? static_cast<uint64_t>(size) : 0;
-  transmitID_ = Text(value, "transmitID");
-  deviceUUID_ = Text(value, "deviceUUID");
+  transmitID_ = MemberText(value, "transmitID");
+  deviceUUID_ = MemberText(value, "deviceUUID");
   if (!PhoneFilePath::ReceivedFile(deviceUUID_, fileName_, filePath_)) {
     CLOG(WARNING) << "refused reception of " << fileName_ << " from " << deviceUUID_;
     return false;
@@ -132,16 +118,16 @@ void ZLFileTransferManager::SendCompletion() {
 
 void ZLFileTransferManager::DoPostFile(const std::string& header, int socket) {
   const Json::Value value = ParseHeader(header);
-  const int64_t start = Integer(value, "startposition");
+  const int64_t start = MemberInt64(value, "startposition");
   size_ = start > 0 ? static_cast<uint64_t>(start) : 0;
-  transmitID_ = Text(value, "transmitID");
-  deviceUUID_ = Text(value, "deviceUUID");
+  transmitID_ = MemberText(value, "transmitID");
+  deviceUUID_ = MemberText(value, "deviceUUID");
   if (start < 0) {
     CLOG(WARNING) << "negative start position " << start;
     return;
   }
   std::filesystem::path path;
-  if (!PhoneFilePath::Resolve(deviceUUID_, Text(value, "filename"), Text(value, "userinfo"), path)) {
+  if (!PhoneFilePath::Resolve(deviceUUID_, MemberText(value, "filename"), MemberText(value, "userinfo"), path)) {
     return;
   }
   vesk::File file;

@@ -11,6 +11,7 @@
 #include "phone/filetransfer/FileTransfer.h"
 #include "phone/filetransfer/FileTransferRegistry.h"
 #include "phone/filetransfer/PhoneFileLink.h"
+#include "phone/packet/JsonMembers.h"
 #include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
@@ -21,11 +22,6 @@ constexpr int kAccepted = 1;
 constexpr int kRefused = 2;
 constexpr int kNotPrepared = 1;
 constexpr int kAlreadyStored = 2;
-
-std::string Text(const Json::Value& value, const char* member) {
-  const Json::Value& v = value[member];
-  return v.isString() ? v.asString() : std::string();
-}
 
 uint64_t Size(const Json::Value& value, const char* member) {
   const Json::Value& v = value[member];
@@ -54,8 +50,8 @@ void FileTransferProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet) 
     return;
   }
   const Json::Value& value = packet.Value();
-  HandleTransferRequest(Text(value, "filename"), Size(value, "filesize"), Text(value, "deviceUUID"),
-                        Text(value, "transmitID"), Text(value, "md5"), Text(value, "uuid"));
+  HandleTransferRequest(MemberText(value, "filename"), Size(value, "filesize"), MemberText(value, "deviceUUID"),
+                        MemberText(value, "transmitID"), MemberText(value, "md5"), MemberText(value, "uuid"));
 }
 
 void FileTransferProtocolHandler::HandleTransferRequest(const std::string& fileName, uint64_t size,

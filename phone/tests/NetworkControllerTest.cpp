@@ -9,8 +9,10 @@
 #include "core/notify/Singleton.h"
 #include "phone/client/ClientController.h"
 #include "phone/network/NetworkController.h"
-#include "phone/tests/LogCapture.h"
 #include "phone/tests/LoopbackPeer.h"
+#include "tests/support/LogCapture.h"
+
+using corvane::test::LogCapture;
 
 namespace {
 

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "phone/dispatch/ZLProtocolHandler.h"
-#include "phone/tests/LogCapture.h"
 #include "phone/tests/RecordingTargets.h"
+#include "tests/support/LogCapture.h"
+
+using corvane::test::LogCapture;
 
 namespace {
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/text/Utf8.h"
+
 namespace {
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -33,29 +35,11 @@ std::atomic<bool> g_installed{false};
 std::atomic<int> g_handling{0};
 alignas(16) char g_alternateStack[64 * 1024];
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::string WideToUtf8(const wchar_t* text) {
   std::string out;
   for (; text != nullptr && *text != L'\0'; ++text) {
     const char32_t c = static_cast<char32_t>(*text);
-    AppendUtf8(out, c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF) ? c : U'\uFFFD');
+    platform::AppendUtf8(c, out);
   }
   return out;
 }
@@ -69,7 +53,7 @@ std::string FieldToUtf8(const char16_t* text, std::size_t size) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = U'\uFFFD';
     }
-    AppendUtf8(out, c);
+    platform::AppendUtf8(c, out);
   }
   return out;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace corvane::test {
+
 // Collects the log lines written while it exists.
 class LogCapture : public google::LogSink {
  public:
@@ -28,7 +30,14 @@ class LogCapture : public google::LogSink {
     return false;
   }
 
+  std::vector<std::string> Lines() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+
  private:
   std::mutex mutex_;
   std::vector<std::string> lines_;
 };
+
+}  // namespace corvane::test
