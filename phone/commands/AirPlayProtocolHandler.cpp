@@ -4,6 +4,7 @@
 
 #include "core/notify/Singleton.h"
 #include "media/AirPlayController.h"
+#include "phone/packet/JsonMembers.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 
@@ -50,7 +51,7 @@ void AirPlayProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
   switch (packet.GetCmd()) {
     case 1: {
       int version = 0;
-      ReadIntMember(packet.Value(), "ios_major_version", version);
+      MemberInt(packet.Value(), "ios_major_version", version);
       controller_.enableAirPlay(version);
       return;
     }

@@ -6,6 +6,7 @@
 
 #include "core/notify/Singleton.h"
 #include "phone/packet/CommandPacket.h"
+#include "phone/packet/JsonMembers.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 #include "presenter/AnnotationController.h"
@@ -82,18 +83,18 @@ void AnnotationProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
     case 0: {
       paused_ = false;
       int option = 0;
-      ReadIntMember(value, "option", option);
+      MemberInt(value, "option", option);
       if (option == 2 && !controller_.isSlideShowing()) {
         SendState(false);
         return;
       }
       int retain = 0;
-      ReadIntMember(value, "retain", retain);
+      MemberInt(value, "retain", retain);
       int color = 0;
       bool started = false;
-      if (ReadIntMember(value, "color", color)) {
+      if (MemberInt(value, "color", color)) {
         int width = 0;
-        ReadIntMember(value, "penwidth", width);
+        MemberInt(value, "penwidth", width);
         started = controller_.startAnnotationWithPen(ColorFromRgb(static_cast<uint32_t>(color)), width, retain != 0);
       } else {
         started = controller_.startAnnotation(retain != 0);
@@ -124,7 +125,7 @@ void AnnotationProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
       return;
     case 4: {
       int width = 0;
-      if (paused_ || !ReadIntMember(value, "width", width)) {
+      if (paused_ || !MemberInt(value, "width", width)) {
         return;
       }
       controller_.setPenWidth(width);
@@ -138,7 +139,7 @@ void AnnotationProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
       return;
     case 6: {
       int rgb = 0;
-      if (!ReadIntMember(value, "color", rgb)) {
+      if (!MemberInt(value, "color", rgb)) {
         CLOG(WARNING) << "pen colour missing; dropped";
         return;
       }
@@ -153,7 +154,7 @@ void AnnotationProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
       return;
     case 8: {
       int step = 0;
-      if (ReadIntMember(value, "step", step) && step < 0) {
+      if (MemberInt(value, "step", step) && step < 0) {
         controller_.undoredo(step);
       }
       return;

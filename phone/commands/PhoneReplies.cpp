@@ -1,7 +1,5 @@
 #include "phone/commands/PhoneReplies.h"
 
-#include <limits>
-
 #include "core/notify/Singleton.h"
 #include "phone/client/ClientController.h"
 #include "phone/network/NetworkController.h"
@@ -35,21 +33,4 @@ bool PhoneReplies::SendToPhone(const Json::Value& value) const {
 
 bool PhoneReplies::AsyncSendToPhone(const Json::Value& value) const {
   return asyncSendJson(clientIp(), StyledJson(value), localIp());
-}
-
-bool ReadIntMember(const Json::Value& value, const char* name, int& out) {
-  if (!value.isObject()) {
-    return false;
-  }
-  const Json::Value& member = value[name];
-  if (member.isInt()) {
-    out = member.asInt();
-    return true;
-  }
-  if (member.isDouble() && member.asDouble() >= std::numeric_limits<int>::min() &&
-      member.asDouble() <= std::numeric_limits<int>::max()) {
-    out = static_cast<int>(member.asDouble());
-    return true;
-  }
-  return false;
 }

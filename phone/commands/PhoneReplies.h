@@ -27,6 +27,3 @@ struct PhoneReplies {
   bool SendToPhone(const Json::Value& value) const;
   bool AsyncSendToPhone(const Json::Value& value) const;
 };
-
-// Members of a phone command, read without throwing: false when missing or of another kind.
-bool ReadIntMember(const Json::Value& value, const char* name, int& out);

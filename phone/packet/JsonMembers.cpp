@@ -14,3 +14,20 @@ int64_t MemberInt64(const Json::Value& value, const char* member) {
   }
   return v.isUInt64() ? std::numeric_limits<int64_t>::max() : 0;
 }
+
+bool MemberInt(const Json::Value& value, const char* member, int& out) {
+  if (!value.isObject()) {
+    return false;
+  }
+  const Json::Value& v = value[member];
+  if (v.isInt()) {
+    out = v.asInt();
+    return true;
+  }
+  if (v.isDouble() && v.asDouble() >= std::numeric_limits<int>::min() &&
+      v.asDouble() <= std::numeric_limits<int>::max()) {
+    out = static_cast<int>(v.asDouble());
+    return true;
+  }
+  return false;
+}

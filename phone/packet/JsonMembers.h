@@ -13,3 +13,7 @@ std::string MemberText(const Json::Value& value, const char* member);
 // The member as a signed 64-bit number; 0 when missing or not an integer. A number past the
 // signed 64-bit range reads as the largest one, so that size checks refuse it as too large.
 int64_t MemberInt64(const Json::Value& value, const char* member);
+
+// The member as an int: false, with `out` unchanged, when it is missing, not a number or outside
+// the int range (a fraction is cut off).
+bool MemberInt(const Json::Value& value, const char* member, int& out);

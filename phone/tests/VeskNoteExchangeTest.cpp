@@ -12,7 +12,7 @@
 #include "core/utils/CommonUtils.h"
 #include "phone/netmgr/ZLNetworkManager.h"
 #include "phone/tests/LoopbackPeer.h"
-#include "phone/tests/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "platform/process/Process.h"
 #include "tests/support/TestRoot.h"
 
@@ -104,7 +104,7 @@ TEST_F(VeskNoteExchangeTest, CanBeUsedAsksWithRequest21AndReturnsTheAnsweredNumb
     const uint16_t port = fake.Port();
     ASSERT_NE(port, 0);
     manager_->SetVeskNotePortForTesting(port);
-    LogCapture log;
+    corvane::test::LogCapture log;
     EXPECT_EQ(manager_->CheckVeskNoteCanBeenUse(), c.expected) << c.answer;
     EXPECT_TRUE(log.Contains(c.logLine)) << c.answer;
     const Json::Value frames = fake.Record()[0];

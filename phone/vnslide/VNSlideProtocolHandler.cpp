@@ -2,6 +2,7 @@
 
 #include "companions/VNController.h"
 #include "core/notify/Singleton.h"
+#include "phone/packet/JsonMembers.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 #include "presenter/AnnotationController.h"
@@ -76,7 +77,7 @@ void VNSlideProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
     case 44:
     {
       int slide = 0;
-      ReadIntMember(packet.Value(), "slide", slide);
+      MemberInt(packet.Value(), "slide", slide);
       PageResult(cmd, seq, slide);
       return;
     }
