@@ -15,7 +15,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import e2e_host  # noqa: E402
 import netns  # noqa: E402
 from phone_simulator import FILE_DATA_PORT, FILE_PORT, PhoneSimulator  # noqa: E402
 
@@ -186,11 +188,7 @@ def main():
     args, rest = parser.parse_known_args()
     netns.require_root()
     HOME = tempfile.mkdtemp(prefix="filelinkhost-")
-    env = dict(os.environ, HOME=HOME, XDG_CONFIG_HOME=os.path.join(HOME, ".config"),
-               XDG_DATA_HOME=os.path.join(HOME, ".local", "share"), XDG_RUNTIME_DIR=os.path.join(HOME, "run"),
-               TMPDIR=os.path.join(HOME, "tmp"), CORVANE_SYSTEM_ROOT=os.path.join(HOME, "system"))
-    for key in ("XDG_RUNTIME_DIR", "TMPDIR"):
-        os.makedirs(env[key], mode=0o700, exist_ok=True)
+    env = e2e_host.private_environment(HOME)
     HOST_LOG = os.path.join(HOME, "host.log")
     try:
         with netns.NamespacePair(tag="cf") as net, open(HOST_LOG, "w") as log:
@@ -213,21 +211,9 @@ def main():
                     print(open(HOST_LOG).read())
                     print("FileLinkHost did not start")
                     return 1
-                net.enter_phone_side()
-                program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
-                ok = program.result.wasSuccessful()
-                if not ok:
-                    print("---- host log (tail) ----")
-                    print(open(HOST_LOG, errors="replace").read()[-8000:])
-                return 0 if ok else 1
+                return e2e_host.run_tests_from_phone_side(net, rest, HOST_LOG)
             finally:
-                if HOST.poll() is None:
-                    HOST.stdin.close()
-                    try:
-                        HOST.wait(timeout=20)
-                    except subprocess.TimeoutExpired:
-                        HOST.kill()
-                        HOST.wait()
+                e2e_host.stop_host(HOST)
     finally:
         shutil.rmtree(HOME, ignore_errors=True)
 

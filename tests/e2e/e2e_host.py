@@ -1,0 +1,42 @@
+"""What every end-to-end test does around its PC-side host program: a private home for it, the
+tests run from the phone's side of the namespace pair, the host's log on failure, an orderly stop."""
+
+import os
+import subprocess
+import sys
+import unittest
+
+
+def private_environment(home):
+    """The environment of a host whose home, configuration, runtime folder, temporary folder and
+    machine root all lie below `home`."""
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_RUNTIME_DIR=os.path.join(home, "run"),
+               TMPDIR=os.path.join(home, "tmp"), CORVANE_SYSTEM_ROOT=os.path.join(home, "system"))
+    for key in ("XDG_RUNTIME_DIR", "TMPDIR"):
+        os.makedirs(env[key], mode=0o700, exist_ok=True)
+    return env
+
+
+def run_tests_from_phone_side(net, argv, host_log):
+    """Moves this process to the phone's namespace and runs the test cases; 0 when all passed.
+    On failure the tail of the host's log is printed."""
+    net.enter_phone_side()
+    program = unittest.main(argv=[sys.argv[0], *argv], exit=False, verbosity=2)
+    ok = program.result.wasSuccessful()
+    if not ok:
+        print("---- host log (tail) ----")
+        with open(host_log, errors="replace") as log:
+            print(log.read()[-8000:])
+    return 0 if ok else 1
+
+
+def stop_host(process):
+    """Closes the host's input, which ends it, and waits; a host that hangs is killed."""
+    if process.poll() is None:
+        process.stdin.close()
+        try:
+            process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
