@@ -213,7 +213,8 @@ class ServiceRouteTest(unittest.TestCase):
             self.phone.send_bytes(b"\xA0\xFF\xF6\x00\x0A")  # moves the magnifier, not forwarded
             self.phone.send_json({"act": 2, "cmd": 6})
             self.assertLess(self.echo_delay(1), 10, "the worker waited although the service answered")
-            received = service.received(2)
+            # The key bytes come over UDP and the command over TCP: two servers, so either may be first.
+            received = sorted(service.received(2))
             self.assertEqual(received[0], b"\x00\xB1\x41")
             self.assertEqual(received[1][0], 0x01)
             command = json.loads(received[1][1:])
