@@ -9,6 +9,7 @@
 #include "companions/LocalCommandPacket.h"
 #include "companions/LocalPacketQueue.h"
 #include "companions/LocalTcpCommandSession.h"
+#include "core/net/ListeningAcceptor.h"
 #include "platform/log/Log.h"
 #include "platform/net/LoopbackPeer.h"
 
@@ -70,15 +71,9 @@ bool LocalTcpCommandServer::Init(LocalPacketQueue* queue, int threadCount, uint1
     threads_.emplace_back([this] { io_.run(); });
   }
   CLOG(INFO) << "Local Tcp Command Server Init: port is " << port;
-  try {
-    const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::address_v4::loopback(), port);
-    acceptor_.open(endpoint.protocol());
-    acceptor_.bind(endpoint);
-    acceptor_.listen(boost::asio::socket_base::max_listen_connections);
-  } catch (const boost::system::system_error& error) {
-    CLOG(ERROR) << "Local Tcp Command Server Start Error : " << error.what();
-    boost::system::error_code ignored;
-    acceptor_.close(ignored);
+  std::string error;
+  if (!ListeningAcceptor::Open(acceptor_, {boost::asio::ip::address_v4::loopback(), port}, false, error)) {
+    CLOG(ERROR) << "Local Tcp Command Server Start Error : " << error;
     return false;
   }
   StartAccept();
@@ -86,9 +81,7 @@ bool LocalTcpCommandServer::Init(LocalPacketQueue* queue, int threadCount, uint1
 }
 
 uint16_t LocalTcpCommandServer::LocalPort() const {
-  boost::system::error_code error;
-  const auto endpoint = acceptor_.local_endpoint(error);
-  return error ? 0 : endpoint.port();
+  return ListeningAcceptor::LocalPort(acceptor_);
 }
 
 void LocalTcpCommandServer::StartAccept() {

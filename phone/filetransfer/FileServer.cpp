@@ -1,5 +1,6 @@
 #include "phone/filetransfer/FileServer.h"
 
+#include "core/net/ListeningAcceptor.h"
 #include "phone/filetransfer/FileSession.h"
 #include "phone/filetransfer/FileTransfer.h"
 #include "phone/filetransfer/FileTransferRegistry.h"
@@ -23,14 +24,9 @@ bool FileServer::Init(int threadCount, uint16_t port) {
     threads_.emplace_back([this] { service_.run(); });
   }
   CLOG(INFO) << "File Server Init: port is " << port;
-  try {
-    const tcp::endpoint endpoint(tcp::v4(), port);
-    acceptor_.open(endpoint.protocol());
-    acceptor_.set_option(tcp::acceptor::reuse_address(true));
-    acceptor_.bind(endpoint);
-    acceptor_.listen(boost::asio::socket_base::max_listen_connections);
-  } catch (const std::exception& error) {
-    CLOG(ERROR) << "Tcp Command Server Start Error : " << error.what();
+  std::string error;
+  if (!ListeningAcceptor::Open(acceptor_, {tcp::v4(), port}, true, error)) {
+    CLOG(ERROR) << "Tcp Command Server Start Error : " << error;
     return false;
   }
   boost::asio::post(service_, [this] { StartAccept(); });
@@ -38,9 +34,7 @@ bool FileServer::Init(int threadCount, uint16_t port) {
 }
 
 uint16_t FileServer::LocalPort() const {
-  boost::system::error_code error;
-  const tcp::endpoint endpoint = acceptor_.local_endpoint(error);
-  return error ? 0 : endpoint.port();
+  return ListeningAcceptor::LocalPort(acceptor_);
 }
 
 void FileServer::StartAccept() {

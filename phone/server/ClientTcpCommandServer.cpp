@@ -1,5 +1,6 @@
 #include "phone/server/ClientTcpCommandServer.h"
 
+#include "core/net/ListeningAcceptor.h"
 #include "phone/queue/ReceivedPacketQueue.h"
 #include "phone/server/ClientTcpCommandSession.h"
 #include "platform/log/Log.h"
@@ -24,15 +25,9 @@ bool ClientTcpCommandServer::Init(ReceivedPacketQueue* queue, int threadCount,
     threads_.emplace_back([this] { io_.run(); });
   }
   CLOG(INFO) << "Tcp Command Server Init: port is " << port;
-  try {
-    const boost::asio::ip::tcp::endpoint endpoint(address, port);
-    acceptor_.open(endpoint.protocol());
-    acceptor_.bind(endpoint);
-    acceptor_.listen(boost::asio::socket_base::max_listen_connections);
-  } catch (const boost::system::system_error& error) {
-    CLOG(ERROR) << "Tcp Command Server Start Error : " << error.what();
-    boost::system::error_code ignored;
-    acceptor_.close(ignored);
+  std::string error;
+  if (!ListeningAcceptor::Open(acceptor_, {address, port}, false, error)) {
+    CLOG(ERROR) << "Tcp Command Server Start Error : " << error;
     return false;
   }
   StartAccept();
@@ -40,9 +35,7 @@ bool ClientTcpCommandServer::Init(ReceivedPacketQueue* queue, int threadCount,
 }
 
 uint16_t ClientTcpCommandServer::LocalPort() const {
-  boost::system::error_code error;
-  const auto endpoint = acceptor_.local_endpoint(error);
-  return error ? 0 : endpoint.port();
+  return ListeningAcceptor::LocalPort(acceptor_);
 }
 
 void ClientTcpCommandServer::StartAccept() {

@@ -18,6 +18,16 @@ def private_environment(home):
     return env
 
 
+def start_host(net, program, home):
+    """Starts the host program in the PC's namespace with a private environment below `home`;
+    its standard error goes to the returned log file, its standard output is a text pipe."""
+    log_path = os.path.join(home, "host.log")
+    with open(log_path, "w") as log:
+        process = subprocess.Popen(net.pc_command([program]), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=log, text=True, env=private_environment(home))
+    return process, log_path
+
+
 def run_tests_from_phone_side(net, argv, host_log):
     """Moves this process to the phone's namespace and runs the test cases; 0 when all passed.
     On failure the tail of the host's log is printed."""

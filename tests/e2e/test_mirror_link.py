@@ -200,13 +200,10 @@ def main():
     args, rest = parser.parse_known_args()
     netns.require_root()
     HOME = tempfile.mkdtemp(prefix="mirrorlinkhost-")
-    env = e2e_host.private_environment(HOME)
-    HOST_LOG = os.path.join(HOME, "host.log")
     try:
-        with netns.NamespacePair(tag="ml") as net, open(HOST_LOG, "w") as log:
+        with netns.NamespacePair(tag="ml") as net:
             NET = net
-            HOST = subprocess.Popen(net.pc_command([args.host]), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                    stderr=log, text=True, env=env)
+            HOST, HOST_LOG = e2e_host.start_host(net, args.host, HOME)
             try:
                 threading.Thread(target=read_host, daemon=True).start()
                 line = host_line("RECEIVE ", 60)
