@@ -1,11 +1,10 @@
 #include "platform/log/Logger.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <mutex>
-#include <vector>
 
 #include "platform/log/Log.h"
+#include "platform/log/LogFileLimit.h"
 #include "platform/paths/KnownFolders.h"
 
 namespace {
@@ -20,29 +19,6 @@ unsigned FileSizeInMegabytes(unsigned maxFileSize) {
   return std::max(1u, maxFileSize >> 20);
 }
 
-// Keeps the newest `keep - 1` logs of the program so that the one about to open makes `keep`.
-void RemoveOldLogs(const std::string& folder, const std::string& name, unsigned keep) {
-  namespace fs = std::filesystem;
-  std::vector<fs::directory_entry> logs;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const std::string file = entry.path().filename().string();
-    if (!entry.is_symlink(ec) && entry.is_regular_file(ec) && file.rfind(name + ".", 0) == 0) {
-      logs.push_back(entry);
-    }
-  }
-  if (keep == 0 || logs.size() < keep) {
-    return;
-  }
-  std::sort(logs.begin(), logs.end(), [](const auto& a, const auto& b) {
-    std::error_code e1, e2;
-    return a.last_write_time(e1) < b.last_write_time(e2);
-  });
-  for (size_t i = 0; i + keep - 1 < logs.size(); ++i) {
-    fs::remove(logs[i].path(), ec);
-  }
-}
-
 }  // namespace
 
 bool InitLogger(const std::string& name, const std::string& folder, unsigned& maxFileSize,
@@ -55,7 +31,10 @@ bool InitLogger(const std::string& name, const std::string& folder, unsigned& ma
     LOG(ERROR) << "InitLogger cannot create the log folder " << folder;
     return false;
   }
-  RemoveOldLogs(folder, name, maxFileCount);
+  if (maxFileCount > 0) {
+    // Room for the file about to open.
+    platform::LogFileLimit::RemoveOldLogs(folder, name, maxFileCount - 1);
+  }
   FLAGS_max_log_size = FileSizeInMegabytes(maxFileSize);
   FLAGS_logbuflevel = -1;
   FLAGS_stop_logging_if_full_disk = true;
@@ -69,6 +48,10 @@ bool InitLogger(const std::string& name, const std::string& folder, unsigned& ma
   google::SetLogDestination(google::GLOG_WARNING, "");
   google::SetLogDestination(google::GLOG_ERROR, "");
   google::SetLogDestination(google::GLOG_FATAL, "");
+  if (maxFileCount > 0) {
+    google::base::SetLogger(google::GLOG_INFO, new platform::LogFileLimit(google::base::GetLogger(google::GLOG_INFO),
+                                                                           folder, name, maxFileCount));
+  }
   g_loggerOpen = true;
   return true;
 }

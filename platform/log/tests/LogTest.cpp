@@ -3,8 +3,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/log/Log.h"
+#include "platform/log/LogFileLimit.h"
+#include "platform/log/LogRateLimit.h"
 #include "platform/log/Logger.h"
 #include "tests/support/TestRoot.h"
 
@@ -72,4 +75,86 @@ TEST(LoggerTest, WritesLinesToTheProgramsLogAndKeepsTheNewestFiles) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("from a library"), std::string::npos);
+}
+
+namespace {
+
+// glog's file logger as LogFileLimit sees it: a size that starts again when a new file begins.
+class FakeFiles : public google::base::Logger {
+ public:
+  void Write(bool, time_t, const char*, size_t length) override { size_ += static_cast<google::uint32>(length); }
+  void Flush() override {}
+  google::uint32 LogSize() override { return size_; }
+  void StartNewFile() { size_ = 0; }
+
+ private:
+  google::uint32 size_ = 0;
+};
+
+int CountLogs(const std::string& folder, const std::string& prefix) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    count += entry.path().filename().string().rfind(prefix, 0) == 0 && !entry.is_symlink();
+  }
+  return count;
+}
+
+}  // namespace
+
+TEST(LogFileLimitTest, OldFilesGoEachTimeANewFileBegins) {
+  const std::string folder = corvane::test::TestRoot() + "/limit";
+  std::filesystem::create_directories(folder);
+  FakeFiles files;
+  platform::LogFileLimit limit(&files, folder, "Prog", 3);
+  const std::string line = "a line\n";
+  for (int file = 0; file < 8; ++file) {
+    std::ofstream(folder + "/Prog.2026120" + std::to_string(file) + ".log") << "x";
+    std::filesystem::last_write_time(folder + "/Prog.2026120" + std::to_string(file) + ".log",
+                                     std::filesystem::file_time_type::clock::now() +
+                                         std::chrono::seconds(file));
+    files.StartNewFile();
+    limit.Write(false, 0, line.data(), line.size());
+    limit.Write(false, 0, line.data(), line.size());
+    EXPECT_LE(CountLogs(folder, "Prog."), 3) << "file " << file;
+  }
+  EXPECT_EQ(CountLogs(folder, "Prog."), 3);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/Prog.20261207.log")) << "the newest stays";
+}
+
+TEST(LoggerTest, KeepsItsFileCountWhileRunning) {
+  const std::string folder = corvane::test::TestRoot() + "/running";
+  unsigned size = 1;  // a megabyte a file
+  unsigned count = 2;
+  ASSERT_TRUE(InitLogger("Busy", folder, size, count));
+  const std::string text(1000, 'r');
+  for (int file = 0; file < 4; ++file) {
+    for (int i = 0; i < 1100; ++i) {
+      LOG(INFO) << text;
+    }
+    // glog names its files by the second: a new one needs a new second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  }
+  EXPECT_LE(CountLogs(folder, "Busy."), 2);
+  ReleaseLogger();
+}
+
+TEST(LogRateLimitTest, LetsThroughABudgetPerWindowAndCountsTheRest) {
+  using std::chrono::milliseconds;
+  platform::LogRateLimit limit(2, milliseconds(1000));
+  const auto start = platform::LogRateLimit::Clock::now();
+  const struct {
+    int atMs;
+    bool admitted;
+    uint64_t skipped;  // reported with an admitted line
+  } steps[] = {
+      {0, true, 0},   {10, true, 0},   {20, false, 0}, {500, false, 0}, {999, false, 0},
+      {1000, true, 3}, {1001, true, 0}, {1002, false, 0}, {5000, true, 1},
+  };
+  for (const auto& step : steps) {
+    uint64_t skipped = 99;
+    EXPECT_EQ(limit.Admit(skipped, start + milliseconds(step.atMs)), step.admitted) << step.atMs;
+    if (step.admitted) {
+      EXPECT_EQ(skipped, step.skipped) << step.atMs;
+    }
+  }
 }
