@@ -199,6 +199,11 @@ std::string HexLine(const CommandPacket& packet) {
   return line;
 }
 
+bool IsFromPhone(const Targets& targets, const std::string& peer) {
+  const std::string phone = targets.clientIp ? targets.clientIp() : std::string();
+  return !phone.empty() && peer == phone && targets.isClientConnected && targets.isClientConnected();
+}
+
 }  // namespace
 
 ZLProtocolHandler::ZLProtocolHandler(ProtocolTargets targets)
@@ -212,17 +217,31 @@ void ZLProtocolHandler::ReplaceTargets(ProtocolTargets targets) {
 std::shared_ptr<const ProtocolTargets> ZLProtocolHandler::Targets() const { return std::atomic_load(&targets_); }
 
 int ZLProtocolHandler::ProcessPacket(const CommandPacket& packet) {
+  // Anyone may send packets: only the logged-in phone's are logged whole.
+  const bool fromPhone = IsFromPhone(*Targets(), packet.PeerIpText());
   if (packet.Type() == CommandPacket::kByteCommand) {
-    CLOG(INFO) << "Receive " << HexLine(packet);
+    if (fromPhone) {
+      CLOG(INFO) << "Receive " << HexLine(packet);
+    } else {
+      strangerLog_.Write("Receive from " + packet.PeerIpText() + ": ", HexLine(packet));
+    }
     ProcessBytePacket(packet);
   } else if (packet.Type() == CommandPacket::kJsonCommand) {
     const Json::Value value = ZLJsonPacket::Parse(packet.Payload(), packet.Length());
-    CLOG(INFO) << "Receive Json Packet from " << packet.PeerIpText() << ":" << RedactedPacketForLog(value).toStyledString();
+    if (fromPhone) {
+      CLOG(INFO) << "Receive Json Packet from " << packet.PeerIpText() << ":"
+                 << RedactedPacketForLog(value).toStyledString();
+    } else {
+      Json::StreamWriterBuilder oneLine;
+      oneLine["indentation"] = "";
+      strangerLog_.Write("Receive Json Packet from " + packet.PeerIpText() + ":",
+                         Json::writeString(oneLine, RedactedPacketForLog(value)));
+    }
     ZLJsonPacket json(value, packet);
     ProcessJsonPacket(json);
     json.Release();
   } else {
-    CLOG(INFO) << "dropped packet of unknown type from " << packet.PeerIpText();
+    strangerLog_.Write("dropped packet of unknown type from " + packet.PeerIpText(), std::string());
   }
   return 0;
 }
@@ -255,13 +274,11 @@ int ZLProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet) {
   const int act = packet.GetAct();
   const int cmd = packet.GetCmd();
   const std::string peer = packet.PeerIpText();
-  const std::string phone = targets->clientIp ? targets->clientIp() : std::string();
-  const bool fromPhone =
-      !phone.empty() && peer == phone && targets->isClientConnected && targets->isClientConnected();
+  const bool fromPhone = IsFromPhone(*targets, peer);
   const bool sessionCommand = act == 1 && cmd >= 0 && cmd < 5;
   if (!fromPhone && !sessionCommand) {
     Call(targets->replyNotConnected, "not-connected reply", peer, packet.LocalIpText());
-    CLOG(INFO) << "disconnect, so return!!";
+    strangerLog_.Write("disconnect, so return!!", std::string());
     return -1;
   }
   if (act < 1 || act > 15) {

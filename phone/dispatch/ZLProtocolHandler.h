@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "phone/dispatch/ProtocolTargets.h"
+#include "phone/dispatch/StrangerPacketLog.h"
 
 class CommandPacket;
 class ZLJsonPacket;
@@ -34,4 +35,5 @@ class ZLProtocolHandler {
   std::shared_ptr<const ProtocolTargets> Targets() const;
 
   std::shared_ptr<const ProtocolTargets> targets_;
+  StrangerPacketLog strangerLog_;
 };

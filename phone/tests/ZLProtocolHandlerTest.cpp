@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "phone/dispatch/StrangerPacketLog.h"
 #include "phone/dispatch/ZLProtocolHandler.h"
 #include "phone/tests/RecordingTargets.h"
 #include "tests/support/LogCapture.h"
@@ -190,6 +193,49 @@ TEST_F(DispatchTest, ReceiveLogsHideTypedText) {
   EXPECT_TRUE(log.Contains("(12 bytes)"));
   EXPECT_TRUE(log.Contains("B1 ... (3 bytes)"));
   EXPECT_FALSE(log.Contains("5A"));
+}
+
+TEST_F(DispatchTest, StrangersPacketsAreLoggedShortAndAtABoundedRate) {
+  LogCapture log;
+  const std::string big = R"({"act":4,"cmd":3,"pad":")" + std::string(1300, 'x') + "\\n\\n\"}";
+  for (int i = 0; i < 500; ++i) {
+    Json(big, kStranger);
+    Bytes(std::vector<uint8_t>(1400, 0xC1), kStranger);
+  }
+  std::size_t stranger = 0;
+  for (const std::string& line : log.Lines()) {
+    if (line.find("10.0.0.9") != std::string::npos || line.find("disconnect") != std::string::npos) {
+      ++stranger;
+      EXPECT_LT(line.size(), 400u) << line;
+      EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    }
+  }
+  EXPECT_GT(stranger, 0u);
+  EXPECT_LE(stranger, 4u * StrangerPacketLog::kLinesPerSecond) << "2000 lines would have been written";
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  Json(R"({"act":1,"cmd":0})", kStranger);
+  EXPECT_TRUE(log.Contains("lines about strangers' packets left out"));
+
+  // The logged-in phone's packets are still logged whole.
+  Json(big, kPhone);
+  EXPECT_TRUE(log.Contains(std::string(1300, 'x')));
+}
+
+TEST(StrangerPacketLogTest, ShortensToOnePrintableLine) {
+  const struct {
+    std::string text;
+    std::size_t limit;
+    std::string shown;
+  } cases[] = {
+      {"{\"act\":1}", 96, "{\"act\":1}"},
+      {"a\nb\r\tc", 96, "a.b..c"},
+      {"\xE5\xAF\x86\x01", 96, "...."},
+      {std::string(100, 'z'), 10, std::string(10, 'z') + "... (100 characters)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StrangerPacketLog::Shorten(c.text, c.limit), c.shown);
+  }
 }
 
 // Random and mutated packets, from the phone and from strangers: nothing may crash, and a valid

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+#include "platform/log/LogRateLimit.h"
+
+// Log lines about packets from senders that are not the logged-in phone. Anyone on the network can
+// send those, so each line is short and single (the packet's text is cut and its control bytes
+// masked) and there are at most kLinesPerSecond of them; the next line written says how many were
+// left out. Any thread.
+class StrangerPacketLog {
+ public:
+  static constexpr std::size_t kShownChars = 96;
+  static constexpr int kLinesPerSecond = 10;
+
+  // Logs `head` and the shortened `packet` text, unless the second's lines are used up.
+  void Write(const std::string& head, const std::string& packet);
+
+  // `text` on one line of printable ASCII, cut to `limit` characters with its length added.
+  static std::string Shorten(const std::string& text, std::size_t limit = kShownChars);
+
+ private:
+  platform::LogRateLimit limit_{kLinesPerSecond, std::chrono::seconds(1)};
+};
