@@ -5,7 +5,12 @@
 #include "phone/server/ClientTcpCommandSession.h"
 #include "platform/log/Log.h"
 
-ClientTcpCommandServer::ClientTcpCommandServer() : work_(io_.get_executor()), acceptor_(io_) {}
+ClientTcpCommandServer::ClientTcpCommandServer(const CommandConnectionLimits& limits)
+    : work_(io_.get_executor()),
+      acceptor_(io_),
+      backoff_(io_),
+      limits_(limits),
+      gate_(limits.perAddress, limits.total) {}
 
 ClientTcpCommandServer::~ClientTcpCommandServer() {
   // Stop the threads first, so that nothing touches the acceptor while it closes.
@@ -39,14 +44,43 @@ uint16_t ClientTcpCommandServer::LocalPort() const {
 }
 
 void ClientTcpCommandServer::StartAccept() {
-  auto session = std::make_shared<ClientTcpCommandSession>(io_, queue_);
+  auto session = std::make_shared<ClientTcpCommandSession>(io_, queue_, limits_.idle);
   acceptor_.async_accept(session->Socket(), [this, session](const boost::system::error_code& error) {
     if (!acceptor_.is_open()) {
       return;
     }
-    if (!error) {
-      session->Start();
+    if (error) {
+      // Out of descriptors the connection stays queued: accepting again at once would only spin.
+      uint64_t skipped = 0;
+      if (refusalLog_.Admit(skipped)) {
+        CLOG(WARNING) << "accept failed: " << error.message() << " (" << skipped << " lines left out before)";
+      }
+      AcceptAgainLater();
+      return;
+    }
+    boost::system::error_code peerError;
+    const auto peer = session->Socket().remote_endpoint(peerError);
+    const std::string address = peerError ? std::string() : peer.address().to_string();
+    std::unique_ptr<ConnectionGate::Ticket> ticket = peerError ? nullptr : gate_.Enter(address);
+    if (ticket) {
+      session->Start(std::move(ticket));
+    } else {
+      uint64_t skipped = 0;
+      if (refusalLog_.Admit(skipped)) {
+        CLOG(WARNING) << "refused a connection from " << address << ": too many open (" << gate_.Open()
+                      << " in all; " << skipped << " lines left out before)";
+      }
+      session->Socket().close(peerError);
     }
     StartAccept();
+  });
+}
+
+void ClientTcpCommandServer::AcceptAgainLater() {
+  backoff_.expires_after(kAcceptBackoff);
+  backoff_.async_wait([this](const boost::system::error_code& error) {
+    if (!error && acceptor_.is_open()) {
+      StartAccept();
+    }
   });
 }

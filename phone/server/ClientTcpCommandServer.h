@@ -2,21 +2,36 @@
 
 #include <boost/asio.hpp>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "phone/server/ConnectionGate.h"
+#include "platform/log/LogRateLimit.h"
+
 class ReceivedPacketQueue;
 
-// The phone's command server on TCP 7991: accepts any number of connections and reads
+// What one sender may hold of the command server: connections from one address and in all, and
+// how long a connection may go without a complete frame before it is closed.
+struct CommandConnectionLimits {
+  std::size_t perAddress = 16;
+  std::size_t total = 256;
+  std::chrono::milliseconds idle{60000};
+};
+
+// The phone's command server on TCP 7991: accepts connections within its limits and reads
 // length-framed command packets from each into the received-packet queue. All handlers run on the
 // server's own I/O threads; Init and destruction belong to the owner's thread.
 class ClientTcpCommandServer {
  public:
   static constexpr uint16_t kPort = 7991;
+  // The wait before accepting again after an accept failed (out of descriptors, for instance).
+  static constexpr std::chrono::milliseconds kAcceptBackoff{100};
 
-  ClientTcpCommandServer();
+  explicit ClientTcpCommandServer(const CommandConnectionLimits& limits = CommandConnectionLimits());
   ~ClientTcpCommandServer();
 
   ClientTcpCommandServer(const ClientTcpCommandServer&) = delete;
@@ -33,10 +48,15 @@ class ClientTcpCommandServer {
 
  private:
   void StartAccept();
+  void AcceptAgainLater();
 
   boost::asio::io_context io_;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
   boost::asio::ip::tcp::acceptor acceptor_;
+  boost::asio::steady_timer backoff_;
   std::vector<std::thread> threads_;
   ReceivedPacketQueue* queue_ = nullptr;
+  const CommandConnectionLimits limits_;
+  ConnectionGate gate_;
+  platform::LogRateLimit refusalLog_{5, std::chrono::seconds(1)};
 };

@@ -3,10 +3,31 @@
 #include "phone/queue/ReceivedPacketQueue.h"
 #include "platform/log/Log.h"
 
-ClientTcpCommandSession::ClientTcpCommandSession(boost::asio::io_context& io, ReceivedPacketQueue* queue)
-    : socket_(io), queue_(queue) {}
+ClientTcpCommandSession::ClientTcpCommandSession(boost::asio::io_context& io, ReceivedPacketQueue* queue,
+                                                 std::chrono::milliseconds idleLimit)
+    : strand_(boost::asio::make_strand(io)), socket_(strand_), idle_(strand_), idleLimit_(idleLimit), queue_(queue) {}
 
-void ClientTcpCommandSession::Start() { ReadLength(); }
+void ClientTcpCommandSession::Start(std::unique_ptr<ConnectionGate::Ticket> ticket) {
+  ticket_ = std::move(ticket);
+  // Started from the accept handler, outside the strand: the first steps run inside it.
+  boost::asio::dispatch(strand_, [self = shared_from_this()] {
+    self->WatchIdle();
+    self->ReadLength();
+  });
+}
+
+void ClientTcpCommandSession::WatchIdle() {
+  idle_.expires_after(idleLimit_);
+  // The timer holds no reference: a session whose reads have ended goes at once.
+  std::weak_ptr<ClientTcpCommandSession> weak = shared_from_this();
+  idle_.async_wait([weak](const boost::system::error_code& error) {
+    const auto self = weak.lock();
+    if (!error && self) {
+      CLOG(INFO) << "closed a connection that sent no complete frame for " << self->idleLimit_.count() << " ms";
+      self->Close();
+    }
+  });
+}
 
 void ClientTcpCommandSession::ReadLength() {
   auto self = shared_from_this();
@@ -63,10 +84,12 @@ void ClientTcpCommandSession::Deliver(std::shared_ptr<uint8_t[]> body, uint16_t 
     Close();
     return;
   }
+  WatchIdle();
   ReadLength();
 }
 
 void ClientTcpCommandSession::Close() {
   boost::system::error_code ignored;
+  idle_.cancel();
   socket_.close(ignored);
 }
