@@ -1,10 +1,32 @@
 #include "core/startup/ServiceWatchdog.h"
 
+#include <unistd.h>
+
+#include <vector>
+
 #include "core/startup/ElevatedService.h"
-#include "core/utils/CommonUtils.h"
 #include "platform/log/Log.h"
+#include "platform/process/Process.h"
 
 namespace {
+
+enum class ServiceState { kRunning, kGone, kUnknown };
+
+// Whether the service runs; kUnknown when the process list cannot be read (out of descriptors, for
+// instance): a service that cannot be seen is not thereby gone.
+ServiceState LookForService() {
+  std::vector<platform::ProcessEntry> processes;
+  if (!platform::Process::TryList(processes)) {
+    return ServiceState::kUnknown;
+  }
+  const uint32_t self = static_cast<uint32_t>(::getpid());
+  for (const platform::ProcessEntry& entry : processes) {
+    if (entry.pid != self && platform::Process::SameExecutableName(entry.exeName, ElevatedService::kProgramName)) {
+      return ServiceState::kRunning;
+    }
+  }
+  return ServiceState::kGone;
+}
 
 uint64_t NowMs() {
   return static_cast<uint64_t>(
@@ -48,8 +70,14 @@ bool ServiceWatchdog::Pause() {
 }
 
 void ServiceWatchdog::ServiceWatchdogThread() {
+  bool unknown = false;
   while (Pause()) {
-    if (CommonUtils::FindProcessIdByName(ElevatedService::kProgramName) != 0) {
+    const ServiceState state = LookForService();
+    if (state == ServiceState::kUnknown && !unknown) {
+      CLOG(WARNING) << "cannot list the processes; the service is looked for again later";
+    }
+    unknown = state == ServiceState::kUnknown;
+    if (state != ServiceState::kGone) {
       continue;
     }
     if (history_.size() == 2) {

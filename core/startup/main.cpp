@@ -14,6 +14,7 @@
 #include "core/startup/CorvaneDeferedInitHelper.h"
 #include "core/startup/CorvaneInitHelper.h"
 #include "core/startup/CrashReportSetup.h"
+#include "core/startup/DescriptorLimit.h"
 #include "core/startup/ElevatedService.h"
 #include "core/startup/InstanceMutexes.h"
 #include "core/startup/ServiceWatchdog.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   unsigned maxFileCount = 10;
   InitLogger("Corvane", GetConfigDirectoryA() + "/logs", maxFileSize, maxFileCount);
   CLOG(INFO) << "Application version: " << CommonUtils::WideToUtf8(CommonUtils::GetAppProductVersion(true));
+  DescriptorLimit::RaiseToHard();
 
   CrashReportParams crashParams{};
   CrashReportSetup::BuildCrashReportParams(crashParams);

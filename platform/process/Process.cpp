@@ -61,22 +61,32 @@ std::string WithoutExe(const std::string& name) {
 
 std::vector<ProcessEntry> Process::List() {
   std::vector<ProcessEntry> entries;
+  TryList(entries);
+  return entries;
+}
+
+bool Process::TryList(std::vector<ProcessEntry>& entries) {
+  entries.clear();
   DIR* proc = ::opendir("/proc");
   if (proc == nullptr) {
-    return entries;
+    return false;
   }
+  bool complete = true;
   while (const dirent* entry = ::readdir(proc)) {
     const std::string name = entry->d_name;
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) {
       continue;
     }
+    errno = 0;
     std::string exe = ExecutableName(name);
     if (!exe.empty()) {
       entries.push_back({static_cast<uint32_t>(std::stoul(name)), std::move(exe)});
+    } else if (errno == EMFILE || errno == ENFILE) {
+      complete = false;  // the process may be the one looked for
     }
   }
   ::closedir(proc);
-  return entries;
+  return complete;
 }
 
 bool Process::Start(const std::string& program, const std::vector<std::string>& arguments, pid_t& pid) {

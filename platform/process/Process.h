@@ -20,6 +20,9 @@ class Process {
 
   // Every process whose executable name can be read.
   static std::vector<ProcessEntry> List();
+  // The same list; false when it may be incomplete because /proc or a process's name could not be
+  // read for lack of descriptors (a process missing from it may be running).
+  static bool TryList(std::vector<ProcessEntry>& entries);
 
   // Starts `program` (an absolute path; never looked up on the search path and never given to a
   // shell) with `arguments` after argv[0]. Standard input is /dev/null; output is inherited.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/process/Process.h"
+#include "tests/support/DescriptorExhaustion.h"
 
 using platform::Process;
 
@@ -35,6 +36,17 @@ TEST(ProcessTest, ListFindsAStartedChildByName) {
   int code = 0;
   EXPECT_EQ(Process::Wait(pid, 5000, code), Process::WaitResult::kExited);
   EXPECT_EQ(code, 128 + SIGKILL);
+}
+
+TEST(ProcessTest, TryListSaysWhenItCouldNotLook) {
+  std::vector<platform::ProcessEntry> list;
+  EXPECT_TRUE(Process::TryList(list));
+  EXPECT_FALSE(list.empty());
+  {
+    corvane::test::DescriptorExhaustion exhausted;
+    EXPECT_FALSE(Process::TryList(list)) << "an empty list read without descriptors is no answer";
+  }
+  EXPECT_TRUE(Process::TryList(list));
 }
 
 TEST(ProcessTest, StartRunsAnArgumentVectorWithoutAShell) {
