@@ -135,10 +135,23 @@ void ClientProtocolHandler::Login(const ZLJsonPacket& packet) {
   Singleton<UserAnalyticsManager>::Instance()->SendCollectionUserActivity();
 
   const std::wstring password = Singleton<ApplicationSetting>::Instance()->GetPassword();
-  if (!password.empty() && !PasswordMatches(password, TextMember(value, "password"))) {
-    CLOG(INFO) << "login of " << uid << " from " << peer << " refused: wrong password";
-    AnswerLogin(packet, "0", std::string());
-    return;
+  if (!password.empty()) {
+    // A paused address gets the wrong-password answer unchecked, so guessing on learns nothing.
+    if (!throttle_.MayCheck(peer)) {
+      AnswerLogin(packet, "0", std::string());
+      return;
+    }
+    if (!PasswordMatches(password, TextMember(value, "password"))) {
+      CLOG(INFO) << "login of " << uid << " from " << peer << " refused: wrong password";
+      const std::chrono::milliseconds pause = throttle_.RecordFailure(peer);
+      if (pause.count() > 0) {
+        CLOG(WARNING) << "too many wrong passwords from " << peer << ": its logins are refused unchecked for "
+                      << pause.count() << " ms";
+      }
+      AnswerLogin(packet, "0", std::string());
+      return;
+    }
+    throttle_.RecordSuccess(peer);
   }
   if (uid.empty() || peer.empty()) {
     // The controller would not keep such a phone, so it must not be told it is logged in.

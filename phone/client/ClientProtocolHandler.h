@@ -3,6 +3,8 @@
 #include <atomic>
 #include <string>
 
+#include "phone/client/LoginThrottle.h"
+
 class CommandPacket;
 class ZLJsonPacket;
 
@@ -39,4 +41,5 @@ class ClientProtocolHandler {
   void AnswerLogin(const ZLJsonPacket& packet, const char* result, const std::string& session);
 
   std::atomic<bool> locked_{false};
+  LoginThrottle throttle_;
 };
