@@ -1,6 +1,5 @@
 #include "phone/fileaction/ZLFileActionProcessor.h"
 
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +19,8 @@
 #include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
+#include "platform/paths/FreeSpace.h"
+#include "platform/paths/PrivateFolder.h"
 #include "platform/paths/SafePath.h"
 #include "platform/process/Process.h"
 #include "platform/shellopen/ShellOpener.h"
@@ -34,14 +35,6 @@ constexpr int kNotAvailable = 2;
 constexpr int kFolderNotCreated = 9;
 // Answer to an open or delete whose names would leave the phone's folder.
 constexpr int kRefusedName = -EINVAL;
-
-uint64_t FreeBytes(const fs::path& folder) {
-  struct statvfs status {};
-  if (::statvfs(folder.c_str(), &status) != 0) {
-    return 0;
-  }
-  return static_cast<uint64_t>(status.f_bfree) * status.f_frsize;
-}
 
 // Removes every "word" (case ignored) and reads what is left as an integer.
 void ValueWithout(const std::string& userInfo, const std::string& word, int& value) {
@@ -96,22 +89,19 @@ void ZLFileActionProcessor::HandleUploadRequest(const ZLJsonPacket& packet) {
   int failReason = 0;
   uint64_t startPosition = 0;
   fs::path file;
-  if (!PhoneFilePath::ReceivedFile(deviceUUID, fileName, file)) {
+  if (announced < 0 || !PhoneFilePath::ReceivedFile(deviceUUID, fileName, file)) {
     resultType = kNotAvailable;
     failReason = 1;
   } else {
     const fs::path folder = file.parent_path();
     const fs::path progress = fs::path(file.string() + ".tmp");
     std::error_code error;
-    if (!fs::exists(folder, error)) {
-      fs::create_directories(folder, error);
-      if (error) {
-        CLOG(ERROR) << "cannot create " << folder.string() << ": " << error.message();
-        resultType = kFolderNotCreated;
-      }
+    if (!fs::exists(folder, error) && !platform::PrivateFolder::Create(folder)) {
+      CLOG(ERROR) << "cannot create " << folder.string() << ": errno " << errno;
+      resultType = kFolderNotCreated;
     }
     if (::access(file.c_str(), R_OK) != 0) {
-      const uint64_t freeBytes = FreeBytes(folder);
+      const uint64_t freeBytes = platform::FreeSpace::Bytes(folder);
       if (freeBytes < kMinimumFreeBytes || freeBytes < fileSize) {
         resultType = kNotAvailable;
         failReason = 1;

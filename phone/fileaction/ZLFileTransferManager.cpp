@@ -15,6 +15,7 @@
 #include "phone/packet/JsonMembers.h"
 #include "phone/packet/JsonText.h"
 #include "platform/log/Log.h"
+#include "platform/paths/FreeSpace.h"
 
 namespace {
 
@@ -56,16 +57,33 @@ bool ZLFileTransferManager::StartReceive(const std::string& header, const std::s
   size_ = size > 0 ? static_cast<uint64_t>(size) : 0;
   transmitID_ = MemberText(value, "transmitID");
   deviceUUID_ = MemberText(value, "deviceUUID");
-  if (!PhoneFilePath::ReceivedFile(deviceUUID_, fileName_, filePath_)) {
+  if (size < 0 || !PhoneFilePath::ReceivedFile(deviceUUID_, fileName_, filePath_)) {
     CLOG(WARNING) << "refused reception of " << fileName_ << " from " << deviceUUID_;
+    return false;
+  }
+  // The file was pre-sized by the request; growing it further must fit the disk.
+  std::error_code error;
+  const uint64_t existing = std::filesystem::file_size(filePath_, error);
+  if (!error && size_ > existing && size_ - existing > platform::FreeSpace::Bytes(filePath_.parent_path())) {
+    CLOG(WARNING) << "refused reception of " << size_ << " bytes: more than the free space";
     return false;
   }
   progressPath_ = filePath_.string() + ".tmp";
   received_ = ProgressText::Read(progressPath_);
+  if (received_ > size_) {
+    received_ = 0;  // a progress text of another file, as the request answers it
+  }
   return true;
 }
 
 bool ZLFileTransferManager::WriteChunk(const uint8_t* bytes, std::size_t count) {
+  if (completed_) {
+    return false;  // nothing is written past the announced size, and completion is told once
+  }
+  if (count > size_ - received_) {
+    CLOG(WARNING) << "dropped " << count - (size_ - received_) << " bytes past the announced size " << size_;
+    count = static_cast<std::size_t>(size_ - received_);
+  }
   if (count > 0) {
     // Kept open for the connection: the file is prepared by act 5 cmd 1 and never created here.
     if (!file_.IsOpen() && file_.Open(filePath_.string(), 2) != 0) {
@@ -89,6 +107,7 @@ bool ZLFileTransferManager::WriteChunk(const uint8_t* bytes, std::size_t count) 
   progress_.Close();
   vesk::RemoveFile(progressPath_.string());
   SendCompletion();
+  completed_ = true;
   return true;
 }
 

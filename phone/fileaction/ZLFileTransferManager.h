@@ -17,8 +17,8 @@ class ZLFileTransferManager {
   // Reads a cmd 1 header and the progress so far; false when the header's names are refused (the
   // connection is then closed without a byte written).
   bool StartReceive(const std::string& header, const std::string& phoneIp, const std::string& localIp);
-  // Writes one piece at the received count; false when it cannot be written, which ends the
-  // reception without a completion message.
+  // Writes one piece at the received count, cut at the announced size; false when it cannot be
+  // written, which ends the reception without a completion message, and after the completion.
   bool WriteChunk(const uint8_t* bytes, std::size_t count);
   // Sends the named file from its start position on the connected socket until the end of the
   // file, an error or a short send.
@@ -44,4 +44,5 @@ class ZLFileTransferManager {
   std::filesystem::path progressPath_;
   vesk::File file_;
   vesk::File progress_;
+  bool completed_ = false;
 };

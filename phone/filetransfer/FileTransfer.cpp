@@ -1,5 +1,7 @@
 #include "phone/filetransfer/FileTransfer.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -8,6 +10,8 @@
 #include "phone/filetransfer/FileHelpers.h"
 #include "phone/filetransfer/FileTransferProtocolHandler.h"
 #include "platform/log/Log.h"
+#include "platform/paths/FreeSpace.h"
+#include "platform/paths/PrivateFolder.h"
 #include "platform/paths/SafePath.h"
 
 namespace fs = std::filesystem;
@@ -87,12 +91,14 @@ bool FileTransfer::Init() {
   if (vesk::FileExists(tempPath_.string()) == 0) {
     ReadProgress();
   }
-  if (vesk::CheckPathExists(saveFolder_.string()) != 0) {
-    std::error_code error;
-    fs::create_directories(saveFolder_, error);
-    if (error) {
-      CLOG(ERROR) << "can't create saveDirectory" << " error:" << error.value();
-    }
+  if (vesk::CheckPathExists(saveFolder_.string()) != 0 && !platform::PrivateFolder::Create(saveFolder_)) {
+    CLOG(ERROR) << "can't create saveDirectory" << " error:" << errno;
+  }
+  // The temporary file is pre-sized sparsely: a size the disk cannot hold would only fill it.
+  const uint64_t stillToCome = received_ <= size_ ? size_ - received_ : size_;
+  if (stillToCome > platform::FreeSpace::Bytes(saveFolder_)) {
+    CLOG(ERROR) << "refused " << size_ << " bytes: more than the free space of " << saveFolder_.string();
+    return false;
   }
   if (file_->Open(tempPath_.string(), kReadWriteCreate) != 0) {
     CLOG(ERROR) << "create file fail:" << tempPath_.string() << " error:" << vesk::GetLastErrorCode();
@@ -120,11 +126,14 @@ bool FileTransfer::Write(const uint8_t* bytes, std::size_t count) {
   if (!file_->IsOpen()) {
     return false;
   }
-  const std::size_t written = file_->Write(bytes, count);
-  received_ += written;
-  if (received_ > size_) {
-    CLOG(ERROR) << "received " << received_ << " bytes, file size is " << size_;
+  // Nothing past the announced size is written: the phone could otherwise fill the disk.
+  const uint64_t room = received_ < size_ ? size_ - received_ : 0;
+  const std::size_t accepted = static_cast<std::size_t>(std::min<uint64_t>(count, room));
+  if (accepted < count) {
+    CLOG(ERROR) << "received " << received_ + count << " bytes, file size is " << size_ << "; the rest is dropped";
   }
+  const std::size_t written = accepted > 0 ? file_->Write(bytes, accepted) : 0;
+  received_ += written;
   return written == count;
 }
 

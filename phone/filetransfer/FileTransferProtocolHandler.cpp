@@ -50,6 +50,12 @@ void FileTransferProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet) 
     return;
   }
   const Json::Value& value = packet.Value();
+  if (MemberInt64(value, "filesize") < 0) {
+    CLOG(WARNING) << "refused a transfer of negative size";
+    SendTransferReply(kRefused, kListeningPort, 0, MemberText(value, "transmitID"), MemberText(value, "uuid"),
+                      kNotPrepared);
+    return;
+  }
   HandleTransferRequest(MemberText(value, "filename"), Size(value, "filesize"), MemberText(value, "deviceUUID"),
                         MemberText(value, "transmitID"), MemberText(value, "md5"), MemberText(value, "uuid"));
 }

@@ -14,6 +14,7 @@
 #include "phone/netmgr/StreamUnit.h"
 #include "phone/netmgr/ZLNetworkManager.h"
 #include "platform/log/Log.h"
+#include "platform/paths/PrivateFolder.h"
 
 namespace {
 
@@ -38,8 +39,7 @@ void RecorderSaveWorkItem::DoWork(void*) {
   std::wstring directory;
   Singleton<ZLRecorderActionProcessor>::Instance()->GetRecordDirectory(directory);
   const std::filesystem::path folder = std::filesystem::u8path(CommonUtils::WideToUtf8(directory));
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
+  platform::PrivateFolder::Create(folder);
 
   const std::time_t now = std::time(nullptr);
   std::tm local{};

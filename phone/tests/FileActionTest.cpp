@@ -119,6 +119,20 @@ TEST_F(FileActionTest, UploadBeyondTheFreeSpaceIsRefused) {
   EXPECT_FALSE(fs::exists(folder_ / "huge.bin"));
 }
 
+TEST_F(FileActionTest, UploadOfNegativeSizeIsRefusedAndCreatesNothing) {
+  Json::Value upload = Upload("dev-1", "minus.bin", 0);
+  upload["filesize"] = Json::Int64(-5);
+  const Json::Value reply = Command(upload, 2);
+  EXPECT_EQ(reply["resulttype"].asInt(), 2);
+  EXPECT_EQ(reply["failreason"].asInt(), 1);
+  EXPECT_FALSE(fs::exists(folder_ / "minus.bin"));
+}
+
+TEST_F(FileActionTest, UploadFoldersAreMadeForTheirUserAlone) {
+  ASSERT_EQ(Command(Upload("dev-p", "p.bin", 10), 2)["resulttype"].asInt(), 1);
+  EXPECT_EQ(fs::status(folder_.parent_path() / "dev-p").permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
 TEST_F(FileActionTest, NumbersPastTheSignedRangeAreRefusedAsTooLarge) {
   const Json::UInt64 huge = std::numeric_limits<Json::UInt64>::max();
   Json::Value upload = Upload("dev-1", "n.bin", 0);

@@ -143,6 +143,35 @@ TEST_F(FileDataServerTest, EmptyFileIsReportedWhenThePhoneCloses) {
   ASSERT_TRUE(WaitFor(5, 4, done));
 }
 
+TEST_F(FileDataServerTest, ReceptionStopsAtTheAnnouncedSizeAndCompletesOnce) {
+  const std::string data = RandomBytes(10000, 16);
+  WriteFile(folder_ / "over.bin", std::string(data.size(), '\0'));
+  WriteFile(folder_ / "over.bin.tmp", "0");
+  Upload(ReceiveHeader("over.bin", data.size()), data + std::string(200000, 'x'), 10240);
+  Sent done;
+  ASSERT_TRUE(WaitFor(5, 4, done));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(Completions(), 1u);
+  EXPECT_EQ(ReadFile(folder_ / "over.bin"), data);
+}
+
+TEST_F(FileDataServerTest, HeadersOfNegativeOrUnfittingSizeWriteNothing) {
+  struct Case {
+    const char* name;
+    Json::Value size;
+  };
+  const Case cases[] = {{"negative", Json::Int64(-1)}, {"an exbibyte", Json::UInt64(uint64_t{1} << 60)}};
+  for (const Case& c : cases) {
+    WriteFile(folder_ / "h.bin", "0123");
+    WriteFile(folder_ / "h.bin.tmp", "0");
+    Json::Value header = ReceiveHeader("h.bin", 4);
+    header["filesize"] = c.size;
+    Upload(header, "abcd", 4);
+    EXPECT_EQ(ReadFile(folder_ / "h.bin"), "0123") << c.name;
+  }
+  EXPECT_EQ(Completions(), 0u);
+}
+
 TEST_F(FileDataServerTest, PieceThatCannotBeWrittenStopsWithoutCompletion) {
   // No prepared file: the reception cannot write and must not report success.
   const std::string data = RandomBytes(5000, 14);

@@ -13,6 +13,7 @@
 #include "phone/filetransfer/FileTransferRegistry.h"
 #include "phone/tests/FileLinkFixture.h"
 #include "phone/tests/LoopbackPeer.h"
+#include "tests/support/OtherUser.h"
 
 namespace fs = std::filesystem;
 
@@ -282,6 +283,68 @@ TEST_F(FileServerTest, SizePastTheSignedRangeIsRefused) {
   EXPECT_EQ(reply["result"].asInt(), 2);
   EXPECT_EQ(reply["failreason"].asInt(), 1);
   EXPECT_EQ(FileTransferRegistry::GetInstance()->Find(kKey), nullptr);
+}
+
+TEST_F(FileServerTest, SizesBelowZeroOrBeyondTheFreeSpaceAreRefused) {
+  struct Case {
+    const char* name;
+    Json::Value size;
+  };
+  const Case cases[] = {
+      {"negative", Json::Int64(-1)},
+      {"largest signed", Json::Int64(std::numeric_limits<int64_t>::max())},
+      {"an exbibyte", Json::UInt64(uint64_t{1} << 60)},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = SentCount();
+    Json::Value request;
+    request["act"] = 12;
+    request["cmd"] = 1;
+    request["filename"] = "big.bin";
+    request["filesize"] = c.size;
+    request["md5"] = std::string(32, 'a');
+    request["uuid"] = kKey;
+    FileTransferProtocolHandler::GetInstance()->ProcessJsonPacket(Packet(request));
+    Sent reply;
+    ASSERT_TRUE(WaitFor(12, 2, reply, before)) << c.name;
+    EXPECT_EQ(reply.json["result"].asInt(), 2) << c.name;
+    EXPECT_EQ(reply.json["failreason"].asInt(), 1) << c.name;
+    EXPECT_FALSE(fs::exists(folder_ / "big.bin.tmp")) << c.name;
+  }
+  EXPECT_EQ(FileTransferRegistry::GetInstance()->Find(kKey), nullptr);
+}
+
+TEST_F(FileServerTest, BytesPastTheAnnouncedSizeAreNotWrittenAndCompletionIsToldOnce) {
+  const std::string data = RandomBytes(1000, 8);
+  const std::string md5 = MD5(data).ToString();
+  ASSERT_EQ(Request("o.bin", data.size(), md5)["result"].asInt(), 1);
+  const int fd = Connect();
+  // The last frame runs 64 KiB past the size; more frames follow for the same key.
+  loopback::SendAll(fd, Frame(kKey, data.substr(0, 900)));
+  loopback::SendAll(fd, Frame(kKey, data.substr(900) + std::string(65536, 'x')));
+  for (int i = 0; i < 20; ++i) {
+    loopback::SendAll(fd, Frame(kKey, std::string(4096, 'y')));
+  }
+  Sent result;
+  ASSERT_TRUE(WaitFor(12, 4, result));
+  ::close(fd);
+  EXPECT_EQ(result.json["result"].asInt(), 1);
+  EXPECT_EQ(ReadFile(folder_ / ("o_" + md5 + ".bin")), data);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::size_t ends = 0;
+  for (const Sent& s : SentMessages()) {
+    ends += s.json["act"].asInt() == 12 && (s.json["cmd"].asInt() == 4 || s.json["cmd"].asInt() == 3);
+  }
+  EXPECT_EQ(ends, 1u) << "one completion and no progress after it";
+}
+
+TEST_F(FileServerTest, ThePhonesFolderIsMadeForItsUserAlone) {
+  ASSERT_EQ(Request("m.bin", 10, std::string(32, 'a'))["result"].asInt(), 1);
+  EXPECT_EQ(fs::status(folder_).permissions() & fs::perms::all, fs::perms::owner_all);
+  if (corvane::test::OtherUser::Available()) {
+    corvane::test::OtherUser::OpenTestRootPath(ReceiveRoot().parent_path());
+    EXPECT_FALSE(corvane::test::OtherUser::CanRead(folder_ / "m.bin.tmp"));
+  }
 }
 
 TEST_F(FileServerTest, StrangersConnectionIsClosedAtOnce) {
