@@ -156,7 +156,9 @@ void ApplicationSetting::WriteConfig(const std::wstring& key, const std::wstring
     CLOG(WARNING) << "settings not loaded, " << CommonUtils::WideToUtf8(key) << " not written";
     return;
   }
-  if (!WriteIniString(configFilePath_, kSection, key, value)) {
+  // The connection and hotspot passwords: the file must not stay readable by other users.
+  const bool secret = key == L"Password" || key == L"ap_pass";
+  if (!(secret ? WriteIniSecret : WriteIniString)(configFilePath_, kSection, key, value)) {
     CLOG(WARNING) << "cannot write " << CommonUtils::WideToUtf8(key);
   }
 }

@@ -16,6 +16,7 @@
 #include "core/utils/GlobalConfig.h"
 #include "platform/log/Log.h"
 #include "platform/paths/KnownFolders.h"
+#include "platform/paths/PrivateFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -84,9 +85,8 @@ void ApplicationSetting::LoadReceiveDirectory() {
       CLOG(ERROR) << "call exists() function fail: " << error.message();
     }
     CLOG(INFO) << "create receive dir:" << folder.string();
-    fs::create_directories(folder, error);
-    if (error) {
-      CLOG(ERROR) << "create receive dir fail: " << error.message();
+    if (!platform::PrivateFolder::Create(folder)) {
+      CLOG(ERROR) << "create receive dir fail: errno " << errno;
     }
   }
   receiveDirectory_ = CommonUtils::Utf8ToWide(folder.string()) + L"/";

@@ -37,6 +37,20 @@ int ParseProfileInt(const std::wstring& text) {
   return static_cast<int>(negative ? 0u - number : number);
 }
 
+// The file's path with its missing folders made; empty when they cannot be.
+std::string PathWithFolder(const std::wstring& file) {
+  const std::filesystem::path path(ResolvedPath(file));
+  if (path.has_parent_path() && !PathExistsA(path.parent_path().string())) {
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    if (error) {
+      CLOG(WARNING) << "cannot create the folder of " << path.string() << ": " << error.message();
+      return std::string();
+    }
+  }
+  return path.string();
+}
+
 }  // namespace
 
 bool ReadIniString(const std::wstring& file, const std::wstring& section, const std::wstring& key,
@@ -71,17 +85,18 @@ bool ReadIniInt(const std::wstring& file, const std::wstring& section, const std
 
 bool WriteIniString(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                     const std::wstring& value) {
-  const std::filesystem::path path(ResolvedPath(file));
-  if (path.has_parent_path() && !PathExistsA(path.parent_path().string())) {
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (error) {
-      CLOG(WARNING) << "cannot create the folder of " << path.string() << ": " << error.message();
-      return false;
-    }
-  }
-  return platform::IniFile::WriteString(path.string(), CommonUtils::WideToUtf8(section), CommonUtils::WideToUtf8(key),
-                                        CommonUtils::WideToUtf8(value), 0600);
+  const std::string path = PathWithFolder(file);
+  return !path.empty() && platform::IniFile::WriteString(path, CommonUtils::WideToUtf8(section),
+                                                         CommonUtils::WideToUtf8(key), CommonUtils::WideToUtf8(value),
+                                                         0600);
+}
+
+bool WriteIniSecret(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                    const std::wstring& value) {
+  const std::string path = PathWithFolder(file);
+  return !path.empty() && platform::IniFile::WriteSecretString(path, CommonUtils::WideToUtf8(section),
+                                                               CommonUtils::WideToUtf8(key),
+                                                               CommonUtils::WideToUtf8(value));
 }
 
 bool WriteIniInt(const std::wstring& file, const std::wstring& section, const std::wstring& key, int value) {

@@ -17,4 +17,7 @@ bool ReadIniInt(const std::wstring& file, const std::wstring& section, const std
 // Creates the file's missing folders; a new file is readable by its owner only.
 bool WriteIniString(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                     const std::wstring& value);
+// As WriteIniString, for a password: the file ends readable by its owner only, an existing one too.
+bool WriteIniSecret(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                    const std::wstring& value);
 bool WriteIniInt(const std::wstring& file, const std::wstring& section, const std::wstring& key, int value);

@@ -18,6 +18,7 @@
 #include "core/utils/CommonUtils.h"
 #include "platform/paths/KnownFolders.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/OtherUser.h"
 
 namespace fs = std::filesystem;
 
@@ -187,6 +188,41 @@ TEST(ApplicationSettingTest, PasswordsNeverReachTheLog) {
     sawHotspotLine = sawHotspotLine || line.find("load hotspot password:set") != std::string::npos;
   }
   EXPECT_TRUE(sawHotspotLine);
+}
+
+TEST(ApplicationSettingTest, WritingAPasswordLeavesTheConfigFileToItsOwner) {
+  WriteConfigFile("[GENERAL]\nap_pass=12345678\n");
+  ::chmod(ConfigFile().c_str(), 0644);
+  ApplicationSetting settings;
+  settings.Init();
+  settings.SetDeviceName(L"Raum 7");
+  struct stat info {};
+  ASSERT_EQ(::stat(ConfigFile().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u) << "other settings keep the mode";
+  const bool asOther = corvane::test::OtherUser::Available();
+  if (asOther) {
+    corvane::test::OtherUser::OpenTestRootPath(ConfigFolder());
+    ASSERT_TRUE(corvane::test::OtherUser::CanRead(ConfigFile())) << "the check itself must see an open file";
+  }
+  settings.SetPassword(L"4321");
+  ASSERT_EQ(::stat(ConfigFile().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  if (asOther) {
+    EXPECT_FALSE(corvane::test::OtherUser::CanRead(ConfigFile()));
+  }
+}
+
+TEST(ApplicationSettingTest, TheReceiveFolderIsMadeForItsUserAlone) {
+  ApplicationSetting settings;
+  settings.Init();
+  const std::string receive = CommonUtils::WideToUtf8(settings.GetReceiveDirectory());
+  struct stat info {};
+  ASSERT_EQ(::stat(receive.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  if (corvane::test::OtherUser::Available()) {
+    corvane::test::OtherUser::OpenTestRootPath(platform::KnownFolders::Documents());
+    EXPECT_FALSE(corvane::test::OtherUser::CanRead(receive));
+  }
 }
 
 TEST(ApplicationSettingTest, ClientReceiveFolderFollowsTheConnectedPhone) {

@@ -175,9 +175,10 @@ bool Store(const std::string& path, const std::vector<Line>& lines, mode_t mode)
 }
 
 // Loads the file under the folder lock, lets `change` edit its lines, and stores it when the
-// change says it changed something.
+// change says it changed something. The stored file keeps its mode, less any bit outside
+// `allowedBits`; a file with such bits loses them even when nothing else changes.
 template <class Change>
-bool Modify(const std::string& path, mode_t newFileMode, Change change) {
+bool Modify(const std::string& path, mode_t newFileMode, Change change, mode_t allowedBits = 07777) {
   const std::filesystem::path target(path);
   const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
   FolderLock lock(folder);
@@ -187,15 +188,16 @@ bool Modify(const std::string& path, mode_t newFileMode, Change change) {
   }
   bool exists = false;
   std::vector<Line> lines = Load(path, &exists);
-  if (!change(lines)) {
-    return true;
-  }
   mode_t mode = newFileMode;
   struct stat info {};
   if (exists && ::stat(path.c_str(), &info) == 0) {
     mode = info.st_mode & 07777;
   }
-  return Store(path, lines, mode);
+  const mode_t wanted = mode & allowedBits;
+  if (!change(lines)) {
+    return !exists || wanted == mode || ::chmod(path.c_str(), wanted) == 0;
+  }
+  return Store(path, lines, wanted);
 }
 
 }  // namespace
@@ -241,6 +243,16 @@ std::vector<std::string> IniFile::ReadKeys(const std::string& path, const std::s
 
 bool IniFile::WriteString(const std::string& path, const std::string& section, const std::string& key,
                           const std::string& value, mode_t newFileMode) {
+  return WriteEntry(path, section, key, value, newFileMode, 07777);
+}
+
+bool IniFile::WriteSecretString(const std::string& path, const std::string& section, const std::string& key,
+                                const std::string& value) {
+  return WriteEntry(path, section, key, value, 0600, 07700);
+}
+
+bool IniFile::WriteEntry(const std::string& path, const std::string& section, const std::string& key,
+                         const std::string& value, mode_t newFileMode, mode_t allowedBits) {
   if (Trim(section).empty() || Trim(key).empty() || key.find('=') != std::string::npos ||
       (section + key + value).find_first_of("\r\n") != std::string::npos) {
     CLOG(ERROR) << "refused an entry that cannot be stored on one line in " << path;
@@ -271,7 +283,7 @@ bool IniFile::WriteString(const std::string& path, const std::string& section, c
     }
     lines.insert(lines.begin() + static_cast<long>(insert), Line{entry});
     return true;
-  });
+  }, allowedBits);
 }
 
 bool IniFile::DeleteKey(const std::string& path, const std::string& section, const std::string& key) {

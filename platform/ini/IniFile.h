@@ -27,10 +27,18 @@ class IniFile {
 
   static bool WriteString(const std::string& path, const std::string& section, const std::string& key,
                           const std::string& value, mode_t newFileMode = 0600);
+  // For a password or key: as WriteString, and the file, new or old, ends readable by its owner
+  // only (an existing file loses its group and other bits, even when the value is unchanged).
+  static bool WriteSecretString(const std::string& path, const std::string& section, const std::string& key,
+                                const std::string& value);
   // Removes a key; true also when there was nothing to remove.
   static bool DeleteKey(const std::string& path, const std::string& section, const std::string& key);
   // Removes a section with all its lines; true also when there was nothing to remove.
   static bool DeleteSection(const std::string& path, const std::string& section);
+
+ private:
+  static bool WriteEntry(const std::string& path, const std::string& section, const std::string& key,
+                         const std::string& value, mode_t newFileMode, mode_t allowedBits);
 };
 
 }  // namespace platform

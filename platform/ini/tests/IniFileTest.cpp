@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/ini/IniFile.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TestRoot.h"
 
 using platform::IniFile;
@@ -88,6 +89,44 @@ TEST(IniFileTest, NewFilesArePrivateAndRewritesKeepTheMode) {
   ASSERT_TRUE(IniFile::WriteString(Path(), "S", "k", "w"));
   ASSERT_EQ(::stat(Path().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST(IniFileTest, SecretsLeaveTheFileToItsOwner) {
+  struct Case {
+    const char* name;
+    mode_t before;  // 0: no file yet
+    const char* value;
+  };
+  const Case cases[] = {
+      {"new file", 0, "s1"},
+      {"open file, new value", 0644, "s2"},
+      {"open file, same value", 0664, "s2"},
+      {"private file", 0600, "s3"},
+  };
+  for (const Case& c : cases) {
+    if (c.before == 0) {
+      ::unlink(Path().c_str());
+    } else {
+      ::chmod(Path().c_str(), c.before);
+    }
+    ASSERT_TRUE(IniFile::WriteSecretString(Path(), "S", "password", c.value)) << c.name;
+    struct stat info {};
+    ASSERT_EQ(::stat(Path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << c.name;
+    EXPECT_EQ(Read("S", "password"), c.value) << c.name;
+  }
+}
+
+TEST(IniFileTest, AnotherUserCannotReadAFileOnceASecretIsWritten) {
+  if (!corvane::test::OtherUser::Available()) {
+    GTEST_SKIP() << "needs root and setpriv to act as another user";
+  }
+  corvane::test::OtherUser::OpenTestRootPath(corvane::test::TestRoot());
+  Put("[S]\nname=x\n");
+  ::chmod(Path().c_str(), 0644);
+  ASSERT_TRUE(corvane::test::OtherUser::CanRead(Path())) << "the check itself must see an open file";
+  ASSERT_TRUE(IniFile::WriteSecretString(Path(), "S", "password", "secret"));
+  EXPECT_FALSE(corvane::test::OtherUser::CanRead(Path()));
 }
 
 TEST(IniFileTest, RefusesEntriesThatWouldBreakTheFile) {
