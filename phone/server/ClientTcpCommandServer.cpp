@@ -70,6 +70,9 @@ void ClientTcpCommandServer::StartAccept() {
         CLOG(WARNING) << "refused a connection from " << address << ": too many open (" << gate_.Open()
                       << " in all; " << skipped << " lines left out before)";
       }
+      // Reset rather than closed: a refused connection must not leave a TIME_WAIT behind on
+      // the command port, which would keep a restarted program from listening on it.
+      session->Socket().set_option(boost::asio::socket_base::linger(true, 0), peerError);
       session->Socket().close(peerError);
     }
     StartAccept();

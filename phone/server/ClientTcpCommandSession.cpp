@@ -24,6 +24,9 @@ void ClientTcpCommandSession::WatchIdle() {
     const auto self = weak.lock();
     if (!error && self) {
       CLOG(INFO) << "closed a connection that sent no complete frame for " << self->idleLimit_.count() << " ms";
+      // Reset, so that no TIME_WAIT on the command port outlives it.
+      boost::system::error_code ignored;
+      self->socket_.set_option(boost::asio::socket_base::linger(true, 0), ignored);
       self->Close();
     }
   });
