@@ -14,11 +14,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "bench/BenchRun.h"
 #include "phone/dispatch/ZLProtocolHandler.h"
 #include "phone/network/NetworkController.h"
 #include "phone/packet/CommandPacket.h"
@@ -251,13 +251,7 @@ BENCHMARK(DispatchThroughQueue)->UseRealTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path logs = std::filesystem::temp_directory_path() / "phone_link_bench_logs";
-  std::filesystem::create_directories(logs);
-  FLAGS_log_dir = logs.string();
-  google::InitGoogleLogging(argv[0]);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  RunBenchmarksLoggingTo("phone_link_bench_logs", argc, argv);
   if (g_echo.p50 > 0 && g_echo.p99 > 0) {
     std::printf("command round trip / bare TCP echo: p50 %.1f us / %.1f us = %.1fx, p99 %.1f us / %.1f us = %.1fx\n",
                 g_roundTrip.p50, g_echo.p50, g_roundTrip.p50 / g_echo.p50, g_roundTrip.p99, g_echo.p99,

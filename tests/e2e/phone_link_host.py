@@ -1,6 +1,7 @@
 """The PhoneLinkHost program inside the PC's namespace, with a private home and its own Xvfb."""
 
 import os
+import resource
 import shutil
 import subprocess
 import tempfile
@@ -66,15 +67,21 @@ class Host:
         env["DISPLAY"] = self.display
         return env
 
-    def spawn(self, args=()):
-        """Starts a host process; returns (process, log path)."""
+    def spawn(self, args=(), descriptor_limit=None):
+        """Starts a host process, with at most `descriptor_limit` open descriptors when given;
+        returns (process, log path)."""
         log = tempfile.NamedTemporaryFile(prefix="phonelinkhost-", suffix=".log", delete=False)
+
+        def limit_descriptors():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (descriptor_limit, descriptor_limit))
+
         process = subprocess.Popen(self.net.pc_command([self.path, *args]), stdin=subprocess.PIPE,
-                                   stdout=subprocess.PIPE, stderr=log, text=True, env=self.environment())
+                                   stdout=subprocess.PIPE, stderr=log, text=True, env=self.environment(),
+                                   preexec_fn=limit_descriptors if descriptor_limit else None)
         return process, log.name
 
-    def start(self, args=(), timeout=60):
-        self.process, self.log_path = self.spawn(args)
+    def start(self, args=(), timeout=60, descriptor_limit=None):
+        self.process, self.log_path = self.spawn(args, descriptor_limit)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             line = self.process.stdout.readline()

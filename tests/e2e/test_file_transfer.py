@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import e2e_host  # noqa: E402
 import netns  # noqa: E402
-from phone_simulator import FILE_DATA_PORT, FILE_PORT, PhoneSimulator  # noqa: E402
+from phone_simulator import FILE_DATA_PORT, FILE_PORT, PhoneSimulator, file_data_header  # noqa: E402
 
 NET = None
 HOST = None
@@ -140,6 +140,49 @@ class FileTransferTest(unittest.TestCase):
         self.assertIsNotNone(self.phone.wait_for(is_act(5, 4), 20))
         with open(os.path.join(RECEIVE, "dev-e2e", "again.bin"), "rb") as f:
             self.assertEqual(f.read(), again)
+
+    def test_uploads_that_overrun_their_size_stop_at_it_and_complete_once(self):
+        data = os.urandom(10)
+        md5 = hashlib.md5(data).hexdigest()
+        key = "o" * 32
+        self.assertEqual(self.request("over.bin", data, md5, key)["result"], 1)
+        self.phone.send_file_frames(key, [data + os.urandom(1 << 20)] + [os.urandom(65536)] * 8)
+        result = self.phone.wait_for(is_act(12, 4), 20)
+        self.assertIsNotNone(result)
+        self.assertEqual(result.json["result"], 1)
+        with open(os.path.join(self.folder, f"over_{md5}.bin"), "rb") as f:
+            self.assertEqual(f.read(), data)
+        self.assertEqual([m for m in self.phone.drain(1.0) if is_act(12, 4)(m) or is_act(12, 3)(m)], [])
+
+        data = os.urandom(1000)
+        header = {"cmd": 1, "filename": "over.bin", "filesize": len(data), "transmitID": "o1", "deviceUUID": "dev-o"}
+        reply = self.act5({"cmd": 1, "filename": "over.bin", "filesize": len(data), "deviceUUID": "dev-o",
+                           "transmitID": "o1"}, 2)
+        self.assertEqual(reply["resulttype"], 1)
+        with self.phone.connect_port(FILE_DATA_PORT) as sock:
+            sock.sendall(file_data_header(header) + data)
+            try:
+                for _ in range(64):
+                    sock.sendall(os.urandom(65536))
+            except OSError:
+                pass  # the PC stops reading at the size and closes
+        self.assertIsNotNone(self.phone.wait_for(is_act(5, 4), 20))
+        self.assertEqual([m for m in self.phone.drain(1.0) if is_act(5, 4)(m)], [], "completion sent twice")
+        with open(os.path.join(RECEIVE, "dev-o", "over.bin"), "rb") as f:
+            self.assertEqual(f.read(), data)
+
+    def test_sizes_below_zero_or_beyond_the_disk_are_refused(self):
+        for size in (-1, 2 ** 63 - 1):
+            self.phone.drain(0.1)
+            self.phone.send_json({"act": 12, "cmd": 1, "filename": "huge.bin", "filesize": size, "deviceUUID": "d",
+                                  "transmitID": "h", "md5": "a" * 32, "uuid": "h" * 32})
+            reply = self.phone.wait_for(is_act(12, 2), 20)
+            self.assertEqual((reply.json["result"], reply.json["failreason"]), (2, 1), size)
+            reply = self.act5({"cmd": 1, "filename": "huge.bin", "filesize": size, "deviceUUID": "dev-h",
+                               "transmitID": "h"}, 2)
+            self.assertEqual((reply["resulttype"], reply["failreason"]), (2, 1), size)
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "huge.bin.tmp")))
+        self.assertFalse(os.path.exists(os.path.join(RECEIVE, "dev-h", "huge.bin")))
 
     def test_download_from_a_start_position_returns_the_rest_of_the_file(self):
         data = os.urandom(70000)

@@ -7,6 +7,8 @@ in the PC's namespace. Needs root; skipped (exit 77) otherwise."""
 import argparse
 import json
 import os
+import resource
+import socket
 import subprocess
 import sys
 import tempfile
@@ -184,6 +186,54 @@ class SessionTest(unittest.TestCase):
             self.assertNotIn("Secret", HOST.log(),
                              "the password reached the log")
         finally:
+            HOST.stop()
+            self.assertTrue(HOST.start())
+
+    def test_wrong_password_burst_is_slowed_and_the_right_password_then_works(self):
+        HOST.stop()
+        self.assertTrue(HOST.start(["--password", "Secret"]))
+        try:
+            burst = [self.log_in(password="guess%d" % i) for i in range(30)]
+            self.assertEqual({(a["result"], "session" in a) for a in burst}, {("0", False)},
+                             "a paused guess must look like any wrong password")
+            self.assertEqual(self.log_in(password="Secret")["result"], "0", "the right password passed the pause")
+            checked = HOST.log().count("refused: wrong password")
+            self.assertLess(checked, 16, "the guesses were all checked")
+            self.assertIn("refused unchecked", HOST.log())
+            deadline = time.monotonic() + 90
+            result = "0"
+            while result != "1" and time.monotonic() < deadline:
+                time.sleep(0.5)
+                result = self.log_in(password="Secret")["result"]
+            self.assertEqual(result, "1", "the right password did not work after the pause")
+        finally:
+            HOST.stop()
+            self.assertTrue(HOST.start())
+
+    def test_the_teacher_logs_in_while_a_stranger_holds_many_idle_connections(self):
+        HOST.stop()
+        self.assertTrue(HOST.start(descriptor_limit=256))
+        held = []
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+        try:
+            for _ in range(1100):
+                try:
+                    held.append(socket.create_connection((NET.pc_ip, 7991), timeout=5,
+                                                         source_address=(NET.stranger_ip, 0)))
+                except OSError:
+                    pass  # a full queue may refuse some: what counts is what the PC holds
+            self.assertGreater(len(held), 1000)
+            start = time.monotonic()
+            answer = self.log_in()
+            self.assertEqual(answer["result"], "1")
+            self.assertLess(time.monotonic() - start, 5)
+            self.assertIn("too many open", HOST.log())
+            self.assertTrue(HOST.alive())
+        finally:
+            for sock in held:
+                sock.close()
+            resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
             HOST.stop()
             self.assertTrue(HOST.start())
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <glog/logging.h>
+
+#include <filesystem>
+
+// Runs the program's benchmarks with the product's log lines going to files in `logFolder` below
+// the temporary folder, as the product writes them.
+inline void RunBenchmarksLoggingTo(const char* logFolder, int& argc, char** argv) {
+  const std::filesystem::path logs = std::filesystem::temp_directory_path() / logFolder;
+  std::filesystem::create_directories(logs);
+  FLAGS_log_dir = logs.string();
+  google::InitGoogleLogging(argv[0]);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}

@@ -1,0 +1,219 @@
+// The teacher's login while a stranger floods the phone link, beside the same login on a quiet
+// link, in one run; prints the ratio of the two.
+//  - LoginQuiet: the login frame (act 1 cmd 1) from 127.0.0.2 through the command server, queue,
+//    worker and dispatcher to a login handler that answers act 1 cmd 22 on a new connection to
+//    127.0.0.2:7991, until the answer is read.
+//  - LoginDuringFlood/N: the same login right after a stranger at 127.0.0.3 has sent N refused TCP
+//    commands and 10*N junk datagrams. Each refusal makes the PC send the product's "log in first"
+//    notice to 127.0.0.3:7991, a port whose queue is full, so that a connect there cannot finish.
+// Binds port 7991 on 127.0.0.2 and 127.0.0.3: run it where that port is free (for instance in
+// `unshare --net` with lo up).
+#include <benchmark/benchmark.h>
+#include <glog/logging.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/notify/Singleton.h"
+#include "phone/client/ClientProtocolHandler.h"
+#include "bench/BenchRun.h"
+#include "phone/dispatch/ZLProtocolHandler.h"
+#include "phone/network/NetworkController.h"
+#include "phone/packet/ZLJsonPacket.h"
+#include "phone/queue/PacketWorkerPool.h"
+#include "phone/queue/ReceivedPacketQueue.h"
+#include "phone/server/ClientTcpCommandServer.h"
+#include "phone/server/ClientUdpCommandServer.h"
+#include "phone/tests/LoopbackPeer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kTeacher[] = "127.0.0.2";
+constexpr char kStranger[] = "127.0.0.3";
+constexpr int kAnswerWaitMs = 300000;
+
+std::vector<uint8_t> Frame(const std::string& text) {
+  std::vector<uint8_t> frame{static_cast<uint8_t>((text.size() + 3) >> 8), static_cast<uint8_t>(text.size() + 3), 1};
+  frame.insert(frame.end(), text.begin(), text.end());
+  return frame;
+}
+
+sockaddr_in At(const char* ip, uint16_t port) {
+  sockaddr_in address = loopback::Address(port);
+  ::inet_pton(AF_INET, ip, &address.sin_addr);
+  return address;
+}
+
+int ListenAt(const char* ip, uint16_t port, int backlog) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  const sockaddr_in address = At(ip, port);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, backlog) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int ConnectFrom(const char* source, const char* ip, uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  const sockaddr_in from = At(source, 0);
+  ::bind(fd, reinterpret_cast<const sockaddr*>(&from), sizeof from);
+  const sockaddr_in to = At(ip, port);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The answer on a new connection to the teacher's listener; false when none came.
+bool AwaitAnswer(int listener) {
+  if (!loopback::Readable(listener, kAnswerWaitMs)) {
+    return false;
+  }
+  const int fd = ::accept(listener, nullptr, nullptr);
+  uint8_t buffer[4096];
+  std::size_t got = 0;
+  while (loopback::Readable(fd, kAnswerWaitMs)) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return got > 3;
+}
+
+double Median(std::vector<double> samples) {
+  if (samples.empty()) {
+    return 0;
+  }
+  std::sort(samples.begin(), samples.end());
+  return samples[samples.size() / 2];
+}
+
+// The PC side: both command servers, the queue and its worker, the dispatcher with the product's
+// refusal notice, and a login handler that answers at once. Nobody is ever logged in, so the
+// teacher's login passes as logins pass from anyone, and everything else is refused.
+class PcSide {
+ public:
+  PcSide() : handler_(Targets()), workers_([this](const CommandPacket& p) { handler_.ProcessPacket(p); }) {
+    workers_.Start(&queue_, 1);
+    tcp_.Init(&queue_, 1, boost::asio::ip::address_v4::loopback(), 0);
+    udp_.Init(&queue_, 1, boost::asio::ip::address_v4::loopback(), 0);
+  }
+  ~PcSide() { workers_.Stop(); }
+
+  uint16_t TcpPort() const { return tcp_.LocalPort(); }
+  uint16_t UdpPort() const { return udp_.LocalPort(); }
+
+ private:
+  static ProtocolTargets Targets() {
+    ProtocolTargets t;
+    t.clientIp = [] { return std::string(); };
+    t.isClientConnected = [] { return false; };
+    t.updateLastBeat = [] {};
+    t.session = [](const ZLJsonPacket& p) {
+      if (p.GetCmd() == 1) {
+        Singleton<NetworkController>::Instance()->SendTcpJsonCommand(
+            p.PeerIpText(), ClientTcpCommandServer::kPort, R"({"act":1,"cmd":22,"result":"1"})", p.LocalIpText());
+      }
+    };
+    t.replyNotConnected = [](const std::string& peer, const std::string& local) {
+      Singleton<ClientProtocolHandler>::Instance()->ReplyNotConnected(peer, local);
+    };
+    return t;
+  }
+
+  ZLProtocolHandler handler_;
+  ReceivedPacketQueue queue_;
+  PacketWorkerPool workers_;
+  ClientTcpCommandServer tcp_;
+  ClientUdpCommandServer udp_;
+};
+
+double g_quietMedianUs = 0;
+double g_floodMedianUs = 0;
+
+// One stranger burst: `commands` refused commands on one connection and ten junk datagrams each.
+void Flood(const PcSide& pc, int commands, std::mt19937& random) {
+  const int connection = ConnectFrom(kStranger, "127.0.0.1", pc.TcpPort());
+  for (int i = 0; i < commands; ++i) {
+    loopback::SendAll(connection, Frame(R"({"act":4,"cmd":3})"));
+  }
+  const int udp = ::socket(AF_INET, SOCK_DGRAM, 0);
+  const sockaddr_in from = At(kStranger, 0);
+  ::bind(udp, reinterpret_cast<const sockaddr*>(&from), sizeof from);
+  const sockaddr_in to = At("127.0.0.1", pc.UdpPort());
+  std::vector<uint8_t> junk(600);
+  for (int i = 0; i < 10 * commands; ++i) {
+    for (uint8_t& byte : junk) {
+      byte = static_cast<uint8_t>(random());
+    }
+    ::sendto(udp, junk.data(), junk.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+  }
+  ::close(udp);
+  ::close(connection);
+}
+
+void Login(benchmark::State& state, int floodCommands, double& median) {
+  const int answers = ListenAt(kTeacher, ClientTcpCommandServer::kPort, 64);
+  // The stranger's port: a queue of one, taken, so that further connects there never finish.
+  const int blackhole = ListenAt(kStranger, ClientTcpCommandServer::kPort, 0);
+  const int filler = blackhole < 0 ? -1 : ConnectFrom(kStranger, kStranger, ClientTcpCommandServer::kPort);
+  if (answers < 0 || blackhole < 0) {
+    state.SkipWithError("port 7991 on 127.0.0.2 or 127.0.0.3 is taken");
+    return;
+  }
+  PcSide pc;
+  const int teacher = ConnectFrom(kTeacher, "127.0.0.1", pc.TcpPort());
+  const std::vector<uint8_t> login = Frame(R"({"act":1,"cmd":1,"uid":"teacher","ver":"1","name":"T","platform":0})");
+  std::mt19937 random(7);
+  std::vector<double> samples;
+  for (auto _ : state) {
+    if (floodCommands > 0) {
+      Flood(pc, floodCommands, random);
+    }
+    const auto start = Clock::now();
+    loopback::SendAll(teacher, login);
+    if (!AwaitAnswer(answers)) {
+      state.SkipWithError("no login answer");
+      break;
+    }
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    state.SetIterationTime(elapsed.count());
+    samples.push_back(elapsed.count() * 1e6);
+  }
+  median = Median(samples);
+  state.counters["p50_us"] = median;
+  ::close(teacher);
+  ::close(filler);
+  ::close(blackhole);
+  ::close(answers);
+}
+
+void LoginQuiet(benchmark::State& state) { Login(state, 0, g_quietMedianUs); }
+BENCHMARK(LoginQuiet)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+void LoginDuringFlood(benchmark::State& state) { Login(state, static_cast<int>(state.range(0)), g_floodMedianUs); }
+BENCHMARK(LoginDuringFlood)->Arg(3)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RunBenchmarksLoggingTo("stranger_flood_bench_logs", argc, argv);
+  if (g_quietMedianUs > 0 && g_floodMedianUs > 0) {
+    std::printf("teacher's login during a stranger's flood / on a quiet link: p50 %.0f us / %.0f us = %.1fx\n",
+                g_floodMedianUs, g_quietMedianUs, g_floodMedianUs / g_quietMedianUs);
+  }
+  return 0;
+}
