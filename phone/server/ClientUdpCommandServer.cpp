@@ -68,8 +68,12 @@ void ClientUdpCommandServer::StartReceive() {
         if (error) {
           // Receive errors (for example an ICMP report of an earlier reply) end only this receive.
         } else if (received == 0 || received > kMaxDatagram) {
-          CLOG(WARNING) << "dropped datagram of " << (received == 0 ? "no" : "more than 1500") << " bytes from "
-                        << sender->address().to_string();
+          // Anyone can send these: their lines are rationed.
+          uint64_t skipped = 0;
+          if (dropLog_.Admit(skipped)) {
+            CLOG(WARNING) << "dropped datagram of " << (received == 0 ? "no" : "more than 1500") << " bytes from "
+                          << sender->address().to_string() << " (" << skipped << " such lines left out before)";
+          }
         } else if (sender->address().is_v4()) {
           ReceivedPacket entry;
           entry.peerText = sender->address().to_v4().to_string();

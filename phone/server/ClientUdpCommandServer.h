@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/log/LogRateLimit.h"
+
 class ReceivedPacketQueue;
 
 // The phone's command server on UDP 7990: one command packet per datagram of at most 1500 bytes,
@@ -39,4 +41,5 @@ class ClientUdpCommandServer {
   boost::asio::ip::udp::socket socket_;
   std::vector<std::thread> threads_;
   ReceivedPacketQueue* queue_ = nullptr;
+  platform::LogRateLimit dropLog_{5, std::chrono::seconds(1)};
 };

@@ -9,6 +9,7 @@
 #include "phone/server/ClientTcpCommandServer.h"
 #include "phone/server/ClientUdpCommandServer.h"
 #include "phone/tests/LoopbackPeer.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -136,6 +137,22 @@ TEST_F(UdpServerTest, EmptyAndOversizeDatagramsAreDroppedAndReceivingGoesOn) {
   EXPECT_EQ(entry.length, 1500);
   EXPECT_EQ(entry.data[0], 0x00);
   EXPECT_FALSE(Next(queue_, entry, 200));
+}
+
+TEST_F(UdpServerTest, DropsAreLoggedAtABoundedRate) {
+  corvane::test::LogCapture log;
+  for (int i = 0; i < 200; ++i) {
+    loopback::SendDatagram(server_.LocalPort(), std::vector<uint8_t>(1600, 0x01));
+  }
+  loopback::SendDatagram(server_.LocalPort(), {0x00, 0x00});
+  ReceivedPacket entry;
+  ASSERT_TRUE(Next(queue_, entry));
+  std::size_t lines = 0;
+  for (const std::string& line : log.Lines()) {
+    lines += line.find("dropped datagram") != std::string::npos;
+  }
+  EXPECT_GT(lines, 0u);
+  EXPECT_LE(lines, 15u) << "200 drops would have made 200 lines";
 }
 
 TEST_F(UdpServerTest, ASecondServerOnTheSamePortFailsToStart) {
