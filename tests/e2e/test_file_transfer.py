@@ -170,6 +170,8 @@ class FileTransferTest(unittest.TestCase):
         self.assertEqual([m for m in self.phone.drain(1.0) if is_act(5, 4)(m)], [], "completion sent twice")
         with open(os.path.join(RECEIVE, "dev-o", "over.bin"), "rb") as f:
             self.assertEqual(f.read(), data)
+        for folder in (RECEIVE, self.folder, os.path.join(RECEIVE, "dev-o")):
+            self.assertEqual(os.stat(folder).st_mode & 0o777, 0o700, folder)
 
     def test_sizes_below_zero_or_beyond_the_disk_are_refused(self):
         for size in (-1, 2 ** 63 - 1):
