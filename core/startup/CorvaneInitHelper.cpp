@@ -19,11 +19,14 @@
 #include "phone/hotspot/HotspotController.h"
 #include "phone/netmgr/ZLNetworkManager.h"
 #include "phone/network/NetworkController.h"
+#include "phone/packet/CommandPacket.h"
+#include "phone/service/ServiceCommand.h"
 #include "platform/httpclient/HttpInit.h"
 #include "platform/log/Log.h"
 #include "platform/log/Logger.h"
 #include "platform/registry/RegistryStore.h"
 #include "ui/PopUpMessage.h"
+#include "ui/UpdateWidget.h"
 
 namespace {
 
@@ -76,6 +79,9 @@ void CorvaneInitHelper::InitHttp() { HttpInit::InitHttp(MlogHappened, kHttpInitA
 
 void CorvaneInitHelper::InitNetwork() {
   CLOG(INFO) << "init network";
+  UpdateWidget::SetServiceSender([](const std::vector<uint8_t>& command) {
+    ForwardByteCommandToService(CommandPacket(command.data(), static_cast<int32_t>(command.size())));
+  });
   if (!Singleton<NetworkController>::Instance()->Init(1)) {
     CLOG(WARNING) << "listen network fail,port is used";
     PopUpMessage("listen network fail,port is used").exec();
