@@ -6,25 +6,16 @@
 #include <QVBoxLayout>
 
 #include "ui/CorvaneMessageBox.h"
-#include "ui/FormButton.h"
+#include "ui/FormParts.h"
 
 QuestionBox::QuestionBox(const QString& text, QWidget* parent) : QWidget(parent) {
   setObjectName("QuestionBox");
   resize(350, 160);
   setMinimumSize(350, 160);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* inner = new QWidget(this);
-  inner->setStyleSheet("background-color:rgb(55, 56, 59);");
-  outer->addWidget(inner);
-
-  auto* layout = new QVBoxLayout(inner);
-  layout->setContentsMargins(25, 28, 20, 12);
-  auto* label = new QLabel(text, inner);
-  label->setObjectName("text");
-  label->setTextFormat(Qt::PlainText);
+  QVBoxLayout* layout = AddDarkPanel(this, QMargins(25, 28, 20, 12));
+  QWidget* inner = layout->parentWidget();
+  QLabel* label = MakeFormText("text", text, inner);
   label->setWordWrap(true);
-  label->setStyleSheet("color: rgb(223, 224, 224); font: 14px \"微软雅黑\";");
   layout->addWidget(label);
   layout->addStretch();
 

@@ -11,7 +11,7 @@
 #include "platform/log/Log.h"
 #include "platform/process/Process.h"
 #include "ui/ConfiguredCommand.h"
-#include "ui/FormButton.h"
+#include "ui/FormParts.h"
 
 namespace {
 
@@ -46,19 +46,10 @@ void RunRestartCommand() {
 RestartDialog::RestartDialog(QWidget* parent) : QWidget(parent) {
   setObjectName("RestartDialog");
   setFixedSize(500, 161);
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* inner = new QWidget(this);
-  inner->setStyleSheet("background-color:rgb(55, 56, 59);");
-  outer->addWidget(inner);
-
-  auto* layout = new QVBoxLayout(inner);
-  layout->setContentsMargins(50, 45, 20, 20);
+  QVBoxLayout* layout = AddDarkPanel(this, QMargins(50, 45, 20, 20));
   layout->setSpacing(45);
-  auto* labelErrorTip = new QLabel(tr("Are you sure you want to restart your computer now?"), inner);
-  labelErrorTip->setObjectName("labelErrorTip");
-  labelErrorTip->setStyleSheet("color: rgb(223, 224, 224); font: 14px \"微软雅黑\";");
-  layout->addWidget(labelErrorTip);
+  QWidget* inner = layout->parentWidget();
+  layout->addWidget(MakeFormText("labelErrorTip", tr("Are you sure you want to restart your computer now?"), inner));
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
