@@ -40,6 +40,7 @@
 #include "phone/filetransfer/PhoneFileLink.h"
 #include "phone/netmgr/ZLNetworkManager.h"
 #include "phone/tests/LoopbackPeer.h"
+#include "phone/tests/SilentPhone.h"
 
 namespace fs = std::filesystem;
 
@@ -246,17 +247,23 @@ int main(int argc, char** argv) {
   ApplicationSetting* settings = Singleton<ApplicationSetting>::Instance();
   settings->Init();
   settings->SetClientGuidSource([] { return std::string("bench-phone"); });
-  PhoneFileLink::SetClientIpSource([] { return std::string("127.0.0.1"); });
-  PhoneFileLink::SetJsonSender([](const std::string&, const std::string& json, const std::string&) {
-    Json::Value value;
-    Json::Reader().parse(json, value);
-    std::lock_guard<std::mutex> lock(doneMutex);
-    if (value["act"].asInt() == doneAct && value["cmd"].asInt() == doneCmd) {
-      doneAct = 0;
-      doneChanged.notify_all();
+  // The phone at 127.0.0.1: the message a run waits for wakes it.
+  class BenchPhone : public SilentPhone {
+   public:
+    BenchPhone() : SilentPhone("127.0.0.1") {}
+    bool SendJson(const std::string&, const std::string& json, const std::string&) override {
+      Json::Value value;
+      Json::Reader().parse(json, value);
+      std::lock_guard<std::mutex> lock(doneMutex);
+      if (value["act"].asInt() == doneAct && value["cmd"].asInt() == doneCmd) {
+        doneAct = 0;
+        doneChanged.notify_all();
+      }
+      return true;
     }
-    return true;
-  });
+  };
+  static BenchPhone phone;
+  PhoneFileLink::Use(&phone);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   ZLNetworkManager::GetInstance()->StopFileDataServer();

@@ -4,11 +4,18 @@
 set(CORVANE_VERSION_MARKER_SOURCE ${CMAKE_BINARY_DIR}/generated/VersionMarker.cpp)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/VersionMarker.cpp.in ${CORVANE_VERSION_MARKER_SOURCE} @ONLY)
 
-# corvane_library(<target> [SHARED] [QT] [EXCLUDE <regex>...] [PUBLIC <libs>...] [PRIVATE <libs>...])
-# Globs every .cpp below the calling folder, except tests/ and sources matched by EXCLUDE.
+# corvane_library(<target> [SHARED] [QT] [DIRS <folder>...] [EXCLUDE <regex>...] [PUBLIC <libs>...]
+#                 [PRIVATE <libs>...])
+# Globs every .cpp below the calling folder (or only below its DIRS), except tests/ and sources
+# matched by EXCLUDE.
 function(corvane_library target)
-  cmake_parse_arguments(A "SHARED;QT" "" "EXCLUDE;PUBLIC;PRIVATE" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(A "SHARED;QT" "" "DIRS;EXCLUDE;PUBLIC;PRIVATE" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(A_DIRS)
+    list(TRANSFORM A_DIRS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE patterns)
+    list(TRANSFORM patterns APPEND /*.cpp)
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${patterns})
   list(FILTER srcs EXCLUDE REGEX "/tests/")
   foreach(re ${A_EXCLUDE})
     list(FILTER srcs EXCLUDE REGEX "${re}")

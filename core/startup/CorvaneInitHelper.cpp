@@ -15,7 +15,9 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
+#include "core/startup/PhoneFeatures.h"
 #include "phone/client/ClientController.h"
+#include "phone/dispatch/PhoneFeatureRegistry.h"
 #include "phone/hotspot/HotspotController.h"
 #include "phone/netmgr/ZLNetworkManager.h"
 #include "phone/network/NetworkController.h"
@@ -76,6 +78,14 @@ void CorvaneInitHelper::InitVnController() { Singleton<VNController>::Instance()
 void CorvaneInitHelper::InitVeskCameraController() { Singleton<VeskCameraController>::Instance()->Start(1); }
 
 void CorvaneInitHelper::InitHttp() { HttpInit::InitHttp(MlogHappened, kHttpInitAll); }
+
+bool CorvaneInitHelper::InitPhoneFeatures() {
+  if (!PhoneFeatures::Join(*PhoneFeatureRegistry::Instance())) {
+    CLOG(ERROR) << "the phone features do not fit together";
+    return false;
+  }
+  return true;
+}
 
 void CorvaneInitHelper::InitNetwork() {
   CLOG(INFO) << "init network";

@@ -114,6 +114,9 @@ int main(int argc, char** argv) {
   auto window = std::make_unique<StartupWindow>();
   QApplication::setActiveWindow(window.get());
 
+  if (!CorvaneInitHelper::InitPhoneFeatures()) {
+    return 1;
+  }
   CorvaneInitHelper::InitNetwork();
 
   if (CommandLine(argc, argv).find("-toTray") != std::string::npos) {

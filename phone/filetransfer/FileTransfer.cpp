@@ -6,7 +6,6 @@
 
 #include "core/identity/MD5.h"
 #include "phone/filetransfer/FileHelpers.h"
-#include "phone/filetransfer/FileTransferProtocolHandler.h"
 #include "platform/log/Log.h"
 #include "platform/paths/SafePath.h"
 
@@ -148,7 +147,9 @@ void FileTransfer::Close() {
   } else {
     CLOG(ERROR) << "write config fail " << uuid_;
   }
-  FileTransferProtocolHandler::GetInstance()->SendTransferProgress(received_, transmitID_, uuid_);
+  if (reports_.progress) {
+    reports_.progress(received_);
+  }
 }
 
 void FileTransfer::Finish() {
@@ -170,7 +171,9 @@ void FileTransfer::Finish() {
     CLOG(WARNING) << "md5 mismatch " << uuid_;
     vesk::RemoveFile(tempPath_.string());
   }
-  FileTransferProtocolHandler::GetInstance()->SendTransferResult(finalFileName_, result, transmitID_, uuid_);
+  if (reports_.result) {
+    reports_.result(finalFileName_, result);
+  }
 }
 
 bool FileTransfer::IsComplete() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +19,17 @@ class FileTransfer {
   FileTransfer(const std::filesystem::path& saveFolder, const std::string& fileName, uint64_t size,
                const std::string& deviceUUID, const std::string& transmitID, const std::string& md5,
                const std::string& uuid);
+
+  // How the transfer tells its owner where it stopped when it closes incomplete (the bytes stored),
+  // and how it ended when it closes complete (1 stored, 2 not stored). Called under the
+  // transfer's lock; without them nothing is told.
+  struct Reports {
+    std::function<void(uint64_t received)> progress;
+    std::function<void(const std::string& finalFileName, int result)> result;
+  };
+
+  // Before the first Write.
+  void SetReports(Reports reports) { reports_ = std::move(reports); }
 
   // False when the names the phone gave cannot make paths inside the save folder; such a
   // transfer must not be used.
@@ -58,5 +70,6 @@ class FileTransfer {
   std::shared_ptr<vesk::File> file_;
   uint64_t received_ = 0;
   bool safePaths_ = false;
+  Reports reports_;
   std::mutex mutex_;
 };

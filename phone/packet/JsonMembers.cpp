@@ -31,3 +31,11 @@ bool MemberInt(const Json::Value& value, const char* member, int& out) {
   }
   return false;
 }
+
+float MemberFloat(const Json::Value& value, const char* member, float fallback) {
+  if (!value.isObject()) {
+    return fallback;
+  }
+  const Json::Value& v = value[member];
+  return v.isNumeric() ? v.asFloat() : fallback;
+}
