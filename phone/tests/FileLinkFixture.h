@@ -25,6 +25,7 @@
 #include "phone/packet/ZLJsonPacket.h"
 
 // The phone at 127.0.0.1 is logged in with guid "phone-guid"; every JSON message to it is recorded.
+// Each test removes the receive folder when it ends, so the next one starts without it.
 class FileLinkFixture : public ::testing::Test {
  protected:
   static constexpr const char* kPhoneIp = "127.0.0.1";
@@ -58,6 +59,8 @@ class FileLinkFixture : public ::testing::Test {
   void TearDown() override {
     PhoneFileLink::SetClientIpSource(nullptr);
     PhoneFileLink::SetJsonSender(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(ReceiveRoot(), ignored);
   }
 
   void SetClientIp(const std::string& ip) {
