@@ -10,7 +10,7 @@ build_dir=build/release
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF > /dev/null
+      -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF
 cmake --build "$build_dir" -j"$(nproc)"
 
 if [ -z "${DISPLAY:-}" ]; then

@@ -1,10 +1,11 @@
 #include "phone/filetransfer/FileTransfer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <system_error>
 
-#include "core/identity/MD5.h"
+#include "phone/filetransfer/FileDigest.h"
 #include "phone/filetransfer/FileHelpers.h"
 #include "platform/log/Log.h"
 #include "platform/paths/SafePath.h"
@@ -29,6 +30,12 @@ FileTransfer::FileTransfer(const fs::path& saveFolder, const std::string& fileNa
       uuid_(uuid),
       file_(std::make_shared<vesk::File>()) {
   BuildPaths();
+}
+
+FileTransfer::~FileTransfer() {
+  if (digest_) {
+    digest_->Cancel();
+  }
 }
 
 std::string FileTransfer::SanitizeFileName(const std::string& name) {
@@ -104,14 +111,25 @@ bool FileTransfer::Init() {
     if (received_ != 0) {
       file_->Seek(static_cast<int64_t>(received_), 0);
     }
-    return true;
+    return StartDigest();
   }
   if (file_->SetSize(size_)) {
     received_ = 0;
-    return true;
+    return StartDigest();
   }
   CLOG(ERROR) << "set filesize fail:" << tempPath_.string() << "," << size_ << " error:" << vesk::GetLastErrorCode();
   return false;
+}
+
+bool FileTransfer::StartDigest() {
+  try {
+    digest_ = FileDigest::Start(tempPath_, received_);
+  } catch (const std::system_error& error) {
+    CLOG(ERROR) << "no digest thread for " << uuid_ << ": " << error.what();
+    file_->Close();
+    return false;
+  }
+  return true;
 }
 
 bool FileTransfer::Write(const uint8_t* bytes, std::size_t count) {
@@ -124,6 +142,7 @@ bool FileTransfer::Write(const uint8_t* bytes, std::size_t count) {
   if (received_ > size_) {
     CLOG(ERROR) << "received " << received_ << " bytes, file size is " << size_;
   }
+  digest_->Advance(std::min(received_, size_));
   return written == count;
 }
 
@@ -139,9 +158,11 @@ void FileTransfer::Close() {
   file_->Close();
   CLOG(INFO) << "write close" << uuid_;
   if (received_ == size_) {
-    Finish();
+    vesk::RemoveFile(progressPath_.string());
+    digest_->Complete(size_, [self = shared_from_this()](const std::string& digest) { self->Finish(digest); });
     return;
   }
+  digest_->Cancel();
   if (WriteProgress()) {
     CLOG(INFO) << "write config succ " << uuid_;
   } else {
@@ -152,13 +173,9 @@ void FileTransfer::Close() {
   }
 }
 
-void FileTransfer::Finish() {
-  vesk::RemoveFile(progressPath_.string());
-  std::ifstream stream(tempPath_, std::ios::binary);
-  MD5 digest;
-  digest.UpdateFromStream(stream);
+void FileTransfer::Finish(const std::string& digest) {
   int result = 2;
-  if (digest.ToString() == md5_) {
+  if (digest == md5_) {
     std::error_code error;
     fs::rename(tempPath_, finalPath_, error);
     if (error) {

@@ -26,6 +26,7 @@
 #include "phone/packet/ZLJsonPacket.h"
 
 // The phone at 127.0.0.1 is logged in with guid "phone-guid"; every JSON message to it is recorded.
+// Each test removes the receive folder when it ends, so the next one starts without it.
 class FileLinkFixture : public ::testing::Test {
  protected:
   static constexpr const char* kPhoneIp = "127.0.0.1";
@@ -73,7 +74,11 @@ class FileLinkFixture : public ::testing::Test {
     PhoneFileLink::Use(&link_);
   }
 
-  void TearDown() override { PhoneFileLink::Use(nullptr); }
+  void TearDown() override {
+    PhoneFileLink::Use(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(ReceiveRoot(), ignored);
+  }
 
   void SetClientIp(const std::string& ip) {
     std::lock_guard<std::mutex> lock(mutex_);
