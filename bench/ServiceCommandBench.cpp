@@ -5,12 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -21,40 +15,21 @@
 #include <thread>
 #include <vector>
 
+#include "phone/tests/LoopbackPeer.h"
 #include "service/CommandServer.h"
 
 namespace {
 
 constexpr int kBurst = 5000;
 
-sockaddr_in Loopback(uint16_t port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
-
-// A UDP socket on an ephemeral loopback port.
-int BoundSocket(uint16_t& port) {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address = Loopback(0);
-  socklen_t size = sizeof address;
-  ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  port = ntohs(address.sin_port);
-  return fd;
-}
-
 void SendTo(int fd, const std::string& datagram, uint16_t port) {
-  const sockaddr_in to = Loopback(port);
+  const sockaddr_in to = loopback::Address(port);
   ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
 }
 
 bool ReceiveWithin(int fd, int waitMs) {
-  pollfd ready{fd, POLLIN, 0};
   char buffer[2048];
-  return ::poll(&ready, 1, waitMs) == 1 && ::recv(fd, buffer, sizeof buffer, 0) > 0;
+  return loopback::Readable(fd, waitMs) && ::recv(fd, buffer, sizeof buffer, 0) > 0;
 }
 
 // The service's command port with its command thread, on an ephemeral port.
@@ -80,12 +55,11 @@ class RunningServer {
 // Echoes every datagram to its sender, as fast as the socket allows.
 class EchoPeer {
  public:
-  EchoPeer() : fd_(BoundSocket(port_)) {
+  EchoPeer() : fd_(loopback::BindUdp(port_)) {
     thread_ = std::thread([this] {
       char buffer[2048];
       while (running_) {
-        pollfd ready{fd_, POLLIN, 0};
-        if (::poll(&ready, 1, 100) != 1) {
+        if (!loopback::Readable(fd_, 100)) {
           continue;
         }
         sockaddr_in from{};
@@ -141,7 +115,7 @@ double g_echoP50 = 0;
 void BM_BareUdpEcho(benchmark::State& state) {
   EchoPeer echo;
   uint16_t port = 0;
-  const int fd = BoundSocket(port);
+  const int fd = loopback::BindUdp(port);
   const std::string datagram = "\x01{\"act\":-6,\"hwid\":\"\",\"rport\":" + std::to_string(port) + "}";
   RoundTrips(state, [&] {
     SendTo(fd, datagram, echo.port());
@@ -154,7 +128,7 @@ BENCHMARK(BM_BareUdpEcho)->UseRealTime();
 void BM_JsonCommandRoundTrip(benchmark::State& state) {
   RunningServer running;
   uint16_t port = 0;
-  const int fd = BoundSocket(port);
+  const int fd = loopback::BindUdp(port);
   const std::string datagram = "\x01{\"act\":-6,\"hwid\":\"\",\"rport\":" + std::to_string(port) + "}";
   double p50 = 0;
   RoundTrips(state, [&] {
@@ -197,7 +171,7 @@ void BM_ByteCommandBurst(benchmark::State& state) {
   for (auto _ : state) {
     RunningServer running;
     uint16_t port = 0;
-    const int fd = BoundSocket(port);
+    const int fd = loopback::BindUdp(port);
     const std::string command("\x00\xC5", 2);
     for (int i = 0; i < kBurst; ++i) {
       SendTo(fd, command, running.server().Port());

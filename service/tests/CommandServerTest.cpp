@@ -1,14 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <string>
 #include <thread>
 
+#include "phone/tests/LoopbackPeer.h"
 #include "service/CommandServer.h"
 
 namespace {
@@ -16,25 +11,18 @@ namespace {
 // The main program's side: one socket on 127.0.0.1 that sends commands and takes the replies.
 class Client {
  public:
-  Client() : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
-    sockaddr_in address = Loopback(0);
-    socklen_t size = sizeof address;
-    ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-  }
+  Client() : fd_(loopback::BindUdp(port_)) {}
   ~Client() { ::close(fd_); }
   uint16_t port() const { return port_; }
 
   void Send(const std::string& datagram, uint16_t to) {
-    const sockaddr_in address = Loopback(to);
+    const sockaddr_in address = loopback::Address(to);
     ::sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&address), sizeof address);
   }
 
   // The next reply within the wait, with the port it came from; empty when none came.
-  std::string Receive(uint16_t& from, int waitMs = 10000) {
-    pollfd ready{fd_, POLLIN, 0};
-    if (::poll(&ready, 1, waitMs) != 1) {
+  std::string Receive(uint16_t& from, int waitMs = loopback::kWaitMs) {
+    if (!loopback::Readable(fd_, waitMs)) {
       return std::string();
     }
     char buffer[2048];
@@ -46,16 +34,8 @@ class Client {
   }
 
  private:
-  static sockaddr_in Loopback(uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-  }
-
-  int fd_;
   uint16_t port_ = 0;
+  int fd_;
 };
 
 // A JSON command padded with spaces (still the same JSON) to exactly `size` bytes.

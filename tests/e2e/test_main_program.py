@@ -58,7 +58,8 @@ class Installation:
         os.makedirs(os.path.join(self.bin, "corvane"))
         source_bin = os.path.dirname(PROGRAM)
         for name in os.listdir(source_bin):
-            if name != "Corvane":
+            # Each installation gets its own program and service files.
+            if name not in ("Corvane", "CorvaneService"):
                 os.symlink(os.path.join(source_bin, name), os.path.join(self.bin, name))
         self.program = os.path.join(self.bin, "Corvane")
         try:
