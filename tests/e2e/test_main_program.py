@@ -2,7 +2,8 @@
 """End-to-end: the main program Corvane started for real under its own Xvfb, from a program folder
 of its own with a fake elevated service (CorvaneService) beside it and a recording elevation command;
 the last case runs it with the real service, both in a network and PID namespace of their own.
-Every test gets fresh home, runtime and machine folders. Uses the fixed ports 7989 and 7991."""
+As root the whole run happens in a PID namespace of its own. Every test gets fresh home, runtime and
+machine folders. Uses the fixed ports 7989 and 7991."""
 
 import argparse
 import glob
@@ -348,6 +349,15 @@ def main():
     args, rest = parser.parse_known_args()
     PROGRAM, SERVICE = os.path.abspath(args.program), os.path.abspath(args.service)
     REAL_SERVICE = os.path.abspath(args.real_service)
+    if os.geteuid() == 0 and os.environ.get("CORVANE_MAIN_PROGRAM_TEST_PID_NAMESPACE") != "1":
+        # The program tells whether its service runs from the process list: alone in a PID
+        # namespace, it sees only the services of this test, not those of other tests on the machine.
+        # bash is the namespace's first process: it reaps the services left behind, which would
+        # otherwise stay in the list as zombies of that name.
+        env = dict(os.environ, CORVANE_MAIN_PROGRAM_TEST_PID_NAMESPACE="1")
+        return subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "bash", "-c",
+                               '"$@" & wait $!', "bash", sys.executable, os.path.abspath(__file__), *sys.argv[1:]],
+                              env=env).returncode
     if shutil.which("Xvfb") is None:
         print("SKIP: Xvfb is not installed")
         return 77
