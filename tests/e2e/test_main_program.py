@@ -349,25 +349,34 @@ def main():
     args, rest = parser.parse_known_args()
     PROGRAM, SERVICE = os.path.abspath(args.program), os.path.abspath(args.service)
     REAL_SERVICE = os.path.abspath(args.real_service)
-    if os.geteuid() == 0 and os.environ.get("CORVANE_MAIN_PROGRAM_TEST_PID_NAMESPACE") != "1":
+    if shutil.which("Xvfb") is None:
+        print("SKIP: Xvfb is not installed")
+        return 77
+    if os.environ.get("CORVANE_MAIN_PROGRAM_TEST_DISPLAY"):
+        DISPLAY = os.environ["CORVANE_MAIN_PROGRAM_TEST_DISPLAY"]
+        return run_tests(rest)
+    # The X server stays outside the PID namespace below: a server inside would take the pids in the
+    # display lock files for dead ones and take over the displays of other tests on the machine.
+    xvfb, DISPLAY = start_xvfb()
+    try:
+        if os.geteuid() != 0:
+            return run_tests(rest)
         # The program tells whether its service runs from the process list: alone in a PID
         # namespace, it sees only the services of this test, not those of other tests on the machine.
         # bash is the namespace's first process: it reaps the services left behind, which would
         # otherwise stay in the list as zombies of that name.
-        env = dict(os.environ, CORVANE_MAIN_PROGRAM_TEST_PID_NAMESPACE="1")
+        env = dict(os.environ, CORVANE_MAIN_PROGRAM_TEST_DISPLAY=DISPLAY)
         return subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "bash", "-c",
                                '"$@" & wait $!', "bash", sys.executable, os.path.abspath(__file__), *sys.argv[1:]],
                               env=env).returncode
-    if shutil.which("Xvfb") is None:
-        print("SKIP: Xvfb is not installed")
-        return 77
-    xvfb, DISPLAY = start_xvfb()
-    try:
-        program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
-        return 0 if program.result.wasSuccessful() else 1
     finally:
         xvfb.terminate()
         xvfb.wait()
+
+
+def run_tests(argv):
+    program = unittest.main(argv=[sys.argv[0], *argv], exit=False, verbosity=2)
+    return 0 if program.result.wasSuccessful() else 1
 
 
 if __name__ == "__main__":
