@@ -13,7 +13,7 @@
 #include "core/slidehost/SlidehostConnectionState.h"
 #include "core/startup/CorvaneDeferedInitHelper.h"
 #include "core/startup/CorvaneInitHelper.h"
-#include "core/startup/CrashReportSetup.h"
+#include "core/crash/CrashReportSetup.h"
 #include "core/startup/ElevatedService.h"
 #include "core/startup/InstanceMutexes.h"
 #include "core/startup/ServiceWatchdog.h"

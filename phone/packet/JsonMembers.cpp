@@ -3,11 +3,18 @@
 #include <limits>
 
 std::string MemberText(const Json::Value& value, const char* member) {
+  // Looking a member up in anything but an object (or null) throws.
+  if (!value.isObject()) {
+    return std::string();
+  }
   const Json::Value& v = value[member];
   return v.isString() ? v.asString() : std::string();
 }
 
 int64_t MemberInt64(const Json::Value& value, const char* member) {
+  if (!value.isObject()) {
+    return 0;
+  }
   const Json::Value& v = value[member];
   if (v.isInt64()) {
     return v.asInt64();

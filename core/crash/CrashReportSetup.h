@@ -5,7 +5,7 @@
 
 #include "platform/crashreport/CrashReportParams.h"
 
-// What the main program hands to the crash-report library at start-up: the parameter block, the
+// What a program hands to the crash-report library at start-up: the parameter block, the
 // dump folder and the callback that adds the newest information log's tail to a report.
 class CrashReportSetup {
  public:
@@ -28,7 +28,7 @@ class CrashReportSetup {
   // The newest ".log" files whose path contains "info" in the configuration folder's "logs".
   static std::vector<std::string> FindNewestInfoLogs();
   static std::string ReadNewestInfoLogTail();
-
- private:
+  // The text with the connection and hotspot passwords replaced by "***": a crash report leaves
+  // the machine.
   static std::string WithoutPasswords(std::string text);
 };

@@ -1,4 +1,4 @@
-#include "media/NetworkAdapterKind.h"
+#include "core/netenv/NetworkAdapterKind.h"
 
 #include <optional>
 

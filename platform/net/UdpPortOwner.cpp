@@ -1,4 +1,4 @@
-#include "phone/service/UdpPortOwner.h"
+#include "platform/net/UdpPortOwner.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+namespace platform {
+
 bool UdpPortOwner(uint16_t port, uid_t& owner) {
   // The table prints an address as the number its bytes make on this machine.
   char loopback[9];
@@ -15,6 +17,8 @@ bool UdpPortOwner(uint16_t port, uid_t& owner) {
   std::ifstream table("/proc/net/udp");
   std::string line;
   std::getline(table, line);  // header
+  bool found = false;
+  uid_t first = 0;
   while (std::getline(table, line)) {
     // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid ...
     std::istringstream fields(line);
@@ -37,10 +41,19 @@ bool UdpPortOwner(uint16_t port, uid_t& owner) {
     } catch (const std::exception&) {
       continue;
     }
-    if (localPort == port) {
-      owner = static_cast<uid_t>(uid);
-      return true;
+    if (localPort != port) {
+      continue;
     }
+    if (found && static_cast<uid_t>(uid) != first) {
+      return false;
+    }
+    found = true;
+    first = static_cast<uid_t>(uid);
   }
-  return false;
+  if (found) {
+    owner = first;
+  }
+  return found;
 }
+
+}  // namespace platform

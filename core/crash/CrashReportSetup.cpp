@@ -1,4 +1,4 @@
-#include "core/startup/CrashReportSetup.h"
+#include "core/crash/CrashReportSetup.h"
 
 #include <filesystem>
 #include <fstream>
@@ -9,7 +9,7 @@
 #include "core/settings/ApplicationSetting.h"
 #include "core/settings/SettingsPaths.h"
 #include "core/utils/CommonUtils.h"
-#include "media/NetworkAdapterKind.h"
+#include "core/netenv/NetworkAdapterKind.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/settings/SettingsPaths.h"
-#include "core/startup/CrashReportSetup.h"
+#include "core/crash/CrashReportSetup.h"
 #include "core/utils/CommonUtils.h"
 
 namespace {
