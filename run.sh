@@ -10,7 +10,7 @@ build_dir=build/release
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF > /dev/null
+      -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF
 cmake --build "$build_dir" -j"$(nproc)"
 
 if [ -z "${DISPLAY:-}" ]; then
@@ -26,6 +26,22 @@ if [ -z "${DISPLAY:-}" ]; then
   done
 fi
 
+# Without a configured elevation command the service runs with the caller's rights.
+config="$build_dir/bin/corvane/config.ini"
+if ! grep -qis '^[[:space:]]*ElevationCommand[[:space:]]*=' "$config"; then
+  mkdir -p "$(dirname "$config")"
+  line="ElevationCommand=$PWD/scripts/elevate-same-user"
+  if grep -qis '^[[:space:]]*\[GENERAL\]' "$config"; then
+    sed -i "/^[[:space:]]*\[[Gg][Ee][Nn][Ee][Rr][Aa][Ll]\]/a $line" "$config"
+  else
+    printf '[GENERAL]\n%s\n' "$line" >> "$config"
+  fi
+fi
+if grep -qis '^[[:space:]]*ElevationCommand[[:space:]]*=.*/scripts/elevate-same-user[[:space:]]*$' "$config"; then
+  echo "run.sh: the elevated service runs with your own rights (scripts/elevate-same-user); for root rights" \
+       "set ElevationCommand=/usr/bin/pkexec in [GENERAL] of $config."
+fi
+
 set +e
 "$build_dir/bin/Corvane" "$@"
 code=$?
@@ -34,14 +50,8 @@ logs="${XDG_CONFIG_HOME:-$HOME/.config}/Tavix/Corvane/logs"
 case "$code" in
   0) ;;
   1)
-    if [ ! -x "$build_dir/bin/CorvaneService" ]; then
-      echo "run.sh: Corvane ended with exit code 1: it runs only together with its elevated service," \
-           "and the elevated service program is not built yet ($build_dir/bin/CorvaneService is missing)." >&2
-    else
-      echo "run.sh: Corvane ended with exit code 1: the elevated service could not be started through the" \
-           "elevation command (setting ElevationCommand in $build_dir/bin/corvane/config.ini, default" \
-           "/usr/bin/pkexec). See the log in $logs." >&2
-    fi
+    echo "run.sh: Corvane ended with exit code 1: the elevated service could not be started through the" \
+         "elevation command (setting ElevationCommand in $config). See the log in $logs." >&2
     ;;
   255) echo "run.sh: another copy of Corvane runs already (it was brought to the front, or it runs in another user's session)." >&2 ;;
   *) echo "run.sh: Corvane ended with exit code $code; see the log in $logs." >&2 ;;

@@ -10,7 +10,7 @@ build_dir=build
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON \
-      -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON > /dev/null
+      -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON
 cmake --build "$build_dir" -j"$(nproc)"
 
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"

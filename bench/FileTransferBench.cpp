@@ -4,7 +4,9 @@
 //    until the PC has checked the MD5 and reported the result;
 //  - Upload7992: a 100 MiB act 5 reception through ZLNetworkManager and ZLFileTransferManager,
 //    until the completion message;
-//  - PlainSocketCopy: the same bytes over one TCP connection into a file, the floor of both.
+//  - PlainSocketCopyThenMd5sum: the same bytes over one TCP connection into a file, then the
+//    system's md5sum over it: what a plain receiver that checks afterwards takes;
+//  - PlainSocketCopy: the copy alone, the floor of both uploads.
 // peak_rss_above_idle_MiB is the process's peak resident memory during the run above its resident
 // memory just before it (the phone's side here is one 1 MiB buffer). Files live in a temporary
 // folder that is removed at the end.
@@ -29,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/Md5sumRun.h"
 #include "core/identity/MD5.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
@@ -40,6 +43,7 @@
 #include "phone/filetransfer/PhoneFileLink.h"
 #include "phone/netmgr/ZLNetworkManager.h"
 #include "phone/tests/LoopbackPeer.h"
+#include "phone/tests/SilentPhone.h"
 
 namespace fs = std::filesystem;
 
@@ -188,39 +192,65 @@ void Upload7992(benchmark::State& state) {
   }
 }
 
+// Receives one connection of `size` bytes into `file` as plainly as can be; the seconds it took.
+double CopyFromSocket(uint64_t size, const fs::path& file) {
+  uint16_t port = 0;
+  const int listener = loopback::ListenTcp(port);
+  const auto begin = Clock::now();
+  std::thread receiver([&] {
+    const int connection = ::accept(listener, nullptr, nullptr);
+    const int out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char> buffer(64 * 1024);
+    ssize_t n;
+    while ((n = ::recv(connection, buffer.data(), buffer.size(), 0)) > 0) {
+      if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) {
+        break;
+      }
+    }
+    ::close(out);
+    ::close(connection);
+  });
+  const int fd = loopback::ConnectTcp(port);
+  SendStream(fd, size, false);
+  ::close(fd);
+  receiver.join();
+  ::close(listener);
+  return std::chrono::duration<double>(Clock::now() - begin).count();
+}
+
 void PlainSocketCopy(benchmark::State& state) {
   const uint64_t size = static_cast<uint64_t>(state.range(0));
   const fs::path file = ReceiveFolder() / "plain.bin";
   for (auto _ : state) {
-    uint16_t port = 0;
-    const int listener = loopback::ListenTcp(port);
     const long idle = ResetPeakKiB();
-    const auto begin = Clock::now();
-    std::thread receiver([&] {
-      const int connection = ::accept(listener, nullptr, nullptr);
-      const int out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      std::vector<char> buffer(64 * 1024);
-      ssize_t n;
-      while ((n = ::recv(connection, buffer.data(), buffer.size(), 0)) > 0) {
-        if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) {
-          break;
-        }
-      }
-      ::close(out);
-      ::close(connection);
-    });
-    const int fd = loopback::ConnectTcp(port);
-    SendStream(fd, size, false);
-    ::close(fd);
-    receiver.join();
-    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-    ::close(listener);
+    const double seconds = CopyFromSocket(size, file);
     Report(state, seconds, size, idle);
     fs::remove(file);
   }
 }
 
+// The anchor of Upload7995: the plain copy, then the system's md5sum over the stored file.
+void PlainSocketCopyThenMd5sum(benchmark::State& state) {
+  const uint64_t size = static_cast<uint64_t>(state.range(0));
+  const fs::path file = ReceiveFolder() / "plain.bin";
+  const std::string expected = StreamMd5(size);
+  for (auto _ : state) {
+    const long idle = ResetPeakKiB();
+    const auto begin = Clock::now();
+    CopyFromSocket(size, file);
+    const std::string digest = bench::RunMd5sum(file.string(), file.string() + ".md5");
+    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    Report(state, seconds, size, idle);
+    fs::remove(file);
+    fs::remove(file.string() + ".md5");
+    if (digest != expected) {
+      state.SkipWithError("md5sum did not run or disagrees");
+    }
+  }
+}
+
 BENCHMARK(Upload7995)->Arg(kGiB)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainSocketCopyThenMd5sum)->Arg(kGiB)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainSocketCopy)->Arg(kGiB)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Upload7992)->Arg(k100MiB)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainSocketCopy)->Arg(k100MiB)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -246,17 +276,23 @@ int main(int argc, char** argv) {
   ApplicationSetting* settings = Singleton<ApplicationSetting>::Instance();
   settings->Init();
   settings->SetClientGuidSource([] { return std::string("bench-phone"); });
-  PhoneFileLink::SetClientIpSource([] { return std::string("127.0.0.1"); });
-  PhoneFileLink::SetJsonSender([](const std::string&, const std::string& json, const std::string&) {
-    Json::Value value;
-    Json::Reader().parse(json, value);
-    std::lock_guard<std::mutex> lock(doneMutex);
-    if (value["act"].asInt() == doneAct && value["cmd"].asInt() == doneCmd) {
-      doneAct = 0;
-      doneChanged.notify_all();
+  // The phone at 127.0.0.1: the message a run waits for wakes it.
+  class BenchPhone : public SilentPhone {
+   public:
+    BenchPhone() : SilentPhone("127.0.0.1") {}
+    bool SendJson(const std::string&, const std::string& json, const std::string&) override {
+      Json::Value value;
+      Json::Reader().parse(json, value);
+      std::lock_guard<std::mutex> lock(doneMutex);
+      if (value["act"].asInt() == doneAct && value["cmd"].asInt() == doneCmd) {
+        doneAct = 0;
+        doneChanged.notify_all();
+      }
+      return true;
     }
-    return true;
-  });
+  };
+  static BenchPhone phone;
+  PhoneFileLink::Use(&phone);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   ZLNetworkManager::GetInstance()->StopFileDataServer();

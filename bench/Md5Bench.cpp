@@ -1,10 +1,6 @@
 // MD5 throughput on a 1 GiB file, side by side with the system's md5sum on the same file. The file
 // is made in the user's temporary folder before the runs and removed after them.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,10 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/Md5sumRun.h"
 #include "core/identity/MD5.h"
 #include "platform/paths/KnownFolders.h"
-
-extern char** environ;
 
 namespace {
 
@@ -42,26 +37,6 @@ bool MakeFile(const std::string& path) {
   return static_cast<bool>(out);
 }
 
-// md5sum's digest of the file, or empty when it did not run.
-std::string RunMd5sum(const std::string& outputPath) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::string program = "/usr/bin/md5sum";
-  std::string file = g_file;
-  char* argv[] = {program.data(), file.data(), nullptr};
-  pid_t pid = -1;
-  const bool spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (!spawned || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return std::string();
-  }
-  std::string digest;
-  std::ifstream(outputPath) >> digest;
-  return digest;
-}
-
 void BM_Md5UpdateFromStream(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -79,7 +54,7 @@ void BM_Md5sum(benchmark::State& state) {
   const std::string outputPath = g_file + ".md5sum";
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const std::string digest = RunMd5sum(outputPath);
+    const std::string digest = bench::RunMd5sum(g_file, outputPath);
     g_md5sumSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++g_md5sumRuns;
     if (digest.empty() || digest != g_ourDigest) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/BenchRun.h"
+#include "phone/dispatch/PhoneFeatureRegistry.h"
 #include "phone/dispatch/ZLProtocolHandler.h"
 #include "phone/network/NetworkController.h"
 #include "phone/packet/CommandPacket.h"
@@ -27,6 +28,7 @@
 #include "phone/queue/ReceivedPacketQueue.h"
 #include "phone/server/ClientTcpCommandServer.h"
 #include "phone/tests/LoopbackPeer.h"
+#include "phone/tests/SilentPhone.h"
 
 namespace {
 
@@ -76,31 +78,41 @@ Percentiles Summarise(std::vector<double>& samples) {
 Percentiles g_roundTrip;
 Percentiles g_echo;
 
-// The PC side: command server, queue, worker and dispatcher; the handler answers the phone's
+// Answers act 15 at the phone's listener port.
+class Answering : public PhoneFeature {
+ public:
+  Answering(NetworkController& sender, uint16_t phonePort) : sender_(sender), phonePort_(phonePort) {}
+  const char* Name() const override { return "answering"; }
+  Claims Takes() const override { return {{{15, {}}}, {}}; }
+  void OnJsonCommand(const ZLJsonPacket& p) override {
+    sender_.SendTcpJsonCommand(p.PeerIpText(), phonePort_, kAnswer, p.LocalIpText());
+  }
+
+ private:
+  NetworkController& sender_;
+  const uint16_t phonePort_;
+};
+
+// The PC side: command server, queue, worker and dispatcher; the feature answers the phone's
 // listener port from 127.0.0.1.
 class PcSide {
  public:
-  explicit PcSide(uint16_t phonePort) : handler_(Targets(phonePort)), workers_([this](const CommandPacket& p) {
-                                          handler_.ProcessPacket(p);
-                                        }) {
+  explicit PcSide(uint16_t phonePort)
+      : answering_(sender_, phonePort),
+        registry_(phone_),
+        handler_(registry_),
+        workers_([this](const CommandPacket& p) { handler_.ProcessPacket(p); }) {
+    registry_.Register(answering_, 0);
     workers_.Start(&queue_, 1);
     server_.Init(&queue_, 1, boost::asio::ip::address_v4::loopback(), 0);
   }
   uint16_t Port() const { return server_.LocalPort(); }
 
  private:
-  ProtocolTargets Targets(uint16_t phonePort) {
-    ProtocolTargets t;
-    t.clientIp = [] { return std::string("127.0.0.1"); };
-    t.isClientConnected = [] { return true; };
-    t.updateLastBeat = [] {};
-    t.whiteboardRemote = [this, phonePort](const ZLJsonPacket& p) {
-      sender_.SendTcpJsonCommand(p.PeerIpText(), phonePort, kAnswer, p.LocalIpText());
-    };
-    return t;
-  }
-
   NetworkController sender_;
+  Answering answering_;
+  SilentPhone phone_{"127.0.0.1"};
+  PhoneFeatureRegistry registry_;
   ZLProtocolHandler handler_;
   ReceivedPacketQueue queue_;
   PacketWorkerPool workers_;
@@ -172,15 +184,18 @@ void BareTcpEcho(benchmark::State& state) {
 }
 BENCHMARK(BareTcpEcho)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
-ProtocolTargets NoOpTargets() {
-  ProtocolTargets t;
-  t.clientIp = [] { return std::string("10.0.0.2"); };
-  t.isClientConnected = [] { return true; };
-  t.updateLastBeat = [] {};
-  t.slideShow = [](const ZLJsonPacket&) {};
-  t.presenterBytes = [](const CommandPacket&) {};
-  return t;
-}
+// A dispatcher whose one feature takes every command and does nothing with it.
+class NoOpDispatch {
+ public:
+  NoOpDispatch() { registry_.Register(feature_, 0); }
+  ZLProtocolHandler& Handler() { return handler_; }
+
+ private:
+  SilentPhone phone_;
+  EveryCommand feature_;
+  PhoneFeatureRegistry registry_{phone_};
+  ZLProtocolHandler handler_{registry_};
+};
 
 CommandPacket Packet(const std::vector<uint8_t>& bytes) {
   CommandPacket packet(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -190,7 +205,8 @@ CommandPacket Packet(const std::vector<uint8_t>& bytes) {
 }
 
 void DispatchJson(benchmark::State& state) {
-  ZLProtocolHandler handler(NoOpTargets());
+  NoOpDispatch dispatch;
+  ZLProtocolHandler& handler = dispatch.Handler();
   const std::string text = R"({"act":4,"cmd":3,"seq":12})";
   std::vector<uint8_t> bytes{1};
   bytes.insert(bytes.end(), text.begin(), text.end());
@@ -202,7 +218,8 @@ void DispatchJson(benchmark::State& state) {
 BENCHMARK(DispatchJson);
 
 void DispatchBytes(benchmark::State& state) {
-  ZLProtocolHandler handler(NoOpTargets());
+  NoOpDispatch dispatch;
+  ZLProtocolHandler& handler = dispatch.Handler();
   const std::vector<uint8_t> bytes{0, 0xC1, 0, 1, 0, 2, 0, 3};
   for (auto _ : state) {
     benchmark::DoNotOptimize(handler.ProcessPacket(Packet(bytes)));
@@ -213,7 +230,8 @@ BENCHMARK(DispatchBytes);
 
 // Through the queue and its worker: the servers' side of dispatch.
 void DispatchThroughQueue(benchmark::State& state) {
-  ZLProtocolHandler handler(NoOpTargets());
+  NoOpDispatch dispatch;
+  ZLProtocolHandler& handler = dispatch.Handler();
   std::mutex mutex;
   std::condition_variable done;
   std::atomic<int64_t> handled{0};

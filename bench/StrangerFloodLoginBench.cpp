@@ -19,10 +19,13 @@
 #include <vector>
 
 #include "core/notify/Singleton.h"
-#include "phone/client/ClientProtocolHandler.h"
 #include "bench/BenchRun.h"
+#include "phone/client/ClientProtocolHandler.h"
+#include "phone/dispatch/PhoneFeature.h"
+#include "phone/dispatch/PhoneFeatureRegistry.h"
 #include "phone/dispatch/ZLProtocolHandler.h"
 #include "phone/network/NetworkController.h"
+#include "phone/network/PhoneLink.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "phone/queue/PacketWorkerPool.h"
 #include "phone/queue/ReceivedPacketQueue.h"
@@ -101,12 +104,44 @@ double Median(std::vector<double> samples) {
   return samples[samples.size() / 2];
 }
 
-// The PC side: both command servers, the queue and its worker, the dispatcher with the product's
-// refusal notice, and a login handler that answers at once. Nobody is ever logged in, so the
-// teacher's login passes as logins pass from anyone, and everything else is refused.
+// Nobody is ever logged in: the teacher's login passes as logins pass from anyone, everything else
+// gets the product's refusal notice.
+class NobodyLoggedIn : public PhoneLink {
+ public:
+  std::string ClientIp() const override { return std::string(); }
+  std::string LocalIp() const override { return std::string(); }
+  bool IsClientConnected() const override { return false; }
+  bool SendJson(const std::string& destination, const std::string& json, const std::string& local) override {
+    return Singleton<NetworkController>::Instance()->SendTcpJsonCommand(destination, ClientTcpCommandServer::kPort,
+                                                                       json, local);
+  }
+  bool AsyncSendJson(const std::string& destination, const std::string& json, const std::string& local) override {
+    return SendJson(destination, json, local);
+  }
+  bool SendUdpBytes(const std::string&, const uint8_t*, uint16_t, const std::string&) override { return true; }
+  void UpdateLastBeat() override {}
+  void ReplyNotConnected(const std::string& peer, const std::string& local) override {
+    Singleton<ClientProtocolHandler>::Instance()->ReplyNotConnected(peer, local);
+  }
+};
+
+// A login handler that answers at once.
+class InstantLogin : public PhoneFeature {
+ public:
+  const char* Name() const override { return "instant login"; }
+  Claims Takes() const override { return {{{1, {}}}, {}}; }
+  void OnJsonCommand(const ZLJsonPacket& p) override {
+    if (p.GetCmd() == 1) {
+      Phone().SendJson(p.PeerIpText(), R"({"act":1,"cmd":22,"result":"1"})", p.LocalIpText());
+    }
+  }
+};
+
+// The PC side: both command servers, the queue and its worker, and the dispatcher.
 class PcSide {
  public:
-  PcSide() : handler_(Targets()), workers_([this](const CommandPacket& p) { handler_.ProcessPacket(p); }) {
+  PcSide() : registry_(link_), handler_(registry_), workers_([this](const CommandPacket& p) { handler_.ProcessPacket(p); }) {
+    registry_.Register(login_, 0);
     workers_.Start(&queue_, 1);
     tcp_.Init(&queue_, 1, boost::asio::ip::address_v4::loopback(), 0);
     udp_.Init(&queue_, 1, boost::asio::ip::address_v4::loopback(), 0);
@@ -117,23 +152,9 @@ class PcSide {
   uint16_t UdpPort() const { return udp_.LocalPort(); }
 
  private:
-  static ProtocolTargets Targets() {
-    ProtocolTargets t;
-    t.clientIp = [] { return std::string(); };
-    t.isClientConnected = [] { return false; };
-    t.updateLastBeat = [] {};
-    t.session = [](const ZLJsonPacket& p) {
-      if (p.GetCmd() == 1) {
-        Singleton<NetworkController>::Instance()->SendTcpJsonCommand(
-            p.PeerIpText(), ClientTcpCommandServer::kPort, R"({"act":1,"cmd":22,"result":"1"})", p.LocalIpText());
-      }
-    };
-    t.replyNotConnected = [](const std::string& peer, const std::string& local) {
-      Singleton<ClientProtocolHandler>::Instance()->ReplyNotConnected(peer, local);
-    };
-    return t;
-  }
-
+  NobodyLoggedIn link_;
+  InstantLogin login_;
+  PhoneFeatureRegistry registry_;
   ZLProtocolHandler handler_;
   ReceivedPacketQueue queue_;
   PacketWorkerPool workers_;

@@ -1,14 +1,23 @@
 # Shared build rules: every module folder is one library target whose sources are globbed,
 # so adding a file to a module never touches the build files.
 
+include(CheckCXXCompilerFlag)
+
 set(CORVANE_VERSION_MARKER_SOURCE ${CMAKE_BINARY_DIR}/generated/VersionMarker.cpp)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/VersionMarker.cpp.in ${CORVANE_VERSION_MARKER_SOURCE} @ONLY)
 
-# corvane_library(<target> [SHARED] [QT] [EXCLUDE <regex>...] [PUBLIC <libs>...] [PRIVATE <libs>...])
-# Globs every .cpp below the calling folder, except tests/ and sources matched by EXCLUDE.
+# corvane_library(<target> [SHARED] [QT] [DIRS <folder>...] [EXCLUDE <regex>...] [PUBLIC <libs>...]
+#                 [PRIVATE <libs>...])
+# Globs every .cpp below the calling folder (or only below its DIRS), except tests/ and sources
+# matched by EXCLUDE.
 function(corvane_library target)
-  cmake_parse_arguments(A "SHARED;QT" "" "EXCLUDE;PUBLIC;PRIVATE" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(A "SHARED;QT" "" "DIRS;EXCLUDE;PUBLIC;PRIVATE" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(A_DIRS)
+    list(TRANSFORM A_DIRS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE patterns)
+    list(TRANSFORM patterns APPEND /*.cpp)
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${patterns})
   list(FILTER srcs EXCLUDE REGEX "/tests/")
   foreach(re ${A_EXCLUDE})
     list(FILTER srcs EXCLUDE REGEX "${re}")
@@ -75,7 +84,11 @@ function(corvane_tsan_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp
                  ${PROJECT_SOURCE_DIR}/tests/support/TestRoot.cpp)
-  set_property(TARGET ${name} PROPERTY COMPILE_OPTIONS -fsanitize=thread -g -O1)
+  # g++ warns at every fence of Boost.Asio and the standard library, which ThreadSanitizer does not
+  # model; the warnings say nothing about our code.
+  check_cxx_compiler_flag(-Wno-tsan CORVANE_HAS_WNO_TSAN)
+  set(no_tsan_warning $<$<BOOL:${CORVANE_HAS_WNO_TSAN}>:-Wno-tsan>)
+  set_property(TARGET ${name} PROPERTY COMPILE_OPTIONS -fsanitize=thread -g -O1 ${no_tsan_warning})
   set_property(TARGET ${name} PROPERTY LINK_OPTIONS -fsanitize=thread)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -94,4 +107,82 @@ function(corvane_benchmark name)
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+endfunction()
+
+# corvane_fuzzer(<name> SOURCES <files>... CORPUS <seed folder> LABELS <labels>... [PKG <modules>...]
+#                [DEPENDS <files>...])
+# A libFuzzer program tests/<name>, built by clang++ apart from the rest of the build (which may use
+# g++), from the listed sources and the pkg-config modules PKG; it runs as a test for a bounded time
+# over a corpus in the build folder and the seeds, which are only read. A change to a source or to
+# its header of the same name, or to DEPENDS, rebuilds it. Without clang++ and its libFuzzer
+# runtime the fuzzer is left out with a message.
+function(corvane_fuzzer name)
+  if(NOT CORVANE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LABELS;PKG;DEPENDS" ${ARGN})
+  corvane_fuzzer_usable(usable)
+  if(NOT usable)
+    message(STATUS "clang++ with libFuzzer not usable: the fuzzer ${name} is not built "
+                   "(install clang and libclang-rt-14-dev)")
+    return()
+  endif()
+  set(cflags)
+  set(ldflags)
+  if(A_PKG)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(fuzz_${name} REQUIRED QUIET ${A_PKG})
+    set(cflags ${fuzz_${name}_CFLAGS})
+    set(ldflags ${fuzz_${name}_LDFLAGS})
+  endif()
+  set(sources)
+  set(depends ${A_DEPENDS})
+  foreach(source ${A_SOURCES})
+    get_filename_component(source ${source} ABSOLUTE)
+    string(REGEX REPLACE "\\.cpp$" ".h" header ${source})
+    list(APPEND sources ${source})
+    list(APPEND depends ${source})
+    if(EXISTS ${header})
+      list(APPEND depends ${header})
+    endif()
+  endforeach()
+  set(binary ${CMAKE_BINARY_DIR}/tests/${name})
+  add_custom_command(
+    OUTPUT ${binary}
+    COMMAND ${CORVANE_CLANGXX} -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined
+            -fno-sanitize-recover=undefined -I${PROJECT_SOURCE_DIR} ${cflags} ${sources} ${ldflags} -o ${binary}
+    DEPENDS ${depends}
+    COMMENT "Building the fuzzer ${name} with clang++"
+    VERBATIM)
+  add_custom_target(${name} ALL DEPENDS ${binary})
+  set(work ${CMAKE_BINARY_DIR}/fuzz/${name})
+  file(MAKE_DIRECTORY ${work}/corpus)
+  add_test(NAME ${name}
+           COMMAND ${binary} -max_total_time=20 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
+                   -artifact_prefix=${work}/ ${work}/corpus ${A_CORPUS})
+  set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS};fuzz" TIMEOUT 120
+                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+endfunction()
+
+# Sets <result> to whether clang++ links a libFuzzer program here; probed once per configure.
+function(corvane_fuzzer_usable result)
+  get_property(probed GLOBAL PROPERTY CORVANE_FUZZER_PROBED SET)
+  if(NOT probed)
+    find_program(CORVANE_CLANGXX NAMES clang++ clang++-14)
+    set(usable FALSE)
+    if(CORVANE_CLANGXX)
+      set(probe ${CMAKE_BINARY_DIR}/fuzz_probe/probe.cpp)
+      file(WRITE ${probe} "#include <cstddef>\n#include <cstdint>\n"
+                          "extern \"C\" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }\n")
+      execute_process(COMMAND ${CORVANE_CLANGXX} -fsanitize=fuzzer,address ${probe}
+                              -o ${CMAKE_BINARY_DIR}/fuzz_probe/probe
+                      RESULT_VARIABLE probe_result OUTPUT_QUIET ERROR_QUIET)
+      if(probe_result EQUAL 0)
+        set(usable TRUE)
+      endif()
+    endif()
+    set_property(GLOBAL PROPERTY CORVANE_FUZZER_PROBED ${usable})
+  endif()
+  get_property(usable GLOBAL PROPERTY CORVANE_FUZZER_PROBED)
+  set(${result} ${usable} PARENT_SCOPE)
 endfunction()

@@ -12,19 +12,10 @@
 #include "core/utils/CommonUtils.h"
 #include "phone/client/ClientController.h"
 #include "phone/hotspot/HotspotController.h"
+#include "phone/packet/JsonText.h"
 #include "platform/log/Log.h"
 
 namespace {
-
-bool ParseJson(const std::string& text, Json::Value& value) {
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  try {
-    return reader->parse(text.data(), text.data() + text.size(), &value, nullptr);
-  } catch (const std::exception&) {
-    return false;
-  }
-}
 
 std::string StyledText(const Json::Value& value) {
   Json::StyledWriter writer;
@@ -38,38 +29,16 @@ LocalCommandProtocolHandler::LocalCommandProtocolHandler(ReplySink reply) : repl
 LocalCommandProtocolHandler::~LocalCommandProtocolHandler() { Stop(); }
 
 bool LocalCommandProtocolHandler::Start(LocalPacketQueue* queue, int threadCount) {
-  queue_ = queue;
-  running_ = true;
-  for (int i = 0; i < threadCount; ++i) {
-    workers_.emplace_back([this] { WorkerLoop(); });
-  }
+  workers_.Start(queue, threadCount, [this](LocalCommandPacket& packet) { ProcessDataPacket(packet); });
   return true;
 }
 
-void LocalCommandProtocolHandler::Stop() {
-  running_ = false;
-  if (queue_ != nullptr) {
-    queue_->Stop();
-  }
-  for (std::thread& worker : workers_) {
-    worker.join();
-  }
-  workers_.clear();
-}
-
-void LocalCommandProtocolHandler::WorkerLoop() {
-  while (running_) {
-    LocalCommandPacket packet;
-    if (queue_->Pop(packet, true)) {
-      ProcessDataPacket(packet);
-    }
-  }
-}
+void LocalCommandProtocolHandler::Stop() { workers_.Stop(); }
 
 void LocalCommandProtocolHandler::ProcessDataPacket(const LocalCommandPacket& packet) {
   CLOG(INFO) << "Receive Local Command id : " << packet.id << " data : " << packet.data;
   Json::Value ignored;
-  if (!ParseJson(packet.data, ignored)) {
+  if (!ParseJsonText(packet.data, ignored)) {
     return;
   }
   switch (packet.id) {

@@ -1,17 +1,16 @@
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <string>
-#include <thread>
-#include <vector>
+
+#include "companions/LocalCommandPacket.h"
+#include "core/thread/QueueWorkers.h"
 
 class LocalPacketQueue;
-struct LocalCommandPacket;
 
 // Carries out the local command peer's commands: drains the local packet queue on worker threads,
-// dispatches each packet by id and answers through the reply sink (for the program,
-// NetworkController::RespondLocalCommand). Start and Stop belong to the owner's thread; the status
+// dispatches each packet by id and answers through the reply sink (for the program, the
+// local command server's Response). Start and Stop belong to the owner's thread; the status
 // pushes may come from any thread.
 class LocalCommandProtocolHandler {
  public:
@@ -49,13 +48,10 @@ class LocalCommandProtocolHandler {
                                      const std::string& hotspotPassword, int errorCode);
 
  private:
-  void WorkerLoop();
   void SendHandshakeReply();
   void SendStatusPacket(int errorCode);
   void DisconnectClient();
 
   ReplySink reply_;
-  LocalPacketQueue* queue_ = nullptr;
-  std::atomic<bool> running_{false};
-  std::vector<std::thread> workers_;
+  QueueWorkers<LocalCommandPacket> workers_;
 };

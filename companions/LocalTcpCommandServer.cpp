@@ -10,6 +10,7 @@
 #include "companions/LocalPacketQueue.h"
 #include "companions/LocalTcpCommandSession.h"
 #include "core/net/ListeningAcceptor.h"
+#include "phone/packet/JsonText.h"
 #include "platform/log/Log.h"
 #include "platform/net/LoopbackPeer.h"
 
@@ -25,14 +26,8 @@ bool NamesAPassword(const std::string& name) {
 
 // The status carries the connection and hotspot passwords; the log gets "(set)" or "(empty)".
 std::string TextForLog(const std::string& data) {
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value value;
-  try {
-    if (!reader->parse(data.data(), data.data() + data.size(), &value, nullptr) || !value.isObject()) {
-      return "(" + std::to_string(data.size()) + " bytes)";
-    }
-  } catch (const std::exception&) {
+  if (!ParseJsonText(data, value) || !value.isObject()) {
     return "(" + std::to_string(data.size()) + " bytes)";
   }
   for (const std::string& name : value.getMemberNames()) {

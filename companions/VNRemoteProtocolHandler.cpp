@@ -5,3 +5,7 @@
 void VNRemoteProtocolHandler::ProcessCommand(const ZLJsonPacket& packet) {
   CLOG(WARNING) << "not available";
 }
+
+PhoneFeature::Claims VNRemoteProtocolHandler::Takes() const { return {{{15, {}}}, {}}; }
+
+void VNRemoteProtocolHandler::OnJsonCommand(const ZLJsonPacket& packet) { ProcessCommand(packet); }

@@ -5,3 +5,7 @@
 void ZLMirrorActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
   CLOG(WARNING) << "not available";
 }
+
+PhoneFeature::Claims ZLMirrorActionProcessor::Takes() const { return {{{3, {}}}, {}}; }
+
+void ZLMirrorActionProcessor::OnJsonCommand(const ZLJsonPacket& packet) { ProcessJsonPacket(packet); }

@@ -19,3 +19,14 @@ void ZLRecorderActionProcessor::GetRecordDirectory(std::wstring& directory) {
   }
   directory += L"record/";
 }
+
+PhoneFeature::Claims ZLRecorderActionProcessor::Takes() const { return {{{7, {}}}, {}}; }
+
+void ZLRecorderActionProcessor::OnJsonCommand(const ZLJsonPacket& packet) { ProcessJsonPacket(packet); }
+
+void ZLRecorderActionProcessor::OnPhoneGone() {
+  StopRecording();
+  CLOG(INFO) << "StopRecording";
+  StopRecordingPlay();
+  CLOG(INFO) << "StopRecordingPlay";
+}

@@ -31,3 +31,9 @@ bool ZLPresenterActionProcessor::IsSlideShowing() {
   CLOG(WARNING) << "not available";
   return false;
 }
+
+PhoneFeature::Claims ZLPresenterActionProcessor::Takes() const { return {{{4, {}}}, {{0xC0, 0xCF}}}; }
+
+void ZLPresenterActionProcessor::OnJsonCommand(const ZLJsonPacket& packet) { ProcessJsonPacket(packet); }
+
+void ZLPresenterActionProcessor::OnByteCommand(const CommandPacket& packet) { ProcessBytePacket(packet); }

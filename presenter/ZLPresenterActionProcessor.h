@@ -1,12 +1,19 @@
 #pragma once
 
+#include "phone/dispatch/PhoneFeature.h"
+
 class CommandPacket;
 class ZLJsonPacket;
 
 // The slide-show handler (act 4) and the presenter pointer bytes (0xC0-0xCF). Not built yet: every operation logs "not available".
 // Reached through ZLPresenterActionProcessor::Instance; any thread.
-class ZLPresenterActionProcessor {
+class ZLPresenterActionProcessor : public PhoneFeature {
  public:
+  const char* Name() const override { return "slide show"; }
+  Claims Takes() const override;
+  void OnJsonCommand(const ZLJsonPacket& packet) override;
+  void OnByteCommand(const CommandPacket& packet) override;
+
   static ZLPresenterActionProcessor* Instance();
 
   void ProcessJsonPacket(const ZLJsonPacket& packet);

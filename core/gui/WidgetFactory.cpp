@@ -19,22 +19,18 @@ Caller WhereCalled() {
   return QThread::currentThread() == application->thread() ? Caller::kGuiThread : Caller::kOtherThread;
 }
 
-// Runs on the GUI thread; a failed allocation gives null.
+// Runs on the GUI thread; a failed allocation, or no maker, gives null.
 template <class Window, class... Args>
-Window* Make(Args&&... args) {
+Window* Make(const std::function<Window*(Args...)>& maker, const char* name, Args... args) {
+  if (!maker) {
+    CLOG(ERROR) << "no maker for the " << name;
+    return nullptr;
+  }
   try {
-    return new Window(std::forward<Args>(args)...);
+    return maker(args...);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-}
-
-BlackboardPictureWindow* MakeBlackboard(const std::vector<std::wstring>& fileNames) {
-  BlackboardPictureWindow* window = Make<BlackboardPictureWindow>(fileNames);
-  if (window != nullptr) {
-    window->setAttribute(Qt::WA_DeleteOnClose);
-  }
-  return window;
 }
 
 }  // namespace
@@ -61,20 +57,20 @@ WidgetFactory::WidgetFactory() {
           Qt::BlockingQueuedConnection);
   connect(
       this, &WidgetFactory::MakeHistoryPictureWindow, this,
-      [](HistoryPictureWindow** window, std::vector<std::wstring> fileNames) {
-        *window = Make<HistoryPictureWindow>(fileNames);
-      },
+      [this](HistoryPictureWindow** window, std::vector<std::wstring> fileNames) { *window = MakeHistory(fileNames); },
       Qt::BlockingQueuedConnection);
   connect(
       this, &WidgetFactory::MakeBlackboardPictureWindow, this,
-      [](BlackboardPictureWindow** window, std::vector<std::wstring> fileNames) { *window = MakeBlackboard(fileNames); },
+      [this](BlackboardPictureWindow** window, std::vector<std::wstring> fileNames) {
+        *window = MakeBlackboard(fileNames);
+      },
       Qt::BlockingQueuedConnection);
 }
 
 PictureWindow* WidgetFactory::CreatePictureWindow() {
   switch (WhereCalled()) {
     case Caller::kGuiThread:
-      return Make<PictureWindow>();
+      return MakePicture();
     case Caller::kOtherThread: {
       PictureWindow* window = nullptr;
       emit MakePictureWindow(&window);
@@ -90,7 +86,7 @@ PictureWindow* WidgetFactory::CreatePictureWindow() {
 ScreenAnnotation* WidgetFactory::CreateScreenAnnotation() {
   switch (WhereCalled()) {
     case Caller::kGuiThread:
-      return Make<ScreenAnnotation>();
+      return MakeAnnotation();
     case Caller::kOtherThread: {
       ScreenAnnotation* window = nullptr;
       emit MakeScreenAnnotation(&window);
@@ -106,7 +102,7 @@ ScreenAnnotation* WidgetFactory::CreateScreenAnnotation() {
 HistoryPictureWindow* WidgetFactory::CreateHistoryPictureWindow(const std::vector<std::wstring>& fileNames) {
   switch (WhereCalled()) {
     case Caller::kGuiThread:
-      return Make<HistoryPictureWindow>(fileNames);
+      return MakeHistory(fileNames);
     case Caller::kOtherThread: {
       HistoryPictureWindow* window = nullptr;
       emit MakeHistoryPictureWindow(&window, fileNames);
@@ -135,6 +131,22 @@ BlackboardPictureWindow* WidgetFactory::CreateBlackboardPictureWindow(const std:
   return nullptr;
 }
 
-void WidgetFactory::OnMakePictureWindow(PictureWindow** window) { *window = Make<PictureWindow>(); }
+void WidgetFactory::OnMakePictureWindow(PictureWindow** window) { *window = MakePicture(); }
 
-void WidgetFactory::OnMakeScreenAnnotation(ScreenAnnotation** window) { *window = Make<ScreenAnnotation>(); }
+void WidgetFactory::OnMakeScreenAnnotation(ScreenAnnotation** window) { *window = MakeAnnotation(); }
+
+void WidgetFactory::SetWindowMakers(WindowMakers makers) { makers_ = std::move(makers); }
+
+PictureWindow* WidgetFactory::MakePicture() { return Make(makers_.pictureWindow, "picture window"); }
+
+ScreenAnnotation* WidgetFactory::MakeAnnotation() { return Make(makers_.screenAnnotation, "screen annotation"); }
+
+HistoryPictureWindow* WidgetFactory::MakeHistory(const std::vector<std::wstring>& fileNames) {
+  return Make<HistoryPictureWindow, const std::vector<std::wstring>&>(makers_.historyPictureWindow,
+                                                                      "history picture window", fileNames);
+}
+
+BlackboardPictureWindow* WidgetFactory::MakeBlackboard(const std::vector<std::wstring>& fileNames) {
+  return Make<BlackboardPictureWindow, const std::vector<std::wstring>&>(makers_.blackboardPictureWindow,
+                                                                         "blackboard picture window", fileNames);
+}

@@ -3,24 +3,54 @@
 #include <QMetaType>
 #include <QObject>
 
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "picture/BlackboardPictureWindow.h"
-#include "picture/HistoryPictureWindow.h"
-#include "picture/PictureWindow.h"
-#include "presenter/ScreenAnnotation.h"
+class BlackboardPictureWindow;
+class HistoryPictureWindow;
+class PictureWindow;
+class ScreenAnnotation;
 
 // Creates windows on the GUI thread for callers on any thread. One instance
 // (Singleton<WidgetFactory>), living on the GUI thread: one made elsewhere moves itself there.
 // A caller off the GUI thread blocks until the GUI thread has built the window, so it must not
 // hold a lock the GUI thread may wait for. Without an application object nothing can be built
 // and the create calls return null. The caller owns every window made.
+// The windows belong to later modules (picture viewer, presenter tools): start-up hands in the
+// makers that build them, on the GUI thread, before any window is asked for.
 class WidgetFactory : public QObject {
   Q_OBJECT
 
  public:
+  // Each builds its window without parent; null when it cannot.
+  struct WindowMakers {
+    std::function<PictureWindow*()> pictureWindow;
+    std::function<ScreenAnnotation*()> screenAnnotation;
+    std::function<HistoryPictureWindow*(const std::vector<std::wstring>& fileNames)> historyPictureWindow;
+    std::function<BlackboardPictureWindow*(const std::vector<std::wstring>& fileNames)> blackboardPictureWindow;
+  };
+
+  // The makers of the four window classes, for whoever sees them whole (start-up). The blackboard
+  // window deletes itself when it is closed.
+  template <class Picture, class Annotation, class History, class Blackboard>
+  static WindowMakers MakersOf() {
+    WindowMakers makers;
+    makers.pictureWindow = [] { return new Picture(); };
+    makers.screenAnnotation = [] { return new Annotation(); };
+    makers.historyPictureWindow = [](const std::vector<std::wstring>& fileNames) { return new History(fileNames); };
+    makers.blackboardPictureWindow = [](const std::vector<std::wstring>& fileNames) {
+      Blackboard* window = new Blackboard(fileNames);
+      window->setAttribute(Qt::WA_DeleteOnClose);
+      return window;
+    };
+    return makers;
+  }
+
   WidgetFactory();
+
+  // On the GUI thread, before the first create call.
+  void SetWindowMakers(WindowMakers makers);
 
   PictureWindow* CreatePictureWindow();
   ScreenAnnotation* CreateScreenAnnotation();
@@ -37,6 +67,14 @@ class WidgetFactory : public QObject {
  private slots:
   void OnMakePictureWindow(PictureWindow** window);
   void OnMakeScreenAnnotation(ScreenAnnotation** window);
+
+ private:
+  PictureWindow* MakePicture();
+  ScreenAnnotation* MakeAnnotation();
+  HistoryPictureWindow* MakeHistory(const std::vector<std::wstring>& fileNames);
+  BlackboardPictureWindow* MakeBlackboard(const std::vector<std::wstring>& fileNames);
+
+  WindowMakers makers_;
 };
 
 Q_DECLARE_METATYPE(PictureWindow**)

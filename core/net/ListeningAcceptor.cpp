@@ -1,5 +1,11 @@
 #include "core/net/ListeningAcceptor.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 bool ListeningAcceptor::Open(boost::asio::ip::tcp::acceptor& acceptor, const boost::asio::ip::tcp::endpoint& endpoint,
                              bool reuseAddress, std::string& errorText) {
   try {
@@ -16,6 +22,29 @@ bool ListeningAcceptor::Open(boost::asio::ip::tcp::acceptor& acceptor, const boo
     acceptor.close(ignored);
     return false;
   }
+}
+
+int ListeningAcceptor::OpenSocket(uint16_t& port, int backlog) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener < 0) {
+    return -1;
+  }
+  const int enable = 1;
+  ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &enable, sizeof enable);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  socklen_t size = sizeof address;
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener, backlog) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    const int saved = errno;
+    ::close(listener);
+    errno = saved;
+    return -1;
+  }
+  port = ntohs(address.sin_port);
+  return listener;
 }
 
 uint16_t ListeningAcceptor::LocalPort(const boost::asio::ip::tcp::acceptor& acceptor) {

@@ -15,4 +15,9 @@ class ListeningAcceptor {
 
   // The port the acceptor listens on; 0 when it is not open.
   static uint16_t LocalPort(const boost::asio::ip::tcp::acceptor& acceptor);
+
+  // The same for a server that accepts on its own thread with the plain socket calls: a listening
+  // socket on 0.0.0.0:`port` (0: the system's choice) with address reuse, `port` becoming the port
+  // bound. -1 with errno set when it cannot listen.
+  static int OpenSocket(uint16_t& port, int backlog);
 };

@@ -5,6 +5,7 @@
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
 #include "core/startup/CorvaneInitHelper.h"
+#include "core/startup/PhoneFeatures.h"
 #include "core/update/VeskUpdateManager.h"
 #include "media/AirPlayController.h"
 #include "platform/log/Log.h"
@@ -16,6 +17,7 @@ void CorvaneDeferedInitHelper::Init() {
   }
   // Made here, on the main thread, so that it belongs to the main thread.
   Singleton<WidgetFactory>::Instance();
+  PhoneFeatures::GiveWindowMakers();
   Singleton<BlackboardController>::Instance();
   Singleton<BoardCameraDeviceWatch>::Instance()->RegisterDeviceChangeCallbacks();
   CorvaneInitHelper::ReportInstalledProducts();

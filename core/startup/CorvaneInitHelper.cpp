@@ -15,15 +15,20 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
+#include "core/startup/PhoneFeatures.h"
 #include "phone/client/ClientController.h"
+#include "phone/dispatch/PhoneFeatureRegistry.h"
 #include "phone/hotspot/HotspotController.h"
 #include "phone/netmgr/ZLNetworkManager.h"
 #include "phone/network/NetworkController.h"
+#include "phone/packet/CommandPacket.h"
+#include "phone/service/ServiceCommand.h"
 #include "platform/httpclient/HttpInit.h"
 #include "platform/log/Log.h"
 #include "platform/log/Logger.h"
 #include "platform/registry/RegistryStore.h"
 #include "ui/PopUpMessage.h"
+#include "ui/UpdateWidget.h"
 
 namespace {
 
@@ -74,8 +79,19 @@ void CorvaneInitHelper::InitVeskCameraController() { Singleton<VeskCameraControl
 
 void CorvaneInitHelper::InitHttp() { HttpInit::InitHttp(MlogHappened, kHttpInitAll); }
 
+bool CorvaneInitHelper::InitPhoneFeatures() {
+  if (!PhoneFeatures::Join(*PhoneFeatureRegistry::Instance())) {
+    CLOG(ERROR) << "the phone features do not fit together";
+    return false;
+  }
+  return true;
+}
+
 void CorvaneInitHelper::InitNetwork() {
   CLOG(INFO) << "init network";
+  UpdateWidget::SetServiceSender([](const std::vector<uint8_t>& command) {
+    ForwardByteCommandToService(CommandPacket(command.data(), static_cast<int32_t>(command.size())));
+  });
   if (!Singleton<NetworkController>::Instance()->Init(1)) {
     CLOG(WARNING) << "listen network fail,port is used";
     PopUpMessage("listen network fail,port is used").exec();

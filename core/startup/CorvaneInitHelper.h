@@ -15,6 +15,8 @@ class CorvaneInitHelper {
   static void InitVnController();
   static void InitVeskCameraController();
   static void InitHttp();
+  // Joins the features to the phone link; false when two claim the same command.
+  static bool InitPhoneFeatures();
   // Opens the phone's servers; a port that cannot be opened is told to the user and start-up goes
   // on without the servers that did not start.
   static void InitNetwork();

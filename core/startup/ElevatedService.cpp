@@ -1,12 +1,11 @@
 #include "core/startup/ElevatedService.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <chrono>
+#include <thread>
 
 #include "core/settings/SettingsPaths.h"
 #include "core/utils/CommonUtils.h"
+#include "phone/service/ServiceCommand.h"
 #include "platform/log/Log.h"
 #include "platform/shellexec/ShellExecute.h"
 
@@ -24,15 +23,17 @@ bool ElevatedService::LaunchCorvaneService() {
 }
 
 void ElevatedService::SendExitNotice(uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    return;
+  const uint8_t stop = 0xFF;
+  SendByteCommandToService(&stop, 1, port);
+  // The service shuts down in its own time; the next start of this program must not find it
+  // still running and take it for its own.
+  const auto deadline = std::chrono::steady_clock::now() + kExitWait;
+  while (CommonUtils::FindProcessIdByName(kProgramName) != 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      CLOG(WARNING) << "the service still runs " << kExitWait.count() << " ms after the exit notice";
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const unsigned char notice[] = {0x00, 0xFF};
-  ::sendto(fd, notice, sizeof notice, 0, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  ::close(fd);
+  CLOG(INFO) << "the service has ended";
 }

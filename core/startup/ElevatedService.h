@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 // The main program's side of the elevated service program "CorvaneService", which runs beside it
@@ -13,7 +14,11 @@ class ElevatedService {
   // "Start Service Fail" when it could not be started. Does not wait for the service.
   static bool LaunchCorvaneService();
 
-  // The exit notice, the byte command 00 FF, in one datagram to 127.0.0.1:`port`. Errors are not
+  // How long the exit notice waits for the service to end.
+  static constexpr std::chrono::milliseconds kExitWait{2000};
+
+  // The exit notice, the byte command 00 FF, in one datagram to 127.0.0.1:`port` from the
+  // program's command socket; then waits up to kExitWait for the service to end. Errors are not
   // examined: the service may be gone already.
   static void SendExitNotice(uint16_t port = kCommandPort);
 };

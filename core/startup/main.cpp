@@ -13,7 +13,7 @@
 #include "core/slidehost/SlidehostConnectionState.h"
 #include "core/startup/CorvaneDeferedInitHelper.h"
 #include "core/startup/CorvaneInitHelper.h"
-#include "core/startup/CrashReportSetup.h"
+#include "core/crash/CrashReportSetup.h"
 #include "core/startup/DescriptorLimit.h"
 #include "core/startup/ElevatedService.h"
 #include "core/startup/InstanceMutexes.h"
@@ -116,6 +116,9 @@ int main(int argc, char** argv) {
   auto window = std::make_unique<StartupWindow>();
   QApplication::setActiveWindow(window.get());
 
+  if (!CorvaneInitHelper::InitPhoneFeatures()) {
+    return 1;
+  }
   CorvaneInitHelper::InitNetwork();
 
   if (CommandLine(argc, argv).find("-toTray") != std::string::npos) {

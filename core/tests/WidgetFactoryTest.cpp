@@ -10,6 +10,10 @@
 #include "core/gui/UIController.h"
 #include "core/gui/WidgetFactory.h"
 #include "core/tests/OffscreenApp.h"
+#include "picture/BlackboardPictureWindow.h"
+#include "picture/HistoryPictureWindow.h"
+#include "picture/PictureWindow.h"
+#include "presenter/ScreenAnnotation.h"
 
 using corvane::test::OffscreenApp;
 using corvane::test::PumpUntil;
@@ -17,6 +21,14 @@ using corvane::test::PumpUntil;
 namespace {
 
 const std::vector<std::wstring> kFiles = {L"/pictures/one.jpg", L"/pictures/二.png"};
+
+// A factory with the program's window classes, as start-up gives them.
+class ProductFactory : public WidgetFactory {
+ public:
+  ProductFactory() {
+    SetWindowMakers(MakersOf<PictureWindow, ScreenAnnotation, HistoryPictureWindow, BlackboardPictureWindow>());
+  }
+};
 
 struct Made {
   std::unique_ptr<PictureWindow> picture;
@@ -59,13 +71,13 @@ void ExpectAllOnGuiThread(const Made& made) {
 
 TEST(WidgetFactoryTest, WorkerCallersGetWindowsBuiltOnTheGuiThread) {
   OffscreenApp();
-  WidgetFactory factory;
+  ProductFactory factory;
   ExpectAllOnGuiThread(CreateAllFromWorker(factory));
 }
 
 TEST(WidgetFactoryTest, GuiThreadCallerGetsTheWindowWithoutASignal) {
   OffscreenApp();
-  WidgetFactory factory;
+  ProductFactory factory;
   int relayed = 0;
   QObject::connect(&factory, &WidgetFactory::MakePictureWindow, [&](PictureWindow**) { ++relayed; });
   QObject::connect(&factory, &WidgetFactory::MakeBlackboardPictureWindow,
@@ -81,7 +93,7 @@ TEST(WidgetFactoryTest, GuiThreadCallerGetsTheWindowWithoutASignal) {
 TEST(WidgetFactoryTest, FactoryMadeOnAWorkerMovesToTheGuiThreadInsteadOfDeadlocking) {
   OffscreenApp();
   std::unique_ptr<WidgetFactory> factory;
-  std::thread maker([&] { factory = std::make_unique<WidgetFactory>(); });
+  std::thread maker([&] { factory = std::make_unique<ProductFactory>(); });
   maker.join();
   ASSERT_EQ(factory->thread(), OffscreenApp().thread());
   ExpectAllOnGuiThread(CreateAllFromWorker(*factory));
@@ -89,7 +101,7 @@ TEST(WidgetFactoryTest, FactoryMadeOnAWorkerMovesToTheGuiThreadInsteadOfDeadlock
 
 TEST(WidgetFactoryTest, OnlyTheBlackboardWindowDeletesItselfWhenClosed) {
   OffscreenApp();
-  WidgetFactory factory;
+  ProductFactory factory;
   QPointer<BlackboardPictureWindow> blackboard(factory.CreateBlackboardPictureWindow(kFiles));
   QPointer<HistoryPictureWindow> history(factory.CreateHistoryPictureWindow(kFiles));
   QPointer<PictureWindow> picture(factory.CreatePictureWindow());
@@ -109,9 +121,16 @@ TEST(WidgetFactoryTest, WithoutAnApplicationNothingIsBuilt) {
   if (QCoreApplication::instance() != nullptr) {
     GTEST_SKIP() << "an earlier test of this process made the application object";
   }
-  WidgetFactory factory;
+  ProductFactory factory;
   EXPECT_EQ(factory.CreatePictureWindow(), nullptr);
   EXPECT_EQ(factory.CreateBlackboardPictureWindow(kFiles), nullptr);
+}
+
+TEST(WidgetFactoryTest, WithoutItsMakersNothingIsBuilt) {
+  OffscreenApp();
+  WidgetFactory factory;
+  EXPECT_EQ(factory.CreatePictureWindow(), nullptr);
+  EXPECT_EQ(factory.CreateHistoryPictureWindow(kFiles), nullptr);
 }
 
 TEST(UIControllerTest, WorkerEmissionsReachGuiReceiversWithTheirValue) {

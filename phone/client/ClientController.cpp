@@ -11,24 +11,19 @@
 #include "core/slidehost/SlidehostConnectionState.h"
 #include "core/thread/TimerQueueTimer.h"
 #include "core/utils/CommonUtils.h"
-#include "media/AirPlayController.h"
-#include "media/ZLRecorderActionProcessor.h"
 #include "phone/client/ClientProtocolHandler.h"
-#include "phone/commands/AndroidMirrorProtocolHandler.h"
-#include "phone/filetransfer/FileTransferRegistry.h"
+#include "phone/dispatch/PhoneFeatureRegistry.h"
 #include "phone/network/NetworkController.h"
 #include "phone/server/ClientUdpCommandServer.h"
-#include "picture/PictureViewerController.h"
 #include "platform/log/Log.h"
-#include "presenter/AnnotationController.h"
-#include "presenter/LaserPenController.h"
-#include "presenter/ScreenMagnifier.h"
-#include "presenter/SpotlightController.h"
 
 ClientController::ClientController() : ClientController(Timing{}) {}
 
-ClientController::ClientController(Timing timing)
+ClientController::ClientController(Timing timing) : ClientController(timing, *PhoneFeatureRegistry::Instance()) {}
+
+ClientController::ClientController(Timing timing, PhoneFeatureRegistry& features)
     : timing_(timing),
+      features_(features),
       beatTimeout_(timing.defaultBeatTimeoutMs),
       heartbeatTimer_(std::make_unique<TimerQueueTimer>(
           std::chrono::duration_cast<std::chrono::microseconds>(timing.checkInterval).count(),
@@ -58,7 +53,7 @@ bool ClientController::ClientConnect(int platform, const std::string& guid, cons
   }
   CLOG(INFO) << CommonUtils::WideToUtf8(deviceName) << " connected"
              << "\n   client guid: " << guid << "\n   ip: " << clientIp << "\n   ver: " << version;
-  FileTransferRegistry::GetInstance()->CloseAll();
+  features_.PhoneLoggingIn();
   if (IsClientConnected()) {
     ClientDisConnect(false);
   }
@@ -92,7 +87,6 @@ bool ClientController::ClientDisConnect(bool bPopupMsg) {
              << " disconnect";
   NotificationCenter::Instance()->PostNotification(kClientDisconnectedNotification, nullptr);
   Singleton<UIController>::Instance()->EmitClientDisconnect(bPopupMsg);
-  Singleton<AnnotationController>::Instance()->StopAnnotation();
   CLOG(INFO) << kClientDisconnectedNotification;
   NotificationCenter::Instance()->PostNotification(kAllClientsDisconnectedNotification, nullptr);
   CLOG(INFO) << kAllClientsDisconnectedNotification;
@@ -204,25 +198,7 @@ void ClientController::Stop() {
 }
 
 void ClientController::StopAllMoudle() {
-  FileTransferRegistry::GetInstance()->CloseAll();
-  CLOG(INFO) << "CloseFileTransfer";
-  Singleton<ZLRecorderActionProcessor>::Instance()->StopRecording();
-  CLOG(INFO) << "StopRecording";
-  Singleton<ZLRecorderActionProcessor>::Instance()->StopRecordingPlay();
-  CLOG(INFO) << "StopRecordingPlay";
-  Singleton<SpotlightController>::Instance()->CloseSpotlight();
-  CLOG(INFO) << "CloseSpotlight";
-  Singleton<LaserPenController>::Instance()->CloseLaserPen();
-  CLOG(INFO) << "CloseLaserPointer";
-  Singleton<ScreenMagnifier>::Instance()->Stop();
-  CLOG(INFO) << "StopMagnification";
-  Singleton<AnnotationController>::Instance()->StopAnnotation();
-  CLOG(INFO) << "StopAnnotation";
-  Singleton<AndroidMirrorProtocolHandler>::Instance()->Stop();
-  CLOG(INFO) << "StopAndroidMirror";
-  Singleton<AirPlayController>::Instance()->StopMirroring();
-  Singleton<AirPlayController>::Instance()->StopAirPlay();
-  CLOG(INFO) << "StopAirPlay";
-  Singleton<PictureViewerController>::Instance()->ClearThumbnailCache();
+  // Each feature stops what the phone started and logs it, in the order it registered with.
+  features_.StopAll();
   CLOG(INFO) << "StopAllMoudle";
 }

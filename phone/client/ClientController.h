@@ -8,6 +8,7 @@
 #include <shared_mutex>
 #include <string>
 
+class PhoneFeatureRegistry;
 class TimerQueueTimer;
 
 // The one logged-in phone: its record and login session, the heartbeat that keeps it and the
@@ -28,7 +29,9 @@ class ClientController {
   };
 
   ClientController();
+  // `features` hears of logins and stops the phone's modules; by default the program's registry.
   explicit ClientController(Timing timing);
+  ClientController(Timing timing, PhoneFeatureRegistry& features);
   ~ClientController();
   ClientController(const ClientController&) = delete;
   ClientController& operator=(const ClientController&) = delete;
@@ -74,6 +77,7 @@ class ClientController {
   static uint64_t NowMs();
 
   const Timing timing_;
+  PhoneFeatureRegistry& features_;
   std::recursive_mutex connectMutex_;
   mutable std::shared_mutex fieldLock_;
   std::string guid_;

@@ -10,13 +10,13 @@
 #include "phone/client/LoginPassword.h"
 #include "phone/network/NetworkController.h"
 #include "phone/packet/CommandPacket.h"
+#include "phone/packet/JsonMembers.h"
 #include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "phone/server/ClientTcpCommandServer.h"
 #include "phone/server/ClientUdpCommandServer.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/log/Log.h"
-#include "presenter/AnnotationController.h"
 
 namespace {
 
@@ -34,11 +34,6 @@ std::string PcGuid() { return Singleton<ApplicationSetting>::Instance()->GetGuid
 std::string PcVersion() { return CommonUtils::WideToUtf8(CommonUtils::GetAppProductVersion(false)); }
 
 std::string PcName() { return CommonUtils::WideToUtf8(Singleton<ApplicationSetting>::Instance()->GetDeviceName()); }
-
-std::string TextMember(const Json::Value& value, const char* name) {
-  const Json::Value& member = value[name];
-  return member.isString() ? member.asString() : std::string();
-}
 
 // The phone's "platform" as the PC records it.
 int PlatformCode(const Json::Value& value) {
@@ -64,6 +59,13 @@ NetworkController* Network() { return Singleton<NetworkController>::Instance(); 
 ClientController* Client() { return Singleton<ClientController>::Instance(); }
 
 }  // namespace
+
+PhoneFeature::Claims ClientProtocolHandler::Takes() const { return {{{kAct, {}}}, {{0x00, 0x0F}}}; }
+
+void ClientProtocolHandler::SetCloseButtonSwitch(CloseButtonSwitch closeButton) {
+  std::lock_guard<std::mutex> lock(closeButtonMutex_);
+  closeButton_ = std::move(closeButton);
+}
 
 void ClientProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
   if (packet.GetAct() != kAct) {
@@ -126,9 +128,9 @@ void ClientProtocolHandler::AnswerLogin(const ZLJsonPacket& packet, const char* 
 
 void ClientProtocolHandler::Login(const ZLJsonPacket& packet) {
   const Json::Value& value = packet.Value();
-  const std::string uid = TextMember(value, "uid");
-  const std::string version = TextMember(value, "ver");
-  const std::string name = TextMember(value, "name");
+  const std::string uid = MemberText(value, "uid");
+  const std::string version = MemberText(value, "ver");
+  const std::string name = MemberText(value, "name");
   const std::string peer = packet.PeerIpText();
   const std::string local = packet.LocalIpText();
   const int platform = PlatformCode(value);
@@ -141,7 +143,7 @@ void ClientProtocolHandler::Login(const ZLJsonPacket& packet) {
       AnswerLogin(packet, "0", std::string());
       return;
     }
-    if (!PasswordMatches(password, TextMember(value, "password"))) {
+    if (!PasswordMatches(password, MemberText(value, "password"))) {
       CLOG(INFO) << "login of " << uid << " from " << peer << " refused: wrong password";
       const std::chrono::milliseconds pause = throttle_.RecordFailure(peer);
       if (pause.count() > 0) {
@@ -183,7 +185,7 @@ void ClientProtocolHandler::Login(const ZLJsonPacket& packet) {
 void ClientProtocolHandler::Logout(const ZLJsonPacket& packet) {
   ClientController* client = Client();
   // Only the phone itself may end its session: a logout passes the sender check from anyone.
-  if (client->IsClientConnected() && TextMember(packet.Value(), "uid") == client->GetClientGuid() &&
+  if (client->IsClientConnected() && MemberText(packet.Value(), "uid") == client->GetClientGuid() &&
       packet.PeerIpText() == client->GetClientIp()) {
     client->ClientDisConnect(true);
   }
@@ -222,10 +224,16 @@ void ClientProtocolHandler::SetHeartbeatTime(const ZLJsonPacket& packet) {
   }
   if (enable.asBool()) {
     Client()->DefaultBeatDisconnectTime();
-    Singleton<AnnotationController>::Instance()->HideCloseButton();
   } else {
     Client()->ExtendBeatDisconnectTime();
-    Singleton<AnnotationController>::Instance()->ShowCloseButton();
+  }
+  CloseButtonSwitch closeButton;
+  {
+    std::lock_guard<std::mutex> lock(closeButtonMutex_);
+    closeButton = closeButton_;
+  }
+  if (closeButton) {
+    closeButton(!enable.asBool());
   }
 }
 

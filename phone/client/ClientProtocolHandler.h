@@ -1,9 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <string>
 
 #include "phone/client/LoginThrottle.h"
+#include "phone/dispatch/PhoneFeature.h"
 
 class CommandPacket;
 class ZLJsonPacket;
@@ -13,15 +16,26 @@ class ZLJsonPacket;
 // time-out; and the PC's side of it: the notices that end or refuse a session and the lock notices.
 // Reached through Singleton<ClientProtocolHandler>::Instance. Commands run on the packet worker;
 // OnSessionLockChanged on the GUI thread; the notices from any thread.
-class ClientProtocolHandler {
+class ClientProtocolHandler : public PhoneFeature {
  public:
+  // Shows (true) or hides the annotation's close button while the phone keeps its session for a
+  // day; start-up binds it to the screen annotation.
+  using CloseButtonSwitch = std::function<void(bool shown)>;
+
   // Notice codes of act 1 cmd 23.
   static constexpr int kNoticeReplaced = 1;
   static constexpr int kNoticeEnded = 2;
   static constexpr int kNoticeNotLoggedIn = 3;
 
+  const char* Name() const override { return "session"; }
+  Claims Takes() const override;
+  void OnJsonCommand(const ZLJsonPacket& packet) override { HandleJsonPacket(packet); }
+  void OnByteCommand(const CommandPacket& packet) override { HandleBytePacket(packet); }
+
   void HandleJsonPacket(const ZLJsonPacket& packet);
   void HandleBytePacket(const CommandPacket& packet);
+
+  void SetCloseButtonSwitch(CloseButtonSwitch closeButton);
 
   // Tells a sender that is not the logged-in phone to log in (code 3), over TCP to its port 7991
   // from the local address its packet came in on.
@@ -42,4 +56,6 @@ class ClientProtocolHandler {
 
   std::atomic<bool> locked_{false};
   LoginThrottle throttle_;
+  std::mutex closeButtonMutex_;
+  CloseButtonSwitch closeButton_;
 };

@@ -4,7 +4,9 @@
 
 #include "core/notify/Singleton.h"
 #include "media/AirPlayController.h"
+#include "phone/network/PhoneLink.h"
 #include "phone/packet/JsonMembers.h"
+#include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 
@@ -21,12 +23,8 @@ Json::Value Message(int cmd) {
 
 Json::Value ParseObject(const std::string& text) {
   Json::Value value;
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) {
-    CLOG(WARNING) << "AirPlay record text is not JSON: " << errors;
-    return Json::Value();
+  if (!ParseJsonText(text, value)) {
+    CLOG(WARNING) << "AirPlay record text is not JSON";
   }
   return value;
 }
@@ -38,14 +36,27 @@ AirPlayProtocolHandler::Controller AirPlayProtocolHandler::Controller::Product()
   c.enableAirPlay = [](int version) { Singleton<AirPlayController>::Instance()->EnableAirPlay(version); };
   c.disableAirPlay = [] { Singleton<AirPlayController>::Instance()->DisableAirPlay(); };
   c.isReady = [] { return Singleton<AirPlayController>::Instance()->IsReady(); };
+  c.stopMirroring = [] { Singleton<AirPlayController>::Instance()->StopMirroring(); };
+  c.stopAirPlay = [] { Singleton<AirPlayController>::Instance()->StopAirPlay(); };
   return c;
 }
 
-AirPlayProtocolHandler::AirPlayProtocolHandler()
-    : AirPlayProtocolHandler(Controller::Product(), PhoneReplies::Product()) {}
+AirPlayProtocolHandler::AirPlayProtocolHandler() : controller_(Controller::Product()) {}
 
-AirPlayProtocolHandler::AirPlayProtocolHandler(Controller controller, PhoneReplies phone)
-    : controller_(std::move(controller)), phone_(std::move(phone)) {}
+AirPlayProtocolHandler::AirPlayProtocolHandler(Controller controller, PhoneLink& phone)
+    : controller_(std::move(controller)) {
+  UsePhone(phone);
+}
+
+PhoneFeature::Claims AirPlayProtocolHandler::Takes() const { return {{{13, {}}}, {}}; }
+
+void AirPlayProtocolHandler::OnPhoneGone() {
+  if (controller_.stopMirroring && controller_.stopAirPlay) {
+    controller_.stopMirroring();
+    controller_.stopAirPlay();
+  }
+  CLOG(INFO) << "StopAirPlay";
+}
 
 void AirPlayProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
   switch (packet.GetCmd()) {
@@ -75,21 +86,21 @@ void AirPlayProtocolHandler::SendAirPlayServiceInfo(unsigned port, const std::st
   message["airplay_txt"] = ParseObject(airplayTxt);
   message["airtunes_name"] = airtunesName;
   message["airtunes_txt"] = ParseObject(airtunesTxt);
-  phone_.AsyncSendToPhone(message);
+  Phone().AsyncSendToPhone(message);
 }
 
-void AirPlayProtocolHandler::SendAirPlayNotice21() { phone_.AsyncSendToPhone(Message(21)); }
+void AirPlayProtocolHandler::SendAirPlayNotice21() { Phone().AsyncSendToPhone(Message(21)); }
 
-void AirPlayProtocolHandler::SendAirPlayNotice22() { phone_.AsyncSendToPhone(Message(22)); }
+void AirPlayProtocolHandler::SendAirPlayNotice22() { Phone().AsyncSendToPhone(Message(22)); }
 
 void AirPlayProtocolHandler::SendAirPlayStatus(bool status) {
   Json::Value message = Message(23);
   message["status"] = status;
-  phone_.AsyncSendToPhone(message);
+  Phone().AsyncSendToPhone(message);
 }
 
 void AirPlayProtocolHandler::MakeUrlPlaybackStatus() {
   Json::Value message = Message(24);
   message["status"] = false;
-  phone_.AsyncSendToPhone(message);
+  Phone().AsyncSendToPhone(message);
 }

@@ -3,26 +3,35 @@
 #include <functional>
 #include <string>
 
-#include "phone/commands/PhoneReplies.h"
+#include "phone/dispatch/PhoneFeature.h"
 
+class PhoneLink;
 class ZLJsonPacket;
 
 // AirPlay for iOS phones (act 13) and the AirPlay notices to the phone. Reached through
 // Singleton<AirPlayProtocolHandler>::Instance. Commands arrive on the packet worker; the senders
 // are called from AirPlayController and the AirPlay library's threads. No state of its own.
-class AirPlayProtocolHandler {
+class AirPlayProtocolHandler : public PhoneFeature {
  public:
   // What the handler drives. Product() binds it to AirPlayController; a test may bind its own.
   struct Controller {
     std::function<void(int iosMajorVersion)> enableAirPlay;
     std::function<void()> disableAirPlay;
     std::function<bool()> isReady;
+    std::function<void()> stopMirroring;
+    std::function<void()> stopAirPlay;
 
     static Controller Product();
   };
 
   AirPlayProtocolHandler();
-  AirPlayProtocolHandler(Controller controller, PhoneReplies phone);
+  AirPlayProtocolHandler(Controller controller, PhoneLink& phone);
+
+  const char* Name() const override { return "AirPlay"; }
+  Claims Takes() const override;
+  void OnJsonCommand(const ZLJsonPacket& packet) override { HandleJsonPacket(packet); }
+  // Ends mirroring and every AirPlay activity.
+  void OnPhoneGone() override;
 
   void HandleJsonPacket(const ZLJsonPacket& packet);
 
@@ -38,5 +47,4 @@ class AirPlayProtocolHandler {
 
  private:
   Controller controller_;
-  PhoneReplies phone_;
 };

@@ -3,6 +3,7 @@
 #include "core/notify/Singleton.h"
 #include "media/ZLVideoDisplay.h"
 #include "phone/netmgr/ZLNetworkManager.h"
+#include "phone/network/PhoneLink.h"
 #include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
@@ -21,10 +22,19 @@ std::string Message(int cmd) {
 }  // namespace
 
 AndroidMirrorProtocolHandler::AndroidMirrorProtocolHandler()
-    : AndroidMirrorProtocolHandler(PhoneReplies::Product(), ZLNetworkManager::kVideoStreamPort) {}
+    : streamPort_(ZLNetworkManager::kVideoStreamPort) {}
 
-AndroidMirrorProtocolHandler::AndroidMirrorProtocolHandler(PhoneReplies phone, uint16_t streamPort)
-    : phone_(std::move(phone)), streamPort_(streamPort) {}
+AndroidMirrorProtocolHandler::AndroidMirrorProtocolHandler(PhoneLink& phone, uint16_t streamPort)
+    : streamPort_(streamPort) {
+  UsePhone(phone);
+}
+
+PhoneFeature::Claims AndroidMirrorProtocolHandler::Takes() const { return {{{14, {}}}, {}}; }
+
+void AndroidMirrorProtocolHandler::OnPhoneGone() {
+  Stop();
+  CLOG(INFO) << "StopAndroidMirror";
+}
 
 void AndroidMirrorProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
   {
@@ -70,7 +80,7 @@ void AndroidMirrorProtocolHandler::Start() {
     local = localIp_;
   }
   CLOG(INFO) << "Android mirror started";
-  phone_.sendJson(peer, Message(101), local);
+  Phone().SendJson(peer, Message(101), local);
 }
 
 void AndroidMirrorProtocolHandler::Stop() {
@@ -91,5 +101,5 @@ void AndroidMirrorProtocolHandler::OnDisplayClosed() {
     peer = peerIp_;
     local = localIp_;
   }
-  phone_.asyncSendJson(peer, Message(102), local);
+  Phone().AsyncSendJson(peer, Message(102), local);
 }

@@ -5,19 +5,25 @@
 #include <mutex>
 #include <string>
 
-#include "phone/commands/PhoneReplies.h"
+#include "phone/dispatch/PhoneFeature.h"
 
+class PhoneLink;
 class ZLJsonPacket;
 
 // Android phone mirroring (act 14): opens the phone's video stream port (TCP 7994) and the video
 // display, and closes them again. Reached through Singleton<AndroidMirrorProtocolHandler>::Instance.
 // Commands arrive on the packet worker, Stop from ClientController, the close notice from the
 // video window's thread; the sender's addresses sit under a mutex, the running flag is atomic.
-class AndroidMirrorProtocolHandler {
+class AndroidMirrorProtocolHandler : public PhoneFeature {
  public:
   AndroidMirrorProtocolHandler();
   // `streamPort` 0 lets the system choose (tests).
-  AndroidMirrorProtocolHandler(PhoneReplies phone, uint16_t streamPort);
+  AndroidMirrorProtocolHandler(PhoneLink& phone, uint16_t streamPort);
+
+  const char* Name() const override { return "Android mirror"; }
+  Claims Takes() const override;
+  void OnJsonCommand(const ZLJsonPacket& packet) override { HandleJsonPacket(packet); }
+  void OnPhoneGone() override;
 
   void HandleJsonPacket(const ZLJsonPacket& packet);
   // Closes the stream port and the display when running.
@@ -29,7 +35,6 @@ class AndroidMirrorProtocolHandler {
   // cmd 102 to the last act 14 sender, asynchronously: the user closed the video window.
   void OnDisplayClosed();
 
-  PhoneReplies phone_;
   const uint16_t streamPort_;
   std::mutex senderMutex_;
   std::string peerIp_;

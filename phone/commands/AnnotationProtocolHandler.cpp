@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/notify/NotificationNames.h"
 #include "core/notify/Singleton.h"
+#include "phone/network/PhoneLink.h"
 #include "phone/packet/CommandPacket.h"
 #include "phone/packet/JsonMembers.h"
 #include "phone/packet/ZLJsonPacket.h"
@@ -64,14 +66,31 @@ AnnotationProtocolHandler::Controller AnnotationProtocolHandler::Controller::Pro
   c.penMove = [annotation](int x, int y, int kind) { annotation()->PenMove(x, y, kind); };
   c.penUp = [annotation](int x, int y, int kind) { annotation()->PenUp(x, y, kind); };
   c.isSlideShowing = [] { return ZLPresenterActionProcessor::Instance()->IsSlideShowing(); };
+  c.stopAnnotation = [annotation] { annotation()->StopAnnotation(); };
   return c;
 }
 
-AnnotationProtocolHandler::AnnotationProtocolHandler()
-    : AnnotationProtocolHandler(Controller::Product(), PhoneReplies::Product()) {}
+AnnotationProtocolHandler::AnnotationProtocolHandler() : controller_(Controller::Product()) {}
 
-AnnotationProtocolHandler::AnnotationProtocolHandler(Controller controller, PhoneReplies phone)
-    : controller_(std::move(controller)), phone_(std::move(phone)) {}
+AnnotationProtocolHandler::AnnotationProtocolHandler(Controller controller, PhoneLink& phone)
+    : controller_(std::move(controller)) {
+  UsePhone(phone);
+}
+
+PhoneFeature::Claims AnnotationProtocolHandler::Takes() const { return {{{6, {}}}, {{0xD0, 0xEF}}}; }
+
+void AnnotationProtocolHandler::OnNotification(const std::string& name, void* object) {
+  if (name == kClientDisconnectedNotification && controller_.stopAnnotation) {
+    controller_.stopAnnotation();
+  }
+}
+
+void AnnotationProtocolHandler::OnPhoneGone() {
+  if (controller_.stopAnnotation) {
+    controller_.stopAnnotation();
+  }
+  CLOG(INFO) << "StopAnnotation";
+}
 
 uint32_t AnnotationProtocolHandler::ColorFromRgb(uint32_t rgb) {
   return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
@@ -131,7 +150,7 @@ void AnnotationProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
       controller_.setPenWidth(width);
       Json::Value reply = Message(23);
       reply["width"] = static_cast<Json::UInt>(width);
-      phone_.SendToPhone(reply);
+      Phone().SendToPhone(reply);
       return;
     }
     case 5:
@@ -194,7 +213,7 @@ void AnnotationProtocolHandler::HandleBytePacket(const CommandPacket& packet) {
 void AnnotationProtocolHandler::SendState(bool on) {
   Json::Value reply = Message(20);
   reply["state"] = on ? "on" : "off";
-  phone_.SendToPhone(reply);
+  Phone().SendToPhone(reply);
 }
 
 void AnnotationProtocolHandler::SendColor(uint32_t color) {
@@ -202,21 +221,21 @@ void AnnotationProtocolHandler::SendColor(uint32_t color) {
   reply["r"] = std::to_string(color & 0xFF);
   reply["g"] = std::to_string((color >> 8) & 0xFF);
   reply["b"] = std::to_string((color >> 16) & 0xFF);
-  phone_.SendToPhone(reply);
+  Phone().SendToPhone(reply);
 }
 
 void AnnotationProtocolHandler::AsyncSendAnnotationState(bool on) {
   Json::Value notice = Message(20);
   notice["state"] = on ? "on" : "off";
-  phone_.AsyncSendToPhone(notice);
+  Phone().AsyncSendToPhone(notice);
 }
 
-void AnnotationProtocolHandler::AsyncSendAnnotationNotice24() { phone_.AsyncSendToPhone(Message(24)); }
+void AnnotationProtocolHandler::AsyncSendAnnotationNotice24() { Phone().AsyncSendToPhone(Message(24)); }
 
 void AnnotationProtocolHandler::SendPen(uint8_t command, int x, int y) {
   const uint8_t bytes[5] = {command, static_cast<uint8_t>(x >> 8), static_cast<uint8_t>(x),
                             static_cast<uint8_t>(y >> 8), static_cast<uint8_t>(y)};
-  phone_.sendUdpBytes(phone_.clientIp(), bytes, sizeof bytes, phone_.localIp());
+  Phone().SendUdpBytes(Phone().ClientIp(), bytes, sizeof bytes, Phone().LocalIp());
 }
 
 void AnnotationProtocolHandler::SendPenDown(int x, int y) { SendPen(0xD1, x, y); }

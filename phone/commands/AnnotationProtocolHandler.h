@@ -4,16 +4,18 @@
 #include <cstdint>
 #include <functional>
 
-#include "phone/commands/PhoneReplies.h"
+#include "core/notify/VXINotificationObserver.h"
+#include "phone/dispatch/PhoneFeature.h"
 
 class CommandPacket;
+class PhoneLink;
 class ZLJsonPacket;
 
 // Screen annotation settings from the phone (act 6), the annotation pen bytes (0xD0-0xEF) in both
 // directions and the annotation notices to the phone. Reached through
 // Singleton<AnnotationProtocolHandler>::Instance. Commands arrive on the packet worker; the
 // senders are called from AnnotationController's threads. The pause flag is atomic.
-class AnnotationProtocolHandler {
+class AnnotationProtocolHandler : public PhoneFeature, public VXINotificationObserver {
  public:
   // What the handler drives: the annotation controller and the slide-show state. Product() binds
   // them to AnnotationController and ZLPresenterActionProcessor; a test may bind its own.
@@ -30,12 +32,21 @@ class AnnotationProtocolHandler {
     std::function<void(int x, int y, int kind)> penMove;
     std::function<void(int x, int y, int kind)> penUp;
     std::function<bool()> isSlideShowing;
+    std::function<void()> stopAnnotation;
 
     static Controller Product();
   };
 
   AnnotationProtocolHandler();
-  AnnotationProtocolHandler(Controller controller, PhoneReplies phone);
+  AnnotationProtocolHandler(Controller controller, PhoneLink& phone);
+
+  const char* Name() const override { return "annotation"; }
+  Claims Takes() const override;
+  void OnJsonCommand(const ZLJsonPacket& packet) override { HandleJsonPacket(packet); }
+  void OnByteCommand(const CommandPacket& packet) override { HandleBytePacket(packet); }
+  void OnPhoneGone() override;
+  // kClientDisconnectedNotification stops the annotation at once, before the other modules.
+  void OnNotification(const std::string& name, void* object) override;
 
   void HandleJsonPacket(const ZLJsonPacket& packet);
   void HandleBytePacket(const CommandPacket& packet);
@@ -58,6 +69,5 @@ class AnnotationProtocolHandler {
   void SendPen(uint8_t command, int x, int y);
 
   Controller controller_;
-  PhoneReplies phone_;
   std::atomic<bool> paused_{false};
 };

@@ -1,26 +1,22 @@
 #pragma once
 
-#include <memory>
-
-#include "phone/dispatch/ProtocolTargets.h"
 #include "phone/dispatch/StrangerPacketLog.h"
 
 class CommandPacket;
+class PhoneFeatureRegistry;
 class ZLJsonPacket;
 
 // The single entry of every phone command: logs the packet, lets only the logged-in phone through
 // (login commands excepted), refuses other senders, and routes byte commands by their first byte
-// and JSON commands by "act". Called on the packet worker thread; the targets may be replaced from
-// any thread, a dispatch in progress finishing with the ones it started with.
+// and JSON commands by "act" to the feature that takes them in the registry. Called on the packet
+// worker thread.
 class ZLProtocolHandler {
  public:
-  // The process-wide dispatcher, made on first use with FeatureTargets.
+  // The process-wide dispatcher, made on first use on the program's registry
+  // (ProgramPhoneLink.cpp).
   static ZLProtocolHandler* Instance();
 
-  explicit ZLProtocolHandler(ProtocolTargets targets);
-
-  // Lets a host that has no feature handlers (a test host) dispatch to its own.
-  void ReplaceTargets(ProtocolTargets targets);
+  explicit ZLProtocolHandler(const PhoneFeatureRegistry& registry);
 
   // Always 0.
   int ProcessPacket(const CommandPacket& packet);
@@ -32,8 +28,6 @@ class ZLProtocolHandler {
   void LaserPointerHandler(const ZLJsonPacket& packet);
 
  private:
-  std::shared_ptr<const ProtocolTargets> Targets() const;
-
-  std::shared_ptr<const ProtocolTargets> targets_;
+  const PhoneFeatureRegistry& registry_;
   StrangerPacketLog strangerLog_;
 };

@@ -285,3 +285,5 @@ bool ZLFileActionProcessor::IsProcessRunning(const std::wstring& exeName) {
   }
   return false;
 }
+
+PhoneFeature::Claims ZLFileActionProcessor::Takes() const { return {{{5, {}}}, {}}; }

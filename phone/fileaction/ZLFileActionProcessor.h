@@ -3,14 +3,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include "phone/dispatch/PhoneFeature.h"
 
 class ZLJsonPacket;
 
 // File actions (act 5): prepares receptions and describes downloads on TCP 7992, opens or deletes
 // received files and opens the phone's folder. Keeps no state between commands. Reached through
 // Singleton<ZLFileActionProcessor>::Instance (or GetInstance); commands come on the packet worker.
-class ZLFileActionProcessor {
+class ZLFileActionProcessor : public PhoneFeature {
  public:
+  const char* Name() const override { return "file actions"; }
+  Claims Takes() const override;
+  void OnJsonCommand(const ZLJsonPacket& packet) override { ProcessJsonPacket(packet); }
+
   static constexpr uint16_t kListeningPort = 7992;
   // A reception needs at least this much free space on the folder's disk.
   static constexpr uint64_t kMinimumFreeBytes = 104857600;

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/net/SocketAll.h"
 #include "phone/fileaction/PhoneFilePath.h"
 #include "phone/fileaction/ProgressText.h"
 #include "phone/filetransfer/FileHelpers.h"
@@ -21,28 +22,10 @@ namespace {
 
 Json::Value ParseHeader(const std::string& header) {
   Json::Value value;
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (!reader->parse(header.data(), header.data() + header.size(), &value, &errors) || !value.isObject()) {
+  if (!ParseJsonText(header, value) || !value.isObject()) {
     return Json::Value(Json::objectValue);
   }
   return value;
-}
-
-bool SendAll(int socket, const char* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t n = ::send(socket, bytes, count, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return false;
-    }
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace

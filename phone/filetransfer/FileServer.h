@@ -12,8 +12,8 @@ class FileSession;
 
 // The file transfer server on TCP 7995: the phone sends the bytes of accepted act 12 transfers as
 // frames (4-byte big-endian total length, 32-byte transfer key, data). Only the logged-in phone's
-// address is served. Owned by NetworkController; Init is called once on its owner's thread, all
-// accepts, reads and writes then run on the server's own thread(s).
+// address is served. Made by start-up, which hands its Init to NetworkController; Init is called
+// once on its owner's thread, all accepts, reads and writes then run on the server's own thread(s).
 class FileServer {
  public:
   static constexpr uint16_t kPort = 7995;

@@ -24,14 +24,16 @@ void FileSession::HandleReadHead(const boost::system::error_code& error) {
   }
   const uint32_t total = (uint32_t{head_[0]} << 24) | (uint32_t{head_[1]} << 16) | (uint32_t{head_[2]} << 8) | head_[3];
   if (total < kHeadSize) {
+    // The head is whole though its length is not: after a first frame, its key is the one closed.
+    if (!key_.empty()) {
+      key_ = HeadKey();
+    }
     Close();
     CLOG(ERROR) << "FileSession::HandleReadHead" << " incorrect length info.";
     return;
   }
   bodyLeft_ = total - kHeadSize;
-  if (key_.empty()) {
-    key_ = HeadKey();
-  }
+  key_ = HeadKey();
   try {
     if (bodyLeft_ > 0 && piece_.empty()) {
       piece_.resize(kPieceSize);
@@ -62,14 +64,14 @@ void FileSession::HandleReadBody(std::size_t length, const boost::system::error_
     Close();
     return;
   }
-  server_->WriteData(piece_.data(), length, HeadKey());
+  server_->WriteData(piece_.data(), length, key_);
   bodyLeft_ -= length;
   ReadBodyPiece();
 }
 
 void FileSession::Close() {
   if (!key_.empty()) {
-    server_->CloseTransfer(HeadKey());
+    server_->CloseTransfer(key_);
   }
   if (socket_.is_open()) {
     boost::system::error_code ignored;

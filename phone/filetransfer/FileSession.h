@@ -35,6 +35,8 @@ class FileSession : public std::enable_shared_from_this<FileSession> {
   boost::asio::ip::tcp::socket socket_;
   std::array<uint8_t, kHeadSize> head_{};
   FileServer* server_;
+  // The key of the last complete head; empty until the first frame. A head that breaks off
+  // half-way must not decide which transfer the connection's end closes.
   std::string key_;
   uint64_t bodyLeft_ = 0;
   std::vector<uint8_t> piece_;

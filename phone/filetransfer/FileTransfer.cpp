@@ -6,9 +6,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "core/identity/MD5.h"
+#include "phone/filetransfer/FileDigest.h"
 #include "phone/filetransfer/FileHelpers.h"
-#include "phone/filetransfer/FileTransferProtocolHandler.h"
 #include "platform/log/Log.h"
 #include "platform/paths/FreeSpace.h"
 #include "platform/paths/PrivateFolder.h"
@@ -34,6 +33,12 @@ FileTransfer::FileTransfer(const fs::path& saveFolder, const std::string& fileNa
       uuid_(uuid),
       file_(std::make_shared<vesk::File>()) {
   BuildPaths();
+}
+
+FileTransfer::~FileTransfer() {
+  if (digest_) {
+    digest_->Cancel();
+  }
 }
 
 std::string FileTransfer::SanitizeFileName(const std::string& name) {
@@ -111,14 +116,25 @@ bool FileTransfer::Init() {
     if (received_ != 0) {
       file_->Seek(static_cast<int64_t>(received_), 0);
     }
-    return true;
+    return StartDigest();
   }
   if (file_->SetSize(size_)) {
     received_ = 0;
-    return true;
+    return StartDigest();
   }
   CLOG(ERROR) << "set filesize fail:" << tempPath_.string() << "," << size_ << " error:" << vesk::GetLastErrorCode();
   return false;
+}
+
+bool FileTransfer::StartDigest() {
+  try {
+    digest_ = FileDigest::Start(tempPath_, received_);
+  } catch (const std::system_error& error) {
+    CLOG(ERROR) << "no digest thread for " << uuid_ << ": " << error.what();
+    file_->Close();
+    return false;
+  }
+  return true;
 }
 
 bool FileTransfer::Write(const uint8_t* bytes, std::size_t count) {
@@ -134,6 +150,7 @@ bool FileTransfer::Write(const uint8_t* bytes, std::size_t count) {
   }
   const std::size_t written = accepted > 0 ? file_->Write(bytes, accepted) : 0;
   received_ += written;
+  digest_->Advance(received_);
   return written == count;
 }
 
@@ -149,24 +166,24 @@ void FileTransfer::Close() {
   file_->Close();
   CLOG(INFO) << "write close" << uuid_;
   if (received_ == size_) {
-    Finish();
+    vesk::RemoveFile(progressPath_.string());
+    digest_->Complete(size_, [self = shared_from_this()](const std::string& digest) { self->Finish(digest); });
     return;
   }
+  digest_->Cancel();
   if (WriteProgress()) {
     CLOG(INFO) << "write config succ " << uuid_;
   } else {
     CLOG(ERROR) << "write config fail " << uuid_;
   }
-  FileTransferProtocolHandler::GetInstance()->SendTransferProgress(received_, transmitID_, uuid_);
+  if (reports_.progress) {
+    reports_.progress(received_);
+  }
 }
 
-void FileTransfer::Finish() {
-  vesk::RemoveFile(progressPath_.string());
-  std::ifstream stream(tempPath_, std::ios::binary);
-  MD5 digest;
-  digest.UpdateFromStream(stream);
+void FileTransfer::Finish(const std::string& digest) {
   int result = 2;
-  if (digest.ToString() == md5_) {
+  if (digest == md5_) {
     std::error_code error;
     fs::rename(tempPath_, finalPath_, error);
     if (error) {
@@ -179,7 +196,9 @@ void FileTransfer::Finish() {
     CLOG(WARNING) << "md5 mismatch " << uuid_;
     vesk::RemoveFile(tempPath_.string());
   }
-  FileTransferProtocolHandler::GetInstance()->SendTransferResult(finalFileName_, result, transmitID_, uuid_);
+  if (reports_.result) {
+    reports_.result(finalFileName_, result);
+  }
 }
 
 bool FileTransfer::IsComplete() {

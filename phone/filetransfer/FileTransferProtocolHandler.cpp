@@ -68,6 +68,11 @@ void FileTransferProtocolHandler::HandleTransferRequest(const std::string& fileN
       CommonUtils::WideToUtf8(Singleton<ApplicationSetting>::Instance()->GetClientReceiveDirectory());
   auto transfer = std::make_shared<FileTransfer>(std::filesystem::u8path(saveFolder), fileName, size, deviceUUID,
                                                  transmitID, md5, uuid);
+  transfer->SetReports(
+      {[this, transmitID, uuid](uint64_t received) { SendTransferProgress(received, transmitID, uuid); },
+       [this, transmitID, uuid](const std::string& finalFileName, int result) {
+         SendTransferResult(finalFileName, result, transmitID, uuid);
+       }});
   if (!transfer->HasSafePaths()) {
     SendTransferReply(kRefused, kListeningPort, 0, transmitID, uuid, kNotPrepared);
     return;
@@ -144,4 +149,14 @@ void FileTransferProtocolHandler::Send(const std::string& json) {
     local = localIp_;
   }
   PhoneFileLink::SendJson(peer, json, local);
+}
+
+PhoneFeature::Claims FileTransferProtocolHandler::Takes() const { return {{{12, {}}}, {}}; }
+
+// A new phone never continues its predecessor's transfers.
+void FileTransferProtocolHandler::OnPhoneLoggingIn() { FileTransferRegistry::GetInstance()->CloseAll(); }
+
+void FileTransferProtocolHandler::OnPhoneGone() {
+  FileTransferRegistry::GetInstance()->CloseAll();
+  CLOG(INFO) << "CloseFileTransfer";
 }

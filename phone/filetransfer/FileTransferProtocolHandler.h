@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include "phone/dispatch/PhoneFeature.h"
 
 class ZLJsonPacket;
 
@@ -10,8 +11,14 @@ class ZLJsonPacket;
 // port and start position; sends the progress (cmd 3) and result (cmd 4) of each transfer.
 // Process-wide (GetInstance, never destroyed). Requests come on the packet worker; cmd 3 and 4
 // may be sent from any thread, to the addresses of the latest request (kept under a lock).
-class FileTransferProtocolHandler {
+class FileTransferProtocolHandler : public PhoneFeature {
  public:
+  const char* Name() const override { return "file transfer"; }
+  Claims Takes() const override;
+  void OnJsonCommand(const ZLJsonPacket& packet) override { ProcessJsonPacket(packet); }
+  void OnPhoneLoggingIn() override;
+  void OnPhoneGone() override;
+
   static constexpr uint16_t kListeningPort = 7995;
 
   static FileTransferProtocolHandler* GetInstance();

@@ -7,6 +7,7 @@
 #include "core/notify/Singleton.h"
 #include "core/utils/CommonUtils.h"
 #include "phone/packet/CommandPacket.h"
+#include "phone/packet/JsonMembers.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -29,11 +30,6 @@ void PressAndRelease(uint8_t virtualKey) {
 
 void TapKey(uint8_t virtualKey) {
   Input::SendInput({KeyEvent{virtualKey, 0, 0}, KeyEvent{virtualKey, 0, kKeyEventKeyUp}});
-}
-
-std::string TextMember(const Json::Value& value, const char* name) {
-  const Json::Value& member = value[name];
-  return member.isString() ? member.asString() : std::string();
 }
 
 // UTF-16 units of a text held as UTF-32 (wchar_t is 32 bits here).
@@ -104,7 +100,7 @@ int InputProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet) {
   const Json::Value& value = packet.Value();
   switch (packet.GetCmd()) {
     case 1:
-      InputText(TextMember(value, "string"));
+      InputText(MemberText(value, "string"));
       break;
     case 2:
     case 6: {
@@ -113,7 +109,7 @@ int InputProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet) {
       break;
     }
     case 3:
-      TypeUnicodeText(CommonUtils::Utf8ToWide(TextMember(value, "string")));
+      TypeUnicodeText(CommonUtils::Utf8ToWide(MemberText(value, "string")));
       break;
     case 4:
       TapKey(platform::input::kVirtualKeyBack);
@@ -144,3 +140,5 @@ int InputProtocolHandler::ProcessBytePacket(const CommandPacket& packet) {
   }
   return 0;
 }
+
+PhoneFeature::Claims InputProtocolHandler::Takes() const { return {{{2, {}}}, {{0x90, 0xBF}}}; }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "phone/dispatch/PhoneFeature.h"
 #include "phone/service/ServiceCommand.h"
 
 class CommandPacket;
@@ -13,8 +14,13 @@ class ZLJsonPacket;
 // elevated service; byte 0xA0 moves the magnified view.
 // Reached through Singleton<InputProtocolHandler>::Instance; runs on the packet worker. A JSON
 // command to the service blocks that thread until the service answers or the wait ends.
-class InputProtocolHandler {
+class InputProtocolHandler : public PhoneFeature {
  public:
+  const char* Name() const override { return "input"; }
+  Claims Takes() const override;
+  void OnJsonCommand(const ZLJsonPacket& packet) override { ProcessJsonPacket(packet); }
+  void OnByteCommand(const CommandPacket& packet) override { ProcessBytePacket(packet); }
+
   // The service's port may be another for tests.
   explicit InputProtocolHandler(uint16_t servicePort = kServiceCommandPort);
 

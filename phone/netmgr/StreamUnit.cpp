@@ -1,26 +1,10 @@
 #include "phone/netmgr/StreamUnit.h"
 
-#include <sys/socket.h>
-
-#include <cerrno>
 #include <new>
 
-namespace StreamUnit {
+#include "core/net/SocketAll.h"
 
-bool ReceiveAll(int socket, uint8_t* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t n = ::recv(socket, bytes, count, 0);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return false;
-    }
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
+namespace StreamUnit {
 
 ReadResult Read(int socket, std::vector<uint8_t>& unit, uint32_t& length) {
   uint8_t head[4];

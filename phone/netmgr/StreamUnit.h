@@ -18,7 +18,4 @@ ReadResult Read(int socket, std::vector<uint8_t>& unit, uint32_t& length);
 // A unit whose fifth byte is 0x65: an H.264 IDR slice after a four-byte start code.
 bool IsKeyFrame(const std::vector<uint8_t>& unit);
 
-// Receives exactly `count` bytes; false when the peer closed or the receive failed.
-bool ReceiveAll(int socket, uint8_t* bytes, std::size_t count);
-
 }  // namespace StreamUnit

@@ -13,8 +13,11 @@
 
 #include <json/json.h>
 
+#include "core/net/ListeningAcceptor.h"
+#include "core/net/SocketAll.h"
 #include "phone/fileaction/ZLFileTransferManager.h"
 #include "phone/filetransfer/PhoneFileLink.h"
+#include "phone/packet/JsonText.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -25,31 +28,13 @@ std::string AddressText(const sockaddr_in& address) {
   return text;
 }
 
-bool ReceiveAll(int socket, uint8_t* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t n = ::recv(socket, bytes, count, 0);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return false;
-    }
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 int HeaderCommand(const std::string& header) {
   Json::Value value;
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (!reader->parse(header.data(), header.data() + header.size(), &value, &errors) || !value.isObject()) {
-    return 0;
+  int cmd = 0;
+  if (ParseJsonText(header, value) && value.isObject() && value["cmd"].isInt()) {
+    cmd = value["cmd"].asInt();
   }
-  const Json::Value& cmd = value["cmd"];
-  return cmd.isInt() ? cmd.asInt() : 0;
+  return cmd;
 }
 
 }  // namespace
@@ -65,27 +50,15 @@ ZLNetworkManager* ZLNetworkManager::GetInstance() {
 }
 
 int ZLNetworkManager::StartFileDataServer(uint16_t port) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  uint16_t bound = port;
+  const int listener = ListeningAcceptor::OpenSocket(bound, 10);
   if (listener < 0) {
-    CLOG(ERROR) << "file data socket failed: " << std::strerror(errno);
-    return -1;
-  }
-  const int enable = 1;
-  ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &enable, sizeof enable);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  socklen_t size = sizeof address;
-  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 10) != 0 ||
-      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
     // Accepting on a socket that does not listen fails at once every time: report instead.
     CLOG(ERROR) << "file data server cannot listen on port " << port << ": " << std::strerror(errno);
-    ::close(listener);
     return -1;
   }
   fileDataListener_ = listener;
-  fileDataPort_ = ntohs(address.sin_port);
+  fileDataPort_ = bound;
   CLOG(INFO) << "file data server on port " << fileDataPort_;
   fileDataAcceptor_ = std::thread([this, listener] { AcceptFileData(listener); });
   return 0;

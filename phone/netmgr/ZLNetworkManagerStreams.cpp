@@ -11,6 +11,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/net/ListeningAcceptor.h"
 #include "core/notify/Singleton.h"
 #include "core/utils/CommonUtils.h"
 #include "media/ZLRecorderActionProcessor.h"
@@ -36,30 +37,6 @@ std::string AddressText(const sockaddr_in& address) {
   char text[INET_ADDRSTRLEN] = {};
   ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
   return text;
-}
-
-// A listening TCP socket on 0.0.0.0:`port`, or -1; `port` becomes the port bound.
-int Listen(uint16_t& port, int backlog) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listener < 0) {
-    return -1;
-  }
-  const int enable = 1;
-  ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &enable, sizeof enable);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  socklen_t size = sizeof address;
-  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener, backlog) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    const int saved = errno;
-    ::close(listener);
-    errno = saved;
-    return -1;
-  }
-  port = ntohs(address.sin_port);
-  return listener;
 }
 
 // Accepts one connection; -1 when accepting failed. A failure that is not the listener's end
@@ -94,7 +71,7 @@ fs::path RecordFolder() {
 }  // namespace
 
 int ZLNetworkManager::StartVideoStreamServer(uint16_t port) {
-  const int listener = Listen(port, 15);
+  const int listener = ListeningAcceptor::OpenSocket(port, 15);
   if (listener < 0) {
     CLOG(ERROR) << "video stream server cannot listen on port " << port << ": " << std::strerror(errno);
     return -1;
@@ -174,7 +151,7 @@ void ZLNetworkManager::AcceptVideoStream(int listener) {
 
 int ZLNetworkManager::StartRecordingReceiver(const std::string& phoneIp, const std::string& localIp) {
   uint16_t port = 0;
-  const int listener = Listen(port, 15);
+  const int listener = ListeningAcceptor::OpenSocket(port, 15);
   if (listener < 0) {
     CLOG(ERROR) << "recording receiver cannot listen: " << std::strerror(errno);
     return -1;

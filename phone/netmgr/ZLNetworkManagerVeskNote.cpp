@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/net/LocalFrame.h"
+#include "core/net/SocketAll.h"
 #include "core/utils/CommonUtils.h"
 #include "phone/netmgr/StreamUnit.h"
 #include "phone/netmgr/ZLNetworkManager.h"
@@ -33,17 +34,7 @@ constexpr uint32_t kMaxAnswerLength = 4096;
 void SendFrame(int socket, int id, const Json::Value& value) {
   const std::string text = StyledJson(value);
   const std::vector<char> frame = LocalFrame::Encode(id, text.data(), text.size());
-  std::size_t sent = 0;
-  while (sent < frame.size()) {
-    const ssize_t n = ::send(socket, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return;
-    }
-    sent += static_cast<std::size_t>(n);
-  }
+  SendAll(socket, frame.data(), frame.size());
 }
 
 Json::Value Paras(std::initializer_list<std::string> texts) {
@@ -71,7 +62,7 @@ int ReadCanBeUsedAnswer(int socket) {
   timeval timeout{kAnswerWaitMs / 1000, (kAnswerWaitMs % 1000) * 1000};
   ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   uint8_t head[LocalFrame::kHeadSize];
-  if (!StreamUnit::ReceiveAll(socket, head, sizeof head)) {
+  if (!ReceiveAll(socket, head, sizeof head)) {
     return 0;
   }
   const uint32_t length = LocalFrame::ReadUint32(head);
@@ -79,19 +70,15 @@ int ReadCanBeUsedAnswer(int socket) {
     return 0;
   }
   std::vector<uint8_t> body(length);
-  if (!StreamUnit::ReceiveAll(socket, body.data(), body.size())) {
+  if (!ReceiveAll(socket, body.data(), body.size())) {
     return 0;
   }
   if (static_cast<int>(LocalFrame::ReadUint32(body.data())) != kCanBeUsedAnswerId) {
     return 0;
   }
   Json::Value value;
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
   const char* begin = reinterpret_cast<const char*>(body.data()) + LocalFrame::kIdSize;
-  if (!reader->parse(begin, reinterpret_cast<const char*>(body.data()) + body.size(), &value, &errors) ||
-      !value.isObject() || !value["Paras"].isArray() || value["Paras"].empty()) {
+  if (!ParseJsonText(begin, reinterpret_cast<const char*>(body.data()) + body.size(), value) || !value.isObject() || !value["Paras"].isArray() || value["Paras"].empty()) {
     return 0;
   }
   const Json::Value& first = value["Paras"][0];

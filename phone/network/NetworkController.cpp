@@ -10,6 +10,7 @@
 #include "phone/dispatch/ZLProtocolHandler.h"
 #include "phone/network/BoundedSocket.h"
 #include "phone/network/CommandFrames.h"
+#include "phone/network/LocalCommandPort.h"
 #include "phone/packet/CommandPacket.h"
 #include "phone/packet/JsonText.h"
 #include "platform/log/Log.h"
@@ -73,23 +74,26 @@ std::string HexText(const uint8_t* bytes, std::size_t count) {
 
 NetworkController::NetworkController()
     : phoneWorkers_([](const CommandPacket& packet) { ZLProtocolHandler::Instance()->ProcessPacket(packet); }),
-      localWorkers_([this](int id, const std::string& data) { return RespondLocalCommand(id, data); }),
       sendWork_(sendService_.get_executor()) {}
 
 NetworkController::~NetworkController() {
   // The program never destroys it; hosts and tests do, so stop the workers (which stops the
   // queue and frees any server thread waiting to push) before the servers go.
   phoneWorkers_.Stop();
-  localWorkers_.Stop();
   StopSendService();
 }
 
+void NetworkController::AttachFileServer(std::function<bool()> start) { startFileServer_ = std::move(start); }
+
+void NetworkController::AttachLocalCommandPort(LocalCommandPort* port) { localPort_ = port; }
+
 bool NetworkController::Init(int sendThreads) {
   StartSendService(sendThreads);
+  LocalCommandPort* local = localPort_;
   if (!phoneWorkers_.Start(&phoneQueue_, 1)) {
     return false;
   }
-  if (!localWorkers_.Start(&localQueue_, 1)) {
+  if (local != nullptr && !local->StartWorkers()) {
     return false;
   }
   if (!tcpServer_.Init(&phoneQueue_, 1)) {
@@ -98,10 +102,10 @@ bool NetworkController::Init(int sendThreads) {
   if (!udpServer_.Init(&phoneQueue_, 1)) {
     return false;
   }
-  if (!fileServer_.Init(1)) {
+  if (startFileServer_ && !startFileServer_()) {
     return false;
   }
-  return localServer_.Init(&localQueue_, 1);
+  return local == nullptr || local->StartServer();
 }
 
 bool NetworkController::InitPhoneLink(int sendThreads) {
@@ -258,21 +262,27 @@ bool NetworkController::SendUdpCommand(const std::string& destination, uint16_t 
   return !error;
 }
 
-std::size_t NetworkController::GetLocalCommandSessionCount() { return localServer_.GetSessionCount(); }
+std::size_t NetworkController::GetLocalCommandSessionCount() {
+  LocalCommandPort* local = localPort_;
+  return local != nullptr ? local->GetSessionCount() : 0;
+}
 
 // A push without a local peer would be lost anyway: skip gathering the status for nobody.
 void NetworkController::NotifyLocalStatusChanged() {
-  if (localServer_.GetSessionCount() > 0) {
-    localWorkers_.NotifyStatusChanged();
+  LocalCommandPort* local = localPort_;
+  if (local != nullptr && local->GetSessionCount() > 0) {
+    local->NotifyStatusChanged();
   }
 }
 
 void NetworkController::NotifyLocalStatusError() {
-  if (localServer_.GetSessionCount() > 0) {
-    localWorkers_.SendStatusWithError(1);
+  LocalCommandPort* local = localPort_;
+  if (local != nullptr && local->GetSessionCount() > 0) {
+    local->SendStatusWithError(1);
   }
 }
 
 bool NetworkController::RespondLocalCommand(int requestId, const std::string& json) {
-  return localServer_.Response(requestId, json);
+  LocalCommandPort* local = localPort_;
+  return local != nullptr && local->Response(requestId, json);
 }

@@ -2,26 +2,27 @@
 
 #include <boost/asio.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "companions/LocalCommandProtocolHandler.h"
-#include "companions/LocalPacketQueue.h"
-#include "companions/LocalTcpCommandServer.h"
-#include "phone/filetransfer/FileServer.h"
 #include "phone/queue/PacketWorkerPool.h"
 #include "phone/queue/ReceivedPacketQueue.h"
 #include "phone/server/ClientTcpCommandServer.h"
 #include "phone/server/ClientUdpCommandServer.h"
 
-// The phone link's network machinery: the received-packet queues and their workers, the phone's
-// command servers, the file transfer and local command servers, and every sender to the phone
-// and to the elevated service. Reached through Singleton<NetworkController>::Instance; Init runs
-// once on the start-up thread, the senders may be called from any thread at the same time.
+class LocalCommandPort;
+
+// The phone link's network machinery: the received-packet queue and its workers, the phone's
+// command servers, the file transfer and local command servers that start-up attaches, and every
+// sender to the phone and to the elevated service. Reached through
+// Singleton<NetworkController>::Instance; the attach calls and Init run once on the start-up
+// thread, the senders may be called from any thread at the same time.
 class NetworkController {
  public:
   // A send that cannot connect within this time fails: a phone that has gone must not hold the
@@ -34,6 +35,11 @@ class NetworkController {
 
   NetworkController(const NetworkController&) = delete;
   NetworkController& operator=(const NetworkController&) = delete;
+
+  // What Init starts besides the phone's own servers: the file transfer server (a start call)
+  // and the local command server. Either may be left out.
+  void AttachFileServer(std::function<bool()> start);
+  void AttachLocalCommandPort(LocalCommandPort* port);
 
   // Starts everything, stopping at the first part that fails; what was started keeps running.
   bool Init(int sendThreads);
@@ -76,13 +82,11 @@ class NetworkController {
 
   // Members in the order they are built (torn down in reverse).
   ReceivedPacketQueue phoneQueue_;
-  LocalPacketQueue localQueue_;
   ClientTcpCommandServer tcpServer_;
-  LocalTcpCommandServer localServer_;
   ClientUdpCommandServer udpServer_;
   PacketWorkerPool phoneWorkers_;
-  LocalCommandProtocolHandler localWorkers_;
-  FileServer fileServer_;
+  std::function<bool()> startFileServer_;
+  std::atomic<LocalCommandPort*> localPort_{nullptr};
   boost::asio::io_context sendService_;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> sendWork_;
   std::vector<std::thread> sendThreads_;

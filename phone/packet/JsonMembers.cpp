@@ -3,11 +3,18 @@
 #include <limits>
 
 std::string MemberText(const Json::Value& value, const char* member) {
+  // Looking a member up in anything but an object (or null) throws.
+  if (!value.isObject()) {
+    return std::string();
+  }
   const Json::Value& v = value[member];
   return v.isString() ? v.asString() : std::string();
 }
 
 int64_t MemberInt64(const Json::Value& value, const char* member) {
+  if (!value.isObject()) {
+    return 0;
+  }
   const Json::Value& v = value[member];
   if (v.isInt64()) {
     return v.asInt64();
@@ -30,4 +37,12 @@ bool MemberInt(const Json::Value& value, const char* member, int& out) {
     return true;
   }
   return false;
+}
+
+float MemberFloat(const Json::Value& value, const char* member, float fallback) {
+  if (!value.isObject()) {
+    return fallback;
+  }
+  const Json::Value& v = value[member];
+  return v.isNumeric() ? v.asFloat() : fallback;
 }

@@ -17,3 +17,6 @@ int64_t MemberInt64(const Json::Value& value, const char* member);
 // The member as an int: false, with `out` unchanged, when it is missing, not a number or outside
 // the int range (a fraction is cut off).
 bool MemberInt(const Json::Value& value, const char* member, int& out);
+
+// The member as a float; `fallback` when it is missing or not a number.
+float MemberFloat(const Json::Value& value, const char* member, float fallback);

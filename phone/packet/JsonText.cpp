@@ -40,18 +40,29 @@ Json::Value RedactedPacketForLog(const Json::Value& value) {
   return copy;
 }
 
+bool ParseJsonText(const char* begin, const char* end, Json::Value& value) {
+  Json::CharReaderBuilder builder;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  try {
+    if (reader->parse(begin, end, &value, nullptr)) {
+      return true;
+    }
+  } catch (const std::exception&) {
+  }
+  value = Json::Value();
+  return false;
+}
+
+bool ParseJsonText(const std::string& text, Json::Value& value) {
+  return ParseJsonText(text.data(), text.data() + text.size(), value);
+}
+
 std::string RedactedTextForLog(const std::string& text) {
   if (text.find("password") == std::string::npos) {
     return text;
   }
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value value;
-  try {
-    if (!reader->parse(text.data(), text.data() + text.size(), &value, nullptr)) {
-      return "(" + std::to_string(text.size()) + " bytes, not logged)";
-    }
-  } catch (const std::exception&) {
+  if (!ParseJsonText(text, value)) {
     return "(" + std::to_string(text.size()) + " bytes, not logged)";
   }
   return RedactedForLog(value).toStyledString();

@@ -6,6 +6,11 @@
 
 // JSON texts of the phone protocol.
 
+// The text parsed as JSON (comments allowed); false, with `value` null, when it is not JSON.
+// Never throws, however deep or broken the text.
+bool ParseJsonText(const char* begin, const char* end, Json::Value& value);
+bool ParseJsonText(const std::string& text, Json::Value& value);
+
 // Every JSON text sent to the phone: the styled form (members in alphabetical order, indented,
 // with line breaks).
 std::string StyledJson(const Json::Value& value);

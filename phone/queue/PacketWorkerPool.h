@@ -1,9 +1,9 @@
 #pragma once
 
-#include <atomic>
 #include <functional>
-#include <thread>
-#include <vector>
+
+#include "core/thread/QueueWorkers.h"
+#include "phone/queue/ReceivedPacket.h"
 
 class CommandPacket;
 class ReceivedPacketQueue;
@@ -16,7 +16,6 @@ class PacketWorkerPool {
   using PacketSink = std::function<void(const CommandPacket&)>;
 
   explicit PacketWorkerPool(PacketSink sink);
-  ~PacketWorkerPool();
 
   PacketWorkerPool(const PacketWorkerPool&) = delete;
   PacketWorkerPool& operator=(const PacketWorkerPool&) = delete;
@@ -28,10 +27,8 @@ class PacketWorkerPool {
   void Stop();
 
  private:
-  void Run();
+  void Handle(ReceivedPacket& entry);
 
   PacketSink sink_;
-  ReceivedPacketQueue* queue_ = nullptr;
-  std::atomic<bool> running_{false};
-  std::vector<std::thread> threads_;
+  QueueWorkers<ReceivedPacket> workers_;
 };

@@ -8,20 +8,21 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
 #include <limits>
+#include <mutex>
+#include <string>
 #include <vector>
 
-#include "core/notify/Singleton.h"
-#include "phone/network/NetworkController.h"
 #include "phone/packet/CommandPacket.h"
 #include "phone/packet/JsonText.h"
-#include "phone/service/UdpPortOwner.h"
+#include "platform/net/UdpPortOwner.h"
 #include "platform/log/Log.h"
 
 namespace {
 
-constexpr char kServiceAddress[] = "127.0.0.1";
-constexpr char kAnyLocal[] = "0.0.0.0";
+constexpr uint8_t kByteCommandKind = 0x00;
+constexpr uint8_t kJsonCommandKind = 0x01;
 
 class Socket {
  public:
@@ -39,13 +40,46 @@ class Socket {
   int fd_;
 };
 
-// Only a process of this user (or root) on this machine may answer for the service.
-bool IsServiceReply(const sockaddr_in& from) {
-  if (from.sin_addr.s_addr != htonl(INADDR_LOOPBACK)) {
+sockaddr_in Loopback(uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
+// Binds the socket to an ephemeral port on the loopback address (the service and its answers are
+// on this machine); the port, or 0 on failure.
+uint16_t BindLoopback(const Socket& socket) {
+  sockaddr_in address = Loopback(0);
+  socklen_t size = sizeof address;
+  if (socket.fd() < 0 || ::bind(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(socket.fd(), reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    CLOG(ERROR) << "bind failed: " << std::strerror(errno);
+    return 0;
+  }
+  return ntohs(address.sin_port);
+}
+
+bool SendDatagram(const Socket& socket, uint8_t kind, const uint8_t* bytes, std::size_t count, uint16_t port) {
+  std::vector<uint8_t> datagram(1, kind);
+  datagram.insert(datagram.end(), bytes, bytes + count);
+  const sockaddr_in address = Loopback(port);
+  if (::sendto(socket.fd(), datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&address),
+               sizeof address) < 0) {
+    CLOG(WARNING) << "datagram to the service not sent: " << std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// Only the service's own socket, of this user or root on this machine, answers for it.
+bool IsServiceReply(const sockaddr_in& from, uint16_t servicePort) {
+  if (from.sin_addr.s_addr != htonl(INADDR_LOOPBACK) || ntohs(from.sin_port) != servicePort) {
     return false;
   }
   uid_t owner = 0;
-  if (!UdpPortOwner(ntohs(from.sin_port), owner)) {
+  if (!platform::UdpPortOwner(ntohs(from.sin_port), owner)) {
     return false;
   }
   return owner == 0 || owner == ::geteuid();
@@ -57,8 +91,22 @@ bool ForwardByteCommandToService(const CommandPacket& packet, uint16_t servicePo
   if (packet.Length() < 1 || packet.Length() > std::numeric_limits<uint16_t>::max()) {
     return false;
   }
-  return Singleton<NetworkController>::Instance()->SendUdpByteCommand(
-      kServiceAddress, servicePort, packet.Payload(), static_cast<uint16_t>(packet.Length()), kAnyLocal);
+  return SendByteCommandToService(packet.Payload(), packet.Length(), servicePort);
+}
+
+bool SendByteCommandToService(const uint8_t* bytes, std::size_t count, uint16_t servicePort) {
+  static std::mutex mutex;
+  static const Socket socket;
+  static const uint16_t port = BindLoopback(socket);
+  std::string hex;
+  char digits[4];
+  for (std::size_t i = 0; i < count; ++i) {
+    std::snprintf(digits, sizeof digits, "%02X ", bytes[i]);
+    hex += digits;
+  }
+  CLOG(INFO) << "Send Udp Byte Command:" << hex;
+  std::lock_guard<std::mutex> lock(mutex);
+  return port != 0 && SendDatagram(socket, kByteCommandKind, bytes, count, servicePort);
 }
 
 bool SendServiceJsonCommand(Json::Value request, Json::Value& reply) {
@@ -72,23 +120,15 @@ bool SendServiceJsonCommand(Json::Value request, Json::Value& reply, uint16_t se
     return false;
   }
   Socket socket;
-  if (socket.fd() < 0) {
-    CLOG(ERROR) << "socket failed: " << std::strerror(errno);
+  const uint16_t replyPort = BindLoopback(socket);
+  if (replyPort == 0) {
     return false;
   }
-  // The answer comes from this machine, so the port listens on the loopback address only.
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (::bind(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(socket.fd(), reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    CLOG(ERROR) << "bind failed: " << std::strerror(errno);
-    return false;
-  }
-  request["rport"] = ntohs(address.sin_port);
-  if (!Singleton<NetworkController>::Instance()->SendUdpJsonCommand(kServiceAddress, servicePort,
-                                                                    StyledJson(request), kAnyLocal)) {
+  request["rport"] = replyPort;
+  const std::string text = StyledJson(request);
+  CLOG(INFO) << "Send Udp Json Command:" << RedactedTextForLog(text);
+  if (!SendDatagram(socket, kJsonCommandKind, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                    servicePort)) {
     return false;
   }
   const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -122,7 +162,7 @@ bool SendServiceJsonCommand(Json::Value request, Json::Value& reply, uint16_t se
       CLOG(WARNING) << "receiving the service's answer failed: " << std::strerror(errno);
       return false;
     }
-    if (!IsServiceReply(from)) {
+    if (!IsServiceReply(from, servicePort)) {
       CLOG(WARNING) << "datagram from a stranger dropped";
       continue;
     }

@@ -18,8 +18,12 @@
 #include "core/slidehost/SlidehostConnectionState.h"
 #include "core/utils/CommonUtils.h"
 #include "phone/client/ClientController.h"
+#include "phone/dispatch/PhoneFeatureRegistry.h"
 #include "phone/filetransfer/FileTransfer.h"
+#include "phone/filetransfer/FileTransferProtocolHandler.h"
 #include "phone/filetransfer/FileTransferRegistry.h"
+#include "phone/tests/RecordingFeature.h"
+#include "phone/tests/RecordingPhone.h"
 #include "platform/ini/IniFile.h"
 #include "tests/support/TestRoot.h"
 
@@ -191,7 +195,10 @@ TEST_F(ClientControllerTest, LoginAndStopAllCloseTheOpenFileTransfers) {
     EXPECT_TRUE(FileTransferRegistry::GetInstance()->Add(key, transfer));
     return transfer;
   };
-  ClientController controller(Fast());
+  RecordingPhone phone;
+  PhoneFeatureRegistry features(phone);
+  ASSERT_TRUE(features.Register(*FileTransferProtocolHandler::GetInstance(), 1));
+  ClientController controller(Fast(), features);
   const auto before = Open("k1");
   ASSERT_TRUE(Connect(controller, "guid-1"));
   EXPECT_FALSE(before->IsOpen());
@@ -202,6 +209,23 @@ TEST_F(ClientControllerTest, LoginAndStopAllCloseTheOpenFileTransfers) {
   EXPECT_FALSE(during->IsOpen());
   EXPECT_EQ(registry->Find("k2"), nullptr);
   controller.ClientDisConnect(false);
+}
+
+TEST_F(ClientControllerTest, FeaturesHearOfTheLoginFirstAndStopWhenThePhoneGoes) {
+  RecordingPhone phone;
+  PhoneFeatureRegistry features(phone);
+  std::vector<std::string> calls;
+  RecordingFeature recordings("recordings", {}, calls);
+  RecordingFeature files("files", {}, calls);
+  ASSERT_TRUE(features.Register(recordings, 2));
+  ASSERT_TRUE(features.Register(files, 1));
+  ClientController controller(Fast(), features);
+  ASSERT_TRUE(Connect(controller, "guid-1"));
+  ASSERT_TRUE(Connect(controller, "guid-2"));  // the first phone is let go after the login is heard
+  controller.ClientDisConnect(false);
+  EXPECT_EQ(calls, (std::vector<std::string>{"files logging in", "recordings logging in", "files logging in",
+                                             "recordings logging in", "files gone", "recordings gone", "files gone",
+                                             "recordings gone"}));
 }
 
 TEST_F(ClientControllerTest, ThePresentationServiceLearnsOfTheConnection) {

@@ -12,7 +12,7 @@
 #include "phone/netmgr/ZLNetworkManager.h"
 #include "phone/tests/LoopbackPeer.h"
 #include "phone/tests/RecordingPhone.h"
-#include "phone/tests/RecordingTargets.h"
+#include "phone/tests/TestPackets.h"
 #include "phone/vnslide/VNSlideProtocolHandler.h"
 
 namespace {

@@ -112,4 +112,26 @@ TEST(JsonTextTest, PasswordValuesNeverReachTheLogText) {
   EXPECT_EQ(RedactedTextForLog(R"({"password":"hunter2"})").find("hunter2"), std::string::npos);
 }
 
+TEST(JsonTextTest, AnyTextParsesOrIsRefusedWithoutThrowing) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool parsed;
+  };
+  const std::vector<Case> cases = {
+      {"an object", R"({"cmd":1})", true},
+      {"with a comment", "{\"cmd\":1 /* kept */}", true},
+      {"cut off", R"({"cmd":)", false},
+      {"not JSON", "hello", false},
+      {"nested past the reader's depth", std::string(5000, '[') + std::string(5000, ']'), false},
+  };
+  for (const Case& c : cases) {
+    Json::Value value(7);
+    EXPECT_EQ(ParseJsonText(c.text, value), c.parsed) << c.name;
+    if (!c.parsed) {
+      EXPECT_TRUE(value.isNull()) << c.name;
+    }
+  }
+}
+
 }  // namespace

@@ -21,10 +21,12 @@
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
 #include "phone/filetransfer/PhoneFileLink.h"
+#include "phone/network/PhoneLink.h"
 #include "phone/packet/CommandPacket.h"
 #include "phone/packet/ZLJsonPacket.h"
 
 // The phone at 127.0.0.1 is logged in with guid "phone-guid"; every JSON message to it is recorded.
+// Each test removes the receive folder when it ends, so the next one starts without it.
 class FileLinkFixture : public ::testing::Test {
  protected:
   static constexpr const char* kPhoneIp = "127.0.0.1";
@@ -36,28 +38,46 @@ class FileLinkFixture : public ::testing::Test {
     Json::Value json;
   };
 
+  // The phone as the file code sees it: the fixture's address, and every message recorded.
+  class Link : public PhoneLink {
+   public:
+    explicit Link(FileLinkFixture& fixture) : fixture_(fixture) {}
+    std::string ClientIp() const override {
+      std::lock_guard<std::mutex> lock(fixture_.mutex_);
+      return fixture_.clientIp_;
+    }
+    std::string LocalIp() const override { return kPhoneIp; }
+    bool IsClientConnected() const override { return !ClientIp().empty(); }
+    bool SendJson(const std::string& destination, const std::string& text, const std::string& local) override {
+      Json::Value value;
+      Json::Reader().parse(text, value);
+      std::lock_guard<std::mutex> lock(fixture_.mutex_);
+      fixture_.sent_.push_back({destination, local, value});
+      fixture_.changed_.notify_all();
+      return true;
+    }
+    bool AsyncSendJson(const std::string& destination, const std::string& text, const std::string& local) override {
+      return SendJson(destination, text, local);
+    }
+    bool SendUdpBytes(const std::string&, const uint8_t*, uint16_t, const std::string&) override { return true; }
+    void UpdateLastBeat() override {}
+    void ReplyNotConnected(const std::string&, const std::string&) override {}
+
+   private:
+    FileLinkFixture& fixture_;
+  };
+
   void SetUp() override {
     ApplicationSetting* settings = Singleton<ApplicationSetting>::Instance();
     settings->Init();
     settings->SetClientGuidSource([] { return std::string(kGuid); });
-    PhoneFileLink::SetClientIpSource([this] {
-      std::lock_guard<std::mutex> lock(mutex_);
-      return clientIp_;
-    });
-    PhoneFileLink::SetJsonSender([this](const std::string& destination, const std::string& text,
-                                        const std::string& local) {
-      Json::Value value;
-      Json::Reader().parse(text, value);
-      std::lock_guard<std::mutex> lock(mutex_);
-      sent_.push_back({destination, local, value});
-      changed_.notify_all();
-      return true;
-    });
+    PhoneFileLink::Use(&link_);
   }
 
   void TearDown() override {
-    PhoneFileLink::SetClientIpSource(nullptr);
-    PhoneFileLink::SetJsonSender(nullptr);
+    PhoneFileLink::Use(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(ReceiveRoot(), ignored);
   }
 
   void SetClientIp(const std::string& ip) {
@@ -133,8 +153,9 @@ class FileLinkFixture : public ::testing::Test {
     return ::recv(fd, &byte, 1, 0) <= 0;
   }
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Sent> sent_;
   std::string clientIp_ = kPhoneIp;
+  Link link_{*this};
 };

@@ -240,6 +240,22 @@ TEST_F(FileServerTest, ShortLengthClosesTheConnectionAndKeepsTheProgress) {
   EXPECT_EQ(FileTransferRegistry::GetInstance()->Find(kKey), nullptr);
 }
 
+TEST_F(FileServerTest, ConnectionBrokenInsideAHeadClosesTheTransferOfTheLastWholeHead) {
+  const std::string data = RandomBytes(800, 8);
+  ASSERT_EQ(Request("h.bin", data.size(), MD5(data).ToString())["result"].asInt(), 1);
+  const int fd = Connect();
+  loopback::SendAll(fd, Frame(kKey, data.substr(0, 250)));
+  // Ten bytes of the next head: its length and six bytes of another key.
+  const std::vector<uint8_t> next = Frame("zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", data.substr(250, 100));
+  loopback::SendAll(fd, std::vector<uint8_t>(next.begin(), next.begin() + 10));
+  ::close(fd);
+  Sent progress;
+  ASSERT_TRUE(WaitFor(12, 3, progress));
+  EXPECT_EQ(progress.json["position"].asUInt64(), 250u);
+  EXPECT_EQ(progress.json["uuid"].asString(), kKey);
+  EXPECT_EQ(ReadFile(folder_ / "h.bin.config"), LittleEndian(250));
+}
+
 TEST_F(FileServerTest, EmptyFileCompletesWhenItsConnectionEnds) {
   const std::string md5 = MD5(std::string()).ToString();
   ASSERT_EQ(Request("empty.txt", 0, md5)["result"].asInt(), 1);

@@ -14,7 +14,7 @@
 #include "phone/packet/ZLJsonPacket.h"
 #include "phone/service/ServiceCommand.h"
 #include "phone/tests/LoopbackPeer.h"
-#include "phone/tests/RecordingTargets.h"
+#include "phone/tests/TestPackets.h"
 #include "platform/input/Input.h"
 #include "platform/input/RecordingInput.h"
 

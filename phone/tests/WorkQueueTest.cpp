@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "phone/filetransfer/PhoneFileLink.h"
+#include "phone/tests/RecordingPhone.h"
 #include "phone/workqueue/BoundedBlockingQueue.h"
 #include "phone/workqueue/CWorkQueue.h"
 #include "phone/workqueue/TaskThread.h"
@@ -132,16 +133,24 @@ TEST(BoundedBlockingQueueTest, StopWakesAWaitingConsumer) {
   EXPECT_FALSE(popped.get());
 }
 
-TEST(TaskThreadTest, SendsEveryQueuedTextToThePhoneInOrderAndStops) {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<std::string> sent;
-  PhoneFileLink::SetJsonSender([&](const std::string& destination, const std::string& json, const std::string& local) {
-    std::lock_guard<std::mutex> lock(mutex);
-    sent.push_back(destination + "|" + local + "|" + json);
+// Keeps each text as it was sent, and tells a waiting test.
+class TextPhone : public RecordingPhone {
+ public:
+  bool SendJson(const std::string& destination, const std::string& json, const std::string& local) override {
+    std::lock_guard<std::mutex> lock(textMutex);
+    texts.push_back(destination + "|" + local + "|" + json);
     changed.notify_all();
     return true;
-  });
+  }
+
+  std::mutex textMutex;
+  std::condition_variable changed;
+  std::vector<std::string> texts;
+};
+
+TEST(TaskThreadTest, SendsEveryQueuedTextToThePhoneInOrderAndStops) {
+  TextPhone phone;
+  PhoneFileLink::Use(&phone);
   BoundedBlockingQueue queue;
   TaskThread sender([](std::string& phoneIp, std::string& localIp) {
     phoneIp = "10.1.2.3";
@@ -151,12 +160,12 @@ TEST(TaskThreadTest, SendsEveryQueuedTextToThePhoneInOrderAndStops) {
   queue.Push("{\"act\":11}");
   queue.Push("{\"act\":11,\"cmd\":2}");
   {
-    std::unique_lock<std::mutex> lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return sent.size() == 2; }));
+    std::unique_lock<std::mutex> lock(phone.textMutex);
+    ASSERT_TRUE(phone.changed.wait_for(lock, 20s, [&] { return phone.texts.size() == 2; }));
   }
   sender.Stop();
-  PhoneFileLink::SetJsonSender(nullptr);
-  EXPECT_EQ(sent, (std::vector<std::string>{"10.1.2.3|10.1.2.1|{\"act\":11}", "10.1.2.3|10.1.2.1|{\"act\":11,\"cmd\":2}"}));
+  PhoneFileLink::Use(nullptr);
+  EXPECT_EQ(phone.texts, (std::vector<std::string>{"10.1.2.3|10.1.2.1|{\"act\":11}", "10.1.2.3|10.1.2.1|{\"act\":11,\"cmd\":2}"}));
 }
 
 }  // namespace

@@ -6,9 +6,30 @@
 #include <string>
 #include <vector>
 
+#include "companions/VNRemoteProtocolHandler.h"
+#include "media/ZLMirrorActionProcessor.h"
+#include "media/ZLRecorderActionProcessor.h"
+#include "phone/client/ClientProtocolHandler.h"
+#include "phone/commands/AirPlayProtocolHandler.h"
+#include "phone/commands/AndroidMirrorProtocolHandler.h"
+#include "phone/commands/AnnotationProtocolHandler.h"
+#include "phone/dispatch/PhoneFeatureRegistry.h"
 #include "phone/dispatch/StrangerPacketLog.h"
 #include "phone/dispatch/ZLProtocolHandler.h"
-#include "phone/tests/RecordingTargets.h"
+#include "phone/fileaction/ZLFileActionProcessor.h"
+#include "phone/filetransfer/FileTransferProtocolHandler.h"
+#include "phone/input/InputProtocolHandler.h"
+#include "phone/tests/RecordingFeature.h"
+#include "phone/tests/RecordingPhone.h"
+#include "phone/tests/TestPackets.h"
+#include "phone/vnslide/VNSlideProtocolHandler.h"
+#include "picture/PictureViewerProtocolHandler.h"
+#include "picture/ZLPictureShowHandler.h"
+#include "presenter/LaserPenController.h"
+#include "presenter/MaskWindowController.h"
+#include "presenter/ScreenMagnifier.h"
+#include "presenter/ZLPresenterActionProcessor.h"
+#include "presenter/ZLSpotlightHandler.h"
 #include "tests/support/LogCapture.h"
 
 using corvane::test::LogCapture;
@@ -20,24 +41,61 @@ using Calls = std::vector<std::string>;
 const char kPhone[] = "10.0.0.2";
 const char kStranger[] = "10.0.0.9";
 
+// Recording features that take what the program's features take, by the names they go by here.
+std::vector<std::unique_ptr<RecordingFeature>> ProgramLikeFeatures(Calls& calls) {
+  const std::vector<std::pair<const char*, PhoneFeature::Claims>> claims = {
+      {"session", ClientProtocolHandler().Takes()},
+      {"input", InputProtocolHandler().Takes()},
+      {"screenMirror", ZLMirrorActionProcessor().Takes()},
+      {"slideShow", ZLPresenterActionProcessor::Instance()->Takes()},
+      {"whiteboardSlide", VNSlideProtocolHandler().Takes()},
+      {"fileAction", ZLFileActionProcessor::GetInstance()->Takes()},
+      {"annotation", AnnotationProtocolHandler().Takes()},
+      {"recorder", ZLRecorderActionProcessor().Takes()},
+      {"spotlight", ZLSpotlightHandler().Takes()},
+      {"pictureShow", ZLPictureShowHandler().Takes()},
+      {"laser", LaserPenController().Takes()},
+      {"magnifier", ScreenMagnifier().Takes()},
+      {"mask", MaskWindowController().Takes()},
+      {"pictureViewer", PictureViewerProtocolHandler().Takes()},
+      {"fileTransfer", FileTransferProtocolHandler::GetInstance()->Takes()},
+      {"airPlay", AirPlayProtocolHandler().Takes()},
+      {"androidMirror", AndroidMirrorProtocolHandler().Takes()},
+      {"whiteboardRemote", VNRemoteProtocolHandler().Takes()},
+  };
+  std::vector<std::unique_ptr<RecordingFeature>> features;
+  for (const auto& [name, claim] : claims) {
+    features.push_back(std::make_unique<RecordingFeature>(name, claim, calls));
+  }
+  return features;
+}
+
 class DispatchTest : public ::testing::Test {
  protected:
-  DispatchTest() : handler_(recorder_.Make()) {}
+  DispatchTest() : features_(ProgramLikeFeatures(calls_)), registry_(phone_), handler_(registry_) {
+    phone_.notes = &calls_;
+    for (const auto& feature : features_) {
+      EXPECT_TRUE(registry_.Register(*feature, 0)) << feature->Name();
+    }
+  }
 
   Calls Json(const std::string& text, const std::string& peer = kPhone) {
-    recorder_.calls.clear();
+    calls_.clear();
     handler_.ProcessPacket(MakeJsonPacket(text, peer));
-    return recorder_.calls;
+    return calls_;
   }
   Calls Bytes(const std::vector<uint8_t>& payload, const std::string& peer = kPhone) {
-    recorder_.calls.clear();
+    calls_.clear();
     std::vector<uint8_t> bytes{0};
     bytes.insert(bytes.end(), payload.begin(), payload.end());
     handler_.ProcessPacket(MakePacket(bytes, peer));
-    return recorder_.calls;
+    return calls_;
   }
 
-  RecordingTargets recorder_;
+  Calls calls_;
+  RecordingPhone phone_;
+  std::vector<std::unique_ptr<RecordingFeature>> features_;
+  PhoneFeatureRegistry registry_;
   ZLProtocolHandler handler_;
 };
 
@@ -80,24 +138,27 @@ TEST_F(DispatchTest, PresenterToolRoutes) {
     Calls calls;
   };
   const std::vector<Case> cases = {
-      {R"({"act":10,"cmd":0,"cursor":3})", {"laserOpen 3", "laserSetCursor 3", "beat"}},
-      {R"({"act":10,"cmd":1,"cursor":2})", {"laserSetCursor 2", "beat"}},
-      {R"({"act":10,"cmd":2})", {"laserClose", "beat"}},
+      {R"({"act":10,"cmd":0,"cursor":3})", {"laser 0", "beat"}},
+      {R"({"act":10,"cmd":1,"cursor":2})", {"laser 1", "beat"}},
+      {R"({"act":10,"cmd":2})", {"laser 2", "beat"}},
       {R"({"act":10,"cmd":10})", {"spotlight 10", "beat"}},
       {R"({"act":10,"cmd":11})", {"spotlight 11", "beat"}},
-      {R"({"act":10,"cmd":20})", {"magnifierStart 2.0", "beat"}},
-      {R"({"act":10,"cmd":20,"ratio":3.5})", {"magnifierStart 3.5", "beat"}},
-      {R"({"act":10,"cmd":21,"center_x":100,"center_y":200,"times":1.5})", {"magnifierZoom 1.5 100,200", "beat"}},
-      {R"({"act":10,"cmd":21,"center_y":200,"times":1.5})", {"beat"}},
-      {R"({"act":10,"cmd":22})", {"magnifierStop", "beat"}},
-      {R"({"act":10,"cmd":23,"status":true})", {"maskClose", "beat"}},
-      {R"({"act":10,"cmd":23,"status":false})", {"maskShow", "beat"}},
-      {R"({"act":10,"cmd":23,"status":"yes"})", {"beat"}},
+      {R"({"act":10,"cmd":20,"ratio":3.5})", {"magnifier 20", "beat"}},
+      {R"({"act":10,"cmd":21,"center_x":100,"center_y":200,"times":1.5})", {"magnifier 21", "beat"}},
+      {R"({"act":10,"cmd":22})", {"magnifier 22", "beat"}},
+      {R"({"act":10,"cmd":23,"status":true})", {"mask 23", "beat"}},
       {R"({"act":10,"cmd":99})", {"beat"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Json(c.json), c.calls) << c.json;
   }
+}
+
+TEST_F(DispatchTest, TheLaserPenCommandIsLoggedWithItsCursor) {
+  LogCapture log;
+  Json(R"({"act":10,"cmd":0,"cursor":3})");
+  EXPECT_TRUE(log.Contains("LaserPointerHandler type=0"));
+  EXPECT_TRUE(log.Contains("LaserPointerHandler CursorPos=3"));
 }
 
 TEST_F(DispatchTest, ByteRoutesByTheHighFourBits) {
@@ -106,21 +167,20 @@ TEST_F(DispatchTest, ByteRoutesByTheHighFourBits) {
     Calls calls;
   };
   const std::vector<Case> cases = {
-      {{0x00}, {"sessionBytes 00"}},
-      {{0x0F}, {"sessionBytes 0F"}},
+      {{0x00}, {"session 00"}},
+      {{0x0F}, {"session 0F"}},
       {{0x10}, {}},
       {{0x8F}, {}},
-      {{0x90, 0, 1, 0, 2}, {"inputBytes 90"}},
-      {{0xBF}, {"inputBytes BF"}},
-      {{0xC1}, {"presenterBytes C1"}},
-      {{0xD1}, {"annotationBytes D1"}},
-      {{0xEF}, {"annotationBytes EF"}},
-      {{0xF1, 0x00, 0x01, 0x00, 0x02}, {"pictureTouchDown 1,2"}},
-      {{0xF2, 0x00, 0x10, 0x00, 0x20}, {"pictureTouchMove 16,32"}},
-      {{0xF3, 0xFF, 0xFF, 0x80, 0x00}, {"pictureTouchUp 65535,32768"}},
-      {{0xF2, 0x00, 0x10}, {}},  // too short for its point
-      {{0xF4}, {"pictureViewerBytes F4"}},
-      {{0xF9}, {"pictureViewerBytes F9"}},
+      {{0x90, 0, 1, 0, 2}, {"input 90"}},
+      {{0xBF}, {"input BF"}},
+      {{0xC1}, {"slideShow C1"}},
+      {{0xD1}, {"annotation D1"}},
+      {{0xEF}, {"annotation EF"}},
+      {{0xF1, 0x00, 0x01, 0x00, 0x02}, {"pictureShow F1"}},
+      {{0xF2, 0x00, 0x10, 0x00, 0x20}, {"pictureShow F2"}},
+      {{0xF3, 0xFF, 0xFF, 0x80, 0x00}, {"pictureShow F3"}},
+      {{0xF4}, {"pictureViewer F4"}},
+      {{0xF9}, {"pictureViewer F9"}},
       {{0xF0}, {}},
       {{0xFA}, {}},
       {{}, {}},
@@ -144,12 +204,12 @@ TEST_F(DispatchTest, StrangersAreAskedToLogIn) {
 }
 
 TEST_F(DispatchTest, NoLoggedInPhoneMeansNoPhoneAddress) {
-  recorder_.connected = false;
+  phone_.connected = false;
   const std::string refused = std::string("not-connected ") + kPhone + " 10.0.0.1";
   EXPECT_EQ(Json(R"({"act":4,"cmd":3})"), Calls{refused});
   EXPECT_EQ(Json(R"({"act":1,"cmd":1})"), Calls{"session 1"});
 
-  recorder_.phoneIp.clear();
+  phone_.phoneIp.clear();
   EXPECT_EQ(Bytes({0xC1}), Calls{refused});
   EXPECT_EQ(Bytes({0x00}), Calls{});
 }
@@ -161,18 +221,15 @@ TEST_F(DispatchTest, ReturnValuesTellARefusal) {
   EXPECT_EQ(handler_.ProcessPacket(MakePacket({2, 0xC1}, kPhone)), 0);
 }
 
-TEST_F(DispatchTest, UnboundTargetsDropTheCommand) {
-  ZLProtocolHandler bare{ProtocolTargets{}};
+TEST(DispatchWithoutFeaturesTest, ACommandNobodyTakesIsDroppedWithALogLine) {
+  RecordingPhone phone;
+  PhoneFeatureRegistry registry(phone);
+  ZLProtocolHandler bare(registry);
+  LogCapture log;
   EXPECT_EQ(bare.ProcessPacket(MakeJsonPacket(R"({"act":4,"cmd":3})", kPhone)), 0);
   EXPECT_EQ(bare.ProcessPacket(MakePacket({0, 0xC1}, kPhone)), 0);
-}
-
-TEST_F(DispatchTest, ReplacedTargetsTakeTheNextCommand) {
-  RecordingTargets other;
-  handler_.ReplaceTargets(other.Make());
-  handler_.ProcessPacket(MakeJsonPacket(R"({"act":4,"cmd":3})", kPhone));
-  EXPECT_TRUE(recorder_.calls.empty());
-  EXPECT_EQ(other.calls, (Calls{"slideShow 3", "beat"}));
+  EXPECT_TRUE(log.Contains("no handler bound for act 4 cmd 3"));
+  EXPECT_TRUE(log.Contains("no handler bound for byte command 193"));
 }
 
 TEST_F(DispatchTest, ReceiveLogsHidePasswordsAndShowLongBytePacketsInPart) {
@@ -181,7 +238,7 @@ TEST_F(DispatchTest, ReceiveLogsHidePasswordsAndShowLongBytePacketsInPart) {
   EXPECT_FALSE(log.Contains("hunter2"));
   EXPECT_TRUE(log.Contains("Receive Json Packet from 10.0.0.9"));
   const Calls calls = Bytes(std::vector<uint8_t>(300, 0xC1));
-  EXPECT_EQ(calls, Calls{"presenterBytes C1"});
+  EXPECT_EQ(calls, Calls{"slideShow C1"});
   EXPECT_TRUE(log.Contains("... (300 bytes)"));
 }
 

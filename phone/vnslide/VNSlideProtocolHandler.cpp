@@ -2,6 +2,7 @@
 
 #include "companions/VNController.h"
 #include "core/notify/Singleton.h"
+#include "phone/network/PhoneLink.h"
 #include "phone/packet/JsonMembers.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
@@ -53,10 +54,14 @@ VNSlideProtocolHandler::Whiteboard VNSlideProtocolHandler::Whiteboard::Product()
 }
 
 VNSlideProtocolHandler::VNSlideProtocolHandler()
-    : VNSlideProtocolHandler(Whiteboard::Product(), PhoneReplies::Product()) {}
+    : whiteboard_(Whiteboard::Product()) {}
 
-VNSlideProtocolHandler::VNSlideProtocolHandler(Whiteboard whiteboard, PhoneReplies phone)
-    : whiteboard_(std::move(whiteboard)), phone_(std::move(phone)) {}
+VNSlideProtocolHandler::VNSlideProtocolHandler(Whiteboard whiteboard, PhoneLink& phone)
+    : whiteboard_(std::move(whiteboard)) {
+  UsePhone(phone);
+}
+
+PhoneFeature::Claims VNSlideProtocolHandler::Takes() const { return {{{4, {9, 10, 11, 19, 41, 44, 45}}}, {}}; }
 
 void VNSlideProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
   const unsigned seq = ReadSeq(packet.Value());
@@ -69,7 +74,7 @@ void VNSlideProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
       }
       Json::Value reply = Message(23);
       reply["status"] = whiteboard_.isAvailable() && !whiteboard_.isVN5() ? 1 : 0;
-      phone_.SendToPhone(reply);
+      Phone().SendToPhone(reply);
       return;
     }
     case 10:
@@ -125,7 +130,7 @@ void VNSlideProtocolHandler::PageResult(int cmd, unsigned seq, int slide) {
   reply["totalPage"] = count;
   reply["currentPage"] = current;
   reply["errorcode"] = moved ? 0 : -1;
-  phone_.SendToPhone(reply);
+  Phone().SendToPhone(reply);
 }
 
 void VNSlideProtocolHandler::Thumbnail(unsigned seq) {
@@ -153,7 +158,7 @@ void VNSlideProtocolHandler::Thumbnail(unsigned seq) {
       reply["status"] = 0;
     }
   }
-  phone_.SendToPhone(reply);
+  Phone().SendToPhone(reply);
 }
 
 void VNSlideProtocolHandler::FirstSlideThumbnail(unsigned seq) {
@@ -177,7 +182,7 @@ void VNSlideProtocolHandler::FirstSlideThumbnail(unsigned seq) {
   reply["fuid"] = fileId;
   reply["errorcode"] = made ? 0 : 1;
   reply["seq"] = seq;
-  phone_.SendToPhone(reply);
+  Phone().SendToPhone(reply);
 }
 
 void VNSlideProtocolHandler::SendVnSlidePageToPhone(int page) {
@@ -185,12 +190,12 @@ void VNSlideProtocolHandler::SendVnSlidePageToPhone(int page) {
   Json::Value notice = Message(42);
   notice["status"] = 5;
   notice["gopage"] = page;
-  phone_.SendToPhone(notice);
+  Phone().SendToPhone(notice);
 }
 
 void VNSlideProtocolHandler::SendVnSlideStatus7ToPhone() {
   whiteboard_.stopAnnotation();
   Json::Value notice = Message(42);
   notice["status"] = 7;
-  phone_.SendToPhone(notice);
+  Phone().SendToPhone(notice);
 }

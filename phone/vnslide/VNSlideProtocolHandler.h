@@ -3,15 +3,16 @@
 #include <functional>
 #include <string>
 
-#include "phone/commands/PhoneReplies.h"
+#include "phone/dispatch/PhoneFeature.h"
 
+class PhoneLink;
 class ZLJsonPacket;
 
 // Slide commands relayed to the whiteboard program (act 4 cmds 9, 10, 11, 19, 41, 44, 45) and
 // the whiteboard program's slide notices to the phone. No state; reached through
 // Singleton<VNSlideProtocolHandler>::Instance. Commands run on the packet worker (each read of
 // the whiteboard program may wait up to 2 s); the notices come from the whiteboard link's thread.
-class VNSlideProtocolHandler {
+class VNSlideProtocolHandler : public PhoneFeature {
  public:
   // What the relay asks of the whiteboard link and of the screen annotation. Product() binds it
   // to VNController and AnnotationController; a test may bind its own.
@@ -36,7 +37,12 @@ class VNSlideProtocolHandler {
   };
 
   VNSlideProtocolHandler();
-  VNSlideProtocolHandler(Whiteboard whiteboard, PhoneReplies phone);
+  VNSlideProtocolHandler(Whiteboard whiteboard, PhoneLink& phone);
+
+  const char* Name() const override { return "whiteboard slides"; }
+  // Act 4 cmds 9, 10, 11, 19, 41, 44 and 45, whatever program is in front.
+  Claims Takes() const override;
+  void OnJsonCommand(const ZLJsonPacket& packet) override { HandleJsonPacket(packet); }
 
   void HandleJsonPacket(const ZLJsonPacket& packet);
 
@@ -52,5 +58,4 @@ class VNSlideProtocolHandler {
   void FirstSlideThumbnail(unsigned seq);
 
   Whiteboard whiteboard_;
-  PhoneReplies phone_;
 };

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -37,6 +40,38 @@ bool RunsFile(pid_t pid, const std::string& file) {
   return fs::equivalent("/proc/" + std::to_string(pid) + "/exe", file, ec);
 }
 
+// The real and effective user ids of a process, from its status file.
+bool ProcessUids(pid_t pid, uid_t& real, uid_t& effective) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, 4, "Uid:") == 0) {
+      unsigned long r = 0;
+      unsigned long e = 0;
+      if (std::sscanf(line.c_str() + 4, "%lu %lu", &r, &e) != 2) {
+        return false;
+      }
+      real = static_cast<uid_t>(r);
+      effective = static_cast<uid_t>(e);
+      return true;
+    }
+  }
+  return false;
+}
+
+// A setuid elevation command (pkexec) runs the program as another user, whose executable link a
+// user cannot read: a changed user or a refused link is the elevation taking effect.
+bool RunsElevated(pid_t pid) {
+  uid_t real = 0;
+  uid_t effective = 0;
+  if (ProcessUids(pid, real, effective) && (real != ::getuid() || effective != ::geteuid())) {
+    return true;
+  }
+  char target[1];
+  const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+  return ::readlink(link.c_str(), target, sizeof target) < 0 && (errno == EACCES || errno == EPERM);
+}
+
 bool StartElevated(const ShellExecuteInfo& info) {
   const std::string command = ElevationCommand();
   std::vector<std::string> arguments{info.file};
@@ -47,7 +82,8 @@ bool StartElevated(const ShellExecuteInfo& info) {
   }
   const auto deadline = std::chrono::steady_clock::now() + kElevationWait;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (RunsFile(pid, info.file)) {
+    if (RunsFile(pid, info.file) || RunsElevated(pid)) {
+      CLOG(INFO) << "elevation command " << command << " runs " << info.file;
       ReapWhenDone(pid);
       return true;
     }

@@ -23,7 +23,8 @@ constexpr char kDefaultElevationCommand[] = "/usr/bin/pkexec";
 constexpr std::chrono::seconds kElevationWait{120};
 
 // True once the program runs: for "open" when it was started; for "runas" when the elevation
-// command has turned into the program. False when the file is not an executable, the command
+// command has turned into the program or has taken another user's rights (a setuid command such as
+// pkexec, whose process a user may no longer inspect). False when the file is not an executable, the command
 // cannot start, or it ends (refused, failed) before running the program.
 bool ShellExecuteExW(const ShellExecuteInfo& info);
 

@@ -38,18 +38,27 @@ std::string FileName(const std::string& text) {
   return name;
 }
 
-}  // namespace
-
-std::string WindowMessages::EndpointPath(const std::string& className, const std::string& title) {
-  const std::string runtime = KnownFolders::Runtime();
+// The endpoint path of a window below a session's runtime folder.
+std::string PathIn(const std::string& runtime, const std::string& className, const std::string& title) {
   if (runtime.empty()) {
     return std::string();
   }
   return runtime + "/corvane-windows/" + FileName(className) + "." + FileName(title);
 }
 
+}  // namespace
+
+std::string WindowMessages::EndpointPath(const std::string& className, const std::string& title) {
+  return PathIn(KnownFolders::Runtime(), className, title);
+}
+
 WindowHandle WindowMessages::FindWindow(const std::string& className, const std::string& title) {
-  const std::string path = EndpointPath(className, title);
+  return FindWindowIn(KnownFolders::Runtime(), className, title);
+}
+
+WindowHandle WindowMessages::FindWindowIn(const std::string& runtimeFolder, const std::string& className,
+                                          const std::string& title) {
+  const std::string path = PathIn(runtimeFolder, className, title);
   const int fd = Connect(path);
   if (fd < 0) {
     return WindowHandle{};

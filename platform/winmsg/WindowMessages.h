@@ -23,6 +23,10 @@ class WindowMessages {
 
   // The window with this class and title when one is open and taking messages.
   static WindowHandle FindWindow(const std::string& className, const std::string& title);
+  // The same in the session whose runtime folder is given: a program running for another user's
+  // session (the elevated service) reaches that session's windows.
+  static WindowHandle FindWindowIn(const std::string& runtimeFolder, const std::string& className,
+                                   const std::string& title);
 
   // Delivers the message to the window; false when the window is gone.
   static bool Send(const WindowHandle& window, const WindowMessage& message);

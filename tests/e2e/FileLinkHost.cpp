@@ -16,21 +16,28 @@
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
 #include "phone/client/ClientController.h"
-#include "phone/dispatch/ProtocolTargets.h"
-#include "phone/dispatch/ZLProtocolHandler.h"
+#include "phone/dispatch/PhoneFeatureRegistry.h"
+#include "phone/fileaction/ZLFileActionProcessor.h"
 #include "phone/filetransfer/FileServer.h"
+#include "phone/filetransfer/FileTransferProtocolHandler.h"
 #include "phone/filetransfer/FileTransferRegistry.h"
 #include "phone/filetransfer/PhoneFileLink.h"
 #include "phone/netmgr/ZLNetworkManager.h"
 #include "phone/network/NetworkController.h"
+#include "phone/network/NetworkPhoneLink.h"
+#include "phone/packet/JsonMembers.h"
 #include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "phone/server/ClientTcpCommandServer.h"
+#include "tests/e2e/HostSession.h"
 
 namespace {
 
-class HostPhone {
+// The stand-in login's phone is the link's logged-in phone; replies go out as in the program.
+class HostPhone : public NetworkPhoneLink {
  public:
+  std::string ClientIp() const override { return Ip(); }
+  bool IsClientConnected() const override { return !Ip().empty(); }
   void LogIn(const std::string& ip, const std::string& guid) {
     std::lock_guard<std::mutex> lock(mutex_);
     ip_ = ip;
@@ -41,7 +48,7 @@ class HostPhone {
     ip_.clear();
     guid_.clear();
   }
-  std::string Ip() {
+  std::string Ip() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return ip_;
   }
@@ -51,35 +58,29 @@ class HostPhone {
   }
 
  private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::string ip_;
   std::string guid_;
 };
 
-ProtocolTargets HostTargets(HostPhone& phone) {
-  ProtocolTargets t = FeatureTargets();
-  t.clientIp = [&phone] { return phone.Ip(); };
-  t.isClientConnected = [&phone] { return !phone.Ip().empty(); };
-  t.session = [&phone](const ZLJsonPacket& packet) {
+// The stand-in login.
+class HostLogin : public HostSession {
+ public:
+  explicit HostLogin(HostPhone& phone) : phone_(phone) {}
+  void OnJsonCommand(const ZLJsonPacket& packet) override {
     if (packet.GetCmd() == 1) {
       FileTransferRegistry::GetInstance()->CloseAll();
-      const Json::Value& uid = packet.Value()["uid"];
-      phone.LogIn(packet.PeerIpText(), uid.isString() ? uid.asString() : std::string());
-      Json::Value answer;
-      answer["act"] = 1;
-      answer["cmd"] = 22;
-      answer["result"] = "1";
-      answer["session"] = Singleton<ClientController>::Instance()->NewSessionId();
-      Singleton<NetworkController>::Instance()->SendTcpJsonCommand(
-          packet.PeerIpText(), ClientTcpCommandServer::kPort, StyledJson(answer), packet.LocalIpText());
+      phone_.LogIn(packet.PeerIpText(), MemberText(packet.Value(), "uid"));
+      AnswerLogin(packet);
     } else if (packet.GetCmd() == 3) {
       FileTransferRegistry::GetInstance()->CloseAll();
-      phone.LogOut();
+      phone_.LogOut();
     }
-  };
-  t.sessionBytes = [](const CommandPacket&) { Singleton<ClientController>::Instance()->UpdateLastBeat(); };
-  return t;
-}
+  }
+
+ private:
+  HostPhone& phone_;
+};
 
 }  // namespace
 
@@ -93,8 +94,13 @@ int main(int argc, char** argv) {
   // so that the stand-in login's phone decides them here.
   Singleton<ClientController>::Instance();
   settings->SetClientGuidSource([&phone] { return phone.Guid(); });
-  PhoneFileLink::SetClientIpSource([&phone] { return phone.Ip(); });
-  ZLProtocolHandler::Instance()->ReplaceTargets(HostTargets(phone));
+  PhoneFileLink::Use(&phone);
+  PhoneFeatureRegistry* features = PhoneFeatureRegistry::Instance();
+  features->UseLink(phone);
+  HostLogin session(phone);
+  features->Register(session, 0);
+  features->Register(*ZLFileActionProcessor::GetInstance(), 0);
+  features->Register(*FileTransferProtocolHandler::GetInstance(), 1);
   FileServer fileServer;
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1) || !fileServer.Init(1) ||
       ZLNetworkManager::GetInstance()->StartFileDataServer() != 0) {

@@ -19,14 +19,21 @@
 #include "media/ZLRecorderActionProcessor.h"
 #include "media/ZLVideoDisplay.h"
 #include "phone/client/ClientController.h"
-#include "phone/dispatch/ProtocolTargets.h"
-#include "phone/dispatch/ZLProtocolHandler.h"
+#include "phone/commands/AirPlayProtocolHandler.h"
+#include "phone/commands/AndroidMirrorProtocolHandler.h"
+#include "phone/commands/AnnotationProtocolHandler.h"
+#include "phone/dispatch/PhoneFeatureRegistry.h"
 #include "phone/filetransfer/PhoneFileLink.h"
 #include "phone/netmgr/ZLNetworkManager.h"
 #include "phone/network/NetworkController.h"
+#include "phone/network/NetworkPhoneLink.h"
+#include "phone/packet/JsonMembers.h"
 #include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "phone/server/ClientTcpCommandServer.h"
+#include "tests/e2e/HostSession.h"
+#include "phone/vnslide/VNSlideProtocolHandler.h"
+#include "presenter/ZLPresenterActionProcessor.h"
 
 namespace {
 
@@ -37,15 +44,18 @@ void Print(const std::string& line) {
   std::cout << line << std::endl;
 }
 
-class HostPhone {
+// The stand-in login's phone is the link's logged-in phone; replies go out as in the program.
+class HostPhone : public NetworkPhoneLink {
  public:
+  std::string ClientIp() const override { return Ip(); }
+  bool IsClientConnected() const override { return !Ip().empty(); }
   void LogIn(const std::string& ip, const std::string& local, const std::string& guid) {
     std::lock_guard<std::mutex> lock(mutex_);
     ip_ = ip;
     local_ = local;
     guid_ = guid;
   }
-  std::string Ip() {
+  std::string Ip() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return ip_;
   }
@@ -59,7 +69,7 @@ class HostPhone {
   }
 
  private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::string ip_;
   std::string local_;
   std::string guid_;
@@ -76,29 +86,23 @@ class PrintingDisplay : public ZLVideoDisplay::Double {
   void quit() override { Print("DISPLAY QUIT"); }
 };
 
-ProtocolTargets HostTargets(HostPhone& phone) {
-  ProtocolTargets t = FeatureTargets();
-  t.clientIp = [&phone] { return phone.Ip(); };
-  t.isClientConnected = [&phone] { return !phone.Ip().empty(); };
-  t.session = [&phone](const ZLJsonPacket& packet) {
+// The stand-in login.
+class HostLogin : public HostSession {
+ public:
+  explicit HostLogin(HostPhone& phone) : phone_(phone) {}
+  void OnJsonCommand(const ZLJsonPacket& packet) override {
     if (packet.GetCmd() != 1) {
       return;
     }
-    const Json::Value& uid = packet.Value()["uid"];
-    phone.LogIn(packet.PeerIpText(), packet.LocalIpText(), uid.isString() ? uid.asString() : std::string());
-    Singleton<ClientController>::Instance()->ClientConnect(0, phone.Guid(), packet.PeerIpText(),
+    phone_.LogIn(packet.PeerIpText(), packet.LocalIpText(), MemberText(packet.Value(), "uid"));
+    Singleton<ClientController>::Instance()->ClientConnect(0, phone_.Guid(), packet.PeerIpText(),
                                                            packet.LocalIpText(), L"sim", "1");
-    Json::Value answer;
-    answer["act"] = 1;
-    answer["cmd"] = 22;
-    answer["result"] = "1";
-    answer["session"] = Singleton<ClientController>::Instance()->NewSessionId();
-    Singleton<NetworkController>::Instance()->SendTcpJsonCommand(packet.PeerIpText(), ClientTcpCommandServer::kPort,
-                                                                 StyledJson(answer), packet.LocalIpText());
-  };
-  t.sessionBytes = [](const CommandPacket&) { Singleton<ClientController>::Instance()->UpdateLastBeat(); };
-  return t;
-}
+    AnswerLogin(packet);
+  }
+
+ private:
+  HostPhone& phone_;
+};
 
 }  // namespace
 
@@ -110,9 +114,18 @@ int main(int argc, char** argv) {
   settings->Init();
   Singleton<ClientController>::Instance();
   settings->SetClientGuidSource([&phone] { return phone.Guid(); });
-  PhoneFileLink::SetClientIpSource([&phone] { return phone.Ip(); });
+  PhoneFileLink::Use(&phone);
   ZLVideoDisplay::SetDoubleForTesting(std::make_shared<PrintingDisplay>());
-  ZLProtocolHandler::Instance()->ReplaceTargets(HostTargets(phone));
+  PhoneFeatureRegistry* features = PhoneFeatureRegistry::Instance();
+  features->UseLink(phone);
+  HostLogin session(phone);
+  features->Register(session, 0);
+  features->Register(*ZLPresenterActionProcessor::Instance(), 0);
+  features->Register(*Singleton<VNSlideProtocolHandler>::Instance(), 0);
+  features->Register(*Singleton<AnnotationProtocolHandler>::Instance(), 1);
+  features->Register(*Singleton<ZLRecorderActionProcessor>::Instance(), 2);
+  features->Register(*Singleton<AirPlayProtocolHandler>::Instance(), 3);
+  features->Register(*Singleton<AndroidMirrorProtocolHandler>::Instance(), 4);
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1)) {
     std::cerr << "listen network fail,port is used" << std::endl;
     return 1;

@@ -17,8 +17,9 @@
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
 #include "phone/client/ClientController.h"
-#include "phone/dispatch/ProtocolTargets.h"
-#include "phone/dispatch/ZLProtocolHandler.h"
+#include "phone/client/ClientProtocolHandler.h"
+#include "phone/dispatch/PhoneFeatureRegistry.h"
+#include "phone/input/InputProtocolHandler.h"
 #include "phone/network/NetworkController.h"
 #include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
@@ -31,9 +32,11 @@ void Reply(const ZLJsonPacket& packet, const std::string& text) {
                                                                text, packet.LocalIpText());
 }
 
-ProtocolTargets HostTargets() {
-  ProtocolTargets t = FeatureTargets();
-  t.whiteboardRemote = [](const ZLJsonPacket& packet) {
+class Echo : public PhoneFeature {
+ public:
+  const char* Name() const override { return "echo"; }
+  Claims Takes() const override { return {{{15, {}}}, {}}; }
+  void OnJsonCommand(const ZLJsonPacket& packet) override {
     const Json::Value& echo = packet.Value()["echo"];
     if (echo.isString()) {
       Reply(packet, echo.asString());
@@ -44,9 +47,8 @@ ProtocolTargets HostTargets() {
     answer["cmd"] = packet.GetCmd();
     answer["seq"] = packet.Value()["seq"];
     Reply(packet, StyledJson(answer));
-  };
-  return t;
-}
+  }
+};
 
 }  // namespace
 
@@ -64,7 +66,11 @@ int main(int argc, char** argv) {
       client->SetRejectDuplicateLogin(false);
     }
   }
-  ZLProtocolHandler::Instance()->ReplaceTargets(HostTargets());
+  PhoneFeatureRegistry* features = PhoneFeatureRegistry::Instance();
+  Echo echo;
+  features->Register(*Singleton<ClientProtocolHandler>::Instance(), 0);
+  features->Register(*Singleton<InputProtocolHandler>::Instance(), 0);
+  features->Register(echo, 0);
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1)) {
     std::cerr << "listen network fail,port is used" << std::endl;
     return 1;

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """End-to-end: the main program Corvane started for real under its own Xvfb, from a program folder
-of its own with a fake elevated service (CorvaneService) beside it and a recording elevation command.
-Every test gets fresh home, runtime and machine folders. Uses the fixed ports 7989 and 7991."""
+of its own with a fake elevated service (CorvaneService) beside it and a recording elevation command;
+the last case runs it with the real service, both in a network and PID namespace of their own.
+As root the whole run happens in a PID namespace of its own. Every test gets fresh home, runtime and
+machine folders. Uses the fixed ports 7989 and 7991."""
 
 import argparse
 import glob
@@ -24,7 +26,15 @@ from phone_simulator import PhoneSimulator  # noqa: E402
 
 PROGRAM = None
 SERVICE = None
+REAL_SERVICE = None
 DISPLAY = None
+# The program, and the service it starts, alone in a network and a PID namespace: the fixed ports
+# and the process list (where the program looks for its service) are theirs only.
+PRIVATE_NAMESPACES = ("unshare", "--net", "--pid", "--fork", "--mount-proc", "--kill-child", "sh", "-c",
+                      'ip link set lo up && exec "$0" "$@"')
+SERVICE_SHUTDOWN = [">> stop command", ">> EndCommandProcessThread finished.", ">> UnInitWiFi finished.",
+                    ">> UpdateCheckEnd finished.", ">> UnInit UserAnalytics finished.",
+                    ">> CommandProcessThread joined."]
 
 READY_LINE = "deferred start-up done"
 
@@ -43,13 +53,14 @@ class Installation:
     """A program folder with Corvane (a hard link, so that the program finds its siblings here),
     links to its texts, optionally the fake service, and the settings folders of one user."""
 
-    def __init__(self, with_service=True, elevation="exec"):
+    def __init__(self, with_service=True, elevation="exec", real_service=False):
         self.root = tempfile.mkdtemp(prefix="corvane-e2e-")
         self.bin = os.path.join(self.root, "bin")
         os.makedirs(os.path.join(self.bin, "corvane"))
         source_bin = os.path.dirname(PROGRAM)
         for name in os.listdir(source_bin):
-            if name != "Corvane":
+            # Each installation gets its own program and service files.
+            if name not in ("Corvane", "CorvaneService"):
                 os.symlink(os.path.join(source_bin, name), os.path.join(self.bin, name))
         self.program = os.path.join(self.bin, "Corvane")
         try:
@@ -57,7 +68,7 @@ class Installation:
         except OSError:
             shutil.copy2(PROGRAM, self.program)
         if with_service:
-            shutil.copy2(SERVICE, os.path.join(self.bin, "CorvaneService"))
+            shutil.copy2(REAL_SERVICE if real_service else SERVICE, os.path.join(self.bin, "CorvaneService"))
         self.elevate_args = os.path.join(self.root, "elevate.args")
         self.elevate = os.path.join(self.root, "elevate")
         body = {"exec": f'echo "$@" >> {self.elevate_args}\nexec "$@"\n', "refuse": "exit 126\n"}[elevation]
@@ -94,6 +105,14 @@ class Installation:
     def log(self):
         text = ""
         for path in sorted(glob.glob(os.path.join(self.program_folder(), "logs", "*.info.log"))):
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text += f.read()
+        return text
+
+    def real_service_log(self):
+        text = ""
+        pattern = os.path.join(self.config, "Tavix", "CorvaneService", "logs", "*.info.log")
+        for path in sorted(glob.glob(pattern)):
             with open(path, encoding="utf-8", errors="replace") as f:
                 text += f.read()
         return text
@@ -270,6 +289,41 @@ class MainProgramTest(unittest.TestCase):
         self.assertNotIn("ApSecret77", report)
 
 
+def child_of(pid):
+    """The first child of a process (the program that unshare started), or None."""
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            children = f.read().split()
+    except FileNotFoundError:
+        return None
+    return int(children[0]) if children else None
+
+
+class RealServiceTest(unittest.TestCase):
+    def test_the_program_runs_with_its_service_and_a_termination_ends_both(self):
+        if os.geteuid() != 0:
+            self.skipTest("namespaces need root")
+        inst = Installation(real_service=True)
+        self.addCleanup(inst.close)
+        process = inst.start(prefix=PRIVATE_NAMESPACES)
+        self.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()}):\n" + inst.log()[-4000:])
+        self.assertTrue(wait_until(lambda: ">> listening on 127.0.0.1:7989" in inst.real_service_log()),
+                        "the service does not listen:\n" + inst.real_service_log()[-4000:])
+        self.assertIsNone(process.poll(), "the program did not stay up")
+        self.assertNotIn("Start Service Fail", inst.log())
+        program = child_of(process.pid)
+        self.assertIsNotNone(program)
+        os.kill(program, signal.SIGTERM)
+        self.assertEqual(process.wait(timeout=60), 0)
+        log = inst.real_service_log()
+        positions = [log.find(line) for line in SERVICE_SHUTDOWN]
+        self.assertNotIn(-1, positions, log[-4000:])
+        self.assertEqual(positions, sorted(positions), log[-4000:])
+        # It ended on its own before the program did, and nothing started it again.
+        self.assertIn("the service has ended", inst.log())
+        self.assertEqual(log.count("Application version: "), 1)
+
+
 def start_xvfb():
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
@@ -286,23 +340,43 @@ def start_xvfb():
 
 
 def main():
-    global PROGRAM, SERVICE, DISPLAY
+    global PROGRAM, SERVICE, REAL_SERVICE, DISPLAY
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--service", required=True)
+    parser.add_argument("--real-service", required=True)
     parser.add_argument("--simulator")
     args, rest = parser.parse_known_args()
     PROGRAM, SERVICE = os.path.abspath(args.program), os.path.abspath(args.service)
+    REAL_SERVICE = os.path.abspath(args.real_service)
     if shutil.which("Xvfb") is None:
         print("SKIP: Xvfb is not installed")
         return 77
+    if os.environ.get("CORVANE_MAIN_PROGRAM_TEST_DISPLAY"):
+        DISPLAY = os.environ["CORVANE_MAIN_PROGRAM_TEST_DISPLAY"]
+        return run_tests(rest)
+    # The X server stays outside the PID namespace below: a server inside would take the pids in the
+    # display lock files for dead ones and take over the displays of other tests on the machine.
     xvfb, DISPLAY = start_xvfb()
     try:
-        program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
-        return 0 if program.result.wasSuccessful() else 1
+        if os.geteuid() != 0:
+            return run_tests(rest)
+        # The program tells whether its service runs from the process list: alone in a PID
+        # namespace, it sees only the services of this test, not those of other tests on the machine.
+        # bash is the namespace's first process: it reaps the services left behind, which would
+        # otherwise stay in the list as zombies of that name.
+        env = dict(os.environ, CORVANE_MAIN_PROGRAM_TEST_DISPLAY=DISPLAY)
+        return subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "bash", "-c",
+                               '"$@" & wait $!', "bash", sys.executable, os.path.abspath(__file__), *sys.argv[1:]],
+                              env=env).returncode
     finally:
         xvfb.terminate()
         xvfb.wait()
+
+
+def run_tests(argv):
+    program = unittest.main(argv=[sys.argv[0], *argv], exit=False, verbosity=2)
+    return 0 if program.result.wasSuccessful() else 1
 
 
 if __name__ == "__main__":

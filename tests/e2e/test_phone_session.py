@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """End-to-end: login, heartbeat and session end (act 1), and the input routes to the elevated
 service (act 2, byte commands), with the product's handlers in PhoneLinkHost. The phone simulator
-plays the phone (.2) and a second phone (.3); a fake elevated service listens on 127.0.0.1:7989
-in the PC's namespace. Needs root; skipped (exit 77) otherwise."""
+plays the phone (.2) and a second phone (.3); a fake elevated service, or the real one in a PID
+namespace of its own, listens on 127.0.0.1:7989 in the PC's namespace. Needs root; skipped (exit 77)
+otherwise."""
 
 import argparse
+import glob
 import json
 import os
 import resource
+import shutil
 import socket
 import subprocess
 import sys
@@ -20,11 +23,13 @@ FAKES = os.path.join(HERE, "..", "fakes")
 sys.path.insert(0, FAKES)
 
 import netns  # noqa: E402
+from e2e_host import private_environment  # noqa: E402
 from phone_link_host import Host, Xvfb  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
 
 NET = None
 HOST = None
+SERVICE = None
 SCREEN = (1280, 800)
 # The session's end after silence is checked every 3 s against a 30 s limit.
 BEAT_TIMEOUT = 30
@@ -66,6 +71,38 @@ class FakeService:
         self.process.wait(timeout=20)
         self.process.stdout.close()
         os.unlink(self.record)
+
+
+class RealService:
+    """CorvaneService in the PC's namespace, alone in a PID namespace, with a private home."""
+
+    def __init__(self):
+        self.home = tempfile.mkdtemp(prefix="corvane-service-home-")
+        argv = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", SERVICE]
+        self.process = subprocess.Popen(NET.pc_command(argv), env=private_environment(self.home),
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def log(self):
+        text = ""
+        for path in sorted(glob.glob(os.path.join(self.home, ".config", "Tavix", "CorvaneService", "logs",
+                                                  "*.info.log"))):
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text += f.read()
+        return text
+
+    def wait_listening(self, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline and self.process.poll() is None:
+            if ">> listening on 127.0.0.1:7989" in self.log():
+                return True
+            time.sleep(0.1)
+        return False
+
+    def stop(self):
+        # The service dies with unshare (--kill-child).
+        self.process.kill()
+        self.process.wait(timeout=20)
+        shutil.rmtree(self.home, ignore_errors=True)
 
 
 class SessionTest(unittest.TestCase):
@@ -274,6 +311,17 @@ class ServiceRouteTest(unittest.TestCase):
         finally:
             service.stop()
 
+    def test_the_real_service_answers_a_window_command_at_once(self):
+        service = RealService()
+        try:
+            self.assertTrue(service.wait_listening(), "the service does not listen:\n" + service.log()[-4000:])
+            self.phone.send_json({"act": 2, "cmd": 6})
+            # Far below the 30 s the worker would wait for a service that does not answer.
+            self.assertLess(self.echo_delay(3), 10, "the worker waited although the service answered")
+            self.assertIn("act 2 reply to", service.log())
+        finally:
+            service.stop()
+
     def test_a_silent_service_holds_the_worker_for_the_full_wait(self):
         service = FakeService(silent=True)
         try:
@@ -288,10 +336,12 @@ class ServiceRouteTest(unittest.TestCase):
 
 
 def main():
-    global NET, HOST
+    global NET, HOST, SERVICE
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", required=True)
+    parser.add_argument("--service", required=True)
     args, rest = parser.parse_known_args()
+    SERVICE = os.path.abspath(args.service)
     netns.require_root()
     xvfb = Xvfb("%dx%d" % SCREEN).start()
     try:

@@ -3,7 +3,7 @@
 
 Every datagram is written to --record as one JSON line {"hex": "<bytes in hex>"} as it arrives.
 A JSON command (first byte 1) that carries "rport" is answered with {"code": <--code>} to
-127.0.0.1:<rport>, unless --silent is given. Prints "READY" once bound; runs until stdin closes.
+127.0.0.1:<rport> from the command port, in the service's styled text, unless --silent is given. Prints "READY" once bound; runs until stdin closes.
 """
 
 import argparse
@@ -41,7 +41,9 @@ def main():
                 rport = int(command["rport"])
             except (ValueError, KeyError, TypeError):
                 continue
-            sock.sendto(json.dumps({"code": args.code}).encode("utf-8"), ("127.0.0.1", rport))
+            # As the service writes it (an indented object and a line break), from its command port.
+            reply = json.dumps({"code": args.code}, indent=3, separators=(",", " : ")) + "\n"
+            sock.sendto(reply.encode("utf-8"), ("127.0.0.1", rport))
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,28 +25,33 @@ namespace {
 
 using Call = std::pair<std::string, std::string>;  // callback name, path
 
-// Collects callback calls made on the notification thread.
+// Collects callback calls made on the notification thread. Plugwatch keeps every callback until
+// the process ends, so a callback holds the recorder's state rather than the recorder, which ends
+// with its test.
 class Recorder {
  public:
   OnDeviceChangeCB Callback(const std::string& name) {
-    return [this, name](const std::string& path) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      calls_.emplace_back(name, path);
-      changed_.notify_all();
+    return [state = state_, name](const std::string& path) {
+      std::lock_guard<std::mutex> lock(state->mutex);
+      state->calls.emplace_back(name, path);
+      state->changed.notify_all();
     };
   }
 
   // The calls once there are at least `count` of them (or after a generous time-out).
   std::vector<Call> WaitFor(std::size_t count) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait_for(lock, std::chrono::seconds(20), [&] { return calls_.size() >= count; });
-    return calls_;
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    state_->changed.wait_for(lock, std::chrono::seconds(20), [&] { return state_->calls.size() >= count; });
+    return state_->calls;
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<Call> calls_;
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Call> calls;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 DeviceEvent UsbDevice(const char* action, const char* serial) {
@@ -141,17 +147,22 @@ TEST(PlugwatchTest, ConcurrentFirstRegistrationsStartOneThread) {
   EXPECT_EQ(recorder.WaitFor(4).size(), 4u);
 }
 
+namespace {
+
 // With no descriptor left the thread cannot listen: the registration fails and keeps nothing;
-// once descriptors are back a later registration starts a new thread and succeeds.
-TEST(PlugwatchTest, FailedSetupRejectsRegistrationUntilThreadRuns) {
+// once descriptors are back a later registration starts a new thread and succeeds. Only the first
+// registration of a process starts the thread, so the case runs in a fresh copy of the test program.
+void FailedSetupThenRecovery() {
   // UBSan's dynamic type check needs a pipe for a type it has not seen yet; let it see the
-  // thread state and the log stream while descriptors are still free.
+  // thread state, the log stream and the recorder's shared state while descriptors are still free.
   std::thread(&WarmUp).join();
+  Recorder recorder;
+  recorder.Callback("warm-up");
   rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   rlimit low = saved;
   low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
   std::vector<int> fillers;
   while (fillers.size() < 256) {
     const int fd = dup(STDERR_FILENO);
@@ -159,11 +170,10 @@ TEST(PlugwatchTest, FailedSetupRejectsRegistrationUntilThreadRuns) {
     fillers.push_back(fd);
   }
 
-  Recorder recorder;
   const int failed = Plugwatch::AddDeviceInsertCallBack(recorder.Callback("rejected"));
 
   for (int fd : fillers) close(fd);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
   EXPECT_EQ(failed, -10009);
 
   int result = -1;
@@ -171,8 +181,16 @@ TEST(PlugwatchTest, FailedSetupRejectsRegistrationUntilThreadRuns) {
     result = Plugwatch::AddDeviceInsertCallBack(recorder.Callback("accepted"));
     EXPECT_TRUE(result == 0 || result == -10009) << result;
   }
-  ASSERT_EQ(result, 0);
+  EXPECT_EQ(result, 0);
 
   DeviceNotifier::Inject(UsbDevice("add", "SN0005"));
   for (const Call& call : recorder.WaitFor(1)) EXPECT_EQ(call.first, "accepted");
+  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+}  // namespace
+
+TEST(PlugwatchTest, FailedSetupRejectsRegistrationUntilThreadRuns) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(FailedSetupThenRecovery(), ::testing::ExitedWithCode(0), "");
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -21,7 +22,18 @@ class ThumbnailTest : public SlidaraFixture {
   char* argv_[2] = {name_, nullptr};
   QCoreApplication qt_{argc_, argv_};
 
-  std::string Folder() const { return corvane::test::TestRoot() + "/"; }
+  // Emptied after each test, so no case finds the pictures of another.
+  std::string Folder() const { return corvane::test::TestRoot() + "/thumbnails/"; }
+
+  void SetUp() override {
+    SlidaraFixture::SetUp();
+    std::filesystem::create_directories(Folder());
+  }
+
+  void TearDown() override {
+    std::filesystem::remove_all(Folder());
+    SlidaraFixture::TearDown();
+  }
 
   static QSize PictureSize(const std::string& path) {
     QImage picture;

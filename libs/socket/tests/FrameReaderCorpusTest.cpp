@@ -13,7 +13,7 @@ namespace {
 
 std::vector<std::vector<uint8_t>> Corpus() {
   std::vector<std::vector<uint8_t>> inputs;
-  for (const auto& entry : std::filesystem::directory_iterator("fuzz_corpus")) {
+  for (const auto& entry : std::filesystem::directory_iterator(CORVANE_SOURCE_DIR "/libs/socket/tests/fuzz_corpus")) {
     std::ifstream file(entry.path(), std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     // Each seed with whole reads and with one byte at a time.

@@ -28,7 +28,7 @@ struct GoldenCase {
 
 // The cases shared with the Python package builder of the loopback tests.
 std::vector<GoldenCase> LoadGoldenCases() {
-  std::ifstream file("frames.json");
+  std::ifstream file(CORVANE_SOURCE_DIR "/libs/socket/tests/frames.json");
   Json::Value root;
   Json::CharReaderBuilder builder;
   std::string errors;

@@ -24,7 +24,7 @@
 #include "phone/packet/CommandPacket.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "phone/tests/LoopbackPeer.h"
-#include "phone/tests/RecordingTargets.h"
+#include "phone/tests/TestPackets.h"
 
 namespace {
 

@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "phone/dispatch/PhoneFeatureRegistry.h"
 #include "phone/dispatch/ZLProtocolHandler.h"
 #include "phone/packet/CommandPacket.h"
 #include "phone/packet/ZLJsonPacket.h"
@@ -16,6 +19,8 @@
 #include "phone/server/ClientTcpCommandServer.h"
 #include "phone/server/ClientUdpCommandServer.h"
 #include "phone/tests/LoopbackPeer.h"
+#include "phone/tests/RecordingFeature.h"
+#include "phone/tests/RecordingPhone.h"
 
 namespace {
 
@@ -25,8 +30,27 @@ std::vector<uint8_t> Frame(const std::string& text) {
   return frame;
 }
 
+// Writes down the slide commands each sender gave, from the packet worker.
+class SlideFeature : public PhoneFeature {
+ public:
+  SlideFeature(std::mutex& mutex, std::map<int, std::vector<int>>& bySender, std::atomic<int>& handled)
+      : mutex_(mutex), bySender_(bySender), handled_(handled) {}
+  const char* Name() const override { return "slides"; }
+  Claims Takes() const override { return {{{4, {}}}, {}}; }
+  void OnJsonCommand(const ZLJsonPacket& p) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bySender_[p.Value()["conn"].asInt()].push_back(p.Value()["seq"].asInt());
+    ++handled_;
+  }
+
+ private:
+  std::mutex& mutex_;
+  std::map<int, std::vector<int>>& bySender_;
+  std::atomic<int>& handled_;
+};
+
 // Both servers feed one small queue from their I/O threads while phones send on several
-// connections and the dispatcher's targets are replaced: every command arrives once, and each
+// connections and other features join the registry: every command arrives once, and each
 // connection's commands keep their order.
 TEST(PhoneLinkThreadsTest, ServersQueueWorkerAndDispatcherShareNothingUnguarded) {
   constexpr int kConnections = 4;
@@ -36,19 +60,20 @@ TEST(PhoneLinkThreadsTest, ServersQueueWorkerAndDispatcherShareNothingUnguarded)
   std::mutex mutex;
   std::map<int, std::vector<int>> bySender;  // "conn" -> seqs; -1 for datagrams
   std::atomic<int> handled{0};
-  auto makeTargets = [&] {
-    ProtocolTargets t;
-    t.clientIp = [] { return std::string("127.0.0.1"); };
-    t.isClientConnected = [] { return true; };
-    t.updateLastBeat = [] {};
-    t.slideShow = [&](const ZLJsonPacket& p) {
-      std::lock_guard<std::mutex> lock(mutex);
-      bySender[p.Value()["conn"].asInt()].push_back(p.Value()["seq"].asInt());
-      ++handled;
-    };
-    return t;
-  };
-  ZLProtocolHandler handler(makeTargets());
+  // Registration logs from this thread while the worker logs: with TZ unset every log line has
+  // glibc re-read the time zone name unguarded, a race of the C library, not of the link.
+  ::setenv("TZ", "UTC", 0);
+  RecordingPhone phone;
+  phone.phoneIp = "127.0.0.1";
+  PhoneFeatureRegistry registry(phone);
+  SlideFeature slides(mutex, bySender, handled);
+  ASSERT_TRUE(registry.Register(slides, 0));
+  std::vector<std::string> unused;
+  std::vector<std::unique_ptr<RecordingFeature>> joining;
+  for (int i = 0; i < 20; ++i) {
+    joining.push_back(std::make_unique<RecordingFeature>("joining", PhoneFeature::Claims{{{5, {i}}}, {}}, unused));
+  }
+  ZLProtocolHandler handler(registry);
   ReceivedPacketQueue queue(8);  // small, so that the servers wait on it
   PacketWorkerPool workers([&](const CommandPacket& p) { handler.ProcessPacket(p); });
   ClientTcpCommandServer tcp;
@@ -80,7 +105,7 @@ TEST(PhoneLinkThreadsTest, ServersQueueWorkerAndDispatcherShareNothingUnguarded)
     }
   });
   for (int i = 0; i < 20; ++i) {
-    handler.ReplaceTargets(makeTargets());
+    registry.Register(*joining[i], 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   for (std::thread& phone : phones) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -86,5 +89,42 @@ TEST_F(ShellExecuteTest, OpenStartsTheProgramItself) {
   EXPECT_TRUE(platform::ShellExecuteExW({"open", program_, {"a b", "c"}}));
   EXPECT_EQ(WaitForFile(root_ + "/program.args"), "a b c\n");
 }
+
+#ifdef CORVANE_SETUID_ELEVATE
+// pkexec runs the program as root: the user who asked may no longer read the process's executable
+// link, and must still see the start succeed instead of waiting its full limit.
+TEST_F(ShellExecuteTest, ASetuidElevationCommandCountsAsStartedForAUser) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to install a setuid-root elevation command";
+  }
+  constexpr uid_t kNobody = 65534;
+  // A folder the unprivileged caller can reach (the test root is private to root).
+  std::string folder = "/tmp/corvane-setuid-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  ::chmod(folder.c_str(), 0755);
+  const std::string elevate = folder + "/elevate";
+  std::filesystem::copy_file(CORVANE_SETUID_ELEVATE, elevate);
+  ASSERT_EQ(::chown(elevate.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(elevate.c_str(), 04755), 0);
+  const std::string program = folder + "/program";
+  std::ofstream(program) << "#!/bin/sh\nid -u > " << folder << "/program.uid\nsleep 3\n";
+  ::chmod(program.c_str(), 0755);
+
+  const pid_t caller = ::fork();
+  if (caller == 0) {
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+      ::_exit(2);
+    }
+    platform::SetElevationCommand(elevate);
+    ::_exit(platform::ShellExecuteExW({"runas", program, {program}}) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(caller, &status, 0), caller);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the start was not seen";
+  EXPECT_EQ(WaitForFile(folder + "/program.uid"), "0\n");
+  std::filesystem::remove_all(folder);
+}
+#endif
 
 }  // namespace

@@ -1,0 +1,29 @@
+#include "core/netenv/NetworkAdapterKind.h"
+
+#include <optional>
+
+#include "core/utils/CommonUtils.h"
+#include "platform/net/Adapters.h"
+
+namespace {
+
+std::optional<platform::Adapter> FindAdapter(const std::string& adapterName) {
+  for (platform::Adapter& adapter : platform::Adapters::List()) {
+    if (CommonUtils::WideToAnsi(CommonUtils::GuidToString(adapter.guid)) == adapterName) {
+      return adapter;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool IsEthernetAdapter(const std::string& adapterName) {
+  const std::optional<platform::Adapter> adapter = FindAdapter(adapterName);
+  return adapter && !adapter->wireless && adapter->hardwareAddress.size() == 6;
+}
+
+bool IsPhysicalAdapter(const std::string& adapterName) {
+  const std::optional<platform::Adapter> adapter = FindAdapter(adapterName);
+  return adapter && adapter->physical;
+}

@@ -1,0 +1,114 @@
+#include "core/startup/PhoneFeatures.h"
+
+#include <vector>
+
+#include "companions/LocalCommandLink.h"
+#include "companions/VNRemoteProtocolHandler.h"
+#include "core/gui/WidgetFactory.h"
+#include "core/notify/NotificationCenter.h"
+#include "core/notify/NotificationNames.h"
+#include "core/notify/Singleton.h"
+#include "media/ZLMirrorActionProcessor.h"
+#include "media/ZLRecorderActionProcessor.h"
+#include "phone/client/ClientProtocolHandler.h"
+#include "phone/commands/AirPlayProtocolHandler.h"
+#include "phone/commands/AndroidMirrorProtocolHandler.h"
+#include "phone/commands/AnnotationProtocolHandler.h"
+#include "phone/dispatch/PhoneFeatureRegistry.h"
+#include "phone/fileaction/ZLFileActionProcessor.h"
+#include "phone/filetransfer/FileServer.h"
+#include "phone/filetransfer/FileTransferProtocolHandler.h"
+#include "phone/input/InputProtocolHandler.h"
+#include "phone/network/NetworkController.h"
+#include "phone/vnslide/VNSlideProtocolHandler.h"
+#include "picture/BlackboardPictureWindow.h"
+#include "picture/HistoryPictureWindow.h"
+#include "picture/PictureViewerProtocolHandler.h"
+#include "picture/PictureWindow.h"
+#include "picture/ZLPictureShowHandler.h"
+#include "platform/log/Log.h"
+#include "presenter/AnnotationController.h"
+#include "presenter/LaserPenController.h"
+#include "presenter/MaskWindowController.h"
+#include "presenter/ScreenAnnotation.h"
+#include "presenter/ScreenMagnifier.h"
+#include "presenter/ZLPresenterActionProcessor.h"
+#include "presenter/ZLSpotlightHandler.h"
+
+namespace {
+
+// When the phone is gone, the modules it may have started stop in this order.
+enum StopPlace {
+  kNoStop = 0,
+  kFileTransfers,
+  kRecordings,
+  kSpotlight,
+  kLaserPen,
+  kMagnifier,
+  kAnnotation,
+  kAndroidMirror,
+  kAirPlay,
+  kPictureViewer,
+};
+
+struct Entry {
+  PhoneFeature* feature;
+  StopPlace place;
+};
+
+std::vector<Entry> Features() {
+  return {
+      {Singleton<ClientProtocolHandler>::Instance(), kNoStop},
+      {Singleton<InputProtocolHandler>::Instance(), kNoStop},
+      {Singleton<ZLMirrorActionProcessor>::Instance(), kNoStop},
+      {ZLPresenterActionProcessor::Instance(), kNoStop},
+      {Singleton<VNSlideProtocolHandler>::Instance(), kNoStop},
+      {ZLFileActionProcessor::GetInstance(), kNoStop},
+      {Singleton<AnnotationProtocolHandler>::Instance(), kAnnotation},
+      {Singleton<ZLRecorderActionProcessor>::Instance(), kRecordings},
+      {Singleton<ZLSpotlightHandler>::Instance(), kSpotlight},
+      {Singleton<ZLPictureShowHandler>::Instance(), kNoStop},
+      {Singleton<LaserPenController>::Instance(), kLaserPen},
+      {Singleton<ScreenMagnifier>::Instance(), kMagnifier},
+      {Singleton<MaskWindowController>::Instance(), kNoStop},
+      {Singleton<PictureViewerProtocolHandler>::Instance(), kPictureViewer},
+      {FileTransferProtocolHandler::GetInstance(), kFileTransfers},
+      {Singleton<AirPlayProtocolHandler>::Instance(), kAirPlay},
+      {Singleton<AndroidMirrorProtocolHandler>::Instance(), kAndroidMirror},
+      {Singleton<VNRemoteProtocolHandler>::Instance(), kNoStop},
+  };
+}
+
+}  // namespace
+
+bool PhoneFeatures::Join(PhoneFeatureRegistry& registry) {
+  for (const Entry& entry : Features()) {
+    if (!registry.Register(*entry.feature, entry.place)) {
+      return false;
+    }
+  }
+  AnnotationProtocolHandler* annotation = Singleton<AnnotationProtocolHandler>::Instance();
+  NotificationCenter::Instance()->AddObserver(kClientDisconnectedNotification, annotation);
+  Singleton<ClientProtocolHandler>::Instance()->SetCloseButtonSwitch([](bool shown) {
+    AnnotationController* controller = Singleton<AnnotationController>::Instance();
+    if (shown) {
+      controller->ShowCloseButton();
+    } else {
+      controller->HideCloseButton();
+    }
+  });
+
+  // Both live as long as the process, as the link does.
+  static FileServer* const fileServer = new FileServer();
+  static LocalCommandLink* const localCommands = new LocalCommandLink();
+  NetworkController* network = Singleton<NetworkController>::Instance();
+  network->AttachFileServer([] { return fileServer->Init(1); });
+  network->AttachLocalCommandPort(localCommands);
+  CLOG(INFO) << "phone features joined";
+  return true;
+}
+
+void PhoneFeatures::GiveWindowMakers() {
+  Singleton<WidgetFactory>::Instance()->SetWindowMakers(
+      WidgetFactory::MakersOf<PictureWindow, ScreenAnnotation, HistoryPictureWindow, BlackboardPictureWindow>());
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "core/thread/BlockingQueue.h"
+
+// The threads that drain a BlockingQueue, handing each item to the sink in the order it was
+// queued. Started and stopped by its owner's thread; the sink runs on the worker threads without
+// any lock held.
+template <class T>
+class QueueWorkers {
+ public:
+  using Sink = std::function<void(T& item)>;
+
+  QueueWorkers() = default;
+  ~QueueWorkers() { Stop(); }
+  QueueWorkers(const QueueWorkers&) = delete;
+  QueueWorkers& operator=(const QueueWorkers&) = delete;
+
+  void Start(BlockingQueue<T>* queue, int threadCount, Sink sink) {
+    queue_ = queue;
+    sink_ = std::move(sink);
+    for (int i = 0; i < threadCount; ++i) {
+      threads_.emplace_back([this] { Run(); });
+    }
+  }
+
+  // Stops the queue and joins the workers; items still waiting are dropped.
+  void Stop() {
+    if (queue_ != nullptr) {
+      queue_->Stop();
+    }
+    for (std::thread& thread : threads_) {
+      thread.join();
+    }
+    threads_.clear();
+  }
+
+ private:
+  void Run() {
+    T item;
+    // A waiting pop comes back empty only when the queue was stopped.
+    while (queue_->Pop(item, true)) {
+      sink_(item);
+      item = T();
+    }
+  }
+
+  BlockingQueue<T>* queue_ = nullptr;
+  Sink sink_;
+  std::vector<std::thread> threads_;
+};

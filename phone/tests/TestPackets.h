@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "phone/packet/CommandPacket.h"
+#include "phone/packet/ZLJsonPacket.h"
+
+// A packet as the worker builds it: raw bytes (type byte first), peer and local text.
+inline CommandPacket MakePacket(const std::vector<uint8_t>& bytes, const std::string& peer,
+                                const std::string& local = "10.0.0.1") {
+  CommandPacket packet(bytes.data(), static_cast<int32_t>(bytes.size()));
+  packet.SetPeerIp(Ipv4FromText(peer));
+  packet.SetLocalIp(Ipv4FromText(local));
+  return packet;
+}
+
+inline CommandPacket MakeJsonPacket(const std::string& text, const std::string& peer) {
+  std::vector<uint8_t> bytes{1};
+  bytes.insert(bytes.end(), text.begin(), text.end());
+  return MakePacket(bytes, peer);
+}

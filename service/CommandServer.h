@@ -1,0 +1,59 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "service/CommandContext.h"
+#include "service/CommandQueue.h"
+#include "service/CommandSocket.h"
+#include "service/DropLog.h"
+
+// The command port of the service: the receiving loop on the caller's (main) thread puts every
+// datagram of a trusted sender into the command queue, and the command thread runs them one after
+// the other in arrival order. The running flag ends both; the stop command, a termination signal
+// or the shut-down clear it.
+class CommandServer : public CommandContext {
+ public:
+  explicit CommandServer(uint16_t port);
+  CommandServer(const CommandServer&) = delete;
+  CommandServer& operator=(const CommandServer&) = delete;
+  // Stops and joins what still runs.
+  ~CommandServer() override;
+
+  // Start-up: the queue, then the command thread.
+  void CreateCommandQueue();
+  void StartCommandProcessThread();
+  // Binds the command socket; EnqueueCommandPacket does it when it was not done. False on failure.
+  bool Listen();
+  // The bound port (useful when 0 was asked for); 0 before Listen.
+  uint16_t Port() const { return socket_.Port(); }
+  // The receiving loop: returns when the running flag is cleared or the socket cannot be bound.
+  void EnqueueCommandPacket();
+
+  bool Running() const { return running_; }
+  // Datagrams the loop dropped: from strangers, too long, or past a full queue. Any thread.
+  uint64_t DroppedDatagrams() const { return drops_.Dropped(); }
+  // Clears the running flag and wakes both loops. Any thread; async-signal-safe.
+  void Stop();
+  void JoinCommandProcessThread();
+  // Drops the packets still waiting.
+  void DeleteCommandQueue();
+
+  // CommandContext, on the command thread.
+  void StopService() override;
+  bool IsTrustedReplyPort(uint16_t port) override;
+  bool SendReplyCommand(const std::string& text, uint16_t port) override;
+
+ private:
+  void CommandProcessThread();
+
+  const uint16_t port_;
+  std::atomic<bool> running_{true};
+  CommandSocket socket_;
+  std::unique_ptr<CommandQueue> queue_;
+  std::thread thread_;
+  DropLog drops_;
+};

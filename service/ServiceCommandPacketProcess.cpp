@@ -1,0 +1,125 @@
+// Running a packet: the byte commands and the JSON commands of the command port.
+#include <json/json.h>
+
+#include "phone/packet/JsonMembers.h"
+#include "phone/packet/JsonText.h"
+#include "platform/log/Log.h"
+#include "service/CommandContext.h"
+#include "service/ServiceCommandPacket.h"
+#include "service/devices/DeviceTool.h"
+#include "service/input/InputInjector.h"
+#include "service/update/ServiceUpdate.h"
+#include "service/windows/DesktopShell.h"
+#include "service/windows/WindowSwitchController.h"
+#include "service/wifi/SoftApLibrary.h"
+#include "service/wifi/WiFiControl.h"
+
+namespace {
+
+constexpr uint8_t kStopCommand = 0xFF;
+constexpr int kSwitchWindowCommand = 2;
+constexpr int kShowDesktopCommand = 6;
+
+enum Act { kWindowAct = 2, kHotspotStartAct = -2, kHotspotStopAct = -4, kEnableDevicesAct = -6 };
+
+bool IsServiceAct(int act) {
+  return act == kWindowAct || act == kHotspotStartAct || act == kHotspotStopAct || act == kEnableDevicesAct;
+}
+
+int RunWindowCommand(const ServiceCommandPacket& packet) {
+  int cmd = 0;
+  MemberInt(packet.Json(), "cmd", cmd);
+  if (cmd == kSwitchWindowCommand && packet.Key() == "switch_window") {
+    WindowSwitchController* controller = WindowSwitchController::Instance();
+    controller->Refresh();
+    controller->SwitchToNext();
+  } else if (cmd == kShowDesktopCommand && !DesktopShell::ShowDesktop()) {
+    CLOG(WARNING) << "Show desktop failed. Error code: " << -1;
+  }
+  return 0;
+}
+
+int StartHotspot(const ServiceCommandPacket& packet) {
+  WiFiControl::KillCompetingHotspotPrograms();
+  const Json::Value& share = packet.Json()["share"];
+  if (share.isBool() && share.asBool()) {
+    CS_AP_EnableICS();
+  } else {
+    CS_AP_DisableICS();
+  }
+  const int result = CS_AP_Run(packet.Ssid(), packet.Password());
+  if (result == 0) {
+    WiFiControl::SetHotspotStarted();
+  }
+  return result;
+}
+
+int EnableDevices(const ServiceCommandPacket& packet) {
+  const std::string tool = DeviceTool::DevtoolPath();
+  for (const std::string& id : DeviceTool::SplitString(packet.Hwid(), ";")) {
+    if (!id.empty() && !DeviceTool::RunDevtoolForDevice(tool, id)) {
+      return -1;
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+bool ServiceCommandPacket::ProcessBytePacket(CommandContext& context) const {
+  const uint8_t command = payload_[0];
+  if (command == kStopCommand) {
+    context.StopService();
+    return true;
+  }
+  switch (command & 0xF0) {
+    case 0x80:
+      ServiceUpdate::HandleStep();
+      break;
+    case 0x90:
+    case 0xA0:
+    case 0xB0:
+      InputInjector::Instance()->HandleByteCommand(*this);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+bool ServiceCommandPacket::ProcessJsonPacket(CommandContext& context) const {
+  int act = 0;
+  if (!MemberInt(json_, "act", act) || !IsServiceAct(act)) {
+    return true;
+  }
+  // A reply must reach our own program: a command whose answer would go elsewhere is not run.
+  int rport = 0;
+  if (!MemberInt(json_, "rport", rport) || rport < 1 || rport > 65535 ||
+      !context.IsTrustedReplyPort(static_cast<uint16_t>(rport))) {
+    CLOG(WARNING) << "act " << act << " without a reply port of ours, dropped";
+    return true;
+  }
+  CLOG(INFO) << "act " << act << " reply to " << rport;
+  int code = 0;
+  switch (act) {
+    case kWindowAct:
+      code = RunWindowCommand(*this);
+      break;
+    case kHotspotStartAct:
+      code = StartHotspot(*this);
+      break;
+    case kHotspotStopAct:
+      code = CS_AP_Stop();
+      break;
+    default:
+      code = EnableDevices(*this);
+      break;
+  }
+  Json::Value reply;
+  reply["code"] = code;
+  context.SendReplyCommand(StyledJson(reply), static_cast<uint16_t>(rport));
+  if (act == kHotspotStopAct && code == 0) {
+    WiFiControl::OnWiFiStopped();
+  }
+  return true;
+}

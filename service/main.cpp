@@ -1,0 +1,4 @@
+// The elevated service CorvaneService: no window, no arguments.
+#include "service/CorvaneService.h"
+
+int main() { return CorvaneService::Run(); }

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "service/CommandContext.h"
+#include "service/ServiceCommandPacket.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+// Records what the commands ask of the service; every port but kStrangerPort is ours.
+class RecordingContext : public CommandContext {
+ public:
+  static constexpr uint16_t kStrangerPort = 4444;
+
+  void StopService() override { ++stops; }
+  bool IsTrustedReplyPort(uint16_t port) override { return port != kStrangerPort; }
+  bool SendReplyCommand(const std::string& text, uint16_t port) override {
+    replies.emplace_back(text, port);
+    return true;
+  }
+
+  int stops = 0;
+  std::vector<std::pair<std::string, uint16_t>> replies;
+};
+
+std::string Reply(int code) { return "{\n   \"code\" : " + std::to_string(code) + "\n}\n"; }
+
+void RunJson(const std::string& text, RecordingContext& context) {
+  const std::string datagram = "\x01" + text;
+  const auto packet =
+      ServiceCommandPacket::FromDatagram(reinterpret_cast<const uint8_t*>(datagram.data()), datagram.size());
+  EXPECT_TRUE(packet->ProcessJsonPacket(context));
+}
+
+TEST(ServiceCommandProcessTest, JsonCommandsAnswerTheirCodeAtTheirReplyPort) {
+  const struct {
+    const char* json;
+    int code;
+  } cases[] = {
+      {R"({"act":2,"cmd":6,"rport":5000})", 0},
+      {R"({"act":2,"cmd":2,"key":"switch_window","rport":5000})", 0},
+      {R"({"act":2,"cmd":2,"key":"other","rport":5000})", 0},
+      {R"({"act":2,"cmd":9,"rport":5000})", 0},
+      {R"({"act":-6,"hwid":"","rport":5000})", 1},
+      {R"({"act":-6,"hwid":";;","rport":5000})", 1},
+      {R"({"act":-6,"rport":5000})", 1},
+      // Enabling a device is not available yet: the first id fails and ends the command.
+      {R"({"act":-6,"hwid":"A;;B","rport":5000})", -1},
+      // The soft access point is not available yet: the library's failure is the code.
+      {R"({"act":-2,"ssid":"room","password":"p4ss-Word","share":true,"rport":5000})", -1},
+      {R"({"act":-2,"ssid":1,"password":[],"share":"yes","rport":5000})", -1},
+      {R"({"act":-4,"rport":5000})", -1},
+      {R"({"act":2.0,"cmd":6,"rport":5000.0})", 0},
+  };
+  for (const auto& c : cases) {
+    RecordingContext context;
+    RunJson(c.json, context);
+    ASSERT_EQ(context.replies.size(), 1u) << c.json;
+    EXPECT_EQ(context.replies[0].first, Reply(c.code)) << c.json;
+    EXPECT_EQ(context.replies[0].second, 5000) << c.json;
+    EXPECT_EQ(context.stops, 0) << c.json;
+  }
+}
+
+TEST(ServiceCommandProcessTest, WhatIsNotACommandOfOursHasNoEffectAndNoReply) {
+  const char* const cases[] = {
+      R"({"act":7,"rport":5000})",
+      R"({"act":0,"rport":5000})",
+      R"({"rport":5000})",
+      R"({"act":"2","cmd":6,"rport":5000})",
+      R"({"act":1e30,"rport":5000})",
+      R"({"act":2,"cmd":6})",
+      R"({"act":2,"cmd":6,"rport":0})",
+      R"({"act":2,"cmd":6,"rport":-1})",
+      R"({"act":2,"cmd":6,"rport":65536})",
+      R"({"act":2,"cmd":6,"rport":1e30})",
+      R"({"act":2,"cmd":6,"rport":"5000"})",
+      R"({"act":-2,"ssid":"x","password":"y","rport":4444})",
+      R"([2,6])",
+      R"("act")",
+      R"(null)",
+      R"(not json)",
+  };
+  for (const char* json : cases) {
+    RecordingContext context;
+    RunJson(json, context);
+    EXPECT_TRUE(context.replies.empty()) << json;
+    EXPECT_EQ(context.stops, 0) << json;
+  }
+}
+
+TEST(ServiceCommandProcessTest, OnlyTheStopByteEndsTheServiceAndNoByteCommandIsAnswered) {
+  const struct {
+    std::vector<uint8_t> datagram;
+    int stops;
+  } cases[] = {
+      {{0x00, 0xFF}, 1}, {{0x00, 0x80}, 0}, {{0x00, 0x83}, 0}, {{0x00, 0xB0}, 0}, {{0x00, 0xC5}, 0},
+      {{0x00, 0xB1, 0x41}, 0}, {{0x00, 0x92}, 0}, {{0x00}, 0}, {{0x00, 0x7F}, 0},
+  };
+  for (const auto& c : cases) {
+    RecordingContext context;
+    const auto packet = ServiceCommandPacket::FromDatagram(c.datagram.data(), c.datagram.size());
+    EXPECT_TRUE(packet->ProcessBytePacket(context));
+    EXPECT_EQ(context.stops, c.stops) << static_cast<int>(c.datagram.back());
+    EXPECT_TRUE(context.replies.empty());
+  }
+}
+
+TEST(ServiceCommandProcessTest, TheHotspotPasswordNeverReachesTheLog) {
+  corvane::test::LogCapture log;
+  RecordingContext context;
+  RunJson(R"({"act":-2,"ssid":"room","password":"p4ss-Word","share":false,"rport":5000})", context);
+  ASSERT_EQ(context.replies.size(), 1u);
+  EXPECT_FALSE(log.Contains("p4ss-Word"));
+}
+
+}  // namespace

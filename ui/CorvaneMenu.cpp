@@ -1,0 +1,71 @@
+#include "ui/CorvaneMenu.h"
+
+#include "core/analytics/UserAnalyticsManager.h"
+#include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
+#include "platform/log/Log.h"
+#include "platform/shellopen/ShellOpener.h"
+#include "ui/MakerSite.h"
+
+namespace {
+
+// The type that shows the phone app's QR code; the other one shows the Klassora code.
+constexpr int kPhoneQRCodeType = 0;
+
+}  // namespace
+
+CorvaneMenu::CorvaneMenu(QWidget* parent)
+    : QMenu(parent),
+      settingAction_(addAction(QIcon(":/fixed/Resources/setting.png"), QString())),
+      aboutAction_(addAction(QIcon(":/fixed/Resources/about.png"), QString())),
+      helpAction_(addAction(QIcon(":/fixed/Resources/help.png"), QString())),
+      phoneQRCodeAction_(addAction(QIcon(":/fixed/Resources/switch_qrcode.png"), QString())),
+      klassoraQRCodeAction_(addAction(QIcon(":/fixed/Resources/switch_qrcode.png"), QString())) {
+  Retranslate();
+  // The menu offers the type that is not in use.
+  const bool phoneCodeShown = Singleton<ApplicationSetting>::Instance()->GetQRCodeType() == kPhoneQRCodeType;
+  phoneQRCodeAction_->setVisible(!phoneCodeShown);
+  klassoraQRCodeAction_->setVisible(phoneCodeShown);
+
+  connect(settingAction_, &QAction::triggered, this, &CorvaneMenu::settingClick);
+  connect(aboutAction_, &QAction::triggered, this, &CorvaneMenu::aboutClick);
+  connect(helpAction_, &QAction::triggered, this, &CorvaneMenu::helpClick);
+  connect(phoneQRCodeAction_, &QAction::triggered, this, &CorvaneMenu::onSwitchToNewQRCodeClicked);
+  connect(klassoraQRCodeAction_, &QAction::triggered, this, &CorvaneMenu::onSwitchToOldQRCodeClicked);
+
+  setWindowFlags(windowFlags() | Qt::Popup | Qt::FramelessWindowHint);
+  setAttribute(Qt::WA_TranslucentBackground);
+  // The border image draws the menu's shadow.
+  setStyleSheet(
+      "QMenu { border-image: url(:/fixed/Resources/menu_shadow.png) 7 3 3 3;"
+      " border-width: 7px 2px 6px 3px; color: white; padding: 6px 1px; }"
+      "QMenu::item { padding: 7px 30px; }"
+      "QMenu::icon { left: 8px; }"
+      "QMenu::item:selected { background-color: rgb(0, 150, 250); }");
+}
+
+void CorvaneMenu::Retranslate() {
+  settingAction_->setText(tr("Setting"));
+  aboutAction_->setText(tr("About"));
+  helpAction_->setText(tr("Help"));
+  phoneQRCodeAction_->setText(tr("Phone QR code"));
+  klassoraQRCodeAction_->setText(tr("Klassora QR code"));
+}
+
+void CorvaneMenu::helpClick() {
+  Singleton<UserAnalyticsManager>::Instance()->SendAboutOfficialWebsite();
+  CLOG(INFO) << "open " << MakerSite::kFaqPage;
+  platform::ShellOpener::Open(MakerSite::kFaqPage);
+}
+
+void CorvaneMenu::onSwitchToNewQRCodeClicked() {
+  emit switchToNewQRCodeClicked();
+  phoneQRCodeAction_->setVisible(false);
+  klassoraQRCodeAction_->setVisible(true);
+}
+
+void CorvaneMenu::onSwitchToOldQRCodeClicked() {
+  emit switchToOldQRCodeClicked();
+  phoneQRCodeAction_->setVisible(true);
+  klassoraQRCodeAction_->setVisible(false);
+}

@@ -1,0 +1,3 @@
+#include "ui/TavixCopyRightLabel.h"
+
+TavixCopyRightLabel::TavixCopyRightLabel(QWidget* parent, Qt::WindowFlags flags) : QLabel(parent, flags) {}

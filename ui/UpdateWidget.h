@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+
+// The body of the "Check Update" dialog: runs the update check while it is built, then offers
+// "Install" (which asks the elevated service to install the prepared update) or says the program
+// is up to date. A check still running when the wait ends leaves "Check Update..." and a button
+// that rejects the dialog; a later dialog reads the result. GUI thread only.
+class UpdateWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Hands byte commands to the elevated service; start-up sets the program's one sender.
+  using ServiceSender = std::function<void(const std::vector<uint8_t>& command)>;
+
+  explicit UpdateWidget(QWidget* parent);
+
+  static void SetServiceSender(ServiceSender sender);
+  void RequestServiceUpdate();
+
+ signals:
+  void okClicked();
+  void cancleClicked();
+
+ private slots:
+  void onPushButtonPressed();
+
+ private:
+  enum State { kChecking = 0, kUpdateAvailable = 1, kUpToDate = 2 };
+
+  void BuildForm();
+  void CheckUpdate();
+  void ShowState();
+
+  State state_ = kChecking;
+  QLabel* labelText_ = nullptr;
+  QPushButton* pushButton_ = nullptr;
+};

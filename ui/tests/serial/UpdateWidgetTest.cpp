@@ -1,0 +1,209 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "core/notify/Singleton.h"
+#include "core/tests/OffscreenApp.h"
+#include "core/update/VeskUpdateChecker.h"
+#include "core/update/VeskUpdateClientApi.h"
+#include "core/update/VeskUpdateManager.h"
+#include "core/utils/CommonUtils.h"
+#include "core/utils/VersionMarker.h"
+#include "phone/packet/CommandPacket.h"
+#include "phone/service/ServiceCommand.h"
+#include "ui/UpdateWidget.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The update service's answer: after `delay`, a downloaded package; or nothing until released.
+struct FakeService {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool hold = false;
+  std::chrono::milliseconds delay{0};
+  std::string packagePath;
+};
+
+FakeService& Fake() {
+  static FakeService fake;
+  return fake;
+}
+
+int Ok() { return 0; }
+int OkWithInfo(VU_UpdateInfo*) { return 0; }
+int OkWithText(VU_UpdateInfo*, const char*) { return 0; }
+int OkWithType(VU_UpdateInfo*, int) { return 0; }
+int OkWithContext(VU_Context*) { return 0; }
+VU_UpdateInfo* NewInfo() { return reinterpret_cast<VU_UpdateInfo*>(0x10); }
+VU_Context* NewContext(const char*) { return reinterpret_cast<VU_Context*>(0x20); }
+
+int Request(VU_Context*, VU_UpdateInfo*, char* path, int* packageType, char*) {
+  FakeService& fake = Fake();
+  std::unique_lock<std::mutex> lock(fake.mutex);
+  fake.released.wait_for(lock, fake.delay);
+  fake.released.wait(lock, [&] { return !fake.hold; });
+  if (fake.packagePath.empty()) {
+    return 0;
+  }
+  std::snprintf(path, 260, "%s", fake.packagePath.c_str());
+  *packageType = 1;
+  return 1;
+}
+
+const VeskUpdateClientApi kFakeApi = {Ok,         Ok,         NewInfo,    OkWithInfo, OkWithText, OkWithText,
+                                      OkWithText, OkWithType, OkWithText, OkWithText, NewContext, OkWithContext,
+                                      Request};
+
+// A UDP listener on the elevated service's port of this (private) network namespace.
+class ServicePort {
+ public:
+  ServicePort() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(kServiceCommandPort);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~ServicePort() { ::close(fd_); }
+  bool Bound() const { return bound_; }
+
+  // Every datagram that arrives within `wait`.
+  std::vector<std::vector<uint8_t>> Received(int waitMs) {
+    std::vector<std::vector<uint8_t>> datagrams;
+    pollfd ready{fd_, POLLIN, 0};
+    while (::poll(&ready, 1, waitMs) == 1) {
+      std::vector<uint8_t> bytes(1500);
+      const ssize_t count = ::recv(fd_, bytes.data(), bytes.size(), 0);
+      bytes.resize(count < 0 ? 0 : count);
+      datagrams.push_back(bytes);
+    }
+    return datagrams;
+  }
+
+ private:
+  int fd_;
+  bool bound_ = false;
+};
+
+// The update-info file beside the test programs is shared with the core tests: one at a time.
+class UpdateWidgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    corvane::test::OffscreenApp();
+    lockFd_ = ::open((CommonUtils::GetModuleDirectory() + "/VeskUpdateInfo.txt.test-lock").c_str(),
+                     O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lockFd_, 0);
+    ASSERT_EQ(::flock(lockFd_, LOCK_EX), 0);
+    VeskUpdateManager().ClearUpdateInfoFile();
+    VeskUpdateClientApi::SetForTesting(&kFakeApi);
+    UpdateWidget::SetServiceSender([](const std::vector<uint8_t>& command) {
+      ForwardByteCommandToService(CommandPacket(command.data(), static_cast<int32_t>(command.size())));
+    });
+  }
+
+  void TearDown() override {
+    {
+      std::lock_guard<std::mutex> lock(Fake().mutex);
+      Fake().hold = false;
+    }
+    Fake().released.notify_all();
+    // The check thread ends before the next case (or the process) goes on.
+    for (int i = 0; i < 500 && Singleton<VeskUpdateChecker>::Instance()->GetResult() == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    fs::remove(CommonUtils::ResolveModulePath("VeskUpdateInfo.txt"));
+    UpdateWidget::SetServiceSender(nullptr);
+    ::close(lockFd_);
+  }
+
+  // An installer of a version that is not the running program's, waiting in the download folder.
+  static std::string MakePackage() {
+    const fs::path folder = fs::path(VeskUpdateManager::DownloadDirectory()) / "appkey";
+    fs::create_directories(folder);
+    const std::string path = (folder / "package.deb").string();
+    std::ofstream(path, std::ios::binary) << "#!/bin/sh\nexit 0\n# " << CORVANE_VERSION_MARKER_PREFIX << "3.9.0.0"
+                                          << '\0' << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+  }
+
+  static QString Text(UpdateWidget& widget, const char* name) {
+    if (auto* label = widget.findChild<QLabel*>(name)) {
+      return label->text();
+    }
+    return widget.findChild<QPushButton*>(name)->text();
+  }
+
+  int lockFd_ = -1;
+};
+
+TEST_F(UpdateWidgetTest, AnUpdateFoundWhileWaitingIsOfferedAndInstallAsksTheServiceOnce) {
+  ServicePort service;
+  ASSERT_TRUE(service.Bound()) << "port 7989 is taken: run in a private network namespace";
+  {
+    std::lock_guard<std::mutex> lock(Fake().mutex);
+    Fake().delay = std::chrono::milliseconds(1200);  // the third poll sees it
+    Fake().packagePath = MakePackage();
+  }
+  const auto start = std::chrono::steady_clock::now();
+  UpdateWidget widget(nullptr);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(waited, std::chrono::milliseconds(4500));
+  EXPECT_EQ(Text(widget, "labelText"), "New version available, Would you like to upgrade to the latest version?");
+  EXPECT_EQ(Text(widget, "pushButton"), "Install");
+
+  QSignalSpy ok(&widget, &UpdateWidget::okClicked);
+  QTest::mousePress(widget.findChild<QPushButton*>("pushButton"), Qt::LeftButton);
+  EXPECT_EQ(ok.count(), 1);
+  const auto datagrams = service.Received(500);
+  ASSERT_EQ(datagrams.size(), 1u);
+  EXPECT_EQ(datagrams[0], (std::vector<uint8_t>{0x00, 0x80}));
+}
+
+TEST_F(UpdateWidgetTest, ACheckStillRunningIsNotReportedAsUpToDate) {
+  {
+    std::lock_guard<std::mutex> lock(Fake().mutex);
+    Fake().hold = true;
+    Fake().packagePath.clear();
+  }
+  UpdateWidget widget(nullptr);
+  EXPECT_EQ(Text(widget, "labelText"), "Check Update...");
+  QSignalSpy ok(&widget, &UpdateWidget::okClicked);
+  QSignalSpy cancel(&widget, &UpdateWidget::cancleClicked);
+  QTest::mousePress(widget.findChild<QPushButton*>("pushButton"), Qt::LeftButton);
+  EXPECT_EQ(ok.count(), 0);
+  EXPECT_EQ(cancel.count(), 1);
+}
+
+TEST_F(UpdateWidgetTest, NoUpdateSaysTheProgramIsUpToDate) {
+  {
+    std::lock_guard<std::mutex> lock(Fake().mutex);
+    Fake().packagePath.clear();
+  }
+  UpdateWidget widget(nullptr);
+  EXPECT_EQ(Text(widget, "labelText"), "The current version is the latest version!");
+  EXPECT_EQ(Text(widget, "pushButton"), "OK");
+  QSignalSpy ok(&widget, &UpdateWidget::okClicked);
+  QTest::mousePress(widget.findChild<QPushButton*>("pushButton"), Qt::LeftButton);
+  EXPECT_EQ(ok.count(), 1);
+}
+
+}  // namespace
