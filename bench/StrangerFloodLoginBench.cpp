@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "core/notify/Singleton.h"
 #include "bench/BenchRun.h"
+#include "core/notify/Singleton.h"
 #include "phone/client/ClientProtocolHandler.h"
 #include "phone/dispatch/PhoneFeature.h"
 #include "phone/dispatch/PhoneFeatureRegistry.h"
