@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "tests/support/TestRoot.h"
 
 namespace {
@@ -12,6 +14,9 @@ class TestRootEnvironment : public ::testing::Environment {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // glog reads the time zone at a thread's first log line; glibc sets it up lazily and without a
+  // lock, so it is set up here before any test starts threads.
+  tzset();
   corvane::test::EnterTestRoot();
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new TestRootEnvironment);
