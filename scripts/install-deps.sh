@@ -21,8 +21,9 @@ PACKAGES=(
   libswresample-dev libswscale-dev libx264-dev libjpeg-dev ffmpeg
   # desktop stand-ins: X11 capture and input, QR codes, device events
   libx11-dev libxext-dev libxtst-dev libqrencode-dev libudev-dev
-  # headless display and network namespaces for the tests
-  xvfb xauth iproute2
+  # headless display and network namespaces for the tests; a window manager and a focus reader
+  # for the window-activation tests
+  xvfb xauth iproute2 openbox xdotool
 )
 
 missing=()
