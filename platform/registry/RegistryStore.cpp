@@ -23,7 +23,8 @@ constexpr mode_t kValuesFileMode = 0644;
 
 // Eight hexadecimal digits, nothing else.
 std::optional<uint32_t> ParseDword(const std::string& text) {
-  if (text.size() != 8 || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; })) {
+  const auto isHexDigit = [](unsigned char c) { return std::isxdigit(c) != 0; };
+  if (text.size() != 8 || !std::all_of(text.begin(), text.end(), isHexDigit)) {
     return std::nullopt;
   }
   return static_cast<uint32_t>(std::stoul(text, nullptr, 16));
