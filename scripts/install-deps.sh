@@ -23,8 +23,9 @@ PACKAGES=(
   libx11-dev libxext-dev libxtst-dev libqrencode-dev libudev-dev
   # reads QR codes back in the tests
   zbar-tools
-  # headless display and network namespaces for the tests
-  xvfb xauth iproute2
+  # headless display and network namespaces for the tests; a window manager and a focus reader
+  # for the window-activation tests
+  xvfb xauth iproute2 openbox xdotool
 )
 
 missing=()

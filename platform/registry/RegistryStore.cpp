@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 
@@ -16,6 +18,31 @@ namespace fs = std::filesystem;
 
 constexpr char kValuesFile[] = "values.ini";
 constexpr char kValuesSection[] = "Values";
+constexpr char kDwordSection[] = "DwordValues";
+constexpr mode_t kValuesFileMode = 0644;
+
+// Eight hexadecimal digits, nothing else.
+std::optional<uint32_t> ParseDword(const std::string& text) {
+  const auto isHexDigit = [](unsigned char c) { return std::isxdigit(c) != 0; };
+  if (text.size() != 8 || !std::all_of(text.begin(), text.end(), isHexDigit)) {
+    return std::nullopt;
+  }
+  return static_cast<uint32_t>(std::stoul(text, nullptr, 16));
+}
+
+std::string FormatDword(uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof(text), "%08x", value);
+  return text;
+}
+
+// Writes the value into its type's section, then drops a value of the same name of the other type.
+bool WriteTyped(const std::string& folder, const char* section, const char* otherSection, const std::string& valueName,
+                const std::string& text) {
+  const std::string file = folder + "/" + kValuesFile;
+  return IniFile::WriteString(file, section, valueName, text, kValuesFileMode) &&
+         IniFile::DeleteKey(file, otherSection, valueName);
+}
 
 std::string RootFolder(RegistryRoot root) {
   switch (root) {
@@ -86,12 +113,34 @@ bool RegistryStore::ReadString(RegistryRoot root, const std::string& subKey, con
 bool RegistryStore::WriteString(RegistryRoot root, const std::string& subKey, const std::string& valueName,
                                 const std::string& value) {
   const std::string folder = KeyFolder(root, subKey, true);
-  return !folder.empty() && IniFile::WriteString(folder + "/" + kValuesFile, kValuesSection, valueName, value, 0644);
+  return !folder.empty() && WriteTyped(folder, kValuesSection, kDwordSection, valueName, value);
+}
+
+bool RegistryStore::ReadDword(RegistryRoot root, const std::string& subKey, const std::string& valueName,
+                              uint32_t& value) {
+  const std::string folder = KeyFolder(root, subKey, false);
+  std::string text;
+  if (folder.empty() || !IniFile::ReadString(folder + "/" + kValuesFile, kDwordSection, valueName, text)) {
+    return false;
+  }
+  const std::optional<uint32_t> number = ParseDword(text);
+  if (number) {
+    value = *number;
+  }
+  return number.has_value();
+}
+
+bool RegistryStore::WriteDword(RegistryRoot root, const std::string& subKey, const std::string& valueName,
+                               uint32_t value) {
+  const std::string folder = KeyFolder(root, subKey, true);
+  return !folder.empty() && WriteTyped(folder, kDwordSection, kValuesSection, valueName, FormatDword(value));
 }
 
 bool RegistryStore::DeleteValue(RegistryRoot root, const std::string& subKey, const std::string& valueName) {
   const std::string folder = KeyFolder(root, subKey, false);
-  return !folder.empty() && IniFile::DeleteKey(folder + "/" + kValuesFile, kValuesSection, valueName);
+  const std::string file = folder + "/" + kValuesFile;
+  return !folder.empty() && IniFile::DeleteKey(file, kValuesSection, valueName) &&
+         IniFile::DeleteKey(file, kDwordSection, valueName);
 }
 
 std::vector<std::string> RegistryStore::ListSubKeys(RegistryRoot root, const std::string& subKey) {

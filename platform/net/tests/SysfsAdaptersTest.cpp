@@ -4,36 +4,14 @@
 #include <fstream>
 
 #include "platform/net/Adapters.h"
+#include "tests/support/FakeSysfs.h"
 #include "tests/support/TestRoot.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A sysfs look-alike: class/net/<name> links to a device node under devices/.
-class FakeSysfs {
- public:
-  FakeSysfs() : root_(corvane::test::TestRoot() + "/sys") { fs::create_directories(root_ + "/class/net"); }
-  ~FakeSysfs() {
-    platform::Adapters::SetSysfsRootForTesting("");
-    platform::Adapters::SetRouteTableForTesting("");
-  }
-
-  // `devicePath` is below devices/, e.g. "virtual/net/veth0" or "pci0000:00/0000:00:03.0/net/eth0".
-  std::string Add(const std::string& name, const std::string& devicePath) {
-    const std::string node = root_ + "/devices/" + devicePath;
-    fs::create_directories(node);
-    std::ofstream(node + "/address") << "52:54:00:00:00:01\n";
-    std::ofstream(node + "/addr_len") << "6\n";
-    fs::create_directory_symlink(node, root_ + "/class/net/" + name);
-    return node;
-  }
-
-  void Use() { platform::Adapters::SetSysfsRootForTesting(root_ + "/class/net"); }
-
- private:
-  std::string root_;
-};
+using corvane::test::FakeSysfs;
 
 const platform::Adapter* Find(const std::vector<platform::Adapter>& adapters, const std::string& name) {
   for (const platform::Adapter& adapter : adapters) {
