@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 
 #include "tests/support/TestRoot.h"
@@ -14,8 +15,10 @@ class TestRootEnvironment : public ::testing::Environment {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // glog reads the time zone at a thread's first log line; glibc sets it up lazily and without a
-  // lock, so it is set up here before any test starts threads.
+  // glog works out the zone offset of every log line through mktime, which with TZ unset reads the
+  // zone again and replaces glibc's saved copy each time, under a lock ThreadSanitizer cannot see.
+  // Naming the default zone makes those calls read-only; the zone stays the machine's.
+  setenv("TZ", ":/etc/localtime", 0);
   tzset();
   corvane::test::EnterTestRoot();
   ::testing::InitGoogleTest(&argc, argv);

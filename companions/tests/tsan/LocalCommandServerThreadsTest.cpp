@@ -38,13 +38,20 @@ TEST(LocalCommandServerThreadsTest, RepliesPushesAndSessionChurnShareTheSessions
       }
     });
   }
+  // A peer that leaves with pushes unread resets its connection, and the server may then lose
+  // frames it had not read yet: a peer leaves only once everything sent so far is answered.
+  std::atomic<int> sent{0};
   std::vector<std::thread> peers;
   for (int p = 0; p < 4; ++p) {
-    peers.emplace_back([port] {
+    peers.emplace_back([port, &sent, &answered] {
       for (int round = 0; round < 5; ++round) {
         LocalPeer peer(port);
         for (int i = 0; i < 10; ++i) {
           peer.Send(107, "{}");
+        }
+        const int target = sent += 10;
+        for (int wait = 0; wait < 1000 && answered < target; ++wait) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         uint32_t id = 0;
         std::string data;
