@@ -249,8 +249,8 @@ void DispatchThroughQueue(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) {
       ReceivedPacket entry;
-      entry.peerText = "10.0.0.2";
-      entry.localText = "10.0.0.1";
+      entry.peerIp = Ipv4FromText("10.0.0.2");
+      entry.localIp = Ipv4FromText("10.0.0.1");
       entry.data.reset(new uint8_t[text.size() + 1]);
       entry.data[0] = 1;
       std::copy(text.begin(), text.end(), entry.data.get() + 1);

@@ -17,8 +17,8 @@ void PacketWorkerPool::Stop() { workers_.Stop(); }
 
 void PacketWorkerPool::Handle(ReceivedPacket& entry) {
   CommandPacket packet(entry.data.get(), entry.length);
-  packet.SetPeerIp(Ipv4FromText(entry.peerText));
-  packet.SetLocalIp(Ipv4FromText(entry.localText));
+  packet.SetPeerIp(entry.peerIp);
+  packet.SetLocalIp(entry.localIp);
   try {
     sink_(packet);
   } catch (const std::exception& error) {

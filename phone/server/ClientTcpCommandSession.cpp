@@ -1,5 +1,7 @@
 #include "phone/server/ClientTcpCommandSession.h"
 
+#include <arpa/inet.h>
+
 #include "phone/queue/ReceivedPacketQueue.h"
 #include "platform/log/Log.h"
 
@@ -79,8 +81,8 @@ void ClientTcpCommandSession::Deliver(std::shared_ptr<uint8_t[]> body, uint16_t 
     return;
   }
   ReceivedPacket entry;
-  entry.peerText = remote.address().to_v4().to_string();
-  entry.localText = local.address().to_v4().to_string();
+  entry.peerIp = htonl(remote.address().to_v4().to_uint());
+  entry.localIp = htonl(local.address().to_v4().to_uint());
   entry.data = std::move(body);
   entry.length = bodyLength;
   if (!queue_->Push(std::move(entry))) {

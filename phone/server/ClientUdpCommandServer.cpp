@@ -1,15 +1,11 @@
 #include "phone/server/ClientUdpCommandServer.h"
 
+#include <arpa/inet.h>
+
 #include <memory>
 
 #include "phone/queue/ReceivedPacketQueue.h"
 #include "platform/log/Log.h"
-
-namespace {
-
-const char kUdpLocalText[] = "0.0.0.0";
-
-}  // namespace
 
 ClientUdpCommandServer::ClientUdpCommandServer() : work_(io_.get_executor()), socket_(io_) {}
 
@@ -76,8 +72,8 @@ void ClientUdpCommandServer::StartReceive() {
           }
         } else if (sender->address().is_v4()) {
           ReceivedPacket entry;
-          entry.peerText = sender->address().to_v4().to_string();
-          entry.localText = kUdpLocalText;
+          // The datagram socket listens on every address: its local address reads as 0.0.0.0.
+          entry.peerIp = htonl(sender->address().to_v4().to_uint());
           entry.data = buffer;
           entry.length = static_cast<int32_t>(received);
           if (!queue_->Push(std::move(entry))) {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "phone/packet/CommandPacket.h"
 #include "phone/queue/ReceivedPacketQueue.h"
 #include "phone/server/ClientTcpCommandServer.h"
 #include "phone/tests/LoopbackPeer.h"
@@ -70,7 +71,7 @@ class CommandServerLimitsTest : public ::testing::Test {
     ReceivedPacket entry;
     for (int waited = 0; waited < 5000; waited += 10) {
       if (queue_.Pop(entry, false)) {
-        return entry.peerText == source;
+        return Ipv4ToText(entry.peerIp) == source;
       }
       std::this_thread::sleep_for(milliseconds(10));
     }

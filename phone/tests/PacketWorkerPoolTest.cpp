@@ -32,8 +32,8 @@ struct Seen {
 
 ReceivedPacket Entry(std::vector<uint8_t> bytes, const std::string& peer, const std::string& local) {
   ReceivedPacket entry;
-  entry.peerText = peer;
-  entry.localText = local;
+  entry.peerIp = Ipv4FromText(peer);
+  entry.localIp = Ipv4FromText(local);
   entry.data.reset(new uint8_t[bytes.size()]);
   std::copy(bytes.begin(), bytes.end(), entry.data.get());
   entry.length = static_cast<int32_t>(bytes.size());

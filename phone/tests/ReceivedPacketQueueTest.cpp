@@ -4,14 +4,14 @@
 #include <chrono>
 #include <thread>
 
+#include "phone/packet/CommandPacket.h"
 #include "phone/queue/ReceivedPacketQueue.h"
 
 namespace {
 
 ReceivedPacket Entry(uint8_t marker) {
   ReceivedPacket entry;
-  entry.peerText = "10.0.0.1";
-  entry.localText = "0.0.0.0";
+  entry.peerIp = Ipv4FromText("10.0.0.1");
   entry.data.reset(new uint8_t[1]{marker});
   entry.length = 1;
   return entry;
