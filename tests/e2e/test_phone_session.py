@@ -216,12 +216,33 @@ class SessionTest(unittest.TestCase):
                 with self.subTest(password=given):
                     self.assertEqual(self.log_in(password=given)["result"], "0")
                     self.assertNotIn("session", self.log_in(password=given))
-            self.phone.send_json({"act": 1, "cmd": 4})
-            info = self.phone.wait_for(is_act(1, 24))
-            self.assertEqual((info.json["need_password"], info.json["password"]), (1, "Secret"))
             self.assertEqual(self.log_in(password="Secret")["result"], "1")
             self.assertNotIn("Secret", HOST.log(),
                              "the password reached the log")
+        finally:
+            HOST.stop()
+            self.assertTrue(HOST.start())
+
+    def test_only_the_logged_in_phone_learns_the_password(self):
+        HOST.stop()
+        self.assertTrue(HOST.start(["--password", "Secret"]))
+        try:
+            with PhoneSimulator(NET.pc_ip, NET.stranger_ip) as stranger:
+                stranger.send_json({"act": 1, "cmd": 4})
+                info = stranger.wait_for(is_act(1, 24))
+                self.assertIsNotNone(info, "no answer before any login")
+                self.assertEqual(info.json["need_password"], 1)
+                self.assertNotIn("password", info.json, "the password went to a stranger")
+                self.assertEqual(self.log_in(password="Secret")["result"], "1")
+                stranger.send_json({"act": 1, "cmd": 4})
+                info = stranger.wait_for(is_act(1, 24))
+                self.assertIsNotNone(info, "no answer to a stranger beside a logged-in phone")
+                self.assertNotIn("password", info.json, "the password went to a stranger")
+            self.phone.drain(0.3)
+            self.phone.send_json({"act": 1, "cmd": 4})
+            info = self.phone.wait_for(is_act(1, 24))
+            self.assertIsNotNone(info)
+            self.assertEqual((info.json["need_password"], info.json["password"]), (1, "Secret"))
         finally:
             HOST.stop()
             self.assertTrue(HOST.start())
