@@ -173,10 +173,7 @@ bool SendServiceJsonCommand(Json::Value request, Json::Value& reply, uint16_t se
     // The text ends at the first zero byte, if any.
     const std::size_t length = ::strnlen(buffer.data(), static_cast<std::size_t>(received));
     Json::Value parsed;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(buffer.data(), buffer.data() + length, &parsed, &errors)) {
+    if (!ParseJsonText(buffer.data(), buffer.data() + length, parsed)) {
       CLOG(WARNING) << "the service's answer is not JSON";
       return false;
     }
