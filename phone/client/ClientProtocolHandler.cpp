@@ -241,10 +241,15 @@ void ClientProtocolHandler::SetHeartbeatTime(const ZLJsonPacket& packet) {
 }
 
 void ClientProtocolHandler::ReplyNotConnected(const std::string& peerIp, const std::string& localIp) {
+  // A stranger's address may accept nothing: the notice must not hold the packet worker, and
+  // a flood of refused packets (or of datagrams claiming others' addresses) draws few notices.
+  if (!strangerNotices_.Admit(peerIp)) {
+    return;
+  }
   Json::Value notice = Message(23);
   notice["code"] = kNoticeNotLoggedIn;
   notice["uid"] = PcGuid();
-  Network()->SendTcpJsonCommand(peerIp, ClientTcpCommandServer::kPort, StyledJson(notice), localIp);
+  Network()->AsynSendTcpJsonCommand(peerIp, ClientTcpCommandServer::kPort, StyledJson(notice), localIp);
 }
 
 void ClientProtocolHandler::SendDisconnectNotice() {

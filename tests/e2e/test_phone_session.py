@@ -268,6 +268,34 @@ class SessionTest(unittest.TestCase):
             HOST.stop()
             self.assertTrue(HOST.start())
 
+    def test_the_teacher_logs_in_while_a_stranger_floods_refused_commands_from_a_jammed_port(self):
+        # The stranger's 7991 takes no connection: its queue is full, so a connect there hangs.
+        jammed = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        jammed.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        jammed.bind((NET.stranger_ip, 7991))
+        jammed.listen(0)
+        fillers = []
+        try:
+            for _ in range(4):
+                filler = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+                filler.setblocking(False)
+                filler.connect_ex((NET.stranger_ip, 7991))
+                fillers.append(filler)
+            stranger = PhoneSimulator(NET.pc_ip, NET.stranger_ip)
+            for _ in range(30):
+                stranger.send_json({"act": 4, "cmd": 3})
+            start = time.monotonic()
+            answer = self.log_in()
+            elapsed = time.monotonic() - start
+            self.assertEqual(answer["result"], "1")
+            # Each notice waited for its connect on the worker, ahead of the login: 30 x 3 s.
+            self.assertLess(elapsed, 15, "the login waited behind the stranger's notices")
+            self.assertTrue(HOST.alive())
+        finally:
+            for sock in fillers:
+                sock.close()
+            jammed.close()
+
     def test_the_teacher_logs_in_while_a_stranger_holds_many_idle_connections(self):
         HOST.stop()
         self.assertTrue(HOST.start(descriptor_limit=256))
