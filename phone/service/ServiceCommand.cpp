@@ -143,7 +143,8 @@ bool SendServiceJsonCommand(Json::Value request, Json::Value& reply, uint16_t se
   request["rport"] = replyPort;
   const std::string text = StyledJson(request);
   CLOG(INFO) << "Send Udp Json Command:" << RedactedTextForLog(text);
-  if (!MaySendTo(servicePort) || !SendDatagram(socket, kJsonCommandKind, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+  if (!MaySendTo(servicePort) ||
+      !SendDatagram(socket, kJsonCommandKind, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
                     servicePort)) {
     return false;
   }

@@ -118,8 +118,13 @@ class SessionTest(unittest.TestCase):
         return answer.json
 
     def assert_refused(self, phone):
-        phone.send_json({"act": 4, "cmd": 3})
-        notice = phone.wait_for(is_act(1, 23))
+        # An address is told at most once a second: one told just before hears again after that.
+        notice = None
+        for wait in (1.5, 10):
+            phone.send_json({"act": 4, "cmd": 3})
+            notice = phone.wait_for(is_act(1, 23), timeout=wait)
+            if notice is not None:
+                break
         self.assertIsNotNone(notice, "a command after the session's end was not refused")
         self.assertEqual(notice.json["code"], 3)
 
