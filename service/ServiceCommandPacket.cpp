@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/utils/JsonTextReader.h"
 #include "phone/packet/JsonMembers.h"
 
 std::unique_ptr<ServiceCommandPacket> ServiceCommandPacket::FromDatagram(const uint8_t* data, std::size_t size) {
@@ -18,12 +19,8 @@ std::unique_ptr<ServiceCommandPacket> ServiceCommandPacket::FromDatagram(const u
     packet->kind_ = kJsonCommand;
     const char* text = reinterpret_cast<const char*>(packet->payload_.data());
     const std::size_t length = ::strnlen(text, kPayloadSize);
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = false;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value parsed;
-    std::string errors;
-    if (reader->parse(text, text + length, &parsed, &errors)) {
+    if (JsonTextReader::Parse(text, text + length, parsed)) {
       packet->json_ = std::move(parsed);
     }
   }

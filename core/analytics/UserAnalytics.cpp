@@ -5,13 +5,13 @@
 
 #include <chrono>
 #include <deque>
-#include <memory>
 #include <mutex>
 
 #include "core/analytics/AnalyticsCache.h"
 #include "core/analytics/AnalyticsHeader.h"
 #include "core/analytics/AnalyticsIdentity.h"
 #include "core/utils/CommonUtils.h"
+#include "core/utils/JsonTextReader.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -63,12 +63,7 @@ std::string WriteJson(const Json::Value& value) {
   return Json::writeString(builder, value);
 }
 
-bool ParseJson(const std::string& text, Json::Value& value) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
-}
+bool ParseJson(const std::string& text, Json::Value& value) { return JsonTextReader::Parse(text, value); }
 
 }  // namespace
 

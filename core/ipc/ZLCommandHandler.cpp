@@ -4,10 +4,10 @@
 #include <json/writer.h>
 
 #include <chrono>
-#include <memory>
 #include <thread>
 
 #include "core/utils/CommonUtils.h"
+#include "core/utils/JsonTextReader.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -66,11 +66,8 @@ bool ZLCommandHandler::GetResponse(Json::Value& value) {
     return true;
   }
   const char* begin = message.buffer.data();
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (!reader->parse(begin, begin + message.ContentLength(), &value, &errors)) {
-    CLOG(WARNING) << "reply is not JSON: " << errors;
+  if (!JsonTextReader::Parse(begin, begin + message.ContentLength(), value)) {
+    CLOG(WARNING) << "reply is not JSON";
   }
   return true;
 }

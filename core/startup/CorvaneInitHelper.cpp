@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 #include "companions/VNController.h"
@@ -15,6 +14,7 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
+#include "core/utils/JsonTextReader.h"
 #include "core/startup/PhoneFeatures.h"
 #include "phone/client/ClientController.h"
 #include "phone/dispatch/PhoneFeatureRegistry.h"
@@ -47,18 +47,17 @@ void CorvaneInitHelper::InitApplicationSetting() { Singleton<ApplicationSetting>
 
 std::string CorvaneInitHelper::ReadDistributionChannel() {
   std::string channel;
-  std::ifstream file(CommonUtils::ResolveModulePath(kPackageFile));
+  std::ifstream file(CommonUtils::ResolveModulePath(kPackageFile), std::ios::binary);
   if (file) {
-    Json::CharReaderBuilder builder;
+    // One byte past the reader's bound is enough to have an over-long file refused.
+    std::string text(JsonTextReader::kMaxBytes + 1, '\0');
+    file.read(&text[0], static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
     Json::Value root;
-    std::string errors;
-    try {
-      if (Json::parseFromStream(builder, file, &root, &errors) && root.isObject() &&
-          root["distribution_tag"].isString()) {
-        channel = root["distribution_tag"].asString();
-      }
-    } catch (const std::exception& error) {
-      CLOG(WARNING) << kPackageFile << " unreadable: " << error.what();
+    if (!JsonTextReader::Parse(text, root) || !root.isObject()) {
+      CLOG(WARNING) << kPackageFile << " unreadable";
+    } else if (root["distribution_tag"].isString()) {
+      channel = root["distribution_tag"].asString();
     }
   }
   return channel.empty() ? "development" : channel;

@@ -1,5 +1,7 @@
 #include "core/startup/ElevatedService.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -9,8 +11,27 @@
 #include "platform/log/Log.h"
 #include "platform/shellexec/ShellExecute.h"
 
+namespace {
+
+bool ServiceRuns() {
+  for (const platform::ProcessEntry& process : platform::Process::List()) {
+    if (ElevatedService::IsService(process)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ElevatedService::IsService(const platform::ProcessEntry& process) {
+  return process.pid != static_cast<uint32_t>(::getpid()) &&
+         platform::Process::SameExecutableName(process.exeName, kProgramName) &&
+         (process.owner == 0 || process.owner == ::geteuid());
+}
+
 bool ElevatedService::LaunchCorvaneService() {
-  if (CommonUtils::FindProcessIdByName(kProgramName) != 0) {
+  if (ServiceRuns()) {
     CLOG(INFO) << "Service is alive";
     return true;
   }
@@ -28,7 +49,7 @@ void ElevatedService::SendExitNotice(uint16_t port) {
   // The service shuts down in its own time; the next start of this program must not find it
   // still running and take it for its own.
   const auto deadline = std::chrono::steady_clock::now() + kExitWait;
-  while (CommonUtils::FindProcessIdByName(kProgramName) != 0) {
+  while (ServiceRuns()) {
     if (std::chrono::steady_clock::now() >= deadline) {
       CLOG(WARNING) << "the service still runs " << kExitWait.count() << " ms after the exit notice";
       return;

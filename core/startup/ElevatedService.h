@@ -3,12 +3,18 @@
 #include <chrono>
 #include <cstdint>
 
+#include "platform/process/Process.h"
+
 // The main program's side of the elevated service program "CorvaneService", which runs beside it
 // with administrator rights. Any thread.
 class ElevatedService {
  public:
   static constexpr char kProgramName[] = "CorvaneService";
   static constexpr uint16_t kCommandPort = 7989;
+
+  // Whether the process is the service: its name, run by root or by this program's user. Another
+  // local user could start a program of that name to be taken for it.
+  static bool IsService(const platform::ProcessEntry& process);
 
   // True when the service runs or was started through the elevation command; logs
   // "Start Service Fail" when it could not be started. Does not wait for the service.

@@ -1,7 +1,5 @@
 #include "core/startup/ServiceWatchdog.h"
 
-#include <unistd.h>
-
 #include <vector>
 
 #include "core/startup/ElevatedService.h"
@@ -19,9 +17,8 @@ ServiceState LookForService() {
   if (!platform::Process::TryList(processes)) {
     return ServiceState::kUnknown;
   }
-  const uint32_t self = static_cast<uint32_t>(::getpid());
   for (const platform::ProcessEntry& entry : processes) {
-    if (entry.pid != self && platform::Process::SameExecutableName(entry.exeName, ElevatedService::kProgramName)) {
+    if (ElevatedService::IsService(entry)) {
       return ServiceState::kRunning;
     }
   }

@@ -200,8 +200,11 @@ void ClientProtocolHandler::AnswerInformation(const ZLJsonPacket& packet) {
   answer["name"] = PcName();
   answer["ver"] = PcVersion();
   answer["need_password"] = password.empty() ? 0 : 1;
-  if (!password.empty()) {
-    // The phone's scan-to-connect flow fills the password in from here; the PC shows it on its own screen.
+  // Only the logged-in phone may learn the password: with it anyone could log in and replace that phone.
+  // Others learn only that one is set; the teacher reads it on the PC's screen.
+  ClientController* client = Client();
+  const bool loggedIn = client->IsClientConnected() && packet.PeerIpText() == client->GetClientIp();
+  if (!password.empty() && loggedIn) {
     answer["password"] = CommonUtils::WideToUtf8(password);
   }
   Network()->AsynSendTcpJsonCommand(packet.PeerIpText(), ClientTcpCommandServer::kPort, StyledJson(answer),
@@ -238,10 +241,15 @@ void ClientProtocolHandler::SetHeartbeatTime(const ZLJsonPacket& packet) {
 }
 
 void ClientProtocolHandler::ReplyNotConnected(const std::string& peerIp, const std::string& localIp) {
+  // A stranger's address may accept nothing: the notice must not hold the packet worker, and
+  // a flood of refused packets (or of datagrams claiming others' addresses) draws few notices.
+  if (!strangerNotices_.Admit(peerIp)) {
+    return;
+  }
   Json::Value notice = Message(23);
   notice["code"] = kNoticeNotLoggedIn;
   notice["uid"] = PcGuid();
-  Network()->SendTcpJsonCommand(peerIp, ClientTcpCommandServer::kPort, StyledJson(notice), localIp);
+  Network()->AsynSendTcpJsonCommand(peerIp, ClientTcpCommandServer::kPort, StyledJson(notice), localIp);
 }
 
 void ClientProtocolHandler::SendDisconnectNotice() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "phone/client/LoginThrottle.h"
+#include "phone/client/StrangerNoticeLimit.h"
 #include "phone/dispatch/PhoneFeature.h"
 
 class CommandPacket;
@@ -38,7 +39,8 @@ class ClientProtocolHandler : public PhoneFeature {
   void SetCloseButtonSwitch(CloseButtonSwitch closeButton);
 
   // Tells a sender that is not the logged-in phone to log in (code 3), over TCP to its port 7991
-  // from the local address its packet came in on.
+  // from the local address its packet came in on; asynchronously, at most once a second per
+  // address (StrangerNoticeLimit).
   void ReplyNotConnected(const std::string& peerIp, const std::string& localIp);
   // Tells the connected phone that the PC ends the session (code 2, with the session id).
   void SendDisconnectNotice();
@@ -56,6 +58,7 @@ class ClientProtocolHandler : public PhoneFeature {
 
   std::atomic<bool> locked_{false};
   LoginThrottle throttle_;
+  StrangerNoticeLimit strangerNotices_;
   std::mutex closeButtonMutex_;
   CloseButtonSwitch closeButton_;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/net/SocketAll.h"
+#include "phone/fileaction/FileDataHeader.h"
 #include "phone/fileaction/PhoneFilePath.h"
 #include "phone/fileaction/ProgressText.h"
 #include "phone/filetransfer/FileHelpers.h"
@@ -18,23 +19,11 @@
 #include "platform/log/Log.h"
 #include "platform/paths/FreeSpace.h"
 
-namespace {
-
-Json::Value ParseHeader(const std::string& header) {
-  Json::Value value;
-  if (!ParseJsonText(header, value) || !value.isObject()) {
-    return Json::Value(Json::objectValue);
-  }
-  return value;
-}
-
-}  // namespace
-
 bool ZLFileTransferManager::StartReceive(const std::string& header, const std::string& phoneIp,
                                          const std::string& localIp) {
   phoneIp_ = phoneIp;
   localIp_ = localIp;
-  const Json::Value value = ParseHeader(header);
+  const Json::Value value = FileDataHeader::Read(header);
   fileName_ = MemberText(value, "filename");
   const int64_t size = MemberInt64(value, "filesize");
   size_ = size > 0 ? static_cast<uint64_t>(size) : 0;
@@ -119,7 +108,7 @@ void ZLFileTransferManager::SendCompletion() {
 }
 
 void ZLFileTransferManager::DoPostFile(const std::string& header, int socket) {
-  const Json::Value value = ParseHeader(header);
+  const Json::Value value = FileDataHeader::Read(header);
   const int64_t start = MemberInt64(value, "startposition");
   size_ = start > 0 ? static_cast<uint64_t>(start) : 0;
   transmitID_ = MemberText(value, "transmitID");

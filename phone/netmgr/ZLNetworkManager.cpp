@@ -15,9 +15,9 @@
 
 #include "core/net/ListeningAcceptor.h"
 #include "core/net/SocketAll.h"
+#include "phone/fileaction/FileDataHeader.h"
 #include "phone/fileaction/ZLFileTransferManager.h"
 #include "phone/filetransfer/PhoneFileLink.h"
-#include "phone/packet/JsonText.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -28,14 +28,6 @@ std::string AddressText(const sockaddr_in& address) {
   return text;
 }
 
-int HeaderCommand(const std::string& header) {
-  Json::Value value;
-  int cmd = 0;
-  if (ParseJsonText(header, value) && value.isObject() && value["cmd"].isInt()) {
-    cmd = value["cmd"].asInt();
-  }
-  return cmd;
-}
 
 }  // namespace
 
@@ -132,7 +124,7 @@ void ZLNetworkManager::ServeFileData(ConnectionRecord record) {
     std::string header(length, '\0');
     if (ReceiveAll(socket, reinterpret_cast<uint8_t*>(&header[0]), length)) {
       ZLFileTransferManager manager;
-      const int cmd = HeaderCommand(header);
+      const int cmd = FileDataHeader::Command(FileDataHeader::Read(header));
       if (cmd == 1 && manager.StartReceive(header, record.phoneIp, record.localIp)) {
         std::vector<uint8_t> buffer(ZLFileTransferManager::kBlockSize);
         for (;;) {

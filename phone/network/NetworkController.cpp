@@ -180,7 +180,10 @@ bool NetworkController::AsynSendTcpCommand(const std::string& destination, uint1
   }
   const std::string sessionId = Singleton<ClientController>::Instance()->GetSessionId();
   try {
-    auto socket = std::make_shared<tcp::socket>(sendService_);
+    // The socket and its deadline share a strand, so that the deadline never closes the socket
+    // while the connect's completion uses it.
+    const auto strand = boost::asio::make_strand(sendService_);
+    auto socket = std::make_shared<tcp::socket>(strand);
     if (!OpenAndBind(*socket, tcp::v4(), local)) {
       return false;
     }
@@ -189,8 +192,17 @@ bool NetworkController::AsynSendTcpCommand(const std::string& destination, uint1
       CLOG(ERROR) << "bad destination " << destination;
       return false;
     }
+    // A peer that never answers the connect must not keep a descriptor for minutes.
+    auto deadline = std::make_shared<boost::asio::steady_timer>(strand, kConnectTimeout);
+    deadline->async_wait([socket](const boost::system::error_code& error) {
+      if (!error) {
+        boost::system::error_code ignored;
+        socket->close(ignored);
+      }
+    });
     socket->async_connect(tcp::endpoint(address, port),
-                          [this, socket, type, text, sessionId](const boost::system::error_code& error) {
+                          [this, socket, deadline, type, text, sessionId](const boost::system::error_code& error) {
+                            deadline->cancel();
                             HandleTcpConnect(error, socket, type, text, sessionId);
                           });
   } catch (const std::exception& error) {

@@ -1,6 +1,6 @@
 #include "phone/packet/JsonText.h"
 
-#include <memory>
+#include "core/utils/JsonTextReader.h"
 
 std::string StyledJson(const Json::Value& value) {
   Json::StyledWriter writer;
@@ -41,21 +41,10 @@ Json::Value RedactedPacketForLog(const Json::Value& value) {
 }
 
 bool ParseJsonText(const char* begin, const char* end, Json::Value& value) {
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  try {
-    if (reader->parse(begin, end, &value, nullptr)) {
-      return true;
-    }
-  } catch (const std::exception&) {
-  }
-  value = Json::Value();
-  return false;
+  return JsonTextReader::Parse(begin, end, value);
 }
 
-bool ParseJsonText(const std::string& text, Json::Value& value) {
-  return ParseJsonText(text.data(), text.data() + text.size(), value);
-}
+bool ParseJsonText(const std::string& text, Json::Value& value) { return JsonTextReader::Parse(text, value); }
 
 std::string RedactedTextForLog(const std::string& text) {
   if (text.find("password") == std::string::npos) {

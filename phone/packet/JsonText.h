@@ -6,8 +6,8 @@
 
 // JSON texts of the phone protocol.
 
-// The text parsed as JSON (comments allowed); false, with `value` null, when it is not JSON.
-// Never throws, however deep or broken the text.
+// The text parsed as JSON by the program's one bounded reader (JsonTextReader); false, with `value`
+// null, when it is not JSON, too long or too deep. Never throws.
 bool ParseJsonText(const char* begin, const char* end, Json::Value& value);
 bool ParseJsonText(const std::string& text, Json::Value& value);
 

@@ -1,9 +1,10 @@
 #include "phone/packet/ZLJsonPacket.h"
 
 #include <limits>
-#include <memory>
+#include <utility>
 
 #include "phone/packet/CommandPacket.h"
+#include "phone/packet/JsonText.h"
 
 ZLJsonPacket::ZLJsonPacket(Json::Value value, const CommandPacket& source)
     : value_(std::move(value)), peerIp_(source.GetPeerIp()), localIp_(source.GetLocalIp()) {}
@@ -33,18 +34,8 @@ Json::Value ZLJsonPacket::Parse(const uint8_t* text, int32_t length) {
   if (text == nullptr || length <= 0) {
     return value;
   }
-  Json::CharReaderBuilder builder;
-  builder["allowComments"] = true;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   const char* begin = reinterpret_cast<const char*>(text);
-  try {
-    if (!reader->parse(begin, begin + length, &value, nullptr)) {
-      value = Json::Value();
-    }
-  } catch (const std::exception&) {
-    // Nesting beyond the reader's depth limit throws; such text counts as not JSON.
-    value = Json::Value();
-  }
+  ParseJsonText(begin, begin + length, value);
   return value;
 }
 

@@ -16,8 +16,9 @@
 
 #include "phone/packet/CommandPacket.h"
 #include "phone/packet/JsonText.h"
-#include "platform/net/UdpPortOwner.h"
 #include "platform/log/Log.h"
+#include "platform/log/LogRateLimit.h"
+#include "platform/net/UdpPortOwner.h"
 
 namespace {
 
@@ -73,16 +74,31 @@ bool SendDatagram(const Socket& socket, uint8_t kind, const uint8_t* bytes, std:
   return true;
 }
 
+// Whether the socket bound at the port belongs to this user or root: only then is it the service.
+bool ServiceHoldsPort(uint16_t port) {
+  uid_t owner = 0;
+  return platform::UdpPortOwner(port, owner) && (owner == 0 || owner == ::geteuid());
+}
+
+// Before anything goes to the port: another local user could bind it first and read the phone's
+// key strokes. A port held by no one or by another user counts as no service.
+bool MaySendTo(uint16_t port) {
+  if (ServiceHoldsPort(port)) {
+    return true;
+  }
+  static platform::LogRateLimit limit(5, std::chrono::seconds(60));
+  uint64_t skipped = 0;
+  if (limit.Admit(skipped)) {
+    CLOG(WARNING) << "UDP 127.0.0.1:" << port << " is not held by this user or root: the service counts as "
+                  << "not running, nothing sent (" << skipped << " such lines left out)";
+  }
+  return false;
+}
+
 // Only the service's own socket, of this user or root on this machine, answers for it.
 bool IsServiceReply(const sockaddr_in& from, uint16_t servicePort) {
-  if (from.sin_addr.s_addr != htonl(INADDR_LOOPBACK) || ntohs(from.sin_port) != servicePort) {
-    return false;
-  }
-  uid_t owner = 0;
-  if (!platform::UdpPortOwner(ntohs(from.sin_port), owner)) {
-    return false;
-  }
-  return owner == 0 || owner == ::geteuid();
+  return from.sin_addr.s_addr == htonl(INADDR_LOOPBACK) && ntohs(from.sin_port) == servicePort &&
+         ServiceHoldsPort(servicePort);
 }
 
 }  // namespace
@@ -106,7 +122,7 @@ bool SendByteCommandToService(const uint8_t* bytes, std::size_t count, uint16_t 
   }
   CLOG(INFO) << "Send Udp Byte Command:" << hex;
   std::lock_guard<std::mutex> lock(mutex);
-  return port != 0 && SendDatagram(socket, kByteCommandKind, bytes, count, servicePort);
+  return port != 0 && MaySendTo(servicePort) && SendDatagram(socket, kByteCommandKind, bytes, count, servicePort);
 }
 
 bool SendServiceJsonCommand(Json::Value request, Json::Value& reply) {
@@ -127,7 +143,8 @@ bool SendServiceJsonCommand(Json::Value request, Json::Value& reply, uint16_t se
   request["rport"] = replyPort;
   const std::string text = StyledJson(request);
   CLOG(INFO) << "Send Udp Json Command:" << RedactedTextForLog(text);
-  if (!SendDatagram(socket, kJsonCommandKind, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+  if (!MaySendTo(servicePort) ||
+      !SendDatagram(socket, kJsonCommandKind, reinterpret_cast<const uint8_t*>(text.data()), text.size(),
                     servicePort)) {
     return false;
   }
@@ -173,10 +190,7 @@ bool SendServiceJsonCommand(Json::Value request, Json::Value& reply, uint16_t se
     // The text ends at the first zero byte, if any.
     const std::size_t length = ::strnlen(buffer.data(), static_cast<std::size_t>(received));
     Json::Value parsed;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(buffer.data(), buffer.data() + length, &parsed, &errors)) {
+    if (!ParseJsonText(buffer.data(), buffer.data() + length, parsed)) {
       CLOG(WARNING) << "the service's answer is not JSON";
       return false;
     }

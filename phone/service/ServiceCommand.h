@@ -11,7 +11,8 @@ class CommandPacket;
 // rights this program lacks. The service takes a datagram only from a socket of its user (or
 // root) that still exists when it looks the sender up, so byte commands leave from one socket on
 // 127.0.0.1 kept for the program's life, and a JSON command from the socket its answer comes to.
-// Any thread.
+// Nothing is sent unless the socket bound at the service's port belongs to this user or root:
+// otherwise the service counts as not running. Any thread.
 
 constexpr uint16_t kServiceCommandPort = 7989;
 constexpr std::chrono::milliseconds kServiceReplyTimeout{30000};

@@ -172,6 +172,34 @@ TEST_F(FileDataServerTest, HeadersOfNegativeOrUnfittingSizeWriteNothing) {
   EXPECT_EQ(Completions(), 0u);
 }
 
+TEST_F(FileDataServerTest, DeeplyNestedHeadersAreClosedAndReceptionsGoOn) {
+  WriteFile(folder_ / "n.bin", "0123");
+  WriteFile(folder_ / "n.bin.tmp", "0");
+  // A receive header whose members are all there, behind a nesting no phone sends.
+  std::string deepMember = Json::FastWriter().write(ReceiveHeader("n.bin", 4));
+  deepMember.erase(deepMember.find_last_of('}'));
+  deepMember += ",\"extra\":" + std::string(30000, '[') + std::string(30000, ']') + "}";
+  const std::string headers[] = {std::string(65535, '['), std::string(65535, '{'), deepMember};
+  for (const std::string& text : headers) {
+    ASSERT_LE(text.size(), 65535u);
+    const int fd = Connect();
+    std::vector<uint8_t> bytes{static_cast<uint8_t>(text.size() >> 8), static_cast<uint8_t>(text.size())};
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    bytes.insert(bytes.end(), {'a', 'b', 'c', 'd'});
+    loopback::SendAll(fd, bytes);
+    ::shutdown(fd, SHUT_WR);
+    EXPECT_TRUE(ClosedByPeer(fd)) << text.substr(0, 40);
+    ::close(fd);
+  }
+  EXPECT_EQ(ReadFile(folder_ / "n.bin"), "0123");
+  EXPECT_EQ(Completions(), 0u);
+  Upload(ReceiveHeader("n.bin", 4), "abcd", 4);
+  Sent done;
+  ASSERT_TRUE(WaitFor(5, 4, done));
+  EXPECT_EQ(ReadFile(folder_ / "n.bin"), "abcd");
+  EXPECT_EQ(Completions(), 1u);
+}
+
 TEST_F(FileDataServerTest, PieceThatCannotBeWrittenStopsWithoutCompletion) {
   // No prepared file: the reception cannot write and must not report success.
   const std::string data = RandomBytes(5000, 14);

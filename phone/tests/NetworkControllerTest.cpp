@@ -3,7 +3,10 @@
 #include <fcntl.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/notify/Singleton.h"
@@ -104,6 +107,49 @@ TEST_F(NetworkControllerTest, AConnectThatHangsIsGivenUpWithinTheBound) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(controller_.SendTcpJsonCommand("127.0.0.1", port, "{}", ""));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  for (int fd : fillers) {
+    ::close(fd);
+  }
+  ::close(full);
+}
+
+// Connections from this process to the port that are still waiting for their connect.
+int PendingConnects(uint16_t port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);
+  int count = 0;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    const std::size_t colon = remote.find(':');
+    if (colon != std::string::npos && std::stoul(remote.substr(colon + 1), nullptr, 16) == port && state == "02") {
+      ++count;
+    }
+  }
+  return count;
+}
+
+TEST_F(NetworkControllerTest, AnAsynchronousConnectThatHangsGivesUpItsSocket) {
+  uint16_t port = 0;
+  const int full = loopback::ListenTcp(port, 0);
+  std::vector<int> fillers;
+  for (int i = 0; i < 8; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    const sockaddr_in address = loopback::Address(port);
+    ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    fillers.push_back(fd);
+  }
+  controller_.StartSendService(1);
+  const int before = PendingConnects(port);
+  ASSERT_TRUE(controller_.AsynSendTcpJsonCommand("127.0.0.1", port, "{}", "127.0.0.1"));
+  EXPECT_EQ(PendingConnects(port), before + 1);
+  // The kernel alone would retry the connect for about two minutes.
+  for (int i = 0; i < 600 && PendingConnects(port) > before; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(PendingConnects(port), before) << "the send still holds its socket";
   for (int fd : fillers) {
     ::close(fd);
   }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,7 +81,10 @@ bool Process::TryList(std::vector<ProcessEntry>& entries) {
     errno = 0;
     std::string exe = ExecutableName(name);
     if (!exe.empty()) {
-      entries.push_back({static_cast<uint32_t>(std::stoul(name)), std::move(exe)});
+      struct stat info {};
+      // The kernel gives a process's /proc folder to the user the process runs as.
+      const uid_t owner = ::stat(("/proc/" + name).c_str(), &info) == 0 ? info.st_uid : static_cast<uid_t>(-1);
+      entries.push_back({static_cast<uint32_t>(std::stoul(name)), std::move(exe), owner});
     } else if (errno == EMFILE || errno == ENFILE) {
       complete = false;  // the process may be the one looked for
     }

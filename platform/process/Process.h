@@ -11,6 +11,7 @@ namespace platform {
 struct ProcessEntry {
   uint32_t pid = 0;
   std::string exeName;  // the executable's file name, e.g. "Corvane"
+  uid_t owner = static_cast<uid_t>(-1);  // the user it runs as; -1 when it could not be read
 };
 
 // Processes: the running list from /proc, start with an argument vector, timed wait, kill.

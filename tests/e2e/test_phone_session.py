@@ -118,8 +118,13 @@ class SessionTest(unittest.TestCase):
         return answer.json
 
     def assert_refused(self, phone):
-        phone.send_json({"act": 4, "cmd": 3})
-        notice = phone.wait_for(is_act(1, 23))
+        # An address is told at most once a second: one told just before hears again after that.
+        notice = None
+        for wait in (1.5, 10):
+            phone.send_json({"act": 4, "cmd": 3})
+            notice = phone.wait_for(is_act(1, 23), timeout=wait)
+            if notice is not None:
+                break
         self.assertIsNotNone(notice, "a command after the session's end was not refused")
         self.assertEqual(notice.json["code"], 3)
 
@@ -216,12 +221,33 @@ class SessionTest(unittest.TestCase):
                 with self.subTest(password=given):
                     self.assertEqual(self.log_in(password=given)["result"], "0")
                     self.assertNotIn("session", self.log_in(password=given))
-            self.phone.send_json({"act": 1, "cmd": 4})
-            info = self.phone.wait_for(is_act(1, 24))
-            self.assertEqual((info.json["need_password"], info.json["password"]), (1, "Secret"))
             self.assertEqual(self.log_in(password="Secret")["result"], "1")
             self.assertNotIn("Secret", HOST.log(),
                              "the password reached the log")
+        finally:
+            HOST.stop()
+            self.assertTrue(HOST.start())
+
+    def test_only_the_logged_in_phone_learns_the_password(self):
+        HOST.stop()
+        self.assertTrue(HOST.start(["--password", "Secret"]))
+        try:
+            with PhoneSimulator(NET.pc_ip, NET.stranger_ip) as stranger:
+                stranger.send_json({"act": 1, "cmd": 4})
+                info = stranger.wait_for(is_act(1, 24))
+                self.assertIsNotNone(info, "no answer before any login")
+                self.assertEqual(info.json["need_password"], 1)
+                self.assertNotIn("password", info.json, "the password went to a stranger")
+                self.assertEqual(self.log_in(password="Secret")["result"], "1")
+                stranger.send_json({"act": 1, "cmd": 4})
+                info = stranger.wait_for(is_act(1, 24))
+                self.assertIsNotNone(info, "no answer to a stranger beside a logged-in phone")
+                self.assertNotIn("password", info.json, "the password went to a stranger")
+            self.phone.drain(0.3)
+            self.phone.send_json({"act": 1, "cmd": 4})
+            info = self.phone.wait_for(is_act(1, 24))
+            self.assertIsNotNone(info)
+            self.assertEqual((info.json["need_password"], info.json["password"]), (1, "Secret"))
         finally:
             HOST.stop()
             self.assertTrue(HOST.start())
@@ -246,6 +272,34 @@ class SessionTest(unittest.TestCase):
         finally:
             HOST.stop()
             self.assertTrue(HOST.start())
+
+    def test_the_teacher_logs_in_while_a_stranger_floods_refused_commands_from_a_jammed_port(self):
+        # The stranger's 7991 takes no connection: its queue is full, so a connect there hangs.
+        jammed = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        jammed.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        jammed.bind((NET.stranger_ip, 7991))
+        jammed.listen(0)
+        fillers = []
+        try:
+            for _ in range(4):
+                filler = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+                filler.setblocking(False)
+                filler.connect_ex((NET.stranger_ip, 7991))
+                fillers.append(filler)
+            stranger = PhoneSimulator(NET.pc_ip, NET.stranger_ip)
+            for _ in range(30):
+                stranger.send_json({"act": 4, "cmd": 3})
+            start = time.monotonic()
+            answer = self.log_in()
+            elapsed = time.monotonic() - start
+            self.assertEqual(answer["result"], "1")
+            # Each notice waited for its connect on the worker, ahead of the login: 30 x 3 s.
+            self.assertLess(elapsed, 15, "the login waited behind the stranger's notices")
+            self.assertTrue(HOST.alive())
+        finally:
+            for sock in fillers:
+                sock.close()
+            jammed.close()
 
     def test_the_teacher_logs_in_while_a_stranger_holds_many_idle_connections(self):
         HOST.stop()

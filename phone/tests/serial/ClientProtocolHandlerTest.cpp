@@ -210,7 +210,7 @@ TEST_F(ClientProtocolHandlerTest, LockStateAndItsNotices) {
   EXPECT_EQ(NextTcp()["cmd"], 26);
 }
 
-TEST_F(ClientProtocolHandlerTest, InformationCarriesThePasswordOnlyWhenOneIsSet) {
+TEST_F(ClientProtocolHandlerTest, InformationCarriesThePasswordOnlyToTheLoggedInPhone) {
   Send(R"({"act":1,"cmd":4})");
   Json::Value info = NextTcp();
   EXPECT_EQ(info["need_password"], 0);
@@ -219,9 +219,13 @@ TEST_F(ClientProtocolHandlerTest, InformationCarriesThePasswordOnlyWhenOneIsSet)
   Send(R"({"act":1,"cmd":4})");
   info = NextTcp();
   EXPECT_EQ(info["need_password"], 1);
-  EXPECT_EQ(info["password"], "Pass 1");
+  EXPECT_FALSE(info.isMember("password")) << "the password went to a sender that is not logged in";
   EXPECT_EQ(LogIn("phone", R"(,"password":"pass 1")"), "0");
   EXPECT_EQ(LogIn("phone", R"(,"password":"Pass 1")"), "1");
+  Send(R"({"act":1,"cmd":4})");
+  info = NextTcp();
+  EXPECT_EQ(info["need_password"], 1);
+  EXPECT_EQ(info["password"], "Pass 1");
 }
 
 TEST_F(ClientProtocolHandlerTest, KickTellsThePhoneItsSessionEnded) {

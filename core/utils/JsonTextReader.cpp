@@ -1,0 +1,26 @@
+#include "core/utils/JsonTextReader.h"
+
+#include <memory>
+
+bool JsonTextReader::Parse(const char* begin, const char* end, Json::Value& value) {
+  value = Json::Value();
+  if (begin == nullptr || end < begin || static_cast<std::size_t>(end - begin) > kMaxBytes) {
+    return false;
+  }
+  Json::CharReaderBuilder builder;
+  builder["stackLimit"] = kMaxDepth;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  try {
+    if (reader->parse(begin, end, &value, nullptr)) {
+      return true;
+    }
+  } catch (const std::exception&) {
+    // The reader throws past its depth limit; such text counts as not JSON.
+  }
+  value = Json::Value();
+  return false;
+}
+
+bool JsonTextReader::Parse(const std::string& text, Json::Value& value) {
+  return Parse(text.data(), text.data() + text.size(), value);
+}
