@@ -92,25 +92,40 @@ TEST_F(NetworkControllerTest, AClosedPortFailsTheSynchronousSend) {
   EXPECT_FALSE(controller_.SendTcpJsonCommand("127.0.0.1", tcpPort_, "{}", ""));
 }
 
+// A listener whose accept queue is full: it drops further connection requests, like a phone gone
+// from the network.
+class JammedListener {
+ public:
+  JammedListener() : listener_(loopback::ListenTcp(port_, 0)) {
+    for (int i = 0; i < 8; ++i) {
+      const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      const sockaddr_in address = loopback::Address(port_);
+      ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+      fillers_.push_back(fd);
+    }
+  }
+  ~JammedListener() {
+    for (int fd : fillers_) {
+      ::close(fd);
+    }
+    ::close(listener_);
+  }
+  JammedListener(const JammedListener&) = delete;
+  JammedListener& operator=(const JammedListener&) = delete;
+
+  uint16_t Port() const { return port_; }
+
+ private:
+  uint16_t port_ = 0;
+  const int listener_;
+  std::vector<int> fillers_;
+};
+
 TEST_F(NetworkControllerTest, AConnectThatHangsIsGivenUpWithinTheBound) {
-  // A listener whose accept queue is full drops further connection requests, like a phone gone
-  // from the network.
-  uint16_t port = 0;
-  const int full = loopback::ListenTcp(port, 0);
-  std::vector<int> fillers;
-  for (int i = 0; i < 8; ++i) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    const sockaddr_in address = loopback::Address(port);
-    ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    fillers.push_back(fd);
-  }
+  const JammedListener jammed;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(controller_.SendTcpJsonCommand("127.0.0.1", port, "{}", ""));
+  EXPECT_FALSE(controller_.SendTcpJsonCommand("127.0.0.1", jammed.Port(), "{}", ""));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
-  for (int fd : fillers) {
-    ::close(fd);
-  }
-  ::close(full);
 }
 
 // Connections from this process to the port that are still waiting for their connect.
@@ -132,15 +147,8 @@ int PendingConnects(uint16_t port) {
 }
 
 TEST_F(NetworkControllerTest, AnAsynchronousConnectThatHangsGivesUpItsSocket) {
-  uint16_t port = 0;
-  const int full = loopback::ListenTcp(port, 0);
-  std::vector<int> fillers;
-  for (int i = 0; i < 8; ++i) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    const sockaddr_in address = loopback::Address(port);
-    ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    fillers.push_back(fd);
-  }
+  const JammedListener jammed;
+  const uint16_t port = jammed.Port();
   controller_.StartSendService(1);
   const int before = PendingConnects(port);
   ASSERT_TRUE(controller_.AsynSendTcpJsonCommand("127.0.0.1", port, "{}", "127.0.0.1"));
@@ -150,10 +158,6 @@ TEST_F(NetworkControllerTest, AnAsynchronousConnectThatHangsGivesUpItsSocket) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_EQ(PendingConnects(port), before) << "the send still holds its socket";
-  for (int fd : fillers) {
-    ::close(fd);
-  }
-  ::close(full);
 }
 
 TEST_F(NetworkControllerTest, UdpCommandsAreTheTypeByteThenTheBytes) {
