@@ -11,7 +11,8 @@ export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF
-cmake --build "$build_dir" -j"$(nproc)"
+jobs="${CORVANE_JOBS:-$(nproc)}"
+cmake --build "$build_dir" -j"$jobs"
 
 if [ -z "${DISPLAY:-}" ]; then
   display=":$((90 + RANDOM % 100))"

@@ -11,9 +11,10 @@ export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON \
       -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON
-cmake --build "$build_dir" -j"$(nproc)"
+jobs="${CORVANE_JOBS:-$(nproc)}"
+cmake --build "$build_dir" -j"$jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 300 "$@"
+ctest --test-dir "$build_dir" --output-on-failure -j"$jobs" --timeout 300 "$@"
