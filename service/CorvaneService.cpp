@@ -16,6 +16,7 @@
 #include "service/ServiceCrashReport.h"
 #include "service/checks/ServiceControl.h"
 #include "service/checks/StartupChecks.h"
+#include "service/input/InputInjector.h"
 #include "service/update/ServiceUpdate.h"
 #include "service/wifi/WiFiControl.h"
 
@@ -106,6 +107,7 @@ int CorvaneService::Run() {
   CLOG(INFO) << ">> UnInit UserAnalytics finished.";
   server.JoinCommandProcessThread();
   CLOG(INFO) << ">> CommandProcessThread joined.";
+  InputInjector::Instance()->ReleaseHeld();
   server.DeleteCommandQueue();
   RemoveTerminationSignals();
   instance.Close();

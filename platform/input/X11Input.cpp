@@ -5,9 +5,15 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
+#include "platform/input/VirtualKeyMap.h"
 #include "platform/input/X11Clipboard.h"
 #include "platform/log/Log.h"
 
@@ -18,23 +24,26 @@ namespace {
 // Keysyms above this are Unicode characters (X11's "U+" keysyms).
 constexpr KeySym kUnicodeKeysymBase = 0x1000000;
 
-KeySym VirtualKeyToKeysym(uint8_t virtualKey) {
-  if (virtualKey >= 'A' && virtualKey <= 'Z') {
-    return XK_a + (virtualKey - 'A');  // without Shift the key gives the small letter
-  }
-  if (virtualKey >= '0' && virtualKey <= '9') {
-    return XK_0 + (virtualKey - '0');
-  }
-  switch (virtualKey) {
-    case kVirtualKeyBack:
-      return XK_BackSpace;
-    case kVirtualKeyReturn:
-      return XK_Return;
-    case kVirtualKeyControl:
-      return XK_Control_L;
-    default:
-      return NoSymbol;
-  }
+// XTest's pointer buttons.
+constexpr unsigned kLeftButton = 1;
+constexpr unsigned kRightButton = 3;
+constexpr unsigned kWheelAwayButton = 4;
+constexpr unsigned kWheelTowardsButton = 5;
+
+// Without a display the next try waits this long, so a stream of input does not hammer the socket.
+constexpr auto kReconnectInterval = std::chrono::seconds(1);
+
+struct Area {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// 0..65535 across `size` pixels: 0 is the first pixel and 65535 the last.
+int Scale(int32_t value, int size) {
+  const int64_t clamped = std::min<int64_t>(std::max<int64_t>(value, 0), 65535);
+  return static_cast<int>(clamped * size / 65536);
 }
 
 bool IsHighSurrogate(uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -52,6 +61,11 @@ struct X11Input::Connection {
   std::map<KeySym, KeyCode> mapped;
   KeyCode lastUnicode = 0;
   uint16_t pendingHigh = 0;
+  int32_t wheelRest = 0;
+  bool randr = false;
+  std::chrono::steady_clock::time_point lastTry;
+  bool tried = false;
+  bool missingLogged = false;
 
   ~Connection() {
     if (display != nullptr) {
@@ -63,11 +77,21 @@ struct X11Input::Connection {
     if (display != nullptr) {
       return true;
     }
-    display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-      CLOG(WARNING) << "no X display";
+    const auto now = std::chrono::steady_clock::now();
+    if (tried && now - lastTry < kReconnectInterval) {
       return false;
     }
+    tried = true;
+    lastTry = now;
+    display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+      if (!missingLogged) {
+        CLOG(WARNING) << "no X display: input is dropped until one opens";
+        missingLogged = true;
+      }
+      return false;
+    }
+    missingLogged = false;
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
       CLOG(WARNING) << "the X server has no XTest extension";
@@ -76,7 +100,75 @@ struct X11Input::Connection {
       return false;
     }
     FindSpareKeyCodes();
+    int randrEvent = 0, randrError = 0, randrMajor = 0, randrMinor = 0;
+    randr = XRRQueryExtension(display, &randrEvent, &randrError) &&
+            XRRQueryVersion(display, &randrMajor, &randrMinor) &&
+            (randrMajor > 1 || (randrMajor == 1 && randrMinor >= 5));
+    CLOG(INFO) << "X display " << DisplayString(display) << " opened";
     return true;
+  }
+
+  // The primary monitor (XRandR's primary output), else the whole screen.
+  Area PrimaryArea() {
+    const int screen = DefaultScreen(display);
+    Area area{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+    if (!randr) {
+      return area;
+    }
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(display, RootWindow(display, screen), True, &count);
+    for (int i = 0; i < count; ++i) {
+      if (monitors[i].primary && monitors[i].width > 0 && monitors[i].height > 0) {
+        area = {monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+      }
+    }
+    if (monitors != nullptr) {
+      XRRFreeMonitors(monitors);
+    }
+    return area;
+  }
+
+  void Click(unsigned button, bool down) {
+    if (!XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime)) {
+      CLOG(WARNING) << "button " << button << " not injected";
+    }
+  }
+
+  void Mouse(uint32_t flags, int32_t dx, int32_t dy, int32_t data) {
+    if ((flags & kMouseEventMove) != 0) {
+      if ((flags & kMouseEventAbsolute) != 0) {
+        const Area area = PrimaryArea();
+        XTestFakeMotionEvent(display, DefaultScreen(display), area.x + Scale(dx, area.width),
+                             area.y + Scale(dy, area.height), CurrentTime);
+      } else {
+        XTestFakeRelativeMotionEvent(display, dx, dy, CurrentTime);
+      }
+    }
+    const struct {
+      uint32_t flag;
+      unsigned button;
+      bool down;
+    } buttons[] = {{kMouseEventLeftDown, kLeftButton, true},
+                   {kMouseEventLeftUp, kLeftButton, false},
+                   {kMouseEventRightDown, kRightButton, true},
+                   {kMouseEventRightUp, kRightButton, false}};
+    for (const auto& b : buttons) {
+      if ((flags & b.flag) != 0) {
+        Click(b.button, b.down);
+      }
+    }
+    if ((flags & kMouseEventWheel) != 0) {
+      // Kept in 64 bits: the rest is below one notch, the new amount any 32-bit value.
+      const int64_t total = static_cast<int64_t>(wheelRest) + data;
+      const int64_t notches = total / kWheelDelta;
+      wheelRest = static_cast<int32_t>(total - notches * kWheelDelta);
+      const unsigned button = notches > 0 ? kWheelAwayButton : kWheelTowardsButton;
+      for (int64_t i = 0; i < std::llabs(notches); ++i) {
+        Click(button, true);
+        Click(button, false);
+      }
+    }
+    XSync(display, False);
   }
 
   void FindSpareKeyCodes() {
@@ -185,10 +277,17 @@ void X11Input::KeybdEvent(uint8_t virtualKey, uint32_t flags) {
   if (!connection_->Open()) {
     return;
   }
-  const KeySym keysym = VirtualKeyToKeysym(virtualKey);
+  const KeySym keysym = VirtualKeyMap::Keysym(virtualKey);
   const KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(connection_->display, keysym);
   if (!connection_->Key(code, (flags & kKeyEventKeyUp) == 0)) {
     CLOG(WARNING) << "key " << static_cast<int>(virtualKey) << " not injected";
+  }
+}
+
+void X11Input::MouseEvent(uint32_t flags, int32_t dx, int32_t dy, int32_t data) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (connection_->Open()) {
+    connection_->Mouse(flags, dx, dy, data);
   }
 }
 
@@ -204,7 +303,7 @@ unsigned X11Input::SendInput(const std::vector<KeyEvent>& events) {
     if ((event.flags & kKeyEventUnicode) != 0) {
       done = connection_->Unicode(event.scanCode, down);
     } else {
-      const KeySym keysym = VirtualKeyToKeysym(static_cast<uint8_t>(event.virtualKey));
+      const KeySym keysym = VirtualKeyMap::Keysym(static_cast<uint8_t>(event.virtualKey));
       done = keysym != NoSymbol && connection_->Key(XKeysymToKeycode(connection_->display, keysym), down);
     }
     if (!done) {
