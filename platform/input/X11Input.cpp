@@ -3,14 +3,15 @@
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-
 #include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "platform/input/VirtualKeyMap.h"
@@ -40,6 +41,47 @@ struct Area {
   int height = 0;
 };
 
+// Xlib ends the process when a connection breaks (a logout, a restarted display) unless the
+// process-wide handler returns; it returns for the connections of this backend and hands every
+// other one to the handler that was there before. Never destroyed: connections close as late as
+// the process's exit.
+std::mutex& LostMutex() {
+  static std::mutex* mutex = new std::mutex;
+  return *mutex;
+}
+
+std::set<Display*>& OurDisplays() {
+  static std::set<Display*>* displays = new std::set<Display*>;
+  return *displays;
+}
+
+XIOErrorHandler& PreviousHandler() {
+  static XIOErrorHandler previous = nullptr;
+  return previous;
+}
+
+int OnIOError(Display* display) {
+  {
+    std::lock_guard<std::mutex> lock(LostMutex());
+    if (OurDisplays().count(display) != 0) {
+      return 0;
+    }
+  }
+  return PreviousHandler() != nullptr ? PreviousHandler()(display) : 0;
+}
+
+void WatchForLoss(Display* display) {
+  static std::once_flag installed;
+  std::call_once(installed, [] { PreviousHandler() = XSetIOErrorHandler(&OnIOError); });
+  std::lock_guard<std::mutex> lock(LostMutex());
+  OurDisplays().insert(display);
+}
+
+void StopWatching(Display* display) {
+  std::lock_guard<std::mutex> lock(LostMutex());
+  OurDisplays().erase(display);
+}
+
 // 0..65535 across `size` pixels: 0 is the first pixel and 65535 the last.
 int Scale(int32_t value, int size) {
   const int64_t clamped = std::min<int64_t>(std::max<int64_t>(value, 0), 65535);
@@ -66,11 +108,34 @@ struct X11Input::Connection {
   std::chrono::steady_clock::time_point lastTry;
   bool tried = false;
   bool missingLogged = false;
+  bool lost = false;
 
   ~Connection() {
     if (display != nullptr) {
       XCloseDisplay(display);
+      StopWatching(display);
     }
+  }
+
+  // A broken connection is given up, and a new one is tried later.
+  static void OnConnectionLost(Display*, void* self) { static_cast<Connection*>(self)->lost = true; }
+
+  void CloseIfLost() {
+    if (!lost) {
+      return;
+    }
+    CLOG(WARNING) << "X display lost: input is dropped until one opens";
+    XCloseDisplay(display);
+    StopWatching(display);
+    display = nullptr;
+    lost = false;
+    spares.clear();
+    nextSpare = 0;
+    mapped.clear();
+    lastUnicode = 0;
+    pendingHigh = 0;
+    missingLogged = true;
+    lastTry = std::chrono::steady_clock::now();
   }
 
   bool Open() {
@@ -92,10 +157,13 @@ struct X11Input::Connection {
       return false;
     }
     missingLogged = false;
+    WatchForLoss(display);
+    XSetIOErrorExitHandler(display, &Connection::OnConnectionLost, this);
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
       CLOG(WARNING) << "the X server has no XTest extension";
       XCloseDisplay(display);
+      StopWatching(display);
       display = nullptr;
       return false;
     }
@@ -117,7 +185,7 @@ struct X11Input::Connection {
     }
     int count = 0;
     XRRMonitorInfo* monitors = XRRGetMonitors(display, RootWindow(display, screen), True, &count);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; monitors != nullptr && i < count; ++i) {
       if (monitors[i].primary && monitors[i].width > 0 && monitors[i].height > 0) {
         area = {monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
       }
@@ -215,6 +283,19 @@ struct X11Input::Connection {
     return code;
   }
 
+  // The key that gives the keysym without a modifier; a spare key code mapped to it when the layout
+  // has it only behind one (the number pad's digits while Num Lock is off) or not at all.
+  KeyCode PlainKey(KeySym keysym) {
+    if (keysym == NoSymbol) {
+      return 0;
+    }
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    if (code != 0 && XkbKeycodeToKeysym(display, code, 0, 0) == keysym) {
+      return code;
+    }
+    return MapSpare(keysym);
+  }
+
   bool Key(KeyCode code, bool down) {
     if (code == 0 || !XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime)) {
       return false;
@@ -277,17 +358,18 @@ void X11Input::KeybdEvent(uint8_t virtualKey, uint32_t flags) {
   if (!connection_->Open()) {
     return;
   }
-  const KeySym keysym = VirtualKeyMap::Keysym(virtualKey);
-  const KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(connection_->display, keysym);
+  const KeyCode code = connection_->PlainKey(VirtualKeyMap::Keysym(virtualKey));
   if (!connection_->Key(code, (flags & kKeyEventKeyUp) == 0)) {
     CLOG(WARNING) << "key " << static_cast<int>(virtualKey) << " not injected";
   }
+  connection_->CloseIfLost();
 }
 
 void X11Input::MouseEvent(uint32_t flags, int32_t dx, int32_t dy, int32_t data) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (connection_->Open()) {
     connection_->Mouse(flags, dx, dy, data);
+    connection_->CloseIfLost();
   }
 }
 
@@ -304,13 +386,14 @@ unsigned X11Input::SendInput(const std::vector<KeyEvent>& events) {
       done = connection_->Unicode(event.scanCode, down);
     } else {
       const KeySym keysym = VirtualKeyMap::Keysym(static_cast<uint8_t>(event.virtualKey));
-      done = keysym != NoSymbol && connection_->Key(XKeysymToKeycode(connection_->display, keysym), down);
+      done = connection_->Key(connection_->PlainKey(keysym), down);
     }
-    if (!done) {
+    if (!done || connection_->lost) {
       break;
     }
     ++injected;
   }
+  connection_->CloseIfLost();
   return injected;
 }
 

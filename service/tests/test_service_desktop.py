@@ -2,7 +2,7 @@
 """The CorvaneService program on a private Xvfb of 1024 x 768: the phone's pointer, buttons and keys
 as a program on that screen sees them (xev, xdotool), keys left down released at the shut-down, and
 window switching and show desktop under openbox and without a window manager. Xvfb runs outside the
-test's namespaces; the service and everything else run in a network and PID namespace of their own.
+test's PID namespace; the service and everything else run in a network and PID namespace of their own.
 Needs root, Xvfb, openbox, xdotool, xev and xprop; skipped (exit 77) otherwise."""
 
 import os
@@ -19,7 +19,11 @@ TOOLS = ("/usr/bin/Xvfb", "/usr/bin/openbox", "/usr/bin/xdotool", "/usr/bin/xev"
 
 
 def run(*argv):
-    return subprocess.run(argv, capture_output=True, text=True, timeout=20).stdout
+    """The tool's output; empty when it fails or hangs."""
+    try:
+        return subprocess.run(argv, capture_output=True, text=True, timeout=20).stdout
+    except subprocess.TimeoutExpired:
+        return ""
 
 
 def pointer():
@@ -88,7 +92,9 @@ class DesktopTest(unittest.TestCase):
         self.assertTrue(self.service.wait_answering(self.client), self.service.log()[-4000:])
 
     def start_window_manager(self):
-        manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # A home of its own: openbox keeps state below it.
+        manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.service.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
         self.addCleanup(manager.wait)
         self.addCleanup(manager.terminate)
         self.assertTrue(program.wait_until(lambda: "window id #" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")))
@@ -110,8 +116,8 @@ class DesktopTest(unittest.TestCase):
                                         ("top-left corner", "A2 0000 0000", (0, 0))):
             with self.subTest(name):
                 self.send(command)
-                self.assertEqual(program.wait_until(lambda: pointer() == expected, timeout=10) and pointer(),
-                                 expected)
+                self.assertTrue(program.wait_until(lambda: pointer() == expected, timeout=10),
+                                "pointer at %s\n%s" % (pointer(), self.service.log()[-3000:]))
 
     def test_buttons_wheel_and_keys_reach_the_window_under_the_pointer_in_order(self):
         watcher = self.watcher()
@@ -143,8 +149,8 @@ class DesktopTest(unittest.TestCase):
 
     def test_switch_window_and_show_desktop_under_a_window_manager(self):
         self.start_window_manager()
-        windows = [self.watcher("W%d" % n).window for n in (1, 2, 3)]
-        self.assertEqual(windows, sorted(windows))
+        # Window ids come from the X server's client slots, so their order is found, not made.
+        windows = sorted(self.watcher("W%d" % n).window for n in (1, 2, 3))
         run("xdotool", "windowactivate", "--sync", str(windows[1]))
         self.start_service()
         for expected in (windows[2], windows[0]):
@@ -170,7 +176,7 @@ class DesktopTest(unittest.TestCase):
 
 
 def start_xvfb():
-    """A private Xvfb of 1024 x 768 in this PID namespace; (process, display)."""
+    """A private Xvfb of 1024 x 768; (process, display)."""
     read, write = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
                               pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -180,32 +186,42 @@ def start_xvfb():
     return server, ":" + number
 
 
+def rerun(stage, *prefix, **env):
+    """This script again, under `prefix`, at the next stage."""
+    environment = dict(os.environ, CORVANE_DESKTOP_TEST_STAGE=stage, **env)
+    return subprocess.run([*prefix, sys.executable, os.path.abspath(__file__), *sys.argv[1:]],
+                          env=environment).returncode
+
+
 def main():
     parser = program.argparse.ArgumentParser()
     parser.add_argument("--service", required=True)
     args, rest = parser.parse_known_args()
     program.SERVICE = os.path.abspath(args.service)
-    if os.geteuid() != 0:
-        print("SKIP: needs root for a network and PID namespace of its own")
-        return 77
-    missing = [tool for tool in TOOLS if not os.access(tool, os.X_OK)]
-    if missing:
-        print("SKIP: not installed: " + " ".join(missing))
-        return 77
-    if os.environ.get("CORVANE_SERVICE_TEST_NAMESPACE") != "1":
-        # Xvfb stays in the machine's PID namespace, where its lock file is seen by every other server.
+    stage = os.environ.get("CORVANE_DESKTOP_TEST_STAGE")
+    if stage is None:
+        if os.geteuid() != 0:
+            print("SKIP: needs root for a network and PID namespace of its own")
+            return 77
+        missing = [tool for tool in TOOLS if not os.access(tool, os.X_OK)]
+        if missing:
+            print("SKIP: not installed: " + " ".join(missing))
+            return 77
+        return rerun("network", "unshare", "--net")
+    if stage == "network":
+        # The X server lives in the test's network namespace, so that every client reaches it by its
+        # abstract socket there, which no server of another namespace can take over; and in the
+        # machine's PID namespace, where its lock file is seen by every other server.
+        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
         server, display = start_xvfb()
         try:
             if display == ":":
                 print("Xvfb did not start")
                 return 1
-            env = dict(os.environ, CORVANE_SERVICE_TEST_NAMESPACE="1", DISPLAY=display)
-            return subprocess.run(["unshare", "--net", "--pid", "--fork", "--mount-proc", sys.executable,
-                                   os.path.abspath(__file__), *sys.argv[1:]], env=env).returncode
+            return rerun("tests", "unshare", "--pid", "--fork", "--mount-proc", DISPLAY=display)
         finally:
             server.send_signal(signal.SIGTERM)
             server.wait()
-    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
     result = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
     return 0 if result.result.wasSuccessful() else 1
 

@@ -143,7 +143,7 @@ TEST_F(X11MouseTest, KeysOfTheWholeKeyboardTypeTheirSymbols) {
     uint8_t virtualKey;
     const char* typed;
   } cases[] = {{0x1B, "\x1b"}, {0x09, "\t"}, {0x20, " "}, {0x25, "Left"}, {0x28, "Down"}, {0x21, "Prior"},
-               {0x23, "End"}, {0x2E, "\x7f"}, {0x70, "F1"}, {0x7B, "F12"}, {0x60, "KP_Insert"},
+               {0x23, "End"}, {0x2E, "\x7f"}, {0x70, "F1"}, {0x7B, "F12"}, {0x60, "0"}, {0x69, "9"}, {0x7C, "F13"}, {0x87, "F24"},
                {0x6B, "+"}, {0xBC, ","}, {0xBF, "/"}, {0xDE, "'"}, {0x5B, "Super_L"},
                {0xAD, "XF86AudioMute"}, {0xB3, "XF86AudioPlay"}};
   std::vector<std::string> expected;
@@ -163,6 +163,35 @@ TEST_F(X11MouseTest, ShiftHeldFirstMakesACapital) {
   Input::KeybdEvent('A', kKeyEventKeyUp);
   Input::KeybdEvent(0x10, kKeyEventKeyUp);
   EXPECT_EQ(watcher_->Events(3), (std::vector<std::string>{"a", "Shift_L", "A"}));
+}
+
+// Where the pointer of the current display is; (-1, -1) without one.
+std::pair<int, int> PointerOfDisplay() {
+  Watcher watcher;
+  return watcher.Ok() ? watcher.Pointer() : std::make_pair(-1, -1);
+}
+
+TEST(X11MouseServerLossTest, ALostServerDropsInputAndANewOneIsTakenLater) {
+  if (!corvane::test::XvfbDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  auto first = std::make_unique<corvane::test::XvfbDisplay>();
+  ASSERT_TRUE(first->Start("1024x768"));
+  X11Input input;
+  input.MouseEvent(kMouseEventMove | kMouseEventAbsolute, 0, 0, 0);
+  first.reset();  // the session's X server ends under the open connection
+  input.MouseEvent(kMouseEventMove | kMouseEventAbsolute, 0x8000, 0x8000, 0);
+  input.KeybdEvent('A', 0);
+  input.KeybdEvent('A', kKeyEventKeyUp);
+
+  corvane::test::XvfbDisplay second;
+  ASSERT_TRUE(second.Start("1024x768"));
+  // A new connection is tried at most once a second: bounded retries until the move lands.
+  bool landed = false;
+  for (int attempt = 0; attempt < 100 && !landed; ++attempt) {
+    input.MouseEvent(kMouseEventMove | kMouseEventAbsolute, 0x4000, 0x4000, 0);
+    landed = PointerOfDisplay() == std::make_pair(256, 192);
+    if (!landed) ::poll(nullptr, 0, 100);
+  }
+  EXPECT_TRUE(landed);
 }
 
 TEST(X11MouseWithoutDisplayTest, DropsTheInput) {
