@@ -158,11 +158,15 @@ class DesktopTest(unittest.TestCase):
             self.assertEqual(self.client.receive()[0], program.styled(0))
             self.assertEqual(program.wait_until(lambda: active_window() == expected, timeout=10) and active_window(),
                              expected)
+        visible = lambda: run("xdotool", "search", "--onlyvisible", "--name", "^W[123]$").split()  # noqa: E731
+        self.assertEqual(len(visible()), 3)
         for ask in (1, 2):
             self.client.send_json({"act": 2, "cmd": 6, "rport": self.client.port})
             self.assertEqual(self.client.receive()[0], program.styled(0))
             self.assertTrue(program.wait_until(lambda: run("xprop", "-root", "_NET_SHOWING_DESKTOP").strip().
                                                endswith("= 1"), timeout=10), "after asking %d times" % ask)
+            # What a person sees: none of the windows is on the screen any more.
+            self.assertTrue(program.wait_until(lambda: not visible(), timeout=10))
 
     def test_without_window_manager_both_reply_zero_and_say_why(self):
         self.watcher("W1")

@@ -143,7 +143,8 @@ TEST_F(X11MouseTest, KeysOfTheWholeKeyboardTypeTheirSymbols) {
     uint8_t virtualKey;
     const char* typed;
   } cases[] = {{0x1B, "\x1b"}, {0x09, "\t"}, {0x20, " "}, {0x25, "Left"}, {0x28, "Down"}, {0x21, "Prior"},
-               {0x23, "End"}, {0x2E, "\x7f"}, {0x70, "F1"}, {0x7B, "F12"}, {0x60, "0"}, {0x69, "9"}, {0x7C, "F13"}, {0x87, "F24"},
+               {0x23, "End"}, {0x2E, "\x7f"}, {0x70, "F1"}, {0x7B, "F12"}, {0x7C, "F13"}, {0x87, "F24"},
+               {0x60, "0"}, {0x69, "9"},
                {0x6B, "+"}, {0xBC, ","}, {0xBF, "/"}, {0xDE, "'"}, {0x5B, "Super_L"},
                {0xAD, "XF86AudioMute"}, {0xB3, "XF86AudioPlay"}};
   std::vector<std::string> expected;
