@@ -1,5 +1,6 @@
 #include "platform/softap/NetworkManagerSoftAp.h"
 
+#include <cctype>
 #include <chrono>
 #include <sstream>
 

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/log/Log.h"
 #include "platform/net/CommandOutput.h"
@@ -32,7 +31,12 @@ std::string SoftApFirewall::Ruleset(const std::string& interfaceName) {
 
 bool SoftApFirewall::BlockForwarding(const std::string& interfaceName) {
   Remove();
-  std::string path = (std::filesystem::temp_directory_path() / "corvane-softap-XXXXXX").string();
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  if (error) {
+    folder = "/tmp";
+  }
+  std::string path = (folder / "corvane-softap-XXXXXX").string();
   const int fd = ::mkstemp(path.data());
   if (fd < 0) {
     CLOG(ERROR) << "no file for the ruleset";

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/log/Log.h"
@@ -11,7 +12,11 @@ namespace platform {
 
 SoftApPasswordFile::SoftApPasswordFile(const std::string& password) {
   std::error_code error;
-  std::string path = (std::filesystem::temp_directory_path(error) / "corvane-softap-XXXXXX").string();
+  std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  if (error) {
+    folder = "/tmp";
+  }
+  std::string path = (folder / "corvane-softap-XXXXXX").string();
   const int fd = ::mkstemp(path.data());  // 0600, a name nobody could foresee
   if (fd < 0) {
     CLOG(ERROR) << "cannot create a password file in " << path;
