@@ -25,6 +25,10 @@ bool AcceptableId(const std::string& id) {
 // Runs the tool once and waits until the earlier of its own limit and the command's deadline.
 bool RunTool(const std::string& path, const std::vector<std::string>& arguments,
              DeviceTool::Clock::time_point commandDeadline) {
+  if (DeviceTool::Clock::now() >= commandDeadline) {
+    CLOG(WARNING) << "no time left for the device tool (" << arguments[0] << ")";
+    return false;
+  }
   pid_t pid = 0;
   if (!platform::Process::Start(path, arguments, pid)) {
     CLOG(WARNING) << "cannot start " << path;

@@ -1,6 +1,7 @@
 // Act -6 against the stand-in device tool (tests/fakes/devtool.py) and a simulated device table.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +105,15 @@ TEST_F(DeviceEnablingTest, AHangingToolIsEndedAndItsIdFails) {
   std::ofstream(folder_ + "/hang").close();
   EXPECT_EQ(Enable("USB\\\\VID_1234;PCI\\\\VEN_8086"), Reply(-1));
   EXPECT_EQ(Calls(), "enable\tUSB\\VID_1234\n") << "the update run and the second id must not follow";
+}
+
+TEST_F(DeviceEnablingTest, NoToolStartsOnceTheCommandsTimeIsUsedUp) {
+  Table("USB\\VID_1234&PID_0001 ok\n");
+  const std::string tool = std::string(CORVANE_SOURCE_DIR) + "/tests/fakes/devtool.py";
+  EXPECT_FALSE(DeviceTool::RunDevtoolForDevice(tool, "USB\\VID_1234", DeviceTool::Clock::now()));
+  EXPECT_EQ(Calls(), "");
+  EXPECT_TRUE(
+      DeviceTool::RunDevtoolForDevice(tool, "USB\\VID_1234", DeviceTool::Clock::now() + std::chrono::seconds(20)));
 }
 
 TEST(DeviceToolPathTest, TheToolFolderFollowsTheMachine) {
