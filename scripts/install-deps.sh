@@ -26,6 +26,7 @@ PACKAGES=(
   # headless display and network namespaces for the tests; a window manager and a focus reader
   # for the window-activation tests
   xvfb xauth iproute2 openbox xdotool
+  xcompmgr  # compositing on the headless display, for the screen annotation tests
 )
 
 missing=()
