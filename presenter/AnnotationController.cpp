@@ -55,9 +55,7 @@ AnnotationController::Sources AnnotationController::Sources::Product() {
 
 AnnotationController::AnnotationController() : AnnotationController(Sources::Product()) {}
 
-AnnotationController::AnnotationController(Sources sources) : sources_(std::move(sources)) {
-  qRegisterMetaType<uint>("uint");
-}
+AnnotationController::AnnotationController(Sources sources) : sources_(std::move(sources)) {}
 
 PhoneLink& AnnotationController::Phone() const {
   PhoneLink* link = phone_.load();

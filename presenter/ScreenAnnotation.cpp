@@ -266,7 +266,9 @@ void ScreenAnnotation::UpdateInputShape() {
   }
   const uintptr_t window = static_cast<uintptr_t>(winId());
   if (!transparentBackground_) {
-    platform::inputshape::WindowInputShape::SetWhole(window);
+    if (!inputShapeWhole_) {
+      inputShapeWhole_ = platform::inputshape::WindowInputShape::SetWhole(window);
+    }
     return;
   }
   std::vector<RECT> rects = InkRegion::Rects(engine_.Canvas());
@@ -275,4 +277,5 @@ void ScreenAnnotation::UpdateInputShape() {
     rects.push_back(bar);
   }
   platform::inputshape::WindowInputShape::SetRects(window, rects);
+  inputShapeWhole_ = false;
 }

@@ -22,7 +22,7 @@ class ScreenAnnotation : public QWidget {
  public:
   ScreenAnnotation();
 
-  // The engine, for hosts' tests and the controller's window checks.
+  // What the window draws and shows, for tests.
   const AnnotationPlugin& Engine() const { return engine_; }
   int CurrentPage() const { return currentPage_; }
 
@@ -77,5 +77,7 @@ class ScreenAnnotation : public QWidget {
   int currentPage_ = 0;
   bool transparentBackground_ = false;
   bool closeAccepted_ = false;
+  // An X window takes the mouse everywhere until it is shaped.
+  bool inputShapeWhole_ = true;
   AnnotationPageStacks pageStacks_;
 };

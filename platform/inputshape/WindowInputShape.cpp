@@ -20,16 +20,22 @@ int KeepGoing(Display*, XErrorEvent* error) {
   return 0;
 }
 
+// Closes the connection and gives the process its previous error handler back.
 struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
+  XErrorHandler previous = nullptr;
+  void operator()(Display* display) const {
+    XCloseDisplay(display);
+    XSetErrorHandler(previous);
+  }
 };
 using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
 DisplayPtr OpenWithShape() {
-  XSetErrorHandler(KeepGoing);
+  const XErrorHandler previous = XSetErrorHandler(KeepGoing);
   t_failed = false;
-  DisplayPtr display(XOpenDisplay(nullptr));
+  DisplayPtr display(XOpenDisplay(nullptr), DisplayCloser{previous});
   if (!display) {
+    XSetErrorHandler(previous);
     CLOG(ERROR) << "no X display";
     return display;
   }
