@@ -348,6 +348,23 @@ TEST_F(AnnotationFromThePhoneTest, APenStrokeDrawsRedAcrossTheMiddleAndUndoTakes
   EXPECT_TRUE(Red(*window, 1, 1));
 }
 
+TEST_F(AnnotationFromThePhoneTest, APointAtTheFarEndLandsOnePixelPastTheEdgeAndInksOnlyTheCanvas) {
+  Json(R"({"act":6,"cmd":0,"color":255,"penwidth":12})");
+  ScreenAnnotation* window = ShownWindow();
+  ASSERT_NE(window, nullptr);
+  Pen(0xD1, 65535, 65535);
+  Pen(0xD2, 65535, 60000);
+  Pen(0xD3, 65535, 65535);
+  // A line along the column just past the right edge: its left half lies on the last columns.
+  EXPECT_TRUE(Inked(*window, screen_.width() - 1, screen_.height() - 20));
+  EXPECT_TRUE(Inked(*window, screen_.width() - 5, screen_.height() - 20));
+  EXPECT_FALSE(Inked(*window, screen_.width() - 8, screen_.height() - 20));
+  EXPECT_EQ(window->Engine().Canvas().size(), screen_);
+  Pen(0xD1, 32768, 32768);  // the next stroke works
+  Pen(0xD3, 32768, 32768);
+  EXPECT_TRUE(Inked(*window, screen_.width() / 2, screen_.height() / 2));
+}
+
 TEST_F(AnnotationFromThePhoneTest, WidthsBeyondTheirBoundsAreKeptToThem) {
   struct Case {
     const char* width;
