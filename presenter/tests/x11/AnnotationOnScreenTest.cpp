@@ -189,7 +189,9 @@ TEST_F(AnnotationOnScreenTest, ThePhonesPenDrawsRedAcrossTheScreenAndUndoTakesIt
   EXPECT_EQ(window->geometry(), QRect(0, 0, kWidth, kHeight));
 
   PhoneLine(16384, 49151);
-  const X11ScreenPixels drawn = ScreenWhen([](const X11ScreenPixels& s) { return s.IsRed(960, 540); });
+  // The window may still be drawing the last moves: wait for both ends.
+  const X11ScreenPixels drawn =
+      ScreenWhen([](const X11ScreenPixels& s) { return s.IsRed(485, 540) && s.IsRed(1430, 540); });
   Keep(drawn, "phone_stroke");
   for (int x = 485; x <= 1430; x += 35) {
     EXPECT_TRUE(drawn.IsRed(x, 540)) << x;
