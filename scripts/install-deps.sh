@@ -28,6 +28,7 @@ PACKAGES=(
   xvfb xauth iproute2 openbox xdotool
   # the primary monitor for absolute pointer moves; xev and xprop watch the desktop in the service tests
   libxrandr-dev x11-utils
+  xcompmgr  # compositing on the headless display, for the screen annotation tests
 )
 
 missing=()
