@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -22,6 +23,8 @@
 #include "phone/client/ClientController.h"
 #include "phone/hotspot/HotspotController.h"
 #include "phone/tests/HotspotTestSupport.h"
+#include "platform/mcu/McuManager.h"
+#include "platform/net/Adapters.h"
 #include "platform/net/Wireless.h"
 #include "platform/winmsg/WindowMessages.h"
 #include "tests/support/FakeSysfs.h"
@@ -325,3 +328,84 @@ INSTANTIATE_TEST_SUITE_P(Phones, LostHotspotPhoneTest,
                                            PhoneCase{"OnAnotherNetwork", "cvhot0", "198.51.100.5", false},
                                            PhoneCase{"NoHotspotAddressYet", "", "192.0.2.77", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Runs `action` on the GUI thread once `ready` holds, checking every 20 ms for at most 20 s; runs
+// inside a dialog's nested event loop as well.
+void WhenReady(const std::function<bool()>& ready, const std::function<void()>& action) {
+  auto* poll = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(poll, &QTimer::timeout, [poll, tries, ready, action] {
+    const bool now = ready();
+    if (now || ++*tries > 1000) {
+      poll->stop();
+      poll->deleteLater();
+      if (now) {
+        action();
+      }
+    }
+  });
+  poll->start(20);
+}
+
+}  // namespace
+
+TEST_F(HotspotStatusManagerTest, ABoardsRefusalShowsTheDialogAndReportsDuringItAreStillHandled) {
+  // The PC inside the panel, the mapping adapter present: the board's hotspot is used.
+  const std::string sys = corvane::test::TestRoot() + "/panel-sys";
+  const std::string eth = sys + "/devices/pci0000:00/0000:00:03.0/net/eth0";
+  std::filesystem::create_directories(eth);
+  std::ofstream(eth + "/address") << "52:54:00:12:34:56\n";
+  std::ofstream(eth + "/addr_len") << "6\n";
+  std::filesystem::create_directories(sys + "/class/net");
+  std::filesystem::create_directory_symlink(eth, sys + "/class/net/eth0");
+  platform::Adapters::SetSysfsRootForTesting(sys + "/class/net");
+  const std::string routes = corvane::test::TestRoot() + "/panel-route";
+  std::ofstream(routes) << "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+                        << "eth0\t00000000\t0135A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
+  platform::Adapters::SetRouteTableForTesting(routes);
+  corvane::test::FakeMcu mcu(platform::McuManager::SocketPath());
+  ASSERT_TRUE(mcu.Ready());
+  controller_->Init();
+  ASSERT_TRUE(mcu.WaitReceived("fb340c00"));
+  ASSERT_TRUE(mcu.Packet("34", "0d", corvane::test::HexOf("NLTQ572_2G_410")));
+  ASSERT_TRUE(mcu.WaitReceived("fb340000"));
+  ASSERT_TRUE(mcu.Packet("34", "01", "00"));
+  ASSERT_TRUE(WaitUntil([&] { return controller_->IsMcuHotspotSupported(); }));
+
+  HotspotStatusManager manager(1);
+  manager.BindHotspotSwitch(switch_, label_, false);
+  StatusRecorder recorder(*controller_);
+  switch_->setChecked(true);
+  ASSERT_TRUE(mcu.WaitReceived("fb3404010001"));
+  ASSERT_TRUE(mcu.Packet("34", "05", "00"));
+
+  // While the failure dialog is open the board reports its hotspot off; that report is handled
+  // and the dialog can still be answered.
+  bool shown = false;
+  bool closedWhileOpen = false;
+  WhenReady([] { return QApplication::activeModalWidget() != nullptr; },
+            [&] {
+              shown = true;
+              ASSERT_TRUE(mcu.Packet("34", "01", "00"));
+              WhenReady([&] { return recorder.Count(HotspotController::Closed) >= 1; },
+                        [&] {
+                          closedWhileOpen = QApplication::activeModalWidget() != nullptr;
+                          QWidget* box = QApplication::activeModalWidget();
+                          for (QPushButton* button : box->findChildren<QPushButton*>()) {
+                            if (button->objectName() == "cancelButton") {
+                              QTest::mouseClick(button, Qt::LeftButton);
+                            }
+                          }
+                        });
+            });
+  ASSERT_TRUE(recorder.WaitFor(HotspotController::StartFailed));
+  ASSERT_TRUE(WaitUntil([&] { return shown && recorder.Count(HotspotController::Closed) >= 1; }));
+  EXPECT_TRUE(WaitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+  EXPECT_TRUE(closedWhileOpen);
+  EXPECT_FALSE(switch_->isChecked());
+  EXPECT_TRUE(switch_->isEnabled());
+  platform::Adapters::SetSysfsRootForTesting("");
+  platform::Adapters::SetRouteTableForTesting("");
+}
