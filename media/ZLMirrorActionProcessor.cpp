@@ -59,6 +59,12 @@ PhoneFeature::Claims ZLMirrorActionProcessor::Takes() const { return {{{3, {}}},
 
 void ZLMirrorActionProcessor::OnJsonCommand(const ZLJsonPacket& packet) { ProcessJsonPacket(packet); }
 
+void ZLMirrorActionProcessor::OnNotification(const std::string& name, void*) {
+  if (name == kAllClientsDisconnectedNotification) {
+    keepAwake_.Release();
+  }
+}
+
 void ZLMirrorActionProcessor::SetProbeSender(ProbeSender sender) {
   std::lock_guard<std::mutex> lock(handInMutex_);
   probeSender_ = std::move(sender);

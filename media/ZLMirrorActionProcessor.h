@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "core/notify/VXINotificationObserver.h"
 #include "phone/dispatch/PhoneFeature.h"
 #include "platform/power/ScreenKeepAwake.h"
 
@@ -17,8 +18,10 @@ class ZLJsonPacket;
 // delays that may lower the bitrate. The screen is kept awake while it is sent. Start-up hands in
 // the probe sender and the end of the screen annotation. Reached through
 // Singleton<ZLMirrorActionProcessor>::Instance; commands come one after the other on the packet
-// worker, the probe runs on a thread of its own, one at a time.
-class ZLMirrorActionProcessor : public PhoneFeature {
+// worker, the probe runs on a thread of its own, one at a time. Start-up registers it for
+// kAllClientsDisconnectedNotification: capture and encoder stop by themselves then, and the screen
+// may sleep again.
+class ZLMirrorActionProcessor : public PhoneFeature, public VXINotificationObserver {
  public:
   // Sends `blocks` blocks of 1024 zero bytes to the phone's port; 0, or -1.
   using ProbeSender =
@@ -34,6 +37,7 @@ class ZLMirrorActionProcessor : public PhoneFeature {
   void OnJsonCommand(const ZLJsonPacket& packet) override;
 
   void ProcessJsonPacket(const ZLJsonPacket& packet);
+  void OnNotification(const std::string& name, void* object) override;
 
   void SetProbeSender(ProbeSender sender);
   void SetAnnotationStopper(std::function<void()> stopper);

@@ -93,6 +93,7 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry) {
     return ZLNetworkManager::GetInstance()->SendProbeData(blocks, phoneIp, port, localIp);
   });
   mirror->SetAnnotationStopper([] { Singleton<AnnotationController>::Instance()->StopAnnotation(); });
+  NotificationCenter::Instance()->AddObserver(kAllClientsDisconnectedNotification, mirror);
   AnnotationProtocolHandler* annotation = Singleton<AnnotationProtocolHandler>::Instance();
   NotificationCenter::Instance()->AddObserver(kClientDisconnectedNotification, annotation);
   Singleton<ClientProtocolHandler>::Instance()->SetCloseButtonSwitch([](bool shown) {

@@ -232,3 +232,29 @@ TEST_F(MirrorActionTest, StartSendsTheScreenAndKeepsItAwakeUntilStop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MirrorPhoneGoneTest, TheScreenMaySleepAgainWhenThePhoneIsGone) {
+  if (!corvane::test::XvfbDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  corvane::test::XvfbDisplay xvfb;
+  ASSERT_TRUE(xvfb.Start("640x480"));
+  static RecordingPhone phone;  // observers stay registered for the life of the process
+  static ZLMirrorActionProcessor processor;
+  processor.UsePhone(phone);
+  NotificationCenter::Instance()->AddObserver(kAllClientsDisconnectedNotification, &processor);
+  StreamPhone stream;
+  processor.SetStreamPort(stream.Port());
+  const CommandPacket start = MakeJsonPacket(R"({"act": 3, "cmd": 0})", "127.0.0.1");
+  processor.OnJsonCommand(ZLJsonPacket(ZLJsonPacket::Parse(start.Payload(), start.Length()), start));
+  ASSERT_TRUE(processor.IsKeepingAwake());
+
+  NotificationCenter::Instance()->PostNotification(kClientDisconnectedNotification, nullptr);
+  EXPECT_TRUE(processor.IsKeepingAwake());
+  NotificationCenter::Instance()->PostNotification(kAllClientsDisconnectedNotification, nullptr);
+  EXPECT_FALSE(processor.IsKeepingAwake());
+  EXPECT_FALSE(ZLCaptureManager::GetInstance()->IsRunning());
+  EXPECT_FALSE(ZLH264Encoder::GetInstance()->IsRunning());
+}
+
+}  // namespace

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <string>
 
+#include "core/notify/NotificationCenter.h"
+#include "core/notify/NotificationNames.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "media/ZLMirrorActionProcessor.h"
@@ -112,6 +114,7 @@ int main(int argc, char** argv) {
   });
   mirror->SetAnnotationStopper([] { Print("ANNOTATION STOP"); });
   features->Register(*mirror, 0);
+  NotificationCenter::Instance()->AddObserver(kAllClientsDisconnectedNotification, mirror);
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1)) {
     std::cerr << "listen network fail,port is used" << std::endl;
     return 1;
