@@ -80,8 +80,8 @@ struct MovingScreen {
 };
 
 MovingScreen& Screen() {
-  static MovingScreen* screen = new MovingScreen();
-  return *screen;
+  static MovingScreen screen;  // ends the player and the server at exit
+  return screen;
 }
 
 double ourMsPerPicture = 0, ourCpuPerPicture = 0, ffmpegMsPerPicture = 0, ffmpegCpuPerPicture = 0;

@@ -12,6 +12,7 @@ bool X264Stream::Open(const Rates& rates) {
     CLOG(ERROR) << "x264 refused the preset";
     return false;
   }
+  param_.i_log_level = X264_LOG_WARNING;  // its statistics at every closing are not for the log
   param_.i_width = kWidth;
   param_.i_height = kHeight;
   param_.i_csp = X264_CSP_I420;
