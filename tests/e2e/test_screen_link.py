@@ -232,24 +232,31 @@ class ScreenLinkTest(unittest.TestCase):
 
 
 def start_xvfb():
-    """A private Xvfb of 1280x720; DISPLAY points at it for the host."""
-    read, write = os.pipe()
-    server = subprocess.Popen(["/usr/bin/Xvfb", "-displayfd", str(write), "-screen", "0", "1280x720x24",
-                               "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    with os.fdopen(read, "rb") as pipe:
-        while not number.endswith(b"\n"):
-            c = pipe.read(1)
-            if not c:
-                break
-            number += c
-    if not number.strip():
+    """A private Xvfb of 1280x720; DISPLAY points at it for the host. The host lives in another
+    network namespace and so reaches the server through its socket file, which a server of the
+    same number elsewhere could take over: the number is chosen high, away from the servers that
+    pick the lowest free one."""
+    for attempt in range(10):
+        number = 300 + (os.getpid() * 7 + attempt * 53) % 600
+        if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
+            continue
+        read, write = os.pipe()
+        server = subprocess.Popen(["/usr/bin/Xvfb", f":{number}", "-displayfd", str(write), "-screen", "0",
+                                   "1280x720x24", "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        ready = b""
+        with os.fdopen(read, "rb") as pipe:
+            while not ready.endswith(b"\n"):
+                c = pipe.read(1)
+                if not c:
+                    break
+                ready += c
+        if ready.strip() == str(number).encode():
+            os.environ["DISPLAY"] = f":{number}"
+            return server
         server.kill()
         server.wait()
-        return None
-    os.environ["DISPLAY"] = ":" + number.decode().strip()
-    return server
+    return None
 
 
 def main():
