@@ -21,6 +21,8 @@ PACKAGES=(
   libswresample-dev libswscale-dev libx264-dev libjpeg-dev ffmpeg
   # desktop stand-ins: X11 capture and input, QR codes, device events
   libx11-dev libxext-dev libxtst-dev libqrencode-dev libudev-dev
+  # screen capture: display changes (RandR) and keeping the screen awake (XScreenSaverSuspend)
+  libxrandr-dev libxss-dev
   # reads QR codes back in the tests
   zbar-tools
   # headless display and network namespaces for the tests; a window manager and a focus reader
