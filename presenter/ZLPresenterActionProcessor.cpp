@@ -91,6 +91,11 @@ int ZLPresenterActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
     case 16:
       SendSlideShowInfo(packet);
       break;
+    case 17:
+      ClosePictureWindows();
+      StartSlideShow(packet);
+      StartSlideShowWidthExtractThumbnailFile(packet);
+      break;
     case 18: {
       Json::Value reply;
       reply["act"] = 4;
@@ -125,11 +130,6 @@ void ZLPresenterActionProcessor::AnnotationPageFollowsSlide() {
 }
 
 void ZLPresenterActionProcessor::EndScreenAnnotation() { CLOG(INFO) << "screen annotation: not available yet"; }
-
-int ZLPresenterActionProcessor::ExtractSlideThumbnail(int slideNumber, int width, int height) {
-  CLOG(WARNING) << "not available";
-  return 0;
-}
 
 PhoneFeature::Claims ZLPresenterActionProcessor::Takes() const { return {{{4, {}}}, {{0xC0, 0xCF}}}; }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <json/json.h>
+
 #include "phone/dispatch/PhoneFeature.h"
 #include "platform/geometry/Rect.h"
 #include "presenter/PresentationIdentity.h"
@@ -63,8 +65,33 @@ class ZLPresenterActionProcessor : public PhoneFeature {
   int GetSlideShowRect(RECT* rect);
   void ResetCaches();
 
-  // Queues the export of a slide thumbnail; 1 when queued.
+  // --- slide images for the phone ---
+  // Largest side of a slide image, and most sizes in one request.
+  static constexpr int kMaxThumbnailSide = 4096;
+  static constexpr int kMaxThumbnailSizes = 16;
+  struct ThumbnailSize {
+    int width = 0;
+    int height = 0;
+  };
+  // Makes the image of one slide at that size through the library worker and waits for it
+  // (or the worker's time-out). 1 whatever happened: the caller looks for the file.
   int ExtractSlideThumbnail(int slideNumber, int width, int height);
+  // <user temp>/Corvane/<identity>/, made 0700 on first use; empty when it cannot be made.
+  std::string GetSlideThumbnailsDirectory();
+  // "NNNN_Ww_Hh.jpg".
+  static std::string ThumbnailFileName(int slide, int width, int height);
+  // Makes one image unless its file exists: from Deckforge's export scaled to the size, else from
+  // the library. Every image is written under a temporary name and renamed into place. All
+  // extractions of the process take turns.
+  static void ExtractSlideThumbnailWithCheckExist(SlidaraContext* context, const std::string& directory, int slide,
+                                                  int width, int height);
+  // Starts the thumbnail thread for a cmd 17.
+  int StartSlideShowWidthExtractThumbnailFile(const ZLJsonPacket& packet);
+  // The sizes "width1", "height1", ... of `rect`, at most kMaxThumbnailSizes; a size with both
+  // sides 0 or a side outside 0..kMaxThumbnailSide is left out.
+  static std::vector<ThumbnailSize> GetThumbnailsRectInfo(int count, const Json::Value& rect);
+  // The member as an int; `fallback` when null or not a whole number in the int range.
+  static int JsonValue2Int(const Json::Value& value, int fallback, const char* label);
 
   // --- replies ---
   std::string GenerateOperationResponseJsonString(const ZLJsonPacket& packet, int code, int playAction);
@@ -92,6 +119,9 @@ class ZLPresenterActionProcessor : public PhoneFeature {
   void GotoSlide(const ZLJsonPacket& packet);
   void SetBlackScreen(const ZLJsonPacket& packet);
   void StartWps(const ZLJsonPacket& packet);
+  void ExtractSlideThumbnailsThread(const ZLJsonPacket& packet);
+  // Makes one slide in every size, unless the run was stopped; false when it was.
+  bool ExtractSlideInSizes(int slide, const std::vector<ThumbnailSize>& sizes);
   void StopWps(const ZLJsonPacket& packet);
   void Step(const ZLJsonPacket& packet, int (*move)(SlidaraContext*), const char* name);
 
@@ -127,6 +157,7 @@ class ZLPresenterActionProcessor : public PhoneFeature {
   std::mutex identityMutex_;
   std::mutex viewStateMutex_;
   std::mutex areaMutex_;
+  std::mutex thumbnailDirectoryMutex_;
   RECT area_;
 
   std::atomic<bool> thumbnailRunning_{false};

@@ -1,5 +1,6 @@
 // The PC side of the phone's presenter features for end-to-end tests: the phone link's servers
-// and dispatcher, the slide-show processor and the fake presentation application in one process,
+// and dispatcher, the slide-show processor, the file processor (act 5) with its data server on
+// TCP 7992 (slide images), and the fake presentation application in one process,
 // with the Qt application and the widget factory on the main thread. A stand-in login keeps the
 // phone (act 1 cmd 1, answered with act 1 cmd 22).
 // Options: --wps <absolute path> names the WPS library in a configuration of the host's own.
@@ -13,8 +14,8 @@
 //   hang <ms>                     the next call into the application hangs that long
 //   wps open|closed               what the test WPS library reports
 //   window <l> <t> <r> <b>        where the slide-show window lies
-// Later presenter tools add their commands to the table in main. Prints "READY" once the phone
-// link listens; runs until stdin closes.
+// Later presenter tools add their commands to the table in main. Prints "TEMP <user temp folder>"
+// and "READY" once the phone link listens; runs until stdin closes.
 #include <QApplication>
 #include <QMetaObject>
 #include <dlfcn.h>
@@ -36,6 +37,8 @@
 #include "core/utils/GlobalConfig.h"
 #include "phone/client/ClientController.h"
 #include "phone/dispatch/PhoneFeatureRegistry.h"
+#include "phone/fileaction/ZLFileActionProcessor.h"
+#include "phone/netmgr/ZLNetworkManager.h"
 #include "phone/network/NetworkController.h"
 #include "phone/network/NetworkPhoneLink.h"
 #include "phone/packet/JsonMembers.h"
@@ -135,7 +138,9 @@ int main(int argc, char** argv) {
   HostLogin session(phone);
   features->Register(session, 0);
   features->Register(*ZLPresenterActionProcessor::Instance(), 0);
-  if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1)) {
+  features->Register(*ZLFileActionProcessor::GetInstance(), 0);
+  if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1) ||
+      ZLNetworkManager::GetInstance()->StartFileDataServer() != 0) {
     std::cerr << "listen network fail,port is used" << std::endl;
     return 1;
   }
@@ -206,8 +211,10 @@ int main(int argc, char** argv) {
     }
     QMetaObject::invokeMethod(&application, [] { QApplication::quit(); }, Qt::QueuedConnection);
   });
+  Print("TEMP " + platform::KnownFolders::UserTemp());
   Print("READY");
   int code = application.exec();
   input.join();
+  ZLNetworkManager::GetInstance()->StopFileDataServer();
   return code;
 }

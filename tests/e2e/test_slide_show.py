@@ -7,6 +7,7 @@ otherwise."""
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -21,11 +22,15 @@ import e2e_host  # noqa: E402
 import netns  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
 from presenter_host import PresenterHost  # noqa: E402
+from slide_images import FolderWatch, jpeg_size, mean_colour  # noqa: E402
 
 NET = None
 HOST = None
 HOME = None
 DECK = None
+TEMP = None  # the host's per-user temporary folder
+FAKES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes")
+IMAGE_NAME = re.compile(r"^\d{4}_\d+w_\d+h\.jpg$")
 SLIDES = 10
 NO_PRESENTATION = -2147188160
 
@@ -220,6 +225,128 @@ class PresentationOwnerTest(unittest.TestCase):
         self.assertTrue(HOST.command("wps closed"))
 
 
+def is_red(colour):
+    r, g, b = colour
+    return r > 200 and g < 60 and b < 60
+
+
+class SlideImageTest(unittest.TestCase):
+    """Slide images for the phone; Deckforge (the fake) serves red exports, the fake application's
+    own exports have other colours."""
+
+    def setUp(self):
+        self.assertTrue(HOST.command("reset"))
+        self.phone = PhoneSimulator(NET.pc_ip, NET.phone_ip).start()
+        self.addCleanup(self.phone.stop)
+        self.assertIsNotNone(self.phone.login(), "no login answer")
+        self.phone.drain(0.1)
+
+    def tearDown(self):
+        self.phone.send_json({"act": 4, "cmd": 1})
+        self.phone.wait_for(is_act4(20), 30)
+
+    def open_deck(self, name, slides):
+        path = os.path.join(HOME, name)
+        with open(path, "w") as deck:
+            deck.write(name)
+        self.assertTrue(HOST.command(f"deck {path} {slides}"))
+        self.phone.send_json({"act": 4, "cmd": 8, "seq": 1})
+        info = self.phone.wait_for(is_act4(21), 20)
+        self.assertIsNotNone(info, "no presentation information")
+        folder = os.path.join(TEMP, "Corvane", info.json["fuid"])
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        return info.json["fuid"], folder
+
+    def images(self, request, watch, count, timeout=60):
+        self.phone.send_json(dict({"act": 4, "cmd": 17, "startpage": 1}, **request))
+        self.assertIsNotNone(self.phone.wait_for(is_act4(20), 20), "no answer to cmd 17")
+        return watch.names(count, timeout, lambda name: IMAGE_NAME.match(name) is not None)
+
+    def test_images_spread_from_the_start_slide_and_are_made_once(self):
+        _, folder = self.open_deck("five.pptx", 5)
+        watch = FolderWatch(folder)
+        self.addCleanup(watch.close)
+        request = {"rectcount": 2, "rect": {"width1": 320, "height1": 180, "width2": 160, "height2": 90},
+                   "startslide": 3}
+        names = self.images(request, watch, 10)
+        expected = [f"{slide:04d}_{w}w_{h}h.jpg" for slide in (3, 4, 2, 5, 1) for w, h in ((320, 180), (160, 90))]
+        self.assertEqual(names, expected)
+        for name in names:
+            path = os.path.join(folder, name)
+            width, height = (int(x) for x in re.findall(r"_(\d+)[wh]", name))
+            self.assertEqual(jpeg_size(path), ("mjpeg", width, height), name)
+            self.assertTrue(is_red(mean_colour(path)), name)
+        before = {name: (os.stat(os.path.join(folder, name)).st_ino, os.stat(os.path.join(folder, name)).st_mtime_ns)
+                  for name in names}
+        with open(HOST.log_path, errors="replace") as log:
+            seen = log.read().count("file exist then return")
+        self.images(request, watch, 1, timeout=8)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            with open(HOST.log_path, errors="replace") as log:
+                if log.read().count("file exist then return") >= seen + 10:
+                    break
+            time.sleep(0.2)
+        else:
+            self.fail("the second request did not find the images")
+        after = {name: (os.stat(os.path.join(folder, name)).st_ino, os.stat(os.path.join(folder, name)).st_mtime_ns)
+                 for name in names}
+        self.assertEqual(before, after)
+
+    def test_a_size_with_one_side_zero_comes_from_the_application(self):
+        _, folder = self.open_deck("zero-side.pptx", 2)
+        watch = FolderWatch(folder)
+        self.addCleanup(watch.close)
+        names = self.images({"rectcount": 1, "rect": {"width1": 200, "height1": 0}, "startslide": 1}, watch, 2)
+        self.assertEqual(names, ["0001_200w_0h.jpg", "0002_200w_0h.jpg"])
+        path = os.path.join(folder, names[0])
+        self.assertEqual(jpeg_size(path), ("mjpeg", 200, 150))
+        self.assertFalse(is_red(mean_colour(path)))
+
+    def test_phone_limits_bound_the_request_and_the_next_one_works(self):
+        _, folder = self.open_deck("limits.pptx", 5)
+        watch = FolderWatch(folder)
+        self.addCleanup(watch.close)
+        request = {"rectcount": 1000, "startslide": 2 ** 31 - 1,
+                   "rect": {"width1": "320", "height1": "180", "width2": 100000, "height2": 10,
+                            "width3": 64, "height3": 36}}
+        names = self.images(request, watch, 5)
+        self.assertEqual(names, [f"{slide:04d}_64w_36h.jpg" for slide in (5, 4, 3, 2, 1)])
+        self.assertEqual(watch.names(1, 2.0), [], "a refused size was made")
+        self.phone.send_json({"act": 4, "cmd": 8, "seq": 9})
+        self.assertIsNotNone(self.phone.wait_for(is_act4(21), 20))
+
+    def test_a_stop_during_the_run_ends_it_after_the_current_slide(self):
+        _, folder = self.open_deck("thirty.pptx", 30)
+        watch = FolderWatch(folder)
+        self.addCleanup(watch.close)
+        request = {"rectcount": 1, "rect": {"width1": 64, "height1": 36}, "startslide": 1, "thumbnailscount": 0}
+        self.assertEqual(len(self.images(request, watch, 1)), 1)
+        self.phone.send_json({"act": 4, "cmd": 1})
+        self.assertIsNotNone(self.phone.wait_for(is_act4(20), 20))
+        made = len(watch.names(30, 2.0))
+        self.assertEqual(watch.names(30, 3.0), [], "images were still made after the stop")
+        self.assertLessEqual(made, 2)
+
+    def test_the_file_processor_gets_a_slide_image_and_the_phone_downloads_it(self):
+        fuid, folder = self.open_deck("download.pptx", 6)
+        self.phone.send_json({"act": 4, "cmd": 0, "startpage": 1})
+        self.phone.wait_for(is_act4(22), 20)
+        header = {"cmd": 5, "filename": f"{fuid}/0004.jpg", "startposition": 0, "deviceUUID": "zorevoviva",
+                  "transmitID": "s4", "userinfo": "width=320;height=180"}
+        self.phone.send_json(dict(header, act=5))
+        reply = self.phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 5
+                                    and m.json.get("cmd") == 6, 30)
+        self.assertIsNotNone(reply, "no file information")
+        self.assertEqual(reply.json["resulttype"], 1)
+        data = self.phone.download_file_data(header)
+        self.assertEqual(len(data), reply.json["filesize"])
+        path = os.path.join(HOME, "downloaded.jpg")
+        with open(path, "wb") as f:
+            f.write(data)
+        self.assertEqual(jpeg_size(path), ("mjpeg", 320, 180))
+
+
 def check_without_wps(net, program):
     """A host without a WPS library: cmd 12 and 13 answer status 0 and no name, cmd 18 none."""
     home = os.path.join(HOME, "bare")
@@ -251,7 +378,7 @@ def check_without_wps(net, program):
 
 
 def main():
-    global NET, HOST, HOME, DECK
+    global NET, HOST, HOME, DECK, TEMP
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", required=True)
     parser.add_argument("--wps", required=True)
@@ -267,15 +394,23 @@ def main():
             net.enter_phone_side()
             if not check_without_wps(net, args.host):
                 return 1
+            exports = os.path.join(HOME, "exports")
+            os.makedirs(exports)
+            deckforge = subprocess.Popen(net.pc_command([sys.executable, os.path.join(FAKES, "deckforge.py"),
+                                                         "--export-dir", exports]))
             HOST = PresenterHost(net, args.host, HOME, ("--wps", args.wps))
             try:
-                if not HOST.ready():
+                temp = HOST.line("TEMP ", 60)
+                if temp is None or not HOST.ready():
                     print(HOST.log_tail())
                     print("PresenterHost did not start")
                     return 1
+                TEMP = temp[len("TEMP "):]
                 return e2e_host.run_tests_from_phone_side(net, rest, HOST.log_path)
             finally:
                 HOST.stop()
+                deckforge.kill()
+                deckforge.wait()
     finally:
         shutil.rmtree(HOME, ignore_errors=True)
 
