@@ -119,7 +119,7 @@ class ZLPresenterActionProcessor : public PhoneFeature {
   void GotoSlide(const ZLJsonPacket& packet);
   void SetBlackScreen(const ZLJsonPacket& packet);
   void StartWps(const ZLJsonPacket& packet);
-  void ExtractSlideThumbnailsThread(const ZLJsonPacket& packet);
+  void ExtractSlideThumbnailsThread(const ZLJsonPacket& packet, unsigned run);
   // Makes one slide in every size, unless the run was stopped; false when it was.
   bool ExtractSlideInSizes(int slide, const std::vector<ThumbnailSize>& sizes);
   void StopWps(const ZLJsonPacket& packet);
@@ -161,6 +161,9 @@ class ZLPresenterActionProcessor : public PhoneFeature {
   RECT area_;
 
   std::atomic<bool> thumbnailRunning_{false};
+  // Counts the thumbnail runs: only the latest run clears the flag when it ends, so an older run
+  // that ends late does not stop a newer one.
+  std::atomic<unsigned> thumbnailRun_{0};
   std::atomic<bool> reportNextSlideEvent_{true};
   std::atomic<bool> callbackRegistered_{false};
   std::atomic<bool> lastBlackState_{false};

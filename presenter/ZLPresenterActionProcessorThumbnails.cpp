@@ -178,8 +178,9 @@ std::vector<ZLPresenterActionProcessor::ThumbnailSize> ZLPresenterActionProcesso
 
 int ZLPresenterActionProcessor::StartSlideShowWidthExtractThumbnailFile(const ZLJsonPacket& packet) {
   // Set before the thread starts, so that a stop arriving first is not undone by it.
+  unsigned run = ++thumbnailRun_;
   thumbnailRunning_ = true;
-  std::thread([this, copy = packet] { ExtractSlideThumbnailsThread(copy); }).detach();
+  std::thread([this, copy = packet, run] { ExtractSlideThumbnailsThread(copy, run); }).detach();
   return 1;
 }
 
@@ -191,7 +192,7 @@ bool ZLPresenterActionProcessor::ExtractSlideInSizes(int slide, const std::vecto
   return true;
 }
 
-void ZLPresenterActionProcessor::ExtractSlideThumbnailsThread(const ZLJsonPacket& packet) {
+void ZLPresenterActionProcessor::ExtractSlideThumbnailsThread(const ZLJsonPacket& packet, unsigned run) {
   const Json::Value& value = packet.Value();
   int count = JsonValue2Int(value.isObject() ? value["rectcount"] : Json::Value(), -1, "rectcount");
   if (count <= 0) {
@@ -226,6 +227,6 @@ void ZLPresenterActionProcessor::ExtractSlideThumbnailsThread(const ZLJsonPacket
       made = true;
     }
   }
-  thumbnailRunning_ = false;
+  if (thumbnailRun_ == run) thumbnailRunning_ = false;
   CLOG(INFO) << "slide images done";
 }

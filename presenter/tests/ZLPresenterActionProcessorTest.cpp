@@ -3,6 +3,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <thread>
 
 #include <fstream>
 #include <functional>
@@ -295,6 +301,38 @@ TEST_F(ProcessorTest, ABusyApplicationIsAskedAgainAndThenAnswersItsFailure) {
   Json::Value after = Only(Run(R"({"act":4,"cmd":5,"state":1,"seq":6})"), 20);
   EXPECT_EQ(after["errorcode1"].asInt(), 0);
   EXPECT_EQ(after["status"].asInt(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProcessorTest, AnOlderThumbnailRunEndingLateDoesNotStopANewerOne) {
+  int argc = 1;
+  char name[] = "thumbs";
+  char* argv[] = {name, nullptr};
+  QCoreApplication qt(argc, argv);  // Qt's image plug-ins belong to an application object
+  app_.OpenDeck(Deck(6));
+  auto packet = [](const std::string& json) {
+    Json::Value value;
+    ParseJsonText(json, value);
+    return ZLJsonPacket(value, MakeJsonPacket(json, "10.0.0.2"));
+  };
+  processor_->StartSlideShowWidthExtractThumbnailFile(
+      packet(R"({"rectcount":1,"rect":{"width1":10,"height1":10},"startslide":1})"));
+  processor_->StartSlideShowWidthExtractThumbnailFile(
+      packet(R"({"rectcount":1,"rect":{"width1":20,"height1":20},"startslide":1,"thumbnailscount":0})"));
+  std::string folder = processor_->GetSlideThumbnailsDirectory();
+  auto made = [&](int size) {
+    int count = 0;
+    for (int slide = 1; slide <= 6; ++slide) {
+      count += ::access((folder + ZLPresenterActionProcessor::ThumbnailFileName(slide, size, size)).c_str(), F_OK) == 0;
+    }
+    return count;
+  };
+  for (int i = 0; i < 300 && made(20) < 6; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(made(10), 6);
+  EXPECT_EQ(made(20), 6) << "the newer run was stopped";
 }
 
 }  // namespace
