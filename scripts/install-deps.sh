@@ -26,6 +26,8 @@ PACKAGES=(
   # headless display and network namespaces for the tests; a window manager and a focus reader
   # for the window-activation tests
   xvfb xauth iproute2 openbox xdotool
+  # a compositor for the screen tests that look through translucent windows; X window inspection
+  xcompmgr x11-utils
 )
 
 missing=()
