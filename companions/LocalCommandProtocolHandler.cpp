@@ -89,7 +89,7 @@ void LocalCommandProtocolHandler::SendStatusPacket(int errorCode) {
   const std::string clientName = CommonUtils::WideToUtf8(client->GetClientName());
   const std::string qrPassword = CommonUtils::WideToUtf8(setting->GetPassword());
   const std::string qrFilePath = CommonUtils::WideToUtf8(setting->GetQRCodeFilePath());
-  const bool hotspotOpened = hotspot->GetHotspotState() == HotspotController::kOpened;
+  const bool hotspotOpened = hotspot->GetHotspotState() == HotspotController::Opened;
   const bool connected = client->IsClientConnected();
   reply_(kStatus, BuildStatusJson(qrFilePath, qrPassword, connected, clientName, hotspotOpened, ssid,
                                   hotspotPassword, errorCode));

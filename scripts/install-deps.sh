@@ -26,8 +26,9 @@ PACKAGES=(
   # headless display and network namespaces for the tests; a window manager and a focus reader
   # for the window-activation tests
   xvfb xauth iproute2 openbox xdotool
-  # a compositor for the screen tests that look through translucent windows; X window inspection
-  xcompmgr x11-utils
+  # the primary monitor for absolute pointer moves; xev and xprop watch the desktop in the service tests
+  libxrandr-dev x11-utils
+  xcompmgr  # compositing on the headless display, for the screen annotation tests
 )
 
 missing=()

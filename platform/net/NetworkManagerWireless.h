@@ -26,6 +26,8 @@ class NetworkManagerWireless : public WirelessProvider {
 
   int EnumInterfaces(std::vector<std::string>& names) override;
   int GetAvailableNetworkList(const std::string& interfaceName, std::vector<WirelessNetwork>& networks) override;
+  // The device of the active Wi-Fi connection in access-point mode; asks nmcli while the caller waits.
+  int GetHostedNetworkInterface(std::string& interfaceName) override;
 
   // nmcli's terse, escaped "IN-USE,SSID" lines as networks.
   static std::vector<WirelessNetwork> ParseNetworkList(const std::string& output);

@@ -20,6 +20,9 @@ class WirelessProvider {
   virtual int EnumInterfaces(std::vector<std::string>& names) = 0;
   // The networks the interface sees, hidden ones included.
   virtual int GetAvailableNetworkList(const std::string& interfaceName, std::vector<WirelessNetwork>& networks) = 0;
+  // The interface that carries the PC's own hotspot (the hosted network); ENOTSUP where the
+  // provider cannot tell.
+  virtual int GetHostedNetworkInterface(std::string& interfaceName);
 };
 
 // The process-wide provider: NetworkManager's view unless a test set another.

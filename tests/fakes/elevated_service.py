@@ -4,13 +4,17 @@
 Every datagram is written to --record as one JSON line {"hex": "<bytes in hex>"} as it arrives.
 A JSON command (first byte 1) that carries "rport" is answered with {"code": <--code>} to
 127.0.0.1:<rport> from the command port, in the service's styled text, unless --silent is given. Prints "READY" once bound; runs until stdin closes.
+--reply TEXT answers with TEXT as it is instead (any text, JSON or not). --wait-for PATH holds each
+answer until PATH exists (at most 10 s), so a test can change the machine in between.
 """
 
 import argparse
 import json
+import os
 import select
 import socket
 import sys
+import time
 
 
 def main():
@@ -19,6 +23,8 @@ def main():
     parser.add_argument("--record", required=True)
     parser.add_argument("--code", type=int, default=0)
     parser.add_argument("--silent", action="store_true")
+    parser.add_argument("--reply")
+    parser.add_argument("--wait-for")
     args = parser.parse_args()
 
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -43,6 +49,12 @@ def main():
                 continue
             # As the service writes it (an indented object and a line break), from its command port.
             reply = json.dumps({"code": args.code}, indent=3, separators=(",", " : ")) + "\n"
+            if args.reply is not None:
+                reply = args.reply
+            if args.wait_for:
+                deadline = time.monotonic() + 10
+                while not os.path.exists(args.wait_for) and time.monotonic() < deadline:
+                    time.sleep(0.05)
             sock.sendto(reply.encode("utf-8"), ("127.0.0.1", rport))
 
 

@@ -1,0 +1,18 @@
+#include "phone/hotspot/WindowsVersion.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/utils/GlobalConfig.h"
+#include "platform/log/Log.h"
+
+bool IsWindows10OrLater() {
+  const std::string text = GlobalConfig::Read("WindowsVersion", "10.0");
+  int major = 0;
+  int minor = 0;
+  if (std::sscanf(text.c_str(), "%d.%d", &major, &minor) < 1) {
+    CLOG(WARNING) << "unreadable WindowsVersion \"" << text << "\"; taken as 10.0";
+    return true;
+  }
+  return major >= 10;
+}

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <signal.h>
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
+#include "core/utils/GlobalConfig.h"
+#include "phone/hotspot/HotspotController.h"
+#include "phone/network/LocalCommandPort.h"
+#include "phone/network/NetworkController.h"
+#include "phone/tests/HotspotTestSupport.h"
+#include "platform/net/Wireless.h"
+#include "tests/support/FakeSysfs.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestRoot.h"
+
+// The hotspot controller's PC paths: the elevated service (older Windows) on UDP 7989 of a private
+// network namespace, and the Windows 10 program Wavemast (the fake one beside the test programs).
+
+using corvane::test::FakeService;
+using corvane::test::StatusRecorder;
+using corvane::test::WaitUntil;
+using Status = HotspotController::HotspotStatus;
+
+namespace {
+
+// Names the interface that carries the hosted network; sees no other Wi-Fi.
+class HostedProvider : public platform::WirelessProvider {
+ public:
+  explicit HostedProvider(std::string hosted) : hosted_(std::move(hosted)) {}
+  int EnumInterfaces(std::vector<std::string>&) override { return 0; }
+  int GetAvailableNetworkList(const std::string&, std::vector<platform::WirelessNetwork>&) override { return 0; }
+  int GetHostedNetworkInterface(std::string& name) override {
+    if (hosted_.empty()) {
+      return ENOENT;
+    }
+    name = hosted_;
+    return 0;
+  }
+
+ private:
+  std::string hosted_;
+};
+
+// The local command server as the controller's failure notice reaches it.
+class CountingLocalPort : public LocalCommandPort {
+ public:
+  bool StartWorkers() override { return true; }
+  bool StartServer() override { return true; }
+  std::size_t GetSessionCount() override { return 1; }
+  void NotifyStatusChanged() override {}
+  void SendStatusWithError(int errorCode) override {
+    if (errorCode == 1) {
+      ++errors;
+    }
+  }
+  bool Response(int, const std::string&) override { return true; }
+  std::atomic<int> errors{0};
+};
+
+Json::Value Parse(const std::string& text) {
+  Json::Value value;
+  std::string errors;
+  std::istringstream stream(text);
+  Json::parseFromStream(Json::CharReaderBuilder(), stream, &value, &errors);
+  return value;
+}
+
+void WriteGlobalConfig(const std::string& windowsVersion) {
+  const std::string path = corvane::test::TestRoot() + "/global-config.ini";
+  std::ofstream(path) << "[GENERAL]\nWindowsVersion=" << windowsVersion << "\n";
+  GlobalConfig::SetPathForTesting(path);
+}
+
+class ServicePathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!corvane::test::EnterPrivateNetwork()) {
+      GTEST_SKIP() << "needs root and ip(8) for a private network namespace";
+    }
+    ASSERT_TRUE(corvane::test::AddInterface("cvhot0", "192.0.2.1/24"));
+    sysfs_.Add("cvhot0", "virtual/net/cvhot0");
+    sysfs_.Use();
+    platform::Wireless::SetProviderForTesting(std::make_shared<HostedProvider>("cvhot0"));
+    WriteGlobalConfig("6.1");
+    Singleton<ApplicationSetting>::Instance()->Init();
+    Singleton<NetworkController>::Instance()->AttachLocalCommandPort(&localPort_);
+  }
+  void TearDown() override {
+    Singleton<NetworkController>::Instance()->AttachLocalCommandPort(nullptr);
+    platform::Wireless::SetProviderForTesting(nullptr);
+    GlobalConfig::SetPathForTesting("");
+  }
+
+  corvane::test::FakeSysfs sysfs_;
+  CountingLocalPort localPort_;
+};
+
+struct ReplyCase {
+  const char* name;
+  std::vector<std::string> serviceOptions;
+  Status status;
+};
+
+void PrintTo(const ReplyCase& value, std::ostream* out) { *out << value.name; }
+
+class StartReplyTest : public ServicePathTest, public ::testing::WithParamInterface<ReplyCase> {};
+
+}  // namespace
+
+TEST_P(StartReplyTest, TheReplySettlesTheStart) {
+  corvane::test::LogCapture log;
+  FakeService service(GetParam().serviceOptions);
+  ASSERT_TRUE(service.Ready());
+  HotspotController controller;
+  StatusRecorder recorder(controller);
+
+  controller.OpenHotspot(false);
+  ASSERT_TRUE(recorder.WaitFor(GetParam().status));
+
+  const bool opened = GetParam().status == HotspotController::Opened;
+  EXPECT_EQ(controller.GetHotspotState(), opened ? HotspotController::Opened : HotspotController::Closed);
+  EXPECT_EQ(recorder.Statuses(), (std::vector<int>{HotspotController::Opening, GetParam().status}));
+  EXPECT_EQ(controller.GetIp(), opened ? "192.0.2.1" : "");
+
+  const std::vector<std::string> commands = service.Commands();
+  ASSERT_EQ(commands.size(), 1u);
+  const Json::Value request = Parse(commands[0]);
+  const std::string password = Singleton<ApplicationSetting>::Instance()->GetHotspotPassword();
+  ASSERT_FALSE(password.empty());
+  EXPECT_EQ(request.getMemberNames(), (std::vector<std::string>{"act", "password", "rport", "share", "ssid"}));
+  EXPECT_EQ(request["act"], -2);
+  EXPECT_EQ(request["ssid"].asString(), controller.GetSsid());
+  EXPECT_EQ(request["ssid"].asString().rfind("Corvane_", 0), 0u);
+  EXPECT_EQ(request["password"].asString(), password);
+  EXPECT_EQ(request["share"], false);
+  EXPECT_TRUE(request["rport"].isIntegral());
+  for (const std::string& line : log.Lines()) {
+    EXPECT_EQ(line.find(password), std::string::npos) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, StartReplyTest,
+    ::testing::Values(ReplyCase{"Started", {"--code", "0"}, HotspotController::Opened},
+                      ReplyCase{"AdapterNotStarted", {"--code", "1"}, HotspotController::AdapterNotStarted},
+                      ReplyCase{"AdapterUnsupported", {"--code", "3"}, HotspotController::AdapterUnsupported},
+                      ReplyCase{"Failed", {"--code", "-1"}, HotspotController::StartFailed},
+                      ReplyCase{"UnknownCode", {"--code", "2"}, HotspotController::StartFailed},
+                      ReplyCase{"NoCode", {"--reply", "{}"}, HotspotController::StartFailed},
+                      ReplyCase{"CodeNotANumber", {"--reply", "{\"code\": \"0\"}"}, HotspotController::StartFailed},
+                      ReplyCase{"NotJson", {"--reply", "started"}, HotspotController::StartFailed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServicePathTest, TheLocalPeerHearsOfAFailureOnlyWhenItAsked) {
+  FakeService service({"--code", "1"});
+  ASSERT_TRUE(service.Ready());
+  HotspotController controller;
+  StatusRecorder recorder(controller);
+
+  controller.OpenHotspot(false);
+  ASSERT_TRUE(recorder.WaitFor(HotspotController::AdapterNotStarted, std::chrono::seconds(10), 1));
+  EXPECT_EQ(localPort_.errors.load(), 0);
+
+  controller.OpenHotspot(true);
+  ASSERT_TRUE(recorder.WaitFor(HotspotController::AdapterNotStarted, std::chrono::seconds(10), 2));
+  EXPECT_EQ(localPort_.errors.load(), 1);
+}
+
+TEST_F(ServicePathTest, CloseStopsTheServicesHotspotAndKeepsTheAddress) {
+  FakeService service({"--code", "0"});
+  ASSERT_TRUE(service.Ready());
+  HotspotController controller;
+  StatusRecorder recorder(controller);
+  controller.OpenHotspot(false);
+  ASSERT_TRUE(recorder.WaitFor(HotspotController::Opened));
+
+  controller.CloseHotspot();
+  ASSERT_TRUE(recorder.WaitFor(HotspotController::Closed));
+  const std::vector<std::string> commands = service.Commands();
+  ASSERT_EQ(commands.size(), 2u);
+  const Json::Value stop = Parse(commands[1]);
+  EXPECT_EQ(stop["act"], -4);
+  EXPECT_EQ(controller.GetHotspotState(), HotspotController::Closed);
+  EXPECT_EQ(controller.GetIp(), "192.0.2.1");
+  EXPECT_EQ(recorder.Statuses(), (std::vector<int>{HotspotController::Opening, HotspotController::Opened,
+                                                   HotspotController::Closing, HotspotController::Closed}));
+}
+
+TEST_F(ServicePathTest, TheServicesStopNoticeClosesOnce) {
+  FakeService service({"--code", "0"});
+  ASSERT_TRUE(service.Ready());
+  HotspotController controller;
+  StatusRecorder recorder(controller);
+  controller.OpenHotspot(false);
+  ASSERT_TRUE(recorder.WaitFor(HotspotController::Opened));
+
+  controller.OnServiceHotspotStopped();
+  controller.OnServiceHotspotStopped();
+  EXPECT_EQ(recorder.Count(HotspotController::ServiceStopped), 1);
+  EXPECT_EQ(controller.GetHotspotState(), HotspotController::Closed);
+}
+
+TEST_F(ServicePathTest, AServiceThatNeverAnswersFailsTheStartAfterItsWait) {
+  FakeService service({"--silent"});
+  ASSERT_TRUE(service.Ready());
+  HotspotController controller;
+  StatusRecorder recorder(controller);
+  controller.OpenHotspot(true);
+  ASSERT_TRUE(recorder.WaitFor(HotspotController::StartFailed, std::chrono::seconds(60)));
+  EXPECT_EQ(controller.GetHotspotState(), HotspotController::Closed);
+  EXPECT_EQ(localPort_.errors.load(), 0);  // no notice after a wait that ran out
+}

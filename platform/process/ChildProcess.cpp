@@ -1,0 +1,71 @@
+#include "platform/process/ChildProcess.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/log/Log.h"
+#include "platform/process/Process.h"
+
+namespace platform {
+
+std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
+                                                  const std::vector<std::string>& arguments) {
+  pid_t pid = 0;
+  if (!Process::Start(program, arguments, pid)) {
+    return nullptr;
+  }
+  // An unreaped child keeps its pid, so the pidfd names this child even if it has already ended.
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd < 0) {
+    CLOG(WARNING) << "pidfd_open: " << std::strerror(errno);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return nullptr;
+  }
+  return std::unique_ptr<ChildProcess>(new ChildProcess(pid, pidfd));
+}
+
+ChildProcess::~ChildProcess() {
+  // A child left running is not ended here; it is only reaped when it has ended.
+  if (!reaped_) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      reaped_ = true;
+    }
+  }
+  ::close(pidfd_);
+}
+
+bool ChildProcess::Running() const {
+  if (reaped_) {
+    return false;
+  }
+  pollfd entry{pidfd_, POLLIN, 0};
+  return ::poll(&entry, 1, 0) == 0;  // the pidfd becomes readable when the child ends
+}
+
+void ChildProcess::Terminate() {
+  if (reaped_) {
+    return;
+  }
+  if (::syscall(SYS_pidfd_send_signal, pidfd_, SIGKILL, nullptr, 0) != 0 && errno != ESRCH) {
+    CLOG(WARNING) << "pidfd_send_signal: " << std::strerror(errno);
+  }
+  Reap();
+}
+
+void ChildProcess::Reap() {
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  reaped_ = true;
+}
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+#include "ui/UserGuideWifiFailedWidget.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "phone/hotspot/WindowsVersion.h"
+#include "platform/log/Log.h"
+#include "platform/shellopen/ShellOpener.h"
+#include "ui/CorvaneMessageBox.h"
+#include "ui/FormParts.h"
+#include "ui/GuidePageParts.h"
+#include "ui/MakerSite.h"
+#include "ui/RestartDialog.h"
+
+UserGuideWifiFailedWidget::UserGuideWifiFailedWidget(QWidget* parent) : QWidget(parent) {
+  const bool win10 = IsWindows10OrLater();
+  const char* context = win10 ? "UserGuideWififailed_Win10" : "UserGuideWififailed";
+  setObjectName(context);
+  if (win10) {
+    resize(428, 219);
+  } else {
+    resize(305, 195);
+  }
+  QVBoxLayout* layout = AddDarkPanel(this, QMargins(30, 25, 20, 20));
+  QWidget* inner = layout->parentWidget();
+  layout->addWidget(MakeGuideTitle("labelTitle", QCoreApplication::translate(context, "Failed to Start Hotspot"), inner));
+  const QString text =
+      win10 ? QCoreApplication::translate(context,
+                                          "<html><head/><body><p>Cannot create a WiFi hotspot. It is recommended to "
+                                          "start hotspot by 3rd party application.</p></body></html>")
+            : QCoreApplication::translate(
+                  context, "Cannot create a WiFi hotspot. Please restart your computer and try starting hotspot again.");
+  layout->addWidget(MakeGuideText("labelErrorTip", text, inner, win10));
+  layout->addStretch();
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  QPushButton* cancel = MakeGuideCancelButton(QCoreApplication::translate(context, "Cancel"), inner);
+  buttons->addWidget(cancel);
+  connect(cancel, &QPushButton::released, this, &UserGuideWifiFailedWidget::cancleClicked);
+  if (win10) {
+    QPushButton* download = MakeFormButton("downloadButton", QCoreApplication::translate(context, "Download"), inner);
+    buttons->addWidget(download);
+    connect(download, &QPushButton::released, this, &UserGuideWifiFailedWidget::onDownloadButtonPressed);
+  } else {
+    QPushButton* restart = MakeFormButton("restartButton", QCoreApplication::translate(context, "Restart"), inner);
+    buttons->addWidget(restart);
+    connect(restart, &QPushButton::released, this, &UserGuideWifiFailedWidget::onRestartButtonPressed);
+  }
+  layout->addLayout(buttons);
+}
+
+QString UserGuideWifiFailedWidget::TroubleshootingPage() {
+  return QString::fromStdString(MakerSite::kFaqPage + "#wifi-fail");
+}
+
+void UserGuideWifiFailedWidget::onDownloadButtonPressed() {
+  if (platform::ShellOpener::Open(TroubleshootingPage().toStdString()) != 0) {
+    CLOG(WARNING) << "cannot open the troubleshooting page";
+  }
+  emit cancleClicked();
+}
+
+void UserGuideWifiFailedWidget::onRestartButtonPressed() {
+  CorvaneMessageBox box(window(), new RestartDialog(nullptr), QString());
+  if (box.exec() == QDialog::Accepted) {
+    emit okClicked();
+  }
+}

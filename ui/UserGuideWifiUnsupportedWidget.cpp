@@ -1,0 +1,30 @@
+#include "ui/UserGuideWifiUnsupportedWidget.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/FormParts.h"
+#include "ui/GuidePageParts.h"
+
+UserGuideWifiUnsupportedWidget::UserGuideWifiUnsupportedWidget(QWidget* parent) : QWidget(parent) {
+  const char* context = "UserGuideWifiUnsupported";
+  setObjectName(context);
+  resize(471, 193);
+  QVBoxLayout* layout = AddDarkPanel(this, QMargins(30, 25, 20, 20));
+  QWidget* inner = layout->parentWidget();
+  layout->addWidget(MakeGuideTitle("labelTitle", QCoreApplication::translate(context, "Failed to Start Hotspot"), inner));
+  const char* lines[] = {"Your NIC driver unable to start hotspot. Please:", "1. Install NIC driver that support AP mode;", "2. Plug a usb wifi adapter into your computer."};
+  const char* names[] = {"labelErrorTip", "labelFirst", "labelSecond"};
+  for (int i = 0; i < 3; ++i) {
+    layout->addWidget(MakeGuideText(names[i], QCoreApplication::translate(context, lines[i]), inner));
+  }
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  QPushButton* ok = MakeFormButton("okButton", QCoreApplication::translate(context, "OK"), inner);
+  buttons->addWidget(ok);
+  layout->addLayout(buttons);
+  connect(ok, &QPushButton::released, this, &UserGuideWifiUnsupportedWidget::cancleClicked);
+}

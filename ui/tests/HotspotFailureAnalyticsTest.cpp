@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/analytics/UserAnalyticsManager.h"
+#include "core/notify/Singleton.h"
+#include "core/tests/AnalyticsServer.h"
+#include "core/tests/OffscreenApp.h"
+#include "core/utils/GlobalConfig.h"
+#include "phone/hotspot/HotspotController.h"
+#include "phone/tests/HotspotTestSupport.h"
+#include "platform/net/Adapters.h"
+#include "tests/support/TestRoot.h"
+#include "ui/HotspotStatusManager.h"
+
+// What the failure dialog of a failed start reports to the analytics service when it is closed.
+
+namespace {
+
+std::vector<std::string> EventNames(const std::vector<corvane::test::AnalyticsRequest>& requests) {
+  std::vector<std::string> names;
+  for (const auto& request : requests) {
+    const Json::Value& body = request.envelope["body"];
+    if (body.isObject()) {
+      for (const Json::Value& event : body["event"]) {
+        names.push_back(event["event_id"].asString());
+      }
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+TEST(HotspotFailureAnalyticsTest, ConfirmOnWindows10RejectsTheDialogAndReportsTheClosedTips) {
+  if (!corvane::test::EnterPrivateNetwork()) {
+    GTEST_SKIP() << "needs root and ip(8) for a private network namespace";
+  }
+  corvane::test::OffscreenApp();
+  corvane::test::UseFakeNetwork("52:54:00:00:00:01");
+  const std::string config = corvane::test::TestRoot() + "/global-config.ini";
+  std::ofstream(config) << "[GENERAL]\nWindowsVersion=10.0\n";
+  GlobalConfig::SetPathForTesting(config);
+  corvane::test::AnalyticsServer server;
+  ASSERT_TRUE(server.Started());
+  server.Configure();
+  UserAnalyticsManager* analytics = Singleton<UserAnalyticsManager>::Instance();
+  analytics->Init();
+
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* hotspotSwitch = new QCheckBox(&window);
+  auto* label = new QLabel(&window);
+  layout->addWidget(hotspotSwitch);
+  layout->addWidget(label);
+  window.show();
+  Singleton<HotspotController>::Instance();
+  HotspotStatusManager manager(1);
+  manager.BindHotspotSwitch(hotspotSwitch, label, false);
+
+  bool confirmed = false;
+  auto* poll = new QTimer(&window);
+  QObject::connect(poll, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    auto* confirm = box != nullptr ? box->findChild<QPushButton*>("confirmButton") : nullptr;
+    if (confirm != nullptr) {
+      poll->stop();
+      confirmed = true;
+      QTest::mouseClick(confirm, Qt::LeftButton);
+    }
+  });
+  poll->start(20);
+  emit manager.startupWifiFailed(HotspotController::StartFailed);
+  ASSERT_TRUE(corvane::test::WaitUntil([&] { return confirmed; }, std::chrono::seconds(20)));
+
+  bool reported = false;
+  corvane::test::WaitUntil(
+      [&] {
+        const auto names = EventNames(server.Requests());
+        reported = std::find(names.begin(), names.end(), "Connect_Launch_Hotspot_Failed_Close_Tips") != names.end();
+        return reported;
+      },
+      std::chrono::seconds(30));
+  EXPECT_TRUE(reported);
+  analytics->UnInit();
+  GlobalConfig::SetPathForTesting("");
+  platform::Adapters::SetSysfsRootForTesting("");
+}
