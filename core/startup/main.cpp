@@ -28,6 +28,7 @@
 #include "platform/log/Logger.h"
 #include "platform/shellexec/ShellExecute.h"
 #include "platform/winmsg/WindowMessages.h"
+#include "presenter/XlibThreads.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ std::string CommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  XlibThreads::Init();  // before any Xlib call, on any thread
   TerminationSignal::Install();
 
   CorvaneInitHelper::InitResourceBundle();

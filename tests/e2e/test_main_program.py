@@ -60,8 +60,12 @@ class Installation:
         source_bin = os.path.dirname(PROGRAM)
         for name in os.listdir(source_bin):
             # Each installation gets its own program and service files.
-            if name not in ("Corvane", "CorvaneService"):
+            if name not in ("Corvane", "CorvaneService", "corvane"):
                 os.symlink(os.path.join(source_bin, name), os.path.join(self.bin, name))
+        # The build's own "corvane" folder (pictures) goes inside the installation's, which is private.
+        source_corvane = os.path.join(source_bin, "corvane")
+        for name in os.listdir(source_corvane) if os.path.isdir(source_corvane) else []:
+            os.symlink(os.path.join(source_corvane, name), os.path.join(self.bin, "corvane", name))
         self.program = os.path.join(self.bin, "Corvane")
         try:
             os.link(PROGRAM, self.program)
