@@ -26,6 +26,9 @@ PACKAGES=(
   # headless display and network namespaces for the tests; a window manager and a focus reader
   # for the window-activation tests
   xvfb xauth iproute2 openbox xdotool
+  # the main window: a tray host for its tray icon, a font with the Chinese texts; screenshots in
+  # the tests
+  trayer fonts-wqy-microhei imagemagick
 )
 
 missing=()
