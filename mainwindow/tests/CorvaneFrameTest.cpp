@@ -15,9 +15,11 @@
 #include "core/settings/ApplicationSetting.h"
 #include "core/settings/SettingsPaths.h"
 #include "core/tests/OffscreenApp.h"
+#include "core/utils/CommonUtils.h"
 #include "mainwindow/CorvaneFrame.h"
 #include "mainwindow/CorvaneWidget.h"
 #include "platform/shellopen/ShellOpener.h"
+#include "platform/winmsg/WindowMessages.h"
 #include "tests/support/FakeSysfs.h"
 #include "ui/ClickableLabel.h"
 
@@ -125,4 +127,21 @@ TEST_F(CorvaneFrameTest, TheReceivedFilesButtonMakesAndOpensTheFolder) {
   frame_->onInboxFolderPressed();
   EXPECT_TRUE(std::filesystem::is_directory(folder));
   EXPECT_EQ(opened_, std::vector<std::string>{folder});
+}
+
+TEST(CorvaneFrameActivationTest, MessageFromASecondCopyShowsTheHiddenWindow) {
+  OffscreenApp();
+  Singleton<ApplicationSetting>::Instance()->Init();
+  auto* panel = new CorvaneWidget();
+  CorvaneFrame frame(panel, QString::fromStdWString(CommonUtils::GetAppNameW()));
+  QCoreApplication::instance()->installNativeEventFilter(panel);
+  EXPECT_EQ(frame.windowTitle(), "Corvane");
+  EXPECT_FALSE(frame.isVisible());
+
+  const platform::WindowHandle found = CommonUtils::FindMainWindow();
+  ASSERT_TRUE(found);
+  platform::WindowMessages::Send(found, {1999, 0, 0});
+  platform::WindowMessages::Send(found, {CorvaneWidget::kShowWindowMessage, 1, 515});
+  EXPECT_TRUE(corvane::test::PumpUntil([&] { return frame.isVisible(); }));
+  QCoreApplication::instance()->removeNativeEventFilter(panel);
 }
