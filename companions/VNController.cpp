@@ -17,6 +17,11 @@ bool VNController::IsVNAvailable() {
   return false;
 }
 
+int VNController::GetVNType() {
+  CLOG(WARNING) << "not available";
+  return 0;
+}
+
 bool VNController::InsertFile(const std::wstring& path) {
   CLOG(WARNING) << "not available";
   return false;

@@ -11,6 +11,8 @@ class VNController {
   bool Handshake();
   bool IsVNAvailable();
   bool IsVN5();
+  // 0 without a whiteboard program, 1 for version 3, 2 for version 5.
+  int GetVNType();
   bool InsertFile(const std::wstring& path);
   bool GenerateThumbnail(std::string& fileId, std::wstring& path, int width, int height, int firstSlide,
                          int lastSlide);

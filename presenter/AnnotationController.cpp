@@ -1,39 +1,312 @@
 #include "presenter/AnnotationController.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+
+#include "companions/VNController.h"
+#include "core/gui/ScreenScaling.h"
+#include "core/gui/WidgetFactory.h"
+#include "core/notify/Singleton.h"
+#include "phone/network/NetworkPhoneLink.h"
+#include "phone/network/PhoneLink.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/log/Log.h"
+#include "presenter/AnnotationPlugin.h"
+#include "presenter/ScreenAnnotation.h"
+#include "presenter/ZLPresenterActionProcessor.h"
 
-bool AnnotationController::StartAnnotation(bool) {
-  CLOG(WARNING) << "not available";
-  return false;
+namespace {
+
+constexpr int kPhoneMax = 65535;
+constexpr int kWhiteboardV5 = 2;
+constexpr int kAct = 6;
+
+bool OnGuiThread() {
+  const QCoreApplication* application = QCoreApplication::instance();
+  return application != nullptr && QThread::currentThread() == application->thread();
 }
 
-bool AnnotationController::StartAnnotationWithPen(uint32_t, int, bool) {
-  CLOG(WARNING) << "not available";
-  return false;
+Json::Value Message(int cmd) {
+  Json::Value value;
+  value["act"] = kAct;
+  value["cmd"] = cmd;
+  return value;
 }
 
-void AnnotationController::StopAnnotation() { CLOG(WARNING) << "not available"; }
+}  // namespace
 
-void AnnotationController::CloseAnnotation() { CLOG(WARNING) << "not available"; }
+AnnotationController::Sources AnnotationController::Sources::Product() {
+  Sources s;
+  s.isSlideShowing = [] { return ZLPresenterActionProcessor::Instance()->IsSlideShowing(); };
+  s.slideShowRect = [] {
+    RECT rect;
+    ZLPresenterActionProcessor::Instance()->GetSlideShowRect(&rect);
+    return rect;
+  };
+  s.currentSlide = [] { return ZLPresenterActionProcessor::Instance()->GetCurrentSlideNum(); };
+  s.whiteboardPage = [](int& page) {
+    VNController* whiteboard = Singleton<VNController>::Instance();
+    return whiteboard->GetVNType() == kWhiteboardV5 && whiteboard->QueryCurrentSlide(page);
+  };
+  return s;
+}
 
-void AnnotationController::SetPenColor(uint32_t) { CLOG(WARNING) << "not available"; }
+AnnotationController::AnnotationController() : AnnotationController(Sources::Product()) {}
 
-void AnnotationController::SetPenWidth(int) { CLOG(WARNING) << "not available"; }
+AnnotationController::AnnotationController(Sources sources) : sources_(std::move(sources)) {}
 
-void AnnotationController::ClearWriting() { CLOG(WARNING) << "not available"; }
+PhoneLink& AnnotationController::Phone() const {
+  PhoneLink* link = phone_.load();
+  return link != nullptr ? *link : *NetworkPhoneLink::Instance();
+}
 
-void AnnotationController::EnableWriting(bool) { CLOG(WARNING) << "not available"; }
+AnnotationController::Lock AnnotationController::Acquire(const char* operation) {
+  if (!OnGuiThread()) {
+    return Lock(mutex_);
+  }
+  Lock lock(mutex_, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    // The holder may be a start waiting for this very thread to make the window.
+    CLOG(WARNING) << operation << " on the GUI thread while annotation is busy elsewhere; dropped";
+  }
+  return lock;
+}
 
-void AnnotationController::HideCloseButton() { CLOG(WARNING) << "not available"; }
+bool AnnotationController::StartAnnotation(bool retain) {
+  Lock lock = Acquire("StartAnnotation");
+  if (!lock.owns_lock()) {
+    return false;
+  }
+  CLOG(INFO) << "begin, retain " << retain;
+  retain_ = retain;
+  if (window_ == nullptr) {
+    window_ = Singleton<WidgetFactory>::Instance()->CreateScreenAnnotation();
+    if (window_ == nullptr) {
+      CLOG(ERROR) << "the annotation window could not be made";
+      return false;
+    }
+    ConnectAnnotationWindow(window_);
+  }
+  QuerySlideShow();
+  const int page = StartPage();
+  QRect rect;
+  if (slideShow_) {
+    const double ratio = GetDevicePixelRatio();
+    rect = QRect(static_cast<int>(areaLeft_ / ratio), static_cast<int>(areaTop_ / ratio),
+                 static_cast<int>((areaRight_ - areaLeft_) / ratio), static_cast<int>((areaBottom_ - areaTop_) / ratio));
+  }
+  emit initScreenAnnotation(rect, page);
+  CLOG(INFO) << "end, page " << page;
+  return true;
+}
 
-void AnnotationController::ShowCloseButton() { CLOG(WARNING) << "not available"; }
+bool AnnotationController::StartAnnotationWithPen(uint32_t color, int penWidth, bool retain) {
+  {
+    Lock lock = Acquire("StartAnnotationWithPen");
+    if (!lock.owns_lock() || !StartAnnotation(retain)) {
+      return false;
+    }
+  }
+  emit setPen(color, std::clamp(penWidth, AnnotationPlugin::kMinPenWidth, AnnotationPlugin::kMaxPenWidth));
+  return true;
+}
 
-void AnnotationController::SetPage(int) { CLOG(WARNING) << "not available"; }
+void AnnotationController::QuerySlideShow() {
+  slideShow_ = sources_.isSlideShowing && sources_.isSlideShowing();
+  if (slideShow_ && sources_.slideShowRect) {
+    const RECT area = sources_.slideShowRect();
+    areaLeft_ = area.left;
+    areaTop_ = area.top;
+    areaRight_ = area.right;
+    areaBottom_ = area.bottom;
+  }
+}
 
-void AnnotationController::PenDown(int, int, int) { CLOG(WARNING) << "not available"; }
+int AnnotationController::StartPage() {
+  int page = 0;
+  if (slideShow_) {
+    page = sources_.currentSlide ? sources_.currentSlide() : 0;
+  } else if (!sources_.whiteboardPage || !sources_.whiteboardPage(page)) {
+    page = 0;
+  }
+  if (page == 0) {
+    emit clearAnnotationPages();
+  }
+  return page;
+}
 
-void AnnotationController::PenMove(int, int, int) { CLOG(WARNING) << "not available"; }
+void AnnotationController::ConnectAnnotationWindow(ScreenAnnotation* window) {
+  connect(this, &AnnotationController::initScreenAnnotation, window, &ScreenAnnotation::OnInit);
+  connect(this, &AnnotationController::setPen, window, &ScreenAnnotation::OnSetPen);
+  connect(this, &AnnotationController::setPenColor, window, &ScreenAnnotation::OnSetPenColor);
+  connect(this, &AnnotationController::setPenWidth, window, &ScreenAnnotation::OnSetPenWidth);
+  connect(this, &AnnotationController::annotationDown, window, &ScreenAnnotation::OnAnnotationDown);
+  connect(this, &AnnotationController::annotationUp, window, &ScreenAnnotation::OnAnnotationUp);
+  connect(this, &AnnotationController::annotationMove, window, &ScreenAnnotation::OnAnnotationMove);
+  connect(this, &AnnotationController::clearWritting, window, &ScreenAnnotation::OnClear);
+  connect(this, &AnnotationController::enableWritting, window, &ScreenAnnotation::OnEnableWritting);
+  connect(this, &AnnotationController::bringTop, window, &ScreenAnnotation::OnBringTop);
+  connect(this, &AnnotationController::setPage, window, &ScreenAnnotation::OnPage);
+  connect(this, &AnnotationController::transparentBackground, window, &ScreenAnnotation::OnTransparentBackground);
+  connect(this, &AnnotationController::undoredo, window, &ScreenAnnotation::OnUndoRedo);
+  connect(this, &AnnotationController::setCloseButtonVisible, window, &ScreenAnnotation::OnSetCloseButtonVisible);
+  connect(this, &AnnotationController::hideAnnotation, window, &QWidget::hide);
+  connect(this, &AnnotationController::showAnnotation, window, &QWidget::show);
+}
 
-void AnnotationController::PenUp(int, int, int) { CLOG(WARNING) << "not available"; }
+void AnnotationController::CloseAnnotation() {
+  Lock lock = Acquire("CloseAnnotation");
+  if (!lock.owns_lock()) {
+    return;
+  }
+  CLOG(INFO) << (retain_ ? "strokes stay" : "stop");
+  if (retain_) {
+    emit transparentBackground();
+  } else {
+    StopAnnotation();
+  }
+}
 
-void AnnotationController::undoredo(int) { CLOG(WARNING) << "not available"; }
+void AnnotationController::StopAnnotation() {
+  Lock lock = Acquire("StopAnnotation");
+  if (!lock.owns_lock()) {
+    return;
+  }
+  if (window_ != nullptr) {
+    CLOG(INFO) << "the annotation window goes";
+    window_->deleteLater();
+    window_ = nullptr;
+  }
+}
+
+void AnnotationController::SetPage(int page) { emit setPage(page); }
+
+void AnnotationController::BringTop() {
+  Lock lock = Acquire("BringTop");
+  if (lock.owns_lock()) {
+    emit bringTop();
+  }
+}
+
+void AnnotationController::PenDown(int x, int y, int kind) {
+  Lock lock = Acquire("PenDown");
+  if (lock.owns_lock()) {
+    const QPoint p = PhoneToScreen(x, y, kind == 1);
+    emit annotationDown(p.x(), p.y());
+  }
+}
+
+void AnnotationController::PenMove(int x, int y, int kind) {
+  Lock lock = Acquire("PenMove");
+  if (lock.owns_lock()) {
+    const QPoint p = PhoneToScreen(x, y, kind == 1);
+    emit annotationMove(p.x(), p.y());
+  }
+}
+
+void AnnotationController::PenUp(int x, int y, int kind) {
+  Lock lock = Acquire("PenUp");
+  if (lock.owns_lock()) {
+    const QPoint p = PhoneToScreen(x, y, kind == 1);
+    emit annotationUp(p.x(), p.y());
+  }
+}
+
+void AnnotationController::SetPenColor(uint32_t color) {
+  Lock lock = Acquire("SetPenColor");
+  if (lock.owns_lock()) {
+    emit setPenColor(color);
+  }
+}
+
+void AnnotationController::SetPenWidth(int width) {
+  Lock lock = Acquire("SetPenWidth");
+  if (lock.owns_lock()) {
+    emit setPenWidth(static_cast<uint>(std::clamp(width, AnnotationPlugin::kMinPenWidth, AnnotationPlugin::kMaxPenWidth)));
+  }
+}
+
+void AnnotationController::ClearWriting() {
+  Lock lock = Acquire("ClearWriting");
+  if (lock.owns_lock()) {
+    emit clearWritting();
+  }
+}
+
+void AnnotationController::EnableWriting(bool enable) {
+  Lock lock = Acquire("EnableWriting");
+  if (lock.owns_lock()) {
+    emit enableWritting(enable);
+  }
+}
+
+void AnnotationController::UndoRedo(int step) { emit undoredo(step); }
+
+void AnnotationController::ShowAnnotation() { emit showAnnotation(); }
+
+void AnnotationController::HideAnnotation() { emit hideAnnotation(); }
+
+void AnnotationController::ShowCloseButton() { emit setCloseButtonVisible(true); }
+
+void AnnotationController::HideCloseButton() { emit setCloseButtonVisible(false); }
+
+QPoint AnnotationController::PhoneToScreen(int x, int y, bool slideShowMapping) const {
+  x = std::clamp(x, 0, kPhoneMax);
+  y = std::clamp(y, 0, kPhoneMax);
+  const int left = areaLeft_;
+  const int top = areaTop_;
+  const int right = areaRight_;
+  const int bottom = areaBottom_;
+  if (slideShowMapping && right > left && bottom > top) {
+    return QPoint(static_cast<int>(left + (right - left) * (x / 65535.0)),
+                  static_cast<int>(top + (bottom - top) * (y / 65535.0)));
+  }
+  const platform::desktop::ScreenSize screen = platform::desktop::Desktop::PrimaryScreenSize();
+  return QPoint(static_cast<int>(screen.width * (x / 65535.0)), static_cast<int>(screen.height * (y / 65535.0)));
+}
+
+QPoint AnnotationController::ScreenToPhone(int x, int y) const {
+  const int left = areaLeft_;
+  const int top = areaTop_;
+  const int right = areaRight_;
+  const int bottom = areaBottom_;
+  double px = 0;
+  double py = 0;
+  if (slideShow_ && right > left && bottom > top) {
+    px = (x - left) * 65535.0 / (right - left);
+    py = (y - top) * 65535.0 / (bottom - top);
+  } else {
+    const platform::desktop::ScreenSize screen = platform::desktop::Desktop::PrimaryScreenSize();
+    px = screen.width > 0 ? x * 65535.0 / screen.width : 0;
+    py = screen.height > 0 ? y * 65535.0 / screen.height : 0;
+  }
+  return QPoint(static_cast<int>(std::clamp(px, 0.0, 65535.0)), static_cast<int>(std::clamp(py, 0.0, 65535.0)));
+}
+
+void AnnotationController::SendPen(uint8_t command, int x, int y) {
+  PhoneLink& phone = Phone();
+  const std::string client = phone.ClientIp();
+  if (client.empty()) {
+    return;
+  }
+  const QPoint p = ScreenToPhone(x, y);
+  const uint8_t bytes[5] = {command, static_cast<uint8_t>(p.x() >> 8), static_cast<uint8_t>(p.x()),
+                            static_cast<uint8_t>(p.y() >> 8), static_cast<uint8_t>(p.y())};
+  phone.SendUdpBytes(client, bytes, sizeof bytes, phone.LocalIp());
+}
+
+void AnnotationController::SendPenDownToPhone(int x, int y) { SendPen(0xD1, x, y); }
+
+void AnnotationController::SendPenMoveToPhone(int x, int y) { SendPen(0xD2, x, y); }
+
+void AnnotationController::SendPenUpToPhone(int x, int y) { SendPen(0xD3, x, y); }
+
+void AnnotationController::ReportAnnotationClosed() {
+  CLOG(INFO) << "annotation closed on the PC";
+  Json::Value state = Message(20);
+  state["state"] = "off";
+  Phone().AsyncSendToPhone(state);
+  Phone().AsyncSendToPhone(Message(24));
+}

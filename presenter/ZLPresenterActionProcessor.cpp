@@ -32,6 +32,17 @@ bool ZLPresenterActionProcessor::IsSlideShowing() {
   return false;
 }
 
+int ZLPresenterActionProcessor::GetCurrentSlideNum() {
+  CLOG(WARNING) << "not available";
+  return 0;
+}
+
+int ZLPresenterActionProcessor::GetSlideShowRect(RECT* rect) {
+  CLOG(WARNING) << "not available";
+  *rect = RECT();
+  return 0;
+}
+
 PhoneFeature::Claims ZLPresenterActionProcessor::Takes() const { return {{{4, {}}}, {{0xC0, 0xCF}}}; }
 
 void ZLPresenterActionProcessor::OnJsonCommand(const ZLJsonPacket& packet) { ProcessJsonPacket(packet); }

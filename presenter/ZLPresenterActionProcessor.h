@@ -1,6 +1,7 @@
 #pragma once
 
 #include "phone/dispatch/PhoneFeature.h"
+#include "platform/geometry/Rect.h"
 
 class CommandPacket;
 class ZLJsonPacket;
@@ -21,4 +22,8 @@ class ZLPresenterActionProcessor : public PhoneFeature {
   // Queues the export of a slide thumbnail; 1 when queued.
   int ExtractSlideThumbnail(int slideNumber, int width, int height);
   bool IsSlideShowing();
+  // The running show's slide, from 1.
+  int GetCurrentSlideNum();
+  // The slide show's window in screen device pixels; 0.
+  int GetSlideShowRect(RECT* rect);
 };

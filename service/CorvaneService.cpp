@@ -17,6 +17,7 @@
 #include "service/checks/ServiceControl.h"
 #include "service/checks/StartupChecks.h"
 #include "service/devices/DeviceToolSetup.h"
+#include "service/input/InputInjector.h"
 #include "service/update/ServiceUpdate.h"
 #include "service/wifi/SoftApSetup.h"
 #include "service/wifi/WiFiControl.h"
@@ -110,6 +111,7 @@ int CorvaneService::Run() {
   CLOG(INFO) << ">> UnInit UserAnalytics finished.";
   server.JoinCommandProcessThread();
   CLOG(INFO) << ">> CommandProcessThread joined.";
+  InputInjector::Instance()->ReleaseHeld();
   server.DeleteCommandQueue();
   RemoveTerminationSignals();
   instance.Close();

@@ -89,6 +89,8 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry) {
   }
   AnnotationProtocolHandler* annotation = Singleton<AnnotationProtocolHandler>::Instance();
   NotificationCenter::Instance()->AddObserver(kClientDisconnectedNotification, annotation);
+  // The PC mouse's strokes go to the phone through the annotation handler's link.
+  Singleton<AnnotationController>::Instance()->UsePhone(annotation->Phone());
   Singleton<ClientProtocolHandler>::Instance()->SetCloseButtonSwitch([](bool shown) {
     AnnotationController* controller = Singleton<AnnotationController>::Instance();
     if (shown) {

@@ -61,7 +61,7 @@ AnnotationProtocolHandler::Controller AnnotationProtocolHandler::Controller::Pro
   c.setPenWidth = [annotation](int width) { annotation()->SetPenWidth(width); };
   c.clearWriting = [annotation] { annotation()->ClearWriting(); };
   c.enableWriting = [annotation](bool enable) { annotation()->EnableWriting(enable); };
-  c.undoredo = [annotation](int step) { annotation()->undoredo(step); };
+  c.undoredo = [annotation](int step) { annotation()->UndoRedo(step); };
   c.penDown = [annotation](int x, int y, int kind) { annotation()->PenDown(x, y, kind); };
   c.penMove = [annotation](int x, int y, int kind) { annotation()->PenMove(x, y, kind); };
   c.penUp = [annotation](int x, int y, int kind) { annotation()->PenUp(x, y, kind); };

@@ -37,6 +37,10 @@ std::shared_ptr<InputBackend> Input::Backend() {
 
 void Input::KeybdEvent(uint8_t virtualKey, uint32_t flags) { Backend()->KeybdEvent(virtualKey, flags); }
 
+void Input::MouseEvent(uint32_t flags, int32_t dx, int32_t dy, int32_t data) {
+  Backend()->MouseEvent(flags, dx, dy, data);
+}
+
 unsigned Input::SendInput(const std::vector<KeyEvent>& events) { return Backend()->SendInput(events); }
 
 bool Input::SetClipboardText(const std::string& utf8) { return Backend()->SetClipboardText(utf8); }

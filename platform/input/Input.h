@@ -8,7 +8,7 @@
 
 namespace platform::input {
 
-// Keyboard and clipboard of the session, through the backend that is installed: the X server
+// Keyboard, mouse and clipboard of the session, through the backend that is installed: the X server
 // unless another one is set. Thread-safe.
 class Input {
  public:
@@ -16,6 +16,7 @@ class Input {
   static void SetBackend(std::shared_ptr<InputBackend> backend);
 
   static void KeybdEvent(uint8_t virtualKey, uint32_t flags);
+  static void MouseEvent(uint32_t flags, int32_t dx, int32_t dy, int32_t data);
   static unsigned SendInput(const std::vector<KeyEvent>& events);
   static bool SetClipboardText(const std::string& utf8);
 

@@ -7,6 +7,11 @@ void RecordingInput::KeybdEvent(uint8_t virtualKey, uint32_t flags) {
   events_.push_back({virtualKey, 0, flags});
 }
 
+void RecordingInput::MouseEvent(uint32_t flags, int32_t dx, int32_t dy, int32_t data) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  mouseEvents_.push_back({flags, dx, dy, data});
+}
+
 unsigned RecordingInput::SendInput(const std::vector<KeyEvent>& events) {
   std::lock_guard<std::mutex> lock(mutex_);
   unsigned injected = 0;
@@ -47,6 +52,11 @@ void RecordingInput::FailAfter(unsigned count) {
 std::vector<KeyEvent> RecordingInput::Events() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return events_;
+}
+
+std::vector<MouseInput> RecordingInput::MouseEvents() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return mouseEvents_;
 }
 
 std::string RecordingInput::Clipboard() const {

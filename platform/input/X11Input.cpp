@@ -3,11 +3,18 @@
 #include <X11/Xlib.h>
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <map>
+#include <mutex>
+#include <set>
 #include <vector>
 
+#include "platform/input/VirtualKeyMap.h"
 #include "platform/input/X11Clipboard.h"
 #include "platform/log/Log.h"
 
@@ -18,23 +25,67 @@ namespace {
 // Keysyms above this are Unicode characters (X11's "U+" keysyms).
 constexpr KeySym kUnicodeKeysymBase = 0x1000000;
 
-KeySym VirtualKeyToKeysym(uint8_t virtualKey) {
-  if (virtualKey >= 'A' && virtualKey <= 'Z') {
-    return XK_a + (virtualKey - 'A');  // without Shift the key gives the small letter
+// XTest's pointer buttons.
+constexpr unsigned kLeftButton = 1;
+constexpr unsigned kRightButton = 3;
+constexpr unsigned kWheelAwayButton = 4;
+constexpr unsigned kWheelTowardsButton = 5;
+
+// Without a display the next try waits this long, so a stream of input does not hammer the socket.
+constexpr auto kReconnectInterval = std::chrono::seconds(1);
+
+struct Area {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Xlib ends the process when a connection breaks (a logout, a restarted display) unless the
+// process-wide handler returns; it returns for the connections of this backend and hands every
+// other one to the handler that was there before. Never destroyed: connections close as late as
+// the process's exit.
+std::mutex& LostMutex() {
+  static std::mutex* mutex = new std::mutex;
+  return *mutex;
+}
+
+std::set<Display*>& OurDisplays() {
+  static std::set<Display*>* displays = new std::set<Display*>;
+  return *displays;
+}
+
+XIOErrorHandler& PreviousHandler() {
+  static XIOErrorHandler previous = nullptr;
+  return previous;
+}
+
+int OnIOError(Display* display) {
+  {
+    std::lock_guard<std::mutex> lock(LostMutex());
+    if (OurDisplays().count(display) != 0) {
+      return 0;
+    }
   }
-  if (virtualKey >= '0' && virtualKey <= '9') {
-    return XK_0 + (virtualKey - '0');
-  }
-  switch (virtualKey) {
-    case kVirtualKeyBack:
-      return XK_BackSpace;
-    case kVirtualKeyReturn:
-      return XK_Return;
-    case kVirtualKeyControl:
-      return XK_Control_L;
-    default:
-      return NoSymbol;
-  }
+  return PreviousHandler() != nullptr ? PreviousHandler()(display) : 0;
+}
+
+void WatchForLoss(Display* display) {
+  static std::once_flag installed;
+  std::call_once(installed, [] { PreviousHandler() = XSetIOErrorHandler(&OnIOError); });
+  std::lock_guard<std::mutex> lock(LostMutex());
+  OurDisplays().insert(display);
+}
+
+void StopWatching(Display* display) {
+  std::lock_guard<std::mutex> lock(LostMutex());
+  OurDisplays().erase(display);
+}
+
+// 0..65535 across `size` pixels: 0 is the first pixel and 65535 the last.
+int Scale(int32_t value, int size) {
+  const int64_t clamped = std::min<int64_t>(std::max<int64_t>(value, 0), 65535);
+  return static_cast<int>(clamped * size / 65536);
 }
 
 bool IsHighSurrogate(uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -52,31 +103,140 @@ struct X11Input::Connection {
   std::map<KeySym, KeyCode> mapped;
   KeyCode lastUnicode = 0;
   uint16_t pendingHigh = 0;
+  int32_t wheelRest = 0;
+  bool randr = false;
+  std::chrono::steady_clock::time_point lastTry;
+  bool tried = false;
+  bool missingLogged = false;
+  bool lost = false;
 
   ~Connection() {
     if (display != nullptr) {
       XCloseDisplay(display);
+      StopWatching(display);
     }
+  }
+
+  // A broken connection is given up, and a new one is tried later.
+  static void OnConnectionLost(Display*, void* self) { static_cast<Connection*>(self)->lost = true; }
+
+  void CloseIfLost() {
+    if (!lost) {
+      return;
+    }
+    CLOG(WARNING) << "X display lost: input is dropped until one opens";
+    XCloseDisplay(display);
+    StopWatching(display);
+    display = nullptr;
+    lost = false;
+    spares.clear();
+    nextSpare = 0;
+    mapped.clear();
+    lastUnicode = 0;
+    pendingHigh = 0;
+    missingLogged = true;
+    lastTry = std::chrono::steady_clock::now();
   }
 
   bool Open() {
     if (display != nullptr) {
       return true;
     }
-    display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-      CLOG(WARNING) << "no X display";
+    const auto now = std::chrono::steady_clock::now();
+    if (tried && now - lastTry < kReconnectInterval) {
       return false;
     }
+    tried = true;
+    lastTry = now;
+    display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+      if (!missingLogged) {
+        CLOG(WARNING) << "no X display: input is dropped until one opens";
+        missingLogged = true;
+      }
+      return false;
+    }
+    missingLogged = false;
+    WatchForLoss(display);
+    XSetIOErrorExitHandler(display, &Connection::OnConnectionLost, this);
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
       CLOG(WARNING) << "the X server has no XTest extension";
       XCloseDisplay(display);
+      StopWatching(display);
       display = nullptr;
       return false;
     }
     FindSpareKeyCodes();
+    int randrEvent = 0, randrError = 0, randrMajor = 0, randrMinor = 0;
+    randr = XRRQueryExtension(display, &randrEvent, &randrError) &&
+            XRRQueryVersion(display, &randrMajor, &randrMinor) &&
+            (randrMajor > 1 || (randrMajor == 1 && randrMinor >= 5));
+    CLOG(INFO) << "X display " << DisplayString(display) << " opened";
     return true;
+  }
+
+  // The primary monitor (XRandR's primary output), else the whole screen.
+  Area PrimaryArea() {
+    const int screen = DefaultScreen(display);
+    Area area{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+    if (!randr) {
+      return area;
+    }
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(display, RootWindow(display, screen), True, &count);
+    for (int i = 0; monitors != nullptr && i < count; ++i) {
+      if (monitors[i].primary && monitors[i].width > 0 && monitors[i].height > 0) {
+        area = {monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+      }
+    }
+    if (monitors != nullptr) {
+      XRRFreeMonitors(monitors);
+    }
+    return area;
+  }
+
+  void Click(unsigned button, bool down) {
+    if (!XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime)) {
+      CLOG(WARNING) << "button " << button << " not injected";
+    }
+  }
+
+  void Mouse(uint32_t flags, int32_t dx, int32_t dy, int32_t data) {
+    if ((flags & kMouseEventMove) != 0) {
+      if ((flags & kMouseEventAbsolute) != 0) {
+        const Area area = PrimaryArea();
+        XTestFakeMotionEvent(display, DefaultScreen(display), area.x + Scale(dx, area.width),
+                             area.y + Scale(dy, area.height), CurrentTime);
+      } else {
+        XTestFakeRelativeMotionEvent(display, dx, dy, CurrentTime);
+      }
+    }
+    const struct {
+      uint32_t flag;
+      unsigned button;
+      bool down;
+    } buttons[] = {{kMouseEventLeftDown, kLeftButton, true},
+                   {kMouseEventLeftUp, kLeftButton, false},
+                   {kMouseEventRightDown, kRightButton, true},
+                   {kMouseEventRightUp, kRightButton, false}};
+    for (const auto& b : buttons) {
+      if ((flags & b.flag) != 0) {
+        Click(b.button, b.down);
+      }
+    }
+    if ((flags & kMouseEventWheel) != 0) {
+      // Kept in 64 bits: the rest is below one notch, the new amount any 32-bit value.
+      const int64_t total = static_cast<int64_t>(wheelRest) + data;
+      const int64_t notches = total / kWheelDelta;
+      wheelRest = static_cast<int32_t>(total - notches * kWheelDelta);
+      const unsigned button = notches > 0 ? kWheelAwayButton : kWheelTowardsButton;
+      for (int64_t i = 0; i < std::llabs(notches); ++i) {
+        Click(button, true);
+        Click(button, false);
+      }
+    }
+    XSync(display, False);
   }
 
   void FindSpareKeyCodes() {
@@ -121,6 +281,19 @@ struct X11Input::Connection {
     XSync(display, False);
     mapped[keysym] = code;
     return code;
+  }
+
+  // The key that gives the keysym without a modifier; a spare key code mapped to it when the layout
+  // has it only behind one (the number pad's digits while Num Lock is off) or not at all.
+  KeyCode PlainKey(KeySym keysym) {
+    if (keysym == NoSymbol) {
+      return 0;
+    }
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    if (code != 0 && XkbKeycodeToKeysym(display, code, 0, 0) == keysym) {
+      return code;
+    }
+    return MapSpare(keysym);
   }
 
   bool Key(KeyCode code, bool down) {
@@ -185,10 +358,18 @@ void X11Input::KeybdEvent(uint8_t virtualKey, uint32_t flags) {
   if (!connection_->Open()) {
     return;
   }
-  const KeySym keysym = VirtualKeyToKeysym(virtualKey);
-  const KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(connection_->display, keysym);
+  const KeyCode code = connection_->PlainKey(VirtualKeyMap::Keysym(virtualKey));
   if (!connection_->Key(code, (flags & kKeyEventKeyUp) == 0)) {
     CLOG(WARNING) << "key " << static_cast<int>(virtualKey) << " not injected";
+  }
+  connection_->CloseIfLost();
+}
+
+void X11Input::MouseEvent(uint32_t flags, int32_t dx, int32_t dy, int32_t data) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (connection_->Open()) {
+    connection_->Mouse(flags, dx, dy, data);
+    connection_->CloseIfLost();
   }
 }
 
@@ -204,14 +385,15 @@ unsigned X11Input::SendInput(const std::vector<KeyEvent>& events) {
     if ((event.flags & kKeyEventUnicode) != 0) {
       done = connection_->Unicode(event.scanCode, down);
     } else {
-      const KeySym keysym = VirtualKeyToKeysym(static_cast<uint8_t>(event.virtualKey));
-      done = keysym != NoSymbol && connection_->Key(XKeysymToKeycode(connection_->display, keysym), down);
+      const KeySym keysym = VirtualKeyMap::Keysym(static_cast<uint8_t>(event.virtualKey));
+      done = connection_->Key(connection_->PlainKey(keysym), down);
     }
-    if (!done) {
+    if (!done || connection_->lost) {
       break;
     }
     ++injected;
   }
+  connection_->CloseIfLost();
   return injected;
 }
 

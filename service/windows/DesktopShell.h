@@ -1,8 +1,9 @@
 #pragma once
 
-// The shell's "show desktop" for the phone's command. Not available yet. Command thread only.
+// The phone's "show desktop": the window manager's showing-desktop mode (EWMH), a state rather than
+// a toggle, so asking twice still shows the desktop. Command thread only.
 class DesktopShell {
  public:
-  // False: the desktop is not shown.
+  // False, with the reason logged, when no window manager supporting the mode runs.
   static bool ShowDesktop();
 };

@@ -1,0 +1,125 @@
+// The annotation engine's drawing costs on a 3840 x 2160 canvas (headless Qt):
+//  - MoveRedrawsWholePath/<points>: what one pen move costs when the whole stroke of that many
+//    points is drawn again, as the engine does on every move;
+//  - MoveDrawsNewestSegment/<points>: the same stroke with only the newest segment drawn;
+//  - Redraw500Strokes: AnnotationPlugin::Redraw with 500 recorded strokes of 40 points, as after
+//    every undo, redo and recorded stroke; reports the canvas's and the undo history's memory.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <QApplication>
+#include <QPainter>
+#include <QUndoGroup>
+#include <QUndoStack>
+#include <QWidget>
+
+#include <cstdlib>
+#include <memory>
+
+#include "bench/BenchRun.h"
+#include "presenter/AnnotationPlugin.h"
+#include "presenter/CurvePen.h"
+#include "presenter/ScreenAnnotationPluginMapper.h"
+
+namespace {
+
+constexpr int kWidth = 3840;
+constexpr int kHeight = 2160;
+
+// A wandering point for stroke `stroke`, step `i`: long strokes cross the canvas several times.
+QPoint PathPoint(int stroke, int i) {
+  const int x = 100 + (i * 7 + stroke * 13) % (kWidth - 200);
+  const int y = 100 + (stroke * 41 + (i % 50) * 9) % (kHeight - 200);
+  return QPoint(x, y);
+}
+
+QImage Canvas() {
+  QImage canvas(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  canvas.fill(0);
+  return canvas;
+}
+
+CurvePen StrokeOf(int points) {
+  CurvePen pen;
+  pen.SetColorAndWidth(0x0000FF, 8);
+  pen.Begin(PathPoint(0, 0));
+  for (int i = 1; i < points; ++i) {
+    pen.MoveTo(PathPoint(0, i));
+  }
+  return pen;
+}
+
+void MoveRedrawsWholePath(benchmark::State& state) {
+  QImage canvas = Canvas();
+  const CurvePen pen = StrokeOf(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    pen.Render(canvas, QTransform(), 1.0);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(MoveRedrawsWholePath)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void MoveDrawsNewestSegment(benchmark::State& state) {
+  QImage canvas = Canvas();
+  const int points = static_cast<int>(state.range(0));
+  const QPoint a = PathPoint(0, points - 3);
+  const QPoint b = PathPoint(0, points - 2);
+  const QPoint c = PathPoint(0, points - 1);
+  QPainterPath segment;
+  segment.moveTo(a);
+  segment.cubicTo(b, b, c);
+  for (auto _ : state) {
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::red, 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(segment);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(MoveDrawsNewestSegment)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// Heap in use, large (mapped) blocks included.
+size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+void Redraw500Strokes(benchmark::State& state) {
+  QWidget host;
+  host.resize(kWidth, kHeight);
+  const size_t before = HeapInUse();
+  AnnotationPlugin engine;
+  engine.Attach(&host, std::make_shared<ScreenAnnotationPluginMapper>(&engine), 0);
+  const size_t withCanvas = HeapInUse();
+  QUndoGroup group;
+  QUndoStack stack;
+  group.addStack(&stack);
+  group.setActiveStack(&stack);
+  engine.SetUndoGroup(&group);
+  engine.SetPenColor(0, 0x0000FF);
+  engine.SetPenWidth(0, 8);
+  for (int s = 0; s < 500; ++s) {
+    engine.PenDown(0, PathPoint(s, 0));
+    for (int i = 1; i < 40; ++i) {
+      engine.PenMove(0, PathPoint(s, i));
+    }
+    engine.PenUp(0, PathPoint(s, 40));
+  }
+  const size_t withHistory = HeapInUse();
+  for (auto _ : state) {
+    engine.Redraw();
+  }
+  state.counters["canvas_MB"] = static_cast<double>(withCanvas - before) / (1 << 20);
+  state.counters["history_MB"] = static_cast<double>(withHistory - withCanvas) / (1 << 20);
+  state.counters["strokes"] = stack.count();
+}
+BENCHMARK(Redraw500Strokes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  RunBenchmarksLoggingTo("corvane_annotation_bench", argc, argv);
+  return 0;
+}

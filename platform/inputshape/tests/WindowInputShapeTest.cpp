@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "platform/inputshape/WindowInputShape.h"
+#include "tests/support/XvfbDisplay.h"
+
+// After gtest: Xlib's macros clash with its names.
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+
+namespace {
+
+using platform::inputshape::WindowInputShape;
+
+class WindowInputShapeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!corvane::test::XvfbDisplay::Installed()) {
+      GTEST_SKIP() << "Xvfb is not installed";
+    }
+    ASSERT_TRUE(xvfb_.Start("640x480"));
+    display_ = XOpenDisplay(nullptr);
+    ASSERT_NE(display_, nullptr);
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 300, 200, 0, 0, 0);
+    XMapWindow(display_, window_);
+    XSync(display_, False);
+  }
+  void TearDown() override {
+    if (display_ != nullptr) {
+      XCloseDisplay(display_);
+    }
+  }
+
+  std::vector<RECT> InputShape() {
+    int count = 0;
+    int ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(display_, window_, ShapeInput, &count, &ordering);
+    std::vector<RECT> out;
+    for (int i = 0; i < count; ++i) {
+      out.push_back(RECT{rects[i].x, rects[i].y, rects[i].x + rects[i].width, rects[i].y + rects[i].height});
+    }
+    XFree(rects);
+    return out;
+  }
+
+  corvane::test::XvfbDisplay xvfb_;
+  Display* display_ = nullptr;
+  Window window_ = 0;
+};
+
+bool Same(const std::vector<RECT>& a, const std::vector<RECT>& b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].left != b[i].left || a[i].top != b[i].top || a[i].right != b[i].right || a[i].bottom != b[i].bottom) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(WindowInputShapeTest, TheWindowTakesClicksOnlyWhereItIsTold) {
+  struct Case {
+    const char* name;
+    std::vector<RECT> rects;
+    std::vector<RECT> shape;
+  } cases[] = {
+      {"nothing", {}, {}},
+      {"two runs", {{10, 10, 20, 11}, {30, 40, 60, 50}}, {{10, 10, 20, 11}, {30, 40, 60, 50}}},
+      {"empty rectangles are left out", {{5, 5, 5, 9}, {1, 2, 3, 4}}, {{1, 2, 3, 4}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WindowInputShape::SetRects(window_, c.rects)) << c.name;
+    EXPECT_TRUE(Same(InputShape(), c.shape)) << c.name;
+  }
+}
+
+TEST_F(WindowInputShapeTest, WholeGivesTheWindowBackItsRectangle) {
+  ASSERT_TRUE(WindowInputShape::SetRects(window_, {}));
+  ASSERT_TRUE(WindowInputShape::SetWhole(window_));
+  EXPECT_TRUE(Same(InputShape(), {{0, 0, 300, 200}}));
+}
+
+TEST_F(WindowInputShapeTest, AWindowThatDoesNotExistIsRefusedByTheServerWithoutEndingTheProgram) {
+  EXPECT_FALSE(WindowInputShape::SetRects(0x7ffffff, {{0, 0, 1, 1}}));
+  EXPECT_FALSE(WindowInputShape::SetWhole(0x7ffffff));
+  EXPECT_FALSE(WindowInputShape::SetRects(0, {}));
+}
+
+}  // namespace

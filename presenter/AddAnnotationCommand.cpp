@@ -1,0 +1,33 @@
+#include "presenter/AddAnnotationCommand.h"
+
+#include "presenter/AnnotationPlugin.h"
+#include "presenter/AnnotationPluginMapper.h"
+#include "presenter/CurvePen.h"
+
+AddAnnotationCommand::AddAnnotationCommand(std::shared_ptr<CurvePen> pen,
+                                           std::shared_ptr<AnnotationPluginMapper> mapper, QUndoCommand* parent)
+    : QUndoCommand(parent), pen_(std::move(pen)), mapper_(std::move(mapper)) {}
+
+void AddAnnotationCommand::redo() {
+  if (!mapper_) {
+    return;
+  }
+  for (AnnotationPlugin* plugin : mapper_->Plugins()) {
+    if (plugin != nullptr) {
+      plugin->AddStroke(pen_);
+      plugin->Redraw(pen_->DirtyRect());
+    }
+  }
+}
+
+void AddAnnotationCommand::undo() {
+  if (!mapper_) {
+    return;
+  }
+  for (AnnotationPlugin* plugin : mapper_->Plugins()) {
+    if (plugin != nullptr) {
+      plugin->PopStroke();
+      plugin->Redraw(pen_->DirtyRect());
+    }
+  }
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QTransform>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/geometry/Rect.h"
+
+class AnnotationPluginMapper;
+class CurvePen;
+class QPainter;
+class QUndoGroup;
+class QWidget;
+
+// The stroke engine of every pen drawing over a widget. Attached to a host widget, it is the
+// widget's event filter (mouse strokes with pen 0 while writing is enabled), takes phone pen events
+// from the host, draws them onto its own canvas in the widget's device pixels and records every
+// finished stroke as a command on the active stack of the host's undo group. Strokes are kept in
+// stroke space: device pixels through the inverse of the engine's transform. Lives in its host;
+// every call on the GUI thread.
+class AnnotationPlugin : public QObject {
+ public:
+  static constexpr int kMinPenWidth = 3;
+  static constexpr int kMaxPenWidth = 200;
+
+  AnnotationPlugin() = default;
+  ~AnnotationPlugin() override;
+
+  // Starts over on `widget`: pens, strokes and canvas are made again; pen 0 is black, width 1.
+  bool Attach(QWidget* widget, std::shared_ptr<AnnotationPluginMapper> mapper, uint32_t background);
+  // A new canvas of the rectangle's size (device pixels). Pens are reset; the strokes stay and are
+  // drawn onto it again.
+  void SetCanvasRect(const RECT& rect);
+  // Limits input to `rect` within the canvas; false (and no input anywhere) when they do not meet.
+  bool SetDrawingArea(const RECT& rect);
+
+  // `color` is 0x00BBGGRR. Pen operations return false for a bad index.
+  int AddPen(uint32_t color);
+  bool SetPenColor(int pen, uint32_t color);
+  bool SetPenColorIfPenUp(int pen, uint32_t color);
+  // Kept to kMinPenWidth..kMaxPenWidth: a huge width stalls the stroker.
+  bool SetPenWidth(int pen, int width);
+  // A stroke-space point q reaches the widget as ((q * 0.2 - centre) rotated by `angle` degrees,
+  // scaled by `scale`) + position; widths are multiplied by 5 / scale, so they keep their size.
+  void SetTransform(int centreX, int centreY, int positionX, int positionY, float scale, int angle);
+  void SetUndoGroup(QUndoGroup* group) { undoGroup_ = group; }
+  void SetWritingEnabled(bool enabled) { writingEnabled_ = enabled; }
+  bool IsWritingEnabled() const { return writingEnabled_; }
+  void SetAutoUpdate(bool enabled) { autoUpdate_ = enabled; }
+
+  // Points in widget device pixels.
+  bool PenDown(int pen, const QPoint& p);
+  bool PenMove(int pen, const QPoint& p);
+  bool PenUp(int pen, const QPoint& p);
+
+  // Draws every recorded stroke and every pen that is down onto a cleared canvas and updates the
+  // widget: all of it, or the part that `strokeRect` (stroke space) covers.
+  void Redraw();
+  void Redraw(const RECT& strokeRect);
+  // Forgets the strokes, clears the canvas and resets the pens; the widget is not updated.
+  void Reset();
+  void ClearStrokes() { strokes_.clear(); }
+  void AddStroke(std::weak_ptr<CurvePen> stroke);
+  void PopStroke();
+
+  // The last pen event's area in device pixels, grown by twice pen 0's width.
+  RECT GetDirtyRect() const;
+  // Draws the canvas at the same place: all of it for an empty `rect`.
+  void Paint(QPainter& painter, const QRect& rect) const;
+  const QImage& Canvas() const { return canvas_; }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override;
+
+ private:
+  using Pen = std::shared_ptr<CurvePen>;
+
+  bool ValidPen(int pen) const { return pen >= 0 && pen < static_cast<int>(pens_.size()); }
+  bool Inside(const QPoint& p) const;
+  QPoint ClampToDrawingArea(const QPoint& p) const;
+  QPoint ToStroke(const QPoint& p) const { return inverse_.map(p); }
+  void FillCanvas(uint32_t value);
+  void RenderStrokes();
+  // A cleared canvas with the strokes and the pens that are down.
+  void RenderAll();
+  void PushStrokeCommand(int pen);
+  void UpdateDirtyRegion();
+  void UpdateWidget(const std::optional<RECT>& strokeRect);
+  int Pen0Width() const;
+
+  QWidget* widget_ = nullptr;
+  QImage canvas_;
+  RECT canvasRect_;
+  RECT drawingArea_;
+  RECT lastDirtyRect_;
+  bool writingEnabled_ = false;
+  bool autoUpdate_ = true;
+  std::vector<Pen> pens_;
+  uint32_t background_ = 0;
+  QUndoGroup* undoGroup_ = nullptr;
+  std::vector<std::weak_ptr<CurvePen>> strokes_;
+  QTransform transform_;
+  QTransform inverse_;
+  std::shared_ptr<AnnotationPluginMapper> mapper_;
+  double widthFactor_ = 1.0;
+  std::optional<QPoint> clampedExit_;
+};

@@ -1,0 +1,93 @@
+#include "presenter/CurvePen.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+
+namespace {
+
+bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+RECT Union(const RECT& a, const RECT& b) {
+  if (IsEmpty(a)) {
+    return b;
+  }
+  if (IsEmpty(b)) {
+    return a;
+  }
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+void CurvePen::SetColorAndWidth(uint32_t color, uint32_t width) {
+  color_ = color;
+  width_ = width;
+}
+
+void CurvePen::Begin(const QPoint& p) {
+  smoother_.Start(p);
+  state_ = kDown;
+  path_ = QPainterPath();
+}
+
+void CurvePen::MoveTo(const QPoint& p) {
+  if (state_ != kDown) {
+    Begin(p);
+  }
+  smoother_.AddPoint(p);
+  EmitSegment();
+}
+
+void CurvePen::End(const QPoint& p) {
+  smoother_.AddPoint(p);
+  state_ = kUp;
+  EmitSegment();
+}
+
+void CurvePen::Close() {
+  state_ = kUp;
+  EmitSegment();
+}
+
+void CurvePen::Reset() {
+  state_ = kIdle;
+  path_ = QPainterPath();
+  segmentRect_ = RECT();
+  dirtyRect_ = RECT();
+}
+
+void CurvePen::EmitSegment() {
+  const QPoint s = smoother_.SegmentStart();
+  const QPoint c1 = smoother_.Control1();
+  const QPoint c2 = smoother_.Control2();
+  const QPoint e = smoother_.SegmentEnd();
+  if (path_.elementCount() == 0 || path_.currentPosition() != QPointF(s)) {
+    path_.moveTo(s);
+  }
+  if (s == c1 && s == c2 && s == e) {
+    path_.lineTo(s.x() + 1, s.y());  // a dot: one pixel long, made round by the caps
+  } else {
+    path_.cubicTo(c1, c2, e);
+  }
+  segmentRect_ = RECT{std::min({s.x(), c1.x(), c2.x(), e.x()}), std::min({s.y(), c1.y(), c2.y(), e.y()}),
+                      std::max({s.x(), c1.x(), c2.x(), e.x()}), std::max({s.y(), c1.y(), c2.y(), e.y()})};
+  const RECT grown{segmentRect_.left - 1, segmentRect_.top - 1, segmentRect_.right + 1, segmentRect_.bottom + 1};
+  dirtyRect_ = Union(dirtyRect_, grown);
+}
+
+void CurvePen::Render(QImage& canvas, const QTransform& transform, double widthFactor) const {
+  if (path_.isEmpty() || canvas.isNull()) {
+    return;
+  }
+  const QColor color(color_ & 0xFF, (color_ >> 8) & 0xFF, (color_ >> 16) & 0xFF);
+  QPainter painter(&canvas);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setTransform(transform);
+  painter.setPen(QPen(color, width_ * widthFactor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(path_);
+}

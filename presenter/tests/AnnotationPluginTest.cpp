@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+
+#include <climits>
+
+#include "presenter/tests/EngineHost.h"
+
+namespace {
+
+using corvane::test::EngineHost;
+
+TEST(AnnotationPluginTest, APressAndAReleaseMakeARoundDotOfAtLeastThreePixels) {
+  struct Case {
+    int width;
+    int drawn;
+  } cases[] = {{0, 3}, {1, 3}, {3, 3}, {-7, 3}, {12, 12}, {INT_MAX, 200}};
+  for (const Case& c : cases) {
+    EngineHost host(400, 400, c.width);
+    EXPECT_TRUE(host.engine.PenDown(0, QPoint(200, 200)));
+    EXPECT_TRUE(host.engine.PenUp(0, QPoint(200, 200)));
+    ASSERT_EQ(host.stack.count(), 1) << c.width;
+    const QRect ink = host.InkBounds();
+    // A one-pixel line with round caps: as tall as the pen, one pixel wider.
+    EXPECT_NEAR(ink.height(), c.drawn, 2) << c.width;
+    EXPECT_NEAR(ink.width(), c.drawn + 1, 2) << c.width;
+    EXPECT_NEAR(ink.center().y(), 200, 1) << c.width;
+    if (c.drawn >= 12) {
+      // Round, not square: the bounding box's corners stay empty.
+      EXPECT_FALSE(host.Inked(ink.left(), ink.top())) << c.width;
+      EXPECT_FALSE(host.Inked(ink.right(), ink.bottom())) << c.width;
+      EXPECT_TRUE(host.Red(200, 200)) << c.width;
+    }
+  }
+}
+
+TEST(AnnotationPluginTest, PointsOnTheRightAndBottomEdgesCountAsInside) {
+  struct Case {
+    QPoint point;
+    bool inside;
+  } cases[] = {{{0, 0}, true},      {{200, 100}, true},  {{200, 50}, true}, {{100, 100}, true},
+               {{201, 50}, false},  {{100, 101}, false}, {{-1, 0}, false},  {{0, -1}, false}};
+  for (const Case& c : cases) {
+    EngineHost host;
+    EXPECT_EQ(host.engine.PenDown(0, c.point), c.inside) << c.point.x() << "," << c.point.y();
+  }
+}
+
+TEST(AnnotationPluginTest, ADragReleasedOutsideEndsAtTheClampedBorderAndInksNothingOutside) {
+  EngineHost host(200, 100);
+  ASSERT_TRUE(host.engine.SetDrawingArea(RECT{0, 0, 150, 100}));
+  host.engine.PenDown(0, QPoint(50, 50));
+  host.engine.PenMove(0, QPoint(100, 50));
+  host.engine.PenMove(0, QPoint(180, 50));  // leaves at (150, 50)
+  host.engine.PenMove(0, QPoint(190, 20));
+  host.engine.PenUp(0, QPoint(195, 10));
+  ASSERT_EQ(host.stack.count(), 1);
+  // The stroke ends two thirds of the way from its last inside point to the border point.
+  EXPECT_TRUE(host.Red(130, 50));
+  for (int x = 150; x < 200; ++x) {
+    for (int y = 0; y < 100; ++y) {
+      ASSERT_FALSE(host.Inked(x, y)) << x << "," << y;
+    }
+  }
+}
+
+TEST(AnnotationPluginTest, AReleaseOutsideWithoutAnExitLeavesTheStrokeOpenUntilTheNextPress) {
+  EngineHost host(200, 100);
+  host.engine.PenDown(0, QPoint(20, 50));
+  host.engine.PenMove(0, QPoint(60, 50));
+  host.engine.PenUp(0, QPoint(300, 50));
+  EXPECT_EQ(host.stack.count(), 0);
+  host.engine.PenDown(0, QPoint(150, 20));
+  EXPECT_EQ(host.stack.count(), 1);
+  host.engine.Redraw();
+  EXPECT_TRUE(host.Red(40, 50));  // the open stroke was recorded, not lost
+}
+
+TEST(AnnotationPluginTest, UndoThenRedoGivesTheIdenticalImage) {
+  EngineHost host;
+  host.Stroke(QPoint(20, 20), QPoint(180, 20));
+  const QImage one = host.engine.Canvas();
+  host.Stroke(QPoint(20, 80), QPoint(180, 80));
+  const QImage two = host.engine.Canvas();
+  ASSERT_NE(one, two);
+
+  host.stack.undo();
+  EXPECT_EQ(host.engine.Canvas(), one);
+  EXPECT_FALSE(host.Inked(100, 80));
+  host.stack.redo();
+  EXPECT_EQ(host.engine.Canvas(), two);
+}
+
+TEST(AnnotationPluginTest, StrokesClearedFromTheStackAreGoneAtTheNextRedraw) {
+  EngineHost host;
+  host.Stroke(QPoint(20, 20), QPoint(180, 80));
+  ASSERT_GT(host.InkedCount(), 0);
+  host.stack.clear();
+  host.engine.Redraw();
+  EXPECT_EQ(host.InkedCount(), 0);
+}
+
+TEST(AnnotationPluginTest, TwoPensDrawingAtOnceKeepTheirOwnStrokes) {
+  EngineHost host;
+  host.engine.PenDown(0, QPoint(20, 20));
+  host.engine.PenDown(host.phonePen, QPoint(20, 80));
+  for (int x = 40; x <= 180; x += 20) {
+    host.engine.PenMove(0, QPoint(x, 20));
+    host.engine.PenMove(host.phonePen, QPoint(x, 80));
+  }
+  host.engine.PenUp(0, QPoint(180, 20));
+  host.engine.PenUp(host.phonePen, QPoint(180, 80));
+  ASSERT_EQ(host.stack.count(), 2);
+  for (int y = 30; y <= 70; ++y) {
+    ASSERT_FALSE(host.Inked(100, y)) << y;  // neither stroke reaches across to the other
+  }
+  host.stack.undo();
+  EXPECT_TRUE(host.Red(100, 20));
+  EXPECT_FALSE(host.Inked(100, 80));
+}
+
+TEST(AnnotationPluginTest, ASecondPressWithoutAMoveLeavesTheGapBetweenStrokesEmpty) {
+  EngineHost host;
+  host.Stroke(QPoint(10, 50), QPoint(60, 50));
+  host.engine.PenDown(0, QPoint(150, 50));
+  host.engine.PenDown(0, QPoint(180, 50));  // closes the stroke at 150 that never moved
+  host.engine.PenUp(0, QPoint(180, 50));
+  ASSERT_EQ(host.stack.count(), 3);
+  for (int x = 70; x <= 140; ++x) {
+    ASSERT_FALSE(host.Inked(x, 50)) << x;
+  }
+  EXPECT_TRUE(host.Red(150, 50));
+  EXPECT_TRUE(host.Red(180, 50));
+}
+
+// The ink's height across column `x`.
+int Thickness(const EngineHost& host, int x) {
+  int count = 0;
+  for (int y = 0; y < host.engine.Canvas().height(); ++y) {
+    count += host.Red(x, y) ? 1 : 0;
+  }
+  return count;
+}
+
+TEST(AnnotationPluginTest, AZoomedAndTurnedPictureKeepsTheOnScreenWidth) {
+  EngineHost plain(200, 200, 10);
+  plain.Stroke(QPoint(20, 100), QPoint(180, 100));
+  EngineHost turned(200, 200, 10);
+  turned.engine.SetTransform(500, 400, 100, 100, 2.0f, 90);
+  turned.Stroke(QPoint(20, 100), QPoint(180, 100));
+  ASSERT_GT(Thickness(plain, 100), 6);
+  EXPECT_NEAR(Thickness(turned, 100), Thickness(plain, 100), 1);
+  EXPECT_TRUE(turned.Red(100, 100));
+}
+
+TEST(AnnotationPluginTest, AResizeKeepsTheStrokesAndUndoStillRemovesTheLast) {
+  EngineHost host;
+  host.Stroke(QPoint(20, 20), QPoint(180, 20));
+  host.Stroke(QPoint(20, 80), QPoint(180, 80));
+  host.engine.SetCanvasRect(RECT{0, 0, 300, 150});
+  ASSERT_EQ(host.engine.Canvas().size(), QSize(300, 150));
+  EXPECT_TRUE(host.Red(100, 20));
+  EXPECT_TRUE(host.Red(100, 80));
+  host.stack.undo();
+  EXPECT_TRUE(host.Red(100, 20));
+  EXPECT_FALSE(host.Inked(100, 80));
+  host.Stroke(QPoint(200, 120), QPoint(280, 120));  // the new part of the canvas takes ink
+  EXPECT_TRUE(host.Red(240, 120));
+}
+
+TEST(AnnotationPluginTest, ABadPenIndexChangesNothing) {
+  EngineHost host;
+  for (const int pen : {-1, 2, 1000}) {
+    EXPECT_FALSE(host.engine.PenDown(pen, QPoint(10, 10))) << pen;
+    EXPECT_FALSE(host.engine.PenMove(pen, QPoint(20, 10))) << pen;
+    EXPECT_FALSE(host.engine.PenUp(pen, QPoint(20, 10))) << pen;
+    EXPECT_FALSE(host.engine.SetPenColor(pen, 0)) << pen;
+    EXPECT_FALSE(host.engine.SetPenColorIfPenUp(pen, 0)) << pen;
+    EXPECT_FALSE(host.engine.SetPenWidth(pen, 5)) << pen;
+  }
+  EXPECT_EQ(host.InkedCount(), 0);
+  host.Stroke(QPoint(20, 50), QPoint(180, 50));  // the next stroke works
+  EXPECT_TRUE(host.Red(100, 50));
+}
+
+TEST(AnnotationPluginTest, AColourChangeWhileThePenIsDownIsRefused) {
+  EngineHost host;
+  host.engine.PenDown(0, QPoint(20, 50));
+  EXPECT_FALSE(host.engine.SetPenColorIfPenUp(0, 0xFF0000));
+  host.engine.PenMove(0, QPoint(100, 50));
+  host.engine.PenUp(0, QPoint(180, 50));
+  EXPECT_TRUE(host.Red(60, 50));
+  EXPECT_TRUE(host.engine.SetPenColorIfPenUp(0, 0xFF0000));
+}
+
+TEST(AnnotationPluginTest, MouseDragsOnTheHostDrawOnlyWhileWritingIsEnabled) {
+  for (const bool enabled : {false, true}) {
+    EngineHost host;
+    host.engine.SetWritingEnabled(enabled);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 50), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(100, 50), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(180, 50), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&host.widget, &press);
+    QCoreApplication::sendEvent(&host.widget, &move);
+    QCoreApplication::sendEvent(&host.widget, &release);
+    EXPECT_EQ(host.stack.count(), enabled ? 1 : 0);
+    EXPECT_EQ(host.Red(60, 50), enabled);
+  }
+}
+
+}  // namespace
