@@ -31,6 +31,9 @@ PACKAGES=(
   # the primary monitor for absolute pointer moves; xev and xprop watch the desktop in the service tests
   libxrandr-dev x11-utils
   xcompmgr  # compositing on the headless display, for the screen annotation tests
+  # the main window: a tray host for its tray icon, a font with the Chinese texts; screenshots in
+  # the tests
+  trayer fonts-wqy-microhei imagemagick
 )
 
 missing=()

@@ -19,10 +19,11 @@
 #include "core/startup/InstanceMutexes.h"
 #include "core/startup/ServiceWatchdog.h"
 #include "core/startup/SingleInstance.h"
-#include "core/startup/StartupWindow.h"
 #include "core/startup/TerminationSignal.h"
 #include "core/utils/CommonUtils.h"
 #include "core/utils/GlobalConfig.h"
+#include "mainwindow/CorvaneFrame.h"
+#include "mainwindow/CorvaneWidget.h"
 #include "platform/crashreport/CrashSDK.h"
 #include "platform/log/Log.h"
 #include "platform/log/Logger.h"
@@ -115,7 +116,9 @@ int main(int argc, char** argv) {
   Singleton<LanguageManager>::Instance()->Init();
   QApplication::setWindowIcon(QIcon(":/Corvane/Resources/Corvane/windowIcon.ico"));
 
-  auto window = std::make_unique<StartupWindow>();
+  // The frame owns the panel from here on.
+  auto* panel = new CorvaneWidget();
+  auto window = std::make_unique<CorvaneFrame>(panel, QString::fromStdWString(CommonUtils::GetAppNameW()));
   QApplication::setActiveWindow(window.get());
 
   if (!CorvaneInitHelper::InitPhoneFeatures()) {
@@ -132,6 +135,7 @@ int main(int argc, char** argv) {
   TerminationSignal termination;
   auto deferred = std::make_unique<CorvaneDeferedInitHelper>();
   QTimer::singleShot(0, deferred.get(), SLOT(Init()));
+  application->installNativeEventFilter(panel);
 
   const int result = QApplication::exec();
 
@@ -146,6 +150,7 @@ int main(int argc, char** argv) {
   ReleaseLogger();
 
   deferred.reset();
+  application->removeNativeEventFilter(panel);
   window.reset();
   styleSheet.reset();
   application.reset();
