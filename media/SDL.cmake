@@ -1,18 +1,18 @@
 # The video window and the audio player: SDL2 with its image and font libraries, and the pictures
-# the window finds beside the program (logo.png and resources/images/), also beside the tests.
+# the window finds beside the program (pictures/ holds them as they lie there), also beside the tests.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CORVANE_SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_image SDL2_ttf)
 target_link_libraries(corvane_media PUBLIC PkgConfig::CORVANE_SDL2)
 
-file(GLOB_RECURSE corvane_media_pictures CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_LIST_DIR}/resources
-     ${CMAKE_CURRENT_LIST_DIR}/resources/*.png)
+file(GLOB_RECURSE corvane_media_pictures CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_LIST_DIR}/pictures
+     ${CMAKE_CURRENT_LIST_DIR}/pictures/*.png)
 set(corvane_media_picture_outputs)
 foreach(folder ${CMAKE_RUNTIME_OUTPUT_DIRECTORY} ${CMAKE_BINARY_DIR}/tests)
   foreach(picture ${corvane_media_pictures})
     set(output ${folder}/${picture})
     add_custom_command(OUTPUT ${output}
-                       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_LIST_DIR}/resources/${picture} ${output}
-                       DEPENDS ${CMAKE_CURRENT_LIST_DIR}/resources/${picture} VERBATIM)
+                       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_LIST_DIR}/pictures/${picture} ${output}
+                       DEPENDS ${CMAKE_CURRENT_LIST_DIR}/pictures/${picture} VERBATIM)
     list(APPEND corvane_media_picture_outputs ${output})
   endforeach()
 endforeach()

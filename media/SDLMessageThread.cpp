@@ -50,15 +50,45 @@ void SDLMessageThread::Run(std::promise<bool>* ready) {
   CLOG(INFO) << "SDL video up, driver " << SDL_GetCurrentVideoDriver();
   ready->set_value(true);
 
+  quit_ = false;
   SDL_Event event;
-  while (SDL_WaitEvent(&event) == 1) {
+  while (!quit_) {
+    if (SDL_WaitEvent(&event) != 1) {
+      CLOG(ERROR) << "SDL_WaitEvent: " << SDL_GetError();
+      break;
+    }
     if (event.type == wakeEvent_) {
       RunRequests();
     } else {
       Dispatch(event);
     }
   }
-  CLOG(ERROR) << "SDL_WaitEvent: " << SDL_GetError();
+  if (!windows_.empty()) {
+    CLOG(WARNING) << windows_.size() << " video windows still open";
+  }
+  windows_.clear();
+  TTF_Quit();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  sdlThreadId_.store(std::thread::id());
+  CLOG(INFO) << "SDL video down";
+}
+
+void SDLMessageThread::Stop() {
+  const bool asked = Call(
+      [this] {
+        quit_ = true;
+        return true;
+      },
+      std::chrono::seconds(10));
+  std::lock_guard<std::mutex> lock(startMutex_);
+  if (running_ && !asked) {
+    CLOG(ERROR) << "the SDL thread does not answer; left running";
+    return;
+  }
+  if (sdlThread_.joinable()) {
+    sdlThread_.join();
+  }
+  running_ = false;
 }
 
 void SDLMessageThread::RunRequests() {

@@ -27,6 +27,10 @@ class SDLMessageThread {
   // Starts the thread and initialises SDL once; true when SDL's video side is up. A failed start
   // may be tried again.
   bool Start();
+  // Ends the SDL thread and shuts SDL's video side down, before the connection to the X server
+  // goes (at program exit, or when a test ends its X server). Every display must be closed by
+  // then. A later Start begins anew.
+  void Stop();
   // Runs `request` on the SDL thread and waits at most `limit` for its answer; false when it
   // answered false, was late or the thread is not running. A late request still runs later, so it
   // must hold what it uses. On the SDL thread itself it runs at once.
@@ -51,6 +55,7 @@ class SDLMessageThread {
   bool running_ = false;
   std::thread sdlThread_;
   std::atomic<std::thread::id> sdlThreadId_{};
+  bool quit_ = false;  // SDL thread only
   Uint32 wakeEvent_ = 0;
 
   std::mutex requestMutex_;
