@@ -46,7 +46,11 @@ void SDLMessageThread::Run(std::promise<bool>* ready) {
   if (TTF_Init() != 0) {
     CLOG(ERROR) << "TTF_Init: " << TTF_GetError();
   }
-  wakeEvent_ = SDL_RegisterEvents(1);
+  {
+    std::lock_guard<std::mutex> lock(requestMutex_);
+    wakeEvent_ = SDL_RegisterEvents(1);
+    accepting_ = true;
+  }
   CLOG(INFO) << "SDL video up, driver " << SDL_GetCurrentVideoDriver();
   ready->set_value(true);
 
@@ -67,6 +71,9 @@ void SDLMessageThread::Run(std::promise<bool>* ready) {
     CLOG(WARNING) << windows_.size() << " video windows still open";
   }
   windows_.clear();
+  std::lock_guard<std::mutex> lock(requestMutex_);
+  accepting_ = false;
+  requests_.clear();
   TTF_Quit();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   sdlThreadId_.store(std::thread::id());
@@ -96,6 +103,7 @@ void SDLMessageThread::RunRequests() {
   {
     std::lock_guard<std::mutex> lock(requestMutex_);
     requests.swap(requests_);
+    wakeLost_ = false;
   }
   for (auto& request : requests) {
     request();
@@ -127,12 +135,12 @@ void SDLMessageThread::Dispatch(const SDL_Event& event) {
 }
 
 void SDLMessageThread::Post(std::function<void()> request) {
-  bool wake = false;
-  {
-    std::lock_guard<std::mutex> lock(requestMutex_);
-    wake = requests_.empty();
-    requests_.push_back(std::move(request));
+  std::lock_guard<std::mutex> lock(requestMutex_);
+  if (!accepting_) {
+    return;  // SDL is down; what the request would draw or free is gone with it
   }
+  const bool wake = requests_.empty();
+  requests_.push_back(std::move(request));
   if (wake) {
     SDL_Event event{};
     event.type = wakeEvent_;
@@ -159,7 +167,11 @@ bool SDLMessageThread::Call(std::function<bool()> request, std::chrono::millisec
     CLOG(ERROR) << "the SDL thread did not answer within " << limit.count() << " ms";
     return false;
   }
-  return result.get();
+  try {
+    return result.get();
+  } catch (const std::future_error&) {  // dropped because SDL went down
+    return false;
+  }
 }
 
 void SDLMessageThread::PostCallback(std::function<void()> callback) {

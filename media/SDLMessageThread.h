@@ -58,8 +58,11 @@ class SDLMessageThread {
   bool quit_ = false;  // SDL thread only
   Uint32 wakeEvent_ = 0;
 
+  // Guards the queue and the wake-up event: SDL's event queue must not go while a wake-up is pushed.
   std::mutex requestMutex_;
   std::deque<std::function<void()>> requests_;
+  bool accepting_ = false;
+  bool wakeLost_ = false;
 
   std::map<Uint32, WindowHandler> windows_;  // SDL thread only
 
