@@ -16,7 +16,9 @@
 #include "service/ServiceCrashReport.h"
 #include "service/checks/ServiceControl.h"
 #include "service/checks/StartupChecks.h"
+#include "service/devices/DeviceToolSetup.h"
 #include "service/update/ServiceUpdate.h"
+#include "service/wifi/SoftApSetup.h"
 #include "service/wifi/WiFiControl.h"
 
 namespace {
@@ -92,6 +94,8 @@ int CorvaneService::Run() {
 
   server.CreateCommandQueue();
   server.StartCommandProcessThread();
+  SoftApSetup::Apply();
+  DeviceToolSetup::Apply();
   WiFiControl::InitWiFi(logFolder);
 
   server.EnqueueCommandPacket();

@@ -11,7 +11,7 @@
 #include "service/update/ServiceUpdate.h"
 #include "service/windows/DesktopShell.h"
 #include "service/windows/WindowSwitchController.h"
-#include "service/wifi/SoftApLibrary.h"
+#include "platform/softap/SoftApLibrary.h"
 #include "service/wifi/WiFiControl.h"
 
 namespace {
@@ -39,10 +39,22 @@ int RunWindowCommand(const ServiceCommandPacket& packet) {
   return 0;
 }
 
+// A start whose name, password or sharing choice is of another type than a string and a boolean
+// fails at once: nothing is ended and the library is not called.
+bool HotspotMembersUsable(const Json::Value& json) {
+  const Json::Value& ssid = json["ssid"];
+  const Json::Value& password = json["password"];
+  const Json::Value& share = json["share"];
+  return ssid.isString() && (password.isNull() || password.isString()) && (share.isNull() || share.isBool());
+}
+
 int StartHotspot(const ServiceCommandPacket& packet) {
+  if (!packet.Json().isObject() || !HotspotMembersUsable(packet.Json())) {
+    CLOG(WARNING) << "a hotspot start without a network name or with members of another type, refused";
+    return -1;
+  }
   WiFiControl::KillCompetingHotspotPrograms();
-  const Json::Value& share = packet.Json()["share"];
-  if (share.isBool() && share.asBool()) {
+  if (packet.Json()["share"].asBool()) {
     CS_AP_EnableICS();
   } else {
     CS_AP_DisableICS();
@@ -56,8 +68,9 @@ int StartHotspot(const ServiceCommandPacket& packet) {
 
 int EnableDevices(const ServiceCommandPacket& packet) {
   const std::string tool = DeviceTool::DevtoolPath();
+  const auto deadline = DeviceTool::Clock::now() + DeviceTool::kCommandLimit;
   for (const std::string& id : DeviceTool::SplitString(packet.Hwid(), ";")) {
-    if (!id.empty() && !DeviceTool::RunDevtoolForDevice(tool, id)) {
+    if (!id.empty() && !DeviceTool::RunDevtoolForDevice(tool, id, deadline)) {
       return -1;
     }
   }

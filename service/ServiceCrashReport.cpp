@@ -5,7 +5,7 @@
 
 #include "core/crash/CrashReportSetup.h"
 #include "core/utils/CommonUtils.h"
-#include "service/wifi/SoftApLibrary.h"
+#include "platform/softap/SoftApLibrary.h"
 #include "service/wifi/WiFiControl.h"
 
 const wchar_t* ServiceCrashReport::CrashCallback() {

@@ -47,9 +47,9 @@ TEST(ServiceCommandProcessTest, JsonCommandsAnswerTheirCodeAtTheirReplyPort) {
       {R"({"act":-6,"hwid":"","rport":5000})", 1},
       {R"({"act":-6,"hwid":";;","rport":5000})", 1},
       {R"({"act":-6,"rport":5000})", 1},
-      // Enabling a device is not available yet: the first id fails and ends the command.
+      // No device tool is set up here: the first id fails and ends the command.
       {R"({"act":-6,"hwid":"A;;B","rport":5000})", -1},
-      // The soft access point is not available yet: the library's failure is the code.
+      // The soft access point library is not set up here: its failure is the code.
       {R"({"act":-2,"ssid":"room","password":"p4ss-Word","share":true,"rport":5000})", -1},
       {R"({"act":-2,"ssid":1,"password":[],"share":"yes","rport":5000})", -1},
       {R"({"act":-4,"rport":5000})", -1},

@@ -13,7 +13,8 @@ class WiFiControl {
   static void InitWiFi(const std::string& logFolder);
   // Shut-down: stops the soft access point in any case, then cleans the library up.
   static void UnInitWiFi();
-  // Ends programs that would compete for the wireless adapter. Not available yet.
+  // Ends the programs that would compete for the wireless adapter, by their exact executable name;
+  // one that cannot be ended is logged and the scan goes on.
   static void KillCompetingHotspotPrograms();
   // A soft access point stopped: when a command had started it, message 2029 goes to the desktop
   // user's main window. The mark is cleared either way.

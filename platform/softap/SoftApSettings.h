@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// How the soft access point is made: through NetworkManager (the real one), or by a simulation
+// that tests script and read through files in `simulationFolder`.
+struct SoftApSettings {
+  enum class Backend { kNetworkManager, kSimulation };
+
+  Backend backend = Backend::kNetworkManager;
+  std::string nmcliPath = "/usr/bin/nmcli";
+  std::string nftPath = "/usr/sbin/nft";
+  std::string simulationFolder;
+};
+
+}  // namespace platform

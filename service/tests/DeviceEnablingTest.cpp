@@ -1,0 +1,135 @@
+// Act -6 against the stand-in device tool (tests/fakes/devtool.py) and a simulated device table.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "service/CommandContext.h"
+#include "service/ServiceCommandPacket.h"
+#include "service/devices/DeviceTool.h"
+#include "tests/support/TestRoot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReplyContext : public CommandContext {
+ public:
+  void StopService() override {}
+  bool IsTrustedReplyPort(uint16_t) override { return true; }
+  bool SendReplyCommand(const std::string& text, uint16_t) override {
+    replies.push_back(text);
+    return true;
+  }
+  std::vector<std::string> replies;
+};
+
+std::string Reply(int code) { return "{\n   \"code\" : " + std::to_string(code) + "\n}\n"; }
+
+class DeviceEnablingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = corvane::test::TestRoot() + "/devtool";
+    fs::create_directories(folder_);
+    ::setenv("CORVANE_FAKE_DEVTOOL", folder_.c_str(), 1);
+    DeviceTool::Configure(std::string(CORVANE_SOURCE_DIR) + "/tests/fakes/devtool.py", folder_ + "/table");
+  }
+
+  void Table(const std::string& lines) { std::ofstream(folder_ + "/table") << lines; }
+  std::string Calls() {
+    std::ifstream file(folder_ + "/calls");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+  // The reply to act -6 with `hwid` (a JSON string's body).
+  std::string Enable(const std::string& hwid) {
+    const std::string datagram = "\x01{\"act\":-6,\"rport\":5000,\"hwid\":\"" + hwid + "\"}";
+    ReplyContext context;
+    ServiceCommandPacket::FromDatagram(reinterpret_cast<const uint8_t*>(datagram.data()), datagram.size())
+        ->ProcessJsonPacket(context);
+    return context.replies.size() == 1 ? context.replies[0] : "replies: " + std::to_string(context.replies.size());
+  }
+
+  std::string folder_;
+};
+
+TEST_F(DeviceEnablingTest, EachIdIsEnabledThenUpdatedAndTheTableDecides) {
+  const struct {
+    const char* name;
+    const char* table;
+    const char* hwid;
+    int code;
+    const char* calls;
+  } cases[] = {
+      {"a device the tool repairs, asked in lower case", "USB\\VID_1234&PID_0001&REV_0100 problem\n",
+       "usb\\\\vid_1234", 1, "enable\tusb\\vid_1234\nupdate\n"},
+      {"an id of 8 characters is run, then fails the check", "USB\\VID_1234&PID_0001&REV_0100 ok\n", "VID_1234",
+       -1, "enable\tVID_1234\nupdate\n"},
+      {"a device the tool cannot repair", "USB\\VID_1234&PID_0001&REV_0100 dead\n", "USB\\\\VID_1234", -1,
+       "enable\tUSB\\VID_1234\nupdate\n"},
+      {"the first failing id ends the command", "PCI\\VEN_8086&DEV_2723 ok\n", "USB\\\\VID_AAAA;;PCI\\\\VEN_8086", -1,
+       "enable\tUSB\\VID_AAAA\nupdate\n"},
+      {"two working ids, an empty piece skipped", "PCI\\VEN_8086&DEV_2723 ok\nUSB\\VID_1234&PID_0001 ok\n",
+       "PCI\\\\VEN_8086;;USB\\\\VID_1234;", 1, "enable\tPCI\\VEN_8086\nupdate\nenable\tUSB\\VID_1234\nupdate\n"},
+      {"the first works, the second is absent", "PCI\\VEN_8086&DEV_2723 ok\n", "PCI\\\\VEN_8086;USB\\\\VID_FFFF",
+       -1, "enable\tPCI\\VEN_8086\nupdate\nenable\tUSB\\VID_FFFF\nupdate\n"},
+      {"no id", "", "", 1, ""},
+      {"a quote in the id", "", "USB\\\\VID_\\\"1234", -1, ""},
+      {"a control character in the id", "", "USB\\\\VID_\\u00011234", -1, ""},
+      {"a line break in the id", "", "USB\\\\VID_\\n1234", -1, ""},
+  };
+  for (const auto& c : cases) {
+    Table(c.table);
+    fs::remove(folder_ + "/calls");
+    EXPECT_EQ(Enable(c.hwid), Reply(c.code)) << c.name;
+    EXPECT_EQ(Calls(), c.calls) << c.name;
+  }
+}
+
+TEST_F(DeviceEnablingTest, WithoutTheToolEveryIdFails) {
+  DeviceTool::Configure(folder_ + "/no-such-tool", folder_ + "/table");
+  Table("USB\\VID_1234&PID_0001 ok\n");
+  EXPECT_EQ(Enable("USB\\\\VID_1234"), Reply(-1));
+  EXPECT_EQ(Enable(""), Reply(1));
+}
+
+TEST_F(DeviceEnablingTest, AHangingToolIsEndedAndItsIdFails) {
+  Table("USB\\VID_1234&PID_0001 ok\n");
+  std::ofstream(folder_ + "/hang").close();
+  EXPECT_EQ(Enable("USB\\\\VID_1234;PCI\\\\VEN_8086"), Reply(-1));
+  EXPECT_EQ(Calls(), "enable\tUSB\\VID_1234\n") << "the update run and the second id must not follow";
+}
+
+TEST_F(DeviceEnablingTest, NoToolStartsOnceTheCommandsTimeIsUsedUp) {
+  Table("USB\\VID_1234&PID_0001 ok\n");
+  const std::string tool = std::string(CORVANE_SOURCE_DIR) + "/tests/fakes/devtool.py";
+  EXPECT_FALSE(DeviceTool::RunDevtoolForDevice(tool, "USB\\VID_1234", DeviceTool::Clock::now()));
+  EXPECT_EQ(Calls(), "");
+  EXPECT_TRUE(
+      DeviceTool::RunDevtoolForDevice(tool, "USB\\VID_1234", DeviceTool::Clock::now() + std::chrono::seconds(20)));
+}
+
+TEST(DeviceToolPathTest, TheToolFolderFollowsTheMachine) {
+  const struct {
+    const char* machine;
+    const char* path;
+  } cases[] = {
+      {"x86_64", "/opt/corvane/tool/amd64/devtool"},
+      {"ia64", "/opt/corvane/tool/amd64/devtool"},
+      {"i686", "/opt/corvane/tool/x86/devtool"},
+      {"aarch64", "/opt/corvane/tool/x86/devtool"},
+      {"", "/opt/corvane/tool/x86/devtool"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DeviceTool::DevtoolPathFor("/opt/corvane", c.machine), c.path) << c.machine;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+#!/usr/bin/env python3
+"""CorvaneService's hotspot start and stop (acts -2, -4) and device enabling (act -6), end to end:
+the program installed in a folder of its own with a global configuration that selects the
+simulated soft access point and a simulated device table, the stand-in device tool beside it, and
+a fake main window (a datagram socket at the window's endpoint) that counts message 2029. Every
+case runs in a network and PID namespace of its own, so port 7989 and the process list are this
+test's alone. Needs root; skipped (exit 77) otherwise."""
+
+import argparse
+import glob
+import json
+import os
+import platform
+import shutil
+import signal
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+SERVICE = None
+DEVTOOL = None
+PORT = 7989
+WIFI_STOPPED = 2029
+
+
+def styled(code):
+    return "{\n   \"code\" : %d\n}\n" % code
+
+
+def wait_until(predicate, timeout=20.0, step=0.05):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    return predicate()
+
+
+class MainWindow:
+    """The main program's main window as the service reaches it: its message endpoint."""
+
+    def __init__(self, runtime):
+        folder = os.path.join(runtime, "corvane-windows")
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+        self.sock.bind(os.path.join(folder, "Qt5QWindowIcon.Corvane"))
+
+    def messages(self, timeout):
+        """The message numbers that arrive until `timeout` passes without one."""
+        numbers = []
+        self.sock.settimeout(timeout)
+        while True:
+            try:
+                data = self.sock.recv(64)
+            except socket.timeout:
+                return numbers
+            if len(data) == 20:
+                numbers.append(struct.unpack_from("<I", data)[0])
+
+    def close(self):
+        self.sock.close()
+
+
+class Installation:
+    """The service in a program folder of its own, its simulations and its user's folders."""
+
+    def __init__(self, root):
+        self.root = root
+        self.bin = os.path.join(root, "bin")
+        self.softap = os.path.join(root, "softap")
+        self.devtool = os.path.join(root, "devtool")
+        arch = "amd64" if platform.machine() in ("x86_64", "ia64") else "x86"
+        for folder in (os.path.join(self.bin, "corvane"), os.path.join(self.bin, "tool", arch), self.softap,
+                       self.devtool):
+            os.makedirs(folder)
+        self.program = os.path.join(self.bin, "CorvaneService")
+        shutil.copy2(SERVICE, self.program)
+        self.tool = os.path.join(self.bin, "tool", arch, "devtool")
+        os.symlink(DEVTOOL, self.tool)
+        with open(os.path.join(self.bin, "corvane", "config.ini"), "w") as f:
+            f.write("[GENERAL]\nSoftApBackend=Simulation\nSoftApSimulation=%s\nDeviceTable=%s\n"
+                    % (self.softap, os.path.join(self.devtool, "table")))
+        self.env = dict(os.environ, HOME=os.path.join(root, "home"), XDG_CONFIG_HOME=os.path.join(root, "config"),
+                        XDG_RUNTIME_DIR=os.path.join(root, "run"), CORVANE_SYSTEM_ROOT=os.path.join(root, "system"),
+                        TMPDIR=os.path.join(root, "tmp"), ASAN_OPTIONS="detect_leaks=0",
+                        CORVANE_FAKE_DEVTOOL=self.devtool)
+        for key in ("HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "CORVANE_SYSTEM_ROOT", "TMPDIR"):
+            os.makedirs(self.env[key], mode=0o700, exist_ok=True)
+        self.process = None
+
+    def start(self):
+        self.process = subprocess.Popen([self.program], env=self.env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def stop(self):
+        if self.process is not None and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+    def script(self, **results):
+        with open(os.path.join(self.softap, "results"), "w") as f:
+            f.write("".join("%s=%d\n" % item for item in results.items()))
+
+    def calls(self, folder=None):
+        try:
+            with open(os.path.join(folder or self.softap, "calls")) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def trigger_stop(self):
+        """The simulated hotspot goes down by itself; True once the library took the trigger."""
+        path = os.path.join(self.softap, "stop")
+        open(path, "w").close()
+        return wait_until(lambda: not os.path.exists(path), timeout=10)
+
+    def table(self, text):
+        with open(os.path.join(self.devtool, "table"), "w") as f:
+            f.write(text)
+
+    def log(self):
+        text = ""
+        for path in sorted(glob.glob(os.path.join(self.env["XDG_CONFIG_HOME"], "Tavix", "CorvaneService", "logs",
+                                                  "*.info.log"))):
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text += f.read()
+        return text
+
+
+class HotspotAndDevicesTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="corvane-hotspot-")
+        self.addCleanup(shutil.rmtree, self.root, True)
+        self.install = Installation(self.root)
+        self.addCleanup(self.install.stop)
+        self.window = MainWindow(self.install.env["XDG_RUNTIME_DIR"])
+        self.addCleanup(self.window.close)
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.sock.bind(("127.0.0.1", 0))
+        self.addCleanup(self.sock.close)
+        self.install.start()
+        self.assertTrue(wait_until(lambda: self.command({"act": -6, "hwid": ""}, timeout=0.2) == styled(1)
+                                   or self.install.process.poll() is not None), "the service does not answer")
+        self.assertIsNone(self.install.process.poll(), self.install.log()[-4000:])
+        self.assertTrue(wait_until(lambda: "Init\t" in "\n".join(self.install.calls())))
+
+    def send(self, command):
+        self.sock.sendto(b"\x01" + json.dumps(dict(command, rport=self.sock.getsockname()[1])).encode(),
+                         ("127.0.0.1", PORT))
+
+    def receive(self, timeout=5.0):
+        self.sock.settimeout(timeout)
+        try:
+            return self.sock.recv(2048).decode()
+        except socket.timeout:
+            return None
+
+    def command(self, command, timeout=5.0):
+        self.send(command)
+        return self.receive(timeout)
+
+    def start_hotspot(self, share=False, code=0):
+        self.install.script(Run=code)
+        return self.command({"act": -2, "ssid": "room", "password": "12345678", "share": share})
+
+    def new_calls(self, before):
+        return self.install.calls()[len(before):]
+
+    def test_start_sets_sharing_and_runs_and_replies_the_librarys_code(self):
+        for share, code in ((True, 0), (False, 0), (False, 1), (False, 3), (False, -1), (True, -1)):
+            with self.subTest(share=share, code=code):
+                before = self.install.calls()
+                self.assertEqual(self.start_hotspot(share, code), styled(code))
+                self.assertEqual(self.new_calls(before), ["EnableICS" if share else "DisableICS", "Run\troom\t8"])
+
+    def test_competing_programs_are_ended_before_the_start_by_their_exact_name(self):
+        programs = {}
+        for name in ("WiFiMaster", "wifimaster", "WiFiMaster.bin"):
+            path = os.path.join(self.root, name)
+            shutil.copy2("/bin/sleep", path)
+            programs[name] = subprocess.Popen([path, "600"])
+            self.addCleanup(programs[name].kill)
+        self.assertEqual(self.start_hotspot(share=True), styled(0))
+        self.assertEqual(programs["WiFiMaster"].wait(timeout=10), -signal.SIGKILL)
+        self.assertIsNone(programs["wifimaster"].poll())
+        self.assertIsNone(programs["WiFiMaster.bin"].poll())
+        log = self.install.log()
+        ended = log.find("ended WiFiMaster (%d)" % programs["WiFiMaster"].pid)
+        self.assertNotEqual(ended, -1, log[-4000:])
+        self.assertLess(ended, log.find("sharing on"), "the start went on before the scan")
+
+    def test_a_stop_of_the_library_reaches_the_main_window_once(self):
+        cases = (
+            ("a started hotspot", 0, [WIFI_STOPPED]),
+            ("a failed start", 1, []),
+        )
+        for name, code, expected in cases:
+            with self.subTest(name):
+                self.assertEqual(self.start_hotspot(code=code), styled(code))
+                self.assertTrue(self.install.trigger_stop())
+                self.assertEqual(self.window.messages(timeout=2.0), expected)
+                self.assertTrue(self.install.trigger_stop())
+                self.assertEqual(self.window.messages(timeout=1.0), [])
+
+    def test_a_stop_command_replies_then_reports_only_a_hotspot_it_started(self):
+        self.assertEqual(self.command({"act": -4}), styled(0))
+        self.assertEqual(self.window.messages(timeout=1.0), [])
+        self.start_hotspot()
+        self.install.script(Stop=2)
+        self.assertEqual(self.command({"act": -4}), styled(2))
+        self.assertEqual(self.window.messages(timeout=1.0), [])
+        self.install.script(Stop=0)
+        self.assertEqual(self.command({"act": -4}), styled(0))
+        self.assertEqual(self.window.messages(timeout=2.0), [WIFI_STOPPED])
+
+    def test_shut_down_stops_the_hotspot_and_cleans_the_library_up(self):
+        self.start_hotspot()
+        self.sock.sendto(b"\x00\xff", ("127.0.0.1", PORT))
+        self.assertEqual(self.install.process.wait(timeout=60), 0)
+        self.assertEqual(self.install.calls()[-2:], ["Stop", "UnInit"])
+
+    def test_a_crash_while_a_hotspot_runs_stops_it(self):
+        self.start_hotspot()
+        before = self.install.calls()
+        self.install.process.send_signal(signal.SIGSEGV)
+        self.install.process.wait(timeout=60)
+        self.assertEqual(self.new_calls(before), ["Stop"])
+
+    def test_unusable_start_commands_fail_without_effect_and_the_next_command_is_answered(self):
+        self.install.script(Run=0)
+        cases = (
+            ("no network name", {"act": -2, "password": "12345678", "share": True}),
+            ("a name of another type", {"act": -2, "ssid": ["room"], "password": "12345678"}),
+            ("sharing of another type", {"act": -2, "ssid": "room", "password": "12345678", "share": "yes"}),
+            ("a device id with a control character", {"act": -6, "hwid": "USB\\VID_1234\x07"}),
+            ("a device id with a quote", {"act": -6, "hwid": "USB\\VID_\"1234"}),
+        )
+        for name, command in cases:
+            with self.subTest(name):
+                before = self.install.calls()
+                self.assertEqual(self.command(command), styled(-1))
+                self.assertEqual(self.new_calls(before), [])
+                self.assertEqual(self.install.calls(self.install.devtool), [])
+                self.assertEqual(self.command({"act": 2, "cmd": 6}), styled(0))
+
+    def test_devices_are_enabled_updated_and_checked_in_the_table(self):
+        cases = (
+            ("a device the tool repairs", "USB\\VID_1234&PID_0001&REV_0100 problem\n", "usb\\vid_1234", 1,
+             [["enable", "usb\\vid_1234"], ["update"]]),
+            ("an id of 8 characters", "USB\\VID_1234&PID_0001&REV_0100 ok\n", "VID_1234", -1,
+             [["enable", "VID_1234"], ["update"]]),
+            ("the first failing id ends it", "PCI\\VEN_8086 ok\n", "USB\\VID_AAAA;;PCI\\VEN_8086", -1,
+             [["enable", "USB\\VID_AAAA"], ["update"]]),
+            ("no id", "", "", 1, []),
+        )
+        for name, table, hwid, code, runs in cases:
+            with self.subTest(name):
+                self.install.table(table)
+                if os.path.exists(self.install.devtool + "/calls"):
+                    os.remove(self.install.devtool + "/calls")
+                self.assertEqual(self.command({"act": -6, "hwid": hwid}), styled(code))
+                self.assertEqual([line.split("\t") for line in self.install.calls(self.install.devtool)], runs)
+
+    def test_a_hanging_tool_is_ended_and_a_command_sent_meanwhile_is_answered_after_it(self):
+        self.install.table("USB\\VID_1234&PID_0001 ok\n")
+        open(os.path.join(self.install.devtool, "hang"), "w").close()
+        self.send({"act": -6, "hwid": "USB\\VID_1234"})
+        self.assertTrue(wait_until(lambda: self.install.calls(self.install.devtool)))
+        self.send({"act": 2, "cmd": 6})
+        self.assertEqual(self.receive(timeout=40), styled(-1))
+        self.assertEqual(self.receive(timeout=10), styled(0))
+        self.assertEqual(self.install.calls(self.install.devtool), ["enable\tUSB\\VID_1234"])
+        self.assertEqual(self.running_tools(), [], "the tool was left running")
+
+    def running_tools(self):
+        tools = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    argv = f.read().split(b"\0")
+            except OSError:
+                continue
+            if self.install.tool.encode() in argv:
+                tools.append(pid)
+        return tools
+
+    def test_without_the_tool_every_device_fails(self):
+        os.remove(self.install.tool)
+        self.install.table("USB\\VID_1234&PID_0001 ok\n")
+        self.assertEqual(self.command({"act": -6, "hwid": "USB\\VID_1234"}), styled(-1))
+
+
+def main():
+    global SERVICE, DEVTOOL
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--service", required=True)
+    parser.add_argument("--devtool", required=True)
+    args, rest = parser.parse_known_args()
+    SERVICE = os.path.abspath(args.service)
+    DEVTOOL = os.path.abspath(args.devtool)
+    if os.geteuid() != 0:
+        print("SKIP: needs root for a network and PID namespace of its own")
+        return 77
+    if os.environ.get("CORVANE_HOTSPOT_TEST_NAMESPACE") != "1":
+        env = dict(os.environ, CORVANE_HOTSPOT_TEST_NAMESPACE="1")
+        return subprocess.run(["unshare", "--net", "--pid", "--fork", "--mount-proc", sys.executable,
+                               os.path.abspath(__file__), *sys.argv[1:]], env=env).returncode
+    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+    program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
