@@ -6,6 +6,7 @@
 //                         the floor; PushToPresent / BareSdlPresent is our overhead ratio;
 //   SkippedFrames/<fps>   frames replaced before they were drawn, per second of input.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <thread>
@@ -135,7 +136,17 @@ BENCHMARK(SkippedFrames)->Args({0, 30})->Args({0, 60})->Args({1, 30})->Args({1, 
 
 }  // namespace
 
+// In sanitizer builds: SDL, D-Bus and the OpenGL driver keep process-wide state until exit.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libSDL2-2.0.so\nleak:libdbus-1.so\n";
+}
+
 int main(int argc, char** argv) {
+  // Held loaded, what the OpenGL driver keeps until exit is named and not reported as lost.
+  for (const char* library : {"libGL.so.1", "libGLX_mesa.so.0", "libglapi.so.0",
+                              "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+    dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+  }
   corvane::test::XvfbDisplay xvfb;
   if (!xvfb.Start("1920x1080")) {
     return 1;
