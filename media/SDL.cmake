@@ -19,16 +19,16 @@ endforeach()
 add_custom_target(corvane_media_pictures ALL DEPENDS ${corvane_media_picture_outputs})
 add_dependencies(corvane_media corvane_media_pictures)
 
-corvane_tsan_test(corvane_media_tsan_tests
+corvane_tsan_test(corvane_media_sdl_tsan_tests
   SOURCES tests/tsan/VideoWindowThreadsTest.cpp tests/tsan/FixedEnvironment.cpp SDLMediaDisplay.cpp
           SDLMediaDisplayImpl.cpp SDLMessageThread.cpp SDLButton.cpp YUVFrameSlot.cpp FrameLayout.cpp
           SDLProcessSetup.cpp SDLAudioPlayer.cpp AudioChunkQueue.cpp
           ${PROJECT_SOURCE_DIR}/platform/log/QualifiedFunctionName.cpp
   LIBS PkgConfig::CORVANE_SDL2)
-if(TARGET corvane_media_tsan_tests)
-  target_compile_definitions(corvane_media_tsan_tests PRIVATE CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+if(TARGET corvane_media_sdl_tsan_tests)
+  target_compile_definitions(corvane_media_sdl_tsan_tests PRIVATE CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
 endif()
-if(TEST corvane_media_tsan_tests)
+if(TEST corvane_media_sdl_tsan_tests)
   # Fifty window openings take a few minutes under the sanitizer on a busy machine.
-  set_tests_properties(corvane_media_tsan_tests PROPERTIES TIMEOUT 600)
+  set_tests_properties(corvane_media_sdl_tsan_tests PROPERTIES TIMEOUT 600)
 endif()

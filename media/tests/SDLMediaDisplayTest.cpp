@@ -244,7 +244,14 @@ TEST_F(SDLMediaDisplayTest, FramesWithoutAWindowOrMalformedOnesChangeNothing) {
   EXPECT_FALSE(display.IsShown());
 }
 
-TEST_F(SDLMediaDisplayTest, FourPushingThreadsWhileTheOwnerOpensAndClosesFiftyTimes) {
+// The threads are what is tried here: a small screen and the software renderer keep fifty
+// openings quick on a busy machine.
+TEST(SDLMediaDisplayStressTest, FourPushingThreadsWhileTheOwnerOpensAndClosesFiftyTimes) {
+  if (!corvane::test::XvfbDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  if (!VideoScreen::Installed()) GTEST_SKIP() << "xdotool is not installed";
+  corvane::test::XvfbDisplay xvfb;
+  ASSERT_TRUE(xvfb.Start("640x480"));
+  ::setenv("SDL_RENDER_DRIVER", "software", 1);
   SDLMediaDisplay display;
   std::atomic<bool> stop{false};
   std::vector<std::thread> pushers;
@@ -267,6 +274,7 @@ TEST_F(SDLMediaDisplayTest, FourPushingThreadsWhileTheOwnerOpensAndClosesFiftyTi
   for (auto& pusher : pushers) pusher.join();
   EXPECT_EQ(opened, 50);
   EXPECT_TRUE(VideoScreen::Windows(kTitle).empty());
+  Singleton<SDLMessageThread>::Instance()->Stop();
 }
 
 TEST_F(SDLMediaDisplayTest, UnderAWindowManagerMinimiseThenRestoreDrawsTheLastFrameAgain) {
