@@ -25,6 +25,10 @@ if [ -z "${DISPLAY:-}" ]; then
     [ -e "/tmp/.X11-unix/X${display#:}" ] && break
     sleep 0.1
   done
+  # A tray host, so that the program's tray icon has a place to live.
+  trayer --edge bottom --align right --widthtype request --height 24 >/dev/null 2>&1 &
+  trayer_pid=$!
+  trap 'kill $trayer_pid $xvfb_pid 2>/dev/null || true' EXIT
 fi
 
 # Without a configured elevation command the service runs with the caller's rights.

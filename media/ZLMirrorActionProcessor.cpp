@@ -1,11 +1,211 @@
 #include "media/ZLMirrorActionProcessor.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+
+#include <json/json.h>
+
+#include "core/notify/NotificationCenter.h"
+#include "core/notify/NotificationNames.h"
+#include "media/ZLCaptureManager.h"
+#include "media/ZLH264Encoder.h"
+#include "media/ZLRTPHandler.h"
+#include "phone/network/PhoneLink.h"
+#include "phone/packet/JsonText.h"
+#include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 
-void ZLMirrorActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
-  CLOG(WARNING) << "not available";
+namespace {
+
+constexpr int kMaxBandwidth = 100000;
+
+// A member the phone sends as decimal text (a JSON number is taken too); false for anything else.
+bool DecimalMember(const Json::Value& value, const char* member, uint64_t& out) {
+  const Json::Value& field = value.isObject() ? value[member] : Json::Value::nullSingleton();
+  if (field.isUInt64()) {
+    out = field.asUInt64();
+    return true;
+  }
+  if (!field.isString()) {
+    return false;
+  }
+  const std::string text = field.asString();
+  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  out = std::stoull(text);
+  return true;
 }
+
+uint32_t Address(const std::string& dotted) {
+  in_addr address{};
+  inet_pton(AF_INET, dotted.c_str(), &address);
+  return address.s_addr;
+}
+
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+ZLMirrorActionProcessor::~ZLMirrorActionProcessor() { WaitProbeEnded(); }
 
 PhoneFeature::Claims ZLMirrorActionProcessor::Takes() const { return {{{3, {}}}, {}}; }
 
 void ZLMirrorActionProcessor::OnJsonCommand(const ZLJsonPacket& packet) { ProcessJsonPacket(packet); }
+
+void ZLMirrorActionProcessor::OnNotification(const std::string& name, void*) {
+  if (name == kAllClientsDisconnectedNotification) {
+    keepAwake_.Release();
+  }
+}
+
+void ZLMirrorActionProcessor::SetProbeSender(ProbeSender sender) {
+  std::lock_guard<std::mutex> lock(handInMutex_);
+  probeSender_ = std::move(sender);
+}
+
+void ZLMirrorActionProcessor::SetAnnotationStopper(std::function<void()> stopper) {
+  std::lock_guard<std::mutex> lock(handInMutex_);
+  annotationStopper_ = std::move(stopper);
+}
+
+void ZLMirrorActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
+  const int cmd = packet.GetCmd();
+  CLOG(INFO) << "act 3 cmd " << cmd;
+  switch (cmd) {
+    case 0:
+      StartSending(packet);
+      break;
+    case 1:
+      StopSending();
+      break;
+    case 6:
+      Reply(packet, 20, "width", "1920", "height", "1080");
+      break;
+    case 8:
+      break;  // the phone's bitrate changes nothing
+    case 23:
+      Probe(packet);
+      break;
+    case 24: {
+      uint64_t bandwidth = 0;
+      if (DecimalMember(packet.Value(), "bandwidth", bandwidth) && bandwidth >= 1 && bandwidth <= kMaxBandwidth) {
+        ZLH264Encoder::GetInstance()->SetBitrate(static_cast<int>(bandwidth));
+      } else {
+        CLOG(WARNING) << "bandwidth outside 1-" << kMaxBandwidth << " ignored";
+      }
+      break;
+    }
+    case 25:
+      AnswerDelay(packet);
+      break;
+    default:
+      break;
+  }
+}
+
+void ZLMirrorActionProcessor::StartSending(const ZLJsonPacket& packet) {
+  ZLCaptureManager* capture = ZLCaptureManager::GetInstance();
+  ZLH264Encoder* encoder = ZLH264Encoder::GetInstance();
+  ZLRTPHandler* stream = ZLRTPHandler::GetInstance();
+  stream->SetOnConnected([encoder] { encoder->RequestKeyFrame(); });
+  capture->RefreshScreenSize();
+  stream->SetDestination(Address(packet.PeerIpText()), Address(packet.LocalIpText()), streamPort_);
+  stream->Connect();
+  capture->Start();
+  encoder->Start();
+  NotificationCenter::Instance()->PostNotification(ModeStartNotification, const_cast<char*>(kMirrorAction));
+  keepAwake_.Hold();
+}
+
+void ZLMirrorActionProcessor::StopSending() {
+  ZLH264Encoder::GetInstance()->WaitStopped();
+  ZLCaptureManager::GetInstance()->Stop();
+  NotificationCenter::Instance()->PostNotification(ModeStopNotification, const_cast<char*>(kMirrorAction));
+  keepAwake_.Release();
+  std::function<void()> stopper;
+  {
+    std::lock_guard<std::mutex> lock(handInMutex_);
+    stopper = annotationStopper_;
+  }
+  if (stopper) {
+    stopper();
+  }
+}
+
+void ZLMirrorActionProcessor::Probe(const ZLJsonPacket& packet) {
+  const Json::Value& value = packet.Value();
+  const Json::Value& accept = value.isObject() ? value["accept"] : Json::Value::nullSingleton();
+  if (!accept.isString() || accept.asString() != "true") {
+    return;
+  }
+  uint64_t port = 0;
+  if (!DecimalMember(value, "port", port) || port < 1 || port > 65535) {
+    CLOG(WARNING) << "probe port outside 1-65535 ignored";
+    return;
+  }
+  ProbeSender sender;
+  {
+    std::lock_guard<std::mutex> lock(handInMutex_);
+    sender = probeSender_;
+  }
+  if (!sender) {
+    CLOG(WARNING) << "no probe sender";
+    return;
+  }
+  std::lock_guard<std::mutex> lock(probeMutex_);
+  if (probing_) {
+    CLOG(WARNING) << "a probe runs already; this one is dropped";
+    return;
+  }
+  if (probe_.joinable()) {
+    probe_.join();
+  }
+  probing_ = true;
+  probe_ = std::thread([this, sender, phone = packet.PeerIpText(), local = packet.LocalIpText(), port] {
+    const int result = sender(kProbeBlocks, phone, static_cast<uint16_t>(port), local);
+    CLOG(INFO) << "probe to " << phone << ":" << port << " ended with " << result;
+    probing_ = false;
+  });
+}
+
+void ZLMirrorActionProcessor::WaitProbeEnded() {
+  std::lock_guard<std::mutex> lock(probeMutex_);
+  if (probe_.joinable()) {
+    probe_.join();
+  }
+}
+
+void ZLMirrorActionProcessor::AnswerDelay(const ZLJsonPacket& packet) {
+  uint64_t timestamp = 0;
+  const bool sampled = DecimalMember(packet.Value(), "timestamp", timestamp);
+  const int64_t delay = SteadyMs() - static_cast<int64_t>(std::min<uint64_t>(timestamp, INT64_MAX));
+  if (sampled) {
+    ZLH264Encoder* encoder = ZLH264Encoder::GetInstance();
+    encoder->AddDelaySample(static_cast<int>(std::clamp<int64_t>(delay, INT_MIN, INT_MAX)));
+    if (encoder->IsNetworkSlow()) {
+      encoder->ReduceBitrate();
+    }
+  } else {
+    CLOG(WARNING) << "timestamp is not decimal; answered, not sampled";
+  }
+  Reply(packet, 4, "delay", std::to_string(delay), nullptr, {});
+}
+
+void ZLMirrorActionProcessor::Reply(const ZLJsonPacket& packet, int cmd, const char* key1, const std::string& text1,
+                                    const char* key2, const std::string& text2) {
+  Json::Value reply;
+  reply["act"] = 3;
+  reply["cmd"] = cmd;
+  reply[key1] = text1;
+  if (key2 != nullptr) {
+    reply[key2] = text2;
+  }
+  Phone().SendJson(packet.PeerIpText(), StyledJson(reply), packet.LocalIpText());
+}

@@ -2,13 +2,26 @@
 
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
+#include "presenter/MaskWindow.h"
+
+MaskWindowController::MaskWindowController() = default;
+
+MaskWindowController::~MaskWindowController() { CloseMaskWindow(); }
 
 void MaskWindowController::ShowMaskWindow() {
-  CLOG(WARNING) << "not available";
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  CloseMaskWindow();
+  window_ = std::make_unique<MaskWindow>();
+  window_->Start();
 }
 
 void MaskWindowController::CloseMaskWindow() {
-  CLOG(WARNING) << "not available";
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (window_) {
+    window_->Close();
+    window_.reset();
+    CLOG(INFO) << "mask closed";
+  }
 }
 
 PhoneFeature::Claims MaskWindowController::Takes() const { return {{{10, {23}}}, {}}; }

@@ -1,15 +1,37 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <json/json.h>
+
 #include "phone/dispatch/PhoneFeature.h"
 #include "platform/geometry/Rect.h"
+#include "presenter/PresentationIdentity.h"
+#include "presenter/SlideLibraryWorker.h"
+#include "presenter/WpsLibrary.h"
 
 class CommandPacket;
+class PPTEventCallBack;
 class ZLJsonPacket;
+struct SlidaraContext;
 
-// The slide-show handler (act 4) and the presenter pointer bytes (0xC0-0xCF). Not built yet: every operation logs "not available".
-// Reached through ZLPresenterActionProcessor::Instance; any thread.
+// The phone's slide-show commands (act 4) carried out on PowerPoint through the presentation
+// library, and on WPS Office through its own library; the replies and the notices of slide
+// changes, show ends and black screens made on the PC. Every library call a command makes runs on
+// the one library worker with a time-out, so a hung application never holds the phone's packet
+// worker for long. The queries (slide count, current slide, slide-show area...) serve other
+// features too.
+// Made on first use by Instance and never destroyed. Commands come on the phone link's packet
+// worker; the queries may come from any thread.
 class ZLPresenterActionProcessor : public PhoneFeature {
  public:
+  using LibraryCall = SlideLibraryWorker::Call;
+
   const char* Name() const override { return "slide show"; }
   Claims Takes() const override;
   void OnJsonCommand(const ZLJsonPacket& packet) override;
@@ -17,13 +39,134 @@ class ZLPresenterActionProcessor : public PhoneFeature {
 
   static ZLPresenterActionProcessor* Instance();
 
-  void ProcessJsonPacket(const ZLJsonPacket& packet);
+  int ProcessJsonPacket(const ZLJsonPacket& packet);
   void ProcessBytePacket(const CommandPacket& packet);
-  // Queues the export of a slide thumbnail; 1 when queued.
-  int ExtractSlideThumbnail(int slideNumber, int width, int height);
-  bool IsSlideShowing();
-  // The running show's slide, from 1.
+
+  // A library call on the worker: its result, or -3 when it did not finish within 10 s.
+  // `expires` drops the task unrun when the worker reaches it after that time.
+  int MSOWaitExecute(LibraryCall call, bool expires);
+  void MSOPostExecute(LibraryCall call, bool expires);
+
+  // --- the open presentation, cached until the next reset ---
+  int GetSlideCount();
+  int GetShowSlideCount();
+  // The shown slide's position in the running show; negative when no show runs.
   int GetCurrentSlideNum();
-  // The slide show's window in screen device pixels; 0.
+  double GetSlideWidth();
+  double GetSlideHeight();
+  std::string GetPresentationName();
+  std::string GetPresentationId();
+  bool IsSlideShowing();
+  bool IsBlackScreen();
+  // The part of the slide-show window the slide covers, in screen pixels. -1, keeping the last
+  // area, when there is no slide-show window or the slide size cannot be read.
+  int UpdateSlideShowRect();
+  // Updates the area and copies it (zeros until one was found). 0.
   int GetSlideShowRect(RECT* rect);
+  void ResetCaches();
+
+  // --- slide images for the phone ---
+  // Largest side of a slide image, and most sizes in one request.
+  static constexpr int kMaxThumbnailSide = 4096;
+  static constexpr int kMaxThumbnailSizes = 16;
+  struct ThumbnailSize {
+    int width = 0;
+    int height = 0;
+  };
+  // Makes the image of one slide at that size through the library worker and waits for it
+  // (or the worker's time-out). 1 whatever happened: the caller looks for the file.
+  int ExtractSlideThumbnail(int slideNumber, int width, int height);
+  // <user temp>/Corvane/<identity>/, made 0700 on first use; empty when it cannot be made.
+  std::string GetSlideThumbnailsDirectory();
+  // "NNNN_Ww_Hh.jpg".
+  static std::string ThumbnailFileName(int slide, int width, int height);
+  // Makes one image unless its file exists: from Deckforge's export scaled to the size, else from
+  // the library. Every image is written under a temporary name and renamed into place. All
+  // extractions of the process take turns.
+  static void ExtractSlideThumbnailWithCheckExist(SlidaraContext* context, const std::string& directory, int slide,
+                                                  int width, int height);
+  // Starts the thumbnail thread for a cmd 17.
+  int StartSlideShowWidthExtractThumbnailFile(const ZLJsonPacket& packet);
+  // The sizes "width1", "height1", ... of `rect`, at most kMaxThumbnailSizes; a size with both
+  // sides 0 or a side outside 0..kMaxThumbnailSide is left out.
+  static std::vector<ThumbnailSize> GetThumbnailsRectInfo(int count, const Json::Value& rect);
+  // The member as an int; `fallback` when null or not a whole number in the int range.
+  static int JsonValue2Int(const Json::Value& value, int fallback, const char* label);
+
+  // --- replies ---
+  std::string GenerateOperationResponseJsonString(const ZLJsonPacket& packet, int code, int playAction);
+  void SendOperationFeedback(const ZLJsonPacket& packet, int code, int playAction);
+  void AsynSendOperationFeedback(const ZLJsonPacket& packet, int code, int playAction);
+  void SendPresentationInfo(const std::string& peerIp, const std::string& localIp, int seq);
+  void SendSlideShowInfo(const ZLJsonPacket& packet);
+
+  // 1 PowerPoint holds an open presentation, 2 WPS Office does, 0 none.
+  int CheckPptWpsStatus();
+
+  // Cleared when a show ends or stops: a running thumbnail run ends after its current slide.
+  void StopThumbnails() { thumbnailRunning_ = false; }
+
+ private:
+  friend class PPTEventCallBack;
+
+  ZLPresenterActionProcessor();
+
+  // Command steps.
+  void StartSlideShow(const ZLJsonPacket& packet);
+  void StopSlideShow(const ZLJsonPacket& packet);
+  void GotoNextSlide(const ZLJsonPacket& packet);
+  void GotoPrevSlide(const ZLJsonPacket& packet);
+  void GotoSlide(const ZLJsonPacket& packet);
+  void SetBlackScreen(const ZLJsonPacket& packet);
+  void StartWps(const ZLJsonPacket& packet);
+  void ExtractSlideThumbnailsThread(const ZLJsonPacket& packet, unsigned run);
+  // Makes one slide in every size, unless the run was stopped; false when it was.
+  bool ExtractSlideInSizes(int slide, const std::vector<ThumbnailSize>& sizes);
+  void StopWps(const ZLJsonPacket& packet);
+  void Step(const ZLJsonPacket& packet, int (*move)(SlidaraContext*), const char* name);
+
+  // Where the presenter tools and the picture windows keep in step with the slide show; they
+  // come with the coordination of the presenter tools.
+  void ClosePresenterTools();
+  void ClosePictureWindows();
+  void RaiseOverlays();
+  void SetAnnotationPage(int slide);
+  void AnnotationPageFollowsSlide();
+  void EndScreenAnnotation();
+
+  // A text export of the library (file name, full path) through the worker; empty on failure.
+  std::string LibraryText(int (*read)(SlidaraContext*, char*, int));
+  // The slide-show settings through the worker: range type, count and, when `slides` is given, the
+  // slides as [first, last] or a custom show's list. The library's result.
+  int ReadShowSettings(int& rangeType, int& count, std::vector<int>* slides);
+  void Reply(const ZLJsonPacket& packet, const std::string& json);
+
+  SlidaraContext* context_ = nullptr;
+  WpsLibrary wps_;
+  SlideLibraryWorker worker_;
+  PresentationIdentity identities_;
+
+  std::atomic<int> slideCount_{-999};
+  std::atomic<int> showSlideCount_{-999};
+  std::atomic<double> slideWidth_{-1.111};
+  std::atomic<double> slideHeight_{-1.111};
+  std::mutex cacheMutex_;
+  std::string fileName_;
+  std::string presentationId_;
+  std::string thumbnailDirectory_;
+  std::mutex identityMutex_;
+  std::mutex viewStateMutex_;
+  std::mutex areaMutex_;
+  std::mutex thumbnailDirectoryMutex_;
+  RECT area_;
+
+  std::atomic<bool> thumbnailRunning_{false};
+  // Counts the thumbnail runs: only the latest run clears the flag when it ends, so an older run
+  // that ends late does not stop a newer one.
+  std::atomic<unsigned> thumbnailRun_{0};
+  std::atomic<bool> reportNextSlideEvent_{true};
+  std::atomic<bool> callbackRegistered_{false};
+  std::atomic<bool> lastBlackState_{false};
+  std::mutex callbackMutex_;
+  std::shared_ptr<PPTEventCallBack> callback_;
 };

@@ -1,13 +1,25 @@
 #pragma once
 
+#include <atomic>
+#include <mutex>
+#include <string>
+
 #include "phone/dispatch/PhoneFeature.h"
 
+class SpotlightController;
 class ZLJsonPacket;
 
-// The spotlight handler (act 8, act 10 cmds 10 and 11). Not built yet: every operation logs "not available".
-// Reached through Singleton<ZLSpotlightHandler>::Instance; any thread.
+// The phone's spotlight commands: act 8 cmds 1 (open) and 2 (close), answered with cmds 21 and 22,
+// and act 10 cmds 10 (open) and 11 (close), unanswered. When the user closes the spotlight on the
+// PC the phone is told in the form of the last command (act 8 cmd 22 or act 10 cmd 111); that
+// notice leaves asynchronously, so an unreachable phone never holds up the GUI thread. Reached
+// through Singleton<ZLSpotlightHandler>::Instance; the packet worker and the stop-all.
 class ZLSpotlightHandler : public PhoneFeature {
  public:
+  // The program's spotlight.
+  ZLSpotlightHandler();
+  explicit ZLSpotlightHandler(SpotlightController* spotlight);
+
   const char* Name() const override { return "spotlight"; }
   Claims Takes() const override;
   void OnJsonCommand(const ZLJsonPacket& packet) override;
@@ -15,4 +27,15 @@ class ZLSpotlightHandler : public PhoneFeature {
   void OnPhoneGone() override;
 
   void ProcessJsonPacket(const ZLJsonPacket& packet);
+
+ private:
+  SpotlightController* Spotlight();
+  void Reply(int act, int cmd, bool async);
+  void OnClosedOnPc();
+
+  SpotlightController* spotlight_;
+  std::atomic<bool> act10Mode_{true};
+  std::mutex addressLock_;
+  std::string peerIp_;
+  std::string localIp_;
 };

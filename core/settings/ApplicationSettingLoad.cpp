@@ -58,7 +58,7 @@ void ApplicationSetting::Init() {
   }
   configFilePath_ = CommonUtils::Utf8ToWide((configDirectory / "config.ini").string());
   CLOG(INFO) << "set config file:" << Utf8(configFilePath_);
-  qrCodeFilePath_ = CommonUtils::Utf8ToWide((configDirectory / "barCode.bmp").string());
+  qrCodeFilePath_ = CommonUtils::Utf8ToWide((configDirectory / "BarCode.bmp").string());
   CLOG(INFO) << "set qr file:" << Utf8(qrCodeFilePath_);
 
   LoadReceiveDirectory();

@@ -19,6 +19,7 @@
 #include "phone/filetransfer/FileServer.h"
 #include "phone/filetransfer/FileTransferProtocolHandler.h"
 #include "phone/input/InputProtocolHandler.h"
+#include "phone/netmgr/ZLNetworkManager.h"
 #include "phone/network/NetworkController.h"
 #include "phone/vnslide/VNSlideProtocolHandler.h"
 #include "picture/BlackboardPictureWindow.h"
@@ -87,6 +88,12 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry) {
       return false;
     }
   }
+  ZLMirrorActionProcessor* mirror = Singleton<ZLMirrorActionProcessor>::Instance();
+  mirror->SetProbeSender([](int blocks, const std::string& phoneIp, uint16_t port, const std::string& localIp) {
+    return ZLNetworkManager::GetInstance()->SendProbeData(blocks, phoneIp, port, localIp);
+  });
+  mirror->SetAnnotationStopper([] { Singleton<AnnotationController>::Instance()->StopAnnotation(); });
+  NotificationCenter::Instance()->AddObserver(kAllClientsDisconnectedNotification, mirror);
   AnnotationProtocolHandler* annotation = Singleton<AnnotationProtocolHandler>::Instance();
   NotificationCenter::Instance()->AddObserver(kClientDisconnectedNotification, annotation);
   // The PC mouse's strokes go to the phone through the annotation handler's link.

@@ -19,15 +19,17 @@
 #include "core/startup/InstanceMutexes.h"
 #include "core/startup/ServiceWatchdog.h"
 #include "core/startup/SingleInstance.h"
-#include "core/startup/StartupWindow.h"
 #include "core/startup/TerminationSignal.h"
 #include "core/utils/CommonUtils.h"
 #include "core/utils/GlobalConfig.h"
+#include "mainwindow/CorvaneFrame.h"
+#include "mainwindow/CorvaneWidget.h"
 #include "platform/crashreport/CrashSDK.h"
 #include "platform/log/Log.h"
 #include "platform/log/Logger.h"
 #include "platform/shellexec/ShellExecute.h"
 #include "platform/winmsg/WindowMessages.h"
+#include "presenter/XlibThreads.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ std::string CommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  XlibThreads::Init();  // before any Xlib call, on any thread
   TerminationSignal::Install();
 
   CorvaneInitHelper::InitResourceBundle();
@@ -113,7 +116,9 @@ int main(int argc, char** argv) {
   Singleton<LanguageManager>::Instance()->Init();
   QApplication::setWindowIcon(QIcon(":/Corvane/Resources/Corvane/windowIcon.ico"));
 
-  auto window = std::make_unique<StartupWindow>();
+  // The frame owns the panel from here on.
+  auto* panel = new CorvaneWidget();
+  auto window = std::make_unique<CorvaneFrame>(panel, QString::fromStdWString(CommonUtils::GetAppNameW()));
   QApplication::setActiveWindow(window.get());
 
   if (!CorvaneInitHelper::InitPhoneFeatures()) {
@@ -130,6 +135,7 @@ int main(int argc, char** argv) {
   TerminationSignal termination;
   auto deferred = std::make_unique<CorvaneDeferedInitHelper>();
   QTimer::singleShot(0, deferred.get(), SLOT(Init()));
+  application->installNativeEventFilter(panel);
 
   const int result = QApplication::exec();
 
@@ -144,6 +150,7 @@ int main(int argc, char** argv) {
   ReleaseLogger();
 
   deferred.reset();
+  application->removeNativeEventFilter(panel);
   window.reset();
   styleSheet.reset();
   application.reset();

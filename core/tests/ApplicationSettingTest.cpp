@@ -71,7 +71,7 @@ TEST(ApplicationSettingTest, FirstStartInEmptyHomeMakesFoldersPasswordAndMarker)
   const std::wstring receive = settings.GetReceiveDirectory();
   EXPECT_EQ(receive, CommonUtils::Utf8ToWide(platform::KnownFolders::Documents() + "/corvane_core_tests/"));
   EXPECT_TRUE(fs::is_directory(CommonUtils::WideToUtf8(receive)));
-  EXPECT_EQ(settings.GetQRCodeFilePath(), CommonUtils::Utf8ToWide(ConfigFolder() + "/barCode.bmp"));
+  EXPECT_EQ(settings.GetQRCodeFilePath(), CommonUtils::Utf8ToWide(ConfigFolder() + "/BarCode.bmp"));
   EXPECT_EQ(settings.GetDeviceName(), HostName());
   EXPECT_FALSE(settings.GetAutoStart());
   EXPECT_EQ(settings.GetQRCodeType(), 0);

@@ -37,4 +37,10 @@ bool Desktop::SetForegroundWindow(WindowHandle window) { return Backend()->SetFo
 
 void Desktop::ClickLeftButton() { Backend()->ClickLeftButton(); }
 
+WindowHandle Desktop::FindNextTopLevelWindow(WindowHandle after, const std::string& className) {
+  return Backend()->FindNextTopLevelWindow(after, className);
+}
+
+bool Desktop::GetWindowRect(WindowHandle window, RECT& rect) { return Backend()->GetWindowRect(window, rect); }
+
 }  // namespace platform::desktop

@@ -19,6 +19,8 @@ class Desktop {
   static WindowHandle FindChildWindow(WindowHandle parent, const std::string& className);
   static bool SetForegroundWindow(WindowHandle window);
   static void ClickLeftButton();
+  static WindowHandle FindNextTopLevelWindow(WindowHandle after, const std::string& className);
+  static bool GetWindowRect(WindowHandle window, RECT& rect);
 
  private:
   static std::shared_ptr<DesktopBackend> Backend();

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/geometry/Rect.h"
+
 namespace platform::desktop {
 
 using WindowHandle = std::uintptr_t;  // 0: no window
@@ -24,6 +26,10 @@ class DesktopBackend {
   virtual WindowHandle FindChildWindow(WindowHandle parent, const std::string& className) = 0;
   virtual bool SetForegroundWindow(WindowHandle window) = 0;
   virtual void ClickLeftButton() = 0;
+  // The next top-level window of that class after `after` (0: the first); 0 when there is none.
+  virtual WindowHandle FindNextTopLevelWindow(WindowHandle after, const std::string& className) { return 0; }
+  // The window's outer rectangle in screen coordinates; false when the window is gone.
+  virtual bool GetWindowRect(WindowHandle window, RECT& rect) { return false; }
 };
 
 }  // namespace platform::desktop

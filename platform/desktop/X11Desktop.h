@@ -14,6 +14,9 @@ class X11Desktop : public DesktopBackend {
   WindowHandle FindChildWindow(WindowHandle parent, const std::string& className) override;
   bool SetForegroundWindow(WindowHandle window) override;
   void ClickLeftButton() override;
+  // X11DesktopGeometry.cpp
+  WindowHandle FindNextTopLevelWindow(WindowHandle after, const std::string& className) override;
+  bool GetWindowRect(WindowHandle window, RECT& rect) override;
 };
 
 }  // namespace platform::desktop

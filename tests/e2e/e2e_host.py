@@ -18,12 +18,12 @@ def private_environment(home):
     return env
 
 
-def start_host(net, program, home):
-    """Starts the host program in the PC's namespace with a private environment below `home`;
-    its standard error goes to the returned log file, its standard output is a text pipe."""
+def start_host(net, program, home, args=()):
+    """Starts the host program (with `args`) in the PC's namespace with a private environment below
+    `home`; its standard error goes to the returned log file, its standard output is a text pipe."""
     log_path = os.path.join(home, "host.log")
     with open(log_path, "w") as log:
-        process = subprocess.Popen(net.pc_command([program]), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        process = subprocess.Popen(net.pc_command([program, *args]), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                    stderr=log, text=True, env=private_environment(home))
     return process, log_path
 

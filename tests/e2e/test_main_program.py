@@ -60,8 +60,12 @@ class Installation:
         source_bin = os.path.dirname(PROGRAM)
         for name in os.listdir(source_bin):
             # Each installation gets its own program and service files.
-            if name not in ("Corvane", "CorvaneService"):
+            if name not in ("Corvane", "CorvaneService", "corvane"):
                 os.symlink(os.path.join(source_bin, name), os.path.join(self.bin, name))
+        # The build's own "corvane" folder (pictures) goes inside the installation's, which is private.
+        source_corvane = os.path.join(source_bin, "corvane")
+        for name in os.listdir(source_corvane) if os.path.isdir(source_corvane) else []:
+            os.symlink(os.path.join(source_corvane, name), os.path.join(self.bin, "corvane", name))
         self.program = os.path.join(self.bin, "Corvane")
         try:
             os.link(PROGRAM, self.program)
@@ -322,6 +326,75 @@ class RealServiceTest(unittest.TestCase):
         # It ended on its own before the program did, and nothing started it again.
         self.assertIn("the service has ended", inst.log())
         self.assertEqual(log.count("Application version: "), 1)
+
+
+# The PC alone in its namespaces with links of the given addresses (veth ends); sysfs is mounted anew so that the program
+# sees the namespace's links.
+def dummy_links_namespaces(links):
+    script = "mount -t sysfs sysfs /sys && ip link set lo up"
+    for index, address in enumerate(links):
+        script += (f" && ip link add d{index} type veth peer name p{index} && ip addr add {address} dev d{index}"
+                   f" && ip link set d{index} up")
+    return ("unshare", "--net", "--pid", "--fork", "--mount-proc", "--kill-child", "sh", "-c",
+            script + ' && exec "$0" "$@"')
+
+
+def scan_screen(env):
+    """The bytes of the QR codes zbarimg reads from a screenshot of the whole display."""
+    shot = subprocess.run(["import", "-window", "root", "png:-"], env=env, capture_output=True, timeout=60)
+    if shot.returncode != 0:
+        return b""
+    found = subprocess.run(["zbarimg", "--quiet", "--raw", "-Sbinary", "png:-"], input=shot.stdout,
+                           capture_output=True, timeout=60)
+    return found.stdout
+
+
+def packed(*addresses):
+    import base64
+    return base64.b64encode(b"".join(socket.inet_aton(a) for a in addresses))
+
+
+class MainWindowTest(unittest.TestCase):
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("namespaces need root")
+        for tool in ("import", "zbarimg"):
+            if shutil.which(tool) is None:
+                self.skipTest(f"{tool} is not installed")
+
+    def start_window(self, links):
+        inst = Installation()
+        self.addCleanup(inst.close)
+        # Not a first start: no guide covers the window.
+        os.makedirs(inst.program_folder(), exist_ok=True)
+        open(os.path.join(inst.program_folder(), "first"), "w").close()
+        process = inst.start(prefix=dummy_links_namespaces(links))
+        self.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()}):\n" + inst.log()[-4000:])
+        return inst, process
+
+    def suffix(self, inst):
+        for line in inst.log().splitlines():
+            if "load guid:" in line:
+                return line.split("load guid:")[1].strip()[-4:].encode()
+        self.fail("no guid in the log")
+
+    def test_the_code_on_screen_carries_the_reachable_addresses(self):
+        inst, process = self.start_window(["192.0.2.10/24", "198.51.100.7/24", "169.254.10.3/16"])
+        expected = b"i" + packed("192.0.2.10", "198.51.100.7") + b"\nu" + self.suffix(inst) + b"\n"
+        seen = wait_until(lambda: scan_screen(inst.env) == expected, timeout=60)
+        self.assertTrue(seen, f"screen shows {scan_screen(inst.env)!r}, expected {expected!r}")
+        self.assertNotIn(packed("169.254.10.3")[:4], scan_screen(inst.env))
+        self.assertNotIn("p12", inst.log())
+
+        # A link that comes up later is in the code at the next refresh.
+        program = child_of(process.pid)
+        self.assertIsNotNone(program)
+        subprocess.run(["nsenter", "-t", str(program), "-n", "sh", "-c",
+                        "ip link add d9 type veth peer name p9 && ip addr add 203.0.113.9/24 dev d9 && ip link set d9 up"],
+                       check=True)
+        expected = b"i" + packed("192.0.2.10", "198.51.100.7", "203.0.113.9") + b"\nu" + self.suffix(inst) + b"\n"
+        self.assertTrue(wait_until(lambda: scan_screen(inst.env) == expected, timeout=60),
+                        f"screen shows {scan_screen(inst.env)!r}")
 
 
 def start_xvfb():

@@ -33,6 +33,13 @@ void FakeAppState::StartShow(int deckId, const std::vector<int>& slideIndexes) {
   if (events) events->Fire(ppt::kEventSlideShowBegin);
 }
 
+void FakeAppState::MoveShowTo(int position) {
+  if (position < 1 || position > static_cast<int>(show.slideIndexes.size())) return;
+  show.position = position;
+  show.viewState = 1;
+  if (events) events->Fire(ppt::kEventSlideShowNextSlide);
+}
+
 void FakeAppState::EndShow() {
   if (!show.running) return;
   show = Show{};

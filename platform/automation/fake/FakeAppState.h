@@ -36,6 +36,9 @@ struct FakeAppState {
   void CheckInjectedFailure(int32_t dispid);
 
   void StartShow(int deckId, const std::vector<int>& slideIndexes);
+  // Shows the slide at that 1-based position of the running show and fires the slide-change
+  // event; a position outside the show does nothing.
+  void MoveShowTo(int position);
   void EndShow();
 
   std::vector<OpenDeck> decks;  // the last one is the active presentation

@@ -11,7 +11,19 @@ desktop::WindowHandle FakeDesktop::FindTopLevelWindow(const std::string& classNa
 }
 
 desktop::WindowHandle FakeDesktop::FindChildWindow(desktop::WindowHandle parent, const std::string& className) {
-  return parent == kShowWindow && className == "MsoWorkPane" && app_->ShowRunning() ? kWorkPane : 0;
+  if (parent != kShowWindow || !app_->ShowRunning()) return 0;
+  if (className == "MsoWorkPane") return kWorkPane;
+  return className == "MsoCommandBarDock" ? kCommandBarDock : 0;
+}
+
+desktop::WindowHandle FakeDesktop::FindNextTopLevelWindow(desktop::WindowHandle after, const std::string& className) {
+  return after == 0 ? FindTopLevelWindow(className) : 0;
+}
+
+bool FakeDesktop::GetWindowRect(desktop::WindowHandle window, RECT& rect) {
+  if (window != kShowWindow || !app_->ShowRunning()) return false;
+  rect = app_->ShowWindowRect();
+  return true;
 }
 
 bool FakeDesktop::SetForegroundWindow(desktop::WindowHandle window) {

@@ -118,6 +118,24 @@ void FakePresentationApp::EndShow() {
   }, Variant());
 }
 
+void FakePresentationApp::TeacherStep(int delta) {
+  OnServer([delta](FakeAppState& state) {
+    if (state.show.running) state.MoveShowTo(state.show.position + delta);
+    return Variant();
+  }, Variant());
+}
+
+void FakePresentationApp::TeacherBlackScreen(bool black) {
+  OnServer([black](FakeAppState& state) {
+    if (state.show.running) state.show.viewState = black ? 3 : 1;
+    return Variant();
+  }, Variant());
+}
+
+void FakePresentationApp::HangNextCall(std::chrono::milliseconds duration) {
+  if (Instance running = Running(); running.server) running.server->HangNextCall(duration);
+}
+
 bool FakePresentationApp::ShowRunning() const {
   return OnServer([](FakeAppState& state) { return Variant(state.show.running ? 1 : 0); }, Variant(0)).ToInt() != 0;
 }
@@ -161,6 +179,19 @@ void FakePresentationApp::SetScreenSize(int width, int height) {
 }
 
 desktop::ScreenSize FakePresentationApp::ScreenSize() const { return {screenWidth_, screenHeight_}; }
+
+void FakePresentationApp::SetShowWindowRect(const RECT& rect) {
+  showLeft_ = rect.left;
+  showTop_ = rect.top;
+  showRight_ = rect.right;
+  showBottom_ = rect.bottom;
+  showRectSet_ = true;
+}
+
+RECT FakePresentationApp::ShowWindowRect() const {
+  if (!showRectSet_) return {0, 0, screenWidth_, screenHeight_};
+  return {showLeft_, showTop_, showRight_, showBottom_};
+}
 
 void FakePresentationApp::LeaveBlackScreenOnClick() {
   OnServer([](FakeAppState& state) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +51,13 @@ class FakePresentationApp {
   void MarkModified();
   // The user ends the slide show.
   void EndShow();
+  // The teacher steps the running show by `delta` slides on the PC (keyboard or mouse); the
+  // application fires its slide-change event. A step past either end does nothing.
+  void TeacherStep(int delta);
+  // The teacher turns the black screen of the running show on or off on the PC; no event fires.
+  void TeacherBlackScreen(bool black);
+  // The next call into the application hangs for that long before it runs.
+  void HangNextCall(std::chrono::milliseconds duration);
 
   bool ShowRunning() const;
   int ShowPosition() const;
@@ -60,6 +68,9 @@ class FakePresentationApp {
   size_t EventSinkCount() const;
 
   void SetScreenSize(int width, int height);
+  // Where the slide-show window lies while a show runs (the whole screen until set).
+  void SetShowWindowRect(const RECT& rect);
+  RECT ShowWindowRect() const;
   desktop::ScreenSize ScreenSize() const;
   int ForegroundRequests() const { return foregroundRequests_; }
   void LeaveBlackScreenOnClick();
@@ -84,6 +95,11 @@ class FakePresentationApp {
   std::atomic<int> foregroundRequests_{0};
   std::atomic<int> screenWidth_{1920};
   std::atomic<int> screenHeight_{1080};
+  std::atomic<bool> showRectSet_{false};
+  std::atomic<int> showLeft_{0};
+  std::atomic<int> showTop_{0};
+  std::atomic<int> showRight_{0};
+  std::atomic<int> showBottom_{0};
   std::shared_ptr<desktop::DesktopBackend> desktop_;
 };
 

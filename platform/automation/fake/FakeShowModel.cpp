@@ -90,23 +90,23 @@ DispatchPtr FakeShowModel::View(const State& s) {
       {ppt::kViewDrawLine, ShowCall(s, [](FakeAppState&, const Args& args) {
          for (size_t i = 0; i < 4; ++i) FakeDocumentModel::Arg(args, i).ToFloat();
        })},
-      {ppt::kViewFirst, ShowCall(s, [](FakeAppState& st, const Args&) { MoveTo(st, 1); })},
-      {ppt::kViewLast, ShowCall(s, [size](FakeAppState& st, const Args&) { MoveTo(st, size(st)); })},
+      {ppt::kViewFirst, ShowCall(s, [](FakeAppState& st, const Args&) { st.MoveShowTo(1); })},
+      {ppt::kViewLast, ShowCall(s, [size](FakeAppState& st, const Args&) { st.MoveShowTo(size(st)); })},
       {ppt::kViewNext, ShowCall(s, [size](FakeAppState& st, const Args&) {
          if (st.show.position >= size(st)) {
            st.EndShow();
          } else {
-           MoveTo(st, st.show.position + 1);
+           st.MoveShowTo(st.show.position + 1);
          }
        })},
       {ppt::kViewPrevious, ShowCall(s, [](FakeAppState& st, const Args&) {
-         if (st.show.position > 1) MoveTo(st, st.show.position - 1);
+         if (st.show.position > 1) st.MoveShowTo(st.show.position - 1);
        })},
       {ppt::kViewGotoSlide, ShowCall(s, [](FakeAppState& st, const Args& args) {
          int index = FakeDocumentModel::Arg(args, 0).ToInt();
          const std::vector<int>& slides = st.show.slideIndexes;
          for (size_t i = 0; i < slides.size(); ++i) {
-           if (slides[i] == index) return MoveTo(st, static_cast<int>(i) + 1);
+           if (slides[i] == index) return st.MoveShowTo(static_cast<int>(i) + 1);
          }
          throw AutomationError::DispatchFault(hresult::kFail, u"SlideShowView.GotoSlide : Integer out of range.");
        })},
@@ -139,11 +139,5 @@ DispatchPtr FakeShowModel::SlideRange(const State& s) {
   });
 }
 
-void FakeShowModel::MoveTo(FakeAppState& state, int position) {
-  if (position < 1 || position > static_cast<int>(state.show.slideIndexes.size())) return;
-  state.show.position = position;
-  state.show.viewState = 1;
-  if (state.events) state.events->Fire(ppt::kEventSlideShowNextSlide);
-}
 
 }  // namespace platform::automation

@@ -19,7 +19,6 @@ class FakeShowModel {
   static DispatchPtr View(const std::shared_ptr<FakeAppState>& state);
   static DispatchPtr DocumentWindow(const std::shared_ptr<FakeAppState>& state);
   static DispatchPtr SlideRange(const std::shared_ptr<FakeAppState>& state);
-  static void MoveTo(FakeAppState& state, int position);
 };
 
 }  // namespace platform::automation

@@ -58,6 +58,13 @@ void ServerThread::Run() {
       if (!running_) return;
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      if (long long hang = hangMs_.exchange(0); hang > 0) {
+        wake_.wait_for(lock, std::chrono::milliseconds(hang), [this] { return !running_; });
+        if (!running_) {
+          job.result.set_value(Outcome{Variant(), AutomationError::Stale()});
+          return;
+        }
+      }
     }
     job.result.set_value(Execute(job.task));
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -34,6 +35,9 @@ class ServerThread {
 
   bool IsRunning() const { return running_; }
   void SetRejecting(bool rejecting) { rejecting_ = rejecting; }
+  // The next call waits this long on the server thread before it runs, as a hung server would;
+  // Stop ends the wait.
+  void HangNextCall(std::chrono::milliseconds duration) { hangMs_ = duration.count(); }
 
  private:
   // A failure travels back as a copy, so no exception object is shared between the threads.
@@ -56,6 +60,7 @@ class ServerThread {
   std::deque<Job> jobs_;
   std::atomic<bool> running_{true};
   std::atomic<bool> rejecting_{false};
+  std::atomic<long long> hangMs_{0};
   std::thread thread_;
 };
 

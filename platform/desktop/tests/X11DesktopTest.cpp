@@ -114,5 +114,32 @@ TEST_F(XvfbDesktopTest, ClickPressesAndReleasesTheLeftButtonAtThePointer) {
   EXPECT_EQ(seen, (std::vector<int>{ButtonPress, ButtonRelease}));
 }
 
+TEST_F(XvfbDesktopTest, WalksTopLevelWindowsOfAClassAndReadsTheirScreenRectangles) {
+  EXPECT_EQ(Desktop::FindNextTopLevelWindow(0, "screenClass"), 0u);
+  Window lower = MakeWindow(Root(), "screenClass", 10, 20, 800, 600);
+  MakeWindow(Root(), "Editor", 0, 0, 300, 300);
+  Window frame = MakeWindow(Root(), "Frame", 100, 50, 1000, 700);
+  Window upper = MakeWindow(frame, "screenClass", 5, 7, 640, 480);
+  Window first = Desktop::FindNextTopLevelWindow(0, "screenClass");
+  EXPECT_EQ(first, upper);
+  EXPECT_EQ(Desktop::FindNextTopLevelWindow(first, "screenClass"), lower);
+  EXPECT_EQ(Desktop::FindNextTopLevelWindow(lower, "screenClass"), 0u);
+
+  struct Case {
+    Window window;
+    RECT expected;
+  } cases[] = {{lower, {10, 20, 810, 620}}, {upper, {105, 57, 745, 537}}};
+  for (const Case& c : cases) {
+    RECT rect;
+    ASSERT_TRUE(Desktop::GetWindowRect(c.window, rect));
+    EXPECT_EQ((std::vector<int>{rect.left, rect.top, rect.right, rect.bottom}),
+              (std::vector<int>{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}));
+  }
+  XDestroyWindow(display_, lower);
+  XSync(display_, False);
+  RECT gone;
+  EXPECT_FALSE(Desktop::GetWindowRect(lower, gone));
+}
+
 }  // namespace
 }  // namespace platform::desktop

@@ -1,0 +1,337 @@
+#include "mainwindow/CorvaneForm.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "ui/ClickableLabel.h"
+#include "ui/SpinLabel.h"
+#include "ui/TavixCopyRightLabel.h"
+#include "ui/TextOverlayLabel.h"
+
+namespace {
+
+constexpr char kTooltipStyle[] = "color:#efefef;font-size:14px;font-family:\"Microsoft YaHei\";";
+constexpr char kLinkStyle[] =
+    "QPushButton{background-color:rgb(55, 56, 59);border:1px solid transparent;color:rgb(0, 150, 255);"
+    "font-size:14px;font-family:\"Microsoft YaHei\";}"
+    "QPushButton:pressed{background-color:rgba(55, 56, 59, 76);color:rgba(0, 150, 255, 76);}";
+
+struct FormText {
+  const char* objectName;
+  const char* text;
+};
+
+// Texts of the form, in the translation context of the form.
+const FormText kTexts[] = {
+    {"labelQRTooltip_2", "Connect Your Phone to Wi-Fi and Scan to Connect"},
+    {"label_2", "Computer is not connected to wireless network"},
+    {"label_4", "Starting WiFi hotspot"},
+    {"labelQRTooltip_3", "Connect Your Phone and Computer to Same Network"},
+    {"networkSettingsButton", "Network Settings"},
+    {"labelQRTooltip_4", "Connect Your Phone to Wi-Fi and Scan to Connect"},
+    {"hotspotFailedMsgButton", "Problem information"},
+    {"labelQRTooltip_5", "Connect Your Phone to Local Computer Network and Scan to Connect"},
+    {"labelQRTooltip_6", "Please Troubleshoot Network Connectivity Problems"},
+    {"label", "Connection Settings"},
+    {"pushButtonConnectionSetting", "Edit"},
+    {"labelComputerName_2", "Computer Name"},
+    {"labelPassword", "Password"},
+    {"labelStartHotspot", "Start Hotspot"},
+    {"howtoConnectButton", "How to connect"},
+    {"labelConnect", "Connected"},
+    {"pushButtonDisconnect", "Disconnect"},
+    {"labelAutoStart", "<html><head/><body><p><span style=\" color:#efefef;\">Auto Start</span></p></body></html>"},
+    {"labelLanguage", "<html><head/><body><p><span style=\" color:#efefef;\">Language</span></p></body></html>"},
+    {"labelCorvaneName", "AboutCaption"},
+    {"labelVersion", "Version"},
+    {"pushButtonCheckUpdate", "Check for update"},
+    {"labelLegalStatement",
+     "<html><head/><body><p><a href=\"https://www.tavix.com/legal\"><span style=\" "
+     "text-decoration: none; color:#0096ff;\">Legal Statement</span></a></p></body></html>"},
+};
+
+QString Tr(const char* text) { return QCoreApplication::translate("CorvaneClass", text); }
+
+QWidget* Page(QStackedWidget* stack, const char* name) {
+  auto* page = new QWidget(stack);
+  page->setObjectName(name);
+  stack->addWidget(page);
+  return page;
+}
+
+QStackedWidget* Stack(const char* name, QWidget* parent) {
+  auto* stack = new QStackedWidget(parent);
+  stack->setObjectName(name);
+  return stack;
+}
+
+QFrame* Line(const char* name, QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setObjectName(name);
+  line->setFrameShape(QFrame::HLine);
+  line->setFixedWidth(280);
+  return line;
+}
+
+}  // namespace
+
+QLabel* CorvaneForm::Text(const char* name, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  return label;
+}
+
+QPushButton* CorvaneForm::LinkButton(const char* name, QWidget* parent) {
+  auto* button = new QPushButton(parent);
+  button->setObjectName(name);
+  button->setFlat(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(kLinkStyle);
+  return button;
+}
+
+void CorvaneForm::Setup(QWidget* panel) {
+  panel_ = panel;
+  panel->setObjectName("CorvaneClass");
+  panel->resize(652, 450);
+  panel->setMinimumSize(652, 450);
+  panel->setMaximumSize(672, 450);
+  panel->setStyleSheet(".QWidget{\n\tbackground-color:rgb(55, 56, 59)\n}");
+  auto* outer = new QVBoxLayout(panel);
+  outer->setContentsMargins(0, 0, 0, 0);
+  stackedWidget = Stack("stackedWidget", panel);
+  outer->addWidget(stackedWidget);
+
+  // Connection page: the QR code page and the phone page.
+  QWidget* pageInfo = Page(stackedWidget, "pageInfo");
+  auto* infoLayout = new QVBoxLayout(pageInfo);
+  infoStackedWidget = Stack("infoStackedWidget", pageInfo);
+  infoLayout->addWidget(infoStackedWidget);
+  QWidget* qrPage = Page(infoStackedWidget, "page_4");
+  auto* qrRow = new QHBoxLayout(qrPage);
+  auto* left = new QVBoxLayout();
+  qrRow->addLayout(left);
+  labelQRCode = new TextOverlayLabel(qrPage);
+  labelQRCode->setObjectName("labelQRCode");
+  labelQRCode->setFixedSize(190, 190);
+  labelQRCode->setStyleSheet("background-color: rgb(255, 255, 255);");
+  labelQRCode->setMargin(10);
+  labelQRCode->SetRequiredClickCount(3);
+  left->addWidget(labelQRCode);
+  WiFiStackedWidget = Stack("WiFiStackedWidget", qrPage);
+  WiFiStackedWidget->setFixedWidth(190);
+  left->addWidget(WiFiStackedWidget);
+  const auto tooltip = [this](const char* name, QWidget* page, QLayout* layout) {
+    QLabel* label = Text(name, page);
+    label->setWordWrap(true);
+    label->setStyleSheet(kTooltipStyle);
+    layout->addWidget(label);
+  };
+  {
+    QWidget* page = Page(WiFiStackedWidget, "page_7");
+    auto* layout = new QVBoxLayout(page);
+    tooltip("labelQRTooltip_2", page, layout);
+    auto* row = new QHBoxLayout();
+    QLabel* icon = Text("labelWiFiIcon", page);
+    icon->setPixmap(QPixmap(":/fixed/Resources/wifi.png"));
+    row->addWidget(icon);
+    labelWiFi = Text("labelWiFi", page);
+    labelWiFi->setTextFormat(Qt::PlainText);
+    labelWiFi->setStyleSheet(kTooltipStyle);
+    row->addWidget(labelWiFi, 1);
+    layout->addLayout(row);
+  }
+  {
+    QWidget* page = Page(WiFiStackedWidget, "page_6");
+    auto* layout = new QVBoxLayout(page);
+    tooltip("label_2", page, layout);
+    tooltip("label_4", page, layout);
+  }
+  {
+    QWidget* page = Page(WiFiStackedWidget, "page_8");
+    auto* layout = new QVBoxLayout(page);
+    tooltip("labelQRTooltip_3", page, layout);
+    networkSettingsButton = LinkButton("networkSettingsButton", page);
+    layout->addWidget(networkSettingsButton);
+  }
+  {
+    QWidget* page = Page(WiFiStackedWidget, "page");
+    auto* layout = new QVBoxLayout(page);
+    tooltip("labelQRTooltip_4", page, layout);
+    hotspotFailedMsgButton = LinkButton("hotspotFailedMsgButton", page);
+    layout->addWidget(hotspotFailedMsgButton);
+  }
+  {
+    QWidget* page = Page(WiFiStackedWidget, "page_2");
+    auto* layout = new QVBoxLayout(page);
+    tooltip("labelQRTooltip_5", page, layout);
+    auto* row = new QHBoxLayout();
+    labelEthernetIcon = Text("labelEthernetIcon", page);
+    labelEthernetIcon->setPixmap(QPixmap(":/fixed/Resources/ethernet.png"));
+    row->addWidget(labelEthernetIcon);
+    labelEthernetName = Text("labelEthernetName", page);
+    labelEthernetName->setTextFormat(Qt::PlainText);
+    labelEthernetName->setStyleSheet(kTooltipStyle);
+    row->addWidget(labelEthernetName, 1);
+    layout->addLayout(row);
+  }
+  {
+    QWidget* page = Page(WiFiStackedWidget, "page_3");
+    auto* layout = new QVBoxLayout(page);
+    tooltip("labelQRTooltip_6", page, layout);
+  }
+
+  auto* right = new QVBoxLayout();
+  right->setContentsMargins(76, 0, 0, 0);
+  qrRow->addLayout(right, 1);
+  auto* header = new QHBoxLayout();
+  QLabel* settingsHeader = Text("label", qrPage);
+  settingsHeader->setStyleSheet(kTooltipStyle);
+  header->addWidget(settingsHeader);
+  pushButtonConnectionSetting = LinkButton("pushButtonConnectionSetting", qrPage);
+  header->addWidget(pushButtonConnectionSetting);
+  right->addLayout(header);
+  right->addWidget(Line("line", qrPage));
+  auto* grid = new QGridLayout();
+  grid->setHorizontalSpacing(10);
+  grid->setVerticalSpacing(26);
+  grid->setColumnMinimumWidth(0, 95);
+  grid->setColumnStretch(1, 1);
+  const char* valueStyle = "color:#9b9c9d;font-size:12px;";
+  QLabel* nameTitle = Text("labelComputerName_2", qrPage);
+  nameTitle->setStyleSheet(kTooltipStyle);
+  grid->addWidget(nameTitle, 0, 0);
+  labelComputerNameSet = Text("labelComputerNameSet", qrPage);
+  labelComputerNameSet->setTextFormat(Qt::PlainText);
+  labelComputerNameSet->setStyleSheet(valueStyle);
+  grid->addWidget(labelComputerNameSet, 0, 1);
+  QLabel* passwordTitle = Text("labelPassword", qrPage);
+  passwordTitle->setStyleSheet(kTooltipStyle);
+  grid->addWidget(passwordTitle, 1, 0);
+  labelPasswordSet = Text("labelPasswordSet", qrPage);
+  labelPasswordSet->setTextFormat(Qt::PlainText);
+  labelPasswordSet->setStyleSheet(valueStyle);
+  labelPasswordSet->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  grid->addWidget(labelPasswordSet, 1, 1);
+  right->addLayout(grid);
+  auto* hotspotRow = new QHBoxLayout();
+  hotspotStackedWidget = Stack("hotspotStackedWidget", qrPage);
+  hotspotStackedWidget->setFixedSize(14, 14);
+  QWidget* switchPage = Page(hotspotStackedWidget, "page_9");
+  checkBoxStartHotspot = new QCheckBox(switchPage);
+  checkBoxStartHotspot->setObjectName("checkBoxStartHotspot");
+  checkBoxStartHotspot->setFixedSize(14, 14);
+  QWidget* spinnerPage = Page(hotspotStackedWidget, "page_10");
+  labelStartingHotspot = new SpinLabel(spinnerPage);
+  labelStartingHotspot->setObjectName("labelStartingHotspot");
+  labelStartingHotspot->setFixedSize(13, 13);
+  labelStartingHotspot->setPixmap(QPixmap(":/fixed/Resources/loading.png"));
+  hotspotRow->addWidget(hotspotStackedWidget);
+  QLabel* startHotspot = Text("labelStartHotspot", qrPage);
+  startHotspot->setStyleSheet(kTooltipStyle);
+  hotspotRow->addWidget(startHotspot, 1);
+  right->addLayout(hotspotRow);
+  right->addWidget(Line("line_2", qrPage));
+  labelHotspot = Text("labelHotspot", qrPage);
+  labelHotspot->setTextFormat(Qt::PlainText);
+  labelHotspot->setWordWrap(true);
+  labelHotspot->setStyleSheet("color:rgb(167, 168, 169);font-size:9pt;");
+  right->addWidget(labelHotspot);
+  howtoConnectButton = LinkButton("howtoConnectButton", qrPage);
+  right->addWidget(howtoConnectButton, 0, Qt::AlignLeft);
+  right->addStretch(1);
+
+  QWidget* phonePage = Page(infoStackedWidget, "page_5");
+  auto* phoneLayout = new QVBoxLayout(phonePage);
+  labelPhoneIcon = Text("labelPhoneIcon", phonePage);
+  labelPhoneIcon->setFixedSize(80, 140);
+  labelPhoneIcon->setScaledContents(true);
+  phoneLayout->addWidget(labelPhoneIcon, 0, Qt::AlignHCenter);
+  labelClientName = Text("labelClientName", phonePage);
+  labelClientName->setTextFormat(Qt::PlainText);
+  labelClientName->setStyleSheet(kTooltipStyle);
+  phoneLayout->addWidget(labelClientName, 0, Qt::AlignHCenter);
+  QLabel* connected = Text("labelConnect", phonePage);
+  connected->setStyleSheet(kTooltipStyle);
+  phoneLayout->addWidget(connected, 0, Qt::AlignHCenter);
+  pushButtonDisconnect = new QPushButton(phonePage);
+  pushButtonDisconnect->setObjectName("pushButtonDisconnect");
+  pushButtonDisconnect->setMinimumSize(90, 25);
+  pushButtonDisconnect->setFlat(true);
+  pushButtonDisconnect->setProperty("stylesheet", 1);
+  phoneLayout->addWidget(pushButtonDisconnect, 0, Qt::AlignHCenter);
+
+  // Settings page.
+  QWidget* settings = Page(stackedWidget, "pageSetting");
+  auto* settingsGrid = new QGridLayout(settings);
+  settingsGrid->setContentsMargins(47, 42, 194, 0);
+  settingsGrid->addWidget(Text("labelAutoStart", settings), 0, 0);
+  checkBoxAutoStart = new QCheckBox(settings);
+  checkBoxAutoStart->setObjectName("checkBoxAutoStart");
+  checkBoxAutoStart->setMinimumSize(16, 16);
+  checkBoxAutoStart->setMaximumSize(40, 18);
+  checkBoxAutoStart->setCursor(Qt::PointingHandCursor);
+  settingsGrid->addWidget(checkBoxAutoStart, 0, 1);
+  settingsGrid->addWidget(Text("labelLanguage", settings), 1, 0);
+  comboBoxLanguage = new QComboBox(settings);
+  comboBoxLanguage->setObjectName("comboBoxLanguage");
+  comboBoxLanguage->setMinimumSize(100, 30);
+  comboBoxLanguage->addItems({QString(), QString(), QString()});
+  settingsGrid->addWidget(comboBoxLanguage, 1, 1);
+  settingsGrid->setRowStretch(2, 1);
+
+  // About page.
+  QWidget* about = Page(stackedWidget, "pageAbout");
+  auto* aboutLayout = new QGridLayout(about);
+  aboutLayout->setContentsMargins(0, 95, 0, 0);
+  labelCorvaneIcon = new ClickableLabel(about);
+  labelCorvaneIcon->setObjectName("labelCorvaneIcon");
+  labelCorvaneIcon->setFixedSize(100, 87);
+  labelCorvaneIcon->setScaledContents(true);
+  labelCorvaneIcon->SetRequiredClickCount(3);
+  aboutLayout->addWidget(labelCorvaneIcon, 0, 0);
+  aboutLayout->addWidget(Text("labelCorvaneName", about), 1, 0);
+  aboutLayout->addWidget(Text("labelVersion", about), 0, 1);
+  labelCorvaneVersion = Text("labelCorvaneVersion", about);
+  aboutLayout->addWidget(labelCorvaneVersion, 0, 2);
+  pushButtonCheckUpdate = new QPushButton(about);
+  pushButtonCheckUpdate->setObjectName("pushButtonCheckUpdate");
+  pushButtonCheckUpdate->setMinimumSize(120, 28);
+  pushButtonCheckUpdate->setFlat(true);
+  pushButtonCheckUpdate->setProperty("stylesheet", 1);
+  aboutLayout->addWidget(pushButtonCheckUpdate, 1, 2);
+  auto* copyRight = new TavixCopyRightLabel(about);
+  copyRight->setObjectName("labelCopyRight");
+  aboutLayout->addWidget(copyRight, 2, 0, 1, 3);
+  QLabel* legal = Text("labelLegalStatement", about);
+  legal->setOpenExternalLinks(true);
+  aboutLayout->addWidget(legal, 3, 0, 1, 3);
+
+  Retranslate();
+  stackedWidget->setCurrentIndex(0);
+  WiFiStackedWidget->setCurrentIndex(2);
+  hotspotStackedWidget->setCurrentIndex(1);
+}
+
+void CorvaneForm::Retranslate() {
+  for (const FormText& entry : kTexts) {
+    QWidget* widget = panel_->findChild<QWidget*>(entry.objectName);
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      label->setText(Tr(entry.text));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      button->setText(Tr(entry.text));
+    }
+  }
+  comboBoxLanguage->setItemText(0, Tr("English"));
+  comboBoxLanguage->setItemText(1, Tr("Simplified Chinese"));
+  comboBoxLanguage->setItemText(2, Tr("Traditional Chinese"));
+}

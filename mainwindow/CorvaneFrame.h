@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QFrame>
+#include <QPoint>
+#include <QSystemTrayIcon>
+
+#include "ui/WindowMessageDelivery.h"
+
+class BubbleDialog;
+class CorvaneMenuButton;
+class CorvanePushButton;
+class CorvaneWidget;
+class DownloadAppWidget;
+class QAction;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+// The program's main window: a frameless frame with its own title bar above the main panel, the
+// tray icon with its menu, and the window's message endpoint through which a second copy of the
+// program and the elevated service reach it. Closing only hides it; the tray menu's exit ends the
+// program. GUI thread only.
+class CorvaneFrame : public QFrame {
+  Q_OBJECT
+
+ public:
+  // The window class by which the other programs find the main window.
+  static constexpr char kWindowClass[] = "Qt5QWindowIcon";
+
+  CorvaneFrame(CorvaneWidget* panel, const QString& title);
+  ~CorvaneFrame() override;
+
+ signals:
+  void closeWidget();
+
+ public slots:
+  void onShowDownloadDialog();
+  void onShowInfoPage();
+  void onSettingClick();
+  void onAboutClick();
+  void onTrayOpenClick();
+  void onTrayCloseClick();
+  void onBackPushButtonClick();
+  void onLanguageChange(int index);
+  void onTrayiconActivated(QSystemTrayIcon::ActivationReason reason);
+  void onShowWindow();
+  void onShowTitleInfoPage();
+  void onShowTitleBackPage();
+  void onBubbleClose();
+  void onBubbleShow();
+  void onMinimizedClieked();
+  void onCloseClicked();
+  void onLogoClicked();
+  void onInboxFolderPressed();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QWidget* BuildTitleBar();
+  void Retranslate();
+
+  bool dragging_ = false;
+  QPoint pressGlobalPosition_;
+  QPoint pressPosition_;
+  QStackedWidget* titleStack_ = nullptr;
+  CorvaneWidget* panel_;
+  QLabel* titleLabel_ = nullptr;
+  CorvanePushButton* backButton_ = nullptr;
+  QPushButton* downloadAppButton_ = nullptr;
+  QSystemTrayIcon* trayIcon_ = nullptr;
+  CorvaneMenuButton* menuButton_ = nullptr;
+  QAction* trayOpenAction_ = nullptr;
+  QAction* trayExitAction_ = nullptr;
+  bool exiting_ = false;
+  BubbleDialog* bubble_ = nullptr;
+  DownloadAppWidget* downloadPopup_;
+  bool bubbleWanted_ = false;
+  bool guideShowing_ = false;
+  WindowMessageDelivery messages_;
+};

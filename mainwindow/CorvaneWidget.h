@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mainwindow/CorvaneForm.h"
+
+class HotspotStatusManager;
+class QTimer;
+
+// The main window's panel below the title bar: the QR code the phone scans, the network the phone
+// has to join, the hotspot switch, the connected phone, and the settings and about pages. It is
+// also the program's native event filter for the session lock messages and the activation
+// message of a second instance. GUI thread only; phone connect and disconnect arrive queued.
+class CorvaneWidget : public QWidget, public QAbstractNativeEventFilter {
+  Q_OBJECT
+
+ public:
+  static constexpr unsigned kSessionChangeMessage = 689;
+  static constexpr unsigned kShowWindowMessage = 2024;
+  static constexpr int kQRCodeIntervalMs = 1000;
+
+  explicit CorvaneWidget(QWidget* parent = nullptr);
+  ~CorvaneWidget() override;
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, long* result) override;
+
+  QPixmap getQRCodePicture();
+  void ShowInfoPage();
+  void ShowSettingPage();
+  void ShowAboutPage();
+  void RefreshComputerName();
+  void RefreshPassword();
+  void RefreshHotspotInfo();
+  void SetComputerNameText(const QString& name);
+  void SetPasswordText(const QString& password);
+  void SetVersionText();
+
+  // The text the QR code carries now, in the chosen form.
+  std::string BuildQRCodeText();
+
+ signals:
+  void languageChange(int index);
+  void popMessage(const QString& message);
+  void showWindow();
+  void showDownloadHeader();
+  void showPhonePage();
+  void showQRCodePage();
+  void showBackHeader();
+  void showBubbleWidget();
+  void howtoConnectButtonClicked();
+
+ public slots:
+  void onConnectionSettingClick();
+  void onSwitchtoNewQRCodeClicked();
+  void onSwitchtoOldQRCodeClicked();
+  void onAutoStartStateChange(int state);
+  void onLanguageChange(int index);
+  void onCheckUpdateClicked();
+
+ protected slots:
+  void onClientConnected();
+  void onClientDisconnected(bool bPopupMsg);
+  void onShowQRCodePage();
+  void onShowPhonePage();
+  void onUpdateQRCode();
+  void onDisConnectedClicked();
+  void onOpenHotspotSucceed();
+  void onStartupWifiFailed();
+  void networkSettingsButtonClicked();
+  void hotspotFailedMsgButtonClicked();
+  void onHotspotStateChange(int state);
+
+ private slots:
+  void UpdateHotspotStackWidgetIndex();
+  void onQRCodeClicked();
+  void onAboutLogoClicked();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  std::vector<uint32_t> QueryLocalIPTable();
+  bool HasLocalIp();
+  void UpdateNetworkInfo();
+  void CheckWithoutWifiName();
+  void CheckWithoutWireless();
+  void ShowWiredPage();
+  void ShowNetworkFailed(int page);
+  void InitSettingPage();
+  void startQRCodeTimer();
+  void stopQRCodeTimer();
+  bool IsLocalPeerConnected() const;
+  void OpenCalibration();
+
+  CorvaneForm ui_;
+  QPixmap qrPixmap_;
+  bool qrPixmapStale_ = false;
+  HotspotStatusManager* hotspotStatusManager_;
+  QTimer* qrTimer_;
+  QPointer<QWidget> calibrateWindow_;
+  std::string lastQRCodeText_;
+  // The text whose image could not be made: tried again only when the text changes, so a text
+  // that cannot be encoded is logged once, not every second.
+  std::string failedQRCodeText_;
+};

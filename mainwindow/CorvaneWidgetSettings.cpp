@@ -1,0 +1,96 @@
+// The settings and about pages of the main panel and the actions of their controls.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+
+#include "companions/BlackboardController.h"
+#include "core/analytics/UserAnalyticsManager.h"
+#include "core/lang/LanguageManager.h"
+#include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
+#include "mainwindow/CorvaneWidget.h"
+#include "mainwindow/RunLauncherElevated.h"
+#include "platform/log/Log.h"
+#include "ui/ConnectionSettingWidget.h"
+#include "ui/CorvaneMessageBox.h"
+#include "ui/InfoMessageBox.h"
+#include "ui/UpdateWidget.h"
+
+namespace {
+
+constexpr int kPhoneQRCodeType = 0;
+constexpr int kKlassoraQRCodeType = 1;
+
+QString Tr(const char* text) { return QCoreApplication::translate("CorvaneWidget", text); }
+ApplicationSetting* Settings() { return Singleton<ApplicationSetting>::Instance(); }
+UserAnalyticsManager* Analytics() { return Singleton<UserAnalyticsManager>::Instance(); }
+
+}  // namespace
+
+void CorvaneWidget::InitSettingPage() {
+  ui_.checkBoxAutoStart->setChecked(Settings()->GetAutoStart());
+  ui_.comboBoxLanguage->setCurrentIndex(Singleton<LanguageManager>::Instance()->GetLanguageType());
+  connect(ui_.checkBoxAutoStart, &QCheckBox::stateChanged, this, &CorvaneWidget::onAutoStartStateChange);
+  connect(ui_.comboBoxLanguage, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+          &CorvaneWidget::onLanguageChange);
+}
+
+void CorvaneWidget::onAutoStartStateChange(int state) {
+  const bool enable = state != Qt::Unchecked;
+  RunLauncherElevated(enable);
+  Settings()->SetAutoStart(enable);
+  if (enable) {
+    Analytics()->SendSettingOpenStartup();
+  } else {
+    Analytics()->SendSettingCloseStartup();
+  }
+}
+
+void CorvaneWidget::onLanguageChange(int index) {
+  if (index >= 0) {
+    emit languageChange(index);
+  }
+}
+
+void CorvaneWidget::onConnectionSettingClick() {
+  CorvaneMessageBox box(parentWidget(), new ConnectionSettingWidget(), Tr("Connection Settings"));
+  if (box.exec() == 1) {
+    RefreshComputerName();
+    RefreshPassword();
+  }
+}
+
+void CorvaneWidget::onSwitchtoNewQRCodeClicked() {
+  Settings()->SetQRCodeType(kPhoneQRCodeType);
+  onUpdateQRCode();
+  Analytics()->SendMainPageSwitchNewQRCode();
+}
+
+void CorvaneWidget::onSwitchtoOldQRCodeClicked() {
+  Settings()->SetQRCodeType(kKlassoraQRCodeType);
+  onUpdateQRCode();
+  Analytics()->SendMainPageSwitchOldQRCode();
+}
+
+void CorvaneWidget::onCheckUpdateClicked() {
+  Analytics()->SendAboutCheckUpdate();
+  CorvaneMessageBox box(parentWidget(), new UpdateWidget(nullptr), Tr("Check Update"));
+  box.exec();
+}
+
+void CorvaneWidget::onQRCodeClicked() { OpenCalibration(); }
+
+void CorvaneWidget::onAboutLogoClicked() { OpenCalibration(); }
+
+void CorvaneWidget::OpenCalibration() {
+  if (!Singleton<BlackboardController>::Instance()->IsCameraAvailable()) {
+    const QString title = BlackboardController::WindowTitle();
+    ShowInfoMessageBox(title,
+                       Tr("Failed to connect to %1. Please make sure the %1 Camera is connecting with your PC.")
+                           .arg(title),
+                       this);
+    return;
+  }
+  // The calibration window comes with the board camera, which this build does not have.
+  CLOG(WARNING) << "no calibration window in this build";
+}

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
+#include "core/settings/SettingsPaths.h"
+#include "core/tests/OffscreenApp.h"
+#include "core/utils/GlobalConfig.h"
+#include "mainwindow/CorvaneWidget.h"
+#include "mainwindow/RunLauncherElevated.h"
+#include "phone/client/ClientController.h"
+#include "platform/shellexec/ShellExecute.h"
+#include "platform/winmsg/WindowMessages.h"
+#include "tests/support/FakeSysfs.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestRoot.h"
+#include "ui/TextOverlayLabel.h"
+
+using corvane::test::OffscreenApp;
+using corvane::test::PumpUntil;
+using corvane::test::TestRoot;
+
+namespace {
+
+// The bytes zbarimg reads from a picture.
+std::string Scan(const QPixmap& picture) {
+  const std::string file = TestRoot() + "/scan.png";
+  picture.save(QString::fromStdString(file));
+  FILE* pipe = ::popen(("zbarimg --quiet --raw -Sbinary '" + file + "' 2>/dev/null").c_str(), "r");
+  std::string out;
+  char buffer[512];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+    out.append(buffer, n);
+  }
+  ::pclose(pipe);
+  return out;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteScript(const std::string& path, const std::string& body) {
+  std::ofstream(path) << "#!/bin/sh\n" << body;
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+class CorvaneWidgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OffscreenApp();
+    Singleton<ApplicationSetting>::Instance()->Init();
+    sysfs_.Use();
+  }
+
+  template <typename T>
+  T* Child(const char* name) {
+    return widget_->findChild<T*>(name);
+  }
+
+  void Make() { widget_ = std::make_unique<CorvaneWidget>(); }
+
+  // The download address of the machine-wide settings, read at the settings' start.
+  void SetDownloadUrl(const std::string& url) {
+    const std::string path = TestRoot() + "/global.ini";
+    std::ofstream(path) << "[GENERAL]\nDownloadURL=" << url << "\n";
+    GlobalConfig::SetPathForTesting(path);
+    Singleton<ApplicationSetting>::Instance()->Init();
+  }
+
+  corvane::test::FakeSysfs sysfs_;
+  std::unique_ptr<CorvaneWidget> widget_;
+};
+
+}  // namespace
+
+TEST_F(CorvaneWidgetTest, NoUsableAddressShowsTheFailureOverAnEmptyAddressList) {
+  for (int type : {0, 1}) {
+    Singleton<ApplicationSetting>::Instance()->SetQRCodeType(type);
+    Make();
+    const std::string expected = "i\nu" + Singleton<ApplicationSetting>::Instance()->GetGuidSuffix() + "\n";
+    EXPECT_EQ(widget_->BuildQRCodeText(), expected) << type;
+    EXPECT_EQ(Scan(widget_->getQRCodePicture()), expected) << type;
+    EXPECT_EQ(Child<QStackedWidget>("WiFiStackedWidget")->currentIndex(), 5) << type;
+    EXPECT_FALSE(Child<TextOverlayLabel>("labelQRCode")->IsOverlayTextEmpty()) << type;
+    EXPECT_TRUE(std::filesystem::exists(GetConfigDirectoryA() + "/BarCode.bmp"));
+  }
+}
+
+TEST_F(CorvaneWidgetTest, WindowMessagesReachTheirTargets) {
+  Make();
+  QSignalSpy shown(widget_.get(), &CorvaneWidget::showWindow);
+  struct Case {
+    const char* name;
+    QByteArray type;
+    platform::WindowMessage message;
+    int shows;
+  };
+  const Case cases[] = {
+      {"activation", "windows_generic_MSG", {2024, 1, 515}, 1},
+      {"activation with any parameters", "windows_dispatcher_MSG", {2024, 0, 0}, 1},
+      {"another event type", "xcb_generic_event_t", {2024, 0, 0}, 0},
+      {"session locked", "windows_generic_MSG", {689, 7, 0}, 0},
+      {"session log-on", "windows_generic_MSG", {689, 5, 0}, 0},
+      {"unknown message", "windows_generic_MSG", {1234, 7, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    shown.clear();
+    platform::WindowMessage message = c.message;
+    EXPECT_FALSE(widget_->nativeEventFilter(c.type, &message, nullptr)) << c.name;
+    EXPECT_EQ(shown.count(), c.shows) << c.name;
+  }
+}
+
+TEST_F(CorvaneWidgetTest, NamesAndPasswordShowAsPlainTextWithTheirDefaults) {
+  Make();
+  struct Case {
+    const char* name;
+    QString computer;
+    QString password;
+    QString shownComputer;
+    QString shownPassword;
+  };
+  const Case cases[] = {
+      {"values", "Room-12", "1234", "Room-12", "1234"},
+      {"empty", "", "", "Set Computer Name", "No Password"},
+      {"markup", "<b>Room</b>", "<i>x</i>", "<b>Room</b>", "<i>x</i>"},
+  };
+  for (const Case& c : cases) {
+    widget_->SetComputerNameText(c.computer);
+    widget_->SetPasswordText(c.password);
+    EXPECT_EQ(Child<QLabel>("labelComputerNameSet")->text(), c.shownComputer) << c.name;
+    EXPECT_EQ(Child<QLabel>("labelPasswordSet")->text(), c.shownPassword) << c.name;
+  }
+  for (const char* name : {"labelComputerNameSet", "labelPasswordSet", "labelClientName", "labelWiFi",
+                           "labelEthernetName", "labelHotspot"}) {
+    EXPECT_EQ(Child<QLabel>(name)->textFormat(), Qt::PlainText) << name;
+  }
+}
+
+TEST_F(CorvaneWidgetTest, AConnectedPhoneShowsThePhonePageUntilItLeaves) {
+  Make();
+  QSignalSpy pops(widget_.get(), &CorvaneWidget::popMessage);
+  ClientController* client = Singleton<ClientController>::Instance();
+  ASSERT_TRUE(client->ClientConnect(2, "guid-1", "127.0.0.2", "127.0.0.1", L"<b>Phone</b>", "1.0"));
+  auto* pages = Child<QStackedWidget>("infoStackedWidget");
+  ASSERT_TRUE(PumpUntil([&] { return pages->currentIndex() == 1; }));
+  EXPECT_EQ(Child<QLabel>("labelClientName")->text(), "<b>Phone</b>");
+  ASSERT_EQ(pops.count(), 1);
+  EXPECT_EQ(pops.at(0).at(0).toString(), "<b>Phone</b> Connected");
+
+  client->ClientDisConnect(true);
+  ASSERT_TRUE(PumpUntil([&] { return pages->currentIndex() == 0; }));
+  ASSERT_EQ(pops.count(), 2);
+  EXPECT_EQ(pops.at(1).at(0).toString(), "<b>Phone</b> Disconnected");
+}
+
+TEST_F(CorvaneWidgetTest, LanguageChoiceIgnoresAClearedList) {
+  Make();
+  QSignalSpy changes(widget_.get(), &CorvaneWidget::languageChange);
+  auto* combo = Child<QComboBox>("comboBoxLanguage");
+  combo->setCurrentIndex((combo->currentIndex() + 1) % 3);
+  widget_->onLanguageChange(-1);
+  ASSERT_EQ(changes.count(), 1);
+  EXPECT_EQ(changes.at(0).at(0).toInt(), combo->currentIndex());
+}
+
+TEST_F(CorvaneWidgetTest, AutoStartRunsTheLauncherAndStoresTheChoiceEvenWhenRefused) {
+  // The launcher records its arguments; it sits where the program would look for it.
+  const std::string record = TestRoot() + "/launcher.log";
+  const std::string launcher = LauncherPath();
+  std::filesystem::create_directories(std::filesystem::path(launcher).parent_path());
+  const std::string temp = launcher + "." + std::to_string(::getpid());
+  WriteScript(temp, "[ -n \"$LAUNCHER_RECORD\" ] && echo \"$@\" >> \"$LAUNCHER_RECORD\"\nexit 0\n");
+  std::filesystem::rename(temp, launcher);
+  ::setenv("LAUNCHER_RECORD", record.c_str(), 1);
+  const std::string grant = TestRoot() + "/grant";
+  const std::string refuse = TestRoot() + "/refuse";
+  WriteScript(grant, "exec \"$@\"\n");
+  WriteScript(refuse, "exit 126\n");
+
+  Singleton<ApplicationSetting>::Instance()->SetAutoStart(false);
+  Make();
+  auto* autoStart = Child<QCheckBox>("checkBoxAutoStart");
+  struct Case {
+    const char* name;
+    std::string elevation;
+    bool checked;
+    std::string recorded;
+  };
+  const Case cases[] = {
+      {"enable", grant, true, "register\n"},
+      {"disable", grant, false, "unregister\n"},
+      {"enable refused", refuse, true, ""},
+      {"disable refused", refuse, false, ""},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(record);
+    platform::SetElevationCommand(c.elevation);
+    autoStart->setChecked(c.checked);
+    if (!c.recorded.empty()) {
+      EXPECT_TRUE(PumpUntil([&] { return ReadFile(record) == c.recorded; })) << c.name << ": " << ReadFile(record);
+    } else {
+      EXPECT_EQ(ReadFile(record), "") << c.name;
+    }
+    EXPECT_EQ(Singleton<ApplicationSetting>::Instance()->GetAutoStart(), c.checked) << c.name;
+  }
+  platform::SetElevationCommand(platform::kDefaultElevationCommand);
+}
+
+TEST_F(CorvaneWidgetTest, QRCodeTripleClickWithoutBoardCameraExplainsWhy) {
+  Make();
+  widget_->show();
+  QString text;
+  QTimer::singleShot(0, [&] {
+    PumpUntil([] { return QApplication::activeModalWidget() != nullptr; });
+    QWidget* box = QApplication::activeModalWidget();
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+      text += label->text();
+    }
+    box->close();
+  });
+  auto* code = Child<QLabel>("labelQRCode");
+  for (int i = 0; i < 3; ++i) {
+    QTest::mouseClick(code, Qt::LeftButton);
+  }
+  EXPECT_TRUE(text.contains("Failed to connect to Boardora. Please make sure the Boardora Camera is connecting"))
+      << text.toStdString();
+}
+
+TEST_F(CorvaneWidgetTest, DownloadAddressCarriesTheRawTextUnlessItDoesNotParse) {
+  Singleton<ApplicationSetting>::Instance()->SetQRCodeType(0);
+  const std::string raw = "i\nu" + Singleton<ApplicationSetting>::Instance()->GetGuidSuffix() + "\n";
+  struct Case {
+    const char* name;
+    std::string url;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"address", "http://example.invalid/app", "http://example.invalid/app?qr=i%0Au" +
+                                                    Singleton<ApplicationSetting>::Instance()->GetGuidSuffix() + "%0A"},
+      {"not an address", "http://exa mple.invalid/%zz", raw},
+  };
+  for (const Case& c : cases) {
+    SetDownloadUrl(c.url);
+    Make();
+    EXPECT_EQ(widget_->BuildQRCodeText(), c.expected) << c.name;
+    EXPECT_EQ(Scan(widget_->getQRCodePicture()), c.expected) << c.name;
+    widget_->onSwitchtoOldQRCodeClicked();
+    EXPECT_EQ(Scan(Child<QLabel>("labelQRCode")->pixmap()->copy()), raw) << c.name;
+    widget_->onSwitchtoNewQRCodeClicked();
+    EXPECT_EQ(Scan(Child<QLabel>("labelQRCode")->pixmap()->copy()), c.expected) << c.name;
+  }
+}
+
+TEST_F(CorvaneWidgetTest, ATextTooLongToEncodeLeavesTheCodeEmptyAndIsLoggedOnce) {
+  Singleton<ApplicationSetting>::Instance()->SetQRCodeType(0);
+  SetDownloadUrl("http://example.invalid/" + std::string(5000, 'a'));
+  corvane::test::LogCapture log;
+  Make();
+  for (int tick = 0; tick < 3; ++tick) {
+    QMetaObject::invokeMethod(widget_.get(), "onUpdateQRCode");
+  }
+  EXPECT_TRUE(widget_->getQRCodePicture().isNull());
+  const QPixmap* shown = Child<QLabel>("labelQRCode")->pixmap();
+  EXPECT_TRUE(shown == nullptr || shown->isNull());
+  EXPECT_FALSE(std::filesystem::exists(GetConfigDirectoryA() + "/BarCode.bmp"));
+  int lines = 0;
+  for (const std::string& line : log.Lines()) {
+    lines += line.find("no QR image") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(lines, 1);
+}

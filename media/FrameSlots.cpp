@@ -1,0 +1,62 @@
+#include "media/FrameSlots.h"
+
+#include <cstring>
+
+int16_t FrameSlots::NextWriteSlot(int16_t previous) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  int16_t index = (previous >= 0 && previous < kCount) ? previous : 0;
+  while (index == reader_ || index == latest_) {
+    index = static_cast<int16_t>((index + 1) % kCount);
+  }
+  return index;
+}
+
+void FrameSlots::Write(int16_t index, const uint8_t* rows, int width, int height, int pitch) {
+  FrameSlot& slot = slots_[index];
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  const std::size_t bytes = rowBytes * static_cast<std::size_t>(height);
+  if (slot.pixels.size() < bytes) {
+    slot.pixels.resize(bytes);
+  }
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(slot.pixels.data() + rowBytes * y, rows + static_cast<std::size_t>(pitch) * y, rowBytes);
+  }
+  slot.capacity = static_cast<uint32_t>(bytes);
+  slot.width = width;
+  slot.height = height;
+}
+
+void FrameSlots::Publish(int16_t index) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  latest_ = index;
+}
+
+const FrameSlot* FrameSlots::BeginRead() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (latest_ < 0) {
+    return nullptr;
+  }
+  reader_ = latest_;
+  return &slots_[reader_];
+}
+
+void FrameSlots::EndRead() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  reader_ = -1;
+}
+
+int16_t FrameSlots::LatestIndex() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return latest_;
+}
+
+int16_t FrameSlots::ReaderIndex() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return reader_;
+}
+
+void FrameSlots::SetIndexesForTesting(int16_t latest, int16_t reader) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  latest_ = latest;
+  reader_ = reader;
+}

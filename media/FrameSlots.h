@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+// One captured picture: 4 bytes a pixel (blue, green, red, unused), rows top to bottom, each row
+// exactly width x 4 bytes.
+struct FrameSlot {
+  int width = 0;
+  int height = 0;
+  uint32_t capacity = 0;  // bytes of the picture after a write
+  std::vector<uint8_t> pixels;  // grows, never shrinks
+};
+
+// The three slots through which the capture thread hands pictures to the encoder thread. The
+// writer never picks the slot being read nor the newest complete one, so pixel buffers need no
+// lock; the mutex guards only the two indexes. One writer thread and one reader thread.
+class FrameSlots {
+ public:
+  static constexpr int kCount = 3;
+
+  // The slot to write next: from `previous` on, the first that is neither read nor the newest.
+  int16_t NextWriteSlot(int16_t previous);
+  // Copies a picture of `width` x `height` whose rows lie `pitch` bytes apart into slot `index`;
+  // `Publish` then makes it the newest.
+  void Write(int16_t index, const uint8_t* rows, int width, int height, int pitch);
+  void Publish(int16_t index);
+
+  // The newest picture, kept from the writer until `EndRead`; null while there is none.
+  const FrameSlot* BeginRead();
+  void EndRead();
+
+  int16_t LatestIndex();
+  int16_t ReaderIndex();
+  // Both indexes, as the writer and the reader would leave them.
+  void SetIndexesForTesting(int16_t latest, int16_t reader);
+
+ private:
+  std::mutex mutex_;
+  FrameSlot slots_[kCount];
+  int16_t latest_ = -1;
+  int16_t reader_ = -1;
+};

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/lang/ResourceBundle.h"
+#include "core/notify/NotificationCenter.h"
+#include "core/notify/NotificationNames.h"
+#include "media/FrameSlots.h"
+#include "media/ZLCaptureManager.h"
+#include "media/tests/StreamPhone.h"
+#include "platform/hwinfo/DisplayAdapters.h"
+#include "platform/msgbox/WarningBox.h"
+#include "tests/support/TestRoot.h"
+#include "tests/support/XvfbDisplay.h"
+
+// Xlib after gtest: its macros clash with gtest's names.
+#include <X11/Xlib.h>
+
+namespace {
+
+using corvane::test::StreamPhone;
+
+TEST(FrameSlotsTest, TheWriterSkipsTheSlotBeingReadAndTheNewestOne) {
+  const struct {
+    int16_t previous, latest, reader, expected;
+  } cases[] = {
+      {0, -1, -1, 0}, {0, 0, -1, 1}, {0, 0, 1, 2}, {2, 2, 0, 1}, {1, 1, 2, 0}, {2, -1, 2, 0}, {1, 0, -1, 1},
+  };
+  for (const auto& c : cases) {
+    FrameSlots slots;
+    slots.SetIndexesForTesting(c.latest, c.reader);
+    EXPECT_EQ(slots.NextWriteSlot(c.previous), c.expected)
+        << "previous " << c.previous << ", latest " << c.latest << ", reader " << c.reader;
+  }
+}
+
+TEST(FrameSlotsTest, AReadKeepsTheNewestPictureUntilANewerOneIsPublished) {
+  FrameSlots slots;
+  EXPECT_EQ(slots.BeginRead(), nullptr);
+  const std::vector<uint8_t> rows = {1, 2, 3, 4, 9, 9, 5, 6, 7, 8, 9, 9};  // pitch 6, width 1
+  slots.Write(0, rows.data(), 1, 2, 6);
+  slots.Publish(0);
+  const FrameSlot* slot = slots.BeginRead();
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slots.ReaderIndex(), 0);
+  EXPECT_EQ(slots.NextWriteSlot(0), 1);
+  EXPECT_EQ(std::vector<uint8_t>(slot->pixels.begin(), slot->pixels.begin() + slot->capacity),
+            (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  slots.EndRead();
+  EXPECT_EQ(slots.ReaderIndex(), -1);
+  EXPECT_EQ(slots.LatestIndex(), 0);
+}
+
+// A private X server whose root window shows one colour.
+class CaptureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!corvane::test::XvfbDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(xvfb_.Start("640x480"));
+  }
+
+  void TearDown() override {
+    if (painter_ != nullptr) XCloseDisplay(painter_);
+  }
+
+  // The connection stays open: the server resets the screen when its last client leaves.
+  void PaintRoot(unsigned long pixel) {
+    painter_ = XOpenDisplay(nullptr);
+    ASSERT_NE(painter_, nullptr);
+    XSetWindowBackground(painter_, DefaultRootWindow(painter_), pixel);
+    XClearWindow(painter_, DefaultRootWindow(painter_));
+    XSync(painter_, False);
+  }
+
+  corvane::test::XvfbDisplay xvfb_;
+  Display* painter_ = nullptr;
+};
+
+TEST_F(CaptureTest, ASlotHoldsTheScreenAsBlueGreenRedAtTheScreensSize) {
+  PaintRoot(0xFF0000);
+  ZLCaptureManager* capture = ZLCaptureManager::GetInstance();
+  EXPECT_EQ(capture->ScreenWidth(), 640);
+  EXPECT_EQ(capture->ScreenHeight(), 480);
+  for (const bool sharedMemory : {true, false}) {
+    capture->UseSharedMemory(sharedMemory);
+    capture->Slots().SetIndexesForTesting(-1, -1);
+    ASSERT_EQ(capture->Start(), 0);
+    ASSERT_TRUE(StreamPhone::WaitFor([&] { return capture->Slots().LatestIndex() >= 0; })) << sharedMemory;
+    const FrameSlot* slot = capture->Slots().BeginRead();
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->width, 640);
+    EXPECT_EQ(slot->height, 480);
+    EXPECT_EQ(slot->capacity, 640u * 480u * 4u);
+    for (const std::size_t pixel : {std::size_t{0}, std::size_t{640 * 240 + 320}, std::size_t{640 * 480 - 1}}) {
+      EXPECT_EQ(slot->pixels[pixel * 4 + 0], 0) << "blue, shared memory " << sharedMemory;
+      EXPECT_EQ(slot->pixels[pixel * 4 + 1], 0) << "green, shared memory " << sharedMemory;
+      EXPECT_EQ(slot->pixels[pixel * 4 + 2], 255) << "red, shared memory " << sharedMemory;
+    }
+    capture->Slots().EndRead();
+    EXPECT_EQ(capture->Stop(), 1);
+    EXPECT_FALSE(capture->IsAlive());
+  }
+}
+
+TEST_F(CaptureTest, StartTwiceRunsOneThreadAndStopWaitsForIt) {
+  ZLCaptureManager* capture = ZLCaptureManager::GetInstance();
+  EXPECT_EQ(capture->Stop(), 1);  // idle: returns at once
+  EXPECT_EQ(capture->Start(), 0);
+  EXPECT_EQ(capture->Start(), 1);
+  EXPECT_EQ(capture->ThreadsStarted(), 1);
+  EXPECT_EQ(capture->Stop(), 1);
+  EXPECT_FALSE(capture->IsAlive());
+  EXPECT_EQ(capture->Start(), 0);
+  EXPECT_EQ(capture->ThreadsStarted(), 2);
+  capture->Stop();
+}
+
+// Counts the mirror's stop notices.
+class StopCounter : public VXINotificationObserver {
+ public:
+  void OnNotification(const std::string& name, void* object) override {
+    if (name == ModeStopNotification && object != nullptr && std::string(static_cast<char*>(object)) == kMirrorAction)
+      ++stops;
+  }
+  int stops = 0;
+};
+
+TEST_F(CaptureTest, OnlyTheLastPhoneLeavingStopsTheCapture) {
+  ZLCaptureManager* capture = ZLCaptureManager::GetInstance();
+  static StopCounter counter;  // observers stay registered for the life of the process
+  NotificationCenter::Instance()->AddObserver(ModeStopNotification, &counter);
+  ASSERT_EQ(capture->Start(), 0);
+  NotificationCenter::Instance()->PostNotification(kClientDisconnectedNotification, nullptr);
+  EXPECT_TRUE(capture->IsRunning());
+  NotificationCenter::Instance()->PostNotification(kAllClientsDisconnectedNotification, nullptr);
+  EXPECT_FALSE(capture->IsRunning());
+  EXPECT_FALSE(capture->IsAlive());
+  EXPECT_EQ(counter.stops, 1);
+  NotificationCenter::Instance()->PostNotification(kAllClientsDisconnectedNotification, nullptr);
+  EXPECT_EQ(counter.stops, 1) << "a stop notice without a running capture";
+}
+
+TEST(CaptureWithoutDisplayTest, TheDriverWarningComesOnlyWithoutAKnownAdapter) {
+  const std::string root = corvane::test::TestRoot() + "/pci";
+  const struct {
+    const char* name;
+    const char* vendor;
+    bool warned;
+  } cases[] = {{"unknown adapter", "0x1234", true}, {"Intel adapter", "0x8086", false}};
+  ::unsetenv("DISPLAY");
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root + "/0000:00:02.0");
+    std::ofstream(root + "/0000:00:02.0/class") << "0x030000\n";
+    std::ofstream(root + "/0000:00:02.0/vendor") << c.vendor << "\n";
+    std::ofstream(root + "/0000:00:02.0/device") << "0x1111\n";
+    platform::DisplayAdapters::SetDeviceRootForTesting(root);
+    std::vector<std::wstring> shown;
+    platform::SetWarningBoxPresenter([&](const std::wstring& text, const std::wstring&) { shown.push_back(text); });
+
+    ZLCaptureManager* capture = ZLCaptureManager::GetInstance();
+    ASSERT_EQ(capture->Start(), 0) << c.name;
+    ASSERT_TRUE(StreamPhone::WaitFor([&] { return !capture->IsAlive(); })) << c.name;
+    EXPECT_EQ(capture->Start(), 1) << "a failed capture keeps its run flag until stopped";
+    capture->Stop();
+    platform::SetWarningBoxPresenter(nullptr);
+    platform::DisplayAdapters::SetDeviceRootForTesting("");
+
+    EXPECT_EQ(shown.size(), c.warned ? 1u : 0u) << c.name;
+    if (c.warned && !shown.empty()) {
+      EXPECT_EQ(shown[0], ResourceBundle::Instance()->getStringWithKey(L"no_install_video_driver"));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#include "platform/msgbox/WarningBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+
+#include <mutex>
+
+#include "platform/log/Log.h"
+
+namespace platform {
+namespace {
+
+std::mutex presenterMutex;
+WarningBoxPresenter presenter;
+
+}  // namespace
+
+void ShowWarningBoxAsync(const std::wstring& text, const std::wstring& caption) {
+  CLOG(INFO) << "warning box: " << QString::fromStdWString(text).toStdString();
+  WarningBoxPresenter current;
+  {
+    std::lock_guard<std::mutex> lock(presenterMutex);
+    current = presenter;
+  }
+  if (current) {
+    current(text, caption);
+    return;
+  }
+  QApplication* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (application == nullptr) {
+    CLOG(WARNING) << "no widget application to show the warning box on";
+    return;
+  }
+  const QString boxText = QString::fromStdWString(text);
+  const QString boxCaption = QString::fromStdWString(caption);
+  QMetaObject::invokeMethod(
+      application,
+      [boxText, boxCaption] {
+        auto* box = new QMessageBox(QMessageBox::Warning, boxCaption, boxText, QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
+        box->show();
+      },
+      Qt::QueuedConnection);
+}
+
+void SetWarningBoxPresenter(WarningBoxPresenter replacement) {
+  std::lock_guard<std::mutex> lock(presenterMutex);
+  presenter = std::move(replacement);
+}
+
+}  // namespace platform

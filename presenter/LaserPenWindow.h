@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <mutex>
+
+#include "presenter/WindowTemplate.h"
+
+class ImageResource;
+struct _XGC;
+
+// The native laser pen: a small topmost per-pixel-alpha window on its own thread that shows one of
+// the three cursor pictures. Only the picture's non-transparent pixels take the mouse, as a layered
+// window hit-tests. Open, Close, SetPenType and GetImageSize from any thread but the window thread.
+class LaserPenWindow : public WindowTemplate {
+ public:
+  static constexpr char kClassName[] = "CORVANE_LASER_PEN";
+  static constexpr unsigned kSetPenType = kUser + 1;
+
+  explicit LaserPenWindow(ImageResource* images);
+  ~LaserPenWindow() override;
+
+  // Creates the hidden window and brings it to the front; false when it could not be created.
+  bool Open();
+  void Close();
+  // Shows the cursor picture of `penType` (1 point, 2 arrow, 3 line; any other the point) and takes
+  // its size; returns when the window thread has done so, or gave up.
+  void SetPenType(int penType);
+  // The size of the picture shown last.
+  QSize GetImageSize() const;
+
+ protected:
+  const char* GetWindowClassName() const override { return kClassName; }
+  std::optional<uint32_t> GetBackgroundBrush() const override { return std::nullopt; }
+  unsigned GetExStyle() const override { return kExStyleLayered | kExStyleTopmost; }
+  unsigned GetStyle() const override { return kStylePopup; }
+  intptr_t WindowProc(XWindowId window, unsigned message, uintptr_t wparam, intptr_t lparam) override;
+
+ private:
+  void ShowCursorImage(XWindowId window, int penType);
+  void Paint(XWindowId window);
+  void SetInputRegion(XWindowId window);
+
+  ImageResource* const images_;
+  mutable std::mutex sizeLock_;
+  QSize imageSize_{0, 0};
+  QImage picture_;  // window thread only
+  _XGC* gc_ = nullptr;
+};

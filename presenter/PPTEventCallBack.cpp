@@ -1,0 +1,158 @@
+#include "presenter/PPTEventCallBack.h"
+
+#include <json/json.h>
+
+#include <chrono>
+#include <vector>
+
+#include "libs/slidara/Slidara.h"
+#include "phone/network/PhoneLink.h"
+#include "platform/log/Log.h"
+#include "presenter/ZLPresenterActionProcessor.h"
+
+namespace {
+
+constexpr int kPresentationBusy = -2147188160;  // 0x80048240, what PowerPoint reports for -3 here
+constexpr long kNoticePauseMs = 1000;
+constexpr long kWatchIntervalMs = 1000;
+constexpr int kBlackScreen = 3;
+
+// A direct library call with the worker's retry rule: -3 tried again up to 10 times, 500 ms apart.
+template <class Call>
+int WithRetry(Call call) {
+  int result = call();
+  for (int retry = 0; result == -3 && retry < 10; ++retry) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    result = call();
+  }
+  return result;
+}
+
+}  // namespace
+
+PPTEventCallBack::PPTEventCallBack(ZLPresenterActionProcessor* processor) : processor_(processor) {
+  eventThread_ = std::thread([this] { EventThread(); });
+  watcherThread_ = std::thread([this] { WatcherThread(); });
+  CLOG(INFO) << "slide-show event threads started";
+}
+
+PPTEventCallBack::~PPTEventCallBack() {
+  stopEventThread_ = true;
+  changed_ = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    slideEvent_ = true;
+    stopEvent_ = true;
+  }
+  signalled_.notify_all();
+  eventThread_.join();
+  watcherThread_.join();
+  CLOG(INFO) << "slide-show event threads ended";
+}
+
+void PPTEventCallBack::OnSlideShowBegin() {
+  CLOG(INFO) << "slide show began";
+  processor_->reportNextSlideEvent_ = false;
+}
+
+void PPTEventCallBack::OnSlideShowNextSlide() {
+  changed_ = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    slideEvent_ = true;
+  }
+  signalled_.notify_all();
+}
+
+void PPTEventCallBack::OnSlideShowEnd() {
+  CLOG(INFO) << "slide show ended";
+  processor_->StopThumbnails();
+  processor_->EndScreenAnnotation();
+  SendSlideShowEvent(7, 1, "", 1, 0, 0);
+}
+
+bool PPTEventCallBack::WaitSlideEvent() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  signalled_.wait(lock, [this] { return slideEvent_; });
+  return stopEventThread_;
+}
+
+bool PPTEventCallBack::WaitStop(long timeoutMs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return signalled_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return stopEvent_; });
+}
+
+void PPTEventCallBack::EventThread() {
+  while (!stopEventThread_) {
+    if (WaitSlideEvent()) break;
+    HandleChange();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      slideEvent_ = false;
+    }
+    // Changes during the pause are reported together after it, with the slide reached last.
+    if (WaitStop(kNoticePauseMs)) break;
+  }
+}
+
+void PPTEventCallBack::HandleChange() {
+  if (!processor_->reportNextSlideEvent_) {
+    processor_->reportNextSlideEvent_ = true;
+    CLOG(INFO) << "slide change asked for by the phone, not reported";
+    return;
+  }
+  if (!changed_) return;
+  SlidaraContext* context = processor_->context_;
+  int status = WithRetry([context] { return GetSlideShowingStatus(context); });
+  if (status != 1) return;
+  int index = WithRetry([context] { return GetCurrentSlideIndex(context); });
+  int count = WithRetry([context] { return ::GetSlideCount(context); });
+  SendSlideShowEvent(5, 1, "", index, index < 0 ? index : 0, count);
+  processor_->SetAnnotationPage(index);
+  changed_ = false;
+}
+
+void PPTEventCallBack::SendSlideShowEvent(int status, int playAction, const std::string& fuid, int currentPage,
+                                          int code, int totalPage) {
+  auto name = std::make_shared<std::vector<char>>(1040, '\0');
+  int result = processor_->MSOWaitExecute(
+      [context = processor_->context_, name] {
+        return GetFileName(context, name->data(), static_cast<int>(name->size()));
+      },
+      true);
+  Json::Value notice;
+  notice["act"] = 4;
+  notice["cmd"] = 20;
+  notice["status"] = status;
+  notice["fuid"] = fuid;
+  notice["filename"] = result >= 0 ? std::string(name->data(), strnlen(name->data(), name->size())) : "";
+  notice["totalPage"] = totalPage;
+  notice["currentPage"] = currentPage;
+  notice["errorCode"] = code == -3 ? kPresentationBusy : code;
+  notice["errorcode1"] = code;
+  notice["playAction"] = playAction;
+  notice["seq"] = 65535;
+  CLOG(INFO) << "slide-show notice status " << status << " slide " << currentPage << " of " << totalPage;
+  processor_->Phone().SendToPhone(notice);
+}
+
+void PPTEventCallBack::WatcherThread() {
+  for (;;) {
+    if (WaitStop(kWatchIntervalMs)) return;
+    bool black;
+    {
+      std::lock_guard<std::mutex> lock(processor_->viewStateMutex_);
+      black = processor_->MSOWaitExecute(
+                  [context = processor_->context_] { return GetSlideShowViewState(context); }, true) == kBlackScreen;
+    }
+    if (black != processor_->lastBlackState_) {
+      Json::Value notice;
+      notice["act"] = 4;
+      notice["cmd"] = 30;
+      notice["status"] = black ? 0 : 1;
+      CLOG(INFO) << "black screen " << (black ? "on" : "off");
+      processor_->Phone().SendToPhone(notice);
+      processor_->lastBlackState_ = black;
+    }
+  }
+}

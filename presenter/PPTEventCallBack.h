@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "libs/slidara/AbstractPPTCallbackInterface.h"
+
+class ZLPresenterActionProcessor;
+
+// Turns the presentation program's slide-show events into notices to the phone: slide changes
+// made on the PC (status 5, at most one a second, with the slide reached last), the end of the
+// show (status 7), and, through a watcher that looks once a second, the black screen switched on
+// or off (cmd 30). Made by the processor when it registers for the events; its destruction stops
+// both threads. The slots may be called from any thread and only set flags, wake the event thread
+// or send one notice.
+class PPTEventCallBack : public AbstractPPTCallbackInterface {
+ public:
+  explicit PPTEventCallBack(ZLPresenterActionProcessor* processor);
+  ~PPTEventCallBack() override;
+  PPTEventCallBack(const PPTEventCallBack&) = delete;
+  PPTEventCallBack& operator=(const PPTEventCallBack&) = delete;
+
+  void OnReservedHook() override {}
+  void OnSlideShowBegin() override;
+  void OnSlideShowNextSlide() override;
+  void OnSlideShowEnd() override;
+
+  // A status-5 or status-7 notice to the logged-in phone.
+  void SendSlideShowEvent(int status, int playAction, const std::string& fuid, int currentPage, int code,
+                          int totalPage);
+
+ private:
+  void EventThread();
+  void WatcherThread();
+  void HandleChange();
+  // Waits for the event (or the stop event) up to `timeoutMs` (-1: no limit); true when the stop
+  // event is signalled.
+  bool WaitSlideEvent();
+  bool WaitStop(long timeoutMs);
+
+  ZLPresenterActionProcessor* processor_;
+  std::mutex mutex_;
+  std::condition_variable signalled_;
+  bool slideEvent_ = false;  // manual reset
+  bool stopEvent_ = false;
+  std::atomic<bool> changed_{false};
+  std::atomic<bool> stopEventThread_{false};
+  std::thread eventThread_;
+  std::thread watcherThread_;
+};

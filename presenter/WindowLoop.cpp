@@ -1,0 +1,157 @@
+#include "presenter/WindowLoop.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <condition_variable>
+
+#include "platform/log/Log.h"
+
+struct WindowLoop::SendState {
+  std::mutex lock;
+  std::condition_variable condition;
+  bool finished = false;
+  bool ran = false;
+
+  void Finish(bool didRun) {
+    std::lock_guard<std::mutex> guard(lock);
+    finished = true;
+    ran = didRun;
+    condition.notify_all();
+  }
+};
+
+std::shared_ptr<WindowLoop> WindowLoop::Open() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    CLOG(WARNING) << "cannot open the display";
+    return nullptr;
+  }
+  const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake < 0) {
+    CLOG(WARNING) << "no eventfd";
+    XCloseDisplay(display);
+    return nullptr;
+  }
+  return std::shared_ptr<WindowLoop>(new WindowLoop(display, wake));
+}
+
+WindowLoop::WindowLoop(Display* display, int wake)
+    : display_(display), wake_(wake), thread_(std::this_thread::get_id()) {}
+
+WindowLoop::~WindowLoop() {
+  Close();
+  XCloseDisplay(display_);
+  ::close(wake_);
+}
+
+bool WindowLoop::Enqueue(Item item) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (closed_) {
+      return false;
+    }
+    items_.push_back(std::move(item));
+  }
+  const uint64_t one = 1;
+  if (::write(wake_, &one, sizeof one) < 0) {
+    // The counter is full only when the loop sleeps with it readable: it wakes anyway.
+  }
+  return true;
+}
+
+bool WindowLoop::Post(std::function<void()> task) {
+  if (!Enqueue(Item{std::move(task), nullptr})) {
+    CLOG(WARNING) << "the window loop has ended; task dropped";
+    return false;
+  }
+  return true;
+}
+
+bool WindowLoop::Send(std::function<void()> task) {
+  if (IsLoopThread()) {
+    task();
+    return true;
+  }
+  auto state = std::make_shared<SendState>();
+  if (!Enqueue(Item{std::move(task), state})) {
+    CLOG(WARNING) << "the window loop has ended; task dropped";
+    return false;
+  }
+  std::unique_lock<std::mutex> guard(state->lock);
+  if (!state->condition.wait_for(guard, kSendLimit, [&] { return state->finished; })) {
+    CLOG(WARNING) << "the window thread did not answer within " << kSendLimit.count() << " ms";
+    return false;
+  }
+  return state->ran;
+}
+
+void WindowLoop::AddWindow(Window window, std::function<void(XEvent&)> handler) {
+  windows_[window] = std::move(handler);
+}
+
+void WindowLoop::RemoveWindow(Window window) { windows_.erase(window); }
+
+void WindowLoop::RunTasks() {
+  std::deque<Item> items;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    items.swap(items_);
+  }
+  for (Item& item : items) {
+    item.task();
+    if (item.state) {
+      item.state->Finish(true);
+    }
+  }
+}
+
+void WindowLoop::Route(XEvent& event) {
+  const auto found = windows_.find(event.xany.window);
+  if (found != windows_.end()) {
+    auto handler = found->second;  // the handler may remove its own window
+    handler(event);
+  }
+}
+
+void WindowLoop::Run() {
+  quit_ = false;
+  while (!quit_) {
+    RunTasks();
+    while (!quit_ && XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      Route(event);
+    }
+    if (quit_) {
+      break;
+    }
+    pollfd ready[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_, POLLIN, 0}};
+    if (::poll(ready, 2, -1) < 0) {
+      continue;
+    }
+    if ((ready[0].revents & (POLLERR | POLLHUP)) != 0) {
+      CLOG(ERROR) << "the X connection was lost";
+      break;
+    }
+    uint64_t count = 0;
+    if ((ready[1].revents & POLLIN) != 0 && ::read(wake_, &count, sizeof count) < 0) {
+      continue;
+    }
+  }
+}
+
+void WindowLoop::Close() {
+  std::deque<Item> items;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    closed_ = true;
+    items.swap(items_);
+  }
+  for (Item& item : items) {
+    if (item.state) {
+      item.state->Finish(false);
+    }
+  }
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// The message loop of one window thread: the thread's own X connection and a queue of tasks that
+// other threads hand in (a mutex and an eventfd), polled together with the connection. X events go
+// to the handler registered for their window. Made, run and closed on its thread; Post and Send
+// from any thread.
+class WindowLoop {
+ public:
+  // How long Send waits for a busy loop at most.
+  static constexpr std::chrono::milliseconds kSendLimit{3000};
+
+  // A loop on a new connection to DISPLAY, owned by the calling thread; empty when the display
+  // cannot be opened.
+  static std::shared_ptr<WindowLoop> Open();
+  ~WindowLoop();
+  WindowLoop(const WindowLoop&) = delete;
+  WindowLoop& operator=(const WindowLoop&) = delete;
+
+  Display* GetDisplay() const { return display_; }
+  bool IsLoopThread() const { return std::this_thread::get_id() == thread_; }
+
+  // Runs `task` on the loop's thread; false (and the task dropped) when the loop has ended.
+  bool Post(std::function<void()> task);
+  // Runs `task` on the loop's thread and waits for it, at most kSendLimit; on the loop's own thread
+  // it runs at once. False when the loop has ended or the task did not finish in time.
+  bool Send(std::function<void()> task);
+
+  void AddWindow(Window window, std::function<void(XEvent&)> handler);
+  void RemoveWindow(Window window);
+
+  // Runs tasks and events until Quit; on the loop's thread.
+  void Run();
+  void Quit() { quit_ = true; }
+  // Refuses further tasks and releases every sender still waiting; the loop's thread, at its end.
+  void Close();
+
+ private:
+  struct SendState;
+  struct Item {
+    std::function<void()> task;
+    std::shared_ptr<SendState> state;
+  };
+
+  WindowLoop(Display* display, int wake);
+  bool Enqueue(Item item);
+  void RunTasks();
+  void Route(XEvent& event);
+
+  Display* const display_;
+  const int wake_;
+  const std::thread::id thread_;
+  std::mutex lock_;
+  std::deque<Item> items_;
+  bool closed_ = false;
+  bool quit_ = false;
+  std::map<Window, std::function<void(XEvent&)>> windows_;
+};

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <json/json.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <string>
+#include <regex>
+#include <thread>
+#include <vector>
+
+#include "presenter/DeckforgeController.h"
+#include "tests/support/TestRoot.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The fake Deckforge of tests/fakes on a port of its own, recording what it receives.
+class FakeDeckforge {
+ public:
+  explicit FakeDeckforge(const std::string& mode, const std::vector<std::string>& extra = {},
+                         const std::vector<std::string>& prefix = {}) {
+    static int instances = 0;
+    root_ = fs::path(corvane::test::TestRoot()) / ("deckforge-" + mode + "-" + std::to_string(++instances));
+    fs::create_directories(root_ / "exports");
+    std::vector<std::string> args = prefix;
+    args.insert(args.end(), {"/usr/bin/python3", std::string(CORVANE_SOURCE_DIR) + "/tests/fakes/deckforge.py",
+                             "--mode", mode, "--export-dir", (root_ / "exports").string(), "--record",
+                             (root_ / "record.json").string()});
+    if (prefix.empty()) args.insert(args.end(), {"--port", "0", "--port-file", (root_ / "port").string()});
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ);
+  }
+  ~FakeDeckforge() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // The port it listens on; 0 when it did not come up.
+  uint16_t Port() {
+    for (int i = 0; i < 200; ++i) {
+      std::ifstream file(root_ / "port");
+      int port = 0;
+      if (file >> port) return static_cast<uint16_t>(port);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+  }
+
+  Json::Value Record() {
+    std::ifstream file(root_ / "record.json");
+    Json::Value frames;
+    std::stringstream text;
+    text << file.rdbuf();
+    Json::Reader().parse(text.str(), frames);
+    return frames;
+  }
+
+  fs::path Exports() const { return root_ / "exports"; }
+
+ private:
+  fs::path root_;
+  pid_t pid_ = -1;
+};
+
+TEST(DeckforgeControllerTest, TheClientIntroducesItselfAsksForTheFolderAndAnExport) {
+  FakeDeckforge fake("normal");
+  DeckforgeController client(fake.Port());
+  client.Start(1);
+  ASSERT_TRUE(client.IsHandShaked());
+  EXPECT_EQ(client.RequestExportPath(), fake.Exports().string());
+  EXPECT_TRUE(client.RequestExportThumbnails(3, 1));
+  EXPECT_TRUE(fs::exists(fake.Exports() / "3.jpg"));
+  Json::Value frames = fake.Record();
+  ASSERT_EQ(frames.size(), 3u);
+  Json::Value hello;
+  Json::Reader().parse(frames[0]["payload"].asString(), hello);
+  EXPECT_EQ(frames[0]["id"].asInt(), 201);
+  EXPECT_EQ(hello["AppName"].asString(), "Corvane");
+  EXPECT_TRUE(std::regex_match(hello["AppVersion"].asString(), std::regex(R"(\d+\.\d+\.\d+\.\d+)")));
+  EXPECT_EQ(frames[1]["head"].asString(), "04000000cb000000");
+  EXPECT_EQ(frames[1]["length"].asInt(), 4);
+  Json::Value exportRequest;
+  Json::Reader().parse(frames[2]["payload"].asString(), exportRequest);
+  EXPECT_EQ(exportRequest["ExportIndex"].asInt(), 3);
+  EXPECT_EQ(exportRequest["ExportRange"].asInt(), 1);
+}
+
+TEST(DeckforgeControllerTest, BadAnswersAreIgnoredOrCloseTheConnection) {
+  struct Case {
+    const char* mode;
+    bool handShaked;  // after the start
+    bool folder;      // the folder is answered
+  } cases[] = {
+      {"handshake-false", true, true},
+      {"zero-frame", true, true},
+      {"junk", true, true},
+      {"no-path", true, false},
+      {"huge-length", false, false},
+  };
+  for (const Case& c : cases) {
+    FakeDeckforge fake(c.mode);
+    DeckforgeController client(fake.Port());
+    client.Start(1);
+    EXPECT_TRUE(client.IsHandShaked()) << c.mode;
+    std::string folder = client.RequestExportPath();
+    EXPECT_EQ(folder, c.folder ? fake.Exports().string() : "") << c.mode;
+    // A refused length closes the connection, which costs the handshake.
+    for (int i = 0; i < 100 && client.IsHandShaked() != c.handShaked; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(client.IsHandShaked(), c.handShaked) << c.mode;
+  }
+}
+
+TEST(DeckforgeControllerTest, OverlappingRequestsShareTheOneAnswerAndALateAnswerIsDropped) {
+  {
+    FakeDeckforge fake("late", {"--delay", "1"});
+    DeckforgeController client(fake.Port());
+    client.Start(1);
+    auto first = std::async(std::launch::async, [&] { return client.RequestExportPath(); });
+    auto second = std::async(std::launch::async, [&] { return client.RequestExportPath(); });
+    EXPECT_EQ(first.get(), fake.Exports().string());
+    EXPECT_EQ(second.get(), fake.Exports().string());
+  }
+  FakeDeckforge fake("late", {"--delay", "3"});
+  DeckforgeController client(fake.Port());
+  client.Start(1);
+  EXPECT_EQ(client.RequestExportPath(), "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the late answer arrives unawaited
+  EXPECT_TRUE(client.IsHandShaked());
+  EXPECT_TRUE(client.RequestExportThumbnails(2, 1)) << "the connection did not survive the late answer";
+}
+
+TEST(DeckforgeControllerTest, AProgramOfAnotherUserIsNotUsed) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
+  // A free port, picked by binding and letting go.
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor probe(io, {boost::asio::ip::address_v4::loopback(), 0});
+  uint16_t port = probe.local_endpoint().port();
+  probe.close();
+  FakeDeckforge fake("normal", {"--port", std::to_string(port)},
+                     {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  DeckforgeController client(port);
+  boost::asio::ip::tcp::socket socket(io);
+  boost::system::error_code error;
+  for (int i = 0; i < 200; ++i) {
+    socket.connect({boost::asio::ip::address_v4::loopback(), port}, error);
+    if (!error) break;
+    socket.close();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_FALSE(error) << "the fake did not come up";
+  socket.close();
+  client.Start(1);
+  EXPECT_FALSE(client.IsHandShaked());
+  EXPECT_EQ(client.RequestExportPath(), "");
+}
+
+}  // namespace

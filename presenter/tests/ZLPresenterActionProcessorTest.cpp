@@ -1,0 +1,338 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <thread>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/identity/MD5.h"
+#include "phone/packet/JsonText.h"
+#include "phone/tests/RecordingPhone.h"
+#include "phone/tests/TestPackets.h"
+#include "platform/automation/fake/FakePresentationApp.h"
+#include "platform/automation/PowerPointDispatchIds.h"
+#include "presenter/ZLPresenterActionProcessor.h"
+#include "tests/support/TestRoot.h"
+
+namespace {
+
+using platform::automation::FakeDeck;
+
+// The processor lives for the process, so its phone must too.
+RecordingPhone& Phone() {
+  static RecordingPhone* phone = new RecordingPhone();
+  return *phone;
+}
+
+class ProcessorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    processor_ = ZLPresenterActionProcessor::Instance();
+    processor_->UsePhone(Phone());
+    Phone().Take();
+  }
+
+  static FakeDeck Deck(int slides) {
+    FakeDeck deck;
+    deck.fullName = corvane::test::TestRoot() + "/lesson.pptx";
+    deck.slideCount = slides;
+    deck.endingSlide = slides;
+    return deck;
+  }
+
+  // Runs one command from the phone and returns what was sent to it.
+  std::vector<RecordingPhone::Sent> Run(const std::string& json) {
+    CommandPacket raw = MakeJsonPacket(json, "10.0.0.2");
+    Json::Value value;
+    ParseJsonText(json, value);
+    ZLJsonPacket packet(value, raw);
+    processor_->ProcessJsonPacket(packet);
+    return Phone().Take();
+  }
+
+  // The one message of that act 4 cmd in what was sent, leaving out the notices of slide changes
+  // and show ends that the application's events may bring at any time.
+  static Json::Value Only(const std::vector<RecordingPhone::Sent>& sent, int cmd) {
+    Json::Value found;
+    int count = 0;
+    for (const RecordingPhone::Sent& s : sent) {
+      bool notice = s.json["seq"] == 65535 && (s.json["status"] == 5 || s.json["status"] == 7);
+      if (s.json["act"].asInt() == 4 && s.json["cmd"].asInt() == cmd && !notice) {
+        found = s.json;
+        ++count;
+      }
+    }
+    EXPECT_EQ(count, 1) << "messages of cmd " << cmd;
+    return found;
+  }
+
+  platform::automation::FakePresentationApp app_;
+  ZLPresenterActionProcessor* processor_ = nullptr;
+};
+
+std::string ExpectedIdentity(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0);
+  uint64_t fileTime = (static_cast<uint64_t>(info.st_mtim.tv_sec) + 11644473600ULL) * 10000000ULL +
+                      static_cast<uint64_t>(info.st_mtim.tv_nsec) / 100;
+  int32_t high = static_cast<int32_t>(fileTime >> 32);
+  int32_t low = static_cast<int32_t>(fileTime & 0xFFFFFFFFu);
+  return MD5(path + std::to_string(high) + std::to_string(low)).ToString();
+}
+
+void WriteWithTime(const std::string& path, time_t seconds) {
+  std::ofstream(path) << "slides " << seconds;
+  timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST_F(ProcessorTest, TheIdentityFollowsTheSavedFileAndStaysForAnUnsavedDeck) {
+  FakeDeck deck = Deck(10);
+  WriteWithTime(deck.fullName, 1700000000);
+  app_.OpenDeck(deck);
+  std::string first = ExpectedIdentity(deck.fullName);
+  struct Step {
+    const char* name;
+    std::function<void()> action;
+    std::string expected;
+  };
+  std::string rewritten;
+  std::vector<Step> steps = {
+      {"first look", [] {}, first},
+      {"after a start and a stop", [this] { Run(R"({"act":4,"cmd":0,"startpage":1})"); Run(R"({"act":4,"cmd":1})"); },
+       first},
+      {"after the file was written again",
+       [&] {
+         WriteWithTime(deck.fullName, 1700000100);
+         rewritten = ExpectedIdentity(deck.fullName);
+         Run(R"({"act":4,"cmd":16})");  // resets the caches
+       },
+       ""},
+      {"unsaved changes keep it",
+       [&] {
+         app_.MarkModified();
+         Run(R"({"act":4,"cmd":16})");
+       },
+       ""},
+  };
+  for (Step& step : steps) {
+    step.action();
+    std::string expected = step.expected.empty() ? rewritten : step.expected;
+    Json::Value info = Only(Run(R"({"act":4,"cmd":8,"seq":3})"), 21);
+    EXPECT_EQ(info["fuid"].asString(), expected) << step.name;
+    EXPECT_EQ(info["totalPage"].asInt(), 10) << step.name;
+    EXPECT_EQ(info["name"].asString(), "lesson.pptx") << step.name;
+    EXPECT_EQ(info["seq"].asInt(), 3) << step.name;
+  }
+  EXPECT_NE(first, rewritten);
+}
+
+TEST_F(ProcessorTest, SlideShowInformationGivesTheRangeInOrderAndAScaleOfOneForAFlatSlide) {
+  struct Case {
+    const char* name;
+    int rangeType;
+    int first;
+    int last;
+    float height;
+    int rangeSize;
+    std::vector<int> range;
+    double scale;
+  } cases[] = {
+      {"all slides", 1, 1, 6, 540, 6, {1, 2, 3, 4, 5, 6}, 720.0 / 540},
+      {"a range given backwards", 2, 5, 2, 540, 4, {2, 3, 4, 5}, 720.0 / 540},
+      {"a slide of height 0", 2, 3, 3, 0, 1, {3}, 1.0},
+  };
+  for (const Case& c : cases) {
+    FakeDeck deck = Deck(6);
+    deck.rangeType = c.rangeType;
+    deck.startingSlide = c.first;
+    deck.endingSlide = c.last;
+    deck.slideHeight = c.height;
+    app_.OpenDeck(deck);
+    Json::Value info = Only(Run(R"({"act":4,"cmd":16,"seq":"abc"})"), 20);
+    EXPECT_EQ(info["status"].asInt(), 8) << c.name;
+    EXPECT_EQ(info["rangeType"].asInt(), c.rangeType) << c.name;
+    EXPECT_EQ(info["rangeSize"].asInt(), c.rangeSize) << c.name;
+    std::vector<int> range;
+    for (const Json::Value& slide : info["range"]) range.push_back(slide.asInt());
+    EXPECT_EQ(range, c.range) << c.name;
+    EXPECT_DOUBLE_EQ(info["slideScale"].asDouble(), c.scale) << c.name;
+    EXPECT_EQ(info["errorcode1"].asInt(), 0) << c.name;
+    EXPECT_EQ(info["seq"].asString(), "abc") << c.name;
+  }
+}
+
+TEST_F(ProcessorTest, AShowOfSlidesThreeToSevenCountsFiveAndNeverReportsASlideBeyondThem) {
+  FakeDeck deck = Deck(20);
+  deck.rangeType = 2;
+  deck.startingSlide = 3;
+  deck.endingSlide = 7;
+  app_.OpenDeck(deck);
+  Json::Value started = Only(Run(R"({"act":4,"cmd":0,"startpage":3,"seq":1})"), 20);
+  EXPECT_EQ(started["status"].asInt(), 1);
+  EXPECT_EQ(processor_->GetShowSlideCount(), 5);
+  EXPECT_EQ(processor_->GetSlideCount(), 20);
+  EXPECT_EQ(processor_->GetCurrentSlideNum(), 1);
+  for (int expected = 2; expected <= 5; ++expected) {
+    Json::Value moved = Only(Run(R"({"act":4,"cmd":3})"), 20);
+    EXPECT_EQ(moved["errorcode1"].asInt(), 0);
+    EXPECT_EQ(moved["playAction"].asInt(), 2);
+    EXPECT_EQ(moved["totalPage"].asInt(), 20);
+    EXPECT_EQ(processor_->GetCurrentSlideNum(), expected);
+  }
+  Only(Run(R"({"act":4,"cmd":3})"), 20);  // past the last slide of the show: it ends
+  EXPECT_LT(processor_->GetCurrentSlideNum(), 0);
+  for (const RecordingPhone::Sent& sent : Run(R"({"act":4,"cmd":3})")) {
+    EXPECT_NE(sent.json["playAction"].asInt(), 2) << "a move was answered after the show ended";
+  }
+}
+
+TEST_F(ProcessorTest, ResponsesForNoPresentationAndForAFailedCallCarryNoPresentationState) {
+  app_.OpenDeck(Deck(4));
+  struct Case {
+    int code;
+    int errorCode;
+  } cases[] = {{-2, -2147188160}, {-3, -3}};
+  for (const Case& c : cases) {
+    CommandPacket raw = MakeJsonPacket(R"({"act":4,"cmd":5,"seq":9})", "10.0.0.2");
+    Json::Value value;
+    ParseJsonText(R"({"act":4,"cmd":5,"seq":9})", value);
+    Json::Value response;
+    ParseJsonText(processor_->GenerateOperationResponseJsonString(ZLJsonPacket(value, raw), c.code, 0), response);
+    EXPECT_EQ(response["status"].asInt(), 0) << c.code;
+    EXPECT_EQ(response["name"].asString(), "") << c.code;
+    EXPECT_EQ(response["fuid"].asString(), "") << c.code;
+    EXPECT_EQ(response["currentPage"].asInt(), 0) << c.code;
+    EXPECT_EQ(response["totalPage"].asInt(), 0) << c.code;
+    EXPECT_EQ(response["errorCode"].asInt(), c.errorCode) << c.code;
+    EXPECT_EQ(response["errorcode1"].asInt(), c.code) << c.code;
+    EXPECT_EQ(response["seq"].asInt(), 9) << c.code;
+  }
+}
+
+TEST_F(ProcessorTest, TheSlideShowAreaFitsTheSlideAndIsKeptWhenTheSlideHasNoHeight) {
+  FakeDeck wide = Deck(3);
+  wide.slideWidth = 960;
+  wide.slideHeight = 540;
+  app_.OpenDeck(wide);
+  app_.SetShowWindowRect({0, 0, 1600, 1200});
+  Json::Value size = Only(Run(R"({"act":4,"cmd":0,"startpage":1})"), 22);
+  EXPECT_EQ(size["width"].asInt(), 1600);
+  EXPECT_EQ(size["height"].asInt(), 900);
+  FakeDeck flat = Deck(3);
+  flat.slideHeight = 0;
+  app_.OpenDeck(flat);  // the active presentation now has a slide of height 0
+  EXPECT_EQ(processor_->UpdateSlideShowRect(), -1);
+  RECT area;
+  processor_->GetSlideShowRect(&area);
+  EXPECT_EQ((std::vector<int>{area.left, area.top, area.right, area.bottom}), (std::vector<int>{0, 150, 1600, 1050}));
+}
+
+TEST_F(ProcessorTest, BadMembersReadAsDefaultsAndRefusedJumpsGetNoAnswer) {
+  app_.OpenDeck(Deck(10));
+  Only(Run(R"({"act":4,"cmd":0,"startpage":{},"seq":[]})"), 20);
+  ASSERT_TRUE(app_.ShowRunning());
+  struct Case {
+    const char* name;
+    const char* command;
+    bool answered;
+  } cases[] = {
+      {"beyond the deck", R"({"act":4,"cmd":4,"slide":11})", false},
+      {"the current slide", R"({"act":4,"cmd":4,"slide":1})", false},
+      {"a huge number reads 0, which the library refuses", R"({"act":4,"cmd":4,"slide":1e40})", true},
+      {"a jump", R"({"act":4,"cmd":4,"slide":4,"seq":[]})", true},
+      {"black screen with an object state leaves it", R"({"act":4,"cmd":5,"state":{}})", true},
+  };
+  for (const Case& c : cases) {
+    std::vector<RecordingPhone::Sent> sent = Run(c.command);
+    EXPECT_EQ(sent.size(), c.answered ? 1u : 0u) << c.name;
+    if (!sent.empty()) EXPECT_EQ(sent[0].json["seq"].asInt(), 0) << c.name;
+  }
+  EXPECT_EQ(app_.ShowSlideIndex(), 4);
+  EXPECT_EQ(app_.ViewState(), 1);
+}
+
+TEST_F(ProcessorTest, NextSlideAnswersDoneEvenWhenTheMoveFailed) {
+  app_.OpenDeck(Deck(5));
+  Run(R"({"act":4,"cmd":0,"startpage":2})");
+  app_.FailNextCall(ppt::kViewNext, static_cast<int32_t>(0x80004005));
+  std::vector<RecordingPhone::Sent> sent = Run(R"({"act":4,"cmd":3,"seq":4})");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].how, "async");
+  EXPECT_EQ(sent[0].json["errorcode1"].asInt(), 0);
+  EXPECT_EQ(sent[0].json["playAction"].asInt(), 2);
+  EXPECT_EQ(sent[0].json["seq"].asInt(), 4);
+}
+
+TEST_F(ProcessorTest, MovesAreNotAnsweredWhileNoShowRuns) {
+  app_.OpenDeck(Deck(5));
+  for (const RecordingPhone::Sent& sent : Run(R"({"act":4,"cmd":3})")) {
+    EXPECT_NE(sent.json["playAction"].asInt(), 2) << "a move was answered after the show ended";
+  }
+  EXPECT_TRUE(Run(R"({"act":4,"cmd":2})").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProcessorTest, ABusyApplicationIsAskedAgainAndThenAnswersItsFailure) {
+  app_.OpenDeck(Deck(5));
+  Only(Run(R"({"act":4,"cmd":0,"startpage":1})"), 20);
+  app_.SetBusy(true);
+  Json::Value busy = Only(Run(R"({"act":4,"cmd":5,"state":1,"seq":5})"), 20);
+  app_.SetBusy(false);
+  // The library answers -3 while the application is busy; once a failed call has cost it the
+  // show's state it reports -4 (no show) instead, which also ends the tries.
+  EXPECT_THAT(busy["errorcode1"].asInt(), ::testing::AnyOf(-3, -4));
+  EXPECT_EQ(busy["errorCode"].asInt(), busy["errorcode1"].asInt());
+  EXPECT_EQ(busy["status"].asInt(), 0);
+  EXPECT_EQ(busy["seq"].asInt(), 5);
+  Json::Value after = Only(Run(R"({"act":4,"cmd":5,"state":1,"seq":6})"), 20);
+  EXPECT_EQ(after["errorcode1"].asInt(), 0);
+  EXPECT_EQ(after["status"].asInt(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProcessorTest, AnOlderThumbnailRunEndingLateDoesNotStopANewerOne) {
+  int argc = 1;
+  char name[] = "thumbs";
+  char* argv[] = {name, nullptr};
+  QCoreApplication qt(argc, argv);  // Qt's image plug-ins belong to an application object
+  app_.OpenDeck(Deck(6));
+  auto packet = [](const std::string& json) {
+    Json::Value value;
+    ParseJsonText(json, value);
+    return ZLJsonPacket(value, MakeJsonPacket(json, "10.0.0.2"));
+  };
+  processor_->StartSlideShowWidthExtractThumbnailFile(
+      packet(R"({"rectcount":1,"rect":{"width1":10,"height1":10},"startslide":1})"));
+  processor_->StartSlideShowWidthExtractThumbnailFile(
+      packet(R"({"rectcount":1,"rect":{"width1":20,"height1":20},"startslide":1,"thumbnailscount":0})"));
+  std::string folder = processor_->GetSlideThumbnailsDirectory();
+  auto made = [&](int size) {
+    int count = 0;
+    for (int slide = 1; slide <= 6; ++slide) {
+      count += ::access((folder + ZLPresenterActionProcessor::ThumbnailFileName(slide, size, size)).c_str(), F_OK) == 0;
+    }
+    return count;
+  };
+  for (int i = 0; i < 300 && made(20) < 6; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(made(10), 6);
+  EXPECT_EQ(made(20), 6) << "the newer run was stopped";
+}
+
+}  // namespace

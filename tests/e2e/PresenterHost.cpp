@@ -1,0 +1,220 @@
+// The PC side of the phone's presenter features for end-to-end tests: the phone link's servers
+// and dispatcher, the slide-show processor, the file processor (act 5) with its data server on
+// TCP 7992 (slide images), and the fake presentation application in one process,
+// with the Qt application and the widget factory on the main thread. A stand-in login keeps the
+// phone (act 1 cmd 1, answered with act 1 cmd 22).
+// Options: --wps <absolute path> names the WPS library in a configuration of the host's own.
+// Commands on stdin, one per line, each answered "OK <command>" once done (or "ERR <command>"):
+//   reset                         the application is ended; its decks are gone
+//   deck <path> <slides> [<w> <h>] opens a deck of that many slides (points, default 720 x 540)
+//   next | prev                   the teacher steps the running show on the PC
+//   end                           the teacher ends the show
+//   black on|off                  the teacher switches the black screen
+//   busy on|off                   the application rejects every call as busy
+//   hang <ms>                     the next call into the application hangs that long
+//   wps open|closed               what the test WPS library reports
+//   window <l> <t> <r> <b>        where the slide-show window lies
+// Later presenter tools add their commands to the table in main. Prints "TEMP <user temp folder>"
+// and "READY" once the phone link listens; runs until stdin closes.
+#include <QApplication>
+#include <QMetaObject>
+#include <dlfcn.h>
+#include <glog/logging.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "core/gui/WidgetFactory.h"
+#include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
+#include "core/utils/GlobalConfig.h"
+#include "phone/client/ClientController.h"
+#include "phone/dispatch/PhoneFeatureRegistry.h"
+#include "phone/fileaction/ZLFileActionProcessor.h"
+#include "phone/netmgr/ZLNetworkManager.h"
+#include "phone/network/NetworkController.h"
+#include "phone/network/NetworkPhoneLink.h"
+#include "phone/packet/JsonMembers.h"
+#include "platform/automation/fake/FakeDeck.h"
+#include "platform/automation/fake/FakePresentationApp.h"
+#include "platform/paths/KnownFolders.h"
+#include "presenter/ZLPresenterActionProcessor.h"
+#include "tests/e2e/HostSession.h"
+
+namespace {
+
+std::mutex outputMutex;
+
+void Print(const std::string& line) {
+  std::lock_guard<std::mutex> lock(outputMutex);
+  std::cout << line << std::endl;
+}
+
+// The stand-in login's phone is the link's logged-in phone; replies go out as in the program.
+class HostPhone : public NetworkPhoneLink {
+ public:
+  std::string ClientIp() const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ip_;
+  }
+  std::string LocalIp() const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return local_;
+  }
+  bool IsClientConnected() const override { return !ClientIp().empty(); }
+  void LogIn(const std::string& ip, const std::string& local) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ip_ = ip;
+    local_ = local;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string ip_;
+  std::string local_;
+};
+
+class HostLogin : public HostSession {
+ public:
+  explicit HostLogin(HostPhone& phone) : phone_(phone) {}
+  void OnJsonCommand(const ZLJsonPacket& packet) override {
+    if (packet.GetCmd() != 1) return;
+    phone_.LogIn(packet.PeerIpText(), packet.LocalIpText());
+    Singleton<ClientController>::Instance()->ClientConnect(0, MemberText(packet.Value(), "uid"), packet.PeerIpText(),
+                                                           packet.LocalIpText(), L"sim", "1");
+    AnswerLogin(packet);
+  }
+
+ private:
+  HostPhone& phone_;
+};
+
+using Command = std::function<bool(std::istringstream& args)>;
+
+// The test WPS library's switch, when the host was given one.
+void SetWpsOpen(const std::string& path, bool open) {
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (module == nullptr) return;
+  if (auto set = reinterpret_cast<void (*)(bool)>(dlsym(module, "fakewps_SetOpen"))) set(open);
+  dlclose(module);
+}
+
+bool OnOff(std::istringstream& args, bool& value) {
+  std::string word;
+  args >> word;
+  value = word == "on" || word == "open";
+  return word == "on" || word == "off" || word == "open" || word == "closed";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  FLAGS_logtostderr = true;
+  google::InitGoogleLogging(argv[0]);
+  std::string wpsPath;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) == "--wps") wpsPath = argv[i + 1];
+  }
+  std::string config = platform::KnownFolders::UserTemp() + "/presenter-host.ini";
+  std::ofstream(config) << "[GENERAL]\n" << (wpsPath.empty() ? "" : "WpsLibrary=" + wpsPath + "\n");
+  GlobalConfig::SetPathForTesting(config);
+
+  QApplication application(argc, argv);
+  Singleton<WidgetFactory>::Instance();
+  platform::automation::FakePresentationApp app;
+
+  HostPhone phone;
+  Singleton<ApplicationSetting>::Instance()->Init();
+  Singleton<ClientController>::Instance();
+  PhoneFeatureRegistry* features = PhoneFeatureRegistry::Instance();
+  features->UseLink(phone);
+  HostLogin session(phone);
+  features->Register(session, 0);
+  features->Register(*ZLPresenterActionProcessor::Instance(), 0);
+  features->Register(*ZLFileActionProcessor::GetInstance(), 0);
+  if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1) ||
+      ZLNetworkManager::GetInstance()->StartFileDataServer() != 0) {
+    std::cerr << "listen network fail,port is used" << std::endl;
+    return 1;
+  }
+
+  std::map<std::string, Command> commands = {
+      {"reset", [&](std::istringstream&) { app.Kill(); return true; }},
+      {"deck",
+       [&](std::istringstream& args) {
+         platform::automation::FakeDeck deck;
+         args >> deck.fullName >> deck.slideCount;
+         if (!(args >> deck.slideWidth >> deck.slideHeight)) {
+           deck.slideWidth = 720;
+           deck.slideHeight = 540;
+         }
+         deck.endingSlide = deck.slideCount;
+         app.OpenDeck(deck);
+         return deck.slideCount > 0;
+       }},
+      {"next", [&](std::istringstream&) { app.TeacherStep(1); return true; }},
+      {"prev", [&](std::istringstream&) { app.TeacherStep(-1); return true; }},
+      {"end", [&](std::istringstream&) { app.EndShow(); return true; }},
+      {"black",
+       [&](std::istringstream& args) {
+         bool on = false;
+         if (!OnOff(args, on)) return false;
+         app.TeacherBlackScreen(on);
+         return true;
+       }},
+      {"busy",
+       [&](std::istringstream& args) {
+         bool on = false;
+         if (!OnOff(args, on)) return false;
+         app.SetBusy(on);
+         return true;
+       }},
+      {"hang",
+       [&](std::istringstream& args) {
+         long ms = 0;
+         if (!(args >> ms) || ms <= 0) return false;
+         app.HangNextCall(std::chrono::milliseconds(ms));
+         return true;
+       }},
+      {"wps",
+       [&](std::istringstream& args) {
+         bool open = false;
+         if (!OnOff(args, open) || wpsPath.empty()) return false;
+         SetWpsOpen(wpsPath, open);
+         return true;
+       }},
+      {"window",
+       [&](std::istringstream& args) {
+         RECT rect;
+         if (!(args >> rect.left >> rect.top >> rect.right >> rect.bottom)) return false;
+         app.SetShowWindowRect(rect);
+         return true;
+       }},
+  };
+
+  std::thread input([&] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      std::istringstream args(line);
+      std::string name;
+      args >> name;
+      auto command = commands.find(name);
+      bool ok = command != commands.end() && command->second(args);
+      Print((ok ? "OK " : "ERR ") + line);
+    }
+    QMetaObject::invokeMethod(&application, [] { QApplication::quit(); }, Qt::QueuedConnection);
+  });
+  Print("TEMP " + platform::KnownFolders::UserTemp());
+  Print("READY");
+  int code = application.exec();
+  input.join();
+  ZLNetworkManager::GetInstance()->StopFileDataServer();
+  return code;
+}

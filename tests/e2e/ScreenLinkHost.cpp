@@ -1,0 +1,139 @@
+// The PC side of sending the PC screen to the phone, for end-to-end tests: the phone link's servers
+// and dispatcher with the real act 3 handler (capture of $DISPLAY, x264, the stream to the phone's
+// TCP 7993, the bandwidth probe through the network manager). A stand-in login keeps the phone
+// (act 1 cmd 1, answered with act 1 cmd 22). Commands on stdin, one per line:
+//   PAINT   paint the root window in four quadrants (red, green, blue, yellow); prints "PAINTED"
+//   AWAKE   prints "AWAKE <1|0>": whether the screen is kept awake
+// Prints "ANNOTATION STOP" when the handler ends the screen annotation, "READY" once the phone
+// link listens; runs until stdin closes.
+#include <glog/logging.h>
+
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include "core/notify/NotificationCenter.h"
+#include "core/notify/NotificationNames.h"
+#include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
+#include "media/ZLMirrorActionProcessor.h"
+#include "phone/client/ClientController.h"
+#include "phone/dispatch/PhoneFeatureRegistry.h"
+#include "phone/netmgr/ZLNetworkManager.h"
+#include "phone/network/NetworkController.h"
+#include "phone/network/NetworkPhoneLink.h"
+#include "phone/packet/JsonMembers.h"
+#include "phone/packet/ZLJsonPacket.h"
+#include "tests/e2e/HostSession.h"
+
+// Xlib last: its macros clash with names above.
+#include <X11/Xlib.h>
+
+namespace {
+
+std::mutex outputMutex;
+
+void Print(const std::string& line) {
+  std::lock_guard<std::mutex> lock(outputMutex);
+  std::cout << line << std::endl;
+}
+
+// The stand-in login's phone is the link's logged-in phone.
+class HostPhone : public NetworkPhoneLink {
+ public:
+  std::string ClientIp() const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ip_;
+  }
+  bool IsClientConnected() const override { return !ClientIp().empty(); }
+  void LogIn(const std::string& ip) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ip_ = ip;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string ip_;
+};
+
+class HostLogin : public HostSession {
+ public:
+  explicit HostLogin(HostPhone& phone) : phone_(phone) {}
+  void OnJsonCommand(const ZLJsonPacket& packet) override {
+    if (packet.GetCmd() != 1) {
+      return;
+    }
+    phone_.LogIn(packet.PeerIpText());
+    Singleton<ClientController>::Instance()->ClientConnect(0, MemberText(packet.Value(), "uid"), packet.PeerIpText(),
+                                                           packet.LocalIpText(), L"sim", "1");
+    AnswerLogin(packet);
+  }
+
+ private:
+  HostPhone& phone_;
+};
+
+// Paints the quadrants; the connection stays open, since the server resets the screen when its
+// last client leaves.
+Display* Paint() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    return nullptr;
+  }
+  const int screen = DefaultScreen(display);
+  const Window root = RootWindow(display, screen);
+  const int width = DisplayWidth(display, screen);
+  const int height = DisplayHeight(display, screen);
+  GC gc = XCreateGC(display, root, 0, nullptr);
+  XSetSubwindowMode(display, gc, IncludeInferiors);
+  const unsigned long colours[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+  for (int quadrant = 0; quadrant < 4; ++quadrant) {
+    XSetForeground(display, gc, colours[quadrant]);
+    XFillRectangle(display, root, gc, (quadrant % 2) * width / 2, (quadrant / 2) * height / 2, width / 2, height / 2);
+  }
+  XFreeGC(display, gc);
+  XSync(display, False);
+  return display;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  FLAGS_logtostderr = true;
+  google::InitGoogleLogging(argv[0]);
+  HostPhone phone;
+  Singleton<ApplicationSetting>::Instance()->Init();
+  Singleton<ClientController>::Instance();
+  PhoneFeatureRegistry* features = PhoneFeatureRegistry::Instance();
+  features->UseLink(phone);
+  HostLogin session(phone);
+  features->Register(session, 0);
+  ZLMirrorActionProcessor* mirror = Singleton<ZLMirrorActionProcessor>::Instance();
+  mirror->SetProbeSender([](int blocks, const std::string& phoneIp, uint16_t port, const std::string& localIp) {
+    return ZLNetworkManager::GetInstance()->SendProbeData(blocks, phoneIp, port, localIp);
+  });
+  mirror->SetAnnotationStopper([] { Print("ANNOTATION STOP"); });
+  features->Register(*mirror, 0);
+  NotificationCenter::Instance()->AddObserver(kAllClientsDisconnectedNotification, mirror);
+  if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1)) {
+    std::cerr << "listen network fail,port is used" << std::endl;
+    return 1;
+  }
+  Print("READY");
+  Display* painter = nullptr;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line == "PAINT") {
+      if (painter == nullptr) {
+        painter = Paint();
+      }
+      Print(painter != nullptr ? "PAINTED" : "NO DISPLAY");
+    } else if (line == "AWAKE") {
+      Print(std::string("AWAKE ") + (mirror->IsKeepingAwake() ? "1" : "0"));
+    }
+  }
+  if (painter != nullptr) {
+    XCloseDisplay(painter);
+  }
+  return 0;
+}
