@@ -18,12 +18,14 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "fakes"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 
 import e2e_host  # noqa: E402
 import netns  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
 from presenter_host import PresenterHost  # noqa: E402
+import xvfb_server  # noqa: E402
 
 TOOLS = ("Xvfb", "xcompmgr", "xdotool", "xwininfo", "import", "convert")
 LASER_CLASS = "CORVANE_LASER_PEN"
@@ -412,14 +414,7 @@ class SlideShowOverlayTest(unittest.TestCase):
 
 def start_display(net):
     """Xvfb of 1920 x 1080 in the PC's namespace and a compositing manager on it."""
-    read, write = os.pipe()
-    server = subprocess.Popen(net.pc_command(["Xvfb", "-displayfd", str(write), "-screen", "0",
-                                              f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp"]),
-                              pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        number = f.readline().strip()
-    display = ":" + number
+    server, display = xvfb_server.start_xvfb(f"{WIDTH}x{HEIGHT}", prefix=net.pc_command([]))
     compositor = subprocess.Popen(net.pc_command(["xcompmgr"]), env=dict(os.environ, DISPLAY=display),
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return server, compositor, display
@@ -443,9 +438,6 @@ def main():
             NET = net
             server, compositor, DISPLAY = start_display(net)
             try:
-                if DISPLAY == ":":
-                    print("Xvfb did not start")
-                    return 1
                 os.environ["DISPLAY"] = DISPLAY
                 os.environ["QT_QPA_PLATFORM"] = "xcb"
                 # Qt's X11 keyboard set-up hands strndup names that are not NUL-terminated, which the
