@@ -139,6 +139,10 @@ void ZLVideoDisplay::SetCloseCallback(std::function<void()> callback) {
 }
 
 void ZLVideoDisplay::SetRotation(int rotation) {
+  if (const auto d = CurrentDouble()) {
+    d->SetRotation(rotation);
+    return;
+  }
   std::lock_guard<std::mutex> lock(lifecycleMutex_);
   EnsureOutputs();
   display_->SetRotation(DegreesOf(rotation));

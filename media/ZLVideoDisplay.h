@@ -31,6 +31,7 @@ class ZLVideoDisplay : public VXINotificationObserver {
     virtual int PushStreamPacket(std::vector<uint8_t> packet, bool keyFrame) = 0;
     virtual void SetCloseCallback(std::function<void()> callback) = 0;
     virtual void quit() = 0;
+    virtual void SetRotation(int rotation) {}
   };
 
   // Packets wait in places of their own queue, so that a phone sending faster than the PC decodes
