@@ -284,6 +284,9 @@ class PhoneStreamTest(unittest.TestCase):
             self.assertEqual(max(powers, key=powers.get), 1000, f"powers {powers}")
         self.phone.send_json({"act": 14, "cmd": 2})
         self.assertTrue(wait_until(lambda: port_closed(self.phone, VIDEO_PORT), 30), "7994 still open")
+        quadrants = [(480, 330), (1440, 330), (480, 870), (1440, 870)]
+        self.assertTrue(wait_until(lambda: set(colours_at(screenshot(), quadrants)) == {"(0, 0, 0)"}, 30),
+                        f"the window stayed: {colours_at(screenshot(), quadrants)}")
 
     def test_c_recording_view_turns_the_picture_and_ends_with_cmd_2(self):
         video = four_colour_units(HOME, 30)
@@ -303,6 +306,8 @@ class PhoneStreamTest(unittest.TestCase):
         self.assertEqual([m for m in self.phone.drain(0.5) if is_act(7, 1)(m)], [], "a second cmd 1")
         self.send7(2, 2)
         self.assertTrue(wait_until(lambda: port_closed(self.phone, VIDEO_PORT), 30), "7994 still open")
+        self.assertTrue(wait_until(lambda: set(colours_at(screenshot(), corners)) == {"(0, 0, 0)"}, 30),
+                        f"the picture stayed: {colours_at(screenshot(), corners)}")
         self.send7(2)
         self.assertEqual([m for m in self.phone.drain(1.0) if is_act(7, 2)(m)], [], "cmd 2 without a view")
 
@@ -369,6 +374,10 @@ class PhoneStreamTest(unittest.TestCase):
         self.send7(6, record_name="clip.mp4")
         self.assertTrue(wait_until(lambda: player_windows() != [], 60), "no player window")
         screenshot("player_window_e2e.png")
+        names = [subprocess.run(["/usr/bin/xdotool", "getwindowname", window], capture_output=True, text=True,
+                                env=dict(os.environ, DISPLAY=DISPLAY), timeout=60).stdout.strip()
+                 for window in player_windows()]
+        self.assertIn("Corvane_MediaPlayer", names)
         self.assertTrue(wait_until(lambda: player_windows() == [], 60), "the window stayed after the clip ended")
 
         self.send7(6, record_name="clip.mp4")
