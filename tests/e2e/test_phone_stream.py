@@ -5,6 +5,7 @@
 network namespace. Needs root, Xvfb, ffmpeg, ffprobe, ffplay and xdotool; skipped (exit 77) otherwise."""
 
 import argparse
+import array
 import datetime
 import json
 import math
@@ -185,23 +186,33 @@ def audio_left(start_byte=0):
     with open(AUDIO, "rb") as f:
         f.seek(start_byte)
         data = f.read()
-    count = len(data) // 4
-    return list(struct.unpack(f"<{count * 2}h", data[:count * 4])[0::2])
+    samples = array.array("h")
+    samples.frombytes(data[:len(data) // 4 * 4])
+    return samples[0::2]
+
+
+def loud_blocks(samples):
+    """The 441-sample blocks that are not silent."""
+    blocks = (samples[at:at + 441] for at in range(0, len(samples) - 441, 441))
+    return [block for block in blocks if max(block) > 1000 or min(block) < -1000]
 
 
 def sounding(samples):
-    """Number of samples in 441-sample blocks that are not silent."""
-    total = 0
-    for at in range(0, len(samples) - 441, 441):
-        if max(abs(x) for x in samples[at:at + 441]) > 1000:
-            total += 441
-    return total
+    """Number of samples in blocks that are not silent."""
+    return 441 * len(loud_blocks(samples))
+
+
+def loud(samples, count):
+    """The first `count` samples of the blocks that are not silent."""
+    return [x for block in loud_blocks(samples) for x in block][:count]
 
 
 def player_windows():
-    result = subprocess.run(["/usr/bin/xdotool", "search", "--class", "Corvane_MediaPlayer_Class"],
+    """The titles of the windows of the player's window class."""
+    result = subprocess.run(["/usr/bin/xdotool", "search", "--class", "Corvane_MediaPlayer_Class",
+                             "getwindowname", "%@"],
                             capture_output=True, text=True, env=dict(os.environ, DISPLAY=DISPLAY), timeout=60)
-    return result.stdout.split()
+    return result.stdout.splitlines()
 
 
 def port_closed(phone, port):
@@ -218,6 +229,19 @@ class PhoneStreamTest(unittest.TestCase):
         self.addCleanup(self.phone.stop)
         self.assertIsNotNone(self.phone.login(uid=GUID, timeout=30), "no login answer")
         self.phone.drain(0.1)
+        # A phone beats while it is logged in; the PC lets a silent one go.
+        beating = threading.Event()
+        beater = threading.Thread(target=self.beat, args=(beating,), daemon=True)
+        beater.start()
+        self.addCleanup(beater.join)
+        self.addCleanup(beating.set)
+
+    def beat(self, stop):
+        while not stop.wait(2):
+            try:
+                self.phone.send_bytes(b"\x00")
+            except OSError:
+                pass
 
     def record_folder(self):
         return os.path.join(RECEIVE, GUID, "record")
@@ -250,16 +274,25 @@ class PhoneStreamTest(unittest.TestCase):
             self.assertTrue(wait_until(lambda: sounding(audio_left(audio_start)) >= 44100 * 2, 60),
                             "the tone did not play")
             samples = audio_left(audio_start)
-            loud = [x for at in range(0, len(samples) - 441, 441) for x in samples[at:at + 441]
-                    if max(abs(v) for v in samples[at:at + 441]) > 1000][:8820]
-            powers = {f: tone_power(loud, 44100, f) for f in (500, 1000, 1500, 2000, 3000)}
+            tone = loud(samples, 8820)
+            powers = {f: tone_power(tone, 44100, f) for f in (500, 1000, 1500, 2000, 3000)}
             self.assertEqual(max(powers, key=powers.get), 1000, f"powers {powers}")
             for f in (500, 2000):
                 self.assertGreater(powers[1000], 20 * powers[f], f"powers {powers}")
 
-            subprocess.run(["/usr/bin/xdotool", "mousemove", "40", "1160", "click", "1"],
-                           env=dict(os.environ, DISPLAY=DISPLAY), timeout=60)
-            self.assertIsNotNone(self.phone.wait_for(is_act(14, 102), 30), "no act 14 cmd 102 for the close button")
+            # xdotool may come up slowly on a loaded machine: click again while no answer came.
+            closed = None
+            for _ in range(6):
+                clicked = subprocess.run(["/usr/bin/xdotool", "mousemove", "40", "1160", "click", "1"],
+                                         env=dict(os.environ, DISPLAY=DISPLAY), capture_output=True, text=True,
+                                         timeout=60)
+                if clicked.returncode != 0:
+                    print("xdotool:", clicked.stderr, file=sys.stderr)
+                closed = self.phone.wait_for(is_act(14, 102), 10)
+                if closed is not None:
+                    break
+            self.assertIsNotNone(closed, "no act 14 cmd 102 for the close button")
+            self.assertEqual([m for m in self.phone.drain(1.0) if is_act(14, 102)(m)], [], "a second cmd 102")
         self.phone.send_json({"act": 14, "cmd": 2})
         self.assertTrue(wait_until(lambda: port_closed(self.phone, VIDEO_PORT), 30), "7994 still open")
 
@@ -278,9 +311,8 @@ class PhoneStreamTest(unittest.TestCase):
             samples = audio_left(audio_start)
             length = sounding(samples) / 44100
             self.assertTrue(1.6 <= length <= 2.4, f"{length:.2f} s of sound for a 2 s tone")
-            loud = [x for at in range(0, len(samples) - 441, 441) for x in samples[at:at + 441]
-                    if max(abs(v) for v in samples[at:at + 441]) > 1000][:8820]
-            powers = {f: tone_power(loud, 44100, f) for f in (500, 919, 1000, 1088, 2000)}
+            tone = loud(samples, 8820)
+            powers = {f: tone_power(tone, 44100, f) for f in (500, 919, 1000, 1088, 2000)}
             self.assertEqual(max(powers, key=powers.get), 1000, f"powers {powers}")
         self.phone.send_json({"act": 14, "cmd": 2})
         self.assertTrue(wait_until(lambda: port_closed(self.phone, VIDEO_PORT), 30), "7994 still open")
@@ -372,16 +404,15 @@ class PhoneStreamTest(unittest.TestCase):
         ffmpeg("-f", "lavfi", "-i", "testsrc=size=320x240:rate=15", "-t", "2", "-c:v", "libx264",
                "-pix_fmt", "yuv420p", os.path.join(folder, "clip.mp4"))
         self.send7(6, record_name="clip.mp4")
-        self.assertTrue(wait_until(lambda: player_windows() != [], 60), "no player window")
+        self.assertTrue(wait_until(lambda: "Corvane_MediaPlayer" in player_windows(), 60), "no player window")
         screenshot("player_window_e2e.png")
-        names = [subprocess.run(["/usr/bin/xdotool", "getwindowname", window], capture_output=True, text=True,
-                                env=dict(os.environ, DISPLAY=DISPLAY), timeout=60).stdout.strip()
-                 for window in player_windows()]
-        self.assertIn("Corvane_MediaPlayer", names)
         self.assertTrue(wait_until(lambda: player_windows() == [], 60), "the window stayed after the clip ended")
 
-        self.send7(6, record_name="clip.mp4")
-        self.assertTrue(wait_until(lambda: player_windows() != [], 60), "no player window")
+        # Long enough that only cmd 9 can close it within the wait.
+        ffmpeg("-f", "lavfi", "-i", "testsrc=size=160x120:rate=5", "-t", "120", "-c:v", "libx264",
+               "-pix_fmt", "yuv420p", os.path.join(folder, "long.mp4"))
+        self.send7(6, record_name="long.mp4")
+        self.assertTrue(wait_until(lambda: "Corvane_MediaPlayer" in player_windows(), 60), "no player window")
         self.send7(9)
         self.assertTrue(wait_until(lambda: player_windows() == [], 30), "cmd 9 left the window open")
 
