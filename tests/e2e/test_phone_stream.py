@@ -23,10 +23,12 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 import e2e_host  # noqa: E402
 import netns  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
+import xvfb_server  # noqa: E402
 
 VIDEO_PORT = 7994
 WIDTH, HEIGHT = 1920, 1200
@@ -451,27 +453,6 @@ class PhoneStreamTest(unittest.TestCase):
         self.assertEqual(player_windows(), [])
 
 
-def start_xvfb():
-    """A private X server on a display number of its own. Numbers are taken high and per process:
-    servers started with -displayfd elsewhere take the lowest free ones."""
-    base = 300 + (os.getpid() % 200) * 3
-    for number in range(base, base + 30):
-        if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
-            continue
-        server = subprocess.Popen(["/usr/bin/Xvfb", f":{number}", "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
-                                   "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        display = f":{number}"
-        up = wait_until(lambda: server.poll() is not None or subprocess.run(
-            ["/usr/bin/xdotool", "getmouselocation"], env=dict(os.environ, DISPLAY=display),
-            capture_output=True, timeout=60).returncode == 0, 60, 0.1)
-        if up and server.poll() is None:
-            return server, display
-        if server.poll() is None:
-            server.kill()
-        server.wait()
-    return None, None
-
-
 def fake_adapters(root):
     card = os.path.join(root, "0000:00:02.0")
     os.makedirs(card)
@@ -493,10 +474,7 @@ def main():
     HOME = tempfile.mkdtemp(prefix="phonestreamhost-")
     xvfb = None
     try:
-        xvfb, DISPLAY = start_xvfb()
-        if xvfb is None:
-            print("Xvfb did not start")
-            return 1
+        xvfb, DISPLAY = xvfb_server.start_xvfb(f"{WIDTH}x{HEIGHT}")
         AUDIO = os.path.join(HOME, "audio.raw")
         os.environ.update(DISPLAY=DISPLAY, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=AUDIO)
         fake_adapters(os.path.join(HOME, "pci"))
