@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QSystemTrayIcon>
 
+#include "mainwindow/ScreenLockWatcher.h"
 #include "ui/WindowMessageDelivery.h"
 
 class BubbleDialog;
@@ -85,4 +86,5 @@ class CorvaneFrame : public QFrame {
   bool bubbleWanted_ = false;
   bool guideShowing_ = false;
   WindowMessageDelivery messages_;
+  ScreenLockWatcher screenLock_;
 };
