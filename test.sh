@@ -17,4 +17,7 @@ cmake --build "$build_dir" -j"$jobs"
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
+# No session-bus autolaunch: libdbus would fork dbus-launch from threaded programs under ASan, and
+# the child can hang on the allocator lock another thread held (see tests/support/TestMain.cpp).
+export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/corvane-test-bus}"
 ctest --test-dir "$build_dir" --output-on-failure -j"$jobs" --timeout 300 "$@"

@@ -36,7 +36,7 @@
 #include "phone/tests/SilentPhone.h"
 #include "presenter/AnnotationController.h"
 #include "presenter/ScreenAnnotation.h"
-#include "tests/support/CompositingManager.h"
+#include "tests/support/CompositeManager.h"
 #include "tests/support/XvfbDisplay.h"
 
 // After Qt: Xlib's macros clash with its names.
@@ -270,7 +270,7 @@ BENCHMARK(BareClientToPixel)->UseManualTime()->Iterations(300)->Unit(benchmark::
 
 int main(int argc, char** argv) {
   corvane::test::XvfbDisplay xvfb;
-  corvane::test::CompositingManager compositor;
+  corvane::test::CompositeManager compositor;
   if (!corvane::test::XvfbDisplay::Installed() || !xvfb.Start("1920x1080") || !compositor.Start()) {
     std::fprintf(stderr, "needs Xvfb and xcompmgr\n");
     return 1;

@@ -46,7 +46,7 @@ function(corvane_program target)
   endif()
 endfunction()
 
-# corvane_tests(<module-target> [LIBS <libs>...] [QT])
+# corvane_tests(<module-target> [LIBS <libs>...] [QT] [TIMEOUT <seconds>, 120 unless given])
 # One GoogleTest binary from tests/*.cpp of the calling folder; every case is its own ctest test,
 # run in a fresh home, config, runtime and machine root (see tests/support). The tests see the
 # source and build folders as the macros CORVANE_SOURCE_DIR and CORVANE_BINARY_DIR.
@@ -54,7 +54,10 @@ function(corvane_tests module)
   if(NOT CORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "QT" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "QT" "TIMEOUT" "LIBS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT srcs)
     return()
@@ -71,7 +74,7 @@ function(corvane_tests module)
   gtest_discover_tests(${t}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
-    PROPERTIES TIMEOUT 120 LABELS ${module})
+    PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS ${module})
 endfunction()
 
 # corvane_tsan_test(<name> SOURCES <files>... [LIBS <libs>...])

@@ -3,3 +3,5 @@
 #include "platform/log/Log.h"
 
 void PictureViewerController::ClearThumbnailCache() { CLOG(WARNING) << "not available"; }
+
+void PictureViewerController::DestroyPictureWindows() { CLOG(WARNING) << "picture windows: not available"; }

@@ -5,4 +5,6 @@
 class PictureViewerController {
  public:
   void ClearThumbnailCache();
+  // Closes every open picture window (a slide show is about to start).
+  void DestroyPictureWindows();
 };

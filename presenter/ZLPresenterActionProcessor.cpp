@@ -2,12 +2,23 @@
 
 #include <mutex>
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include "core/notify/Singleton.h"
 #include "libs/slidara/Slidara.h"
+#include "phone/packet/CommandPacket.h"
 #include "phone/packet/JsonMembers.h"
 #include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
+#include "picture/PictureViewerController.h"
+#include "presenter/AnnotationController.h"
+#include "presenter/LaserPenController.h"
 #include "presenter/PPTEventCallBack.h"
+#include "presenter/PointerPacket.h"
+#include "presenter/ScreenMagnifier.h"
+#include "presenter/SpotlightController.h"
 
 ZLPresenterActionProcessor* ZLPresenterActionProcessor::Instance() {
   static std::mutex mutex;
@@ -22,7 +33,22 @@ ZLPresenterActionProcessor* ZLPresenterActionProcessor::Instance() {
 ZLPresenterActionProcessor::ZLPresenterActionProcessor() {
   if (InitializeOle(1) != 0) CLOG(WARNING) << "the automation layer did not initialise";
   context_ = CreateContext();
+  WatchPrimaryScreen();
   CLOG(INFO) << "slide-show processor ready, WPS " << (wps_.IsLoaded() ? "loaded" : "absent");
+}
+
+void ZLPresenterActionProcessor::WatchPrimaryScreen() {
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application == nullptr) {
+    CLOG(WARNING) << "no application: laser pointer packets are dropped";
+    return;
+  }
+  if (QThread::currentThread() == application->thread()) {
+    primaryScreen_.Watch();
+    return;
+  }
+  primaryScreen_.moveToThread(application->thread());
+  QMetaObject::invokeMethod(&primaryScreen_, [this] { primaryScreen_.Watch(); }, Qt::QueuedConnection);
 }
 
 int ZLPresenterActionProcessor::MSOWaitExecute(LibraryCall call, bool expires) {
@@ -63,12 +89,9 @@ int ZLPresenterActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
     case 5:
       SetBlackScreen(packet);
       break;
-    case 6: {
-      int state = 0;
-      MemberInt(value, "state", state);
-      CLOG(INFO) << "laser pen " << state << ": comes with the presenter tools";
+    case 6:
+      SetLaserPenState(packet);
       break;
-    }
     case 8: {
       int seq = 0;
       MemberInt(value, "seq", seq);
@@ -111,25 +134,99 @@ int ZLPresenterActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
   return 0;
 }
 
-void ZLPresenterActionProcessor::ProcessBytePacket(const CommandPacket& packet) {
-  CLOG(INFO) << "presenter pointer bytes: come with the presenter tools";
+int ZLPresenterActionProcessor::ProcessBytePacket(const CommandPacket& packet) {
+  const PointerPacket pointer = PointerPacket::Decode(packet.Payload(), packet.Length());
+  switch (pointer.action) {
+    case PointerPacket::kLaserShow:
+    case PointerPacket::kLaserMove:
+    case PointerPacket::kLaserHide:
+      ExecuteLaserPointerAction(pointer.type, pointer.x, pointer.y, 0);
+      break;
+    case PointerPacket::kSpotlightMove:
+      ExecuteSpotlightPointerAction(pointer.type, pointer.x, pointer.y);
+      break;
+    case PointerPacket::kSpotlightScale:
+      ExecuteSpotlightScaleAction(pointer.scale);
+      break;
+    case PointerPacket::kNone:
+      CLOG(INFO) << "pointer packet of type " << pointer.type << " and " << packet.Length() << " bytes dropped";
+      break;
+  }
+  return 0;
 }
 
-void ZLPresenterActionProcessor::ClosePresenterTools() { CLOG(INFO) << "presenter tools: not available yet"; }
+void ZLPresenterActionProcessor::SetLaserPenState(const ZLJsonPacket& packet) {
+  int state = 0;
+  MemberInt(packet.Value(), "state", state);
+  CLOG(INFO) << "laser pen state " << state;
+  if (state == 0) {
+    Singleton<LaserPenController>::Instance()->CloseLaserPen();
+  } else if (state == 1) {
+    Singleton<LaserPenController>::Instance()->OpenLaserPen(1);
+  }
+}
 
-void ZLPresenterActionProcessor::ClosePictureWindows() { CLOG(INFO) << "picture windows: not available yet"; }
+void ZLPresenterActionProcessor::ClosePresenterTools() {
+  CLOG(INFO) << "closing the presenter tools";
+  Singleton<AnnotationController>::Instance()->StopAnnotation();
+  Singleton<SpotlightController>::Instance()->CloseSpotlight();
+  Singleton<ScreenMagnifier>::Instance()->Stop();
+  Singleton<LaserPenController>::Instance()->CloseLaserPen();
+}
 
-void ZLPresenterActionProcessor::RaiseOverlays() { CLOG(INFO) << "overlays: not available yet"; }
+void ZLPresenterActionProcessor::ExecuteLaserPointerAction(int type, int x, int y, int z) {
+  (void)z;
+  const QRect screen = primaryScreen_.Get();
+  if (screen.isEmpty()) {
+    CLOG(WARNING) << "laser pointer " << type << " dropped: the primary screen is unknown";
+    return;
+  }
+  const int px = PointerPacket::ToPixel(x, screen.width());
+  const int py = PointerPacket::ToPixel(y, screen.height());
+  LaserPenController* laser = Singleton<LaserPenController>::Instance();
+  switch (type) {
+    case 193:
+      CLOG(INFO) << "Show LaserPen";
+      laser->ShowLaserPen(true, px, py);
+      break;
+    case 194:
+      laser->MoveLaserPen(px, py);
+      break;
+    case 195:
+      CLOG(INFO) << "Hide LaserPen";
+      laser->ShowLaserPen(false, 0, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void ZLPresenterActionProcessor::ExecuteSpotlightPointerAction(int type, int x, int y) {
+  CLOG(INFO) << "action=" << type;
+  emit Singleton<SpotlightController>::Instance()->SpotlightMoved(2 * x, 2 * y);
+}
+
+void ZLPresenterActionProcessor::ExecuteSpotlightScaleAction(float scale) {
+  CLOG(INFO) << "ExecuteSpotlightScaleAction scale=" << scale;
+  emit Singleton<SpotlightController>::Instance()->SetSpotlightScale(scale);
+}
+
+void ZLPresenterActionProcessor::ClosePictureWindows() {
+  Singleton<PictureViewerController>::Instance()->DestroyPictureWindows();
+}
+
+void ZLPresenterActionProcessor::RaiseOverlays() {
+  Singleton<AnnotationController>::Instance()->BringTop();
+  emit Singleton<SpotlightController>::Instance()->BringSpotlightTop();
+}
 
 void ZLPresenterActionProcessor::SetAnnotationPage(int slide) {
-  CLOG(INFO) << "annotation page " << slide << ": not available yet";
+  Singleton<AnnotationController>::Instance()->SetPage(slide);
 }
 
-void ZLPresenterActionProcessor::AnnotationPageFollowsSlide() {
-  CLOG(INFO) << "annotation page: not available yet";
-}
+void ZLPresenterActionProcessor::AnnotationPageFollowsSlide() { SetAnnotationPage(GetCurrentSlideNum()); }
 
-void ZLPresenterActionProcessor::EndScreenAnnotation() { CLOG(INFO) << "screen annotation: not available yet"; }
+void ZLPresenterActionProcessor::EndScreenAnnotation() { Singleton<AnnotationController>::Instance()->StopAnnotation(); }
 
 PhoneFeature::Claims ZLPresenterActionProcessor::Takes() const { return {{{4, {}}}, {{0xC0, 0xCF}}}; }
 

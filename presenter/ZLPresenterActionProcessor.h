@@ -12,6 +12,7 @@
 #include "phone/dispatch/PhoneFeature.h"
 #include "platform/geometry/Rect.h"
 #include "presenter/PresentationIdentity.h"
+#include "presenter/PrimaryScreenGeometry.h"
 #include "presenter/SlideLibraryWorker.h"
 #include "presenter/WpsLibrary.h"
 
@@ -40,7 +41,20 @@ class ZLPresenterActionProcessor : public PhoneFeature {
   static ZLPresenterActionProcessor* Instance();
 
   int ProcessJsonPacket(const ZLJsonPacket& packet);
-  void ProcessBytePacket(const CommandPacket& packet);
+  // The pointer bytes 192 to 207: the laser pointer and the spotlight. 0.
+  int ProcessBytePacket(const CommandPacket& packet);
+
+  // --- the presenter tools in step with the slide show ---
+  // cmd 6: "state" 1 opens the laser pen, 0 (or missing) closes it, anything else does nothing.
+  void SetLaserPenState(const ZLJsonPacket& packet);
+  // Closes the annotation, the spotlight, the magnifier and the laser pen; the mask stays.
+  void ClosePresenterTools();
+  // 193 shows, 194 moves, 195 hides the laser pen at a phone position (0..65535 across the
+  // primary screen); the other types do nothing.
+  void ExecuteLaserPointerAction(int type, int x, int y, int z);
+  // Moves the spotlight by twice the phone's amount.
+  void ExecuteSpotlightPointerAction(int type, int x, int y);
+  void ExecuteSpotlightScaleAction(float scale);
 
   // A library call on the worker: its result, or -3 when it did not finish within 10 s.
   // `expires` drops the task unrun when the worker reaches it after that time.
@@ -110,6 +124,8 @@ class ZLPresenterActionProcessor : public PhoneFeature {
   friend class PPTEventCallBack;
 
   ZLPresenterActionProcessor();
+  // Reads the primary screen on the GUI thread, now when this is it, else as soon as it runs.
+  void WatchPrimaryScreen();
 
   // Command steps.
   void StartSlideShow(const ZLJsonPacket& packet);
@@ -125,9 +141,7 @@ class ZLPresenterActionProcessor : public PhoneFeature {
   void StopWps(const ZLJsonPacket& packet);
   void Step(const ZLJsonPacket& packet, int (*move)(SlidaraContext*), const char* name);
 
-  // Where the presenter tools and the picture windows keep in step with the slide show; they
-  // come with the coordination of the presenter tools.
-  void ClosePresenterTools();
+  // Where the presenter tools and the picture windows keep in step with the slide show.
   void ClosePictureWindows();
   void RaiseOverlays();
   void SetAnnotationPage(int slide);
@@ -169,4 +183,5 @@ class ZLPresenterActionProcessor : public PhoneFeature {
   std::atomic<bool> lastBlackState_{false};
   std::mutex callbackMutex_;
   std::shared_ptr<PPTEventCallBack> callback_;
+  PrimaryScreenGeometry primaryScreen_;
 };

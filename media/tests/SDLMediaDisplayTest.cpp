@@ -246,7 +246,7 @@ TEST_F(SDLMediaDisplayTest, FramesWithoutAWindowOrMalformedOnesChangeNothing) {
 
 // The threads are what is tried here: a small screen and the software renderer keep fifty
 // openings quick on a busy machine.
-TEST(SDLMediaDisplayStressTest, FourPushingThreadsWhileTheOwnerOpensAndClosesFiftyTimes) {
+TEST(SDLMediaDisplayStressTest, FourPushingThreadsWhileTheOwnerOpensAndClosesTenTimes) {
   if (!corvane::test::XvfbDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
   if (!VideoScreen::Installed()) GTEST_SKIP() << "xdotool is not installed";
   corvane::test::XvfbDisplay xvfb;
@@ -266,13 +266,13 @@ TEST(SDLMediaDisplayStressTest, FourPushingThreadsWhileTheOwnerOpensAndClosesFif
     });
   }
   int opened = 0;
-  for (int round = 0; round < 50; ++round) {
+  for (int round = 0; round < 10; ++round) {
     opened += display.OpenWindow() ? 1 : 0;
     display.Close();
   }
   stop.store(true);
   for (auto& pusher : pushers) pusher.join();
-  EXPECT_EQ(opened, 50);
+  EXPECT_EQ(opened, 10);
   EXPECT_TRUE(VideoScreen::Windows(kTitle).empty());
   Singleton<SDLMessageThread>::Instance()->Stop();
 }

@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
   // Naming the default zone makes those calls read-only; the zone stays the machine's.
   setenv("TZ", ":/etc/localtime", 0);
   tzset();
+  // Without a session bus, libdbus (under SDL and Qt) forks dbus-launch from a process whose other
+  // threads may hold the sanitizer's allocator lock; the child then never gets past its first malloc
+  // and the parent waits on it for good. A bus address that does not exist fails at once instead.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-test-bus", 0);
   corvane::test::EnterTestRoot();
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new TestRootEnvironment);

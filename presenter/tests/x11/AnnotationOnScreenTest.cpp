@@ -19,7 +19,7 @@
 #include "phone/tests/TestPackets.h"
 #include "presenter/AnnotationController.h"
 #include "presenter/ScreenAnnotation.h"
-#include "tests/support/CompositingManager.h"
+#include "tests/support/CompositeManager.h"
 #include "tests/support/X11ClickProbe.h"
 #include "tests/support/X11ScreenPixels.h"
 #include "tests/support/X11TestPointer.h"
@@ -59,7 +59,7 @@ AnnotationProtocolHandler::Controller Bound(AnnotationController& a) {
 class AnnotationOnScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!corvane::test::XvfbDisplay::Installed() || !corvane::test::CompositingManager::Installed()) {
+    if (!corvane::test::XvfbDisplay::Installed() || !corvane::test::CompositeManager::Installed()) {
       GTEST_SKIP() << "Xvfb or xcompmgr is not installed";
     }
     ASSERT_TRUE(xvfb_.Start("1920x1080"));
@@ -170,7 +170,7 @@ class AnnotationOnScreenTest : public ::testing::Test {
   }
 
   corvane::test::XvfbDisplay xvfb_;
-  corvane::test::CompositingManager compositor_;
+  corvane::test::CompositeManager compositor_;
   int argc_ = 1;
   char name_[24] = "corvane_presenter";
   char* argv_[2] = {name_, nullptr};
