@@ -129,8 +129,18 @@ class Installation:
         except FileNotFoundError:
             return []
 
+    def crash_reports(self):
+        """The program's crash reports, for the message of a failed start."""
+        text = ""
+        for path in sorted(glob.glob(os.path.join(self.program_folder(), "crash-*.txt"))):
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text += f.read()
+        return text
+
     def wait_ready(self, process):
-        return wait_until(lambda: READY_LINE in self.log() or process.poll() is not None) and process.poll() is None
+        # Generous: the sanitized program starts slowly on a loaded machine.
+        return (wait_until(lambda: READY_LINE in self.log() or process.poll() is not None, timeout=120)
+                and process.poll() is None)
 
     def close(self):
         for process in self.processes:
@@ -278,6 +288,8 @@ class MainProgramTest(unittest.TestCase):
         inst = self.install()
         folder = inst.program_folder()
         os.makedirs(folder, exist_ok=True)
+        # Not a first start: the crash lands in a program at rest, not in one building the guide.
+        open(os.path.join(folder, "first"), "w").close()
         with open(os.path.join(folder, "config.ini"), "w") as f:
             f.write("[GENERAL]\nPassword=conn-Secret-42\nap_pass=ApSecret77\n")
         process = self.start_ready(inst)
@@ -342,11 +354,15 @@ def dummy_links_namespaces(links):
 
 def scan_screen(env):
     """The bytes of the QR codes zbarimg reads from a screenshot of the whole display."""
-    shot = subprocess.run(["import", "-window", "root", "png:-"], env=env, capture_output=True, timeout=60)
-    if shot.returncode != 0:
+    # A helper that a loaded machine starves reads nothing this time; the callers poll again.
+    try:
+        shot = subprocess.run(["import", "-window", "root", "png:-"], env=env, capture_output=True, timeout=60)
+        if shot.returncode != 0:
+            return b""
+        found = subprocess.run(["zbarimg", "--quiet", "--raw", "-Sbinary", "png:-"], input=shot.stdout,
+                               capture_output=True, timeout=60)
+    except subprocess.TimeoutExpired:
         return b""
-    found = subprocess.run(["zbarimg", "--quiet", "--raw", "-Sbinary", "png:-"], input=shot.stdout,
-                           capture_output=True, timeout=60)
     return found.stdout
 
 
@@ -442,6 +458,15 @@ def viewable_top_levels(env):
             if "IsViewable" in info:
                 ids.append(line.split()[0])
     return ids
+
+
+def window_id_geometry(env, window_id):
+    """(x, y, width, height) of a viewable window by its id, or None."""
+    info = subprocess.run(["xwininfo", "-id", window_id], env=env, capture_output=True, text=True).stdout
+    if "IsViewable" not in info:
+        return None
+    fields = dict(l.strip().split(":", 1) for l in info.splitlines() if ":" in l)
+    return tuple(int(fields[k].strip()) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
 
 def click(env, x, y, button=1):
@@ -587,7 +612,8 @@ class TrayTest(unittest.TestCase):
         os.makedirs(inst.program_folder(), exist_ok=True)
         open(os.path.join(inst.program_folder(), "first"), "w").close()
         process = inst.start(prefix=PRIVATE_NAMESPACES)
-        self.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()})")
+        self.assertTrue(inst.wait_ready(process),
+                        f"not ready (exit code {process.poll()})\n{inst.crash_reports()}\n{inst.log()[-3000:]}")
         geometry = wait_until(lambda: window_geometry(inst.env), timeout=30)
         self.assertIsNotNone(geometry, "the window is not viewable")
         self.assertTrue(wait_until(lambda: tray_icon_geometry(inst.env), timeout=30), "no tray icon")
@@ -601,11 +627,21 @@ class TrayTest(unittest.TestCase):
         icon = tray_icon_geometry(inst.env)
         self.assertIsNotNone(icon, "the tray icon went with the window")
         before = set(viewable_top_levels(inst.env))
-        click(inst.env, icon[0] + icon[2] // 2, icon[1] + icon[3] // 2, button=3)
-        self.assertTrue(wait_until(lambda: set(viewable_top_levels(inst.env)) - before, timeout=30), "no tray menu")
-        save_screenshot(inst.env, "tray-menu")
-        # The menu's second entry is Exit.
-        subprocess.run(["xdotool", "key", "--delay", "100", "Down", "Down", "Return"], env=inst.env, timeout=30)
+        # A click that a loaded machine delivers before the menu took the pointer is lost: a few
+        # bounded tries, each waiting for its effect.
+        for _ in range(3):
+            click(inst.env, icon[0] + icon[2] // 2, icon[1] + icon[3] // 2, button=3)
+            menu = wait_until(lambda: set(viewable_top_levels(inst.env)) - before, timeout=30)
+            self.assertTrue(menu, "no tray menu")
+            save_screenshot(inst.env, "tray-menu")
+            geometry = window_id_geometry(inst.env, sorted(menu)[0])
+            if geometry is None:
+                continue
+            # The menu's second (lower) entry is Exit.
+            x, y, width, height = geometry
+            click(inst.env, x + width // 2, y + height * 3 // 4)
+            if wait_until(lambda: process.poll() is not None, timeout=30):
+                break
         self.assertEqual(process.wait(timeout=60), 0)
         self.assertEqual([line for line in inst.service_lines() if not line.startswith("started")], ["00 FF"])
 
@@ -625,6 +661,23 @@ def start_xvfb():
     return xvfb, ":" + number.decode().strip()
 
 
+PRIVATE_X11_FLAG = "CORVANE_E2E_PRIVATE_X11"
+
+
+def rerun_with_private_x11_sockets(script):
+    """As root, runs `script` again with this command line in a mount namespace of its own, whose
+    /tmp/.X11-unix is a fresh folder: the X server's socket there cannot be removed or taken over by
+    the X servers of other tests on the machine (one in a PID namespace of its own takes the live
+    pids in the display lock files for dead ones and replaces their sockets). Every X client of the
+    test, the program in its namespaces included, sees that folder. None when nothing was run."""
+    if os.geteuid() != 0 or os.environ.get(PRIVATE_X11_FLAG) or shutil.which("unshare") is None:
+        return None
+    env = dict(os.environ, **{PRIVATE_X11_FLAG: "1"})
+    return subprocess.run(["unshare", "--mount", "sh", "-c",
+                           'mkdir -p /tmp/.X11-unix && mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && exec "$0" "$@"',
+                           sys.executable, os.path.abspath(script), *sys.argv[1:]], env=env).returncode
+
+
 def main():
     global PROGRAM, SERVICE, REAL_SERVICE, DISPLAY
     parser = argparse.ArgumentParser()
@@ -641,6 +694,9 @@ def main():
     if os.environ.get("CORVANE_MAIN_PROGRAM_TEST_DISPLAY"):
         DISPLAY = os.environ["CORVANE_MAIN_PROGRAM_TEST_DISPLAY"]
         return run_tests(rest)
+    code = rerun_with_private_x11_sockets(__file__)
+    if code is not None:
+        return code
     # The X server stays outside the PID namespace below: a server inside would take the pids in the
     # display lock files for dead ones and take over the displays of other tests on the machine.
     xvfb, DISPLAY = start_xvfb()
