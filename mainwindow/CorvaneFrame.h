@@ -16,6 +16,7 @@ class QAction;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class UserGuideWidget;
 
 // The program's main window: a frameless frame with its own title bar above the main panel, the
 // tray icon with its menu, and the window's message endpoint through which a second copy of the
@@ -31,6 +32,10 @@ class CorvaneFrame : public QFrame {
   CorvaneFrame(CorvaneWidget* panel, const QString& title);
   ~CorvaneFrame() override;
 
+  // Runs the first-run guide modally with the frame hidden, then shows the frame. `firstRun`: the
+  // guide's box has no parent (at start-up) instead of the frame.
+  void ShowUserGuide(bool firstRun);
+
  signals:
   void closeWidget();
 
@@ -41,6 +46,7 @@ class CorvaneFrame : public QFrame {
   void onAboutClick();
   void onTrayOpenClick();
   void onTrayCloseClick();
+  void onShowUserGuideWidget();
   void onBackPushButtonClick();
   void onLanguageChange(int index);
   void onTrayiconActivated(QSystemTrayIcon::ActivationReason reason);
@@ -67,6 +73,8 @@ class CorvaneFrame : public QFrame {
  private:
   QWidget* BuildTitleBar();
   void Retranslate();
+  // The usage event for a guide the user closed, by the page it was on.
+  static void SendGuideCloseEvent(const UserGuideWidget& guide);
 
   bool dragging_ = false;
   QPoint pressGlobalPosition_;
