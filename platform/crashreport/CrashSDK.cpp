@@ -188,6 +188,15 @@ void HandleFatalSignal(int signal, siginfo_t* info, void*) {
 }
 
 void ReporterLoop() {
+  // A fatal signal sent to the whole process (kill) may land on any thread that does not block it; on
+  // this one the handler would wait for its own answer. A fault of this thread itself still ends the
+  // process, only without a report.
+  sigset_t fatal;
+  sigemptyset(&fatal);
+  for (int signal : kSignals) {
+    sigaddset(&fatal, signal);
+  }
+  ::pthread_sigmask(SIG_BLOCK, &fatal, nullptr);
   for (;;) {
     char byte = 0;
     const ssize_t got = ::read(g_requestPipe[0], &byte, 1);
