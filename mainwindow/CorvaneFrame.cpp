@@ -12,6 +12,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <memory>
 
 #include "companions/BlackboardController.h"
 #include "core/analytics/UserAnalyticsManager.h"
@@ -28,9 +29,11 @@
 #include "ui/ClickableLabel.h"
 #include "ui/CorvaneMenu.h"
 #include "ui/CorvaneMenuButton.h"
+#include "ui/CorvaneMessageBoxNoBorderLine.h"
 #include "ui/CorvanePushButton.h"
 #include "ui/DownloadAppWidget.h"
 #include "ui/QuestionBox.h"
+#include "ui/UserGuideWidget.h"
 
 namespace {
 
@@ -107,6 +110,7 @@ CorvaneFrame::CorvaneFrame(CorvaneWidget* panel, const QString& title)
   connect(panel_, &CorvaneWidget::showWindow, this, &CorvaneFrame::onShowWindow);
   connect(panel_, &CorvaneWidget::showDownloadHeader, this, &CorvaneFrame::onShowTitleInfoPage);
   connect(panel_, &CorvaneWidget::showBackHeader, this, &CorvaneFrame::onShowTitleBackPage);
+  connect(panel_, &CorvaneWidget::howtoConnectButtonClicked, this, &CorvaneFrame::onShowUserGuideWidget);
   titleStack_->setCurrentIndex(0);
   panel_->ShowInfoPage();
 
@@ -291,6 +295,55 @@ void CorvaneFrame::onTrayCloseClick() {
   CLOG(INFO) << "exit chosen in the tray menu";
   exiting_ = true;
   close();
+}
+
+void CorvaneFrame::onShowUserGuideWidget() {
+  Analytics()->SendConnectUserGuide();
+  ShowUserGuide(false);
+}
+
+void CorvaneFrame::ShowUserGuide(bool firstRun) {
+  CLOG(INFO) << "first-run guide shown" << (firstRun ? " at the first start" : "");
+  hide();
+  guideShowing_ = true;
+  auto* guide = new UserGuideWidget(this, this);
+  connect(guide, &UserGuideWidget::scanQRCodeButtonClicked, this, &CorvaneFrame::onBubbleShow);
+  connect(guide, &UserGuideWidget::scanQRCodeButtonClicked, this, &CorvaneFrame::onShowInfoPage);
+  auto box = std::make_unique<CorvaneMessageBoxNoBorderLine>(firstRun ? nullptr : this, guide,
+                                                             QStringLiteral("Change Computer Name"));
+  if (!firstRun) {
+    box->setParent(this, box->windowFlags());
+  }
+  guide->showFirstPage();
+  if (box->exec() == QDialog::Rejected) {
+    SendGuideCloseEvent(*guide);
+  }
+  CLOG(INFO) << "first-run guide closed";
+  guideShowing_ = false;
+  disconnect(guide, &UserGuideWidget::scanQRCodeButtonClicked, this, &CorvaneFrame::onBubbleShow);
+  panel_->RefreshComputerName();
+  panel_->RefreshPassword();
+  panel_->RefreshHotspotInfo();
+  // Exit from the tray while the guide was up ends the program: the window stays hidden.
+  if (!exiting_) {
+    show();
+  }
+}
+
+void CorvaneFrame::SendGuideCloseEvent(const UserGuideWidget& guide) {
+  switch (guide.currentPageIndex()) {
+    case 0: Analytics()->SendUserGuideFirstClose(); break;
+    case 1: Analytics()->SendUserGuideSecondClose(); break;
+    case 2:
+      if (guide.isWithNetworkPage()) {
+        Analytics()->SendUserGuideThirdWithNetworkClose();
+      } else if (guide.isWithoutNetworkPage()) {
+        Analytics()->SendUserGuideThirdWithoutNetworkPresent();
+      }
+      break;
+    case 3: Analytics()->SendUserGuideFourthClose(); break;
+    default: break;
+  }
 }
 
 void CorvaneFrame::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QSystemTrayIcon>
 
+#include "mainwindow/ScreenLockWatcher.h"
 #include "ui/WindowMessageDelivery.h"
 
 class BubbleDialog;
@@ -15,6 +16,7 @@ class QAction;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class UserGuideWidget;
 
 // The program's main window: a frameless frame with its own title bar above the main panel, the
 // tray icon with its menu, and the window's message endpoint through which a second copy of the
@@ -30,6 +32,10 @@ class CorvaneFrame : public QFrame {
   CorvaneFrame(CorvaneWidget* panel, const QString& title);
   ~CorvaneFrame() override;
 
+  // Runs the first-run guide modally with the frame hidden, then shows the frame. `firstRun`: the
+  // guide's box has no parent (at start-up) instead of the frame.
+  void ShowUserGuide(bool firstRun);
+
  signals:
   void closeWidget();
 
@@ -40,6 +46,7 @@ class CorvaneFrame : public QFrame {
   void onAboutClick();
   void onTrayOpenClick();
   void onTrayCloseClick();
+  void onShowUserGuideWidget();
   void onBackPushButtonClick();
   void onLanguageChange(int index);
   void onTrayiconActivated(QSystemTrayIcon::ActivationReason reason);
@@ -66,6 +73,8 @@ class CorvaneFrame : public QFrame {
  private:
   QWidget* BuildTitleBar();
   void Retranslate();
+  // The usage event for a guide the user closed, by the page it was on.
+  static void SendGuideCloseEvent(const UserGuideWidget& guide);
 
   bool dragging_ = false;
   QPoint pressGlobalPosition_;
@@ -85,4 +94,5 @@ class CorvaneFrame : public QFrame {
   bool bubbleWanted_ = false;
   bool guideShowing_ = false;
   WindowMessageDelivery messages_;
+  ScreenLockWatcher screenLock_;
 };

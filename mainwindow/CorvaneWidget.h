@@ -24,6 +24,9 @@ class CorvaneWidget : public QWidget, public QAbstractNativeEventFilter {
   static constexpr unsigned kSessionChangeMessage = 689;
   static constexpr unsigned kShowWindowMessage = 2024;
   static constexpr int kQRCodeIntervalMs = 1000;
+  // The calibration window's modes: the logo opens calibrating, the QR code locating.
+  static constexpr int kCalibrateMode = 0;
+  static constexpr int kLocateMode = 1;
 
   explicit CorvaneWidget(QWidget* parent = nullptr);
   ~CorvaneWidget() override;
@@ -99,7 +102,8 @@ class CorvaneWidget : public QWidget, public QAbstractNativeEventFilter {
   void startQRCodeTimer();
   void stopQRCodeTimer();
   bool IsLocalPeerConnected() const;
-  void OpenCalibration();
+  // The calibration window in `mode` (kCalibrateMode, kLocateMode), or why there is none.
+  void OpenCalibration(int mode);
 
   CorvaneForm ui_;
   QPixmap qrPixmap_;

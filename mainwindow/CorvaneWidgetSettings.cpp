@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "companions/BlackboardController.h"
+#include "companions/CalibrateWindow.h"
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/lang/LanguageManager.h"
 #include "core/notify/Singleton.h"
@@ -78,11 +79,11 @@ void CorvaneWidget::onCheckUpdateClicked() {
   box.exec();
 }
 
-void CorvaneWidget::onQRCodeClicked() { OpenCalibration(); }
+void CorvaneWidget::onQRCodeClicked() { OpenCalibration(kLocateMode); }
 
-void CorvaneWidget::onAboutLogoClicked() { OpenCalibration(); }
+void CorvaneWidget::onAboutLogoClicked() { OpenCalibration(kCalibrateMode); }
 
-void CorvaneWidget::OpenCalibration() {
+void CorvaneWidget::OpenCalibration(int mode) {
   if (!Singleton<BlackboardController>::Instance()->IsCameraAvailable()) {
     const QString title = BlackboardController::WindowTitle();
     ShowInfoMessageBox(title,
@@ -91,6 +92,9 @@ void CorvaneWidget::OpenCalibration() {
                        this);
     return;
   }
-  // The calibration window comes with the board camera, which this build does not have.
-  CLOG(WARNING) << "no calibration window in this build";
+  // Opened anew each time; the previous window goes.
+  delete calibrateWindow_.data();
+  calibrateWindow_ = new CalibrateWindow(mode);
+  CLOG(INFO) << "calibration window opened, mode " << mode;
+  calibrateWindow_->showMaximized();
 }

@@ -3,12 +3,15 @@
 #include <QFile>
 #include <QIcon>
 #include <QTimer>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/lang/LanguageManager.h"
 #include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
 #include "core/settings/SettingsPaths.h"
 #include "core/slidehost/SlidehostConnectionState.h"
 #include "core/startup/CorvaneDeferedInitHelper.h"
@@ -25,6 +28,7 @@
 #include "mainwindow/CorvaneFrame.h"
 #include "mainwindow/CorvaneWidget.h"
 #include "platform/crashreport/CrashSDK.h"
+#include "platform/desktop/DisplayProbe.h"
 #include "platform/log/Log.h"
 #include "platform/log/Logger.h"
 #include "platform/shellexec/ShellExecute.h"
@@ -37,6 +41,7 @@ namespace {
 const bool g_instanceMutexesCreated = (InstanceMutexes::Create(), true);
 
 constexpr unsigned kShowMainWindowMessage = 2024;
+constexpr std::chrono::seconds kDisplayAnswerLimit(30);
 
 std::string CommandLine(int argc, char** argv) {
   std::string line;
@@ -44,6 +49,25 @@ std::string CommandLine(int argc, char** argv) {
     line += (i > 1 ? " " : "") + std::string(argv[i]);
   }
   return line;
+}
+
+// Qt's X platform aborts the program when it cannot reach its display; a missing display ends
+// start-up with a log line instead, before anything else starts.
+bool DisplayReachable() {
+  const char* platformName = std::getenv("QT_QPA_PLATFORM");
+  if (platformName != nullptr && *platformName != '\0' && std::string(platformName).rfind("xcb", 0) != 0) {
+    return true;
+  }
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    CLOG(ERROR) << "no X display is set (DISPLAY is empty): Corvane needs a desktop session";
+    return false;
+  }
+  if (!platform::desktop::DisplayProbe::Reachable(display, kDisplayAnswerLimit)) {
+    CLOG(ERROR) << "the X display " << display << " cannot be reached: Corvane needs a desktop session";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -66,6 +90,9 @@ int main(int argc, char** argv) {
   InitLogger("Corvane", GetConfigDirectoryA() + "/logs", maxFileSize, maxFileCount);
   CLOG(INFO) << "Application version: " << CommonUtils::WideToUtf8(CommonUtils::GetAppProductVersion(true));
   DescriptorLimit::RaiseToHard();
+  if (!DisplayReachable()) {
+    return 1;
+  }
 
   CrashReportParams crashParams{};
   CrashReportSetup::BuildCrashReportParams(crashParams);
@@ -135,6 +162,12 @@ int main(int argc, char** argv) {
   TerminationSignal termination;
   auto deferred = std::make_unique<CorvaneDeferedInitHelper>();
   QTimer::singleShot(0, deferred.get(), SLOT(Init()));
+  if (Singleton<ApplicationSetting>::Instance()->IsFirstOpen()) {
+    // Queued after the deferred initialiser: the servers are open by then, so the guide's last
+    // page finds a phone that connects.
+    CorvaneFrame* frame = window.get();
+    QTimer::singleShot(0, frame, [frame] { frame->ShowUserGuide(true); });
+  }
   application->installNativeEventFilter(panel);
 
   const int result = QApplication::exec();

@@ -12,7 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "companions/BlackboardController.h"
+#include "companions/CalibrateWindow.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/settings/SettingsPaths.h"
@@ -240,6 +243,44 @@ TEST_F(CorvaneWidgetTest, QRCodeTripleClickWithoutBoardCameraExplainsWhy) {
   }
   EXPECT_TRUE(text.contains("Failed to connect to Boardora. Please make sure the Boardora Camera is connecting"))
       << text.toStdString();
+}
+
+// The calibration windows that exist, shown or not.
+std::vector<CalibrateWindow*> CalibrateWindows() {
+  std::vector<CalibrateWindow*> found;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* window = dynamic_cast<CalibrateWindow*>(widget)) {
+      found.push_back(window);
+    }
+  }
+  return found;
+}
+
+TEST_F(CorvaneWidgetTest, WithABoardCameraTheClicksOpenOneCalibrationWindowInTheirMode) {
+  BlackboardController::SetCameraAvailableForTesting(true);
+  Make();
+  widget_->show();
+  struct Case {
+    const char* label;
+    int page;  // the window's first page: 0 size choice, 2 corner locating
+  };
+  const Case cases[] = {{"labelQRCode", 2}, {"labelCorvaneIcon", 0}, {"labelQRCode", 2}};
+  for (const Case& c : cases) {
+    auto* label = Child<QLabel>(c.label);
+    ASSERT_NE(label, nullptr) << c.label;
+    for (int i = 0; i < 3; ++i) {
+      QTest::mouseClick(label, Qt::LeftButton);
+    }
+    const std::vector<CalibrateWindow*> windows = CalibrateWindows();
+    ASSERT_EQ(windows.size(), 1u) << c.label << ": the previous window stays";
+    EXPECT_EQ(windows[0]->CurrentPage(), c.page) << c.label;
+    EXPECT_TRUE(windows[0]->isVisible()) << c.label;
+    EXPECT_TRUE(windows[0]->windowState() & Qt::WindowMaximized) << c.label;
+    EXPECT_EQ(windows[0]->parentWidget(), nullptr) << c.label;
+  }
+  widget_.reset();
+  EXPECT_TRUE(CalibrateWindows().empty()) << "the panel leaves its calibration window behind";
+  BlackboardController::SetCameraAvailableForTesting(false);
 }
 
 TEST_F(CorvaneWidgetTest, DownloadAddressCarriesTheRawTextUnlessItDoesNotParse) {

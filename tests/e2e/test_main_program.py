@@ -8,6 +8,7 @@ machine folders. Uses the fixed ports 7989 and 7991."""
 import argparse
 import glob
 import os
+import queue
 import shutil
 import signal
 import socket
@@ -130,8 +131,18 @@ class Installation:
         except FileNotFoundError:
             return []
 
+    def crash_reports(self):
+        """The program's crash reports, for the message of a failed start."""
+        text = ""
+        for path in sorted(glob.glob(os.path.join(self.program_folder(), "crash-*.txt"))):
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text += f.read()
+        return text
+
     def wait_ready(self, process):
-        return wait_until(lambda: READY_LINE in self.log() or process.poll() is not None) and process.poll() is None
+        # Generous: the sanitized program starts slowly on a loaded machine.
+        return (wait_until(lambda: READY_LINE in self.log() or process.poll() is not None, timeout=120)
+                and process.poll() is None)
 
     def close(self):
         for process in self.processes:
@@ -279,6 +290,8 @@ class MainProgramTest(unittest.TestCase):
         inst = self.install()
         folder = inst.program_folder()
         os.makedirs(folder, exist_ok=True)
+        # Not a first start: the crash lands in a program at rest, not in one building the guide.
+        open(os.path.join(folder, "first"), "w").close()
         with open(os.path.join(folder, "config.ini"), "w") as f:
             f.write("[GENERAL]\nPassword=conn-Secret-42\nap_pass=ApSecret77\n")
         process = self.start_ready(inst)
@@ -348,11 +361,15 @@ def dummy_links_namespaces(links):
 
 def scan_screen(env):
     """The bytes of the QR codes zbarimg reads from a screenshot of the whole display."""
-    shot = subprocess.run(["import", "-window", "root", "png:-"], env=env, capture_output=True, timeout=60)
-    if shot.returncode != 0:
+    # A helper that a loaded machine starves reads nothing this time; the callers poll again.
+    try:
+        shot = subprocess.run(["import", "-window", "root", "png:-"], env=env, capture_output=True, timeout=60)
+        if shot.returncode != 0:
+            return b""
+        found = subprocess.run(["zbarimg", "--quiet", "--raw", "-Sbinary", "png:-"], input=shot.stdout,
+                               capture_output=True, timeout=60)
+    except subprocess.TimeoutExpired:
         return b""
-    found = subprocess.run(["zbarimg", "--quiet", "--raw", "-Sbinary", "png:-"], input=shot.stdout,
-                           capture_output=True, timeout=60)
     return found.stdout
 
 
@@ -404,6 +421,255 @@ class MainWindowTest(unittest.TestCase):
                         f"screen shows {scan_screen(inst.env)!r}")
 
 
+# Where the phone page's Disconnect button is, from the window's top-left corner.
+DISCONNECT_BUTTON = (326, 470)
+
+
+def viewable_geometries(env, name="Corvane"):
+    """(top level, (x, y, width, height)) of each viewable window with this name: the program's
+    top-level windows are children of the root, its tray icon sits inside the tray host's window."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=env, capture_output=True, text=True).stdout
+    found = []
+    for line in tree.splitlines():
+        if f'"{name}":' not in line:
+            continue
+        info = subprocess.run(["xwininfo", "-id", line.split()[0]], env=env, capture_output=True, text=True).stdout
+        if "IsViewable" not in info:
+            continue
+        fields = dict(l.strip().split(":", 1) for l in info.splitlines() if ":" in l)
+        geometry = tuple(int(fields[k].strip()) for k in ("Absolute upper-left X", "Absolute upper-left Y",
+                                                          "Width", "Height"))
+        found.append((len(line) - len(line.lstrip()) <= 5, geometry))
+    return found
+
+
+def window_geometry(env):
+    """(x, y, width, height) of the program's viewable main window (the notices are narrower), or None."""
+    return next((g for top, g in viewable_geometries(env) if top and g[2] >= 540), None)
+
+
+def tray_icon_geometry(env):
+    """(x, y, width, height) of the program's icon in the tray host, or None."""
+    return next((g for top, g in viewable_geometries(env) if not top), None)
+
+
+def viewable_top_levels(env):
+    """The ids of the viewable children of the root window."""
+    tree = subprocess.run(["xwininfo", "-root", "-children"], env=env, capture_output=True, text=True).stdout
+    ids = []
+    for line in tree.splitlines():
+        line = line.strip()
+        if line.startswith("0x"):
+            info = subprocess.run(["xwininfo", "-id", line.split()[0]], env=env, capture_output=True,
+                                  text=True).stdout
+            if "IsViewable" in info:
+                ids.append(line.split()[0])
+    return ids
+
+
+def window_id_geometry(env, window_id):
+    """(x, y, width, height) of a viewable window by its id, or None."""
+    info = subprocess.run(["xwininfo", "-id", window_id], env=env, capture_output=True, text=True).stdout
+    if "IsViewable" not in info:
+        return None
+    fields = dict(l.strip().split(":", 1) for l in info.splitlines() if ":" in l)
+    return tuple(int(fields[k].strip()) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+def click(env, x, y, button=1):
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button)], env=env,
+                   check=True, timeout=30)
+
+
+def send_window_message(inst, message, wparam, lparam=0):
+    """Sends a window message to the main window's endpoint, as another program of the session does."""
+    endpoints = glob.glob(os.path.join(inst.env["XDG_RUNTIME_DIR"], "corvane-windows", "Qt5QWindowIcon.*"))
+    if len(endpoints) != 1:
+        raise AssertionError(f"main window endpoints: {endpoints}")
+    with socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM) as sender:
+        sender.sendto(struct.pack("<IQq", message, wparam, lparam), endpoints[0])
+
+
+def save_screenshot(env, name):
+    """Keeps a screenshot of the display in CORVANE_E2E_SHOTS (when set) for a person to look at."""
+    folder = os.environ.get("CORVANE_E2E_SHOTS")
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        subprocess.run(["import", "-window", "root", os.path.join(folder, name + ".png")], env=env, timeout=60)
+
+
+class PhoneSide:
+    """A phone simulator whose sockets and threads all live in the phone's namespace: `call` runs a
+    function of the phone there. The X display and the window endpoint are used from the caller's
+    side only (an X client in the phone's namespace can reach another display of the machine)."""
+
+    def __init__(self, net):
+        self.net = net
+        self.jobs = queue.Queue()
+        self.results = queue.Queue()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.jobs.put(None)
+        self.thread.join(60)
+        return False
+
+    def call(self, function, timeout=120):
+        self.jobs.put(function)
+        ok, value = self.results.get(timeout=timeout)
+        if not ok:
+            raise value
+        return value
+
+    def _run(self):
+        try:
+            self.net.enter_phone_side()
+            with PhoneSimulator(self.net.pc_ip, self.net.phone_ip) as phone:
+                for job in iter(self.jobs.get, None):
+                    try:
+                        self.results.put((True, job(phone)))
+                    except Exception as error:  # handed to the caller
+                        self.results.put((False, error))
+        except Exception as error:
+            self.results.put((False, error))
+
+
+def lock_notice(phone):
+    """The cmd (25 locked, 26 unlocked) of the next act 1 lock notice at the phone, or None."""
+    m = phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 1 and m.json.get("cmd") in (25, 26),
+                       timeout=20)
+    return m.json["cmd"] if m is not None else None
+
+
+class PhoneOnTheWindowTest(unittest.TestCase):
+    """A phone logged in to the program on the screen: the panel's phone page, its Disconnect button
+    and the session lock messages."""
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("namespaces need root")
+        for tool in ("import", "zbarimg", "xdotool", "xwininfo"):
+            if shutil.which(tool) is None:
+                self.skipTest(f"{tool} is not installed")
+
+    def test_phone_page_disconnect_and_session_lock(self):
+        inst = Installation()
+        self.addCleanup(inst.close)
+        os.makedirs(inst.program_folder(), exist_ok=True)
+        open(os.path.join(inst.program_folder(), "first"), "w").close()
+        with netns.NamespacePair(tag="cw") as net, PhoneSide(net) as side:
+            process = inst.start(prefix=net.pc_command([]))
+            self.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()})")
+            self.assertTrue(wait_until(lambda: scan_screen(inst.env).startswith(b"i"), timeout=60), "no QR code")
+            before = set(viewable_top_levels(inst.env))
+
+            login = side.call(lambda phone: phone.login())
+            self.assertIsNotNone(login, "no login answer")
+            self.assertEqual(login.json.get("result"), "1")
+            self.assertTrue(wait_until(lambda: scan_screen(inst.env) == b"", timeout=30),
+                            "the QR code stays on screen with a phone logged in")
+            self.assertTrue(wait_until(lambda: set(viewable_top_levels(inst.env)) - before, timeout=30),
+                            "no notice came up")
+            save_screenshot(inst.env, "phone-page")
+
+            # wParam 5 (a log-on) is no lock change: the next notice after 5 and 7 is the lock, after 5 and
+            # 8 the unlock (a 5 taken for either would show first).
+            for wparam, expected in ((7, 25), (8, 26)):
+                send_window_message(inst, 689, 5)
+                send_window_message(inst, 689, wparam)
+                self.assertEqual(side.call(lock_notice), expected, f"wParam {wparam}")
+
+            geometry = window_geometry(inst.env)
+            self.assertIsNotNone(geometry, "the main window is not viewable")
+            click(inst.env, geometry[0] + DISCONNECT_BUTTON[0], geometry[1] + DISCONNECT_BUTTON[1])
+            notice = side.call(lambda phone: phone.wait_for(
+                lambda m: m.json is not None and m.json.get("act") == 1 and m.json.get("cmd") == 23, timeout=20))
+            self.assertIsNotNone(notice, "no disconnect notice at the phone")
+            self.assertEqual(notice.json.get("code"), 2)
+            self.assertTrue(wait_until(lambda: scan_screen(inst.env).startswith(b"i"), timeout=30),
+                            "the QR code does not come back after Disconnect")
+            save_screenshot(inst.env, "after-disconnect")
+            self.assertIsNone(process.poll())
+
+
+class TrayTest(unittest.TestCase):
+    """The window's close button and the tray icon's menu, with a tray host (trayer) on the display."""
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("namespaces need root")
+        for tool in ("trayer", "xdotool", "xwininfo"):
+            if shutil.which(tool) is None:
+                self.skipTest(f"{tool} is not installed")
+
+    def test_close_hides_and_the_tray_menu_exit_ends_the_program(self):
+        inst = Installation()
+        self.addCleanup(inst.close)
+        tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "center", "--widthtype", "pixel",
+                                 "--width", "200", "--height", "32", "--SetDockType", "false"],
+                                env=inst.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (tray.kill(), tray.wait()))
+        self.assertTrue(wait_until(lambda: "trayer" in subprocess.run(
+            ["xwininfo", "-root", "-children"], env=inst.env, capture_output=True, text=True).stdout, timeout=30),
+            "no tray host")
+        os.makedirs(inst.program_folder(), exist_ok=True)
+        open(os.path.join(inst.program_folder(), "first"), "w").close()
+        process = inst.start(prefix=PRIVATE_NAMESPACES)
+        self.assertTrue(inst.wait_ready(process),
+                        f"not ready (exit code {process.poll()})\n{inst.crash_reports()}\n{inst.log()[-3000:]}")
+        geometry = wait_until(lambda: window_geometry(inst.env), timeout=30)
+        self.assertIsNotNone(geometry, "the window is not viewable")
+        self.assertTrue(wait_until(lambda: tray_icon_geometry(inst.env), timeout=30), "no tray icon")
+        save_screenshot(inst.env, "tray-window")
+        x, y, width, height = geometry
+        # The close button is the title bar's last, 48 pixels wide, inside the frame's one-pixel border.
+        click(inst.env, x + width - 1 - 24, y + 1 + 24)
+        self.assertTrue(wait_until(lambda: window_geometry(inst.env) is None, timeout=30), "close did not hide")
+        self.assertIsNone(process.poll(), "close ended the program")
+        save_screenshot(inst.env, "tray-hidden")
+        icon = tray_icon_geometry(inst.env)
+        self.assertIsNotNone(icon, "the tray icon went with the window")
+        before = set(viewable_top_levels(inst.env))
+        # A click that a loaded machine delivers before the menu took the pointer is lost: a few
+        # bounded tries, each waiting for its effect.
+        for _ in range(3):
+            click(inst.env, icon[0] + icon[2] // 2, icon[1] + icon[3] // 2, button=3)
+            menu = wait_until(lambda: set(viewable_top_levels(inst.env)) - before, timeout=30)
+            self.assertTrue(menu, "no tray menu")
+            save_screenshot(inst.env, "tray-menu")
+            geometry = window_id_geometry(inst.env, sorted(menu)[0])
+            if geometry is None:
+                continue
+            # The menu's second (lower) entry is Exit.
+            x, y, width, height = geometry
+            click(inst.env, x + width // 2, y + height * 3 // 4)
+            if wait_until(lambda: process.poll() is not None, timeout=30):
+                break
+        self.assertEqual(process.wait(timeout=60), 0)
+        self.assertEqual([line for line in inst.service_lines() if not line.startswith("started")], ["00 FF"])
+
+
+PRIVATE_X11_FLAG = "CORVANE_E2E_PRIVATE_X11"
+
+
+def rerun_with_private_x11_sockets(script):
+    """As root, runs `script` again with this command line in a mount namespace of its own, whose
+    /tmp/.X11-unix is a fresh folder: the X server's socket there cannot be removed or taken over by
+    the X servers of other tests on the machine (one in a PID namespace of its own takes the live
+    pids in the display lock files for dead ones and replaces their sockets). Every X client of the
+    test, the program in its namespaces included, sees that folder. None when nothing was run."""
+    if os.geteuid() != 0 or os.environ.get(PRIVATE_X11_FLAG) or shutil.which("unshare") is None:
+        return None
+    env = dict(os.environ, **{PRIVATE_X11_FLAG: "1"})
+    return subprocess.run(["unshare", "--mount", "sh", "-c",
+                           'mkdir -p /tmp/.X11-unix && mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && exec "$0" "$@"',
+                           sys.executable, os.path.abspath(script), *sys.argv[1:]], env=env).returncode
+
+
 def main():
     global PROGRAM, SERVICE, REAL_SERVICE, DISPLAY
     parser = argparse.ArgumentParser()
@@ -420,6 +686,9 @@ def main():
     if os.environ.get("CORVANE_MAIN_PROGRAM_TEST_DISPLAY"):
         DISPLAY = os.environ["CORVANE_MAIN_PROGRAM_TEST_DISPLAY"]
         return run_tests(rest)
+    code = rerun_with_private_x11_sockets(__file__)
+    if code is not None:
+        return code
     # The X server stays outside the PID namespace below: a server inside would take the pids in the
     # display lock files for dead ones and take over the displays of other tests on the machine.
     xvfb, DISPLAY = xvfb_server.start_xvfb("1280x800")

@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""End-to-end: the main window of the program Corvane started for real on its own Xvfb, with the
+installations, the fake elevated service and the screen helpers of test_main_program.py: the
+first-run guide, the QR code with a download address and with a panel's board address, and a
+start-up without a reachable X display. As root the whole run happens in a
+PID namespace of its own."""
+
+import argparse
+import glob
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import threading
+import unittest
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes"))
+
+import netns  # noqa: E402
+import test_main_program as base  # noqa: E402
+from test_main_program import (Installation, PhoneSide, click, dummy_links_namespaces, packed,  # noqa: E402
+                               save_screenshot, scan_screen, viewable_top_levels, wait_until, window_geometry,
+                               window_id_geometry)
+
+GUIDE_SHOWN = "first-run guide shown at the first start"
+
+
+class FirstRunGuideTest(unittest.TestCase):
+    """The guide comes up over a hidden window on the first start only, after the servers opened."""
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("namespaces need root")
+        for tool in ("import", "zbarimg", "xwininfo"):
+            if shutil.which(tool) is None:
+                self.skipTest(f"{tool} is not installed")
+
+    def test_the_guide_comes_on_the_first_start_only(self):
+        inst = Installation()
+        self.addCleanup(inst.close)
+        with netns.NamespacePair(tag="cg") as net, PhoneSide(net) as side:
+            # No "first" marker: the first start.
+            process = inst.start(prefix=net.pc_command([]))
+            self.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()})")
+            self.assertTrue(wait_until(lambda: GUIDE_SHOWN in inst.log(), timeout=60), "no guide on the first start")
+            self.assertTrue(wait_until(lambda: viewable_top_levels(inst.env), timeout=30), "the guide is not on screen")
+            save_screenshot(inst.env, "first-run-guide")
+            # Only the guide's first page is on screen: its app download code, not the window's code.
+            self.assertTrue(wait_until(lambda: b"type=download" in scan_screen(inst.env), timeout=60),
+                            f"the guide's download code is not on screen: {scan_screen(inst.env)!r}")
+            self.assertFalse(scan_screen(inst.env).startswith(b"i"), "the window shows beside the guide")
+            # The servers are open while the guide is up: a phone logs in.
+            login = side.call(lambda phone: phone.login())
+            self.assertIsNotNone(login, "no login answer while the guide is up")
+            self.assertEqual(login.json.get("result"), "1")
+            process.send_signal(signal.SIGTERM)
+            self.assertEqual(process.wait(timeout=60), 0)
+
+        self.assertTrue(os.path.exists(os.path.join(inst.program_folder(), "first")), "no marker after the first start")
+        second = inst.start(prefix=base.dummy_links_namespaces(["192.0.2.10/24"]))
+        self.assertTrue(inst.wait_ready(second), f"not ready (exit code {second.poll()})")
+        shown = wait_until(lambda: scan_screen(inst.env).startswith(b"i"), timeout=60)
+        save_screenshot(inst.env, "second-start")
+        self.assertTrue(shown, "the window with its QR code is not shown on the second start")
+        self.assertEqual(inst.log().count(GUIDE_SHOWN), 1, "the guide came again")
+
+
+def guid_suffix(inst):
+    for line in inst.log().splitlines():
+        if "load guid:" in line:
+            return line.split("load guid:")[1].strip()[-4:].encode()
+    return None
+
+
+class FakeMcu:
+    """tests/fakes/fake_mcu.py on the installation's MCU socket, answering the board check with
+    `model` and the address request with `address`, as a panel's MCU does."""
+
+    def __init__(self, inst, model, address):
+        folder = os.path.join(inst.env["XDG_RUNTIME_DIR"], "corvane-pipes")
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes", "fake_mcu.py")
+        self.process = subprocess.Popen([sys.executable, script, os.path.join(folder, "mcu")], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True, bufsize=1)
+        self.ready = threading.Event()
+        self.answers = {"RECV fb340c": f"packet 34 0d {model.encode().hex()}",
+                        "RECV fb3410": f"packet 34 11 {address.encode().hex()}"}
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        for line in self.process.stdout:
+            line = line.strip()
+            if line == "READY":
+                self.ready.set()
+            for prefix, answer in self.answers.items():
+                if line.startswith(prefix):
+                    self.process.stdin.write(answer + "\n")
+                    self.process.stdin.flush()
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=60)
+
+
+def decoded_url_text(scanned, address):
+    """The raw text in the "qr" parameter of a code that holds the download address, or None."""
+    text = scanned.decode(errors="replace")
+    if not text.startswith(address + "?"):
+        return None
+    values = urllib.parse.parse_qs(urllib.parse.urlsplit(text).query).get("qr")
+    return values[0].encode() if values else None
+
+
+class CodeOnScreenTest(unittest.TestCase):
+    """What the main window's QR code holds with a download address and with a panel's board."""
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("namespaces need root")
+        for tool in ("import", "zbarimg", "xdotool", "xwininfo"):
+            if shutil.which(tool) is None:
+                self.skipTest(f"{tool} is not installed")
+
+    def start(self, download_url=None, before_start=None):
+        inst = Installation()
+        self.addCleanup(inst.close)
+        os.makedirs(inst.program_folder(), exist_ok=True)
+        open(os.path.join(inst.program_folder(), "first"), "w").close()
+        if download_url is not None:
+            with open(os.path.join(inst.bin, "corvane", "config.ini"), "a") as f:
+                f.write(f"DownloadURL={download_url}\n")
+        if before_start:
+            before_start(inst)
+        process = inst.start(prefix=dummy_links_namespaces(["192.0.2.10/24"]))
+        self.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()})")
+        self.assertTrue(wait_until(lambda: guid_suffix(inst), timeout=30), "no guid in the log")
+        return inst, process
+
+    def raw(self, inst, *addresses):
+        return b"i" + packed(*addresses) + b"\nu" + guid_suffix(inst) + b"\n"
+
+    def test_a_download_address_carries_the_raw_text_until_the_menu_asks_for_the_raw_form(self):
+        address = "http://example.invalid/app"
+        inst, process = self.start(download_url=address)
+        raw = self.raw(inst, "192.0.2.10")
+        self.assertTrue(wait_until(lambda: decoded_url_text(scan_screen(inst.env), address) == raw, timeout=60),
+                        f"screen shows {scan_screen(inst.env)!r}")
+        save_screenshot(inst.env, "download-address-code")
+
+        geometry = window_geometry(inst.env)
+        self.assertIsNotNone(geometry, "the main window is not viewable")
+        x, y, width, _ = geometry
+        before = set(viewable_top_levels(inst.env))
+        # The menu button is the third from the right of the title bar's 48-pixel buttons.
+        click(inst.env, x + width - 1 - 2 * 48 - 24, y + 1 + 24)
+        menu = wait_until(lambda: set(viewable_top_levels(inst.env)) - before, timeout=30)
+        self.assertTrue(menu, "no menu")
+        save_screenshot(inst.env, "download-address-menu")
+        menu_geometry = window_id_geometry(inst.env, sorted(menu)[0])
+        self.assertIsNotNone(menu_geometry)
+        # Its last visible entry switches to the raw form.
+        mx, my, mwidth, mheight = menu_geometry
+        click(inst.env, mx + mwidth // 2, my + mheight * 7 // 8)
+        self.assertTrue(wait_until(lambda: scan_screen(inst.env) == raw, timeout=60),
+                        f"screen shows {scan_screen(inst.env)!r}, expected {raw!r}")
+        save_screenshot(inst.env, "download-address-raw")
+        self.assertIsNone(process.poll())
+
+    def test_a_download_address_that_does_not_parse_gives_the_raw_text(self):
+        inst, _ = self.start(download_url="http://exa mple.invalid/%zz")
+        raw = self.raw(inst, "192.0.2.10")
+        self.assertTrue(wait_until(lambda: scan_screen(inst.env) == raw, timeout=60),
+                        f"screen shows {scan_screen(inst.env)!r}, expected {raw!r}")
+        self.assertIn("the download address does not parse", inst.log())
+
+    def test_the_board_address_of_a_panel_comes_first(self):
+        mcus = []
+
+        def start_mcu(inst):
+            mcu = FakeMcu(inst, "NLTQ572_2G_410", "192.0.2.1")
+            mcus.append(mcu)
+            self.addCleanup(mcu.close)
+            self.assertTrue(mcu.ready.wait(30), "the fake MCU did not start")
+
+        inst, _ = self.start(before_start=start_mcu)
+        raw = self.raw(inst, "192.0.2.1", "192.0.2.10")
+        self.assertTrue(wait_until(lambda: scan_screen(inst.env) == raw, timeout=60),
+                        f"screen shows {scan_screen(inst.env)!r}, expected {raw!r}")
+        save_screenshot(inst.env, "board-address-code")
+
+
+class MissingDisplayTest(unittest.TestCase):
+    def test_an_unreachable_display_ends_start_up_with_a_log_line(self):
+        cases = (("no such display", ":4711"), ("no display set", ""))
+        for name, display in cases:
+            with self.subTest(name):
+                inst = Installation()
+                self.addCleanup(inst.close)
+                inst.env["DISPLAY"] = display
+                process = inst.start()
+                self.assertEqual(process.wait(timeout=120), 1)
+                log = inst.log()
+                self.assertIn("Corvane needs a desktop session", log)
+                # It ended before anything started: no service, no crash report.
+                self.assertNotIn("start service", log)
+                self.assertEqual(inst.service_lines(), [])
+                self.assertEqual(glob.glob(os.path.join(inst.program_folder(), "crash-*.txt")), [])
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--service", required=True)
+    parser.add_argument("--real-service", required=True)
+    args, rest = parser.parse_known_args()
+    base.PROGRAM, base.SERVICE = os.path.abspath(args.program), os.path.abspath(args.service)
+    base.REAL_SERVICE = os.path.abspath(args.real_service)
+    if shutil.which("Xvfb") is None:
+        print("SKIP: Xvfb is not installed")
+        return 77
+    if os.environ.get("CORVANE_MAIN_WINDOW_TEST_DISPLAY"):
+        base.DISPLAY = os.environ["CORVANE_MAIN_WINDOW_TEST_DISPLAY"]
+        return base.run_tests(rest)
+    code = base.rerun_with_private_x11_sockets(__file__)
+    if code is not None:
+        return code
+    # The X server stays outside the PID namespace (see test_main_program.py).
+    xvfb, base.DISPLAY = base.xvfb_server.start_xvfb("1280x800")
+    try:
+        if os.geteuid() != 0:
+            return base.run_tests(rest)
+        env = dict(os.environ, CORVANE_MAIN_WINDOW_TEST_DISPLAY=base.DISPLAY)
+        return subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "bash", "-c",
+                               '"$@" & wait $!', "bash", sys.executable, os.path.abspath(__file__), *sys.argv[1:]],
+                              env=env).returncode
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
