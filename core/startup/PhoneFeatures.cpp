@@ -8,6 +8,7 @@
 #include "core/notify/NotificationCenter.h"
 #include "core/notify/NotificationNames.h"
 #include "core/notify/Singleton.h"
+#include "media/AirPlayController.h"
 #include "media/ZLMirrorActionProcessor.h"
 #include "media/ZLRecorderActionProcessor.h"
 #include "phone/client/ClientProtocolHandler.h"
@@ -113,6 +114,8 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry) {
   NetworkController* network = Singleton<NetworkController>::Instance();
   network->AttachFileServer([] { return fileServer->Init(1); });
   network->AttachLocalCommandPort(localCommands);
+  // The AirPlay receiver tells the phone through the AirPlay handler's link.
+  Singleton<AirPlayController>::Instance()->UseNotices(Singleton<AirPlayProtocolHandler>::Instance()->Notices());
   CLOG(INFO) << "phone features joined";
   return true;
 }
