@@ -455,7 +455,9 @@ class AirPlayTest(unittest.TestCase):
         self.assertIsNone(HOST.poll())
 
     def test_7_one_service_at_a_time(self):
+        # An iOS 11 or later phone that enabled AirPlay stays accepted after disabling it.
         self.phone.send_json({"act": 13, "cmd": 1, "ios_major_version": 12})
+        self.phone.send_json({"act": 13, "cmd": 2})
         self.settle(2)
         cases = [
             # (operation, name, accepted, phone told cmd 22)
@@ -477,6 +479,22 @@ class AirPlayTest(unittest.TestCase):
                     self.sender.mirror_data(b"\x01", handle=reply["handle"], type=2)
                 got = self.phone.wait_for(is_act(13, 22), timeout=20 if told else 2)
                 self.assertEqual(told, got is not None)
+
+    def test_7b_the_close_button_ends_the_connection(self):
+        created = self.sender.create("G")
+        self.assertTrue(created["ok"])
+        g = created["handle"]
+        self.assertTrue(self.sender.mirror_open(handle=g)["ok"])
+        self.stream_until("landscape", g, landscape_layout())
+        self.settle()
+        subprocess.run(NET.pc_command(["env", "DISPLAY=" + XVFB.display, "xdotool", "mousemove", "40", "1160",
+                                       "click", "1"]), check=True, timeout=60)
+        self.assertIsNotNone(self.phone.wait_for(is_act(13, 21), timeout=30))
+        self.assertIn("close_connection G", self.sender.calls())
+        self.phone.send_json({"act": 13, "cmd": 3})
+        self.assertIsNotNone(self.phone.wait_for(status_is(False), timeout=20))
+        self.sender.mirror_close(handle=g)
+        self.assertTrue(self.sender.destroy(handle=g)["ok"])
 
     def test_8_library_log_levels(self):
         for level in (0, 7, 5, 6):
@@ -506,7 +524,7 @@ def main():
     parser.add_argument("--shots", help="keep the screenshots in this folder")
     args, rest = parser.parse_known_args()
     netns.require_root()
-    for tool in ("ffmpeg", "import", "convert", "Xvfb"):
+    for tool in ("ffmpeg", "import", "convert", "Xvfb", "xdotool"):
         if shutil.which(tool) is None:
             print(f"SKIPPED: {tool} is not installed")
             return 77
