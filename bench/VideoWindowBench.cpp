@@ -44,13 +44,17 @@ void UseRenderer(const benchmark::State& state) {
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, kRenderers[state.range(0)]);
 }
 
-void DisplayYUVFrame(benchmark::State& state) {
+// Opens the video window on the benchmark's renderer; false, the benchmark skipped, when it fails.
+bool OpenOnRenderer(benchmark::State& state, SDLMediaDisplay& display) {
   UseRenderer(state);
+  if (display.OpenWindow()) return true;
+  state.SkipWithError("no video window");
+  return false;
+}
+
+void DisplayYUVFrame(benchmark::State& state) {
   SDLMediaDisplay display;
-  if (!display.OpenWindow()) {
-    state.SkipWithError("no video window");
-    return;
-  }
+  if (!OpenOnRenderer(state, display)) return;
   const Frame1080 frame;
   for (auto _ : state) {
     frame.ShowOn(display);
@@ -60,12 +64,8 @@ void DisplayYUVFrame(benchmark::State& state) {
 }
 
 void PushToPresent(benchmark::State& state) {
-  UseRenderer(state);
   SDLMediaDisplay display;
-  if (!display.OpenWindow()) {
-    state.SkipWithError("no video window");
-    return;
-  }
+  if (!OpenOnRenderer(state, display)) return;
   const Frame1080 frame;
   for (auto _ : state) {
     frame.ShowOn(display);
@@ -106,13 +106,9 @@ void BareSdlPresent(benchmark::State& state) {
 }
 
 void SkippedFrames(benchmark::State& state) {
-  UseRenderer(state);
   const int fps = static_cast<int>(state.range(1));
   SDLMediaDisplay display;
-  if (!display.OpenWindow()) {
-    state.SkipWithError("no video window");
-    return;
-  }
+  if (!OpenOnRenderer(state, display)) return;
   const Frame1080 frame;
   const uint64_t before = display.SkippedFrames();
   int pushed = 0;

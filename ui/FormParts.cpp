@@ -1,5 +1,7 @@
 #include "ui/FormParts.h"
 
+#include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,10 +26,31 @@ QLabel* MakeFormText(const QString& objectName, const QString& text, QWidget* pa
   return label;
 }
 
+QLabel* MakeWrappedFormText(const QString& objectName, const QString& text, QWidget* parent) {
+  QLabel* label = MakeFormText(objectName, text, parent);
+  label->setWordWrap(true);
+  return label;
+}
+
 QPushButton* MakeFormButton(const QString& objectName, const QString& text, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(objectName);
   button->setMinimumSize(88, 24);
   button->setProperty("stylesheet", 1);
   return button;
+}
+
+QPushButton* AddFailureLinesAndOk(QVBoxLayout* layout, const char* context, const char* const (&lines)[3],
+                                  FormTextMaker makeText) {
+  QWidget* inner = layout->parentWidget();
+  const char* names[] = {"labelErrorTip", "labelFirst", "labelSecond"};
+  for (int i = 0; i < 3; ++i) {
+    layout->addWidget(makeText(names[i], QCoreApplication::translate(context, lines[i]), inner));
+  }
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  QPushButton* ok = MakeFormButton("okButton", QCoreApplication::translate(context, "OK"), inner);
+  buttons->addWidget(ok);
+  layout->addLayout(buttons);
+  return ok;
 }

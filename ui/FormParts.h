@@ -16,5 +16,14 @@ QVBoxLayout* AddDarkPanel(QWidget* form, const QMargins& margins);
 // The body text: light grey, 14 px, shown as plain text.
 QLabel* MakeFormText(const QString& objectName, const QString& text, QWidget* parent);
 
+// The same, word-wrapped.
+QLabel* MakeWrappedFormText(const QString& objectName, const QString& text, QWidget* parent);
+
+// The three lines of a hotspot failure (labelErrorTip, labelFirst, labelSecond, translated in
+// `context`), each made by `makeText`, then a right-aligned OK button (okButton), which it returns.
+using FormTextMaker = QLabel* (*)(const QString& objectName, const QString& text, QWidget* parent);
+QPushButton* AddFailureLinesAndOk(QVBoxLayout* layout, const char* context, const char* const (&lines)[3],
+                                  FormTextMaker makeText);
+
 // A push button in the normal look of the global style sheet, at least 88 x 24.
 QPushButton* MakeFormButton(const QString& objectName, const QString& text, QWidget* parent);

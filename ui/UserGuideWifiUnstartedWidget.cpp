@@ -1,7 +1,6 @@
 #include "ui/UserGuideWifiUnstartedWidget.h"
 
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,14 +16,8 @@ UserGuideWifiUnstartedWidget::UserGuideWifiUnstartedWidget(QWidget* parent) : QW
   QWidget* inner = layout->parentWidget();
   layout->addWidget(MakeGuideTitle("labelTitle", QCoreApplication::translate(context, "Failed to Start Hotspot"), inner));
   const char* lines[] = {"Your wireless adapter is unstarted. Please confirm:", "1. Wireless adapter and NIC driver have been installed;", "2. Wireless adapter has been started."};
-  const char* names[] = {"labelErrorTip", "labelFirst", "labelSecond"};
-  for (int i = 0; i < 3; ++i) {
-    layout->addWidget(MakeGuideText(names[i], QCoreApplication::translate(context, lines[i]), inner));
-  }
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  QPushButton* ok = MakeFormButton("okButton", QCoreApplication::translate(context, "OK"), inner);
-  buttons->addWidget(ok);
-  layout->addLayout(buttons);
+  QPushButton* ok = AddFailureLinesAndOk(layout, context, lines, [](const QString& name, const QString& text, QWidget* parent) {
+    return MakeGuideText(name, text, parent);
+  });
   connect(ok, &QPushButton::released, this, &UserGuideWifiUnstartedWidget::cancleClicked);
 }

@@ -1,7 +1,6 @@
 #include "ui/UserGuideWifiUnsupportedWidget.h"
 
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,14 +16,8 @@ UserGuideWifiUnsupportedWidget::UserGuideWifiUnsupportedWidget(QWidget* parent) 
   QWidget* inner = layout->parentWidget();
   layout->addWidget(MakeGuideTitle("labelTitle", QCoreApplication::translate(context, "Failed to Start Hotspot"), inner));
   const char* lines[] = {"Your NIC driver unable to start hotspot. Please:", "1. Install NIC driver that support AP mode;", "2. Plug a usb wifi adapter into your computer."};
-  const char* names[] = {"labelErrorTip", "labelFirst", "labelSecond"};
-  for (int i = 0; i < 3; ++i) {
-    layout->addWidget(MakeGuideText(names[i], QCoreApplication::translate(context, lines[i]), inner));
-  }
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  QPushButton* ok = MakeFormButton("okButton", QCoreApplication::translate(context, "OK"), inner);
-  buttons->addWidget(ok);
-  layout->addLayout(buttons);
+  QPushButton* ok = AddFailureLinesAndOk(layout, context, lines, [](const QString& name, const QString& text, QWidget* parent) {
+    return MakeGuideText(name, text, parent);
+  });
   connect(ok, &QPushButton::released, this, &UserGuideWifiUnsupportedWidget::cancleClicked);
 }

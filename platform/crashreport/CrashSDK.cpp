@@ -232,9 +232,24 @@ bool InitSDK(const wchar_t* dumpFolder, CrashReportParams params, CrashLogTextCa
     g_installed = false;
     return false;
   }
+  // A fatal signal sent to the whole process (kill) may land on any thread that does not block it; on
+  // the reporter the handler would wait for its own answer. The reporter starts with them blocked (a
+  // fault of its own still ends the process, only without a report).
+  sigset_t fatal;
+  sigset_t previous;
+  sigemptyset(&fatal);
+  for (int signal : kSignals) {
+    sigaddset(&fatal, signal);
+  }
+  ::pthread_sigmask(SIG_BLOCK, &fatal, &previous);
+  bool started = true;
   try {
     std::thread(ReporterLoop).detach();
   } catch (const std::exception&) {
+    started = false;
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (!started) {
     g_installed = false;
     return false;
   }

@@ -6,48 +6,28 @@
 
 #include <memory>
 
+#include "platform/desktop/X11Query.h"
 #include "platform/log/Log.h"
 
 namespace platform::desktop {
 
 namespace {
 
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
-
-DisplayPtr OpenDisplay() {
-  DisplayPtr display(XOpenDisplay(nullptr));
-  if (!display) CLOG(WARNING) << "no X display";
-  return display;
-}
-
-bool HasClass(Display* display, Window window, const std::string& className) {
-  XClassHint hint{};
-  if (!XGetClassHint(display, window, &hint)) return false;
-  bool match = hint.res_class && className == hint.res_class;
-  if (hint.res_name) XFree(hint.res_name);
-  if (hint.res_class) XFree(hint.res_class);
-  return match;
-}
+using x11::Children;
+using x11::DisplayPtr;
+using x11::HasClass;
+using x11::OpenDisplay;
 
 // The first window of that class below `parent`, searching `depth` levels down.
 Window FindBelow(Display* display, Window parent, const std::string& className, int depth) {
-  Window root = 0;
-  Window up = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
-  Window found = 0;
-  for (unsigned int i = 0; i < count && !found; ++i) {
-    if (HasClass(display, children[i], className)) found = children[i];
+  const std::vector<Window> children = Children(display, parent);
+  for (Window child : children) {
+    if (HasClass(display, child, className)) return child;
   }
-  for (unsigned int i = 0; i < count && !found && depth > 1; ++i) {
-    found = FindBelow(display, children[i], className, depth - 1);
+  for (std::size_t i = 0; i < children.size() && depth > 1; ++i) {
+    if (Window found = FindBelow(display, children[i], className, depth - 1)) return found;
   }
-  if (children) XFree(children);
-  return found;
+  return 0;
 }
 
 // Top-level windows may sit one level down, inside the window manager's frame.

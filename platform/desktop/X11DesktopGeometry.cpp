@@ -6,37 +6,16 @@
 #include <vector>
 
 #include "platform/desktop/X11Desktop.h"
+#include "platform/desktop/X11Query.h"
 #include "platform/log/Log.h"
 
 namespace platform::desktop {
 
 namespace {
 
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
-
-std::vector<Window> Children(Display* display, Window parent) {
-  Window root = 0;
-  Window up = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  std::vector<Window> result;
-  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return result;
-  result.assign(children, children + count);
-  if (children) XFree(children);
-  return result;
-}
-
-bool HasClass(Display* display, Window window, const std::string& className) {
-  XClassHint hint{};
-  if (!XGetClassHint(display, window, &hint)) return false;
-  bool match = hint.res_class && className == hint.res_class;
-  if (hint.res_name) XFree(hint.res_name);
-  if (hint.res_class) XFree(hint.res_class);
-  return match;
-}
+using x11::Children;
+using x11::DisplayPtr;
+using x11::HasClass;
 
 // The root's children and, inside a window manager's frames, their children: every window that
 // can be a client's top-level window, top of the stack first as Win32 enumerates them.
@@ -57,11 +36,8 @@ int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 WindowHandle X11Desktop::FindNextTopLevelWindow(WindowHandle after, const std::string& className) {
-  DisplayPtr display(XOpenDisplay(nullptr));
-  if (!display) {
-    CLOG(WARNING) << "no X display";
-    return 0;
-  }
+  DisplayPtr display = x11::OpenDisplay();
+  if (!display) return 0;
   auto previous = XSetErrorHandler(IgnoreErrors);
   bool passed = after == 0;
   WindowHandle found = 0;

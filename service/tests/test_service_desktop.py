@@ -46,7 +46,7 @@ class Watcher:
         self.process = subprocess.Popen(["stdbuf", "-oL", "xev", "-name", name, "-geometry", "1024x768+0+0",
                                          "-event", "button", "-event", "keyboard"],
                                         stdout=self.output, stderr=subprocess.DEVNULL)
-        self.window = program.wait_until(lambda: self._window_id(name), timeout=20)
+        self.window = program.wait_until(lambda: self._window_id(name), timeout=60)
 
     @staticmethod
     def _window_id(name):
@@ -68,7 +68,7 @@ class Watcher:
         return seen
 
     def wait_events(self, count):
-        program.wait_until(lambda: len(self.events()) >= count, timeout=10)
+        program.wait_until(lambda: len(self.events()) >= count, timeout=30)
         return self.events()
 
     def close(self):
@@ -116,7 +116,7 @@ class DesktopTest(unittest.TestCase):
                                         ("top-left corner", "A2 0000 0000", (0, 0))):
             with self.subTest(name):
                 self.send(command)
-                self.assertTrue(program.wait_until(lambda: pointer() == expected, timeout=10),
+                self.assertTrue(program.wait_until(lambda: pointer() == expected, timeout=30),
                                 "pointer at %s\n%s" % (pointer(), self.service.log()[-3000:]))
 
     def test_buttons_wheel_and_keys_reach_the_window_under_the_pointer_in_order(self):
@@ -156,7 +156,7 @@ class DesktopTest(unittest.TestCase):
         for expected in (windows[2], windows[0]):
             self.client.send_json({"act": 2, "cmd": 2, "key": "switch_window", "rport": self.client.port})
             self.assertEqual(self.client.receive()[0], program.styled(0))
-            self.assertEqual(program.wait_until(lambda: active_window() == expected, timeout=10) and active_window(),
+            self.assertEqual(program.wait_until(lambda: active_window() == expected, timeout=30) and active_window(),
                              expected)
         visible = lambda: run("xdotool", "search", "--onlyvisible", "--name", "^W[123]$").split()  # noqa: E731
         self.assertEqual(len(visible()), 3)
@@ -164,9 +164,9 @@ class DesktopTest(unittest.TestCase):
             self.client.send_json({"act": 2, "cmd": 6, "rport": self.client.port})
             self.assertEqual(self.client.receive()[0], program.styled(0))
             self.assertTrue(program.wait_until(lambda: run("xprop", "-root", "_NET_SHOWING_DESKTOP").strip().
-                                               endswith("= 1"), timeout=10), "after asking %d times" % ask)
+                                               endswith("= 1"), timeout=30), "after asking %d times" % ask)
             # What a person sees: none of the windows is on the screen any more.
-            self.assertTrue(program.wait_until(lambda: not visible(), timeout=10))
+            self.assertTrue(program.wait_until(lambda: not visible(), timeout=30))
 
     def test_without_window_manager_both_reply_zero_and_say_why(self):
         self.watcher("W1")

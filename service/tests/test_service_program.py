@@ -17,25 +17,15 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from service_test_support import run_in_own_namespaces, styled, wait_until  # noqa: E402
+
 SERVICE = None
 PORT = 7989
 NOBODY = 65534
 SHUTDOWN_LINES = [">> EndCommandProcessThread finished.", ">> UnInitWiFi finished.", ">> UpdateCheckEnd finished.",
                   ">> UnInit UserAnalytics finished.", ">> CommandProcessThread joined."]
-
-
-def styled(code):
-    return "{\n   \"code\" : %d\n}\n" % code
-
-
-def wait_until(predicate, timeout=20.0, step=0.05):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return predicate()
 
 
 class Client:
@@ -207,16 +197,7 @@ def main():
     parser.add_argument("--service", required=True)
     args, rest = parser.parse_known_args()
     SERVICE = os.path.abspath(args.service)
-    if os.geteuid() != 0:
-        print("SKIP: needs root for a network and PID namespace of its own")
-        return 77
-    if os.environ.get("CORVANE_SERVICE_TEST_NAMESPACE") != "1":
-        env = dict(os.environ, CORVANE_SERVICE_TEST_NAMESPACE="1")
-        return subprocess.run(["unshare", "--net", "--pid", "--fork", "--mount-proc", sys.executable,
-                               os.path.abspath(__file__), *sys.argv[1:]], env=env).returncode
-    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
-    program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
-    return 0 if program.result.wasSuccessful() else 1
+    return run_in_own_namespaces(__file__, rest)
 
 
 if __name__ == "__main__":

@@ -286,9 +286,14 @@ class MainProgramTest(unittest.TestCase):
         self.assertEqual(len(reports), 1)
         with open(reports[0], encoding="utf-8", errors="replace") as f:
             report = f.read()
-        for field in ("AppKey: ", "AppVersion: ", "DeviceId: ", "Signal: SIGSEGV 11", "Backtrace:",
-                      "Log:\n", "Application version: "):
+        for field in ("AppKey: ", "AppVersion: ", "DeviceId: ", "Signal: SIGSEGV 11", "Backtrace:", "Log:\n"):
             self.assertIn(field, report)
+        # The log part is the tail of the program's own log (its last 10 KiB, so the first lines may be
+        # cut off when start-up logged much): it ends as the log file ends.
+        logged = report.split("Log:\n", 1)[1].strip()
+        self.assertNotEqual(logged, "(no log text)")
+        last_line = inst.log().strip().splitlines()[-1]
+        self.assertIn(last_line, logged)
         self.assertNotIn("conn-Secret-42", report)
         self.assertNotIn("ApSecret77", report)
 

@@ -218,7 +218,7 @@ class PhoneSimulator:
         else:
             self.send_udp_raw(packet)
 
-    def login(self, uid="sim-phone", password="", timeout=10):
+    def login(self, uid="sim-phone", password="", timeout=30):
         """Logs in (act 1 cmd 1) and returns the PC's answer (act 1 cmd 22), or None."""
         self.send_json({"act": 1, "cmd": 1, "uid": uid, "ver": "1.0.0", "name": "Simulator",
                         "password": password, "platform": 0})

@@ -23,7 +23,7 @@ class CompositeManager {
   static bool Installed() { return ::access(kProgram, X_OK) == 0; }
 
   // False when the program could not be started or did not take the screen's compositing
-  // selection within 10 s.
+  // selection within 60 s (a loaded machine starts it slowly).
   bool Start() {
     const char* argv[] = {kProgram, nullptr};
     if (::posix_spawn(&pid_, kProgram, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
@@ -37,7 +37,7 @@ class CompositeManager {
     const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
     const Atom selection = XInternAtom(display, name.c_str(), False);
     bool running = false;
-    for (int i = 0; i < 200 && !running; ++i) {
+    for (int i = 0; i < 1200 && !running; ++i) {
       running = XGetSelectionOwner(display, selection) != 0;
       if (!running) {
         ::poll(nullptr, 0, 50);

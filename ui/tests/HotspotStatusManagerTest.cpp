@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -79,14 +80,16 @@ struct SeenBox {
   std::vector<QString> labels;
 };
 
-// Looks for the modal box every 20 ms (for at most 20 s) and answers the first one seen.
+// Looks for the modal box every 20 ms (for at most 120 s) and answers the first one seen. Arm it
+// before anything that may open the box: a wait that runs the event loop would otherwise enter the
+// box's own loop with nobody there to answer it.
 void AnswerNextBox(SeenBox& seen, const QString& button) {
   auto* poll = new QTimer;
-  auto tries = std::make_shared<int>(0);
-  QObject::connect(poll, &QTimer::timeout, [poll, tries, &seen, button] {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  QObject::connect(poll, &QTimer::timeout, [poll, deadline, &seen, button] {
     QWidget* box = QApplication::activeModalWidget();
     if (box == nullptr) {
-      if (++*tries > 1000) {
+      if (std::chrono::steady_clock::now() > deadline) {
         poll->deleteLater();
         poll->stop();
       }
@@ -219,14 +222,13 @@ TEST_P(FailureDialogTest, TheFailureShowsItsDialog) {
   manager.BindHotspotSwitch(switch_, label_, false);
   StatusRecorder recorder(*controller_);
   SeenBox seen;
+  AnswerNextBox(seen, GetParam().button);
   if (GetParam().windowsVersion == "10.0") {
     // Wavemast's path: the failure itself is reported as the controller would.
-    AnswerNextBox(seen, GetParam().button);
     emit manager.startupWifiFailed(GetParam().status);
   } else {
     QTimer::singleShot(0, [&] { switch_->setChecked(true); });
-    ASSERT_TRUE(recorder.WaitFor(GetParam().status, std::chrono::seconds(20)));
-    AnswerNextBox(seen, GetParam().button);
+    ASSERT_TRUE(recorder.WaitFor(GetParam().status, std::chrono::seconds(30)));
   }
   ASSERT_TRUE(WaitUntil([&] { return seen.shown; }));
   EXPECT_TRUE(Contains(seen.labels, GetParam().title)) << GetParam().title.toStdString();

@@ -46,6 +46,22 @@ void CrashWith(const std::string& folder, CrashLogTextCallback callback) {
   }
 }
 
+// A fatal signal sent to the process from outside while this thread blocks it: the kernel hands it
+// to another thread that takes it, if there is one, before this thread unblocks.
+void KilledFromOutsideWith(const std::string& folder, CrashLogTextCallback callback) {
+  const std::wstring wide(folder.begin(), folder.end());
+  if (!InitSDK(wide.c_str(), Params(), callback)) {
+    return;
+  }
+  sigset_t segv;
+  sigemptyset(&segv);
+  sigaddset(&segv, SIGSEGV);
+  ::pthread_sigmask(SIG_BLOCK, &segv, nullptr);
+  ::kill(::getpid(), SIGSEGV);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ::pthread_sigmask(SIG_UNBLOCK, &segv, nullptr);
+}
+
 std::string OnlyReport(const std::string& folder) {
   std::string text;
   int reports = 0;
@@ -77,6 +93,13 @@ TEST_F(CrashSDKTest, FatalSignalWritesTheReportAndStillEndsTheProcess) {
                                "Backtrace:\n", "Log:\nlast log line \xc3\xa9\n"}) {
     EXPECT_NE(report.find(expected), std::string::npos) << expected << "\n" << report;
   }
+}
+
+TEST_F(CrashSDKTest, ASignalFromOutsideNeverLandsOnTheThreadThatFetchesTheLogText) {
+  const std::string folder = Folder("dumps");
+  EXPECT_EXIT(KilledFromOutsideWith(folder, LogText), ::testing::KilledBySignal(SIGSEGV), "");
+  const std::string report = OnlyReport(folder);
+  EXPECT_NE(report.find("Log:\nlast log line \xc3\xa9\n"), std::string::npos) << report;
 }
 
 TEST_F(CrashSDKTest, ReportGoesWithoutLogTextWhenTheCallbackHangs) {
