@@ -193,7 +193,7 @@ void QueueDepth60s(benchmark::State& state) {
       ++pushed;
       const auto start = std::chrono::steady_clock::now();
       for (int i = 0; i < 60 * 60; ++i) {
-        std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000000 / 60));
+        std::this_thread::sleep_until(start + std::chrono::microseconds(int64_t{i} * 1000000 / 60));
         processor.Push(Packet(0, stream.units[i % stream.units.size()]));
         ++pushed;
         const int64_t depth = pushed - taken.load();
