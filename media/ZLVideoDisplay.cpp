@@ -1,7 +1,15 @@
 #include "media/ZLVideoDisplay.h"
 
-#include <mutex>
-
+#include "core/lang/ResourceBundle.h"
+#include "core/notify/NotificationCenter.h"
+#include "core/notify/NotificationNames.h"
+#include "core/notify/Singleton.h"
+#include "media/PcmResampler.h"
+#include "media/SDLAudioPlayer.h"
+#include "media/SDLMediaDisplay.h"
+#include "media/StreamRouter.h"
+#include "media/SystemUtils.h"
+#include "media/ZLRecorderActionProcessor.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -14,21 +22,101 @@ std::shared_ptr<ZLVideoDisplay::Double> CurrentDouble() {
   return testDouble;
 }
 
+int DegreesOf(int rotation) {
+  switch (rotation) {
+    case 1:
+      return 90;
+    case 2:
+      return 180;
+    case 3:
+      return 270;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
+
+ZLVideoDisplay::ZLVideoDisplay() {
+  NotificationCenter::Instance()->AddObserver(kClientDisconnectedNotification, this);
+}
+
+ZLVideoDisplay::~ZLVideoDisplay() { quit(); }
+
+void ZLVideoDisplay::EnsureOutputs() {
+  if (display_) {
+    return;
+  }
+  display_ = std::make_unique<SDLMediaDisplay>();
+  audio_ = std::make_unique<SDLAudioPlayer>();
+  SDLAudioPlayer* audio = audio_.get();
+  display_->SetShownCallback([audio] { audio->Resume(); });
+}
 
 bool ZLVideoDisplay::Start() {
   if (const auto d = CurrentDouble()) {
     return d->Start();
   }
-  CLOG(WARNING) << "not available";
-  return false;
+  std::lock_guard<std::mutex> lock(lifecycleMutex_);
+  if (running_) {
+    return true;
+  }
+  if (!SystemUtils::GetInstance()->HasKnownDisplayAdapter()) {
+    SystemUtils::GetInstance()->ShowWarningAsync(
+        ResourceBundle::Instance()->getStringWithKey(L"no_install_video_driver"));
+    return false;
+  }
+  videoDecoder_ = std::make_unique<StreamDecoder>(AV_CODEC_ID_H264);
+  audioDecoder_ = std::make_unique<StreamDecoder>(AV_CODEC_ID_AAC);
+  if (!videoDecoder_->Open() || !audioDecoder_->Open()) {
+    videoDecoder_.reset();
+    audioDecoder_.reset();
+    return false;
+  }
+  EnsureOutputs();
+  frames_.Clear();
+  videoPackets_.Clear();
+  audioPackets_.Clear();
+  if (!Create_windows_renderer_texture()) {
+    videoDecoder_.reset();
+    audioDecoder_.reset();
+    return false;
+  }
+  running_ = true;
+  videoThread_ = std::thread(&ZLVideoDisplay::VideoDecodeLoop, this);
+  audioThread_ = std::thread(&ZLVideoDisplay::AudioDecodeLoop, this);
+  renderThread_ = std::thread(&ZLVideoDisplay::RenderLoop, this);
+  CLOG(INFO) << "phone stream player started";
+  return true;
+}
+
+bool ZLVideoDisplay::Create_windows_renderer_texture() {
+  if (!display_->OpenWindow()) {
+    CLOG(ERROR) << "failed to open render window";
+    return false;
+  }
+  if (!audio_->Open(0, PcmResampler::kChannels, PcmResampler::kRate)) {
+    CLOG(ERROR) << "failed to open audio";
+  }
+  return true;
 }
 
 int ZLVideoDisplay::PushStreamPacket(std::vector<uint8_t> packet, bool keyFrame) {
   if (const auto d = CurrentDouble()) {
     return d->PushStreamPacket(std::move(packet), keyFrame);
   }
-  CLOG(WARNING) << "not available";
+  if (!running_) {
+    return 0;
+  }
+  switch (StreamRouter::Of(packet)) {
+    case StreamRouter::Route::kDrop:
+      VLOG(1) << "empty stream unit dropped";
+      return 1;
+    case StreamRouter::Route::kVideo:
+      return videoPackets_.Push(std::move(packet)) ? 1 : 0;
+    case StreamRouter::Route::kAudio:
+      return audioPackets_.Push(std::move(packet)) ? 1 : 0;
+  }
   return 0;
 }
 
@@ -37,7 +125,27 @@ void ZLVideoDisplay::SetCloseCallback(std::function<void()> callback) {
     d->SetCloseCallback(std::move(callback));
     return;
   }
-  CLOG(WARNING) << "not available";
+  if (!callback) {
+    CLOG(ERROR) << "empty close callback ignored";
+    return;
+  }
+  std::lock_guard<std::mutex> lock(lifecycleMutex_);
+  EnsureOutputs();
+  SDLAudioPlayer* audio = audio_.get();
+  display_->SetCloseCallback([callback = std::move(callback), audio] {
+    callback();
+    audio->Close();
+  });
+}
+
+void ZLVideoDisplay::SetRotation(int rotation) {
+  if (const auto d = CurrentDouble()) {
+    d->SetRotation(rotation);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(lifecycleMutex_);
+  EnsureOutputs();
+  display_->SetRotation(DegreesOf(rotation));
 }
 
 void ZLVideoDisplay::quit() {
@@ -45,7 +153,78 @@ void ZLVideoDisplay::quit() {
     d->quit();
     return;
   }
-  CLOG(WARNING) << "not available";
+  std::lock_guard<std::mutex> lock(lifecycleMutex_);
+  StopLocked();
+}
+
+void ZLVideoDisplay::StopLocked() {
+  if (!running_.exchange(false)) {
+    return;
+  }
+  videoPackets_.Abort();
+  audioPackets_.Abort();
+  frames_.Abort();
+  CLOG(INFO) << "quit begin";
+  videoThread_.join();
+  audioThread_.join();
+  renderThread_.join();
+  CLOG(INFO) << "quit end";
+  display_->Close();
+  audio_->Close();
+  videoDecoder_.reset();
+  audioDecoder_.reset();
+  frames_.Clear();
+  videoPackets_.Clear();
+  audioPackets_.Clear();
+}
+
+void ZLVideoDisplay::VideoDecodeLoop() {
+  while (running_) {
+    std::optional<Packet> packet = videoPackets_.Pop();
+    if (!packet) {
+      continue;
+    }
+    videoDecoder_->Decode(packet->data(), packet->size(),
+                          [this](StreamDecoder::Frame frame) { frames_.Push(std::move(frame)); });
+  }
+}
+
+void ZLVideoDisplay::AudioDecodeLoop() {
+  PcmResampler resampler;
+  std::vector<uint8_t> pcm;
+  while (running_) {
+    std::optional<Packet> packet = audioPackets_.Pop();
+    if (!packet) {
+      continue;
+    }
+    audioDecoder_->Decode(packet->data(), packet->size(), [&](StreamDecoder::Frame frame) {
+      if (resampler.Convert(*frame, pcm) && !pcm.empty()) {
+        audio_->PushPCM(pcm.data(), pcm.size());
+      }
+    });
+  }
+}
+
+void ZLVideoDisplay::RenderLoop() {
+  while (running_) {
+    std::optional<StreamDecoder::Frame> frame = frames_.Pop();
+    if (!frame) {
+      continue;
+    }
+    const AVFrame& f = **frame;
+    if (f.format != AV_PIX_FMT_YUV420P && f.format != AV_PIX_FMT_YUVJ420P) {
+      VLOG(1) << "picture of pixel format " << f.format << " dropped";
+      continue;
+    }
+    display_->DisplayYUVFrame(f.data[0], f.linesize[0], f.data[1], f.linesize[1], f.data[2], f.linesize[2],
+                              f.width, f.height);
+  }
+}
+
+void ZLVideoDisplay::OnNotification(const std::string& name, void* /*object*/) {
+  if (name == kClientDisconnectedNotification) {
+    Singleton<ZLRecorderActionProcessor>::Instance()->StopRecording();
+  }
 }
 
 void ZLVideoDisplay::SetDoubleForTesting(std::shared_ptr<Double> d) {

@@ -52,10 +52,11 @@ PPTEventCallBack::~PPTEventCallBack() {
 
 void PPTEventCallBack::OnSlideShowBegin() {
   CLOG(INFO) << "slide show began";
-  processor_->reportNextSlideEvent_ = false;
+  openingFrom_ = changeCount_.load();
 }
 
 void PPTEventCallBack::OnSlideShowNextSlide() {
+  ++changeCount_;
   changed_ = true;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -101,6 +102,10 @@ void PPTEventCallBack::HandleChange() {
     CLOG(INFO) << "slide change asked for by the phone, not reported";
     return;
   }
+  if (IsOpeningChange()) {
+    CLOG(INFO) << "opening slide of the show, not reported";
+    return;
+  }
   if (!changed_) return;
   SlidaraContext* context = processor_->context_;
   int status = WithRetry([context] { return GetSlideShowingStatus(context); });
@@ -110,6 +115,15 @@ void PPTEventCallBack::HandleChange() {
   SendSlideShowEvent(5, 1, "", index, index < 0 ? index : 0, count);
   processor_->SetAnnotationPage(index);
   changed_ = false;
+}
+
+bool PPTEventCallBack::IsOpeningChange() {
+  long from = openingFrom_;
+  if (from < 0) return false;
+  long since = changeCount_ - from;
+  if (since == 0) return false;  // a change from before the begin; the opening one is still to come
+  // A show that began again meanwhile keeps its own mark.
+  return openingFrom_.compare_exchange_strong(from, -1) && since == 1;
 }
 
 void PPTEventCallBack::SendSlideShowEvent(int status, int playAction, const std::string& fuid, int currentPage,

@@ -15,7 +15,8 @@ class ZLPresenterActionProcessor;
 // show (status 7), and, through a watcher that looks once a second, the black screen switched on
 // or off (cmd 30). Made by the processor when it registers for the events; its destruction stops
 // both threads. The slots may be called from any thread and only set flags, wake the event thread
-// or send one notice.
+// or send one notice. The change that shows a new show's opening slide is not reported; a later
+// change that reaches the event thread together with it is.
 class PPTEventCallBack : public AbstractPPTCallbackInterface {
  public:
   explicit PPTEventCallBack(ZLPresenterActionProcessor* processor);
@@ -36,6 +37,8 @@ class PPTEventCallBack : public AbstractPPTCallbackInterface {
   void EventThread();
   void WatcherThread();
   void HandleChange();
+  // True when the changes since the last show begin are only its opening slide's own.
+  bool IsOpeningChange();
   // Waits for the event (or the stop event) up to `timeoutMs` (-1: no limit); true when the stop
   // event is signalled.
   bool WaitSlideEvent();
@@ -47,6 +50,10 @@ class PPTEventCallBack : public AbstractPPTCallbackInterface {
   bool slideEvent_ = false;  // manual reset
   bool stopEvent_ = false;
   std::atomic<bool> changed_{false};
+  // Slide-change events so far; the count at the last show begin, while its opening slide's own
+  // change is still to be swallowed (-1 when none is).
+  std::atomic<long> changeCount_{0};
+  std::atomic<long> openingFrom_{-1};
   std::atomic<bool> stopEventThread_{false};
   std::thread eventThread_;
   std::thread watcherThread_;

@@ -8,6 +8,7 @@
 #include "core/notify/NotificationCenter.h"
 #include "core/notify/NotificationNames.h"
 #include "core/notify/Singleton.h"
+#include "core/startup/NetworkRecorderServices.h"
 #include "media/AirPlayController.h"
 #include "media/ZLMirrorActionProcessor.h"
 #include "media/ZLRecorderActionProcessor.h"
@@ -107,6 +108,14 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry) {
       controller->HideCloseButton();
     }
   });
+
+  // The recordings reach the stream server, the recording receiver and the whiteboard program
+  // through the network manager; it reports every finished save back.
+  static NetworkRecorderServices* const recorderServices = new NetworkRecorderServices();
+  ZLRecorderActionProcessor* recorder = Singleton<ZLRecorderActionProcessor>::Instance();
+  recorder->SetServices(recorderServices);
+  ZLNetworkManager::GetInstance()->SetRecordingSavedCallback(
+      [recorder](const std::string& recording) { recorder->OnRecordingSaved(recording); });
 
   // Both live as long as the process, as the link does.
   static FileServer* const fileServer = new FileServer();

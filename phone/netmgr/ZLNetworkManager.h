@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -63,6 +64,9 @@ class ZLNetworkManager {
   // saved in time, the remux failed (the raw stream then stays under its own name) or the move
   // failed.
   bool StopRecordingReceiver(const std::string& finalName);
+  // `callback` hears of every finished save of the current recording, on the receiving thread:
+  // the file it was kept in (UTF-8 path), empty when nothing was kept.
+  void SetRecordingSavedCallback(std::function<void(const std::string& recording)> callback);
 
   // Sends `blocks` blocks of 1024 zero bytes to `phoneIp`:`port`, then closes; 0, or -1 when the
   // connection cannot be made (within a few seconds) or breaks. The PC address is not used.
@@ -127,6 +131,7 @@ class ZLNetworkManager {
   bool recordingSaved_ = false;
   bool recordingOk_ = false;
   std::filesystem::path currentRecordingPath_;
+  std::function<void(const std::string&)> recordingSavedCallback_;
 
   std::atomic<uint16_t> veskNotePort_{kVeskNotePort};
 };

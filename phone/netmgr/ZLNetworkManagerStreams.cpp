@@ -233,14 +233,26 @@ void ZLNetworkManager::RecordingEnded(uint64_t generation, const fs::path& raw, 
       kept = raw;
     }
   }
-  std::lock_guard<std::mutex> lock(recordingMutex_);
-  if (generation != recordingGeneration_) {
-    return;
+  std::function<void(const std::string&)> savedCallback;
+  {
+    std::lock_guard<std::mutex> lock(recordingMutex_);
+    if (generation != recordingGeneration_) {
+      return;
+    }
+    currentRecordingPath_ = kept;
+    recordingOk_ = ok;
+    recordingSaved_ = true;
+    recordingSavedChanged_.notify_all();
+    savedCallback = recordingSavedCallback_;
   }
-  currentRecordingPath_ = kept;
-  recordingOk_ = ok;
-  recordingSaved_ = true;
-  recordingSavedChanged_.notify_all();
+  if (savedCallback) {
+    savedCallback(kept.u8string());
+  }
+}
+
+void ZLNetworkManager::SetRecordingSavedCallback(std::function<void(const std::string&)> callback) {
+  std::lock_guard<std::mutex> lock(recordingMutex_);
+  recordingSavedCallback_ = std::move(callback);
 }
 
 int ZLNetworkManager::RemuxRecording(const fs::path& raw, const fs::path& output) {

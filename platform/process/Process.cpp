@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -58,6 +59,18 @@ std::string WithoutExe(const std::string& name) {
   return name;
 }
 
+// Whether `entry` ("NAME=value") sets a name that one of `environment` sets.
+bool NamedIn(const std::vector<std::string>& environment, const char* entry) {
+  const char* equals = std::strchr(entry, '=');
+  const size_t length = equals == nullptr ? std::strlen(entry) : static_cast<size_t>(equals - entry);
+  for (const std::string& given : environment) {
+    if (given.size() > length && given[length] == '=' && given.compare(0, length, entry, length) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<ProcessEntry> Process::List() {
@@ -94,6 +107,11 @@ bool Process::TryList(std::vector<ProcessEntry>& entries) {
 }
 
 bool Process::Start(const std::string& program, const std::vector<std::string>& arguments, pid_t& pid) {
+  return Start(program, arguments, {}, pid);
+}
+
+bool Process::Start(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment, pid_t& pid) {
   if (program.empty() || program[0] != '/') {
     CLOG(ERROR) << "refused to start a program without an absolute path: " << program;
     return false;
@@ -104,6 +122,16 @@ bool Process::Start(const std::string& program, const std::vector<std::string>& 
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& entry : environment) {
+    envp.push_back(const_cast<char*>(entry.c_str()));
+  }
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!NamedIn(environment, *entry)) {
+      envp.push_back(*entry);
+    }
+  }
+  envp.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -115,7 +143,7 @@ bool Process::Start(const std::string& program, const std::vector<std::string>& 
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {

@@ -29,6 +29,10 @@ class Process {
   // shell) with `arguments` after argv[0]. Standard input is /dev/null; output is inherited.
   // False when it cannot be started.
   static bool Start(const std::string& program, const std::vector<std::string>& arguments, pid_t& pid);
+  // The same, with `environment` ("NAME=value" each) set in the program's environment on top of
+  // ours; a name given there replaces our value.
+  static bool Start(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment, pid_t& pid);
 
   // Waits for a child started by Start. A negative time-out waits without limit. `exitCode` is
   // the exit status, or 128 + the signal that ended it.

@@ -189,6 +189,15 @@ TEST_F(SlideShowToolsTest, StepsRaiseTheOverlaysAndTheAnnotationFollowsTheSlide)
   Run(R"({"act":4,"cmd":1})");
 }
 
+TEST_F(SlideShowToolsTest, AJumpThatLandsLateLeavesTheAnnotationOnTheSlideReached) {
+  StartShow(8);
+  app_.DelayNextJump(std::chrono::milliseconds(300));
+  Run(R"({"act":4,"cmd":4,"slide":6})");
+  EXPECT_TRUE(LastPageBecomes(6));
+  EXPECT_EQ(app_.ShowSlideIndex(), 6);
+  Run(R"({"act":4,"cmd":1})");
+}
+
 TEST_F(SlideShowToolsTest, TheAnnotationFollowsTheTeachersSteps) {
   StartShow(8);
   // The events of the phone's own moves are swallowed, and a step made while one is still pending

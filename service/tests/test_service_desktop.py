@@ -13,7 +13,9 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
 import test_service_program as program  # noqa: E402  the service and its client
+import xvfb_server  # noqa: E402
 
 TOOLS = ("/usr/bin/Xvfb", "/usr/bin/openbox", "/usr/bin/xdotool", "/usr/bin/xev", "/usr/bin/xprop")
 
@@ -179,17 +181,6 @@ class DesktopTest(unittest.TestCase):
         self.assertIn("Show desktop failed. Error code: ", log)
 
 
-def start_xvfb():
-    """A private Xvfb of 1024 x 768; (process, display)."""
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                              pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        number = f.readline().strip()
-    return server, ":" + number
-
-
 def rerun(stage, *prefix, **env):
     """This script again, under `prefix`, at the next stage."""
     environment = dict(os.environ, CORVANE_DESKTOP_TEST_STAGE=stage, **env)
@@ -217,11 +208,8 @@ def main():
         # abstract socket there, which no server of another namespace can take over; and in the
         # machine's PID namespace, where its lock file is seen by every other server.
         subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
-        server, display = start_xvfb()
+        server, display = xvfb_server.start_xvfb("1024x768")
         try:
-            if display == ":":
-                print("Xvfb did not start")
-                return 1
             return rerun("tests", "unshare", "--pid", "--fork", "--mount-proc", DISPLAY=display)
         finally:
             server.send_signal(signal.SIGTERM)

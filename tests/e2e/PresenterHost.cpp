@@ -12,12 +12,19 @@
 //   black on|off                  the teacher switches the black screen
 //   busy on|off                   the application rejects every call as busy
 //   hang <ms>                     the next call into the application hangs that long
+//   jumplate <ms>                 the next jump to a slide lands that long after its call returned
 //   wps open|closed               what the test WPS library reports
 //   window <l> <t> <r> <b>        where the slide-show window lies
+//   cover <l> <t> <r> <b> <#rgb>  a plain window of that colour, titled "cover", over what is there
+//   uncover                       closes it
+// The phone's presenter tools (laser pen, spotlight, magnifier, mask, screen annotation) take
+// their commands as in the program.
 // Later presenter tools add their commands to the table in main. Prints "TEMP <user temp folder>"
 // and "READY" once the phone link listens; runs until stdin closes.
 #include <QApplication>
+#include <QColor>
 #include <QMetaObject>
+#include <QWidget>
 #include <dlfcn.h>
 #include <glog/logging.h>
 
@@ -36,6 +43,7 @@
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/GlobalConfig.h"
 #include "phone/client/ClientController.h"
+#include "phone/commands/AnnotationProtocolHandler.h"
 #include "phone/dispatch/PhoneFeatureRegistry.h"
 #include "phone/fileaction/ZLFileActionProcessor.h"
 #include "phone/netmgr/ZLNetworkManager.h"
@@ -45,7 +53,13 @@
 #include "platform/automation/fake/FakeDeck.h"
 #include "platform/automation/fake/FakePresentationApp.h"
 #include "platform/paths/KnownFolders.h"
+#include "presenter/AnnotationController.h"
+#include "presenter/LaserPenController.h"
+#include "presenter/MaskWindowController.h"
+#include "presenter/ScreenAnnotation.h"
+#include "presenter/ScreenMagnifier.h"
 #include "presenter/ZLPresenterActionProcessor.h"
+#include "presenter/ZLSpotlightHandler.h"
 #include "tests/e2e/HostSession.h"
 
 namespace {
@@ -127,7 +141,11 @@ int main(int argc, char** argv) {
   GlobalConfig::SetPathForTesting(config);
 
   QApplication application(argc, argv);
-  Singleton<WidgetFactory>::Instance();
+  // The tools' windows come and go; the host ends only when its input closes.
+  application.setQuitOnLastWindowClosed(false);
+  WidgetFactory::WindowMakers makers;
+  makers.screenAnnotation = [] { return new ScreenAnnotation(); };
+  Singleton<WidgetFactory>::Instance()->SetWindowMakers(makers);
   platform::automation::FakePresentationApp app;
 
   HostPhone phone;
@@ -139,11 +157,24 @@ int main(int argc, char** argv) {
   features->Register(session, 0);
   features->Register(*ZLPresenterActionProcessor::Instance(), 0);
   features->Register(*ZLFileActionProcessor::GetInstance(), 0);
+  AnnotationProtocolHandler* annotation = Singleton<AnnotationProtocolHandler>::Instance();
+  features->Register(*annotation, 0);
+  Singleton<AnnotationController>::Instance()->UsePhone(annotation->Phone());
+  features->Register(*Singleton<ZLSpotlightHandler>::Instance(), 0);
+  features->Register(*Singleton<LaserPenController>::Instance(), 0);
+  features->Register(*Singleton<ScreenMagnifier>::Instance(), 0);
+  features->Register(*Singleton<MaskWindowController>::Instance(), 0);
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1) ||
       ZLNetworkManager::GetInstance()->StartFileDataServer() != 0) {
     std::cerr << "listen network fail,port is used" << std::endl;
     return 1;
   }
+
+  // The test's own window, made and closed on the GUI thread.
+  QWidget* cover = nullptr;
+  auto onGui = [&](const std::function<void()>& work) {
+    QMetaObject::invokeMethod(&application, work, Qt::BlockingQueuedConnection);
+  };
 
   std::map<std::string, Command> commands = {
       {"reset", [&](std::istringstream&) { app.Kill(); return true; }},
@@ -183,11 +214,47 @@ int main(int argc, char** argv) {
          app.HangNextCall(std::chrono::milliseconds(ms));
          return true;
        }},
+      {"jumplate",
+       [&](std::istringstream& args) {
+         long ms = 0;
+         if (!(args >> ms) || ms <= 0) return false;
+         app.DelayNextJump(std::chrono::milliseconds(ms));
+         return true;
+       }},
       {"wps",
        [&](std::istringstream& args) {
          bool open = false;
          if (!OnOff(args, open) || wpsPath.empty()) return false;
          SetWpsOpen(wpsPath, open);
+         return true;
+       }},
+      {"cover",
+       [&](std::istringstream& args) {
+         int l = 0, t = 0, r = 0, b = 0;
+         std::string name;
+         if (!(args >> l >> t >> r >> b >> name) || r <= l || b <= t || !QColor::isValidColor(name.c_str())) {
+           return false;
+         }
+         onGui([&] {
+           delete cover;
+           cover = new QWidget(nullptr, Qt::FramelessWindowHint);
+           cover->setWindowTitle("cover");
+           cover->setAutoFillBackground(true);
+           QPalette palette = cover->palette();
+           palette.setColor(QPalette::Window, QColor(name.c_str()));
+           cover->setPalette(palette);
+           cover->setGeometry(l, t, r - l, b - t);
+           cover->show();
+           cover->raise();
+         });
+         return true;
+       }},
+      {"uncover",
+       [&](std::istringstream&) {
+         onGui([&] {
+           delete cover;
+           cover = nullptr;
+         });
          return true;
        }},
       {"window",
@@ -215,6 +282,7 @@ int main(int argc, char** argv) {
   Print("READY");
   int code = application.exec();
   input.join();
+  delete cover;
   ZLNetworkManager::GetInstance()->StopFileDataServer();
   return code;
 }

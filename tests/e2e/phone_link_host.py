@@ -4,46 +4,32 @@ import os
 import resource
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
-XVFB = "/usr/bin/Xvfb"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+import xvfb_server  # noqa: E402
 
 
 class Xvfb:
-    """A private X server on a display number it picks itself (-displayfd)."""
+    """A private X server on a display number of its own (tests/support/xvfb_server.py)."""
 
     def __init__(self, size="1280x800"):
         self.size = size
         self.process = None
         self.display = None
 
-    def start(self, timeout=20):
-        if not os.access(XVFB, os.X_OK):
+    def start(self):
+        if not os.access(xvfb_server.XVFB, os.X_OK):
             raise RuntimeError("Xvfb is not installed")
-        read_fd, write_fd = os.pipe()
-        self.process = subprocess.Popen([XVFB, "-displayfd", str(write_fd), "-screen", "0", self.size + "x24",
-                                         "-nolisten", "tcp"], pass_fds=(write_fd,),
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        number = b""
-        deadline = time.monotonic() + timeout
-        with os.fdopen(read_fd, "rb", buffering=0) as pipe:
-            while time.monotonic() < deadline:
-                c = pipe.read(1)
-                if not c or c == b"\n":
-                    break
-                number += c
-        if not number:
-            self.stop()
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number.decode()
+        self.process, self.display = xvfb_server.start_xvfb(self.size)
         return self
 
     def stop(self):
-        if self.process is not None and self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait(timeout=20)
+        if self.process is not None:
+            xvfb_server.stop(self.process)
 
 
 class Host:

@@ -20,9 +20,11 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 import netns  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
+import xvfb_server  # noqa: E402
 
 PROGRAM = None
 SERVICE = None
@@ -402,21 +404,6 @@ class MainWindowTest(unittest.TestCase):
                         f"screen shows {scan_screen(inst.env)!r}")
 
 
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    return xvfb, ":" + number.decode().strip()
-
-
 def main():
     global PROGRAM, SERVICE, REAL_SERVICE, DISPLAY
     parser = argparse.ArgumentParser()
@@ -435,7 +422,7 @@ def main():
         return run_tests(rest)
     # The X server stays outside the PID namespace below: a server inside would take the pids in the
     # display lock files for dead ones and take over the displays of other tests on the machine.
-    xvfb, DISPLAY = start_xvfb()
+    xvfb, DISPLAY = xvfb_server.start_xvfb("1280x800")
     try:
         if os.geteuid() != 0:
             return run_tests(rest)

@@ -18,11 +18,13 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "fakes"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
 import netns  # noqa: E402
 from e2e_host import private_environment  # noqa: E402
 from phone_link_host import Host  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
+from xvfb_server import start_xvfb  # noqa: E402
 
 XDOTOOL = "/usr/bin/xdotool"
 NET = None
@@ -99,16 +101,9 @@ class PhonePointerTest(unittest.TestCase):
                 self.assertTrue(wait_until(lambda: pointer() == expected), "pointer at %s" % (pointer(),))
 
 
-def start_xvfb(net):
+def start_pc_xvfb(net):
     """Xvfb of 1024 x 768 in the PC's namespace; (process, display)."""
-    read, write = os.pipe()
-    server = subprocess.Popen(net.pc_command(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
-                                              "-nolisten", "tcp"]),
-                              pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        number = f.readline().strip()
-    return server, ":" + number
+    return start_xvfb("1024x768", prefix=net.pc_command([]))
 
 
 def main():
@@ -124,11 +119,8 @@ def main():
         return 77
     with netns.NamespacePair(tag="cp") as net:
         NET = net
-        xvfb, DISPLAY = start_xvfb(net)
+        xvfb, DISPLAY = start_pc_xvfb(net)
         try:
-            if DISPLAY == ":":
-                print("Xvfb did not start")
-                return 1
             host = Host(net, args.host, DISPLAY)
             try:
                 if not host.start():

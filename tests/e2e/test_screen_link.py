@@ -19,11 +19,13 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 import e2e_host  # noqa: E402
 import netns  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
 from screen_stream_listener import ScreenStreamListener, nal_type  # noqa: E402
+import xvfb_server  # noqa: E402
 
 WIDTH, HEIGHT = 1920, 1080
 PROBE_PORT = 7995
@@ -232,31 +234,14 @@ class ScreenLinkTest(unittest.TestCase):
 
 
 def start_xvfb():
-    """A private Xvfb of 1280x720; DISPLAY points at it for the host. The host lives in another
-    network namespace and so reaches the server through its socket file, which a server of the
-    same number elsewhere could take over: the number is chosen high, away from the servers that
-    pick the lowest free one."""
-    for attempt in range(10):
-        number = 300 + (os.getpid() * 7 + attempt * 53) % 600
-        if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
-            continue
-        read, write = os.pipe()
-        server = subprocess.Popen(["/usr/bin/Xvfb", f":{number}", "-displayfd", str(write), "-screen", "0",
-                                   "1280x720x24", "-nolisten", "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        ready = b""
-        with os.fdopen(read, "rb") as pipe:
-            while not ready.endswith(b"\n"):
-                c = pipe.read(1)
-                if not c:
-                    break
-                ready += c
-        if ready.strip() == str(number).encode():
-            os.environ["DISPLAY"] = f":{number}"
-            return server
-        server.kill()
-        server.wait()
-    return None
+    """A private Xvfb of 1280x720; DISPLAY points at it for the host, which lives in another network
+    namespace and reaches the server through its socket file."""
+    try:
+        server, display = xvfb_server.start_xvfb("1280x720")
+    except RuntimeError:
+        return None
+    os.environ["DISPLAY"] = display
+    return server
 
 
 def main():

@@ -1,51 +1,44 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 extern char** environ;
 
 namespace corvane::test {
 
-// A private Xvfb on a display number the server picks itself; DISPLAY points at it while it runs.
+// A private Xvfb on a display number no other server on the machine holds; DISPLAY points at it
+// while it runs. The number is given explicitly, so that Xvfb takes its lock file in /tmp, which
+// every network namespace shares: -displayfd takes none, and a server of another namespace could
+// then take the same number and replace this one's socket file (see tests/support/xvfb_server.py).
 class XvfbDisplay {
  public:
   static constexpr char kXvfb[] = "/usr/bin/Xvfb";
 
   static bool Installed() { return ::access(kXvfb, X_OK) == 0; }
 
-  // False when the server did not start within 20 s.
+  // False when no server came up (each try waits at most 30 s).
   bool Start(const std::string& size = "1280x800") {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-      return false;
+    std::random_device seed;
+    const int first = 100 + static_cast<int>(seed() % 29900);
+    for (int number = first; number < first + 50; ++number) {
+      if (TryStart(number, size)) {
+        ::setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
+        return true;
+      }
     }
-    const std::string fd = std::to_string(fds[1]);
-    const std::string screen = size + "x24";
-    const char* argv[] = {kXvfb, "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr};
-    if (::posix_spawn(&server_, kXvfb, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-      server_ = 0;
-    }
-    ::close(fds[1]);
-    std::string number;
-    pollfd ready{fds[0], POLLIN, 0};
-    char c = 0;
-    while (server_ > 0 && ::poll(&ready, 1, 20000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') {
-      number += c;
-    }
-    ::close(fds[0]);
-    if (number.empty()) {
-      return false;
-    }
-    ::setenv("DISPLAY", (":" + number).c_str(), 1);
-    return true;
+    return false;
   }
 
   ~XvfbDisplay() {
@@ -56,6 +49,42 @@ class XvfbDisplay {
   }
 
  private:
+  static bool Answers(int number) {
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool answered = probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (probe >= 0) ::close(probe);
+    return answered;
+  }
+
+  // Starts the server on `number`; false, with the server gone, when the number was taken or the
+  // server did not answer in time.
+  bool TryStart(int number, const std::string& size) {
+    const std::string display = ":" + std::to_string(number);
+    const std::string screen = size + "x24";
+    const char* argv[] = {kXvfb, display.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr};
+    if (::posix_spawn(&server_, kXvfb, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+      server_ = 0;
+      return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+      ended = ::waitpid(server_, nullptr, WNOHANG) == server_;
+      if (!ended && Answers(number)) return true;
+      ::poll(nullptr, 0, 50);
+    }
+    if (!ended) {
+      ::kill(server_, SIGTERM);
+      ::waitpid(server_, nullptr, 0);
+    }
+    server_ = 0;
+    return false;
+  }
+
   pid_t server_ = 0;
 };
 

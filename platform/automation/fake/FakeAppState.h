@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -48,6 +49,10 @@ struct FakeAppState {
   Show show;
   std::map<int32_t, int32_t> failNext;  // dispid -> status code
   std::shared_ptr<EventConnectionPoint> events;
+  // The next jump lands this long after its call returned (0: at once), through `landLater`,
+  // which moves the show to that position on the server thread once the time is up.
+  long long jumpDelayMs = 0;
+  std::function<void(long long delayMs, int position)> landLater;
 };
 
 }  // namespace platform::automation

@@ -1,5 +1,6 @@
 #include "platform/automation/fake/FakePresentationApp.h"
 
+#include "platform/automation/AutomationError.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/fake/EventConnectionPoint.h"
 #include "platform/automation/fake/FakeAppState.h"
@@ -21,6 +22,8 @@ FakePresentationApp::~FakePresentationApp() {
   desktop::Desktop::SetBackend(nullptr);
   Uninstall();
   Kill();
+  std::lock_guard<std::mutex> lock(landingsMutex_);
+  for (std::thread& landing : landings_) landing.join();
 }
 
 void FakePresentationApp::Install() {
@@ -41,6 +44,25 @@ FakePresentationApp::Instance FakePresentationApp::StartIfNeeded() {
     instance_.state = std::make_shared<FakeAppState>();
     instance_.events = std::make_shared<EventConnectionPoint>(ppt::kApplicationEventsIid);
     instance_.state->events = instance_.events;
+    std::weak_ptr<ServerThread> server = instance_.server;
+    std::weak_ptr<FakeAppState> state = instance_.state;
+    instance_.state->landLater = [this, server, state](long long delayMs, int position) {
+      std::lock_guard<std::mutex> lock(landingsMutex_);
+      landings_.emplace_back([server, state, delayMs, position] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        std::shared_ptr<ServerThread> running = server.lock();
+        std::shared_ptr<FakeAppState> shown = state.lock();
+        if (!running || !shown) return;
+        try {
+          running->Call([&] {
+            if (shown->show.running) shown->MoveShowTo(position);
+            return Variant();
+          });
+        } catch (const AutomationError&) {
+          // The application was killed meanwhile; the jump never lands.
+        }
+      });
+    };
     ++starts_;
   }
   return instance_;
@@ -134,6 +156,13 @@ void FakePresentationApp::TeacherBlackScreen(bool black) {
 
 void FakePresentationApp::HangNextCall(std::chrono::milliseconds duration) {
   if (Instance running = Running(); running.server) running.server->HangNextCall(duration);
+}
+
+void FakePresentationApp::DelayNextJump(std::chrono::milliseconds delay) {
+  OnServer([delay](FakeAppState& state) {
+    state.jumpDelayMs = delay.count();
+    return Variant();
+  }, Variant());
 }
 
 bool FakePresentationApp::ShowRunning() const {

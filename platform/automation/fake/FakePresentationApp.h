@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/automation/fake/FakeDeck.h"
@@ -58,6 +59,9 @@ class FakePresentationApp {
   void TeacherBlackScreen(bool black);
   // The next call into the application hangs for that long before it runs.
   void HangNextCall(std::chrono::milliseconds duration);
+  // The next jump to a slide of the running show returns at once and lands that long after,
+  // firing the slide-change event then.
+  void DelayNextJump(std::chrono::milliseconds delay);
 
   bool ShowRunning() const;
   int ShowPosition() const;
@@ -101,6 +105,8 @@ class FakePresentationApp {
   std::atomic<int> showRight_{0};
   std::atomic<int> showBottom_{0};
   std::shared_ptr<desktop::DesktopBackend> desktop_;
+  std::mutex landingsMutex_;
+  std::vector<std::thread> landings_;  // delayed jumps; joined by the destructor
 };
 
 }  // namespace platform::automation

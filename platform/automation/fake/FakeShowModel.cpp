@@ -106,7 +106,14 @@ DispatchPtr FakeShowModel::View(const State& s) {
          int index = FakeDocumentModel::Arg(args, 0).ToInt();
          const std::vector<int>& slides = st.show.slideIndexes;
          for (size_t i = 0; i < slides.size(); ++i) {
-           if (slides[i] == index) return st.MoveShowTo(static_cast<int>(i) + 1);
+           if (slides[i] != index) continue;
+           const int position = static_cast<int>(i) + 1;
+           if (st.jumpDelayMs > 0 && st.landLater) {
+             st.landLater(st.jumpDelayMs, position);
+             st.jumpDelayMs = 0;
+             return;
+           }
+           return st.MoveShowTo(position);
          }
          throw AutomationError::DispatchFault(hresult::kFail, u"SlideShowView.GotoSlide : Integer out of range.");
        })},

@@ -3,11 +3,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,42 +11,23 @@
 #include <vector>
 
 #include "platform/desktop/Desktop.h"
-
-extern char** environ;
+#include "tests/support/XvfbDisplay.h"
 
 namespace platform::desktop {
 namespace {
 
-constexpr char kXvfb[] = "/usr/bin/Xvfb";
-
-// A private Xvfb of 1920 x 1080 on a display number the server picks itself.
+// A private Xvfb of 1920 x 1080.
 class XvfbDesktopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {kXvfb, "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", nullptr};
-    ASSERT_EQ(::posix_spawn(&server_, kXvfb, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    ::close(fds[1]);
-    std::string number;
-    pollfd ready{fds[0], POLLIN, 0};
-    char c = 0;
-    while (::poll(&ready, 1, 20000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    if (!corvane::test::XvfbDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(xvfb_.Start("1920x1080")) << "Xvfb did not start";
     display_ = XOpenDisplay(nullptr);
     ASSERT_NE(display_, nullptr);
   }
 
   void TearDown() override {
     if (display_) XCloseDisplay(display_);
-    if (server_ > 0) {
-      ::kill(server_, SIGTERM);
-      ::waitpid(server_, nullptr, 0);
-    }
   }
 
   Window MakeWindow(Window parent, const char* className, int x, int y, int width, int height) {
@@ -64,7 +41,7 @@ class XvfbDesktopTest : public ::testing::Test {
 
   Window Root() const { return DefaultRootWindow(display_); }
 
-  pid_t server_ = 0;
+  corvane::test::XvfbDisplay xvfb_;
   Display* display_ = nullptr;
 };
 

@@ -81,3 +81,28 @@ TEST(ProcessTest, WaitTimesOutAndLeavesTheChildRunning) {
   EXPECT_EQ(Process::Wait(pid, 5000, code), Process::WaitResult::kExited);
   EXPECT_FALSE(Process::Kill(0, SIGTERM));
 }
+
+TEST(ProcessTest, StartSetsTheGivenEnvironmentOverOurs) {
+  ::setenv("CORVANE_PROCESS_TEST_KEPT", "ours", 1);
+  ::setenv("CORVANE_PROCESS_TEST_REPLACED", "ours", 1);
+  struct Case {
+    const char* check;
+    int expected;
+  } cases[] = {
+      {R"(test "$CORVANE_PROCESS_TEST_KEPT" = ours)", 0},
+      {R"(test "$CORVANE_PROCESS_TEST_REPLACED" = given)", 0},
+      {R"(test "$CORVANE_PROCESS_TEST_NEW" = "a=b c")", 0},
+      {R"x(test "$(env | grep -c '^CORVANE_PROCESS_TEST_REPLACED=')" = 1)x", 0},
+      {R"(test "$CORVANE_PROCESS_TEST_REPLACED" = ours)", 1},
+  };
+  for (const auto& c : cases) {
+    pid_t pid = 0;
+    ASSERT_TRUE(Process::Start("/bin/sh", {"-c", c.check},
+                               {"CORVANE_PROCESS_TEST_REPLACED=given", "CORVANE_PROCESS_TEST_NEW=a=b c"}, pid));
+    int code = -1;
+    ASSERT_EQ(Process::Wait(pid, -1, code), Process::WaitResult::kExited);
+    EXPECT_EQ(code, c.expected) << c.check;
+  }
+  ::unsetenv("CORVANE_PROCESS_TEST_KEPT");
+  ::unsetenv("CORVANE_PROCESS_TEST_REPLACED");
+}

@@ -1,0 +1,297 @@
+// From the phone's laser packet to the laser window at its new place, on a private Xvfb
+// (1920 x 1080) with a compositing manager:
+//  - LaserPacketToConfigure: a UDP 0xC2 datagram on loopback through the real command server,
+//    queue, worker, dispatcher, slide-show processor and laser pen controller, until the laser
+//    window's ConfigureNotify at the expected place arrives on a second X connection;
+//  - BareClientToConfigure: the same datagram from the same socket to a plain X client that moves
+//    a window of the same size to that place for each datagram, seen the same way: the floor of the
+//    path.
+// Prints p50/p99 and the ratio.
+#include <benchmark/benchmark.h>
+#include <glog/logging.h>
+
+#include <QApplication>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "bench/BenchRun.h"
+#include "core/notify/Singleton.h"
+#include "phone/dispatch/PhoneFeatureRegistry.h"
+#include "phone/dispatch/ZLProtocolHandler.h"
+#include "phone/queue/PacketWorkerPool.h"
+#include "phone/queue/ReceivedPacketQueue.h"
+#include "phone/server/ClientUdpCommandServer.h"
+#include "phone/tests/SilentPhone.h"
+#include "presenter/ImageResource.h"
+#include "presenter/LaserPenController.h"
+#include "presenter/LaserPenWindow.h"
+#include "presenter/ZLPresenterActionProcessor.h"
+#include "tests/support/CompositeManager.h"
+#include "tests/support/XvfbDisplay.h"
+
+// After Qt: Xlib's macros clash with its names.
+#include "tests/support/X11Windows.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+struct Percentiles {
+  double p50 = 0;
+  double p99 = 0;
+};
+
+Percentiles Summarise(std::vector<double>& samples) {
+  Percentiles result;
+  if (!samples.empty()) {
+    std::sort(samples.begin(), samples.end());
+    result.p50 = samples[samples.size() / 2];
+    result.p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+  }
+  return result;
+}
+
+Percentiles g_laser;
+Percentiles g_bare;
+
+class UdpSender {
+ public:
+  explicit UdpSender(uint16_t port) : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
+    to_.sin_family = AF_INET;
+    to_.sin_port = htons(port);
+    to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  }
+  ~UdpSender() { ::close(fd_); }
+  void Send(const std::vector<uint8_t>& bytes) {
+    ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to_), sizeof to_);
+  }
+
+ private:
+  int fd_;
+  sockaddr_in to_{};
+};
+
+// The phone's laser move to phone units (u, v), framed as the link's byte packet.
+std::vector<uint8_t> LaserBytes(uint8_t type, int u, int v) {
+  return {0, type, static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u), static_cast<uint8_t>(v >> 8),
+          static_cast<uint8_t>(v), 0, 0};
+}
+
+// The phone units of the i-th point of a walk over the screen.
+void Point(int i, int& u, int& v) {
+  u = 4000 + (i * 7919) % 57000;
+  v = 4000 + (i * 104729) % 57000;
+}
+
+// The point pen's picture, which the laser window takes the size of.
+QSize LaserSize() { return Singleton<ImageResource>::Instance()->GetCursorImage(1).size(); }
+
+// Watches one window's ConfigureNotify events on a connection of its own.
+class ConfigureWatch {
+ public:
+  explicit ConfigureWatch(Window window) : display_(XOpenDisplay(nullptr)), window_(window) {
+    XSelectInput(display_, window_, StructureNotifyMask);
+    XSync(display_, False);
+  }
+  ~ConfigureWatch() { XCloseDisplay(display_); }
+
+  // Waits for a ConfigureNotify that puts the window's top-left corner at (x, y); false after a second.
+  bool Until(int x, int y) {
+    const auto deadline = Clock::now() + std::chrono::seconds(1);
+    for (;;) {
+      while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type == ConfigureNotify && event.xconfigure.window == window_ && event.xconfigure.x == x &&
+            event.xconfigure.y == y) {
+          return true;
+        }
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) {
+        return false;
+      }
+      pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+      ::poll(&fd, 1, static_cast<int>(left));
+    }
+  }
+
+ private:
+  Display* display_;
+  Window window_;
+};
+
+// The PC side as the program builds it, on loopback: UDP server, queue, worker, dispatcher and
+// the slide-show processor driving the program's laser pen.
+class PcSide {
+ public:
+  PcSide()
+      : registry_(phone_), dispatch_(registry_), workers_([this](const CommandPacket& p) { dispatch_.ProcessPacket(p); }) {
+    registry_.Register(*ZLPresenterActionProcessor::Instance(), 0);
+    workers_.Start(&queue_, 1);
+    server_.Init(&queue_, 1, boost::asio::ip::address_v4::loopback(), 0);
+  }
+  ~PcSide() { workers_.Stop(); }
+  uint16_t Port() const { return server_.LocalPort(); }
+
+ private:
+  SilentPhone phone_{"127.0.0.1"};
+  PhoneFeatureRegistry registry_;
+  ZLProtocolHandler dispatch_;
+  ReceivedPacketQueue queue_;
+  PacketWorkerPool workers_;
+  ClientUdpCommandServer server_;
+};
+
+void LaserPacketToConfigure(benchmark::State& state) {
+  for (int i = 0; i < 20; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  PcSide pc;
+  LaserPenController* laser = Singleton<LaserPenController>::Instance();
+  laser->OpenLaserPen(1);
+  Display* display = XOpenDisplay(nullptr);
+  std::vector<Window> windows;
+  for (int i = 0; i < 500 && windows.empty(); ++i) {
+    windows = corvane::test::WindowsOfClass(display, LaserPenWindow::kClassName);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  XCloseDisplay(display);
+  if (windows.size() != 1) {
+    state.SkipWithError("no laser window");
+    return;
+  }
+  UdpSender sender(pc.Port());
+  ConfigureWatch watch(windows.front());
+  const QSize size = LaserSize();
+  sender.Send(LaserBytes(0xC1, 32768, 32768));
+  if (size.isEmpty() || !watch.Until(32768 * kWidth / 65535 - size.width() / 2,
+                                     32768 * kHeight / 65535 - size.height() / 2)) {
+    state.SkipWithError("the laser window was not shown");
+    laser->CloseLaserPen();
+    return;
+  }
+  std::vector<double> samples;
+  int i = 0;
+  for (auto _ : state) {
+    int u = 0;
+    int v = 0;
+    Point(++i, u, v);
+    const int x = u * kWidth / 65535 - size.width() / 2;
+    const int y = v * kHeight / 65535 - size.height() / 2;
+    const auto start = Clock::now();
+    sender.Send(LaserBytes(0xC2, u, v));
+    if (!watch.Until(x, y)) {
+      state.SkipWithError("the laser window never reached its place");
+      break;
+    }
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    state.SetIterationTime(elapsed.count());
+    samples.push_back(elapsed.count() * 1e6);
+  }
+  laser->CloseLaserPen();
+  g_laser = Summarise(samples);
+  state.counters["p50_us"] = g_laser.p50;
+  state.counters["p99_us"] = g_laser.p99;
+}
+BENCHMARK(LaserPacketToConfigure)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+void BareClientToConfigure(benchmark::State& state) {
+  const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+  const QSize size = LaserSize();
+
+  // A plain window of the laser picture's size, moved to the point of each datagram.
+  Display* display = XOpenDisplay(nullptr);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = 0xFF0000;
+  const Window window =
+      XCreateWindow(display, DefaultRootWindow(display), 0, 0, std::max(size.width(), 1), std::max(size.height(), 1), 0,
+                    CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(display, window);
+  XSync(display, False);
+  std::thread client([socket, display, window, size] {
+    uint8_t bytes[16];
+    for (;;) {
+      const ssize_t n = ::recv(socket, bytes, sizeof bytes, 0);
+      if (n < 6 || bytes[1] == 0) {
+        break;
+      }
+      const int x = ((bytes[2] << 8) | bytes[3]) * kWidth / 65535 - size.width() / 2;
+      const int y = ((bytes[4] << 8) | bytes[5]) * kHeight / 65535 - size.height() / 2;
+      XMoveWindow(display, window, x, y);
+      XFlush(display);
+    }
+  });
+
+  UdpSender sender(ntohs(address.sin_port));
+  ConfigureWatch watch(window);
+  std::vector<double> samples;
+  int i = 0;
+  for (auto _ : state) {
+    int u = 0;
+    int v = 0;
+    Point(++i, u, v);
+    const int x = u * kWidth / 65535 - size.width() / 2;
+    const int y = v * kHeight / 65535 - size.height() / 2;
+    const auto start = Clock::now();
+    sender.Send(LaserBytes(0xC2, u, v));
+    if (!watch.Until(x, y)) {
+      state.SkipWithError("the window never reached its place");
+      break;
+    }
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    state.SetIterationTime(elapsed.count());
+    samples.push_back(elapsed.count() * 1e6);
+  }
+  sender.Send({0, 0, 0, 0, 0, 0});
+  client.join();
+  XDestroyWindow(display, window);
+  XCloseDisplay(display);
+  ::close(socket);
+  g_bare = Summarise(samples);
+  state.counters["p50_us"] = g_bare.p50;
+  state.counters["p99_us"] = g_bare.p99;
+}
+BENCHMARK(BareClientToConfigure)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  corvane::test::XvfbDisplay xvfb;
+  corvane::test::CompositeManager compositor;
+  if (!corvane::test::XvfbDisplay::Installed() || !xvfb.Start("1920x1080") || !compositor.Start()) {
+    std::fprintf(stderr, "needs Xvfb and xcompmgr\n");
+    return 1;
+  }
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QApplication app(argc, argv);
+  // The processor reads the screen's size on this thread when it is made.
+  ZLPresenterActionProcessor::Instance();
+  RunBenchmarksLoggingTo("corvane_laser_packet_bench", argc, argv);
+  if (g_bare.p50 > 0) {
+    std::printf("laser packet to ConfigureNotify / bare client: p50 %.1fx, p99 %.1fx\n", g_laser.p50 / g_bare.p50,
+                g_laser.p99 / g_bare.p99);
+  }
+  return 0;
+}

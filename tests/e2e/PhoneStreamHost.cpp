@@ -1,0 +1,127 @@
+// The PC side of the Android phone's stream and recordings for end-to-end tests: the phone link's
+// servers and dispatcher with the real act 7 and act 14 handlers, the real stream player (window
+// and audio on the display and audio driver the environment names), the recording receiver and
+// the player window. A stand-in login keeps the phone (act 1 cmd 1, answered with act 1 cmd 22).
+// The display adapters are read below the folder given as the first argument.
+// Prints "RECEIVE <folder>" and "READY" once the phone link listens; runs until stdin closes.
+#include <glog/logging.h>
+
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include "core/notify/NotificationCenter.h"
+#include "core/notify/NotificationNames.h"
+#include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
+#include "core/startup/NetworkRecorderServices.h"
+#include "core/utils/CommonUtils.h"
+#include "media/MediaPlayer.h"
+#include "media/ZLRecorderActionProcessor.h"
+#include "media/ZLVideoDisplay.h"
+#include "phone/client/ClientController.h"
+#include "phone/commands/AndroidMirrorProtocolHandler.h"
+#include "phone/dispatch/PhoneFeatureRegistry.h"
+#include "phone/filetransfer/PhoneFileLink.h"
+#include "phone/netmgr/ZLNetworkManager.h"
+#include "phone/network/NetworkController.h"
+#include "phone/network/NetworkPhoneLink.h"
+#include "phone/packet/JsonMembers.h"
+#include "phone/packet/ZLJsonPacket.h"
+#include "platform/hwinfo/DisplayAdapters.h"
+#include "tests/e2e/HostSession.h"
+
+namespace {
+
+// The stand-in login's phone is the link's logged-in phone; replies go out as in the program.
+class HostPhone : public NetworkPhoneLink {
+ public:
+  std::string ClientIp() const override { return Ip(); }
+  bool IsClientConnected() const override { return !Ip().empty(); }
+  void LogIn(const std::string& ip, const std::string& local, const std::string& guid) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ip_ = ip;
+    local_ = local;
+    guid_ = guid;
+  }
+  std::string Ip() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ip_;
+  }
+  std::string Local() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return local_;
+  }
+  std::string Guid() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return guid_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string ip_;
+  std::string local_;
+  std::string guid_;
+};
+
+class HostLogin : public HostSession {
+ public:
+  explicit HostLogin(HostPhone& phone) : phone_(phone) {}
+  void OnJsonCommand(const ZLJsonPacket& packet) override {
+    if (packet.GetCmd() != 1) {
+      return;
+    }
+    phone_.LogIn(packet.PeerIpText(), packet.LocalIpText(), MemberText(packet.Value(), "uid"));
+    Singleton<ClientController>::Instance()->ClientConnect(0, phone_.Guid(), packet.PeerIpText(),
+                                                           packet.LocalIpText(), L"sim", "1");
+    AnswerLogin(packet);
+  }
+
+ private:
+  HostPhone& phone_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  FLAGS_logtostderr = true;
+  google::InitGoogleLogging(argv[0]);
+  if (argc != 2) {
+    std::cerr << "usage: PhoneStreamHost <display adapter folder>" << std::endl;
+    return 2;
+  }
+  platform::DisplayAdapters::SetDeviceRootForTesting(argv[1]);
+  HostPhone phone;
+  ApplicationSetting* settings = Singleton<ApplicationSetting>::Instance();
+  settings->Init();
+  Singleton<ClientController>::Instance();
+  settings->SetClientGuidSource([&phone] { return phone.Guid(); });
+  PhoneFileLink::Use(&phone);
+  Singleton<ZLVideoDisplay>::Instance();  // hears the phone go
+
+  NetworkRecorderServices services;
+  ZLRecorderActionProcessor* recorder = Singleton<ZLRecorderActionProcessor>::Instance();
+  recorder->SetServices(&services);
+  ZLNetworkManager::GetInstance()->SetRecordingSavedCallback(
+      [recorder](const std::string& recording) { recorder->OnRecordingSaved(recording); });
+
+  PhoneFeatureRegistry* features = PhoneFeatureRegistry::Instance();
+  features->UseLink(phone);
+  HostLogin session(phone);
+  features->Register(session, 0);
+  features->Register(*recorder, 1);
+  features->Register(*Singleton<AndroidMirrorProtocolHandler>::Instance(), 2);
+  if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1)) {
+    std::cerr << "listen network fail,port is used" << std::endl;
+    return 1;
+  }
+  std::cout << "RECEIVE " << CommonUtils::WideToUtf8(settings->GetReceiveDirectory()) << std::endl;
+  std::cout << "READY" << std::endl;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+  }
+  recorder->OnPhoneGone();
+  Singleton<AndroidMirrorProtocolHandler>::Instance()->OnPhoneGone();
+  ZLNetworkManager::GetInstance()->StopVideoStreamServer();
+  return 0;
+}

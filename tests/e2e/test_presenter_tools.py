@@ -1,0 +1,468 @@
+#!/usr/bin/env python3
+"""End-to-end: the presenter tools in step with a slide show. PresenterHost runs in the PC's
+namespace on a private Xvfb of 1920 x 1080 with a compositing manager, with the fake presentation
+application; the phone simulator, in its own namespace, starts a show and drives the laser pen
+through act 4 cmd 6 and the pointer byte packets over UDP. What the test checks is what the X
+server shows: the laser window's place and state, and the dot's colour in a screenshot. Needs
+root, Xvfb, xcompmgr, xdotool, xwininfo and ImageMagick; skipped (exit 77) otherwise."""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "fakes"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+sys.path.insert(0, HERE)
+
+import e2e_host  # noqa: E402
+import netns  # noqa: E402
+from phone_simulator import PhoneSimulator  # noqa: E402
+from presenter_host import PresenterHost  # noqa: E402
+import xvfb_server  # noqa: E402
+
+TOOLS = ("Xvfb", "xcompmgr", "xdotool", "xwininfo", "import", "convert")
+LASER_CLASS = "CORVANE_LASER_PEN"
+WIDTH, HEIGHT = 1920, 1080
+NET = None
+HOST = None
+HOME = None
+DISPLAY = None
+
+
+def read_text(path):
+    if not os.path.exists(path):
+        return ""
+    with open(path, errors="replace") as f:
+        return f.read()
+
+
+def wait_until(predicate, timeout=30.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    return predicate()
+
+
+def x_command(argv, timeout=30):
+    """Runs an X client in the PC's namespace on the test's screen; its standard output."""
+    result = subprocess.run(NET.pc_command(argv), capture_output=True, text=True, timeout=timeout,
+                            env=dict(os.environ, DISPLAY=DISPLAY))
+    return result.stdout
+
+
+def laser_windows():
+    return [int(w) for w in x_command(["xdotool", "search", "--classname", LASER_CLASS]).split() if w.isdigit()]
+
+
+def window_state(window):
+    """(left, top, width, height, map state) of a window as the X server has it, or None."""
+    text = x_command(["xwininfo", "-id", str(window)])
+    fields = {}
+    for key, name in (("Absolute upper-left X", "x"), ("Absolute upper-left Y", "y"), ("Width", "w"),
+                      ("Height", "h"), ("Map State", "map")):
+        match = re.search(r"^\s*" + re.escape(key) + r":\s*(\S+)", text, re.MULTILINE)
+        if not match:
+            return None
+        fields[name] = match.group(1)
+    return int(fields["x"]), int(fields["y"]), int(fields["w"]), int(fields["h"]), fields["map"]
+
+
+def laser_state():
+    """The one laser window's state, or None when there is none."""
+    windows = laser_windows()
+    return window_state(windows[0]) if len(windows) == 1 else None
+
+
+def centre(state):
+    return state[0] + state[2] // 2, state[1] + state[3] // 2
+
+
+def screenshot(name):
+    """A PNG of the whole screen, kept below the test's home; its path."""
+    path = os.path.join(HOME, name + ".png")
+    x_command(["import", "-window", "root", path], timeout=60)
+    return path
+
+
+def pixel(path, x, y):
+    """(r, g, b) at (x, y) of a picture."""
+    text = subprocess.run(["convert", path, "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"], capture_output=True,
+                          text=True, timeout=60).stdout
+    match = re.search(r"\((\d+),(\d+),(\d+)", text.splitlines()[-1] if text else "")
+    return tuple(int(v) for v in match.groups()) if match else None
+
+
+def is_laser_red(colour):
+    return colour is not None and colour[0] > 200 and colour[1] < 100 and colour[2] < 100
+
+
+def laser_packet(kind, x, y, size=7):
+    return (bytes([kind]) + x.to_bytes(2, "big") + y.to_bytes(2, "big") + b"\0\0")[:size]
+
+
+def is_act4(cmd, status=None):
+    def match(m):
+        return (m.json is not None and m.json.get("act") == 4 and m.json.get("cmd") == cmd
+                and (status is None or m.json.get("status") == status))
+    return match
+
+
+class LaserPenTest(unittest.TestCase):
+    def setUp(self):
+        self.assertTrue(HOST.command("reset"))
+        self.assertTrue(HOST.command(f"deck {os.path.join(HOME, 'lesson.pptx')} 10"))
+        self.phone = PhoneSimulator(NET.pc_ip, NET.phone_ip).start()
+        self.addCleanup(self.phone.stop)
+        self.assertIsNotNone(self.phone.login(), "no login answer")
+        self.phone.send_json({"act": 4, "cmd": 0, "startpage": 1, "seq": 1})
+        self.assertIsNotNone(self.phone.wait_for(is_act4(20), 20), "no answer to the start")
+
+    def tearDown(self):
+        self.phone.send_json({"act": 4, "cmd": 6, "state": 0})
+        self.phone.send_json({"act": 4, "cmd": 1})
+        self.phone.wait_for(is_act4(20), 30)
+        wait_until(lambda: not laser_windows())
+
+    def laser_to(self, kind, x, y):
+        self.phone.send_bytes(laser_packet(kind, x, y))
+
+    def test_the_pen_follows_the_phones_packets_and_goes_with_state_zero(self):
+        self.phone.send_json({"act": 4, "cmd": 6, "state": 1})
+        self.assertTrue(wait_until(laser_windows, 30), "no laser window after state 1")
+
+        self.laser_to(0xC1, 0x8000, 0x8000)
+        state = wait_until(lambda: (s := laser_state()) and s[4] == "IsViewable" and centre(s) == (960, 540) and s)
+        self.assertTrue(state, f"laser window at {laser_state()}")
+        shot = screenshot("laser-centre")
+        self.assertTrue(is_laser_red(pixel(shot, 960, 540)), f"colour at the centre {pixel(shot, 960, 540)}")
+        self.assertFalse(is_laser_red(pixel(shot, 200, 200)), "the rest of the screen stays as it was")
+
+        self.laser_to(0xC2, 0xFFFF, 0xFFFF)
+        state = wait_until(lambda: (s := laser_state()) and centre(s) == (WIDTH, HEIGHT) and s)
+        self.assertTrue(state, f"laser window at {laser_state()} after the move to the corner")
+
+        self.laser_to(0xC3, 0, 0)
+        self.assertTrue(wait_until(lambda: (s := laser_state()) and s[4] == "IsUnMapped"),
+                        f"laser window {laser_state()} after the hide")
+
+        # Shown again in the middle, then packets that must change nothing, then one that works.
+        self.laser_to(0xC1, 0x8000, 0x8000)
+        self.assertTrue(wait_until(lambda: (s := laser_state()) and s[4] == "IsViewable" and centre(s) == (960, 540)))
+        ignored = [laser_packet(t, 0x1000, 0x1000) for t in (0xC0, 0xC4, 0xC5, 0xC6, 0xC7)]
+        ignored += [bytes([t, 0x00, 0x64, 0xFF, 0xCE]) for t in range(0xCA, 0xD0)]
+        ignored.append(laser_packet(0xC1, 0x1000, 0x1000, size=6))
+        ignored.append(laser_packet(0xC3, 0, 0, size=6))
+        for packet in ignored:
+            self.phone.send_bytes(packet)
+        self.laser_to(0xC2, 0x4000, 0x4000)  # (480, 270) on this screen
+        state = wait_until(lambda: (s := laser_state()) and centre(s) == (480, 270) and s)
+        self.assertTrue(state, f"laser window at {laser_state()} after the ignored packets and one move")
+        self.assertEqual(state[4], "IsViewable", "an ignored packet hid the pen")
+
+        self.phone.send_json({"act": 4, "cmd": 6, "state": 0})
+        self.assertTrue(wait_until(lambda: not laser_windows()), "the laser window stays after state 0")
+
+
+def mapped_full_screen_windows():
+    """Ids of the mapped top-level windows that cover the whole screen, bottom first."""
+    text = x_command(["xwininfo", "-root", "-children"])
+    ids = re.findall(r"^\s+(0x[0-9a-f]+) .*\s" + f"{WIDTH}x{HEIGHT}" + r"\+0\+0\s", text, re.MULTILINE)
+    ids.reverse()  # xwininfo lists the top-most child first
+    return [int(i, 16) for i in ids if (s := window_state(i)) and s[4] == "IsViewable"]
+
+
+def stacking_of(title):
+    """Ids of the root's children in stacking order, bottom first, with the index of the window of
+    that title (None when it is not there)."""
+    text = x_command(["xwininfo", "-root", "-children"])
+    ids, index = [], None
+    for line in text.splitlines():
+        match = re.match(r"^\s+(0x[0-9a-f]+) ", line)
+        if not match:
+            continue
+        if f'"{title}"' in line:
+            index = len(ids)
+        ids.append(int(match.group(1), 16))
+    # xwininfo lists the top-most child first.
+    ids.reverse()
+    return ids, None if index is None else len(ids) - 1 - index
+
+
+def row(path, y, x0=0, width=WIDTH):
+    """The (r, g, b) of one pixel row of a picture."""
+    text = subprocess.run(["convert", path, "-crop", f"{width}x1+{x0}+{y}", "-depth", "8", "txt:-"],
+                          capture_output=True, text=True, timeout=60).stdout
+    return [tuple(int(v) for v in m.groups()) for m in re.finditer(r"\((\d+),(\d+),(\d+)", text)]
+
+
+def column(path, x):
+    text = subprocess.run(["convert", path, "-crop", f"1x{HEIGHT}+{x}+0", "-depth", "8", "txt:-"],
+                          capture_output=True, text=True, timeout=60).stdout
+    return [tuple(int(v) for v in m.groups()) for m in re.finditer(r"\((\d+),(\d+),(\d+)", text)]
+
+
+def bright_run(pixels, around):
+    """(first, last) of the run of bright pixels that holds index `around`, or None."""
+    bright = [min(p) > 200 for p in pixels]
+    if not 0 <= around < len(bright) or not bright[around]:
+        return None
+    first = last = around
+    while first > 0 and bright[first - 1]:
+        first -= 1
+    while last + 1 < len(bright) and bright[last + 1]:
+        last += 1
+    return first, last
+
+
+def spot(path, x, y):
+    """The bright spot through (x, y) of a screenshot: (left, top, right, bottom) or None."""
+    across = bright_run(row(path, y), x)
+    down = bright_run(column(path, x), y)
+    if across is None or down is None:
+        return None
+    return across[0], down[0], across[1], down[1]
+
+
+class SpotlightTest(unittest.TestCase):
+    def setUp(self):
+        self.phone = PhoneSimulator(NET.pc_ip, NET.phone_ip).start()
+        self.addCleanup(self.phone.stop)
+        self.assertIsNotNone(self.phone.login(), "no login answer")
+        # A white window under the spotlight: the spot shows it, the rest is dark.
+        self.assertTrue(HOST.command(f"cover 0 0 {WIDTH} {HEIGHT} #ffffff"))
+        self.addCleanup(HOST.command, "uncover")
+
+    def tearDown(self):
+        self.phone.send_json({"act": 10, "cmd": 11})
+        wait_until(lambda: not mapped_full_screen_windows()[1:])
+
+    def spot_becomes(self, name, expected):
+        """Waits for a spot centred on (cx, cy) with sides near (w, h); the last spot seen."""
+        cx, cy, w, h = expected
+        seen = None
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            seen = spot(screenshot(name), cx, cy)
+            if seen:
+                left, top, right, bottom = seen
+                # The frame and its shading take a few pixels off each side of the clear part.
+                if (abs((left + right) / 2 - cx) <= 3 and abs((top + bottom) / 2 - cy) <= 3
+                        and w - 30 <= right - left + 1 <= w and h - 30 <= bottom - top + 1 <= h):
+                    return seen
+            time.sleep(0.3)
+        self.fail(f"{name}: spot {seen}, expected centre ({cx}, {cy}) and about {w} x {h}")
+
+    def test_the_phone_moves_the_spot_by_twice_its_amount_and_scales_it(self):
+        self.phone.send_json({"act": 10, "cmd": 10})
+        self.spot_becomes("spot-opened", (960, 540, 360, 360))
+        self.phone.send_bytes(bytes.fromhex("C80064FFCE"))
+        self.spot_becomes("spot-moved", (1160, 440, 360, 360))
+        self.phone.send_bytes(bytes.fromhex("C940000000"))
+        self.spot_becomes("spot-scaled", (1160, 440, 720, 720))
+
+
+def pen_stroke(y, x_from, x_to):
+    """The phone's pen bytes for a straight red stroke at height y (0..65535 over the screen)."""
+    packets = [bytes([0xD1]) + x_from.to_bytes(2, "big") + y.to_bytes(2, "big") + bytes([0xFF, 0x00, 0x00])]
+    for step in range(1, 9):
+        x = x_from + (x_to - x_from) * step // 8
+        packets.append(bytes([0xD2]) + x.to_bytes(2, "big") + y.to_bytes(2, "big"))
+    packets.append(bytes([0xD3]) + x_to.to_bytes(2, "big") + y.to_bytes(2, "big"))
+    return packets
+
+
+# Two strokes at different heights, one for each of two slides, and where each crosses the middle.
+INK_A = (0x4000, (960, 270))
+INK_B = (0xC000, (960, 810))
+
+
+class SlideShowOverlayTest(unittest.TestCase):
+    def setUp(self):
+        self.assertTrue(HOST.command("reset"))
+        self.assertTrue(HOST.command(f"deck {os.path.join(HOME, 'lesson.pptx')} 10"))
+        self.phone = PhoneSimulator(NET.pc_ip, NET.phone_ip).start()
+        self.addCleanup(self.phone.stop)
+        self.assertIsNotNone(self.phone.login(), "no login answer")
+        self.phone.send_json({"act": 4, "cmd": 0, "startpage": 1, "seq": 1})
+        self.assertIsNotNone(self.phone.wait_for(is_act4(20), 20), "no answer to the start")
+        self.phone.drain(1.5)  # the application's own start events settle
+
+    def tearDown(self):
+        self.phone.send_json({"act": 10, "cmd": 23, "status": True})
+        self.phone.send_json({"act": 4, "cmd": 1})
+        self.phone.wait_for(is_act4(20), 30)
+        HOST.command("uncover")
+        wait_until(lambda: not mapped_full_screen_windows() and not self.mask_windows())
+
+    def mask_windows(self):
+        return [int(w) for w in x_command(["xdotool", "search", "--classname", "CORVANE_MASK"]).split()
+                if w.isdigit() and (s := window_state(w)) and s[4] == "IsViewable"]
+
+    def start_annotation(self):
+        self.phone.send_json({"act": 6, "cmd": 0, "retain": 0})
+        state = self.phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 6
+                                    and m.json.get("cmd") == 20, 20)
+        self.assertIsNotNone(state, "no annotation state")
+        self.assertEqual(state.json["state"], "on")
+        self.assertTrue(wait_until(mapped_full_screen_windows), "no overlay on the screen")
+
+    def ink(self, stroke):
+        for packet in pen_stroke(stroke[0], 0x3000, 0xD000):
+            self.phone.send_bytes(packet)
+
+    def wait_ink(self, name, shown, hidden):
+        """Waits until the screen shows the ink at each point of `shown` and none at `hidden`."""
+        seen = {}
+
+        def check():
+            shot = screenshot(name)
+            for point in shown + hidden:
+                seen[point] = pixel(shot, *point)
+            return (all(is_laser_red(seen[p]) for p in shown) and not any(is_laser_red(seen[p]) for p in hidden))
+
+        self.assertTrue(wait_until(check, 30), f"{name}: colours {seen}, ink expected at {shown}, none at {hidden}")
+
+    def move(self, command, page):
+        self.phone.send_json(command)
+        if command["cmd"] != 4:
+            return
+        answer = self.phone.wait_for(is_act4(20), 20)
+        self.assertIsNotNone(answer, f"no answer to {command}")
+        self.assertEqual(answer.json["currentPage"], page)
+
+    def test_the_ink_follows_the_slide_the_show_is_on(self):
+        a, b = INK_A[1], INK_B[1]
+        self.start_annotation()
+        self.ink(INK_A)
+        self.wait_ink("ink-slide-1", [a], [b])
+        self.move({"act": 4, "cmd": 3}, 2)
+        self.wait_ink("ink-slide-2", [], [a, b])
+        self.ink(INK_B)
+        self.wait_ink("ink-slide-2-drawn", [b], [a])
+        self.move({"act": 4, "cmd": 2}, 1)
+        self.wait_ink("ink-slide-1-again", [a], [b])
+
+        # The teacher's step on the PC: the overlay turns to its page as the phone hears of it.
+        HOST.command("next")
+        notice = self.phone.wait_for(is_act4(20, 5), 20)
+        self.assertIsNotNone(notice, "no notice of the teacher's step")
+        self.assertEqual(notice.json["currentPage"], 2)
+        self.wait_ink("ink-teacher-step", [b], [a])
+
+        # A jump that the application finishes 300 ms after its call returned.
+        self.move({"act": 4, "cmd": 4, "slide": 1}, 1)
+        self.wait_ink("ink-jump-back", [a], [b])
+        self.assertTrue(HOST.command("jumplate 300"))
+        self.move({"act": 4, "cmd": 4, "slide": 2}, 2)
+        self.wait_ink("ink-late-jump", [b], [a])
+
+        # The teacher ends the show: the overlay goes.
+        HOST.command("end")
+        self.assertIsNotNone(self.phone.wait_for(is_act4(20, 7), 20), "no notice of the end")
+        self.assertTrue(wait_until(lambda: not mapped_full_screen_windows()), "the overlay stays after the end")
+        self.wait_ink("ink-show-ended", [], [a, b])
+
+    def test_a_step_raises_the_overlay_over_a_window_that_covered_it(self):
+        self.start_annotation()
+        self.assertTrue(HOST.command("cover 100 100 900 700 #2040ff"))
+        ids, cover = stacking_of("cover")
+        overlay = mapped_full_screen_windows()
+        self.assertIsNotNone(cover, "the test window is not on the screen")
+        self.assertEqual(len(overlay), 1, overlay)
+        self.assertGreater(cover, ids.index(overlay[0]), "the test window does not cover the overlay")
+        self.phone.send_json({"act": 4, "cmd": 3})
+        self.assertIsNotNone(self.phone.wait_for(is_act4(20), 20), "no answer to the step")
+
+        def overlay_on_top():
+            ids, cover = stacking_of("cover")
+            return cover is not None and overlay[0] in ids and ids.index(overlay[0]) > cover
+
+        self.assertTrue(wait_until(overlay_on_top), f"stacking {stacking_of('cover')}, overlay {overlay}")
+
+    def test_stopping_the_show_closes_every_tool_but_the_mask(self):
+        record = os.environ["CORVANE_MAGNIFIER_RECORD"]
+        self.start_annotation()
+        self.phone.send_json({"act": 10, "cmd": 10})
+        self.phone.send_json({"act": 10, "cmd": 20, "ratio": 2.0})
+        self.phone.send_json({"act": 4, "cmd": 6, "state": 1})
+        self.phone.send_json({"act": 10, "cmd": 23, "status": False})
+        self.assertTrue(wait_until(lambda: len(mapped_full_screen_windows()) >= 3 and laser_windows()
+                                   and "MagInitialize" in read_text(record)),
+                        f"tools not all open: {mapped_full_screen_windows()} {laser_windows()}")
+        open_windows = mapped_full_screen_windows()
+        mask = self.mask_windows()
+        self.assertEqual(len(mask), 1, "no mask window")
+
+        self.phone.send_json({"act": 4, "cmd": 1})
+        self.assertIsNotNone(self.phone.wait_for(is_act4(20), 30), "no answer to the stop")
+        self.assertTrue(wait_until(lambda: "MagUninitialize" in read_text(record)), read_text(record))
+        self.assertTrue(wait_until(lambda: not laser_windows()), "the laser window stays")
+        self.assertTrue(wait_until(lambda: mapped_full_screen_windows() == mask),
+                        f"still open: {mapped_full_screen_windows()} of {open_windows}, mask {mask}")
+        self.assertEqual(self.mask_windows(), mask, "the mask went with the other tools")
+
+
+def start_display(net):
+    """Xvfb of 1920 x 1080 in the PC's namespace and a compositing manager on it."""
+    server, display = xvfb_server.start_xvfb(f"{WIDTH}x{HEIGHT}", prefix=net.pc_command([]))
+    compositor = subprocess.Popen(net.pc_command(["xcompmgr"]), env=dict(os.environ, DISPLAY=display),
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return server, compositor, display
+
+
+def main():
+    global NET, HOST, HOME, DISPLAY
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--host", required=True)
+    args, rest = parser.parse_known_args()
+    netns.require_root()
+    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    if missing:
+        print(f"SKIP: {', '.join(missing)} not installed")
+        return 77
+    HOME = tempfile.mkdtemp(prefix="presentertools-")
+    with open(os.path.join(HOME, "lesson.pptx"), "wb") as deck:
+        deck.write(b"ten slides")
+    try:
+        with netns.NamespacePair(tag="pt") as net:
+            NET = net
+            server, compositor, DISPLAY = start_display(net)
+            try:
+                os.environ["DISPLAY"] = DISPLAY
+                os.environ["QT_QPA_PLATFORM"] = "xcb"
+                # Qt's X11 keyboard set-up hands strndup names that are not NUL-terminated, which the
+                # sanitizer's strict string checks take for overreads.
+                os.environ["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":strict_string_checks=0"
+                os.environ["CORVANE_MAGNIFIER_RECORD"] = os.path.join(HOME, "magnifier.log")
+                HOST = PresenterHost(net, args.host, HOME)
+                try:
+                    if not HOST.ready(60):
+                        print(HOST.log_tail())
+                        print("PresenterHost did not start")
+                        return 1
+                    return e2e_host.run_tests_from_phone_side(net, rest, HOST.log_path)
+                finally:
+                    HOST.stop()
+            finally:
+                for process in (compositor, server):
+                    process.kill()
+                    process.wait()
+    finally:
+        if os.environ.get("CORVANE_KEEP_SCREENSHOTS"):
+            print(f"screenshots kept in {HOME}")
+        else:
+            shutil.rmtree(HOME, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
