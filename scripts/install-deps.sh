@@ -36,6 +36,8 @@ PACKAGES=(
   # the main window: a tray host for its tray icon, a font with the Chinese texts; screenshots in
   # the tests
   trayer fonts-wqy-microhei imagemagick
+  # the fake AirPlay sender reads its streams' packets out of files made by ffmpeg
+  python3-av
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "core/notify/NotificationNames.h"
 #include "core/notify/Singleton.h"
 #include "core/startup/NetworkRecorderServices.h"
+#include "media/AirPlayController.h"
 #include "media/ZLMirrorActionProcessor.h"
 #include "media/ZLRecorderActionProcessor.h"
 #include "phone/client/ClientProtocolHandler.h"
@@ -122,6 +123,8 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry) {
   NetworkController* network = Singleton<NetworkController>::Instance();
   network->AttachFileServer([] { return fileServer->Init(1); });
   network->AttachLocalCommandPort(localCommands);
+  // The AirPlay receiver tells the phone through the AirPlay handler's link.
+  Singleton<AirPlayController>::Instance()->UseNotices(Singleton<AirPlayProtocolHandler>::Instance()->Notices());
   CLOG(INFO) << "phone features joined";
   return true;
 }

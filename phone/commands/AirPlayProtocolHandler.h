@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "media/airplay/AirPlayNotices.h"
 #include "phone/dispatch/PhoneFeature.h"
 
 class PhoneLink;
@@ -44,6 +45,9 @@ class AirPlayProtocolHandler : public PhoneFeature {
   void SendAirPlayStatus(bool status);
   // cmd 24 with status false.
   void MakeUrlPlaybackStatus();
+
+  // The senders above and the link's logged-in check, for the AirPlay receiver.
+  AirPlayNotices Notices();
 
  private:
   Controller controller_;

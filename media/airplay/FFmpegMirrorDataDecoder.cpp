@@ -1,0 +1,159 @@
+#include "media/airplay/FFmpegMirrorDataDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstring>
+
+#include "platform/log/Log.h"
+
+namespace airplay {
+namespace {
+
+AVPixelFormat StandardFormat(AVPixelFormat format) {
+  switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+      return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+      return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+      return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P:
+      return AV_PIX_FMT_YUV440P;
+    default:
+      return format;
+  }
+}
+
+}  // namespace
+
+FFmpegMirrorDataDecoder::FFmpegMirrorDataDecoder(RenderFunction render)
+    : render_(std::move(render)), frame_(av_frame_alloc()) {}
+
+FFmpegMirrorDataDecoder::~FFmpegMirrorDataDecoder() { av_frame_free(&frame_); }
+
+bool FFmpegMirrorDataDecoder::Decode(MirrorPacket& packet) {
+  switch (packet.type) {
+    case 1:
+      return OpenCodec(packet.payload);
+    case 0:
+      return DecodeAccessUnit(packet);
+    default:
+      return false;
+  }
+}
+
+bool FFmpegMirrorDataDecoder::OpenCodec(const std::vector<uint8_t>& config) {
+  context_.reset();
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+  AVCodecContext* context = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
+  if (context == nullptr) {
+    CLOG(ERROR) << "no H.264 decoder";
+    return false;
+  }
+  std::shared_ptr<AVCodecContext> owned(context, [](AVCodecContext* c) { avcodec_free_context(&c); });
+  if (!config.empty()) {
+    context->extradata = static_cast<uint8_t*>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (context->extradata == nullptr) {
+      return false;
+    }
+    std::memcpy(context->extradata, config.data(), config.size());
+    context->extradata_size = static_cast<int>(config.size());
+  }
+  const int result = avcodec_open2(context, codec, nullptr);
+  if (result < 0) {
+    CLOG(WARNING) << "codec configuration of " << config.size() << " bytes does not open: " << result;
+    return false;
+  }
+  context_ = owned;
+  CLOG(INFO) << "codec configuration of " << config.size() << " bytes opened";
+  return true;
+}
+
+bool FFmpegMirrorDataDecoder::DecodeAccessUnit(MirrorPacket& packet) {
+  if (!context_) {
+    LOG_EVERY_N(WARNING, 100) << "FFmpegMirrorDataDecoder::Decode video before a codec configuration dropped";
+    return false;
+  }
+  AVPacket* avPacket = av_packet_alloc();
+  if (avPacket == nullptr || av_new_packet(avPacket, static_cast<int>(packet.payload.size())) < 0) {
+    av_packet_free(&avPacket);
+    return false;
+  }
+  std::memcpy(avPacket->data, packet.payload.data(), packet.payload.size());
+  int result = avcodec_send_packet(context_.get(), avPacket);
+  av_packet_free(&avPacket);
+  if (result < 0) {
+    LOG_EVERY_N(WARNING, 50) << "FFmpegMirrorDataDecoder::Decode access unit refused: " << result;
+    return false;
+  }
+  for (;;) {
+    result = avcodec_receive_frame(context_.get(), frame_);
+    if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
+      return true;
+    }
+    if (result < 0) {
+      LOG_EVERY_N(WARNING, 50) << "FFmpegMirrorDataDecoder::Decode decoding failed: " << result;
+      return false;
+    }
+    const bool converted = ConvertToYUV420P(frame_, packet);
+    av_frame_unref(frame_);
+    if (!converted) {
+      return false;
+    }
+  }
+}
+
+SwsContext* FFmpegMirrorDataDecoder::GetScaler(int width, int height, int format) {
+  if (scaler_ && width == width_ && height == height_ && format == format_) {
+    return scaler_.get();
+  }
+  scaler_.reset();
+  SwsContext* scaler = sws_getContext(width, height, StandardFormat(static_cast<AVPixelFormat>(format)), width, height,
+                                      AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (scaler == nullptr) {
+    return nullptr;
+  }
+  scaler_.reset(scaler, sws_freeContext);
+  width_ = width;
+  height_ = height;
+  format_ = format;
+  CLOG(INFO) << "scaler for " << width << "x" << height << " format " << format;
+  return scaler;
+}
+
+bool FFmpegMirrorDataDecoder::ConvertToYUV420P(const AVFrame* frame, const MirrorPacket& packet) {
+  SwsContext* scaler = GetScaler(frame->width, frame->height, frame->format);
+  if (scaler == nullptr) {
+    return false;
+  }
+  uint8_t* planes[4] = {};
+  int pitches[4] = {};
+  const int size = av_image_get_buffer_size(AV_PIX_FMT_YUV420P, frame->width, frame->height, 4);
+  if (size <= 0) {
+    return false;
+  }
+  picture_.resize(static_cast<size_t>(size));
+  av_image_fill_arrays(planes, pitches, picture_.data(), AV_PIX_FMT_YUV420P, frame->width, frame->height, 4);
+  sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);
+  MirrorFrame out;
+  out.width = frame->width;
+  out.height = frame->height;
+  out.y = planes[0];
+  out.yPitch = pitches[0];
+  out.u = planes[1];
+  out.uPitch = pitches[1];
+  out.v = planes[2];
+  out.vPitch = pitches[2];
+  out.a = packet.a;
+  out.b = packet.b;
+  if (render_) {
+    render_(out);
+  }
+  return true;
+}
+
+}  // namespace airplay
