@@ -72,7 +72,7 @@ function(corvane_tests module)
     set_target_properties(${t} PROPERTIES AUTOMOC ON)
   endif()
   gtest_discover_tests(${t}
-    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
     PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS ${module})
 endfunction()

@@ -20,12 +20,14 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 import airplay_sender  # noqa: E402
 import e2e_host  # noqa: E402
 import netns  # noqa: E402
 from airplay_sender import AirPlaySender  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
+import xvfb_server  # noqa: E402
 
 SENDER_PORT = 47000
 WIDTH, HEIGHT = 1920, 1200
@@ -95,41 +97,20 @@ def in_pc_namespace(work):
 # -- the screen ---------------------------------------------------------------------------------------
 
 class PcXvfb:
-    """A private X server inside the PC's namespace, on a display number it picks itself. There X
-    clients reach it by its abstract socket, which no other X server of the machine can take over
-    or remove."""
+    """A private X server inside the PC's namespace, on a display number of its own
+    (tests/support/xvfb_server.py); there X clients reach it by its abstract socket."""
 
     def __init__(self):
         self.process = None
         self.display = None
 
-    def start(self, timeout=60):
-        read_fd, write_fd = os.pipe()
-        self.process = subprocess.Popen(NET.pc_command(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-                                                        f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp"]),
-                                        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        number = b""
-        deadline = time.monotonic() + timeout
-        with os.fdopen(read_fd, "rb", buffering=0) as pipe:
-            while time.monotonic() < deadline:
-                c = pipe.read(1)
-                if not c or c == b"\n":
-                    break
-                number += c
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number.decode()
+    def start(self):
+        self.process, self.display = xvfb_server.start_xvfb(f"{WIDTH}x{HEIGHT}", prefix=NET.pc_command([]))
         return self
 
     def stop(self):
-        if self.process is not None and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        if self.process is not None:
+            xvfb_server.stop(self.process)
 
 
 def screenshot(name):
