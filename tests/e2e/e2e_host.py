@@ -1,9 +1,12 @@
 """What every end-to-end test does around its PC-side host program: a private home for it, the
-tests run from the phone's side of the namespace pair, the host's log on failure, an orderly stop."""
+tests run from the phone's side of the namespace pair, the host's log on failure, an orderly stop, its output lines."""
 
 import os
+import queue
 import subprocess
 import sys
+import threading
+import time
 import unittest
 
 
@@ -50,3 +53,28 @@ def stop_host(process):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
+
+
+class HostLines:
+    """The lines a host program writes to its output, read by a thread of their own."""
+
+    def __init__(self):
+        self._lines = queue.Queue()
+
+    def follow(self, stream):
+        def read():
+            for line in stream:
+                self._lines.put(line.strip())
+        threading.Thread(target=read, daemon=True).start()
+
+    def wait(self, prefix, timeout):
+        """The next line that starts with `prefix` (lines before it are passed over), or None."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                line = self._lines.get(timeout=max(0.01, deadline - time.monotonic()))
+            except queue.Empty:
+                break
+            if line.startswith(prefix):
+                return line
+        return None

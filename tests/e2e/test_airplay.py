@@ -8,7 +8,6 @@ import argparse
 import errno
 import json
 import os
-import queue
 import shutil
 import socket
 import subprocess
@@ -39,7 +38,7 @@ HOME = None
 XVFB = None
 MEDIA = {}
 SHOTS = None
-LINES = queue.Queue()
+LINES = e2e_host.HostLines()
 AIRPLAY_TXT = [("srcvers", "220.68"), ("model", "AppleTV3,2"), ("deviceid", "5C:F6:EE:79:2C:DF"),
                ("features", "0x5A7FFFF7,0x1E")]
 AIRTUNES_TXT = [("vs", "220.68"), ("tp", "UDP"), ("cn", "0,1,3")]
@@ -53,21 +52,8 @@ def status_is(value):
     return lambda m: is_act(13, 23)(m) and m.json.get("status") is value
 
 
-def read_host():
-    for line in HOST.stdout:
-        LINES.put(line.strip())
-
-
 def host_line(prefix, timeout=60):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        try:
-            line = LINES.get(timeout=max(0.01, deadline - time.monotonic()))
-        except queue.Empty:
-            break
-        if line.startswith(prefix):
-            return line
-    return None
+    return LINES.wait(prefix, timeout)
 
 
 def host_log():
@@ -529,7 +515,7 @@ def main():
                                   CORVANE_AIRPLAY_SENDER_PORT=str(SENDER_PORT))
                 HOST, HOST_LOG = e2e_host.start_host(net, args.host, HOME)
                 try:
-                    threading.Thread(target=read_host, daemon=True).start()
+                    LINES.follow(HOST.stdout)
                     if host_line("READY", 60) is None:
                         print(host_log())
                         print("AirPlayHost did not start")

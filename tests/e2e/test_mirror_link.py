@@ -6,7 +6,6 @@ simulator in its own network namespace. Needs root; skipped (exit 77) otherwise.
 
 import argparse
 import os
-import queue
 import re
 import shutil
 import socket
@@ -33,7 +32,7 @@ HOST = None
 HOST_LOG = None
 HOME = None
 RECEIVE = None
-LINES = queue.Queue()
+LINES = e2e_host.HostLines()
 GUID = "sim-phone"
 
 
@@ -41,21 +40,8 @@ def is_act(act, cmd):
     return lambda m: m.json is not None and m.json.get("act") == act and m.json.get("cmd") == cmd
 
 
-def read_host():
-    for line in HOST.stdout:
-        LINES.put(line.strip())
-
-
 def host_line(prefix, timeout=30):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        try:
-            line = LINES.get(timeout=max(0.01, deadline - time.monotonic()))
-        except queue.Empty:
-            break
-        if line.startswith(prefix):
-            return line
-    return None
+    return LINES.wait(prefix, timeout)
 
 
 def host_units(count, timeout=30):
@@ -205,7 +191,7 @@ def main():
             NET = net
             HOST, HOST_LOG = e2e_host.start_host(net, args.host, HOME)
             try:
-                threading.Thread(target=read_host, daemon=True).start()
+                LINES.follow(HOST.stdout)
                 line = host_line("RECEIVE ", 60)
                 if line is None or host_line("READY", 30) is None:
                     print(open(HOST_LOG).read())

@@ -10,7 +10,6 @@ import datetime
 import json
 import math
 import os
-import queue
 import shutil
 import socket
 import struct
@@ -40,7 +39,7 @@ HOME = None
 RECEIVE = None
 AUDIO = None
 DISPLAY = None
-LINES = queue.Queue()
+LINES = e2e_host.HostLines()
 GUID = "sim-phone"
 
 # The four quadrants of the test picture, as ffmpeg names the colours and as a screenshot shows them.
@@ -52,21 +51,8 @@ def is_act(act, cmd):
     return lambda m: m.json is not None and m.json.get("act") == act and m.json.get("cmd") == cmd
 
 
-def read_host():
-    for line in HOST.stdout:
-        LINES.put(line.strip())
-
-
 def host_line(prefix, timeout=60):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        try:
-            line = LINES.get(timeout=max(0.01, deadline - time.monotonic()))
-        except queue.Empty:
-            break
-        if line.startswith(prefix):
-            return line
-    return None
+    return LINES.wait(prefix, timeout)
 
 
 def wait_until(predicate, timeout=60, pause=0.2):
@@ -482,7 +468,7 @@ def main():
             NET = net
             HOST, host_log = e2e_host.start_host(net, args.host, HOME, [os.path.join(HOME, "pci")])
             try:
-                threading.Thread(target=read_host, daemon=True).start()
+                LINES.follow(HOST.stdout)
                 line = host_line("RECEIVE ", 60)
                 if line is None or host_line("READY", 30) is None:
                     print(open(host_log).read())

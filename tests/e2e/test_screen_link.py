@@ -7,7 +7,6 @@ otherwise. SCREEN_LINK_SHOT=<file.png> keeps the last decoded picture for a pers
 
 import argparse
 import os
-import queue
 import shutil
 import socket
 import subprocess
@@ -36,28 +35,15 @@ QUADRANTS = [((480, 270), (255, 0, 0)), ((1440, 270), (0, 255, 0)), ((480, 810),
 NET = None
 HOST = None
 HOME = None
-LINES = queue.Queue()
+LINES = e2e_host.HostLines()
 
 
 def is_act(act, cmd):
     return lambda m: m.json is not None and m.json.get("act") == act and m.json.get("cmd") == cmd
 
 
-def read_host():
-    for line in HOST.stdout:
-        LINES.put(line.strip())
-
-
 def host_line(prefix, timeout=30):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        try:
-            line = LINES.get(timeout=max(0.01, deadline - time.monotonic()))
-        except queue.Empty:
-            break
-        if line.startswith(prefix):
-            return line
-    return None
+    return LINES.wait(prefix, timeout)
 
 
 def command(line):
@@ -263,7 +249,7 @@ def main():
             NET = net
             HOST, log = e2e_host.start_host(net, args.host, HOME)
             try:
-                threading.Thread(target=read_host, daemon=True).start()
+                LINES.follow(HOST.stdout)
                 if host_line("READY", 60) is None:
                     print(open(log).read())
                     print("ScreenLinkHost did not start")
