@@ -20,47 +20,23 @@
 #include "phone/network/NetworkPhoneLink.h"
 #include "phone/packet/JsonMembers.h"
 #include "phone/packet/ZLJsonPacket.h"
+#include "tests/e2e/HostPhone.h"
 #include "tests/e2e/HostSession.h"
 
 namespace {
-
-// The stand-in session's phone is the link's logged-in phone; replies go out as in the program.
-class HostPhone : public NetworkPhoneLink {
- public:
-  std::string ClientIp() const override { return Ip(); }
-  bool IsClientConnected() const override { return !Ip().empty(); }
-  void LogIn(const std::string& ip, const std::string& guid) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ip_ = ip;
-    guid_ = guid;
-  }
-  std::string Ip() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return ip_;
-  }
-  std::string Guid() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return guid_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::string ip_;
-  std::string guid_;
-};
 
 class HostLogin : public HostSession {
  public:
   explicit HostLogin(HostPhone& phone) : phone_(phone) {}
   void OnJsonCommand(const ZLJsonPacket& packet) override {
     if (packet.GetCmd() == 1) {
-      phone_.LogIn(packet.PeerIpText(), MemberText(packet.Value(), "uid"));
+      phone_.LogIn(packet.PeerIpText(), "", MemberText(packet.Value(), "uid"));
       Singleton<ClientController>::Instance()->ClientConnect(0, phone_.Guid(), packet.PeerIpText(),
                                                              packet.LocalIpText(), L"sim", "1");
       AnswerLogin(packet);
     } else if (packet.GetCmd() == 3) {
       Singleton<ClientController>::Instance()->StopAllMoudle();
-      phone_.LogIn("", "");
+      phone_.LogOut();
       std::cout << "LOGGED OUT" << std::endl;
     }
   }

@@ -29,39 +29,10 @@
 #include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "phone/server/ClientTcpCommandServer.h"
+#include "tests/e2e/HostPhone.h"
 #include "tests/e2e/HostSession.h"
 
 namespace {
-
-// The stand-in login's phone is the link's logged-in phone; replies go out as in the program.
-class HostPhone : public NetworkPhoneLink {
- public:
-  std::string ClientIp() const override { return Ip(); }
-  bool IsClientConnected() const override { return !Ip().empty(); }
-  void LogIn(const std::string& ip, const std::string& guid) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ip_ = ip;
-    guid_ = guid;
-  }
-  void LogOut() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ip_.clear();
-    guid_.clear();
-  }
-  std::string Ip() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return ip_;
-  }
-  std::string Guid() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return guid_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::string ip_;
-  std::string guid_;
-};
 
 // The stand-in login.
 class HostLogin : public HostSession {
@@ -70,7 +41,7 @@ class HostLogin : public HostSession {
   void OnJsonCommand(const ZLJsonPacket& packet) override {
     if (packet.GetCmd() == 1) {
       FileTransferRegistry::GetInstance()->CloseAll();
-      phone_.LogIn(packet.PeerIpText(), MemberText(packet.Value(), "uid"));
+      phone_.LogIn(packet.PeerIpText(), "", MemberText(packet.Value(), "uid"));
       AnswerLogin(packet);
     } else if (packet.GetCmd() == 3) {
       FileTransferRegistry::GetInstance()->CloseAll();

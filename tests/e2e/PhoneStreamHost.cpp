@@ -29,40 +29,10 @@
 #include "phone/packet/JsonMembers.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/hwinfo/DisplayAdapters.h"
+#include "tests/e2e/HostPhone.h"
 #include "tests/e2e/HostSession.h"
 
 namespace {
-
-// The stand-in login's phone is the link's logged-in phone; replies go out as in the program.
-class HostPhone : public NetworkPhoneLink {
- public:
-  std::string ClientIp() const override { return Ip(); }
-  bool IsClientConnected() const override { return !Ip().empty(); }
-  void LogIn(const std::string& ip, const std::string& local, const std::string& guid) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ip_ = ip;
-    local_ = local;
-    guid_ = guid;
-  }
-  std::string Ip() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return ip_;
-  }
-  std::string Local() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return local_;
-  }
-  std::string Guid() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return guid_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::string ip_;
-  std::string local_;
-  std::string guid_;
-};
 
 class HostLogin : public HostSession {
  public:

@@ -60,6 +60,7 @@
 #include "presenter/ScreenMagnifier.h"
 #include "presenter/ZLPresenterActionProcessor.h"
 #include "presenter/ZLSpotlightHandler.h"
+#include "tests/e2e/HostPhone.h"
 #include "tests/e2e/HostSession.h"
 
 namespace {
@@ -71,36 +72,12 @@ void Print(const std::string& line) {
   std::cout << line << std::endl;
 }
 
-// The stand-in login's phone is the link's logged-in phone; replies go out as in the program.
-class HostPhone : public NetworkPhoneLink {
- public:
-  std::string ClientIp() const override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return ip_;
-  }
-  std::string LocalIp() const override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return local_;
-  }
-  bool IsClientConnected() const override { return !ClientIp().empty(); }
-  void LogIn(const std::string& ip, const std::string& local) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ip_ = ip;
-    local_ = local;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::string ip_;
-  std::string local_;
-};
-
 class HostLogin : public HostSession {
  public:
   explicit HostLogin(HostPhone& phone) : phone_(phone) {}
   void OnJsonCommand(const ZLJsonPacket& packet) override {
     if (packet.GetCmd() != 1) return;
-    phone_.LogIn(packet.PeerIpText(), packet.LocalIpText());
+    phone_.LogIn(packet.PeerIpText(), packet.LocalIpText(), "");
     Singleton<ClientController>::Instance()->ClientConnect(0, MemberText(packet.Value(), "uid"), packet.PeerIpText(),
                                                            packet.LocalIpText(), L"sim", "1");
     AnswerLogin(packet);

@@ -24,6 +24,7 @@
 #include "phone/network/NetworkPhoneLink.h"
 #include "phone/packet/JsonMembers.h"
 #include "phone/packet/ZLJsonPacket.h"
+#include "tests/e2e/HostPhone.h"
 #include "tests/e2e/HostSession.h"
 
 // Xlib last: its macros clash with names above.
@@ -38,24 +39,6 @@ void Print(const std::string& line) {
   std::cout << line << std::endl;
 }
 
-// The stand-in login's phone is the link's logged-in phone.
-class HostPhone : public NetworkPhoneLink {
- public:
-  std::string ClientIp() const override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return ip_;
-  }
-  bool IsClientConnected() const override { return !ClientIp().empty(); }
-  void LogIn(const std::string& ip) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ip_ = ip;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::string ip_;
-};
-
 class HostLogin : public HostSession {
  public:
   explicit HostLogin(HostPhone& phone) : phone_(phone) {}
@@ -63,7 +46,7 @@ class HostLogin : public HostSession {
     if (packet.GetCmd() != 1) {
       return;
     }
-    phone_.LogIn(packet.PeerIpText());
+    phone_.LogIn(packet.PeerIpText(), "", "");
     Singleton<ClientController>::Instance()->ClientConnect(0, MemberText(packet.Value(), "uid"), packet.PeerIpText(),
                                                            packet.LocalIpText(), L"sim", "1");
     AnswerLogin(packet);
