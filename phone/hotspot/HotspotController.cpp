@@ -202,9 +202,10 @@ void HotspotController::EndStart(HotspotStatus status, bool notify) {
 }
 
 void HotspotController::OnOpenSucceeded() {
+  // The address first: listeners read it when they hear of the opening.
+  FindHostedNetworkIp();
   openState_.store(Opened);
   CallbackAll(Opened);
-  FindHostedNetworkIp();
   Singleton<UserAnalyticsManager>::Instance()->SendConnectLaunchHotspotSucceed();
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <ostream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,15 @@ TEST_P(StartReplyTest, TheReplySettlesTheStart) {
   FakeService service(GetParam().serviceOptions);
   ASSERT_TRUE(service.Ready());
   HotspotController controller;
+  // What a listener reads when it hears the outcome (listeners run in the order they were added).
+  std::mutex heardMutex;
+  std::string ipWhenHeard = "(not heard)";
+  const int listener = controller.AddStatusListener([&](HotspotController::HotspotStatus status) {
+    if (status == GetParam().status) {
+      std::lock_guard<std::mutex> lock(heardMutex);
+      ipWhenHeard = controller.GetIp();
+    }
+  });
   StatusRecorder recorder(controller);
 
   controller.OpenHotspot(false);
@@ -134,6 +144,11 @@ TEST_P(StartReplyTest, TheReplySettlesTheStart) {
   EXPECT_EQ(controller.GetHotspotState(), opened ? HotspotController::Opened : HotspotController::Closed);
   EXPECT_EQ(recorder.Statuses(), (std::vector<int>{HotspotController::Opening, GetParam().status}));
   EXPECT_EQ(controller.GetIp(), opened ? "192.0.2.1" : "");
+  {
+    std::lock_guard<std::mutex> lock(heardMutex);
+    EXPECT_EQ(ipWhenHeard, opened ? "192.0.2.1" : "");
+  }
+  controller.RemoveStatusListener(listener);
 
   const std::vector<std::string> commands = service.Commands();
   ASSERT_EQ(commands.size(), 1u);
