@@ -31,6 +31,7 @@
 #include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "phone/server/ClientTcpCommandServer.h"
+#include "tests/e2e/HostLogin.h"
 #include "tests/e2e/HostPhone.h"
 #include "tests/e2e/HostSession.h"
 #include "phone/vnslide/VNSlideProtocolHandler.h"
@@ -54,24 +55,6 @@ class PrintingDisplay : public ZLVideoDisplay::Double {
   }
   void SetCloseCallback(std::function<void()>) override {}
   void quit() override { Print("DISPLAY QUIT"); }
-};
-
-// The stand-in login.
-class HostLogin : public HostSession {
- public:
-  explicit HostLogin(HostPhone& phone) : phone_(phone) {}
-  void OnJsonCommand(const ZLJsonPacket& packet) override {
-    if (packet.GetCmd() != 1) {
-      return;
-    }
-    phone_.LogIn(packet.PeerIpText(), packet.LocalIpText(), MemberText(packet.Value(), "uid"));
-    Singleton<ClientController>::Instance()->ClientConnect(0, phone_.Guid(), packet.PeerIpText(),
-                                                           packet.LocalIpText(), L"sim", "1");
-    AnswerLogin(packet);
-  }
-
- private:
-  HostPhone& phone_;
 };
 
 }  // namespace

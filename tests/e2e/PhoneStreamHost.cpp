@@ -29,29 +29,9 @@
 #include "phone/packet/JsonMembers.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/hwinfo/DisplayAdapters.h"
+#include "tests/e2e/HostLogin.h"
 #include "tests/e2e/HostPhone.h"
 #include "tests/e2e/HostSession.h"
-
-namespace {
-
-class HostLogin : public HostSession {
- public:
-  explicit HostLogin(HostPhone& phone) : phone_(phone) {}
-  void OnJsonCommand(const ZLJsonPacket& packet) override {
-    if (packet.GetCmd() != 1) {
-      return;
-    }
-    phone_.LogIn(packet.PeerIpText(), packet.LocalIpText(), MemberText(packet.Value(), "uid"));
-    Singleton<ClientController>::Instance()->ClientConnect(0, phone_.Guid(), packet.PeerIpText(),
-                                                           packet.LocalIpText(), L"sim", "1");
-    AnswerLogin(packet);
-  }
-
- private:
-  HostPhone& phone_;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   FLAGS_logtostderr = true;
