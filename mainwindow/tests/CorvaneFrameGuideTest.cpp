@@ -67,6 +67,10 @@ class CorvaneFrameGuideTest : public ::testing::Test {
     frame_->show();
   }
 
+  // A usage event still being sent runs on a detached thread: it must end before the fake
+  // service, and before the program's own exit frees what it uses.
+  void TearDown() override { Singleton<UserAnalyticsManager>::Instance()->UnInit(); }
+
   // Runs `act` on the guide's box once the box's modal loop runs, noting what the frame does meanwhile.
   void WhenGuideShown(const std::function<void(QWidget* box)>& act) {
     QTimer::singleShot(0, [this, act] {

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end: the main window of the program Corvane started for real on its own Xvfb, with the
 installations, the fake elevated service and the screen helpers of test_main_program.py: the
-first-run guide, the QR code with a download address and with a panel's board address, and a
-start-up without a reachable X display. As root the whole run happens in a
+first-run guide, the QR code with a download address and with a panel's board address, the
+hotspot switch with the real elevated service, and a start-up without a reachable X display. As root the whole run happens in a
 PID namespace of its own."""
 
 import argparse
@@ -191,6 +191,97 @@ class CodeOnScreenTest(unittest.TestCase):
         self.assertTrue(wait_until(lambda: scan_screen(inst.env) == raw, timeout=60),
                         f"screen shows {scan_screen(inst.env)!r}, expected {raw!r}")
         save_screenshot(inst.env, "board-address-code")
+
+
+SWITCH_PICTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "ui", "Resources",
+                              "hotspot_unchecked.png")
+
+
+def find_picture(env, geometry, picture):
+    """The centre on screen of the place in the window at `geometry` that looks most like `picture`."""
+    x, y, width, height = geometry
+    shot = subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage", "png:-"],
+                          env=env, capture_output=True, timeout=60, check=True).stdout
+    found = subprocess.run(["compare", "-metric", "RMSE", "-subimage-search", "png:-", picture, "null:"],
+                           input=shot, capture_output=True, timeout=120)
+    # "<distance> (<normalised>) @ x,y" on standard error; a place that looks nothing like it is no match.
+    text = found.stderr.decode(errors="replace")
+    if "@" not in text or float(text.split("(")[1].split(")")[0]) > 0.3:
+        raise AssertionError(f"no {os.path.basename(picture)} in the window: {text!r}")
+    px, py = (int(v) for v in text.split("@")[1].split(",")[:2])
+    return x + px + 7, y + py + 7
+
+
+class HotspotSwitchTest(unittest.TestCase):
+    """On a PC that counts as Windows 7 the panel's switch starts the hotspot through the real
+    elevated service (its simulated access point): the code gains the hotspot's name and password
+    and loses them when the service reports the hotspot gone."""
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("namespaces need root")
+        for tool in ("import", "compare", "zbarimg", "xdotool", "xwininfo"):
+            if shutil.which(tool) is None:
+                self.skipTest(f"{tool} is not installed")
+
+    def test_the_switch_puts_the_hotspot_in_the_code_until_the_service_reports_it_gone(self):
+        inst = Installation(real_service=True)
+        self.addCleanup(inst.close)
+        softap = os.path.join(inst.root, "softap")
+        os.makedirs(softap)
+        with open(os.path.join(softap, "results"), "w") as f:
+            f.write("Run=0\n")
+        with open(os.path.join(inst.bin, "corvane", "config.ini"), "a") as f:
+            f.write(f"WindowsVersion=6.1\nSoftApBackend=Simulation\nSoftApSimulation={softap}\n")
+        os.makedirs(inst.program_folder(), exist_ok=True)
+        open(os.path.join(inst.program_folder(), "first"), "w").close()
+        process = inst.start(prefix=dummy_links_namespaces(["192.0.2.10/24"]))
+        self.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()})")
+        self.assertTrue(wait_until(lambda: guid_suffix(inst), timeout=30), "no guid in the log")
+        self.assertTrue(wait_until(lambda: ">> listening on 127.0.0.1:7989" in inst.real_service_log()),
+                        "the service does not listen:\n" + inst.real_service_log()[-4000:])
+        addresses, suffix = b"i" + packed("192.0.2.10") + b"\n", b"u" + guid_suffix(inst) + b"\n"
+        self.assertTrue(wait_until(lambda: scan_screen(inst.env) == addresses + suffix, timeout=60),
+                        f"screen shows {scan_screen(inst.env)!r}")
+
+        geometry = window_geometry(inst.env)
+        self.assertIsNotNone(geometry, "the main window is not viewable")
+        click(inst.env, *find_picture(inst.env, geometry, SWITCH_PICTURE))
+
+        def started():
+            return next((line.split("\t") for line in calls() if line.startswith("Run\t")), None)
+
+        def calls():
+            try:
+                with open(os.path.join(softap, "calls")) as f:
+                    return f.read().splitlines()
+            except FileNotFoundError:
+                return []
+
+        run = wait_until(started, timeout=60)
+        self.assertTrue(run, f"the service did not start the hotspot: {calls()}")
+        ssid = run[1]
+        password = self.stored_password(inst)
+        self.assertEqual(run[2], str(len(password)))
+        hotspot = addresses + b"s" + ssid.encode() + b"\np" + password.encode() + b"\n" + suffix
+        self.assertTrue(wait_until(lambda: scan_screen(inst.env) == hotspot, timeout=60),
+                        f"screen shows {scan_screen(inst.env)!r}, expected {hotspot!r}")
+        save_screenshot(inst.env, "hotspot-started-code")
+
+        # The access point goes down by itself: the service sends message 2029 to the window.
+        open(os.path.join(softap, "stop"), "w").close()
+        self.assertTrue(wait_until(lambda: scan_screen(inst.env) == addresses + suffix, timeout=60),
+                        f"screen shows {scan_screen(inst.env)!r} after the hotspot went")
+        save_screenshot(inst.env, "hotspot-gone-code")
+        self.assertIsNone(process.poll())
+
+    @staticmethod
+    def stored_password(inst):
+        with open(os.path.join(inst.program_folder(), "config.ini"), encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("ap_pass="):
+                    return line.split("=", 1)[1].strip()
+        raise AssertionError("no hotspot password stored")
 
 
 class MissingDisplayTest(unittest.TestCase):
