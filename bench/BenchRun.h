@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 // Runs the program's benchmarks with the product's log lines going to files in `logFolder` below
 // the temporary folder, as the product writes them.
@@ -15,4 +17,13 @@ inline void RunBenchmarksLoggingTo(const char* logFolder, int& argc, char** argv
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+}
+
+// The value below which the fraction `p` of `values` lies (0 for none).
+inline double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) {
+    return 0;
+  }
+  std::sort(values.begin(), values.end());
+  return values[static_cast<size_t>(p * static_cast<double>(values.size() - 1))];
 }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchRun.h"
 #include "phone/tests/LoopbackPeer.h"
 #include "service/CommandServer.h"
 #include "tests/support/XvfbDisplay.h"
@@ -75,10 +76,6 @@ std::vector<double> Latencies(Display* display, const std::function<void(int)>& 
   }
   std::sort(latencies.begin(), latencies.end());
   return latencies;
-}
-
-double Percentile(const std::vector<double>& sorted, double fraction) {
-  return sorted.empty() ? 0 : sorted[static_cast<std::size_t>(fraction * (sorted.size() - 1))];
 }
 
 // Outlives the service's own X connection, which closes at the program's exit.

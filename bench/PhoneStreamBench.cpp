@@ -8,31 +8,24 @@
 //                    beside `ffmpeg -threads 1 -f h264 -i s.h264 -f null -` (ffmpeg_fps).
 //   Memory1080p30    the player's resident memory over 60 s of 1080p at 30 frames a second.
 // Needs ffmpeg and ffplay; a benchmark without them is skipped with the reason.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/BenchRun.h"
+#include "bench/ScreenNumberWatcher.h"
 #include "core/notify/Singleton.h"
 #include "media/SDLMessageThread.h"
 #include "media/StreamDecoder.h"
@@ -46,9 +39,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kScreenWidth = 1920;
-constexpr int kStripHeight = 120;  // the 80 rows of the 720-row picture on a 1080-row screen
-constexpr int kBlocks = 16;
 constexpr int kFps = 30;
 
 fs::path WorkFolder() {
@@ -94,101 +84,22 @@ std::vector<std::vector<uint8_t>> AccessUnits(const fs::path& path) {
   return units;
 }
 
-// 1280 x 720 frames whose top 80 rows show the frame number in 16 blocks of 80 columns, bit 0 left.
+// Frames that show their own number (ScreenNumberWatcher).
 std::vector<std::vector<uint8_t>> NumberedUnits(int frames) {
   const fs::path path = WorkFolder() / "numbered.h264";
-  MakeStream(path,
-             "color=c=gray:s=1280x720:r=30,geq=lum='if(lt(Y,80),255*mod(floor(N/pow(2,floor(X/80))),2),128)'"
-             ":cb=128:cr=128",
-             frames, "4M");
+  MakeStream(path, ScreenNumberWatcher::kNumberedFramesSource, frames, "4M");
   return AccessUnits(path);
-}
-
-// Reads the number in the screen's top strip through MIT-SHM.
-class StripWatcher {
- public:
-  bool Open() {
-    display_ = XOpenDisplay(nullptr);
-    if (display_ == nullptr || !XShmQueryExtension(display_)) {
-      return false;
-    }
-    const int screen = DefaultScreen(display_);
-    image_ = XShmCreateImage(display_, DefaultVisual(display_, screen), DefaultDepth(display_, screen), ZPixmap,
-                             nullptr, &shm_, kScreenWidth, kStripHeight);
-    if (image_ == nullptr) {
-      return false;
-    }
-    shm_.shmid = shmget(IPC_PRIVATE, image_->bytes_per_line * image_->height, IPC_CREAT | 0600);
-    shm_.shmaddr = image_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
-    shm_.readOnly = False;
-    const bool attached = XShmAttach(display_, &shm_);
-    XSync(display_, False);
-    shmctl(shm_.shmid, IPC_RMID, nullptr);
-    return attached;
-  }
-  ~StripWatcher() {
-    if (image_ != nullptr) {
-      XShmDetach(display_, &shm_);
-      XDestroyImage(image_);
-      shmdt(shm_.shmaddr);
-    }
-    if (display_ != nullptr) {
-      XCloseDisplay(display_);
-    }
-  }
-  // The number shown, or -1 when the strip holds no clean number.
-  int Read() {
-    if (!XShmGetImage(display_, DefaultRootWindow(display_), image_, 0, 0, AllPlanes)) {
-      return -1;
-    }
-    const int blockWidth = kScreenWidth / kBlocks;
-    int number = 0;
-    for (int b = 0; b < kBlocks; ++b) {
-      const unsigned long pixel = XGetPixel(image_, b * blockWidth + blockWidth / 2, kStripHeight / 2);
-      const int green = static_cast<int>((pixel >> 8) & 0xFF);
-      if (green > 200) {
-        number |= 1 << b;
-      } else if (green > 60) {
-        return -1;  // grey: the picture is not on the screen
-      }
-    }
-    return number;
-  }
-
- private:
-  Display* display_ = nullptr;
-  XImage* image_ = nullptr;
-  XShmSegmentInfo shm_{};
-};
-
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) {
-    return 0;
-  }
-  std::sort(values.begin(), values.end());
-  return values[static_cast<size_t>(p * (values.size() - 1))];
 }
 
 // Sends the units at `kFps` through `send`, noting when each went, while a watcher notes when each
 // number first shows; the latencies in milliseconds of the frames seen.
 std::vector<double> MeasureLatency(const std::vector<std::vector<uint8_t>>& units,
                                    const std::function<bool(const std::vector<uint8_t>&)>& send) {
-  StripWatcher watcher;
-  if (!watcher.Open()) {
+  ScreenNumberWatcher watcher;
+  if (!watcher.Start()) {
     return {};
   }
   std::vector<Clock::time_point> sent(units.size());
-  std::map<int, Clock::time_point> seen;
-  std::atomic<bool> watching{true};
-  std::thread watch([&] {
-    while (watching) {
-      const int number = watcher.Read();
-      if (number >= 0 && static_cast<size_t>(number) < units.size() && seen.count(number) == 0) {
-        seen[number] = Clock::now();
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  });
   auto next = Clock::now();
   for (size_t k = 0; k < units.size(); ++k) {
     std::this_thread::sleep_until(next);
@@ -199,10 +110,8 @@ std::vector<double> MeasureLatency(const std::vector<std::vector<uint8_t>>& unit
     next += std::chrono::microseconds(1000000 / kFps);
   }
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  watching = false;
-  watch.join();
   std::vector<double> latencies;
-  for (const auto& [number, at] : seen) {
+  for (const auto& [number, at] : watcher.Stop(static_cast<int>(units.size()))) {
     if (number > 0) {  // the first picture waits for the window
       latencies.push_back(std::chrono::duration<double, std::milli>(at - sent[number]).count());
     }

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchRun.h"
 #include "phone/tests/LoopbackPeer.h"
 #include "service/CommandServer.h"
 
@@ -84,14 +85,6 @@ class EchoPeer {
   std::atomic<bool> running_{true};
   std::thread thread_;
 };
-
-double Percentile(std::vector<double> samples, double fraction) {
-  if (samples.empty()) {
-    return 0;
-  }
-  std::sort(samples.begin(), samples.end());
-  return samples[static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1))];
-}
 
 // Times one request and its answer per iteration; p50 and p99 in microseconds.
 template <class Exchange>
