@@ -148,13 +148,7 @@ void MirrorDataToPixels(benchmark::State& state) {
       }
     }
   }
-  if (all.empty()) {
-    state.SkipWithError("no picture was seen");
-    return;
-  }
-  state.counters["median_ms"] = Percentile(all, 0.5);
-  state.counters["p95_ms"] = Percentile(all, 0.95);
-  state.counters["frames_seen"] = static_cast<double>(all.size());
+  ReportLatencies(state, all);
 }
 BENCHMARK(MirrorDataToPixels)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -27,3 +27,14 @@ inline double Percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
   return values[static_cast<size_t>(p * static_cast<double>(values.size() - 1))];
 }
+
+// Median, p95 and count of latencies in milliseconds as the benchmark's counters; an error when none.
+inline void ReportLatencies(benchmark::State& state, const std::vector<double>& milliseconds) {
+  if (milliseconds.empty()) {
+    state.SkipWithError("no picture was seen");
+    return;
+  }
+  state.counters["median_ms"] = Percentile(milliseconds, 0.5);
+  state.counters["p95_ms"] = Percentile(milliseconds, 0.95);
+  state.counters["frames_seen"] = static_cast<double>(milliseconds.size());
+}

@@ -183,13 +183,7 @@ void UnitToPixels(benchmark::State& state) {
     const auto latencies = state.range(0) == 0 ? OurLatency(units) : FfplayLatency(units);
     all.insert(all.end(), latencies.begin(), latencies.end());
   }
-  if (all.empty()) {
-    state.SkipWithError("no picture was seen");
-    return;
-  }
-  state.counters["median_ms"] = Percentile(all, 0.5);
-  state.counters["p95_ms"] = Percentile(all, 0.95);
-  state.counters["frames_seen"] = static_cast<double>(all.size());
+  ReportLatencies(state, all);
 }
 
 std::vector<std::vector<uint8_t>> Units1080p() {
