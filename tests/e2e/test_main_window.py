@@ -248,15 +248,15 @@ class HotspotSwitchTest(unittest.TestCase):
         self.assertIsNotNone(geometry, "the main window is not viewable")
         click(inst.env, *find_picture(inst.env, geometry, SWITCH_PICTURE))
 
-        def started():
-            return next((line.split("\t") for line in calls() if line.startswith("Run\t")), None)
-
         def calls():
             try:
                 with open(os.path.join(softap, "calls")) as f:
                     return f.read().splitlines()
             except FileNotFoundError:
                 return []
+
+        def started():
+            return next((line.split("\t") for line in calls() if line.startswith("Run\t")), None)
 
         run = wait_until(started, timeout=60)
         self.assertTrue(run, f"the service did not start the hotspot: {calls()}")
