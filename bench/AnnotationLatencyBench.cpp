@@ -33,6 +33,7 @@
 #include "phone/queue/PacketWorkerPool.h"
 #include "phone/queue/ReceivedPacketQueue.h"
 #include "phone/server/ClientUdpCommandServer.h"
+#include "phone/tests/LoopbackPeer.h"
 #include "phone/tests/SilentPhone.h"
 #include "presenter/AnnotationController.h"
 #include "presenter/ScreenAnnotation.h"
@@ -49,21 +50,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1920;
 constexpr int kStep = 30;  // screen pixels between pen points
-
-struct Percentiles {
-  double p50 = 0;
-  double p99 = 0;
-};
-
-Percentiles Summarise(std::vector<double>& samples) {
-  Percentiles result;
-  if (!samples.empty()) {
-    std::sort(samples.begin(), samples.end());
-    result.p50 = samples[samples.size() / 2];
-    result.p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
-  }
-  return result;
-}
 
 Percentiles g_pen;
 Percentiles g_bare;
@@ -82,23 +68,6 @@ class PixelReader {
 
  private:
   Display* display_;
-};
-
-class UdpSender {
- public:
-  explicit UdpSender(uint16_t port) : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
-    to_.sin_family = AF_INET;
-    to_.sin_port = htons(port);
-    to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  }
-  ~UdpSender() { ::close(fd_); }
-  void Send(const std::vector<uint8_t>& bytes) {
-    ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to_), sizeof to_);
-  }
-
- private:
-  int fd_;
-  sockaddr_in to_{};
 };
 
 std::vector<uint8_t> PenBytes(uint8_t command, int x, int y) {
@@ -165,7 +134,7 @@ void PenPacketToPixel(benchmark::State& state) {
   }
 
   PcSide pc;
-  UdpSender sender(pc.Port());
+  loopback::UdpSender sender(pc.Port());
   PixelReader reader;
   std::vector<double> samples;
   int row = 100;
@@ -190,22 +159,15 @@ void PenPacketToPixel(benchmark::State& state) {
     state.SetIterationTime(elapsed.count());
     samples.push_back(elapsed.count() * 1e6);
   }
-  g_pen = Summarise(samples);
-  state.counters["p50_us"] = g_pen.p50;
-  state.counters["p99_us"] = g_pen.p99;
+  g_pen = ReportMicroseconds(state, samples);
   controller->StopAnnotation();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 BENCHMARK(PenPacketToPixel)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 void BareClientToPixel(benchmark::State& state) {
-  const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+  uint16_t port = 0;
+  const int socket = loopback::BindUdp(port);
 
   // A full-screen window that paints one red pixel at the point of each datagram.
   std::thread client([socket] {
@@ -233,7 +195,7 @@ void BareClientToPixel(benchmark::State& state) {
     XCloseDisplay(display);
   });
 
-  UdpSender sender(ntohs(address.sin_port));
+  loopback::UdpSender sender(port);
   PixelReader reader;
   std::vector<double> samples;
   int row = 100;
@@ -260,9 +222,7 @@ void BareClientToPixel(benchmark::State& state) {
   sender.Send({0, 0, 0, 0, 0, 0});
   client.join();
   ::close(socket);
-  g_bare = Summarise(samples);
-  state.counters["p50_us"] = g_bare.p50;
-  state.counters["p99_us"] = g_bare.p99;
+  g_bare = ReportMicroseconds(state, samples);
 }
 BENCHMARK(BareClientToPixel)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 

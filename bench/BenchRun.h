@@ -38,3 +38,16 @@ inline void ReportLatencies(benchmark::State& state, const std::vector<double>& 
   state.counters["p95_ms"] = Percentile(milliseconds, 0.95);
   state.counters["frames_seen"] = static_cast<double>(milliseconds.size());
 }
+
+struct Percentiles {
+  double p50 = 0;
+  double p99 = 0;
+};
+
+// p50 and p99 of samples in microseconds as the benchmark's counters "p50_us" and "p99_us".
+inline Percentiles ReportMicroseconds(benchmark::State& state, const std::vector<double>& microseconds) {
+  const Percentiles result{Percentile(microseconds, 0.5), Percentile(microseconds, 0.99)};
+  state.counters["p50_us"] = result.p50;
+  state.counters["p99_us"] = result.p99;
+  return result;
+}

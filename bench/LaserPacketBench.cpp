@@ -32,6 +32,7 @@
 #include "phone/queue/PacketWorkerPool.h"
 #include "phone/queue/ReceivedPacketQueue.h"
 #include "phone/server/ClientUdpCommandServer.h"
+#include "phone/tests/LoopbackPeer.h"
 #include "phone/tests/SilentPhone.h"
 #include "presenter/ImageResource.h"
 #include "presenter/LaserPenController.h"
@@ -50,40 +51,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-struct Percentiles {
-  double p50 = 0;
-  double p99 = 0;
-};
-
-Percentiles Summarise(std::vector<double>& samples) {
-  Percentiles result;
-  if (!samples.empty()) {
-    std::sort(samples.begin(), samples.end());
-    result.p50 = samples[samples.size() / 2];
-    result.p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
-  }
-  return result;
-}
-
 Percentiles g_laser;
 Percentiles g_bare;
-
-class UdpSender {
- public:
-  explicit UdpSender(uint16_t port) : fd_(::socket(AF_INET, SOCK_DGRAM, 0)) {
-    to_.sin_family = AF_INET;
-    to_.sin_port = htons(port);
-    to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  }
-  ~UdpSender() { ::close(fd_); }
-  void Send(const std::vector<uint8_t>& bytes) {
-    ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to_), sizeof to_);
-  }
-
- private:
-  int fd_;
-  sockaddr_in to_{};
-};
 
 // The phone's laser move to phone units (u, v), framed as the link's byte packet.
 std::vector<uint8_t> LaserBytes(uint8_t type, int u, int v) {
@@ -135,6 +104,31 @@ class ConfigureWatch {
   Window window_;
 };
 
+// Sends laser moves along the walk, each timed until a window of `size` has its corner at the
+// move's place; the times in microseconds.
+std::vector<double> TimeMoves(benchmark::State& state, loopback::UdpSender& sender, ConfigureWatch& watch,
+                              QSize size) {
+  std::vector<double> samples;
+  int i = 0;
+  for (auto _ : state) {
+    int u = 0;
+    int v = 0;
+    Point(++i, u, v);
+    const int x = u * kWidth / 65535 - size.width() / 2;
+    const int y = v * kHeight / 65535 - size.height() / 2;
+    const auto start = Clock::now();
+    sender.Send(LaserBytes(0xC2, u, v));
+    if (!watch.Until(x, y)) {
+      state.SkipWithError("the window never reached its place");
+      break;
+    }
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    state.SetIterationTime(elapsed.count());
+    samples.push_back(elapsed.count() * 1e6);
+  }
+  return samples;
+}
+
 // The PC side as the program builds it, on loopback: UDP server, queue, worker, dispatcher and
 // the slide-show processor driving the program's laser pen.
 class PcSide {
@@ -175,7 +169,7 @@ void LaserPacketToConfigure(benchmark::State& state) {
     state.SkipWithError("no laser window");
     return;
   }
-  UdpSender sender(pc.Port());
+  loopback::UdpSender sender(pc.Port());
   ConfigureWatch watch(windows.front());
   const QSize size = LaserSize();
   sender.Send(LaserBytes(0xC1, 32768, 32768));
@@ -185,39 +179,15 @@ void LaserPacketToConfigure(benchmark::State& state) {
     laser->CloseLaserPen();
     return;
   }
-  std::vector<double> samples;
-  int i = 0;
-  for (auto _ : state) {
-    int u = 0;
-    int v = 0;
-    Point(++i, u, v);
-    const int x = u * kWidth / 65535 - size.width() / 2;
-    const int y = v * kHeight / 65535 - size.height() / 2;
-    const auto start = Clock::now();
-    sender.Send(LaserBytes(0xC2, u, v));
-    if (!watch.Until(x, y)) {
-      state.SkipWithError("the laser window never reached its place");
-      break;
-    }
-    const std::chrono::duration<double> elapsed = Clock::now() - start;
-    state.SetIterationTime(elapsed.count());
-    samples.push_back(elapsed.count() * 1e6);
-  }
+  const std::vector<double> samples = TimeMoves(state, sender, watch, size);
   laser->CloseLaserPen();
-  g_laser = Summarise(samples);
-  state.counters["p50_us"] = g_laser.p50;
-  state.counters["p99_us"] = g_laser.p99;
+  g_laser = ReportMicroseconds(state, samples);
 }
 BENCHMARK(LaserPacketToConfigure)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 void BareClientToConfigure(benchmark::State& state) {
-  const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+  uint16_t port = 0;
+  const int socket = loopback::BindUdp(port);
   const QSize size = LaserSize();
 
   // A plain window of the laser picture's size, moved to the point of each datagram.
@@ -244,34 +214,15 @@ void BareClientToConfigure(benchmark::State& state) {
     }
   });
 
-  UdpSender sender(ntohs(address.sin_port));
+  loopback::UdpSender sender(port);
   ConfigureWatch watch(window);
-  std::vector<double> samples;
-  int i = 0;
-  for (auto _ : state) {
-    int u = 0;
-    int v = 0;
-    Point(++i, u, v);
-    const int x = u * kWidth / 65535 - size.width() / 2;
-    const int y = v * kHeight / 65535 - size.height() / 2;
-    const auto start = Clock::now();
-    sender.Send(LaserBytes(0xC2, u, v));
-    if (!watch.Until(x, y)) {
-      state.SkipWithError("the window never reached its place");
-      break;
-    }
-    const std::chrono::duration<double> elapsed = Clock::now() - start;
-    state.SetIterationTime(elapsed.count());
-    samples.push_back(elapsed.count() * 1e6);
-  }
+  const std::vector<double> samples = TimeMoves(state, sender, watch, size);
   sender.Send({0, 0, 0, 0, 0, 0});
   client.join();
   XDestroyWindow(display, window);
   XCloseDisplay(display);
   ::close(socket);
-  g_bare = Summarise(samples);
-  state.counters["p50_us"] = g_bare.p50;
-  state.counters["p99_us"] = g_bare.p99;
+  g_bare = ReportMicroseconds(state, samples);
 }
 BENCHMARK(BareClientToConfigure)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 

@@ -59,22 +59,6 @@ bool ReadExactly(int fd, std::size_t count) {
   return true;
 }
 
-struct Percentiles {
-  double p50 = 0;
-  double p99 = 0;
-};
-
-Percentiles Summarise(std::vector<double>& samples) {
-  Percentiles result;
-  if (samples.empty()) {
-    return result;
-  }
-  std::sort(samples.begin(), samples.end());
-  result.p50 = samples[samples.size() / 2];
-  result.p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
-  return result;
-}
-
 Percentiles g_roundTrip;
 Percentiles g_echo;
 
@@ -138,9 +122,7 @@ void CommandRoundTrip(benchmark::State& state) {
     state.SetIterationTime(elapsed.count());
     samples.push_back(elapsed.count() * 1e6);
   }
-  g_roundTrip = Summarise(samples);
-  state.counters["p50_us"] = g_roundTrip.p50;
-  state.counters["p99_us"] = g_roundTrip.p99;
+  g_roundTrip = ReportMicroseconds(state, samples);
   ::close(connection);
   ::close(listener);
 }
@@ -175,9 +157,7 @@ void BareTcpEcho(benchmark::State& state) {
     state.SetIterationTime(elapsed.count());
     samples.push_back(elapsed.count() * 1e6);
   }
-  g_echo = Summarise(samples);
-  state.counters["p50_us"] = g_echo.p50;
-  state.counters["p99_us"] = g_echo.p99;
+  g_echo = ReportMicroseconds(state, samples);
   ::close(connection);
   echo.join();
   ::close(listener);

@@ -110,4 +110,20 @@ inline void SendDatagram(uint16_t port, const std::vector<uint8_t>& bytes) {
   ::close(fd);
 }
 
+// One socket that sends every datagram to one port, for callers that time each datagram.
+class UdpSender {
+ public:
+  explicit UdpSender(uint16_t port) : fd_(::socket(AF_INET, SOCK_DGRAM, 0)), to_(Address(port)) {}
+  ~UdpSender() { ::close(fd_); }
+  UdpSender(const UdpSender&) = delete;
+  UdpSender& operator=(const UdpSender&) = delete;
+  void Send(const std::vector<uint8_t>& bytes) {
+    ::sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to_), sizeof to_);
+  }
+
+ private:
+  int fd_;
+  sockaddr_in to_;
+};
+
 }  // namespace loopback
