@@ -3,6 +3,7 @@
 #include <json/reader.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,34 @@ std::vector<AnalyticsRequest> AnalyticsServer::WaitForRequests(size_t count, int
     requests = Requests();
   }
   return requests;
+}
+
+std::vector<std::string> AnalyticsServer::EventIds() const {
+  std::vector<std::string> ids;
+  for (const AnalyticsRequest& request : Requests()) {
+    const Json::Value& body = request.envelope["body"];
+    if (body.isObject()) {
+      for (const Json::Value& event : body["event"]) {
+        ids.push_back(event["event_id"].asString());
+      }
+    }
+  }
+  return ids;
+}
+
+std::vector<std::string> AnalyticsServer::WaitForEvents(const std::vector<std::string>& expected,
+                                                        int timeoutMs) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const std::vector<std::string> ids = EventIds();
+    const bool all = std::all_of(expected.begin(), expected.end(), [&ids](const std::string& id) {
+      return std::find(ids.begin(), ids.end(), id) != ids.end();
+    });
+    if (all || std::chrono::steady_clock::now() >= deadline) {
+      return ids;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 void UseFakeNetwork(const std::string& mac) {

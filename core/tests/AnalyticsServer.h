@@ -39,6 +39,10 @@ class AnalyticsServer {
   std::vector<AnalyticsRequest> Requests() const;
   // Waits (bounded) until at least `count` requests came in; the requests received.
   std::vector<AnalyticsRequest> WaitForRequests(size_t count, int timeoutMs = 30000) const;
+  // The ids of the events in the requests received, in the order they came.
+  std::vector<std::string> EventIds() const;
+  // Waits (bounded) until each of `expected` came at least once; the ids received.
+  std::vector<std::string> WaitForEvents(const std::vector<std::string>& expected, int timeoutMs = 30000) const;
 
  private:
   std::string recordPath_;

@@ -29,8 +29,6 @@
 // page the user left it on, the connection help of the panel, and Exit from the tray meanwhile.
 // The usage events go to the fake analytics service inside a private network namespace.
 
-using corvane::test::WaitUntil;
-
 namespace {
 
 // A closed offline network page reports the same event as its arrival.
@@ -93,27 +91,9 @@ class CorvaneFrameGuideTest : public ::testing::Test {
 
   // The events the analytics service received once each of `expected` came in (bounded wait).
   std::vector<std::string> Events(const std::vector<std::string>& expected) {
-    WaitUntil(
-        [&] {
-          const std::vector<std::string> names = Received();
-          return std::all_of(expected.begin(), expected.end(),
-                             [&](const std::string& name) { return Count(names, name) > 0; });
-        },
-        std::chrono::seconds(30));
+    server_->WaitForEvents(expected);
     Singleton<UserAnalyticsManager>::Instance()->UnInit();
-    return Received();
-  }
-  std::vector<std::string> Received() const {
-    std::vector<std::string> names;
-    for (const auto& request : server_->Requests()) {
-      const Json::Value& body = request.envelope["body"];
-      if (body.isObject()) {
-        for (const Json::Value& event : body["event"]) {
-          names.push_back(event["event_id"].asString());
-        }
-      }
-    }
-    return names;
+    return server_->EventIds();
   }
   static int Count(const std::vector<std::string>& events, const std::string& name) {
     return static_cast<int>(std::count(events.begin(), events.end(), name));

@@ -26,23 +26,6 @@
 
 // What the failure dialog of a failed start reports to the analytics service when it is closed.
 
-namespace {
-
-std::vector<std::string> EventNames(const std::vector<corvane::test::AnalyticsRequest>& requests) {
-  std::vector<std::string> names;
-  for (const auto& request : requests) {
-    const Json::Value& body = request.envelope["body"];
-    if (body.isObject()) {
-      for (const Json::Value& event : body["event"]) {
-        names.push_back(event["event_id"].asString());
-      }
-    }
-  }
-  return names;
-}
-
-}  // namespace
-
 TEST(HotspotFailureAnalyticsTest, ConfirmOnWindows10RejectsTheDialogAndReportsTheClosedTips) {
   if (!corvane::test::EnterPrivateNetwork()) {
     GTEST_SKIP() << "needs root and ip(8) for a private network namespace";
@@ -84,15 +67,8 @@ TEST(HotspotFailureAnalyticsTest, ConfirmOnWindows10RejectsTheDialogAndReportsTh
   emit manager.startupWifiFailed(HotspotController::StartFailed);
   ASSERT_TRUE(corvane::test::WaitUntil([&] { return confirmed; }, std::chrono::seconds(20)));
 
-  bool reported = false;
-  corvane::test::WaitUntil(
-      [&] {
-        const auto names = EventNames(server.Requests());
-        reported = std::find(names.begin(), names.end(), "Connect_Launch_Hotspot_Failed_Close_Tips") != names.end();
-        return reported;
-      },
-      std::chrono::seconds(30));
-  EXPECT_TRUE(reported);
+  const std::vector<std::string> names = server.WaitForEvents({"Connect_Launch_Hotspot_Failed_Close_Tips"});
+  EXPECT_NE(std::find(names.begin(), names.end(), "Connect_Launch_Hotspot_Failed_Close_Tips"), names.end());
   analytics->UnInit();
   GlobalConfig::SetPathForTesting("");
   platform::Adapters::SetSysfsRootForTesting("");

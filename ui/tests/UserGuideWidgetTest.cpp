@@ -107,27 +107,9 @@ class UserGuideWidgetTest : public ::testing::Test {
   // Every event the analytics service received: waits (bounded) until each of `expected` came in,
   // then for the ones still under way.
   std::vector<std::string> Events(const std::vector<std::string>& expected) {
-    WaitUntil(
-        [&] {
-          const std::vector<std::string> names = Received();
-          return std::all_of(expected.begin(), expected.end(),
-                             [&](const std::string& name) { return Count(names, name) > 0; });
-        },
-        std::chrono::seconds(30));
+    server_->WaitForEvents(expected);
     Singleton<UserAnalyticsManager>::Instance()->UnInit();
-    return Received();
-  }
-  std::vector<std::string> Received() const {
-    std::vector<std::string> names;
-    for (const auto& request : server_->Requests()) {
-      const Json::Value& body = request.envelope["body"];
-      if (body.isObject()) {
-        for (const Json::Value& event : body["event"]) {
-          names.push_back(event["event_id"].asString());
-        }
-      }
-    }
-    return names;
+    return server_->EventIds();
   }
   static int Count(const std::vector<std::string>& events, const std::string& name) {
     return static_cast<int>(std::count(events.begin(), events.end(), name));
