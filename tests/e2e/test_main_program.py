@@ -52,6 +52,15 @@ def wait_until(predicate, timeout=60.0, step=0.05):
     return predicate()
 
 
+def skip_unless_root_and(test, *tools):
+    """Skips `test` without root (the namespaces need it) or without one of `tools`."""
+    if os.geteuid() != 0:
+        test.skipTest("namespaces need root")
+    for tool in tools:
+        if shutil.which(tool) is None:
+            test.skipTest(f"{tool} is not installed")
+
+
 class Installation:
     """A program folder with Corvane (a hard link, so that the program finds its siblings here),
     links to its texts, optionally the fake service, and the settings folders of one user."""
@@ -380,11 +389,7 @@ def packed(*addresses):
 
 class MainWindowTest(unittest.TestCase):
     def setUp(self):
-        if os.geteuid() != 0:
-            self.skipTest("namespaces need root")
-        for tool in ("import", "zbarimg"):
-            if shutil.which(tool) is None:
-                self.skipTest(f"{tool} is not installed")
+        skip_unless_root_and(self, "import", "zbarimg")
 
     def start_window(self, links):
         inst = Installation()
@@ -550,11 +555,7 @@ class PhoneOnTheWindowTest(unittest.TestCase):
     and the session lock messages."""
 
     def setUp(self):
-        if os.geteuid() != 0:
-            self.skipTest("namespaces need root")
-        for tool in ("import", "zbarimg", "xdotool", "xwininfo"):
-            if shutil.which(tool) is None:
-                self.skipTest(f"{tool} is not installed")
+        skip_unless_root_and(self, "import", "zbarimg", "xdotool", "xwininfo")
 
     def test_phone_page_disconnect_and_session_lock(self):
         inst = Installation()
@@ -600,11 +601,7 @@ class TrayTest(unittest.TestCase):
     """The window's close button and the tray icon's menu, with a tray host (trayer) on the display."""
 
     def setUp(self):
-        if os.geteuid() != 0:
-            self.skipTest("namespaces need root")
-        for tool in ("trayer", "xdotool", "xwininfo"):
-            if shutil.which(tool) is None:
-                self.skipTest(f"{tool} is not installed")
+        skip_unless_root_and(self, "trayer", "xdotool", "xwininfo")
 
     def test_close_hides_and_the_tray_menu_exit_ends_the_program(self):
         inst = Installation()
@@ -683,10 +680,17 @@ def main():
     if shutil.which("Xvfb") is None:
         print("SKIP: Xvfb is not installed")
         return 77
-    if os.environ.get("CORVANE_MAIN_PROGRAM_TEST_DISPLAY"):
-        DISPLAY = os.environ["CORVANE_MAIN_PROGRAM_TEST_DISPLAY"]
-        return run_tests(rest)
-    code = rerun_with_private_x11_sockets(__file__)
+    return run_on_private_display(__file__, "CORVANE_MAIN_PROGRAM_TEST_DISPLAY", rest)
+
+
+def run_on_private_display(script, display_variable, argv):
+    """Runs the tests of `script` on an Xvfb of their own; as root inside a PID namespace of their
+    own (run again there, with the display in `display_variable`)."""
+    global DISPLAY
+    if os.environ.get(display_variable):
+        DISPLAY = os.environ[display_variable]
+        return run_tests(argv)
+    code = rerun_with_private_x11_sockets(script)
     if code is not None:
         return code
     # The X server stays outside the PID namespace below: a server inside would take the pids in the
@@ -694,14 +698,14 @@ def main():
     xvfb, DISPLAY = xvfb_server.start_xvfb("1280x800")
     try:
         if os.geteuid() != 0:
-            return run_tests(rest)
+            return run_tests(argv)
         # The program tells whether its service runs from the process list: alone in a PID
         # namespace, it sees only the services of this test, not those of other tests on the machine.
         # bash is the namespace's first process: it reaps the services left behind, which would
         # otherwise stay in the list as zombies of that name.
-        env = dict(os.environ, CORVANE_MAIN_PROGRAM_TEST_DISPLAY=DISPLAY)
+        env = dict(os.environ, **{display_variable: DISPLAY})
         return subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "bash", "-c",
-                               '"$@" & wait $!', "bash", sys.executable, os.path.abspath(__file__), *sys.argv[1:]],
+                               '"$@" & wait $!', "bash", sys.executable, os.path.abspath(script), *sys.argv[1:]],
                               env=env).returncode
     finally:
         xvfb.terminate()

@@ -22,8 +22,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import netns  # noqa: E402
 import test_main_program as base  # noqa: E402
 from test_main_program import (Installation, PhoneSide, click, dummy_links_namespaces, packed,  # noqa: E402
-                               save_screenshot, scan_screen, viewable_top_levels, wait_until, window_geometry,
-                               window_id_geometry)
+                               save_screenshot, scan_screen, skip_unless_root_and, viewable_top_levels, wait_until,
+                               window_geometry, window_id_geometry)
 
 GUIDE_SHOWN = "first-run guide shown at the first start"
 
@@ -32,11 +32,7 @@ class FirstRunGuideTest(unittest.TestCase):
     """The guide comes up over a hidden window on the first start only, after the servers opened."""
 
     def setUp(self):
-        if os.geteuid() != 0:
-            self.skipTest("namespaces need root")
-        for tool in ("import", "zbarimg", "xwininfo"):
-            if shutil.which(tool) is None:
-                self.skipTest(f"{tool} is not installed")
+        skip_unless_root_and(self, "import", "zbarimg", "xwininfo")
 
     def test_the_guide_comes_on_the_first_start_only(self):
         inst = Installation()
@@ -119,11 +115,7 @@ class CodeOnScreenTest(unittest.TestCase):
     """What the main window's QR code holds with a download address and with a panel's board."""
 
     def setUp(self):
-        if os.geteuid() != 0:
-            self.skipTest("namespaces need root")
-        for tool in ("import", "zbarimg", "xdotool", "xwininfo"):
-            if shutil.which(tool) is None:
-                self.skipTest(f"{tool} is not installed")
+        skip_unless_root_and(self, "import", "zbarimg", "xdotool", "xwininfo")
 
     def start(self, download_url=None, before_start=None):
         inst = Installation()
@@ -218,11 +210,7 @@ class HotspotSwitchTest(unittest.TestCase):
     and loses them when the service reports the hotspot gone."""
 
     def setUp(self):
-        if os.geteuid() != 0:
-            self.skipTest("namespaces need root")
-        for tool in ("import", "compare", "zbarimg", "xdotool", "xwininfo"):
-            if shutil.which(tool) is None:
-                self.skipTest(f"{tool} is not installed")
+        skip_unless_root_and(self, "import", "compare", "zbarimg", "xdotool", "xwininfo")
 
     def test_the_switch_puts_the_hotspot_in_the_code_until_the_service_reports_it_gone(self):
         inst = Installation(real_service=True)
@@ -313,24 +301,7 @@ def main():
     if shutil.which("Xvfb") is None:
         print("SKIP: Xvfb is not installed")
         return 77
-    if os.environ.get("CORVANE_MAIN_WINDOW_TEST_DISPLAY"):
-        base.DISPLAY = os.environ["CORVANE_MAIN_WINDOW_TEST_DISPLAY"]
-        return base.run_tests(rest)
-    code = base.rerun_with_private_x11_sockets(__file__)
-    if code is not None:
-        return code
-    # The X server stays outside the PID namespace (see test_main_program.py).
-    xvfb, base.DISPLAY = base.xvfb_server.start_xvfb("1280x800")
-    try:
-        if os.geteuid() != 0:
-            return base.run_tests(rest)
-        env = dict(os.environ, CORVANE_MAIN_WINDOW_TEST_DISPLAY=base.DISPLAY)
-        return subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "bash", "-c",
-                               '"$@" & wait $!', "bash", sys.executable, os.path.abspath(__file__), *sys.argv[1:]],
-                              env=env).returncode
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
+    return base.run_on_private_display(__file__, "CORVANE_MAIN_WINDOW_TEST_DISPLAY", rest)
 
 
 if __name__ == "__main__":
