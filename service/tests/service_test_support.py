@@ -4,8 +4,11 @@ wait, and running a script's cases in a network and PID namespace of their own."
 import os
 import subprocess
 import sys
-import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
+
+import waiting  # noqa: E402
 
 INSIDE = "CORVANE_SERVICE_TEST_NAMESPACE"
 
@@ -15,13 +18,7 @@ def styled(code):
 
 
 def wait_until(predicate, timeout=20.0, step=0.05):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return predicate()
+    return waiting.wait_until(predicate, timeout, step)
 
 
 def run_in_own_namespaces(script, rest):

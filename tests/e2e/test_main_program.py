@@ -24,6 +24,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 import netns  # noqa: E402
+import waiting  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
 import xvfb_server  # noqa: E402
 
@@ -43,13 +44,7 @@ READY_LINE = "deferred start-up done"
 
 
 def wait_until(predicate, timeout=60.0, step=0.05):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return predicate()
+    return waiting.wait_until(predicate, timeout, step)
 
 
 def skip_unless_root_and(test, *tools):

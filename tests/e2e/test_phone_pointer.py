@@ -13,7 +13,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -24,6 +23,7 @@ import netns  # noqa: E402
 from e2e_host import private_environment  # noqa: E402
 from phone_link_host import Host  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
+import waiting  # noqa: E402
 from xvfb_server import start_xvfb  # noqa: E402
 
 XDOTOOL = "/usr/bin/xdotool"
@@ -33,12 +33,7 @@ DISPLAY = None
 
 
 def wait_until(predicate, timeout=15.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return predicate()
+    return waiting.wait_until(predicate, timeout)
 
 
 def pointer():

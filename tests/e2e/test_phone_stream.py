@@ -26,6 +26,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import e2e_host  # noqa: E402
 import netns  # noqa: E402
+import waiting  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
 import xvfb_server  # noqa: E402
 
@@ -55,13 +56,8 @@ def host_line(prefix, timeout=60):
     return LINES.wait(prefix, timeout)
 
 
-def wait_until(predicate, timeout=60, pause=0.2):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if predicate():
-            return True
-        time.sleep(pause)
-    return predicate()
+def wait_until(predicate, timeout=60):
+    return waiting.wait_until(predicate, timeout, 0.2)
 
 
 def ffmpeg(*args):

@@ -25,6 +25,7 @@ import e2e_host  # noqa: E402
 import netns  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
 from presenter_host import PresenterHost  # noqa: E402
+import waiting  # noqa: E402
 import xvfb_server  # noqa: E402
 
 TOOLS = ("Xvfb", "xcompmgr", "xdotool", "xwininfo", "import", "convert")
@@ -44,13 +45,7 @@ def read_text(path):
 
 
 def wait_until(predicate, timeout=30.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.1)
-    return predicate()
+    return waiting.wait_until(predicate, timeout, 0.1)
 
 
 def x_command(argv, timeout=30):
@@ -117,15 +112,21 @@ def is_act4(cmd, status=None):
     return match
 
 
+def start_show(test):
+    """A fresh host with a 10-slide deck and a logged-in phone that started its show; the phone."""
+    test.assertTrue(HOST.command("reset"))
+    test.assertTrue(HOST.command(f"deck {os.path.join(HOME, 'lesson.pptx')} 10"))
+    phone = PhoneSimulator(NET.pc_ip, NET.phone_ip).start()
+    test.addCleanup(phone.stop)
+    test.assertIsNotNone(phone.login(), "no login answer")
+    phone.send_json({"act": 4, "cmd": 0, "startpage": 1, "seq": 1})
+    test.assertIsNotNone(phone.wait_for(is_act4(20), 20), "no answer to the start")
+    return phone
+
+
 class LaserPenTest(unittest.TestCase):
     def setUp(self):
-        self.assertTrue(HOST.command("reset"))
-        self.assertTrue(HOST.command(f"deck {os.path.join(HOME, 'lesson.pptx')} 10"))
-        self.phone = PhoneSimulator(NET.pc_ip, NET.phone_ip).start()
-        self.addCleanup(self.phone.stop)
-        self.assertIsNotNone(self.phone.login(), "no login answer")
-        self.phone.send_json({"act": 4, "cmd": 0, "startpage": 1, "seq": 1})
-        self.assertIsNotNone(self.phone.wait_for(is_act4(20), 20), "no answer to the start")
+        self.phone = start_show(self)
 
     def tearDown(self):
         self.phone.send_json({"act": 4, "cmd": 6, "state": 0})
@@ -288,13 +289,7 @@ INK_B = (0xC000, (960, 810))
 
 class SlideShowOverlayTest(unittest.TestCase):
     def setUp(self):
-        self.assertTrue(HOST.command("reset"))
-        self.assertTrue(HOST.command(f"deck {os.path.join(HOME, 'lesson.pptx')} 10"))
-        self.phone = PhoneSimulator(NET.pc_ip, NET.phone_ip).start()
-        self.addCleanup(self.phone.stop)
-        self.assertIsNotNone(self.phone.login(), "no login answer")
-        self.phone.send_json({"act": 4, "cmd": 0, "startpage": 1, "seq": 1})
-        self.assertIsNotNone(self.phone.wait_for(is_act4(20), 20), "no answer to the start")
+        self.phone = start_show(self)
         self.phone.drain(1.5)  # the application's own start events settle
 
     def tearDown(self):
