@@ -97,7 +97,9 @@ function(corvane_tsan_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest glog::glog Threads::Threads)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS tsan TIMEOUT 300
+  # Sanitized threads are slow and busy: two such tests at once can starve each other past the
+  # bounded waits of the code they try, so they take turns (other tests still run beside them).
+  set_tests_properties(${name} PROPERTIES LABELS tsan TIMEOUT 300 RESOURCE_LOCK tsan
                        ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
 endfunction()
 

@@ -70,7 +70,7 @@ class OrderCheckingMirrorDecoder : public airplay::IMirrorDataDecoder {
 
 TEST(AirPlayProcessorThreadsTest, PushesFromManyThreadsReachTheDecoderInEachThreadsOrderThroughOverflows) {
   constexpr int kPackets = 120;
-  constexpr size_t kUnitSize = 512 * 1024;  // half the pushes overflow the 32 MiB queue
+  constexpr size_t kUnitSize = 160 * 1024;  // the first half of the pushes overflows the 32 MiB queue
   std::atomic<int> decoded{0};
   std::atomic<int> outOfOrder{0};
   std::atomic<bool> open{false};
