@@ -27,7 +27,3 @@ corvane_tsan_test(corvane_media_sdl_tsan_tests
 if(TARGET corvane_media_sdl_tsan_tests)
   target_compile_definitions(corvane_media_sdl_tsan_tests PRIVATE CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
 endif()
-if(TEST corvane_media_sdl_tsan_tests)
-  # Fifty window openings take a few minutes under the sanitizer on a busy machine.
-  set_tests_properties(corvane_media_sdl_tsan_tests PROPERTIES TIMEOUT 600)
-endif()
