@@ -26,4 +26,6 @@ corvane_tsan_test(corvane_media_sdl_tsan_tests
   LIBS corvane_tsan_log PkgConfig::CORVANE_SDL2)
 if(TARGET corvane_media_sdl_tsan_tests)
   target_compile_definitions(corvane_media_sdl_tsan_tests PRIVATE CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # The window's buttons load their pictures from beside the test programs.
+  add_dependencies(corvane_media_sdl_tsan_tests corvane_media_pictures)
 endif()
