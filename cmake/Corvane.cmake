@@ -78,29 +78,48 @@ function(corvane_tests module)
 endfunction()
 
 # corvane_tsan_test(<name> SOURCES <files>... [LIBS <libs>...])
-# A test built with ThreadSanitizer from the listed sources (the rest of the build may use ASan,
-# which cannot be combined with it). Labelled "tsan".
+# A test built with ThreadSanitizer from the listed sources and the TSan test main (the rest of the
+# build may use ASan, which cannot be combined with it). Sources that other TSan tests build too come
+# from a corvane_tsan_library in LIBS instead. Labelled "tsan".
 function(corvane_tsan_test name)
   if(NOT CORVANE_TESTS)
     return()
   endif()
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp
-                 ${PROJECT_SOURCE_DIR}/tests/support/TestRoot.cpp)
-  # g++ warns at every fence of Boost.Asio and the standard library, which ThreadSanitizer does not
-  # model; the warnings say nothing about our code.
-  check_cxx_compiler_flag(-Wno-tsan CORVANE_HAS_WNO_TSAN)
-  set(no_tsan_warning $<$<BOOL:${CORVANE_HAS_WNO_TSAN}>:-Wno-tsan>)
-  set_property(TARGET ${name} PROPERTY COMPILE_OPTIONS -fsanitize=thread -g -O1 ${no_tsan_warning})
+  add_executable(${name} ${A_SOURCES})
+  corvane_tsan_compile_options(${name})
   set_property(TARGET ${name} PROPERTY LINK_OPTIONS -fsanitize=thread)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest glog::glog Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} corvane_tsan_test_main GTest::gtest glog::glog Threads::Threads)
   add_test(NAME ${name} COMMAND ${name})
   # Sanitized threads are slow and busy: two such tests at once can starve each other past the
   # bounded waits of the code they try, so they take turns (other tests still run beside them).
   set_tests_properties(${name} PROPERTIES LABELS tsan TIMEOUT 300 RESOURCE_LOCK tsan
                        ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
+endfunction()
+
+# corvane_tsan_library(<target> SOURCES <files>... [LIBS <libs>...])
+# A static library built with ThreadSanitizer from the listed sources, for sources that more than one
+# TSan test links, so that each is compiled once (see tests/support/tsan).
+function(corvane_tsan_library target)
+  if(NOT CORVANE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${target} STATIC ${A_SOURCES})
+  corvane_tsan_compile_options(${target})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${A_LIBS} glog::glog Threads::Threads)
+endfunction()
+
+# Compiles <target> with ThreadSanitizer in place of the folder's options, which may name ASan.
+function(corvane_tsan_compile_options target)
+  # g++ warns at every fence of Boost.Asio and the standard library, which ThreadSanitizer does not
+  # model; the warnings say nothing about our code.
+  check_cxx_compiler_flag(-Wno-tsan CORVANE_HAS_WNO_TSAN)
+  set(no_tsan_warning $<$<BOOL:${CORVANE_HAS_WNO_TSAN}>:-Wno-tsan>)
+  set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS -fsanitize=thread -g -O1 ${no_tsan_warning})
 endfunction()
 
 # corvane_benchmark(<name> SOURCES <files>... [LIBS <libs>...]): a Google Benchmark program in bench/.

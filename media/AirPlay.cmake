@@ -5,4 +5,5 @@ target_link_libraries(corvane_media PUBLIC airplay PkgConfig::AIRPLAY_CODECS)
 
 corvane_tsan_test(corvane_media_airplay_tsan_tests
   SOURCES tests/tsan/AirPlayProcessorThreadsTest.cpp airplay/MirrorDataProcessor.cpp airplay/AirtunesDataProcessor.cpp
-          airplay/AudioFormatBitmask.cpp ${PROJECT_SOURCE_DIR}/platform/log/QualifiedFunctionName.cpp)
+          airplay/AudioFormatBitmask.cpp
+  LIBS corvane_tsan_log)

@@ -23,12 +23,9 @@ corvane_tsan_test(corvane_media_sdl_tsan_tests
   SOURCES tests/tsan/VideoWindowThreadsTest.cpp tests/tsan/FixedEnvironment.cpp SDLMediaDisplay.cpp
           SDLMediaDisplayImpl.cpp SDLMessageThread.cpp SDLButton.cpp YUVFrameSlot.cpp FrameLayout.cpp
           SDLProcessSetup.cpp SDLAudioPlayer.cpp AudioChunkQueue.cpp
-          ${PROJECT_SOURCE_DIR}/platform/log/QualifiedFunctionName.cpp
-  LIBS PkgConfig::CORVANE_SDL2)
+  LIBS corvane_tsan_log PkgConfig::CORVANE_SDL2)
 if(TARGET corvane_media_sdl_tsan_tests)
   target_compile_definitions(corvane_media_sdl_tsan_tests PRIVATE CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")
-endif()
-if(TEST corvane_media_sdl_tsan_tests)
-  # Fifty window openings take a few minutes under the sanitizer on a busy machine.
-  set_tests_properties(corvane_media_sdl_tsan_tests PROPERTIES TIMEOUT 600)
+  # The window's buttons load their pictures from beside the test programs.
+  add_dependencies(corvane_media_sdl_tsan_tests corvane_media_pictures)
 endif()

@@ -10,15 +10,10 @@
 #include "media/SDLAudioPlayer.h"
 #include "media/SDLMediaDisplay.h"
 #include "media/SDLMessageThread.h"
+#include "media/tests/SolidFrames.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace {
-
-void ShowFrame(SDLMediaDisplay& display, int width, int height) {
-  const std::vector<uint8_t> y(static_cast<size_t>(width) * height, 63);
-  const std::vector<uint8_t> uv(static_cast<size_t>((width + 1) / 2) * ((height + 1) / 2), 128);
-  display.DisplayYUVFrame(y.data(), width, uv.data(), (width + 1) / 2, uv.data(), (width + 1) / 2, width, height);
-}
 
 TEST(VideoWindowThreadsTest, FourPushersWhileTheOwnerOpensAndClosesFiftyTimes) {
   if (!corvane::test::XvfbDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
@@ -27,6 +22,9 @@ TEST(VideoWindowThreadsTest, FourPushersWhileTheOwnerOpensAndClosesFiftyTimes) {
   // sanitizer's run short.
   ASSERT_TRUE(xvfb.Start("640x480"));
   ::setenv("SDL_RENDER_DRIVER", "software", 1);
+  // SDL would put that renderer's window on an OpenGL texture (llvmpipe under Xvfb), whose context
+  // costs the SDL thread about a second per opening under the sanitizer; plain X shows it as well.
+  ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
   {
     SDLMediaDisplay display;
     std::atomic<int> shown{0};
@@ -36,8 +34,11 @@ TEST(VideoWindowThreadsTest, FourPushersWhileTheOwnerOpensAndClosesFiftyTimes) {
     std::vector<std::thread> pushers;
     for (int i = 0; i < 4; ++i) {
       pushers.emplace_back([&, i] {
+        // Made once: under the sanitizer each allocation of this size maps and releases shadow
+        // memory, whose TLB shootdowns stall every thread of the process, the SDL thread too.
+        const corvane::test::SolidFrame frame(320 + 64 * i, 180 + 36 * i);
         while (!stop.load()) {
-          ShowFrame(display, 320 + 64 * i, 180 + 36 * i);
+          frame.ShowOn(display);
           display.SetRotation(90 * i);
           (void)display.IsShown();
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
