@@ -59,7 +59,7 @@ const FormText kTexts[] = {
      "text-decoration: none; color:#0096ff;\">Legal Statement</span></a></p></body></html>"},
 };
 
-QString Tr(const char* text) { return QCoreApplication::translate("CorvaneClass", text); }
+QString FormTr(const char* text) { return QCoreApplication::translate("CorvaneClass", text); }
 
 QWidget* Page(QStackedWidget* stack, const char* name) {
   auto* page = new QWidget(stack);
@@ -326,12 +326,12 @@ void CorvaneForm::Retranslate() {
   for (const FormText& entry : kTexts) {
     QWidget* widget = panel_->findChild<QWidget*>(entry.objectName);
     if (auto* label = qobject_cast<QLabel*>(widget)) {
-      label->setText(Tr(entry.text));
+      label->setText(FormTr(entry.text));
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-      button->setText(Tr(entry.text));
+      button->setText(FormTr(entry.text));
     }
   }
-  comboBoxLanguage->setItemText(0, Tr("English"));
-  comboBoxLanguage->setItemText(1, Tr("Simplified Chinese"));
-  comboBoxLanguage->setItemText(2, Tr("Traditional Chinese"));
+  comboBoxLanguage->setItemText(0, FormTr("English"));
+  comboBoxLanguage->setItemText(1, FormTr("Simplified Chinese"));
+  comboBoxLanguage->setItemText(2, FormTr("Traditional Chinese"));
 }

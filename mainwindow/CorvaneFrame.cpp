@@ -39,8 +39,8 @@ namespace {
 
 const QPoint kBubbleOffset(-300, 150);
 
-QString Tr(const char* text) { return QCoreApplication::translate("CorvaneFrame", text); }
-UserAnalyticsManager* Analytics() { return Singleton<UserAnalyticsManager>::Instance(); }
+QString FrameTr(const char* text) { return QCoreApplication::translate("CorvaneFrame", text); }
+UserAnalyticsManager* FrameAnalytics() { return Singleton<UserAnalyticsManager>::Instance(); }
 
 QPushButton* TitleButton(const char* name, const QString& style, QWidget* parent) {
   auto* button = new QPushButton(parent);
@@ -208,13 +208,13 @@ void CorvaneFrame::Retranslate() {
   font.setPixelSize(18);
   font.setBold(true);
   titleLabel_->setFont(font);
-  titleLabel_->setText(Tr("MainCaption"));
+  titleLabel_->setText(FrameTr("MainCaption"));
   font.setBold(false);
   backButton_->setFont(font);
-  backButton_->setText(Tr("Back"));
-  trayIcon_->setToolTip(Tr("ToolTip"));
-  trayOpenAction_->setText(Tr("TrayMenu_Open"));
-  trayExitAction_->setText(Tr("TrayMenu_Exit"));
+  backButton_->setText(FrameTr("Back"));
+  trayIcon_->setToolTip(FrameTr("ToolTip"));
+  trayOpenAction_->setText(FrameTr("TrayMenu_Open"));
+  trayExitAction_->setText(FrameTr("TrayMenu_Exit"));
   menuButton_->Retranslate();
   if (bubble_) {
     bubble_->RetranslateUi();
@@ -270,12 +270,12 @@ void CorvaneFrame::onTrayiconActivated(QSystemTrayIcon::ActivationReason reason)
 }
 
 void CorvaneFrame::onCloseClicked() {
-  Analytics()->SendConnectCloseCorvane();
+  FrameAnalytics()->SendConnectCloseCorvane();
   hide();
 }
 
 void CorvaneFrame::onMinimizedClieked() {
-  Analytics()->SendConnectMinimum();
+  FrameAnalytics()->SendConnectMinimum();
   showMinimized();
 }
 
@@ -283,7 +283,7 @@ void CorvaneFrame::onTrayCloseClick() {
   if (Singleton<BlackboardController>::Instance()->IsCameraAvailable()) {
     const bool wasBlocked = trayExitAction_->blockSignals(true);
     const int answer =
-        ShowQuestionBox("Boardora", Tr("Boardora will be turn off. Are you sure you want to exit?"), this);
+        ShowQuestionBox("Boardora", FrameTr("Boardora will be turn off. Are you sure you want to exit?"), this);
     trayExitAction_->blockSignals(wasBlocked);
     if (answer != 1) {
       return;
@@ -298,7 +298,7 @@ void CorvaneFrame::onTrayCloseClick() {
 }
 
 void CorvaneFrame::onShowUserGuideWidget() {
-  Analytics()->SendConnectUserGuide();
+  FrameAnalytics()->SendConnectUserGuide();
   ShowUserGuide(false);
 }
 
@@ -332,16 +332,16 @@ void CorvaneFrame::ShowUserGuide(bool firstRun) {
 
 void CorvaneFrame::SendGuideCloseEvent(const UserGuideWidget& guide) {
   switch (guide.currentPageIndex()) {
-    case 0: Analytics()->SendUserGuideFirstClose(); break;
-    case 1: Analytics()->SendUserGuideSecondClose(); break;
+    case 0: FrameAnalytics()->SendUserGuideFirstClose(); break;
+    case 1: FrameAnalytics()->SendUserGuideSecondClose(); break;
     case 2:
       if (guide.isWithNetworkPage()) {
-        Analytics()->SendUserGuideThirdWithNetworkClose();
+        FrameAnalytics()->SendUserGuideThirdWithNetworkClose();
       } else if (guide.isWithoutNetworkPage()) {
-        Analytics()->SendUserGuideThirdWithoutNetworkPresent();
+        FrameAnalytics()->SendUserGuideThirdWithoutNetworkPresent();
       }
       break;
-    case 3: Analytics()->SendUserGuideFourthClose(); break;
+    case 3: FrameAnalytics()->SendUserGuideFourthClose(); break;
     default: break;
   }
 }
@@ -359,7 +359,7 @@ void CorvaneFrame::closeEvent(QCloseEvent* event) {
 }
 
 void CorvaneFrame::onInboxFolderPressed() {
-  Analytics()->SendConnectOpenLocalDirectory();
+  FrameAnalytics()->SendConnectOpenLocalDirectory();
   const QString folder = QString::fromStdWString(Singleton<ApplicationSetting>::Instance()->GetClientReceiveDirectory());
   if (QDir().mkpath(folder)) {
     platform::ShellOpener::Open(folder.toStdString());
@@ -374,7 +374,7 @@ void CorvaneFrame::onLogoClicked() {
 }
 
 void CorvaneFrame::onShowDownloadDialog() {
-  Analytics()->SendConnectDownloadMobileTerminal();
+  FrameAnalytics()->SendConnectDownloadMobileTerminal();
   const QPoint place(downloadAppButton_->x() - 2, titleStack_->height() + 2);
   downloadPopup_->move(mapToGlobal(place));
   downloadPopup_->show();

@@ -22,14 +22,14 @@ namespace {
 constexpr int kPhoneQRCodeType = 0;
 constexpr int kKlassoraQRCodeType = 1;
 
-QString Tr(const char* text) { return QCoreApplication::translate("CorvaneWidget", text); }
-ApplicationSetting* Settings() { return Singleton<ApplicationSetting>::Instance(); }
-UserAnalyticsManager* Analytics() { return Singleton<UserAnalyticsManager>::Instance(); }
+QString SettingsTr(const char* text) { return QCoreApplication::translate("CorvaneWidget", text); }
+ApplicationSetting* AppSettings() { return Singleton<ApplicationSetting>::Instance(); }
+UserAnalyticsManager* SettingsAnalytics() { return Singleton<UserAnalyticsManager>::Instance(); }
 
 }  // namespace
 
 void CorvaneWidget::InitSettingPage() {
-  ui_.checkBoxAutoStart->setChecked(Settings()->GetAutoStart());
+  ui_.checkBoxAutoStart->setChecked(AppSettings()->GetAutoStart());
   ui_.comboBoxLanguage->setCurrentIndex(Singleton<LanguageManager>::Instance()->GetLanguageType());
   connect(ui_.checkBoxAutoStart, &QCheckBox::stateChanged, this, &CorvaneWidget::onAutoStartStateChange);
   connect(ui_.comboBoxLanguage, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -39,11 +39,11 @@ void CorvaneWidget::InitSettingPage() {
 void CorvaneWidget::onAutoStartStateChange(int state) {
   const bool enable = state != Qt::Unchecked;
   RunLauncherElevated(enable);
-  Settings()->SetAutoStart(enable);
+  AppSettings()->SetAutoStart(enable);
   if (enable) {
-    Analytics()->SendSettingOpenStartup();
+    SettingsAnalytics()->SendSettingOpenStartup();
   } else {
-    Analytics()->SendSettingCloseStartup();
+    SettingsAnalytics()->SendSettingCloseStartup();
   }
 }
 
@@ -54,7 +54,7 @@ void CorvaneWidget::onLanguageChange(int index) {
 }
 
 void CorvaneWidget::onConnectionSettingClick() {
-  CorvaneMessageBox box(parentWidget(), new ConnectionSettingWidget(), Tr("Connection Settings"));
+  CorvaneMessageBox box(parentWidget(), new ConnectionSettingWidget(), SettingsTr("Connection AppSettings"));
   if (box.exec() == 1) {
     RefreshComputerName();
     RefreshPassword();
@@ -62,20 +62,20 @@ void CorvaneWidget::onConnectionSettingClick() {
 }
 
 void CorvaneWidget::onSwitchtoNewQRCodeClicked() {
-  Settings()->SetQRCodeType(kPhoneQRCodeType);
+  AppSettings()->SetQRCodeType(kPhoneQRCodeType);
   onUpdateQRCode();
-  Analytics()->SendMainPageSwitchNewQRCode();
+  SettingsAnalytics()->SendMainPageSwitchNewQRCode();
 }
 
 void CorvaneWidget::onSwitchtoOldQRCodeClicked() {
-  Settings()->SetQRCodeType(kKlassoraQRCodeType);
+  AppSettings()->SetQRCodeType(kKlassoraQRCodeType);
   onUpdateQRCode();
-  Analytics()->SendMainPageSwitchOldQRCode();
+  SettingsAnalytics()->SendMainPageSwitchOldQRCode();
 }
 
 void CorvaneWidget::onCheckUpdateClicked() {
-  Analytics()->SendAboutCheckUpdate();
-  CorvaneMessageBox box(parentWidget(), new UpdateWidget(nullptr), Tr("Check Update"));
+  SettingsAnalytics()->SendAboutCheckUpdate();
+  CorvaneMessageBox box(parentWidget(), new UpdateWidget(nullptr), SettingsTr("Check Update"));
   box.exec();
 }
 
@@ -87,7 +87,7 @@ void CorvaneWidget::OpenCalibration(int mode) {
   if (!Singleton<BlackboardController>::Instance()->IsCameraAvailable()) {
     const QString title = BlackboardController::WindowTitle();
     ShowInfoMessageBox(title,
-                       Tr("Failed to connect to %1. Please make sure the %1 Camera is connecting with your PC.")
+                       SettingsTr("Failed to connect to %1. Please make sure the %1 Camera is connecting with your PC.")
                            .arg(title),
                        this);
     return;

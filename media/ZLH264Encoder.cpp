@@ -7,6 +7,7 @@
 #include "core/notify/NotificationCenter.h"
 #include "core/notify/NotificationNames.h"
 #include "media/FrameScaler.h"
+#include "media/SteadyMs.h"
 #include "media/ZLCaptureManager.h"
 #include "media/ZLRTPHandler.h"
 #include "platform/log/Log.h"
@@ -17,11 +18,6 @@ constexpr int kDefaultBitrate = 500;
 constexpr int kLowestBitrate = 256;
 constexpr int64_t kReductionSpacingSeconds = 60;
 constexpr std::chrono::milliseconds kPollStep{10};
-
-int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 }  // namespace
 

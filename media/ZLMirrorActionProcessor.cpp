@@ -10,6 +10,7 @@
 
 #include "core/notify/NotificationCenter.h"
 #include "core/notify/NotificationNames.h"
+#include "media/SteadyMs.h"
 #include "media/ZLCaptureManager.h"
 #include "media/ZLH264Encoder.h"
 #include "media/ZLRTPHandler.h"
@@ -44,11 +45,6 @@ uint32_t Address(const std::string& dotted) {
   in_addr address{};
   inet_pton(AF_INET, dotted.c_str(), &address);
   return address.s_addr;
-}
-
-int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
 }
 
 }  // namespace

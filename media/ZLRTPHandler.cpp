@@ -15,6 +15,7 @@
 
 #include <json/json.h>
 
+#include "media/SteadyMs.h"
 #include "phone/packet/JsonText.h"
 #include "platform/log/Log.h"
 
@@ -24,11 +25,6 @@ constexpr int kConnectTimeoutMs = 1000;
 constexpr int64_t kReconnectSpacingMs = 1000;
 constexpr int kSendTimeoutMs = 2000;
 constexpr uint8_t kTimestampMarker[5] = {0x00, 0x00, 0x01, 0x00, 0x01};
-
-int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 std::string Dotted(uint32_t address) {
   char text[INET_ADDRSTRLEN] = {};

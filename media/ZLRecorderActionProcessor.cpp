@@ -12,6 +12,7 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
+#include "core/utils/PhoneMessage.h"
 #include "media/MediaPlayer.h"
 #include "media/RecorderServices.h"
 #include "media/RecordingList.h"
@@ -28,17 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kAct = 7;
+constexpr int kRecorderAct = 7;
 constexpr int kResultMissing = 0;
 constexpr int kResultDone = 1;
 constexpr int kResultFailed = 2;
-
-Json::Value Message(int cmd) {
-  Json::Value message;
-  message["act"] = kAct;
-  message["cmd"] = cmd;
-  return message;
-}
 
 // The member's text; false when it is missing or not a string.
 bool NameMember(const Json::Value& command, const char* member, std::string& name) {
@@ -57,7 +51,7 @@ bool Exists(const fs::path& path) {
 
 }  // namespace
 
-PhoneFeature::Claims ZLRecorderActionProcessor::Takes() const { return {{{kAct, {}}}, {}}; }
+PhoneFeature::Claims ZLRecorderActionProcessor::Takes() const { return {{{kRecorderAct, {}}}, {}}; }
 
 void ZLRecorderActionProcessor::OnJsonCommand(const ZLJsonPacket& packet) { ProcessJsonPacket(packet); }
 
@@ -116,7 +110,7 @@ void ZLRecorderActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
     case 6: {
       std::string name;
       if (!NameMember(command, "record_name", name)) {
-        Json::Value reply = Message(26);
+        Json::Value reply = PhoneMessage::Make(kRecorderAct, 26);
         reply["result"] = kResultMissing;
         reply["record_name"] = "";
         Reply(reply);
@@ -169,7 +163,7 @@ void ZLRecorderActionProcessor::StartRecording(int rotation) {
   }
   display->SetCloseCallback([this] { StopRecording(); });
   CLOG(INFO) << "recording view started";
-  Reply(Message(1));
+  Reply(PhoneMessage::Make(kRecorderAct, 1));
 }
 
 void ZLRecorderActionProcessor::StopRecording() {
@@ -181,7 +175,7 @@ void ZLRecorderActionProcessor::StopRecording() {
   }
   Singleton<ZLVideoDisplay>::Instance()->quit();
   CLOG(INFO) << "recording view stopped";
-  Reply(Message(2), false);
+  Reply(PhoneMessage::Make(kRecorderAct, 2), false);
 }
 
 void ZLRecorderActionProcessor::StopRecordingPlay() { Singleton<MediaPlayer>::Instance()->Stop(); }
@@ -220,7 +214,7 @@ bool ZLRecorderActionProcessor::RecordingPath(const std::string& name, fs::path&
 void ZLRecorderActionProcessor::FinishReceiving(const Json::Value& command) {
   std::string name;
   if (!NameMember(command, "record_name", name)) {
-    Json::Value reply = Message(25);
+    Json::Value reply = PhoneMessage::Make(kRecorderAct, 25);
     reply["result"] = kResultFailed;
     reply["record_name"] = "";
     Reply(reply);
@@ -232,7 +226,7 @@ void ZLRecorderActionProcessor::FinishReceiving(const Json::Value& command) {
   }
   RecorderServices* services = services_;
   const bool saved = services != nullptr && services->StopRecordingReceiver(name);
-  Json::Value reply = Message(25);
+  Json::Value reply = PhoneMessage::Make(kRecorderAct, 25);
   reply["result"] = saved ? kResultDone : kResultFailed;
   reply["record_name"] = name;
   Reply(reply);
@@ -262,7 +256,7 @@ void ZLRecorderActionProcessor::DiscardRecording() {
 void ZLRecorderActionProcessor::PlayRecordingSave(const std::string& name) {
   fs::path path;
   if (!RecordingPath(name, path) || !fs::is_regular_file(path)) {
-    Json::Value reply = Message(26);
+    Json::Value reply = PhoneMessage::Make(kRecorderAct, 26);
     reply["result"] = kResultMissing;
     reply["record_name"] = name;
     Reply(reply);
@@ -293,7 +287,7 @@ void ZLRecorderActionProcessor::DeleteRecording(const Json::Value& command) {
       CLOG(INFO) << "deleting recording " << name << ": " << (result == kResultDone ? "done" : error.message());
     }
   }
-  Json::Value reply = Message(27);
+  Json::Value reply = PhoneMessage::Make(kRecorderAct, 27);
   reply["result"] = result;
   reply["record_name"] = name;
   Reply(reply);
@@ -317,7 +311,7 @@ void ZLRecorderActionProcessor::RenameRecording(const Json::Value& command) {
       CLOG(WARNING) << "cannot rename recording " << name << ": " << std::strerror(errno);
     }
   }
-  Json::Value reply = Message(28);
+  Json::Value reply = PhoneMessage::Make(kRecorderAct, 28);
   reply["result"] = result;
   reply["record_name"] = name;
   reply["new_name"] = newName;
@@ -326,7 +320,7 @@ void ZLRecorderActionProcessor::RenameRecording(const Json::Value& command) {
 
 void ZLRecorderActionProcessor::ListRecordings() {
   const Json::Value list = RecordingList::ToJson(RecordingList::Read(RecordFolder()));
-  Json::Value reply = Message(31);
+  Json::Value reply = PhoneMessage::Make(kRecorderAct, 31);
   if (!list.empty()) {
     reply["record_list"] = list;
   }

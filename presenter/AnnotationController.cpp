@@ -9,6 +9,7 @@
 #include "core/gui/ScreenScaling.h"
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
+#include "core/utils/PhoneMessage.h"
 #include "phone/network/NetworkPhoneLink.h"
 #include "phone/network/PhoneLink.h"
 #include "platform/desktop/Desktop.h"
@@ -21,18 +22,11 @@ namespace {
 
 constexpr int kPhoneMax = 65535;
 constexpr int kWhiteboardV5 = 2;
-constexpr int kAct = 6;
+constexpr int kAnnotationAct = 6;
 
 bool OnGuiThread() {
   const QCoreApplication* application = QCoreApplication::instance();
   return application != nullptr && QThread::currentThread() == application->thread();
-}
-
-Json::Value Message(int cmd) {
-  Json::Value value;
-  value["act"] = kAct;
-  value["cmd"] = cmd;
-  return value;
 }
 
 }  // namespace
@@ -305,8 +299,8 @@ void AnnotationController::SendPenUpToPhone(int x, int y) { SendPen(0xD3, x, y);
 
 void AnnotationController::ReportAnnotationClosed() {
   CLOG(INFO) << "annotation closed on the PC";
-  Json::Value state = Message(20);
+  Json::Value state = PhoneMessage::Make(kAnnotationAct, 20);
   state["state"] = "off";
   Phone().AsyncSendToPhone(state);
-  Phone().AsyncSendToPhone(Message(24));
+  Phone().AsyncSendToPhone(PhoneMessage::Make(kAnnotationAct, 24));
 }

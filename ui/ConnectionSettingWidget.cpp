@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr char kContext[] = "ConnectionSetting";
+constexpr char kConnectionContext[] = "ConnectionSetting";
 
-QString Tr(const char* text) { return QCoreApplication::translate(kContext, text); }
+QString ConnectionTr(const char* text) { return QCoreApplication::translate(kConnectionContext, text); }
 
 QLabel* MakeFieldLabel(const char* name, const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -50,7 +50,7 @@ QPushButton* MakeButton(const char* name, const QString& text, QWidget* parent) 
 }  // namespace
 
 ConnectionSettingWidget::ConnectionSettingWidget(QWidget* parent) : QWidget(parent) {
-  setObjectName(kContext);
+  setObjectName(kConnectionContext);
   resize(430, 155);
   setMinimumSize(430, 125);
   setStyleSheet("background-color:rgb(55, 56, 59);");
@@ -60,12 +60,12 @@ ConnectionSettingWidget::ConnectionSettingWidget(QWidget* parent) : QWidget(pare
   grid->setVerticalSpacing(18);
   grid->setColumnStretch(1, 1);
 
-  QLabel* nameLabel = MakeFieldLabel("label_6", Tr("Computer Name"), this);
+  QLabel* nameLabel = MakeFieldLabel("label_6", ConnectionTr("Computer Name"), this);
   lineEditComputerName_ = MakeField("lineEditComputerName", this);
   nameLabel->setBuddy(lineEditComputerName_);
   grid->addWidget(nameLabel, 0, 0);
   grid->addWidget(lineEditComputerName_, 0, 1);
-  QLabel* passwordLabel = MakeFieldLabel("label_7", Tr("Password"), this);
+  QLabel* passwordLabel = MakeFieldLabel("label_7", ConnectionTr("Password"), this);
   lineEditPassword_ = MakeField("lineEditPassword", this);
   passwordLabel->setBuddy(lineEditPassword_);
   grid->addWidget(passwordLabel, 1, 0);
@@ -73,15 +73,15 @@ ConnectionSettingWidget::ConnectionSettingWidget(QWidget* parent) : QWidget(pare
 
   auto* row = new QHBoxLayout;
   row->addStretch();
-  emptyComputerNameHint_ = new QLabel(Tr("Computer name cannot be empty"), this);
+  emptyComputerNameHint_ = new QLabel(ConnectionTr("Computer name cannot be empty"), this);
   emptyComputerNameHint_->setObjectName("emptyComputerNameHint");
   emptyComputerNameHint_->setStyleSheet("color: rgb(216, 25, 48); font: 12px;");
   row->addWidget(emptyComputerNameHint_);
   row->addSpacing(8);
-  okButton_ = MakeButton("okButton", Tr("OK"), this);
+  okButton_ = MakeButton("okButton", ConnectionTr("OK"), this);
   row->addWidget(okButton_);
   row->addSpacing(20);
-  QPushButton* cancelButton = MakeButton("cancelButton", Tr("Cancel"), this);
+  QPushButton* cancelButton = MakeButton("cancelButton", ConnectionTr("Cancel"), this);
   row->addWidget(cancelButton);
   grid->addLayout(row, 2, 0, 1, 2);
   setTabOrder(lineEditComputerName_, lineEditPassword_);

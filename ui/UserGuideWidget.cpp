@@ -29,12 +29,12 @@
 
 namespace {
 
-constexpr char kContext[] = "UserGuide";
+constexpr char kGuideContext[] = "UserGuide";
 // The switch images of the guide's pages.
 constexpr int kGuideSwitchStyle = 0;
 constexpr int kChecked = Qt::Checked;
 
-QString Tr(const char* text) { return QCoreApplication::translate(kContext, text); }
+QString GuideTr(const char* text) { return QCoreApplication::translate(kGuideContext, text); }
 
 UserAnalyticsManager* Analytics() { return Singleton<UserAnalyticsManager>::Instance(); }
 ApplicationSetting* Settings() { return Singleton<ApplicationSetting>::Instance(); }
@@ -45,7 +45,7 @@ QString PageTitle(int page) {
                                         QT_TRANSLATE_NOOP("UserGuide", "User Guide(2/4)"),
                                         QT_TRANSLATE_NOOP("UserGuide", "User Guide(3/4)"),
                                         QT_TRANSLATE_NOOP("UserGuide", "User Guide(4/4)")};
-  return Tr(kTitles[page]);
+  return GuideTr(kTitles[page]);
 }
 
 }  // namespace
@@ -56,9 +56,9 @@ UserGuideWidget::UserGuideWidget(QObject* closingSource, QWidget* parent) : QWid
   secondManager_ = new HotspotStatusManager(kGuideSwitchStyle);
   form_.Build(this);
 
-  form_.versionTipLabel->setText(Tr("Please upgrade the application on your mobile device to latest version. Klassora "
+  form_.versionTipLabel->setText(GuideTr("Please upgrade the application on your mobile device to latest version. Klassora "
                                     "user, place upgrade the application to V") +
-                                 kRequiredAppVersion + Tr(" or later."));
+                                 kRequiredAppVersion + GuideTr(" or later."));
 
   connect(form_.lineEditComputerName, &QLineEdit::textChanged, this, &UserGuideWidget::onComputerNameEdited);
   form_.lineEditComputerName->setText(GetDisplayComputerName());
@@ -315,8 +315,8 @@ void UserGuideWidget::onStartupWifiFailed(int state) {
 }
 
 void UserGuideWidget::ShowHotspotNameTip() {
-  form_.hotspotNameTip->setText(Tr("Use mobile device to scan WiFi with name \"") +
-                                QString::fromStdString(Hotspot()->GetSsid()) + Tr("\" and connect to it."));
+  form_.hotspotNameTip->setText(GuideTr("Use mobile device to scan WiFi with name \"") +
+                                QString::fromStdString(Hotspot()->GetSsid()) + GuideTr("\" and connect to it."));
 }
 
 void UserGuideWidget::OnHotspotInfoChanged() {

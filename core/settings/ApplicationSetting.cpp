@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr wchar_t kSection[] = L"GENERAL";
 constexpr size_t kGuidSuffixLength = 4;
 
 }  // namespace
@@ -158,15 +157,15 @@ void ApplicationSetting::WriteConfig(const std::wstring& key, const std::wstring
   }
   // The connection and hotspot passwords: the file must not stay readable by other users.
   const bool secret = key == L"Password" || key == L"ap_pass";
-  if (!(secret ? WriteIniSecret : WriteIniString)(configFilePath_, kSection, key, value)) {
+  if (!(secret ? WriteIniSecret : WriteIniString)(configFilePath_, kGeneralSection, key, value)) {
     CLOG(WARNING) << "cannot write " << CommonUtils::WideToUtf8(key);
   }
 }
 
 void ApplicationSetting::ReadConfigText(const wchar_t* key, std::wstring& field) {
-  ReadIniString(configFilePath_, kSection, key, field);
+  ReadIniString(configFilePath_, kGeneralSection, key, field);
 }
 
 void ApplicationSetting::ReadConfigInt(const wchar_t* key, int& field) {
-  ReadIniInt(configFilePath_, kSection, key, field);
+  ReadIniInt(configFilePath_, kGeneralSection, key, field);
 }

@@ -55,6 +55,9 @@ class ApplicationSetting {
   void SetClientGuidSource(ClientGuidSource source);
 
  private:
+  // The section of config.ini that holds every setting.
+  static constexpr wchar_t kGeneralSection[] = L"GENERAL";
+
   void LoadReceiveDirectory();
   void LoadConfig();
   void LoadFirstOpenFlag();

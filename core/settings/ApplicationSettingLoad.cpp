@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr wchar_t kSection[] = L"GENERAL";
 constexpr size_t kComputerNameLength = 15;  // a NetBIOS name, as Windows gives the computer name
 
 std::wstring ComputerName() {
@@ -118,7 +117,7 @@ void ApplicationSetting::LoadConfig() {
   ReadConfigInt(L"BlackboardCameraIndex", blackboardCameraIndex_);
   CLOG(INFO) << "load blackboard camera index" << blackboardCameraIndex_;
   std::wstring checkedDate;
-  if (ReadIniString(configFilePath_, kSection, L"ProductInstallingCheckedDate", checkedDate)) {
+  if (ReadIniString(configFilePath_, kGeneralSection, L"ProductInstallingCheckedDate", checkedDate)) {
     productsCheckedDate_ = QDate::fromString(QString::fromStdWString(checkedDate), Qt::TextDate);
   }
   ReadConfigText(L"BoardColor", boardColor_);
@@ -127,7 +126,7 @@ void ApplicationSetting::LoadConfig() {
 
 void ApplicationSetting::LoadHotspotPassword() {
   std::wstring stored;
-  ReadIniString(configFilePath_, kSection, L"ap_pass", stored);
+  ReadIniString(configFilePath_, kGeneralSection, L"ap_pass", stored);
   if (stored.empty()) {
     hotspotPassword_ = GenerateHotspotPassword();
     if (!hotspotPassword_.empty()) {
@@ -154,7 +153,7 @@ void ApplicationSetting::LoadFirstOpenFlag() {
 void ApplicationSetting::LoadGlobalConfig() {
   const std::wstring path = CommonUtils::Utf8ToWide(GlobalConfig::Path());
   std::wstring url;
-  if (PathExists(path) && ReadIniString(path, kSection, L"DownloadURL", url)) {
+  if (PathExists(path) && ReadIniString(path, kGeneralSection, L"DownloadURL", url)) {
     downloadUrl_ = url;
     CLOG(INFO) << "load download URL: " << Utf8(downloadUrl_);
   }

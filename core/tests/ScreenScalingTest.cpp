@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "core/gui/ScreenScaling.h"
-#include "core/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 
 TEST(ScreenScalingTest, ScaleSizeRoundsHalvesAwayFromZero) {
   struct Case {

@@ -9,7 +9,7 @@
 
 #include "core/gui/UIController.h"
 #include "core/gui/WidgetFactory.h"
-#include "core/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 #include "picture/BlackboardPictureWindow.h"
 #include "picture/HistoryPictureWindow.h"
 #include "picture/PictureWindow.h"

@@ -9,17 +9,10 @@
 #include <future>
 
 #include "libs/socket/AddressResolve.h"
+#include "libs/socket/NowSeconds.h"
 #include "platform/log/Log.h"
 
 namespace SocketNamespace {
-
-namespace {
-
-int64_t NowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
 
 AsioStreamInterface::AsioStreamInterface(boost::asio::io_context& io)
     : io_(io),

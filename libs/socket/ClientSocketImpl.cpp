@@ -7,18 +7,11 @@
 
 #include "libs/socket/AddressResolve.h"
 #include "libs/socket/ClientThreadGroup.h"
+#include "libs/socket/NowSeconds.h"
 #include "libs/socket/PackageFormat.h"
 #include "platform/log/Log.h"
 
 namespace SocketNamespace {
-
-namespace {
-
-int64_t NowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
 
 ClientSocketImpl::ClientSocketImpl() : timer_(std::make_unique<PeriodicTask>()) {
   GetClientThreadGroup();

@@ -6,15 +6,13 @@
 #include <vector>
 
 #include "libs/socket/AddressResolve.h"
+#include "libs/socket/NowSeconds.h"
 #include "platform/log/Log.h"
 
 namespace SocketNamespace {
 
 namespace {
 
-int64_t NowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 // Binds a handler of the server weakly: the streams and the listener belong to the server, so a strong
 // reference from them would keep it alive for ever.

@@ -14,7 +14,7 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/settings/SettingsPaths.h"
-#include "core/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 #include "core/utils/CommonUtils.h"
 #include "mainwindow/CorvaneFrame.h"
 #include "mainwindow/CorvaneWidget.h"

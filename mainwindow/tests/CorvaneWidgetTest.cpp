@@ -19,7 +19,7 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/settings/SettingsPaths.h"
-#include "core/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 #include "core/utils/GlobalConfig.h"
 #include "mainwindow/CorvaneWidget.h"
 #include "mainwindow/RunLauncherElevated.h"

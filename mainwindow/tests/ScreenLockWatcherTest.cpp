@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 #include "mainwindow/ScreenLockWatcher.h"
 #include "platform/winmsg/WindowMessages.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "core/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 #include "media/WindowUtils.h"
 
 namespace {

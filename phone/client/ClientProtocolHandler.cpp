@@ -6,6 +6,7 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
+#include "core/utils/PhoneMessage.h"
 #include "phone/client/ClientController.h"
 #include "phone/client/LoginPassword.h"
 #include "phone/network/NetworkController.h"
@@ -20,14 +21,7 @@
 
 namespace {
 
-constexpr int kAct = 1;
-
-Json::Value Message(int cmd) {
-  Json::Value message;
-  message["act"] = kAct;
-  message["cmd"] = cmd;
-  return message;
-}
+constexpr int kClientAct = 1;
 
 std::string PcGuid() { return Singleton<ApplicationSetting>::Instance()->GetGuid(); }
 
@@ -60,7 +54,7 @@ ClientController* Client() { return Singleton<ClientController>::Instance(); }
 
 }  // namespace
 
-PhoneFeature::Claims ClientProtocolHandler::Takes() const { return {{{kAct, {}}}, {{0x00, 0x0F}}}; }
+PhoneFeature::Claims ClientProtocolHandler::Takes() const { return {{{kClientAct, {}}}, {{0x00, 0x0F}}}; }
 
 void ClientProtocolHandler::SetCloseButtonSwitch(CloseButtonSwitch closeButton) {
   std::lock_guard<std::mutex> lock(closeButtonMutex_);
@@ -68,7 +62,7 @@ void ClientProtocolHandler::SetCloseButtonSwitch(CloseButtonSwitch closeButton) 
 }
 
 void ClientProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
-  if (packet.GetAct() != kAct) {
+  if (packet.GetAct() != kClientAct) {
     return;
   }
   switch (packet.GetCmd()) {
@@ -102,7 +96,7 @@ void ClientProtocolHandler::HandleBytePacket(const CommandPacket& packet) {
 }
 
 void ClientProtocolHandler::AnswerDiscovery(const ZLJsonPacket& packet) {
-  Json::Value answer = Message(20);
+  Json::Value answer = PhoneMessage::Make(kClientAct, 20);
   answer["uid"] = PcGuid();
   answer["name"] = PcName();
   answer["ver"] = PcVersion();
@@ -113,7 +107,7 @@ void ClientProtocolHandler::AnswerDiscovery(const ZLJsonPacket& packet) {
 
 void ClientProtocolHandler::AnswerLogin(const ZLJsonPacket& packet, const char* result, const std::string& session) {
   const platform::desktop::ScreenSize screen = platform::desktop::Desktop::PrimaryScreenSize();
-  Json::Value answer = Message(22);
+  Json::Value answer = PhoneMessage::Make(kClientAct, 22);
   answer["uid"] = PcGuid();
   answer["ver"] = PcVersion();
   answer["width"] = screen.width;
@@ -168,7 +162,7 @@ void ClientProtocolHandler::Login(const ZLJsonPacket& packet) {
       AnswerLogin(packet, "2", std::string());
       return;
     }
-    Json::Value notice = Message(23);
+    Json::Value notice = PhoneMessage::Make(kClientAct, 23);
     notice["uid"] = PcGuid();
     notice["code"] = kNoticeReplaced;
     Network()->SendTcpJsonCommand(client->GetClientIp(), ClientTcpCommandServer::kPort, StyledJson(notice),
@@ -194,7 +188,7 @@ void ClientProtocolHandler::Logout(const ZLJsonPacket& packet) {
 void ClientProtocolHandler::AnswerInformation(const ZLJsonPacket& packet) {
   ApplicationSetting* settings = Singleton<ApplicationSetting>::Instance();
   const std::wstring password = settings->GetPassword();
-  Json::Value answer = Message(24);
+  Json::Value answer = PhoneMessage::Make(kClientAct, 24);
   answer["uid"] = PcGuid();
   answer["qrcodeid"] = settings->GetGuidSuffix();
   answer["name"] = PcName();
@@ -213,7 +207,7 @@ void ClientProtocolHandler::AnswerInformation(const ZLJsonPacket& packet) {
 
 void ClientProtocolHandler::AnswerLockState() {
   ClientController* client = Client();
-  Json::Value answer = Message(27);
+  Json::Value answer = PhoneMessage::Make(kClientAct, 27);
   answer["value"] = locked_.load();
   Network()->SendTcpJsonCommand(client->GetClientIp(), ClientTcpCommandServer::kPort, StyledJson(answer),
                                 client->GetLocalIp());
@@ -246,7 +240,7 @@ void ClientProtocolHandler::ReplyNotConnected(const std::string& peerIp, const s
   if (!strangerNotices_.Admit(peerIp)) {
     return;
   }
-  Json::Value notice = Message(23);
+  Json::Value notice = PhoneMessage::Make(kClientAct, 23);
   notice["code"] = kNoticeNotLoggedIn;
   notice["uid"] = PcGuid();
   Network()->AsynSendTcpJsonCommand(peerIp, ClientTcpCommandServer::kPort, StyledJson(notice), localIp);
@@ -254,7 +248,7 @@ void ClientProtocolHandler::ReplyNotConnected(const std::string& peerIp, const s
 
 void ClientProtocolHandler::SendDisconnectNotice() {
   ClientController* client = Client();
-  Json::Value notice = Message(23);
+  Json::Value notice = PhoneMessage::Make(kClientAct, 23);
   notice["uid"] = PcGuid();
   notice["code"] = kNoticeEnded;
   notice["session"] = client->GetSessionId();
@@ -269,5 +263,5 @@ void ClientProtocolHandler::OnSessionLockChanged(bool locked) {
     return;
   }
   Network()->AsynSendTcpJsonCommand(client->GetClientIp(), ClientTcpCommandServer::kPort,
-                                    StyledJson(Message(locked ? 25 : 26)), client->GetLocalIp());
+                                    StyledJson(PhoneMessage::Make(kClientAct, locked ? 25 : 26)), client->GetLocalIp());
 }

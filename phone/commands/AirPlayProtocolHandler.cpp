@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/notify/Singleton.h"
+#include "core/utils/PhoneMessage.h"
 #include "media/AirPlayController.h"
 #include "phone/network/PhoneLink.h"
 #include "phone/packet/JsonMembers.h"
@@ -12,14 +13,7 @@
 
 namespace {
 
-constexpr int kAct = 13;
-
-Json::Value Message(int cmd) {
-  Json::Value value;
-  value["act"] = kAct;
-  value["cmd"] = cmd;
-  return value;
-}
+constexpr int kAirPlayAct = 13;
 
 Json::Value ParseObject(const std::string& text) {
   Json::Value value;
@@ -80,7 +74,7 @@ void AirPlayProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
 void AirPlayProtocolHandler::SendAirPlayServiceInfo(unsigned port, const std::string& airplayName,
                                                     const std::string& airplayTxt, const std::string& airtunesName,
                                                     const std::string& airtunesTxt) {
-  Json::Value message = Message(20);
+  Json::Value message = PhoneMessage::Make(kAirPlayAct, 20);
   message["port"] = port;
   message["airplay_name"] = airplayName;
   message["airplay_txt"] = ParseObject(airplayTxt);
@@ -89,18 +83,18 @@ void AirPlayProtocolHandler::SendAirPlayServiceInfo(unsigned port, const std::st
   Phone().AsyncSendToPhone(message);
 }
 
-void AirPlayProtocolHandler::SendAirPlayNotice21() { Phone().AsyncSendToPhone(Message(21)); }
+void AirPlayProtocolHandler::SendAirPlayNotice21() { Phone().AsyncSendToPhone(PhoneMessage::Make(kAirPlayAct, 21)); }
 
-void AirPlayProtocolHandler::SendAirPlayNotice22() { Phone().AsyncSendToPhone(Message(22)); }
+void AirPlayProtocolHandler::SendAirPlayNotice22() { Phone().AsyncSendToPhone(PhoneMessage::Make(kAirPlayAct, 22)); }
 
 void AirPlayProtocolHandler::SendAirPlayStatus(bool status) {
-  Json::Value message = Message(23);
+  Json::Value message = PhoneMessage::Make(kAirPlayAct, 23);
   message["status"] = status;
   Phone().AsyncSendToPhone(message);
 }
 
 void AirPlayProtocolHandler::MakeUrlPlaybackStatus() {
-  Json::Value message = Message(24);
+  Json::Value message = PhoneMessage::Make(kAirPlayAct, 24);
   message["status"] = false;
   Phone().AsyncSendToPhone(message);
 }

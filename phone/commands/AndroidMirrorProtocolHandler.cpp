@@ -1,6 +1,7 @@
 #include "phone/commands/AndroidMirrorProtocolHandler.h"
 
 #include "core/notify/Singleton.h"
+#include "core/utils/PhoneMessage.h"
 #include "media/ZLVideoDisplay.h"
 #include "phone/netmgr/ZLNetworkManager.h"
 #include "phone/network/PhoneLink.h"
@@ -10,14 +11,9 @@
 
 namespace {
 
-constexpr int kAct = 14;
+constexpr int kAndroidMirrorAct = 14;
 
-std::string Message(int cmd) {
-  Json::Value value;
-  value["act"] = kAct;
-  value["cmd"] = cmd;
-  return StyledJson(value);
-}
+std::string MirrorMessage(int cmd) { return StyledJson(PhoneMessage::Make(kAndroidMirrorAct, cmd)); }
 
 }  // namespace
 
@@ -80,7 +76,7 @@ void AndroidMirrorProtocolHandler::Start() {
     local = localIp_;
   }
   CLOG(INFO) << "Android mirror started";
-  Phone().SendJson(peer, Message(101), local);
+  Phone().SendJson(peer, MirrorMessage(101), local);
 }
 
 void AndroidMirrorProtocolHandler::Stop() {
@@ -101,5 +97,5 @@ void AndroidMirrorProtocolHandler::OnDisplayClosed() {
     peer = peerIp_;
     local = localIp_;
   }
-  Phone().AsyncSendJson(peer, Message(102), local);
+  Phone().AsyncSendJson(peer, MirrorMessage(102), local);
 }

@@ -6,6 +6,7 @@
 
 #include "core/notify/NotificationNames.h"
 #include "core/notify/Singleton.h"
+#include "core/utils/PhoneMessage.h"
 #include "phone/network/PhoneLink.h"
 #include "phone/packet/CommandPacket.h"
 #include "phone/packet/JsonMembers.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int kAct = 6;
+constexpr int kAnnotationAct = 6;
 
 // A colour component from a decimal text ("0" to "255"); false for anything else.
 bool ReadComponent(const Json::Value& value, const char* name, uint32_t& out) {
@@ -38,13 +39,6 @@ bool ReadComponent(const Json::Value& value, const char* name, uint32_t& out) {
   }
   out = static_cast<uint32_t>(number);
   return true;
-}
-
-Json::Value Message(int cmd) {
-  Json::Value value;
-  value["act"] = kAct;
-  value["cmd"] = cmd;
-  return value;
 }
 
 }  // namespace
@@ -148,7 +142,7 @@ void AnnotationProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
         return;
       }
       controller_.setPenWidth(width);
-      Json::Value reply = Message(23);
+      Json::Value reply = PhoneMessage::Make(kAnnotationAct, 23);
       reply["width"] = static_cast<Json::UInt>(width);
       Phone().SendToPhone(reply);
       return;
@@ -211,13 +205,13 @@ void AnnotationProtocolHandler::HandleBytePacket(const CommandPacket& packet) {
 }
 
 void AnnotationProtocolHandler::SendState(bool on) {
-  Json::Value reply = Message(20);
+  Json::Value reply = PhoneMessage::Make(kAnnotationAct, 20);
   reply["state"] = on ? "on" : "off";
   Phone().SendToPhone(reply);
 }
 
 void AnnotationProtocolHandler::SendColor(uint32_t color) {
-  Json::Value reply = Message(21);
+  Json::Value reply = PhoneMessage::Make(kAnnotationAct, 21);
   reply["r"] = std::to_string(color & 0xFF);
   reply["g"] = std::to_string((color >> 8) & 0xFF);
   reply["b"] = std::to_string((color >> 16) & 0xFF);
@@ -225,12 +219,12 @@ void AnnotationProtocolHandler::SendColor(uint32_t color) {
 }
 
 void AnnotationProtocolHandler::AsyncSendAnnotationState(bool on) {
-  Json::Value notice = Message(20);
+  Json::Value notice = PhoneMessage::Make(kAnnotationAct, 20);
   notice["state"] = on ? "on" : "off";
   Phone().AsyncSendToPhone(notice);
 }
 
-void AnnotationProtocolHandler::AsyncSendAnnotationNotice24() { Phone().AsyncSendToPhone(Message(24)); }
+void AnnotationProtocolHandler::AsyncSendAnnotationNotice24() { Phone().AsyncSendToPhone(PhoneMessage::Make(kAnnotationAct, 24)); }
 
 void AnnotationProtocolHandler::SendPen(uint8_t command, int x, int y) {
   const uint8_t bytes[5] = {command, static_cast<uint8_t>(x >> 8), static_cast<uint8_t>(x),

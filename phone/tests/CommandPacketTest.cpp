@@ -13,7 +13,7 @@ CommandPacket Packet(const std::vector<uint8_t>& bytes) {
   return CommandPacket(bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
-ZLJsonPacket Json(const std::string& text) {
+ZLJsonPacket JsonPacket(const std::string& text) {
   std::vector<uint8_t> bytes{1};
   bytes.insert(bytes.end(), text.begin(), text.end());
   CommandPacket packet = Packet(bytes);
@@ -83,7 +83,7 @@ TEST(CommandPacketTest, ActAndCmdConversions) {
       {"deep nesting", std::string(5000, '[') + std::string(5000, ']'), 0, 0},
   };
   for (const Case& c : cases) {
-    const ZLJsonPacket packet = Json(c.text);
+    const ZLJsonPacket packet = JsonPacket(c.text);
     EXPECT_EQ(packet.GetAct(), c.act) << c.name;
     EXPECT_EQ(packet.GetCmd(), c.cmd) << c.name;
   }

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <ostream>
 #include <mutex>
 #include <string>
@@ -31,6 +30,7 @@
 // network namespace, and the Windows 10 program Wavemast (the fake one beside the test programs).
 
 using corvane::test::FakeService;
+using corvane::test::ParseJson;
 using corvane::test::StatusRecorder;
 using corvane::test::WaitUntil;
 using Status = HotspotController::HotspotStatus;
@@ -70,14 +70,6 @@ class CountingLocalPort : public LocalCommandPort {
   bool Response(int, const std::string&) override { return true; }
   std::atomic<int> errors{0};
 };
-
-Json::Value Parse(const std::string& text) {
-  Json::Value value;
-  std::string errors;
-  std::istringstream stream(text);
-  Json::parseFromStream(Json::CharReaderBuilder(), stream, &value, &errors);
-  return value;
-}
 
 void WriteGlobalConfig(const std::string& windowsVersion) {
   const std::string path = corvane::test::TestRoot() + "/global-config.ini";
@@ -152,7 +144,7 @@ TEST_P(StartReplyTest, TheReplySettlesTheStart) {
 
   const std::vector<std::string> commands = service.Commands();
   ASSERT_EQ(commands.size(), 1u);
-  const Json::Value request = Parse(commands[0]);
+  const Json::Value request = ParseJson(commands[0]);
   const std::string password = Singleton<ApplicationSetting>::Instance()->GetHotspotPassword();
   ASSERT_FALSE(password.empty());
   EXPECT_EQ(request.getMemberNames(), (std::vector<std::string>{"act", "password", "rport", "share", "ssid"}));
@@ -206,7 +198,7 @@ TEST_F(ServicePathTest, CloseStopsTheServicesHotspotAndKeepsTheAddress) {
   ASSERT_TRUE(recorder.WaitFor(HotspotController::Closed));
   const std::vector<std::string> commands = service.Commands();
   ASSERT_EQ(commands.size(), 2u);
-  const Json::Value stop = Parse(commands[1]);
+  const Json::Value stop = ParseJson(commands[1]);
   EXPECT_EQ(stop["act"], -4);
   EXPECT_EQ(controller.GetHotspotState(), HotspotController::Closed);
   EXPECT_EQ(controller.GetIp(), "192.0.2.1");

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@ namespace fs = std::filesystem;
 using corvane::test::FakeMcu;
 using corvane::test::FakeService;
 using corvane::test::HexOf;
+using corvane::test::ParseJson;
 using corvane::test::StatusRecorder;
 using corvane::test::WaitUntil;
 
@@ -97,14 +97,6 @@ class HotspotPanelTest : public ::testing::Test {
   std::unique_ptr<QCoreApplication> app_;
 };
 
-Json::Value Parse(const std::string& text) {
-  Json::Value value;
-  std::string errors;
-  std::istringstream stream(text);
-  Json::parseFromStream(Json::CharReaderBuilder(), stream, &value, &errors);
-  return value;
-}
-
 }  // namespace
 
 TEST_F(HotspotPanelTest, TheDevicesAreEnabledFirstAndTheBoardOpensOnceTheMappingAdapterIsThere) {
@@ -119,7 +111,7 @@ TEST_F(HotspotPanelTest, TheDevicesAreEnabledFirstAndTheBoardOpensOnceTheMapping
 
   controller->OpenHotspot(false);
   ASSERT_TRUE(service.WaitForCommands(1));
-  const Json::Value enable = Parse(service.Commands()[0]);
+  const Json::Value enable = ParseJson(service.Commands()[0]);
   EXPECT_EQ(enable["act"], -6);
   EXPECT_EQ(enable["hwid"].asString(), std::string(kEthernetId) + ";");
   WriteRoutes(true);
@@ -150,8 +142,8 @@ TEST_F(HotspotPanelTest, WithoutAMappingAdapterAfterEnablingThePcStartsItsOwnHot
   ASSERT_TRUE(recorder.WaitFor(HotspotController::AdapterNotStarted, std::chrono::seconds(20)));
   const std::vector<std::string> commands = service.Commands();
   ASSERT_EQ(commands.size(), 2u);
-  EXPECT_EQ(Parse(commands[0])["act"], -6);
-  EXPECT_EQ(Parse(commands[1])["act"], -2);
+  EXPECT_EQ(ParseJson(commands[0])["act"], -6);
+  EXPECT_EQ(ParseJson(commands[1])["act"], -2);
   EXPECT_FALSE(controller->IsMcuHotspot());
   EXPECT_EQ(mcu.CountReceived("fb340401", std::chrono::milliseconds(300)), 0u);
 }

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/utils/JsonTextReader.h"
 #include "phone/hotspot/HotspotController.h"
 #include "phone/tests/ScriptPeer.h"
 #include "platform/process/Process.h"
@@ -193,6 +194,13 @@ inline std::string HexOf(const std::string& bytes) {
     hex.push_back(digits[c & 15]);
   }
   return hex;
+}
+
+// The JSON of a request or reply text; null when it is not JSON.
+inline Json::Value ParseJson(const std::string& text) {
+  Json::Value value;
+  JsonTextReader::Parse(text, value);
+  return value;
 }
 
 }  // namespace corvane::test

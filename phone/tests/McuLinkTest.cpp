@@ -26,9 +26,9 @@ using corvane::test::WaitUntil;
 
 namespace {
 
-int argc = 1;
-char arg0[] = "mcu-test";
-char* argv[] = {arg0, nullptr};
+int appArgc = 1;
+char appArg0[] = "mcu-test";
+char* appArgv[] = {appArg0, nullptr};
 
 // What the handler emitted, counted on the emitting thread.
 struct Emitted {
@@ -82,7 +82,7 @@ class McuLinkTest : public ::testing::Test {
 }  // namespace
 
 TEST(McuLinkWithoutMcuTest, NoSocketMeansNoPanelAndNothingSent) {
-  QCoreApplication app(argc, argv);
+  QCoreApplication app(appArgc, appArgv);
   FTypeController* fType = Singleton<FTypeController>::Instance();
   fType->CheckIsFType();
   EXPECT_FALSE(fType->IsFType());
@@ -101,7 +101,7 @@ void PrintTo(const BoardCase& value, std::ostream* out) { *out << value.name; }
 class BoardModelTest : public McuLinkTest, public ::testing::WithParamInterface<BoardCase> {};
 
 TEST_P(BoardModelTest, OnlyTheExactModelMakesThePanelAndAsksForItsAddress) {
-  QCoreApplication app(argc, argv);
+  QCoreApplication app(appArgc, appArgv);
   Emitted emitted(mcu_);
   FTypeController* fType = Singleton<FTypeController>::Instance();
   fType->CheckIsFType();
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Models, BoardModelTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(McuLinkTest, AnAddressThatIsNoAddressStoresZero) {
-  QCoreApplication app(argc, argv);
+  QCoreApplication app(appArgc, appArgv);
   FTypeController* fType = Singleton<FTypeController>::Instance();
   fType->CheckIsFType();
   ASSERT_TRUE(fake_->WaitReceived("fb340c00"));
@@ -149,7 +149,7 @@ TEST_F(McuLinkTest, AnAnswerBeforeTheEventLoopExistsStillArrives) {
   ASSERT_TRUE(fake_->Packet("34", "0d", HexOf("NLTQ572_2G_410")));
   ASSERT_TRUE(WaitUntil([&] { return emitted.Size(emitted.fType) == 1; }));
 
-  QCoreApplication app(argc, argv);
+  QCoreApplication app(appArgc, appArgv);
   EXPECT_TRUE(WaitUntil([&] { return fType->IsFType(); }));
   EXPECT_TRUE(fake_->WaitReceived("fb341000"));
 }

@@ -2,6 +2,7 @@
 
 #include "companions/VNController.h"
 #include "core/notify/Singleton.h"
+#include "core/utils/PhoneMessage.h"
 #include "phone/network/PhoneLink.h"
 #include "phone/packet/JsonMembers.h"
 #include "phone/packet/ZLJsonPacket.h"
@@ -10,14 +11,7 @@
 
 namespace {
 
-constexpr int kAct = 4;
-
-Json::Value Message(int cmd) {
-  Json::Value value;
-  value["act"] = kAct;
-  value["cmd"] = cmd;
-  return value;
-}
+constexpr int kSlideAct = 4;
 
 unsigned ReadSeq(const Json::Value& value) {
   if (!value.isObject()) {
@@ -72,7 +66,7 @@ void VNSlideProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
       if (!whiteboard_.isAvailable()) {
         whiteboard_.handshake();
       }
-      Json::Value reply = Message(23);
+      Json::Value reply = PhoneMessage::Make(kSlideAct, 23);
       reply["status"] = whiteboard_.isAvailable() && !whiteboard_.isVN5() ? 1 : 0;
       Phone().SendToPhone(reply);
       return;
@@ -116,7 +110,7 @@ void VNSlideProtocolHandler::PageResult(int cmd, unsigned seq, int slide) {
     moved = cmd == 10 ? whiteboard_.sendRequest73()
                       : cmd == 11 ? whiteboard_.sendRequest74() : whiteboard_.goToSlide(slide);
   }
-  Json::Value reply = Message(42);
+  Json::Value reply = PhoneMessage::Make(kSlideAct, 42);
   reply["status"] = 1;
   reply["playAction"] = cmd == 44 ? 1 : 2;
   reply["seq"] = seq;
@@ -137,7 +131,7 @@ void VNSlideProtocolHandler::Thumbnail(unsigned seq) {
   if (!whiteboard_.isAvailable()) {
     whiteboard_.handshake();
   }
-  Json::Value reply = Message(101);
+  Json::Value reply = PhoneMessage::Make(kSlideAct, 101);
   reply["seq"] = seq;
   if (!whiteboard_.isAvailable()) {
     reply["status"] = 0;
@@ -174,7 +168,7 @@ void VNSlideProtocolHandler::FirstSlideThumbnail(unsigned seq) {
   whiteboard_.querySlideSum(count);
   whiteboard_.queryCurrentSlide(current);
   whiteboard_.querySize(width, height);
-  Json::Value reply = Message(43);
+  Json::Value reply = PhoneMessage::Make(kSlideAct, 43);
   reply["totalPage"] = count;
   reply["currentPage"] = current;
   reply["width"] = width;
@@ -187,7 +181,7 @@ void VNSlideProtocolHandler::FirstSlideThumbnail(unsigned seq) {
 
 void VNSlideProtocolHandler::SendVnSlidePageToPhone(int page) {
   whiteboard_.setAnnotationPage(page);
-  Json::Value notice = Message(42);
+  Json::Value notice = PhoneMessage::Make(kSlideAct, 42);
   notice["status"] = 5;
   notice["gopage"] = page;
   Phone().SendToPhone(notice);
@@ -195,7 +189,7 @@ void VNSlideProtocolHandler::SendVnSlidePageToPhone(int page) {
 
 void VNSlideProtocolHandler::SendVnSlideStatus7ToPhone() {
   whiteboard_.stopAnnotation();
-  Json::Value notice = Message(42);
+  Json::Value notice = PhoneMessage::Make(kSlideAct, 42);
   notice["status"] = 7;
   Phone().SendToPhone(notice);
 }

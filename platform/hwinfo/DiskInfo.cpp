@@ -8,12 +8,12 @@
 namespace platform {
 namespace {
 
-std::mutex& ReaderMutex() {
+std::mutex& DiskReaderMutex() {
   static std::mutex mutex;
   return mutex;
 }
 
-DiskInfo::Reader& TestReader() {
+DiskInfo::Reader& DiskTestReader() {
   static DiskInfo::Reader reader;
   return reader;
 }
@@ -92,8 +92,8 @@ bool DiskInfo::ReadFixedDiskSerial(std::string& serial) {
   serial.clear();
   Reader reader;
   {
-    std::lock_guard<std::mutex> lock(ReaderMutex());
-    reader = TestReader();
+    std::lock_guard<std::mutex> lock(DiskReaderMutex());
+    reader = DiskTestReader();
   }
   const bool available = reader ? reader(serial) : ReadFromUdev(serial);
   if (!available) {
@@ -103,8 +103,8 @@ bool DiskInfo::ReadFixedDiskSerial(std::string& serial) {
 }
 
 void DiskInfo::SetReader(Reader reader) {
-  std::lock_guard<std::mutex> lock(ReaderMutex());
-  TestReader() = std::move(reader);
+  std::lock_guard<std::mutex> lock(DiskReaderMutex());
+  DiskTestReader() = std::move(reader);
 }
 
 }  // namespace platform

@@ -10,12 +10,12 @@
 namespace platform {
 namespace {
 
-std::mutex& ReaderMutex() {
+std::mutex& ProcessorReaderMutex() {
   static std::mutex mutex;
   return mutex;
 }
 
-ProcessorInfo::Reader& TestReader() {
+ProcessorInfo::Reader& ProcessorTestReader() {
   static ProcessorInfo::Reader reader;
   return reader;
 }
@@ -44,8 +44,8 @@ bool ProcessorInfo::ReadProcessorId(std::string& id) {
   id.clear();
   Reader reader;
   {
-    std::lock_guard<std::mutex> lock(ReaderMutex());
-    reader = TestReader();
+    std::lock_guard<std::mutex> lock(ProcessorReaderMutex());
+    reader = ProcessorTestReader();
   }
   const bool found = reader ? reader(id) : ReadCpuidSignature(id);
   if (!found) {
@@ -55,8 +55,8 @@ bool ProcessorInfo::ReadProcessorId(std::string& id) {
 }
 
 void ProcessorInfo::SetReader(Reader reader) {
-  std::lock_guard<std::mutex> lock(ReaderMutex());
-  TestReader() = std::move(reader);
+  std::lock_guard<std::mutex> lock(ProcessorReaderMutex());
+  ProcessorTestReader() = std::move(reader);
 }
 
 }  // namespace platform

@@ -14,8 +14,8 @@
 namespace platform {
 namespace {
 
-std::mutex presenterMutex;
-MessageBoxPresenter presenter;
+std::mutex messageBoxPresenterMutex;
+MessageBoxPresenter messageBoxPresenter;
 YesNoPresenter yesNoPresenter;
 
 bool HasDisplay() {
@@ -54,8 +54,8 @@ void MessageBoxW(const std::wstring& text, const std::wstring& caption) {
   CLOG(INFO) << "message box: " << QString::fromStdWString(text).toStdString();
   MessageBoxPresenter current;
   {
-    std::lock_guard<std::mutex> lock(presenterMutex);
-    current = presenter;
+    std::lock_guard<std::mutex> lock(messageBoxPresenterMutex);
+    current = messageBoxPresenter;
   }
   if (current) {
     current(text, caption);
@@ -69,15 +69,15 @@ void MessageBoxW(const std::wstring& text, const std::wstring& caption) {
 }
 
 void SetMessageBoxPresenter(MessageBoxPresenter replacement) {
-  std::lock_guard<std::mutex> lock(presenterMutex);
-  presenter = std::move(replacement);
+  std::lock_guard<std::mutex> lock(messageBoxPresenterMutex);
+  messageBoxPresenter = std::move(replacement);
 }
 
 bool MessageBoxYesNo(const std::wstring& text, const std::wstring& caption) {
   CLOG(INFO) << "question box: " << QString::fromStdWString(text).toStdString();
   YesNoPresenter current;
   {
-    std::lock_guard<std::mutex> lock(presenterMutex);
+    std::lock_guard<std::mutex> lock(messageBoxPresenterMutex);
     current = yesNoPresenter;
   }
   if (current) {
@@ -91,7 +91,7 @@ bool MessageBoxYesNo(const std::wstring& text, const std::wstring& caption) {
 }
 
 void SetYesNoPresenter(YesNoPresenter replacement) {
-  std::lock_guard<std::mutex> lock(presenterMutex);
+  std::lock_guard<std::mutex> lock(messageBoxPresenterMutex);
   yesNoPresenter = std::move(replacement);
 }
 

@@ -11,8 +11,8 @@
 namespace platform {
 namespace {
 
-std::mutex presenterMutex;
-WarningBoxPresenter presenter;
+std::mutex warningBoxPresenterMutex;
+WarningBoxPresenter warningBoxPresenter;
 
 }  // namespace
 
@@ -20,8 +20,8 @@ void ShowWarningBoxAsync(const std::wstring& text, const std::wstring& caption) 
   CLOG(INFO) << "warning box: " << QString::fromStdWString(text).toStdString();
   WarningBoxPresenter current;
   {
-    std::lock_guard<std::mutex> lock(presenterMutex);
-    current = presenter;
+    std::lock_guard<std::mutex> lock(warningBoxPresenterMutex);
+    current = warningBoxPresenter;
   }
   if (current) {
     current(text, caption);
@@ -46,8 +46,8 @@ void ShowWarningBoxAsync(const std::wstring& text, const std::wstring& caption) 
 }
 
 void SetWarningBoxPresenter(WarningBoxPresenter replacement) {
-  std::lock_guard<std::mutex> lock(presenterMutex);
-  presenter = std::move(replacement);
+  std::lock_guard<std::mutex> lock(warningBoxPresenterMutex);
+  warningBoxPresenter = std::move(replacement);
 }
 
 }  // namespace platform

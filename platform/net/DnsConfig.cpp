@@ -7,24 +7,24 @@
 namespace platform {
 namespace {
 
-constexpr const char* kDefaultPath = "/etc/resolv.conf";
+constexpr const char* kDefaultResolverPath = "/etc/resolv.conf";
 // The resolver itself ignores more than a few lines; a bounded read keeps a runaway file harmless.
-constexpr std::streamsize kMaxBytes = 64 * 1024;
+constexpr std::streamsize kMaxResolverBytes = 64 * 1024;
 
-std::mutex g_pathMutex;
-std::string g_path = kDefaultPath;
+std::mutex g_resolverPathMutex;
+std::string g_resolverPath = kDefaultResolverPath;
 
-std::string Path() {
-  std::lock_guard<std::mutex> lock(g_pathMutex);
-  return g_path;
+std::string ResolverPath() {
+  std::lock_guard<std::mutex> lock(g_resolverPathMutex);
+  return g_resolverPath;
 }
 
 }  // namespace
 
 std::string DnsConfig::Suffix() {
-  std::ifstream in(Path(), std::ios::binary);
-  std::string content(static_cast<size_t>(kMaxBytes), '\0');
-  in.read(&content[0], kMaxBytes);
+  std::ifstream in(ResolverPath(), std::ios::binary);
+  std::string content(static_cast<size_t>(kMaxResolverBytes), '\0');
+  in.read(&content[0], kMaxResolverBytes);
   content.resize(static_cast<size_t>(in.gcount()));
 
   std::string suffix;
@@ -43,8 +43,8 @@ std::string DnsConfig::Suffix() {
 }
 
 void DnsConfig::SetPathForTesting(const std::string& path) {
-  std::lock_guard<std::mutex> lock(g_pathMutex);
-  g_path = path.empty() ? kDefaultPath : path;
+  std::lock_guard<std::mutex> lock(g_resolverPathMutex);
+  g_resolverPath = path.empty() ? kDefaultResolverPath : path;
 }
 
 }  // namespace platform

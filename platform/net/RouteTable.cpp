@@ -10,18 +10,18 @@
 namespace platform {
 namespace {
 
-constexpr const char* kDefaultPath = "/proc/net/route";
+constexpr const char* kDefaultRoutePath = "/proc/net/route";
 // A routing table of a PC has a handful of lines; anything past this is not worth reading.
 constexpr int kMaxLines = 4096;
 constexpr unsigned long kRouteUp = 0x1;
 constexpr unsigned long kRouteGateway = 0x2;
 
-std::mutex g_pathMutex;
-std::string g_path = kDefaultPath;
+std::mutex g_routePathMutex;
+std::string g_routePath = kDefaultRoutePath;
 
-std::string Path() {
-  std::lock_guard<std::mutex> lock(g_pathMutex);
-  return g_path;
+std::string RoutePath() {
+  std::lock_guard<std::mutex> lock(g_routePathMutex);
+  return g_routePath;
 }
 
 bool ParseHex(const std::string& text, unsigned long& value) {
@@ -36,7 +36,7 @@ bool ParseHex(const std::string& text, unsigned long& value) {
 
 std::map<std::string, std::string> RouteTable::DefaultGateways() {
   std::map<std::string, std::string> gateways;
-  std::ifstream in(Path());
+  std::ifstream in(RoutePath());
   std::string line;
   std::getline(in, line);  // the column headings
   for (int count = 0; count < kMaxLines && std::getline(in, line); ++count) {
@@ -67,8 +67,8 @@ std::map<std::string, std::string> RouteTable::DefaultGateways() {
 }
 
 void RouteTable::SetPath(const std::string& path) {
-  std::lock_guard<std::mutex> lock(g_pathMutex);
-  g_path = path.empty() ? kDefaultPath : path;
+  std::lock_guard<std::mutex> lock(g_routePathMutex);
+  g_routePath = path.empty() ? kDefaultRoutePath : path;
 }
 
 }  // namespace platform

@@ -17,7 +17,7 @@ constexpr int kNoWiFi = 1;
 constexpr int kNoAccessPointMode = 3;
 constexpr int kFailed = -1;
 constexpr long kNmcliTimeoutMs = 20000;
-constexpr size_t kMaxOutput = 256 * 1024;
+constexpr size_t kMaxNmcliOutput = 256 * 1024;
 constexpr auto kWatchPeriod = std::chrono::seconds(1);
 
 // nmcli's terse fields: split at unescaped ':', escapes undone.
@@ -173,7 +173,7 @@ int NetworkManagerSoftAp::UnInit() {
 }
 
 int NetworkManagerSoftAp::Nmcli(const std::vector<std::string>& arguments, std::string& output) const {
-  const int exitCode = CommandOutput::Run(nmcliPath_, arguments, kMaxOutput, kNmcliTimeoutMs, output);
+  const int exitCode = CommandOutput::Run(nmcliPath_, arguments, kMaxNmcliOutput, kNmcliTimeoutMs, output);
   if (exitCode != 0) {
     CLOG(WARNING) << "nmcli " << arguments[0] << " " << arguments[1] << " failed: " << exitCode;
   }

@@ -13,7 +13,7 @@ namespace {
 
 constexpr char kTable[] = "corvane_softap";
 constexpr long kTimeoutMs = 20000;
-constexpr size_t kMaxOutput = 64 * 1024;
+constexpr size_t kMaxNftOutput = 64 * 1024;
 
 }  // namespace
 
@@ -46,7 +46,7 @@ bool SoftApFirewall::BlockForwarding(const std::string& interfaceName) {
   const bool written = ::write(fd, ruleset.data(), ruleset.size()) == static_cast<ssize_t>(ruleset.size());
   ::close(fd);
   std::string output;
-  const int exitCode = written ? CommandOutput::Run(nftPath_, {"-f", path}, kMaxOutput, kTimeoutMs, output) : -1;
+  const int exitCode = written ? CommandOutput::Run(nftPath_, {"-f", path}, kMaxNftOutput, kTimeoutMs, output) : -1;
   ::unlink(path.c_str());
   CLOG(INFO) << "forwarding through " << interfaceName << (exitCode == 0 ? " blocked" : " not blocked: nft failed");
   return exitCode == 0;
@@ -54,7 +54,7 @@ bool SoftApFirewall::BlockForwarding(const std::string& interfaceName) {
 
 void SoftApFirewall::Remove() {
   std::string output;
-  CommandOutput::Run(nftPath_, {"delete", "table", "inet", kTable}, kMaxOutput, kTimeoutMs, output);
+  CommandOutput::Run(nftPath_, {"delete", "table", "inet", kTable}, kMaxNftOutput, kTimeoutMs, output);
 }
 
 }  // namespace platform

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "core/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 #include "presenter/AnnotationPlugin.h"
 #include "presenter/ScreenAnnotationPluginMapper.h"
 

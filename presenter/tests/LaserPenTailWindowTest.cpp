@@ -5,7 +5,7 @@
 #include <QMetaObject>
 
 #include "presenter/LaserPenTailWindowController.h"
-#include "presenter/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 
 namespace {
 

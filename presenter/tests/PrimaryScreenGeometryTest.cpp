@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "presenter/PrimaryScreenGeometry.h"
-#include "presenter/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 
 namespace {
 

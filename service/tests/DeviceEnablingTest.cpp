@@ -13,24 +13,15 @@
 #include "service/CommandContext.h"
 #include "service/ServiceCommandPacket.h"
 #include "service/devices/DeviceTool.h"
+#include "service/tests/ReplyContext.h"
 #include "tests/support/TestRoot.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ReplyContext : public CommandContext {
- public:
-  void StopService() override {}
-  bool IsTrustedReplyPort(uint16_t) override { return true; }
-  bool SendReplyCommand(const std::string& text, uint16_t) override {
-    replies.push_back(text);
-    return true;
-  }
-  std::vector<std::string> replies;
-};
-
-std::string Reply(int code) { return "{\n   \"code\" : " + std::to_string(code) + "\n}\n"; }
+using corvane::test::Reply;
+using corvane::test::ReplyContext;
 
 class DeviceEnablingTest : public ::testing::Test {
  protected:

@@ -15,6 +15,7 @@
 #include "platform/winmsg/WindowMessageEndpoint.h"
 #include "service/CommandContext.h"
 #include "service/ServiceCommandPacket.h"
+#include "service/tests/ReplyContext.h"
 #include "service/wifi/WiFiControl.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestRoot.h"
@@ -23,18 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ReplyContext : public CommandContext {
- public:
-  void StopService() override {}
-  bool IsTrustedReplyPort(uint16_t) override { return true; }
-  bool SendReplyCommand(const std::string& text, uint16_t) override {
-    replies.push_back(text);
-    return true;
-  }
-  std::vector<std::string> replies;
-};
-
-std::string Reply(int code) { return "{\n   \"code\" : " + std::to_string(code) + "\n}\n"; }
+using corvane::test::Reply;
+using corvane::test::ReplyContext;
 
 // The main program's main window, counting its 2029 messages.
 class MainWindow {

@@ -6,6 +6,7 @@
 
 #include "service/CommandContext.h"
 #include "service/ServiceCommandPacket.h"
+#include "service/tests/ReplyContext.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -26,7 +27,7 @@ class RecordingContext : public CommandContext {
   std::vector<std::pair<std::string, uint16_t>> replies;
 };
 
-std::string Reply(int code) { return "{\n   \"code\" : " + std::to_string(code) + "\n}\n"; }
+using corvane::test::Reply;
 
 void RunJson(const std::string& text, RecordingContext& context) {
   const std::string datagram = "\x01" + text;

@@ -18,7 +18,7 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/settings/SettingsPaths.h"
-#include "core/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 #include "phone/network/LocalCommandPort.h"
 #include "phone/network/NetworkController.h"
 #include "platform/net/CommandOutput.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 #include "core/utils/GlobalConfig.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestRoot.h"

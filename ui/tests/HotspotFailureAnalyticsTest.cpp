@@ -16,7 +16,7 @@
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/notify/Singleton.h"
 #include "core/tests/AnalyticsServer.h"
-#include "core/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 #include "core/utils/GlobalConfig.h"
 #include "phone/hotspot/HotspotController.h"
 #include "phone/tests/HotspotTestSupport.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 #include "core/utils/GlobalConfig.h"
 #include "platform/shellopen/ShellOpener.h"
 #include "tests/support/TestRoot.h"

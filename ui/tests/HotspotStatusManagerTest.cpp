@@ -19,7 +19,7 @@
 
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
-#include "core/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 #include "core/utils/GlobalConfig.h"
 #include "phone/client/ClientController.h"
 #include "phone/hotspot/HotspotController.h"

@@ -11,7 +11,7 @@
 
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
-#include "core/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 #include "platform/shellopen/ShellOpener.h"
 #include "ui/CorvaneMenu.h"
 #include "ui/CorvaneMenuButton.h"

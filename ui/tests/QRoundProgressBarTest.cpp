@@ -3,7 +3,7 @@
 #include <QImage>
 #include <cmath>
 
-#include "core/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 #include "ui/QRoundProgressBar.h"
 
 namespace {

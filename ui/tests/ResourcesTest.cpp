@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 #include "ui/MakerSite.h"
 
 namespace {

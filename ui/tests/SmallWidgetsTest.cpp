@@ -6,7 +6,7 @@
 #include <QTest>
 #include <vector>
 
-#include "core/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 #include "ui/ClickableLabel.h"
 #include "ui/TextOverlayLabel.h"
 

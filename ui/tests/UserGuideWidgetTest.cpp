@@ -22,7 +22,7 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/tests/AnalyticsServer.h"
-#include "core/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 #include "core/utils/GlobalConfig.h"
 #include "phone/hotspot/HotspotController.h"
 #include "phone/network/LocalCommandPort.h"

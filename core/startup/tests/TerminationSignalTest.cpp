@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "core/startup/TerminationSignal.h"
-#include "core/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 
 namespace {
 

@@ -6,21 +6,16 @@
 #include <vector>
 
 #include "libs/socket/FrameReader.h"
-#include "libs/socket/SocketPackage.h"
+#include "libs/socket/tests/SocketTestSupport.h"
 
 using namespace SocketNamespace;
+using socket_test::Package;
 
 namespace {
 
 std::vector<uint8_t> Head(uint32_t bodyLength, uint8_t commandLength = 0, uint8_t start = 0xAD) {
   return {start, static_cast<uint8_t>(bodyLength >> 24), static_cast<uint8_t>(bodyLength >> 16),
           static_cast<uint8_t>(bodyLength >> 8), static_cast<uint8_t>(bodyLength), 0, 0, commandLength, 0};
-}
-
-std::vector<uint8_t> Package(const std::string& command, const std::string& payload) {
-  SocketPackage package;
-  package.PackMessage(command, payload.data(), payload.size());
-  return std::vector<uint8_t>(package.Data(), package.Data() + package.Length());
 }
 
 // Feeds bytes the way the stream does: never more than the reader wants, at most `chunk` at a time.
@@ -108,7 +103,9 @@ TEST(FrameReaderTest, BodyLengthLimits) {
     FrameReader reader;
     const Feed feed = FeedBytes(reader, Head(c.bodyLength), 9);
     EXPECT_EQ(!feed.broken, c.accepted) << c.bodyLength;
-    if (c.accepted) EXPECT_EQ(reader.Wanted(), static_cast<int32_t>(c.bodyLength) + 1);
+    if (c.accepted) {
+      EXPECT_EQ(reader.Wanted(), static_cast<int32_t>(c.bodyLength) + 1);
+    }
   }
 }
 

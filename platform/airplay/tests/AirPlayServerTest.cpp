@@ -15,10 +15,10 @@
 namespace airplaylib {
 namespace {
 
-AirPlayServiceDescriptor* Create(const char*) { return nullptr; }
-void Destroy(AirPlayServiceDescriptor*) {}
-int Publish(const char*, const char*, const char*, const AirPlayTxtItem*, int, int) { return 1; }
-int Remove(const char*) { return 1; }
+AirPlayServiceDescriptor* CreateNothing(const char*) { return nullptr; }
+void DestroyNothing(AirPlayServiceDescriptor*) {}
+int PublishNothing(const char*, const char*, const char*, const AirPlayTxtItem*, int, int) { return 1; }
+int RemoveNothing(const char*) { return 1; }
 
 // A port nobody listens on now.
 int FreePort() {
@@ -56,8 +56,8 @@ class AirPlayServerTest : public ::testing::Test {
     AirPlayServerConfig config{};
     config.device_name = "Corvane_1";
     config.device_uuid = "u";
-    server_ = std::make_unique<AirPlayServer>(config, SenderOperations::Callbacks{Create, Destroy, Publish, Remove},
-                                              8, 0, 0);
+    server_ = std::make_unique<AirPlayServer>(
+        config, SenderOperations::Callbacks{CreateNothing, DestroyNothing, PublishNothing, RemoveNothing}, 8, 0, 0);
     ASSERT_EQ(0, server_->Start());
   }
   void TearDown() override {
@@ -136,11 +136,12 @@ TEST_F(AirPlayServerTest, WithoutAPortThereIsNoEndpoint) {
   server_.reset();
   ::unsetenv("CORVANE_AIRPLAY_SENDER_PORT");
   AirPlayServerConfig config{};
-  AirPlayServer server(config, SenderOperations::Callbacks{Create, Destroy, Publish, Remove}, 8, 0, 0);
+  AirPlayServer server(config, SenderOperations::Callbacks{CreateNothing, DestroyNothing, PublishNothing, RemoveNothing},
+                       8, 0, 0);
   EXPECT_EQ(0, server.Start());
   EXPECT_EQ(-1, Connect(port_));
   ::setenv("CORVANE_AIRPLAY_SENDER_PORT", "70000", 1);
-  AirPlayServer badPort(config, SenderOperations::Callbacks{Create, Destroy, Publish, Remove}, 8, 0, 0);
+  AirPlayServer badPort(config, SenderOperations::Callbacks{CreateNothing, DestroyNothing, PublishNothing, RemoveNothing}, 8, 0, 0);
   EXPECT_EQ(-1, badPort.Start());
 }
 

@@ -30,7 +30,7 @@ int CheckedIndex(const Args& args, int count) {
   return index;
 }
 
-DispatchPtr Make(const State& state, FakeObject::Members members) {
+DispatchPtr MakeDocumentObject(const State& state, FakeObject::Members members) {
   return std::make_shared<FakeObject>(state, std::move(members));
 }
 
@@ -42,7 +42,7 @@ const Variant& FakeDocumentModel::Arg(const std::vector<Variant>& args, size_t i
 }
 
 DispatchPtr FakeDocumentModel::Presentation(const State& s, int id) {
-  return Make(s, {
+  return MakeDocumentObject(s, {
       {ppt::kPresSlides, {[s, id] { return Variant(Slides(s, id)); }}},
       {ppt::kPresPageSetup, {[s, id] { return Variant(PageSetup(s, id)); }}},
       {ppt::kPresSlideShowSettings, {[s, id] { return Variant(Settings(s, id)); }}},
@@ -76,7 +76,7 @@ DispatchPtr FakeDocumentModel::Presentation(const State& s, int id) {
 }
 
 DispatchPtr FakeDocumentModel::Slides(const State& s, int id) {
-  return Make(s, {
+  return MakeDocumentObject(s, {
       {ppt::kCount, {[s, id] { return Variant(s->Deck(id).deck.slideCount); }}},
       {ppt::kItem, {nullptr, nullptr, [s, id](const Args& args) {
          return Variant(Slide(s, id, CheckedIndex(args, s->Deck(id).deck.slideCount)));
@@ -85,7 +85,7 @@ DispatchPtr FakeDocumentModel::Slides(const State& s, int id) {
 }
 
 DispatchPtr FakeDocumentModel::Slide(const State& s, int id, int index) {
-  return Make(s, {
+  return MakeDocumentObject(s, {
       {ppt::kSlideId, {[index] { return Variant(kFirstSlideId + index - 1); }}},
       {ppt::kSlideNumber, {[s, id, index] { return Variant(index + s->Deck(id).deck.firstSlideNumber - 1); }}},
       {ppt::kSlideExport, {nullptr, nullptr, [s, id, index](const Args& args) {
@@ -98,17 +98,17 @@ DispatchPtr FakeDocumentModel::Slide(const State& s, int id, int index) {
 
 DispatchPtr FakeDocumentModel::Comments(const State& s, int id, int index) {
   auto texts = [s, id, index]() { return s->Deck(id).deck.comments[index]; };
-  return Make(s, {
+  return MakeDocumentObject(s, {
       {ppt::kCount, {[texts] { return Variant(static_cast<int32_t>(texts().size())); }}},
       {ppt::kItem, {nullptr, nullptr, [s, texts](const Args& args) {
          std::u16string text = texts().at(CheckedIndex(args, static_cast<int>(texts().size())) - 1);
-         return Variant(Make(s, {{ppt::kCommentText, {[text] { return Variant(text); }}}}));
+         return Variant(MakeDocumentObject(s, {{ppt::kCommentText, {[text] { return Variant(text); }}}}));
        }}},
   });
 }
 
 DispatchPtr FakeDocumentModel::PageSetup(const State& s, int id) {
-  return Make(s, {
+  return MakeDocumentObject(s, {
       {ppt::kPageFirstSlideNumber, {[s, id] { return Variant(s->Deck(id).deck.firstSlideNumber); }}},
       {ppt::kPageSlideHeight,
        {[s, id] { return Variant(s->Deck(id).deck.slideHeight); },
@@ -120,7 +120,7 @@ DispatchPtr FakeDocumentModel::PageSetup(const State& s, int id) {
 }
 
 DispatchPtr FakeDocumentModel::Settings(const State& s, int id) {
-  return Make(s, {
+  return MakeDocumentObject(s, {
       {ppt::kSettingsNamedSlideShows, {[s, id] { return Variant(NamedShows(s, id)); }}},
       {ppt::kSettingsStartingSlide, {[s, id] { return Variant(s->Deck(id).deck.startingSlide); }}},
       {ppt::kSettingsEndingSlide, {[s, id] { return Variant(s->Deck(id).deck.endingSlide); }}},
@@ -138,11 +138,11 @@ DispatchPtr FakeDocumentModel::Settings(const State& s, int id) {
 DispatchPtr FakeDocumentModel::NamedShows(const State& s, int id) {
   auto show = [s, id](int i) -> const FakeDeck::NamedShow& { return s->Deck(id).deck.namedShows[i - 1]; };
   auto count = [s, id] { return static_cast<int>(s->Deck(id).deck.namedShows.size()); };
-  return Make(s, {
+  return MakeDocumentObject(s, {
       {ppt::kCount, {[count] { return Variant(count()); }}},
       {ppt::kItem, {nullptr, nullptr, [s, show, count](const Args& args) {
          int i = CheckedIndex(args, count());
-         return Variant(Make(s, {
+         return Variant(MakeDocumentObject(s, {
              {ppt::kNamedShowName, {[show, i] { return Variant(show(i).name); }}},
              {ppt::kNamedShowCount,
               {[show, i] { return Variant(static_cast<int32_t>(show(i).slideIndexes.size())); }}},

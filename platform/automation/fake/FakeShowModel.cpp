@@ -15,7 +15,7 @@ namespace {
 using State = std::shared_ptr<FakeAppState>;
 using Args = std::vector<Variant>;
 
-DispatchPtr Make(const State& state, FakeObject::Members members) {
+DispatchPtr MakeShowObject(const State& state, FakeObject::Members members) {
   return std::make_shared<FakeObject>(state, std::move(members));
 }
 
@@ -40,7 +40,7 @@ DispatchPtr FakeShowModel::Application(const State& s) {
   FakeObject::Members members{
       {ppt::kAppPresentations,
        {[s] {
-         return Variant(Make(s, {{ppt::kCount, {[s] { return Variant(static_cast<int32_t>(s->decks.size())); }}}}));
+         return Variant(MakeShowObject(s, {{ppt::kCount, {[s] { return Variant(static_cast<int32_t>(s->decks.size())); }}}}));
        }}},
       {ppt::kAppActiveWindow, {[s] {
          if (!s->Active()) throw AutomationError::DispatchFault(hresult::kFail, u"No window is open.");
@@ -51,13 +51,13 @@ DispatchPtr FakeShowModel::Application(const State& s) {
          return Variant(FakeDocumentModel::Presentation(s, s->Active()->id));
        }}},
       {ppt::kAppSlideShowWindows,
-       {[s] { return Variant(Make(s, {{ppt::kCount, {[s] { return Variant(s->show.running ? 1 : 0); }}}})); }}},
+       {[s] { return Variant(MakeShowObject(s, {{ppt::kCount, {[s] { return Variant(s->show.running ? 1 : 0); }}}})); }}},
   };
   return std::make_shared<FakeObject>(s, std::move(members), s->events);
 }
 
 DispatchPtr FakeShowModel::SlideShowWindow(const State& s) {
-  return Make(s, {
+  return MakeShowObject(s, {
       {ppt::kWindowView, {[s] {
          RequireShow(*s);
          return Variant(View(s));
@@ -68,7 +68,7 @@ DispatchPtr FakeShowModel::SlideShowWindow(const State& s) {
 
 DispatchPtr FakeShowModel::View(const State& s) {
   auto size = [](FakeAppState& st) { return static_cast<int>(st.show.slideIndexes.size()); };
-  return Make(s, {
+  return MakeShowObject(s, {
       {ppt::kViewPointerType,
        {[s] {
           RequireShow(*s);
@@ -126,7 +126,7 @@ DispatchPtr FakeShowModel::View(const State& s) {
 }
 
 DispatchPtr FakeShowModel::DocumentWindow(const State& s) {
-  DispatchPtr selection = Make(s, {
+  DispatchPtr selection = MakeShowObject(s, {
       {ppt::kSelectionType, {[s] { return Variant(s->selectionType); }}},
       {ppt::kSelectionSlideRange, {[s] {
          if (s->selectionType == 0 || s->selectedSlides.empty()) {
@@ -135,12 +135,12 @@ DispatchPtr FakeShowModel::DocumentWindow(const State& s) {
          return Variant(SlideRange(s));
        }}},
   });
-  return Make(s, {{ppt::kDocWindowSelection, {[selection] { return Variant(selection); }}}});
+  return MakeShowObject(s, {{ppt::kDocWindowSelection, {[selection] { return Variant(selection); }}}});
 }
 
 DispatchPtr FakeShowModel::SlideRange(const State& s) {
   std::vector<int> slides = s->selectedSlides;
-  return Make(s, {
+  return MakeShowObject(s, {
       {ppt::kCount, {[slides] { return Variant(static_cast<int32_t>(slides.size())); }}},
       {ppt::kSlideRangeSlideIndex, {[slides] { return Variant(slides.front()); }}},
   });

@@ -13,13 +13,13 @@
 
 namespace {
 
-std::atomic<int> g_stops{0};
-std::atomic<bool> g_stopOnOtherThread{false};
-std::thread::id g_testThread;
+std::atomic<int> g_simulatedStops{0};
+std::atomic<bool> g_simulatedStopOnOtherThread{false};
+std::thread::id g_simulatedTestThread;
 
-void CountStop() {
-  g_stopOnOtherThread = std::this_thread::get_id() != g_testThread;
-  ++g_stops;
+void CountSimulatedStop() {
+  g_simulatedStopOnOtherThread = std::this_thread::get_id() != g_simulatedTestThread;
+  ++g_simulatedStops;
 }
 
 class SimulatedSoftApTest : public ::testing::Test {
@@ -31,7 +31,7 @@ class SimulatedSoftApTest : public ::testing::Test {
     settings.backend = platform::SoftApSettings::Backend::kSimulation;
     settings.simulationFolder = folder_;
     platform::SoftApLibrary::Configure(settings);
-    g_testThread = std::this_thread::get_id();
+    g_simulatedTestThread = std::this_thread::get_id();
   }
   void TearDown() override { CS_AP_UnInit(); }
 
@@ -44,10 +44,10 @@ class SimulatedSoftApTest : public ::testing::Test {
   }
   // Bounded wait for the library's thread to report.
   bool WaitForStops(int count) {
-    for (int i = 0; i < 200 && g_stops < count; ++i) {
+    for (int i = 0; i < 200 && g_simulatedStops < count; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
-    return g_stops >= count;
+    return g_simulatedStops >= count;
   }
 
   std::string folder_;
@@ -57,7 +57,7 @@ TEST_F(SimulatedSoftApTest, EveryCallIsRecordedInOrderWithThePasswordOnlyAsItsLe
   CS_AP_EnableDHCPServer();
   CS_AP_DisableICS();
   CS_AP_Init("/var/log/x");
-  CS_AP_RegisterSoftAPCallBack(&CountStop);
+  CS_AP_RegisterSoftAPCallBack(&CountSimulatedStop);
   CS_AP_EnableICS();
   EXPECT_EQ(CS_AP_Run("Room 12", "secret-pass"), 0);
   EXPECT_EQ(CS_AP_Stop(), 0);
@@ -98,19 +98,19 @@ TEST_F(SimulatedSoftApTest, BeforeInitNothingStartsOrStops) {
 }
 
 TEST_F(SimulatedSoftApTest, TheTriggerReportsAStopFromTheLibrarysOwnThreadOncePerTrigger) {
-  g_stops = 0;
-  CS_AP_RegisterSoftAPCallBack(&CountStop);
+  g_simulatedStops = 0;
+  CS_AP_RegisterSoftAPCallBack(&CountSimulatedStop);
   CS_AP_Init("/logs");
   std::ofstream(folder_ + "/stop").close();
   ASSERT_TRUE(WaitForStops(1));
-  EXPECT_TRUE(g_stopOnOtherThread);
+  EXPECT_TRUE(g_simulatedStopOnOtherThread);
   EXPECT_FALSE(std::filesystem::exists(folder_ + "/stop"));
   std::ofstream(folder_ + "/stop").close();
   ASSERT_TRUE(WaitForStops(2));
   CS_AP_UnInit();
   std::ofstream(folder_ + "/stop").close();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(g_stops, 2) << "after UnInit no stop is reported";
+  EXPECT_EQ(g_simulatedStops, 2) << "after UnInit no stop is reported";
 }
 
 }  // namespace

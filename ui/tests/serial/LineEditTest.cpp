@@ -7,7 +7,7 @@
 #include <fstream>
 #include <memory>
 
-#include "core/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 #include "core/utils/CommonUtils.h"
 #include "core/utils/GlobalConfig.h"
 #include "platform/process/Process.h"

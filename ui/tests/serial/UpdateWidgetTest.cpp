@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "core/notify/Singleton.h"
-#include "core/tests/OffscreenApp.h"
+#include "tests/support/OffscreenApp.h"
 #include "core/update/VeskUpdateChecker.h"
 #include "core/update/VeskUpdateClientApi.h"
 #include "core/update/VeskUpdateManager.h"

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -12,8 +13,7 @@ namespace corvane::test {
 // (GUI) thread. Environment variables that Qt reads at start-up must be set before the first call.
 inline QApplication& OffscreenApp() {
   static int argc = 1;
-  static char name[] = "corvane_core_tests";
-  static char* argv[] = {name, nullptr};
+  static char* argv[] = {program_invocation_short_name, nullptr};
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   static QApplication* app = new QApplication(argc, argv);
   return *app;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "service/CommandContext.h"
+
+namespace corvane::test {
+
+// A command context that keeps the replies the service sends and trusts every reply port.
+class ReplyContext : public CommandContext {
+ public:
+  void StopService() override {}
+  bool IsTrustedReplyPort(uint16_t) override { return true; }
+  bool SendReplyCommand(const std::string& text, uint16_t) override {
+    replies.push_back(text);
+    return true;
+  }
+  std::vector<std::string> replies;
+};
+
+// The service's reply carrying `code`, as the service writes it.
+inline std::string Reply(int code) { return "{\n   \"code\" : " + std::to_string(code) + "\n}\n"; }
+
+}  // namespace corvane::test
