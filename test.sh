@@ -20,4 +20,6 @@ export QT_QPA_PLATFORM=offscreen
 # No session-bus autolaunch: libdbus would fork dbus-launch from threaded programs under ASan, and
 # the child can hang on the allocator lock another thread held (see tests/support/TestMain.cpp).
 export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/corvane-test-bus}"
-ctest --test-dir "$build_dir" --output-on-failure -j"$jobs" --timeout 300 "$@"
+# Many tests wait on peers, windows and time-outs rather than compute: twice as many tests as build
+# jobs keep the cores busy.
+ctest --test-dir "$build_dir" --output-on-failure -j"$((jobs * 2))" --timeout 300 "$@"

@@ -29,6 +29,7 @@ function(corvane_library target)
   endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${A_PUBLIC} glog::glog Threads::Threads PRIVATE ${A_PRIVATE})
+  corvane_unity(${target})
   if(A_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
   endif()
@@ -44,6 +45,104 @@ function(corvane_program target)
   if(A_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
   endif()
+endfunction()
+
+# corvane_test_code(<target>...)
+# Code that only tests run (test programs and their support, end-to-end hosts, benchmarks): in the
+# sanitized build it compiles without optimisation. It is glue around the product code, which keeps
+# -O1 for the sanitizers; -O0 halves its compile time. Interface libraries pass it on.
+function(corvane_test_code)
+  if(NOT CORVANE_SANITIZE)
+    return()
+  endif()
+  foreach(target ${ARGN})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      target_compile_options(${target} INTERFACE -O0)
+    elseif(type STREQUAL "STATIC_LIBRARY")
+      target_compile_options(${target} PUBLIC -O0)
+    else()
+      target_compile_options(${target} PRIVATE -O0)
+    endif()
+  endforeach()
+endfunction()
+
+# corvane_unity(<target>...)
+# Compiles a target's sources in batches of eight (a unity build): most of a source's compile time
+# goes into parsing and instantiating the same Qt, Boost and GoogleTest headers, which a batch does
+# once. So names at file scope (anonymous namespaces, statics) must differ between the sources of a
+# target. Sources that see Xlib's macros (None, Bool, Status...) compile alone: in a batch those
+# macros would break the sources after them. CORVANE_UNITY_BUILD=OFF compiles every source alone.
+function(corvane_unity)
+  if(NOT CORVANE_UNITY_BUILD)
+    return()
+  endif()
+  foreach(target ${ARGN})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    get_target_property(sources ${target} SOURCES)
+    corvane_x11_sources(x11 ${sources})
+    if(x11)
+      set_source_files_properties(${x11} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
+# corvane_x11_sources(<out> <sources>...): those of the sources that include an Xlib header,
+# directly or through headers of this project.
+function(corvane_x11_sources out)
+  corvane_x11_headers(headers)
+  set(found)
+  foreach(source ${ARGN})
+    get_filename_component(source ${source} ABSOLUTE)
+    corvane_includes_any(hit ${source} ${headers})
+    if(hit)
+      list(APPEND found ${source})
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to whether <file> includes an Xlib header or one of <headers> (paths from the top).
+function(corvane_includes_any out file)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line ${lines})
+    if(line MATCHES "<X11/")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(line MATCHES "\"([^\"]+)\"" AND CMAKE_MATCH_1 IN_LIST ARGN)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the project's headers (paths from the top) that include an Xlib header, directly
+# or through each other; worked out once per configure.
+function(corvane_x11_headers out)
+  get_property(known GLOBAL PROPERTY CORVANE_X11_HEADERS SET)
+  if(NOT known)
+    file(GLOB_RECURSE all RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/*.h)
+    list(FILTER all EXCLUDE REGEX "^build")
+    set(x11)
+    set(grown TRUE)
+    while(grown)
+      set(grown FALSE)
+      foreach(header ${all})
+        if(NOT header IN_LIST x11)
+          corvane_includes_any(hit ${PROJECT_SOURCE_DIR}/${header} ${x11})
+          if(hit)
+            list(APPEND x11 ${header})
+            set(grown TRUE)
+          endif()
+        endif()
+      endforeach()
+    endwhile()
+    set_property(GLOBAL PROPERTY CORVANE_X11_HEADERS "${x11}")
+  endif()
+  get_property(headers GLOBAL PROPERTY CORVANE_X11_HEADERS)
+  set(${out} ${headers} PARENT_SCOPE)
 endfunction()
 
 # corvane_tests(<module-target> [LIBS <libs>...] [QT] [TIMEOUT <seconds>, 120 unless given])
@@ -64,6 +163,7 @@ function(corvane_tests module)
   endif()
   set(t ${module}_tests)
   add_executable(${t} ${srcs})
+  corvane_unity(${t})
   set_target_properties(${t} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${t} PRIVATE ${module} ${A_LIBS} corvane_test_main GTest::gmock)
   target_compile_definitions(${t} PRIVATE CORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -88,6 +188,7 @@ function(corvane_tsan_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   corvane_tsan_compile_options(${name})
+  corvane_unity(${name})
   set_property(TARGET ${name} PROPERTY LINK_OPTIONS -fsanitize=thread)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -109,6 +210,7 @@ function(corvane_tsan_library target)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${target} STATIC ${A_SOURCES})
   corvane_tsan_compile_options(${target})
+  corvane_unity(${target})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${A_LIBS} glog::glog Threads::Threads)
 endfunction()
@@ -119,7 +221,7 @@ function(corvane_tsan_compile_options target)
   # model; the warnings say nothing about our code.
   check_cxx_compiler_flag(-Wno-tsan CORVANE_HAS_WNO_TSAN)
   set(no_tsan_warning $<$<BOOL:${CORVANE_HAS_WNO_TSAN}>:-Wno-tsan>)
-  set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS -fsanitize=thread -g -O1 ${no_tsan_warning})
+  set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS -fsanitize=thread -g1 -O1 ${no_tsan_warning})
 endfunction()
 
 # corvane_benchmark(<name> SOURCES <files>... [LIBS <libs>...]): a Google Benchmark program in bench/.
@@ -130,6 +232,7 @@ function(corvane_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  corvane_test_code(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
 endfunction()
 
@@ -173,7 +276,7 @@ function(corvane_fuzzer name)
   set(binary ${CMAKE_BINARY_DIR}/tests/${name})
   add_custom_command(
     OUTPUT ${binary}
-    COMMAND ${CORVANE_CLANGXX} -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined
+    COMMAND ${CORVANE_CLANGXX} -std=c++17 -gline-tables-only -O1 -fsanitize=fuzzer,address,undefined
             -fno-sanitize-recover=undefined -I${PROJECT_SOURCE_DIR} ${cflags} ${sources} ${ldflags} -o ${binary}
     DEPENDS ${depends}
     COMMENT "Building the fuzzer ${name} with clang++"
@@ -184,7 +287,8 @@ function(corvane_fuzzer name)
   add_test(NAME ${name}
            COMMAND ${binary} -max_total_time=20 -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
                    -artifact_prefix=${work}/ ${work}/corpus ${A_CORPUS})
-  set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS};fuzz" TIMEOUT 120
+  # It runs its 20 s whatever the machine: it starts among the first (COST).
+  set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS};fuzz" TIMEOUT 120 COST 20
                        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
 endfunction()
 

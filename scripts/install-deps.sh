@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git python3 clang
+  # links the many test programs fast
+  mold
   # test and benchmark frameworks
   libgtest-dev libgmock-dev libbenchmark-dev
   # Qt 5 and its translation tools
