@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include <boost/asio/ip/address_v4.hpp>
+
 #include "bench/BenchRun.h"
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"

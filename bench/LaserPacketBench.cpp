@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include <boost/asio/ip/address_v4.hpp>
+
 #include "bench/BenchRun.h"
 #include "core/notify/Singleton.h"
 #include "phone/dispatch/PhoneFeatureRegistry.h"

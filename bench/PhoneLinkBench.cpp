@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include <boost/asio/ip/address_v4.hpp>
+
 #include "bench/BenchRun.h"
 #include "phone/dispatch/PhoneFeatureRegistry.h"
 #include "phone/dispatch/ZLProtocolHandler.h"

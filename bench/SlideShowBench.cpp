@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <boost/asio/ip/address_v4.hpp>
+
 #include "bench/BenchRun.h"
 #include "libs/slidara/Slidara.h"
 #include "phone/dispatch/PhoneFeatureRegistry.h"

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/asio/ip/address_v4.hpp>
+
 #include "bench/BenchRun.h"
 #include "core/notify/Singleton.h"
 #include "phone/client/ClientProtocolHandler.h"

@@ -2,9 +2,15 @@
 
 #include <json/json.h>
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
 #include <cctype>
 #include <memory>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "companions/LocalCommandPacket.h"
 #include "companions/LocalPacketQueue.h"
@@ -42,17 +48,26 @@ std::string TextForLog(const std::string& data) {
 
 }  // namespace
 
-LocalTcpCommandServer::LocalTcpCommandServer() : work_(io_.get_executor()), acceptor_(io_) {}
+struct LocalTcpCommandServer::Impl {
+  Impl() : work(io.get_executor()), acceptor(io) {}
+
+  boost::asio::io_context io;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work;
+  boost::asio::ip::tcp::acceptor acceptor;
+  std::vector<std::thread> threads;
+};
+
+LocalTcpCommandServer::LocalTcpCommandServer() : impl_(std::make_unique<Impl>()) {}
 
 LocalTcpCommandServer::~LocalTcpCommandServer() {
   // Stop the threads first, so that nothing touches the acceptor or a session while they close.
-  work_.reset();
-  io_.stop();
-  for (std::thread& thread : threads_) {
+  impl_->work.reset();
+  impl_->io.stop();
+  for (std::thread& thread : impl_->threads) {
     thread.join();
   }
   boost::system::error_code ignored;
-  acceptor_.close(ignored);
+  impl_->acceptor.close(ignored);
   std::lock_guard<std::mutex> lock(sessionMutex_);
   for (auto& entry : sessions_) {
     entry.second->Close();
@@ -63,11 +78,11 @@ LocalTcpCommandServer::~LocalTcpCommandServer() {
 bool LocalTcpCommandServer::Init(LocalPacketQueue* queue, int threadCount, uint16_t port) {
   queue_ = queue;
   for (int i = 0; i < threadCount; ++i) {
-    threads_.emplace_back([this] { io_.run(); });
+    impl_->threads.emplace_back([this] { impl_->io.run(); });
   }
   CLOG(INFO) << "Local Tcp Command Server Init: port is " << port;
   std::string error;
-  if (!ListeningAcceptor::Open(acceptor_, {boost::asio::ip::address_v4::loopback(), port}, false, error)) {
+  if (!ListeningAcceptor::Open(impl_->acceptor, {boost::asio::ip::address_v4::loopback(), port}, false, error)) {
     CLOG(ERROR) << "Local Tcp Command Server Start Error : " << error;
     return false;
   }
@@ -76,22 +91,21 @@ bool LocalTcpCommandServer::Init(LocalPacketQueue* queue, int threadCount, uint1
 }
 
 uint16_t LocalTcpCommandServer::LocalPort() const {
-  return ListeningAcceptor::LocalPort(acceptor_);
+  return ListeningAcceptor::LocalPort(impl_->acceptor);
 }
 
 void LocalTcpCommandServer::StartAccept() {
-  auto session = std::make_shared<LocalTcpCommandSession>(io_, this);
-  acceptor_.async_accept(session->Socket(), [this, session](const boost::system::error_code& error) {
-    HandleAccept(session, error);
+  auto session = std::make_shared<LocalTcpCommandSession>(impl_->io, this);
+  impl_->acceptor.async_accept(session->Socket(), [this, session](const boost::system::error_code& error) {
+    HandleAccept(session, !error);
   });
 }
 
-void LocalTcpCommandServer::HandleAccept(const std::shared_ptr<LocalTcpCommandSession>& session,
-                                         const boost::system::error_code& error) {
-  if (!acceptor_.is_open()) {
+void LocalTcpCommandServer::HandleAccept(const std::shared_ptr<LocalTcpCommandSession>& session, bool accepted) {
+  if (!impl_->acceptor.is_open()) {
     return;
   }
-  if (!error) {
+  if (accepted) {
     boost::system::error_code peerError;
     boost::system::error_code localError;
     const auto peer = session->Socket().remote_endpoint(peerError);

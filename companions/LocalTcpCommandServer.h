@@ -1,14 +1,11 @@
 #pragma once
 
-#include <boost/asio.hpp>
-
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 class LocalPacketQueue;
 class LocalTcpCommandSession;
@@ -44,13 +41,14 @@ class LocalTcpCommandServer {
   bool PushPacket(LocalCommandPacket packet);
 
  private:
-  void StartAccept();
-  void HandleAccept(const std::shared_ptr<LocalTcpCommandSession>& session, const boost::system::error_code& error);
+  // The I/O service, its threads and the acceptor.
+  struct Impl;
 
-  boost::asio::io_context io_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
-  boost::asio::ip::tcp::acceptor acceptor_;
-  std::vector<std::thread> threads_;
+  void StartAccept();
+  // An accept completed; `accepted` is false when it failed.
+  void HandleAccept(const std::shared_ptr<LocalTcpCommandSession>& session, bool accepted);
+
+  std::unique_ptr<Impl> impl_;
   LocalPacketQueue* queue_ = nullptr;
   std::mutex sessionMutex_;
   std::map<const LocalTcpCommandSession*, std::shared_ptr<LocalTcpCommandSession>> sessions_;

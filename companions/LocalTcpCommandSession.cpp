@@ -1,5 +1,8 @@
 #include "companions/LocalTcpCommandSession.h"
 
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/read.hpp>
+
 #include <utility>
 
 #include "companions/LocalCommandPacket.h"

@@ -3,6 +3,15 @@
 #include <arpa/inet.h>
 #include <json/json.h>
 
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
+#include <thread>
+
 #include "core/utils/CommonUtils.h"
 #include "phone/packet/JsonText.h"
 #include "platform/log/Log.h"
@@ -44,28 +53,37 @@ DeckforgeController* DeckforgeController::Instance() {
 
 void DeckforgeController::UsePortForTesting(uint16_t port) { gInstancePort = port; }
 
-DeckforgeController::DeckforgeController(uint16_t port) : port_(port), socket_(io_) {}
+struct DeckforgeController::Impl {
+  Impl() : socket(io) {}
+
+  boost::asio::io_context io;
+  std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work;
+  boost::asio::ip::tcp::socket socket;
+  std::vector<std::thread> threads;
+};
+
+DeckforgeController::DeckforgeController(uint16_t port) : port_(port), impl_(std::make_unique<Impl>()) {}
 
 DeckforgeController::~DeckforgeController() {
   {
     std::lock_guard<std::recursive_mutex> lock(sendMutex_);
     boost::system::error_code ignored;
-    socket_.close(ignored);
+    impl_->socket.close(ignored);
   }
-  work_.reset();
-  io_.stop();
-  for (std::thread& thread : threads_) thread.join();
+  impl_->work.reset();
+  impl_->io.stop();
+  for (std::thread& thread : impl_->threads) thread.join();
 }
 
 void DeckforgeController::Start(int threadCount) {
-  io_.stop();
-  for (std::thread& thread : threads_) thread.join();
-  threads_.clear();
+  impl_->io.stop();
+  for (std::thread& thread : impl_->threads) thread.join();
+  impl_->threads.clear();
   Close();
-  io_.restart();
-  work_ = std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(
-      io_.get_executor());
-  for (int i = 0; i < threadCount; ++i) threads_.emplace_back([this] { io_.run(); });
+  impl_->io.restart();
+  impl_->work = std::make_unique<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>>(
+      impl_->io.get_executor());
+  for (int i = 0; i < threadCount; ++i) impl_->threads.emplace_back([this] { impl_->io.run(); });
   HandShake();
   started_ = true;
 }
@@ -165,7 +183,7 @@ bool DeckforgeController::SyncSendText(const std::vector<uint8_t>& frame) {
     return false;
   }
   std::lock_guard<std::recursive_mutex> lock(sendMutex_);
-  if (!socket_.is_open() && !Connect()) {
+  if (!impl_->socket.is_open() && !Connect()) {
     Close();
     return false;
   }
@@ -173,7 +191,7 @@ bool DeckforgeController::SyncSendText(const std::vector<uint8_t>& frame) {
     CLOG(INFO) << ">>>>>Send Text : " << std::string(frame.begin() + 8, frame.end());
   }
   boost::system::error_code error;
-  boost::asio::write(socket_, boost::asio::buffer(frame), error);
+  boost::asio::write(impl_->socket, boost::asio::buffer(frame), error);
   if (error) {
     CLOG(WARNING) << "send failed: " << error.message();
     Close();
@@ -185,15 +203,15 @@ bool DeckforgeController::SyncSendText(const std::vector<uint8_t>& frame) {
 bool DeckforgeController::Connect() {
   std::lock_guard<std::recursive_mutex> lock(sendMutex_);
   boost::system::error_code error;
-  if (!socket_.is_open()) socket_.open(boost::asio::ip::tcp::v4(), error);
+  if (!impl_->socket.is_open()) impl_->socket.open(boost::asio::ip::tcp::v4(), error);
   if (error) return false;
   const boost::asio::ip::tcp::endpoint program(boost::asio::ip::address_v4::loopback(), port_);
-  socket_.connect(program, error);
+  impl_->socket.connect(program, error);
   if (error) {
     CLOG(INFO) << "no Deckforge on port " << port_ << ": " << error.message();
     return false;
   }
-  boost::asio::ip::tcp::endpoint local = socket_.local_endpoint(error);
+  boost::asio::ip::tcp::endpoint local = impl_->socket.local_endpoint(error);
   if (error || !platform::LoopbackPeer::IsTrustedTcpPeer(htonl(program.address().to_v4().to_uint()), port_,
                                                           htonl(local.address().to_v4().to_uint()), local.port())) {
     CLOG(WARNING) << "the program on port " << port_ << " belongs to another user; not used";
@@ -206,10 +224,10 @@ bool DeckforgeController::Connect() {
 void DeckforgeController::Close() {
   {
     std::lock_guard<std::recursive_mutex> lock(sendMutex_);
-    if (socket_.is_open()) {
+    if (impl_->socket.is_open()) {
       boost::system::error_code ignored;
-      socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
-      socket_.close(ignored);
+      impl_->socket.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+      impl_->socket.close(ignored);
     }
   }
   handShaked_ = false;
@@ -217,7 +235,7 @@ void DeckforgeController::Close() {
 }
 
 void DeckforgeController::ReadLength() {
-  boost::asio::async_read(socket_, boost::asio::buffer(lengthField_),
+  boost::asio::async_read(impl_->socket, boost::asio::buffer(lengthField_),
                           [this](const boost::system::error_code& error, std::size_t) {
                             if (error) {
                               if (error != boost::asio::error::operation_aborted) Close();
@@ -235,7 +253,7 @@ void DeckforgeController::ReadLength() {
 }
 
 void DeckforgeController::ReadBody() {
-  boost::asio::async_read(socket_, boost::asio::buffer(body_), [this](const boost::system::error_code& error,
+  boost::asio::async_read(impl_->socket, boost::asio::buffer(body_), [this](const boost::system::error_code& error,
                                                                         std::size_t) {
     if (error) {
       if (error != boost::asio::error::operation_aborted) Close();

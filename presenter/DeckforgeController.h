@@ -1,7 +1,5 @@
 #pragma once
 
-#include <boost/asio.hpp>
-
 #include <any>
 #include <atomic>
 #include <cstdint>
@@ -9,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/notify/NotifyEvent.h"
@@ -53,6 +50,9 @@ class DeckforgeController {
   bool SyncSendText(const std::vector<uint8_t>& frame);
 
  private:
+  // The I/O service, its threads and the socket to the program.
+  struct Impl;
+
   // Registers a waiter for `answerId`, sends the frame and waits; the answer's value, or empty.
   std::any Request(uint32_t answerId, uint32_t requestId, const std::string& payload);
   bool Connect();
@@ -66,10 +66,7 @@ class DeckforgeController {
   void SetExportPath(const std::string& path);
 
   const uint16_t port_;
-  boost::asio::io_context io_;
-  std::unique_ptr<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
-  boost::asio::ip::tcp::socket socket_;
-  std::vector<std::thread> threads_;
+  std::unique_ptr<Impl> impl_;
   std::atomic<bool> started_{false};
   std::atomic<bool> handShaked_{false};
   uint8_t lengthField_[4] = {};

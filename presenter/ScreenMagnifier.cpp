@@ -1,8 +1,11 @@
 #include "presenter/ScreenMagnifier.h"
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "core/notify/Singleton.h"
 #include "phone/packet/JsonMembers.h"
@@ -28,21 +31,28 @@ int Saturated(double value) {
 
 }  // namespace
 
+struct ScreenMagnifier::Impl {
+  Impl() : work(boost::asio::make_work_guard(worker)), workerThread([this] { worker.run(); }) {}
+
+  boost::asio::io_context worker;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work;
+  std::thread workerThread;
+};
+
 ScreenMagnifier::ScreenMagnifier() : ScreenMagnifier(Singleton<MagnificationApi>::Instance()) {}
 
-ScreenMagnifier::ScreenMagnifier(MagnificationApi* api)
-    : api_(api), work_(boost::asio::make_work_guard(worker_)), workerThread_([this] { worker_.run(); }) {}
+ScreenMagnifier::ScreenMagnifier(MagnificationApi* api) : api_(api), impl_(std::make_unique<Impl>()) {}
 
 ScreenMagnifier::~ScreenMagnifier() {
-  work_.reset();
-  worker_.stop();
-  workerThread_.join();
+  impl_->work.reset();
+  impl_->worker.stop();
+  impl_->workerThread.join();
 }
 
 bool ScreenMagnifier::RunOnWorker(const std::function<bool()>& call) {
   bool result = false;
   SyncEvent done;
-  boost::asio::post(worker_, [&] {
+  boost::asio::post(impl_->worker, [&] {
     result = call();
     done.Set();
   });

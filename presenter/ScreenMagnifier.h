@@ -1,10 +1,8 @@
 #pragma once
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 #include "phone/dispatch/PhoneFeature.h"
 #include "platform/geometry/Rect.h"
@@ -38,6 +36,9 @@ class ScreenMagnifier : public PhoneFeature {
   bool MoveBy(int dx, int dy);
 
  private:
+  // The worker thread and the queue of its calls.
+  struct Impl;
+
   bool RunOnWorker(const std::function<bool()>& call);
   void UpdateViewport();
   bool ApplyTransform();
@@ -49,7 +50,5 @@ class ScreenMagnifier : public PhoneFeature {
   RECT viewport_{};
   int centerX_ = 0;
   int centerY_ = 0;
-  boost::asio::io_context worker_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
-  std::thread workerThread_;
+  std::unique_ptr<Impl> impl_;
 };

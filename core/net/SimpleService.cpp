@@ -1,11 +1,17 @@
 #include "core/net/SimpleService.h"
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 
 #include <chrono>
 #include <exception>
 #include <new>
+#include <thread>
 
 #include "core/net/LocalFrame.h"
 #include "core/net/WriteAllWithin.h"
@@ -27,21 +33,32 @@ std::string DataSuffix(const char* payload, std::size_t payloadSize) {
 
 }  // namespace
 
-SimpleService::SimpleService(std::uint16_t port)
-    : work_(boost::asio::make_work_guard(context_)),
-      sendStrand_(boost::asio::make_strand(context_)),
-      port_(port),
-      socket_(context_),
-      reconnectTimer_(context_) {}
+struct SimpleService::Impl {
+  Impl()
+      : work(boost::asio::make_work_guard(context)),
+        sendStrand(boost::asio::make_strand(context)),
+        socket(context),
+        reconnectTimer(context) {}
+
+  boost::asio::io_context context;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work;
+  std::vector<std::thread> threads;
+  // Keeps asynchronously sent frames in the order they were given.
+  boost::asio::strand<boost::asio::io_context::executor_type> sendStrand;
+  boost::asio::ip::tcp::socket socket;       // socket lock
+  boost::asio::steady_timer reconnectTimer;  // socket lock
+};
+
+SimpleService::SimpleService(std::uint16_t port) : impl_(std::make_unique<Impl>()), port_(port) {}
 
 SimpleService::~SimpleService() { Stop(); }
 
 bool SimpleService::Start(int threadCount) {
   for (int i = 0; i < threadCount; ++i) {
-    threads_.emplace_back([this] {
+    impl_->threads.emplace_back([this] {
       for (;;) {
         try {
-          context_.run();
+          impl_->context.run();
           return;
         } catch (const std::exception& e) {
           CLOG(ERROR) << "I/O handler threw: " << e.what();
@@ -53,16 +70,16 @@ bool SimpleService::Start(int threadCount) {
 }
 
 void SimpleService::Stop() {
-  work_.reset();
-  context_.stop();
-  for (auto& thread : threads_) {
+  impl_->work.reset();
+  impl_->context.stop();
+  for (auto& thread : impl_->threads) {
     thread.join();
   }
-  threads_.clear();
+  impl_->threads.clear();
   {
     std::lock_guard<std::mutex> lock(socketMutex_);
     CloseSocket();
-    reconnectTimer_.cancel();
+    impl_->reconnectTimer.cancel();
   }
   state_ = kDisconnected;
   WakeConnectWaiters();
@@ -78,7 +95,7 @@ int SimpleService::AsynConnect() {
     std::lock_guard<std::mutex> lock(socketMutex_);
     const std::uint64_t connection = ++connection_;
     const boost::asio::ip::tcp::endpoint peer(boost::asio::ip::address_v4::loopback(), port_);
-    socket_.async_connect(peer, [this, connection](const boost::system::error_code& error) {
+    impl_->socket.async_connect(peer, [this, connection](const boost::system::error_code& error) {
       ConnectDone(connection, error);
     });
     return 0;
@@ -142,7 +159,7 @@ bool SimpleService::SyncConnect() {
 }
 
 bool SimpleService::OnIoThread() {
-  return context_.get_executor().running_in_this_thread();
+  return impl_->context.get_executor().running_in_this_thread();
 }
 
 void SimpleService::WakeConnectWaiters() {
@@ -157,7 +174,7 @@ void SimpleService::WakeConnectWaiters() {
 }
 
 void SimpleService::ReadHead(std::uint64_t connection) {
-  boost::asio::async_read(socket_, boost::asio::buffer(head_),
+  boost::asio::async_read(impl_->socket, boost::asio::buffer(head_),
                           [this, connection](const boost::system::error_code& error, std::size_t) {
                             HeadRead(connection, error);
                           });
@@ -192,7 +209,7 @@ void SimpleService::HeadRead(std::uint64_t connection, const boost::system::erro
     return;
   }
   boost::asio::async_read(
-      socket_, boost::asio::buffer(*body),
+      impl_->socket, boost::asio::buffer(*body),
       [this, connection, body](const boost::system::error_code& readError, std::size_t received) {
         BodyRead(connection, body, readError, received);
       });
@@ -229,8 +246,8 @@ void SimpleService::Reconnect(std::uint64_t connection) {
       CloseSocket();
       state_ = kDisconnected;
     }
-    reconnectTimer_.expires_after(kReconnectDelay);
-    reconnectTimer_.async_wait([this](const boost::system::error_code& error) {
+    impl_->reconnectTimer.expires_after(kReconnectDelay);
+    impl_->reconnectTimer.async_wait([this](const boost::system::error_code& error) {
       if (!error) {
         AsynConnect();
       }
@@ -243,9 +260,9 @@ void SimpleService::Reconnect(std::uint64_t connection) {
 }
 
 void SimpleService::CloseSocket() {
-  if (socket_.is_open()) {
+  if (impl_->socket.is_open()) {
     boost::system::error_code ignored;
-    socket_.close(ignored);
+    impl_->socket.close(ignored);
   }
 }
 
@@ -294,7 +311,7 @@ void SimpleService::AsynSendData(int id, const std::string& payload) {
       CLOG(ERROR) << "payload of " << payload.size() << " bytes does not fit a frame";
       return;
     }
-    boost::asio::post(sendStrand_, [this, frame] { WriteQueued(*frame); });
+    boost::asio::post(impl_->sendStrand, [this, frame] { WriteQueued(*frame); });
     return;
   } catch (const std::exception& e) {
     CLOG(ERROR) << "async_write failed. Error information:" << e.what();
@@ -331,7 +348,7 @@ void SimpleService::WriteQueued(const std::vector<char>& frame) {
 }
 
 bool SimpleService::WriteFrame(const std::vector<char>& frame) {
-  return WriteAllWithin(socket_.native_handle(), frame.data(), frame.size(), kWriteTimeout);
+  return WriteAllWithin(impl_->socket.native_handle(), frame.data(), frame.size(), kWriteTimeout);
 }
 
 void SimpleService::AddReplyWaiter(int id, std::shared_ptr<NotifyEvent> waiter) {

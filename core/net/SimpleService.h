@@ -1,11 +1,5 @@
 #pragma once
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
-
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -16,10 +10,15 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/notify/NotifyEvent.h"
+
+namespace boost {
+namespace system {
+class error_code;
+}  // namespace system
+}  // namespace boost
 
 // Client of a companion program listening on 127.0.0.1:<port>, speaking LocalFrame frames. It
 // reconnects by itself when an established connection breaks, and keeps waiters for the
@@ -74,7 +73,10 @@ class SimpleService {
   virtual void OnError();
 
  private:
-  // The members below marked "socket lock" are guarded by socketMutex_.
+  // The I/O service, its threads, the send strand, the socket and the reconnect timer.
+  struct Impl;
+
+  // The members marked "socket lock" (here and in Impl) are guarded by socketMutex_.
   void ConnectDone(std::uint64_t connection, const boost::system::error_code& error);
   void ReadHead(std::uint64_t connection);  // socket lock held
   void HeadRead(std::uint64_t connection, const boost::system::error_code& error);
@@ -90,18 +92,12 @@ class SimpleService {
   void WakeConnectWaiters();
   bool OnIoThread();
 
-  boost::asio::io_context context_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
-  std::vector<std::thread> threads_;
-  // Keeps asynchronously sent frames in the order they were given.
-  boost::asio::strand<boost::asio::io_context::executor_type> sendStrand_;
+  std::unique_ptr<Impl> impl_;
 
   const std::uint16_t port_;
   std::atomic<int> state_{kDisconnected};
 
   std::mutex socketMutex_;
-  boost::asio::ip::tcp::socket socket_;             // socket lock
-  boost::asio::steady_timer reconnectTimer_;        // socket lock
   std::uint64_t connection_ = 0;                    // socket lock; one per connection attempt
   std::uint64_t droppedConnection_ = 0;             // socket lock; last one reported as broken
   std::array<unsigned char, 4> head_{};             // the single read chain's length field

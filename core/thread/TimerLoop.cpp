@@ -1,12 +1,21 @@
 #include "core/thread/TimerLoop.h"
 
 #include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <chrono>
 #include <exception>
 
 #include "platform/log/Log.h"
+
+struct TimerLoop::Impl {
+  std::unique_ptr<boost::asio::io_context> context;
+  std::map<std::uint64_t, std::unique_ptr<boost::asio::steady_timer>> timers;
+};
+
+TimerLoop::TimerLoop() : impl_(std::make_unique<Impl>()) {}
 
 TimerLoop::~TimerLoop() { Stop(); }
 
@@ -17,7 +26,7 @@ void TimerLoop::Start() {
   }
   {
     std::lock_guard<std::mutex> tableLock(tableMutex_);
-    context_ = std::make_unique<boost::asio::io_context>(1);
+    impl_->context = std::make_unique<boost::asio::io_context>(1);
   }
   Thread::Start();
 }
@@ -30,20 +39,20 @@ void TimerLoop::Stop() {
   idCounter_ = 0;
   {
     std::lock_guard<std::mutex> tableLock(tableMutex_);
-    context_->stop();
+    impl_->context->stop();
   }
   Thread::Stop();
   std::lock_guard<std::mutex> tableLock(tableMutex_);
   table_.clear();
-  timers_.clear();  // the loop thread has ended, so the timers are free to go before their context
-  context_.reset();
+  impl_->timers.clear();  // the loop thread has ended, so the timers are free to go before their context
+  impl_->context.reset();
 }
 
 void TimerLoop::Run() {
   boost::asio::io_context* context = nullptr;
   {
     std::lock_guard<std::mutex> lock(tableMutex_);
-    context = context_.get();
+    context = impl_->context.get();
   }
   auto work = boost::asio::make_work_guard(*context);
   context->run();
@@ -54,7 +63,7 @@ std::uint64_t TimerLoop::AddTimer(TimerCallback callback, int userValue, int del
     return 0;
   }
   std::lock_guard<std::mutex> lock(tableMutex_);
-  if (!context_ || context_->stopped()) {
+  if (!impl_->context || impl_->context->stopped()) {
     return 0;
   }
   std::uint32_t counter = 0;
@@ -63,7 +72,7 @@ std::uint64_t TimerLoop::AddTimer(TimerCallback callback, int userValue, int del
   } while (counter == 0);
   const std::uint64_t timerId = counter;
   table_[timerId] = Entry{std::move(callback), userValue, delaySeconds, false};
-  boost::asio::post(*context_, [this, timerId] { Arm(timerId); });
+  boost::asio::post(*impl_->context, [this, timerId] { Arm(timerId); });
   return timerId;
 }
 
@@ -78,9 +87,9 @@ void TimerLoop::RemoveTimer(std::uint64_t timerId) {
   }
   const bool armed = it->second.armed;
   table_.erase(it);
-  if (armed && context_) {
+  if (armed && impl_->context) {
     // The system timer belongs to the loop thread; dropping it there cancels it.
-    boost::asio::post(*context_, [this, timerId] { timers_.erase(timerId); });
+    boost::asio::post(*impl_->context, [this, timerId] { impl_->timers.erase(timerId); });
   }
 }
 
@@ -91,18 +100,18 @@ void TimerLoop::Arm(std::uint64_t timerId) {
     return;  // removed before it was armed
   }
   auto timer = std::make_unique<boost::asio::steady_timer>(
-      *context_, std::chrono::seconds(it->second.delaySeconds));
+      *impl_->context, std::chrono::seconds(it->second.delaySeconds));
   timer->async_wait([this, timerId](const boost::system::error_code& error) {
     if (!error) {
       Fire(timerId);
     }
   });
-  timers_[timerId] = std::move(timer);
+  impl_->timers[timerId] = std::move(timer);
   it->second.armed = true;
 }
 
 void TimerLoop::Fire(std::uint64_t timerId) {
-  timers_.erase(timerId);
+  impl_->timers.erase(timerId);
   TimerCallback callback;
   int userValue = 0;
   {

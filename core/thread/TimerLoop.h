@@ -1,8 +1,5 @@
 #pragma once
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/steady_timer.hpp>
-
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -19,6 +16,7 @@ class TimerLoop : public Thread {
  public:
   using TimerCallback = std::function<void(int)>;
 
+  TimerLoop();
   ~TimerLoop() override;
 
   // Starts the loop thread unless it runs.
@@ -38,6 +36,9 @@ class TimerLoop : public Thread {
   void Run() override;
 
  private:
+  // The I/O context (made by Start, dropped by Stop) and the system timers of armed timers.
+  struct Impl;
+
   struct Entry {
     TimerCallback callback;
     int userValue = 0;
@@ -56,8 +57,7 @@ class TimerLoop : public Thread {
   // Guards the table and the context pointer, which exists only while the loop runs.
   std::mutex tableMutex_;
   std::map<std::uint64_t, Entry> table_;
-  std::unique_ptr<boost::asio::io_context> context_;
-
-  // Loop thread only (and Stop once the loop thread has ended).
-  std::map<std::uint64_t, std::unique_ptr<boost::asio::steady_timer>> timers_;
+  // The context pointer under tableMutex_; the system timers on the loop thread only (and Stop
+  // once the loop thread has ended).
+  std::unique_ptr<Impl> impl_;
 };

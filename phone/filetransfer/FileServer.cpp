@@ -1,5 +1,13 @@
 #include "phone/filetransfer/FileServer.h"
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+
+#include <thread>
+#include <vector>
+
 #include "core/net/ListeningAcceptor.h"
 #include "phone/filetransfer/FileSession.h"
 #include "phone/filetransfer/FileTransfer.h"
@@ -9,43 +17,52 @@
 
 using boost::asio::ip::tcp;
 
-FileServer::FileServer() : work_(service_.get_executor()), acceptor_(service_) {}
+struct FileServer::Impl {
+  Impl() : work(service.get_executor()), acceptor(service) {}
+
+  boost::asio::io_context service;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work;
+  tcp::acceptor acceptor;
+  std::vector<std::thread> threads;
+};
+
+FileServer::FileServer() : impl_(std::make_unique<Impl>()) {}
 
 FileServer::~FileServer() {
-  work_.reset();
-  service_.stop();
-  for (std::thread& thread : threads_) {
+  impl_->work.reset();
+  impl_->service.stop();
+  for (std::thread& thread : impl_->threads) {
     thread.join();
   }
 }
 
 bool FileServer::Init(int threadCount, uint16_t port) {
   for (int i = 0; i < threadCount; ++i) {
-    threads_.emplace_back([this] { service_.run(); });
+    impl_->threads.emplace_back([this] { impl_->service.run(); });
   }
   CLOG(INFO) << "File Server Init: port is " << port;
   std::string error;
-  if (!ListeningAcceptor::Open(acceptor_, {tcp::v4(), port}, true, error)) {
+  if (!ListeningAcceptor::Open(impl_->acceptor, {tcp::v4(), port}, true, error)) {
     CLOG(ERROR) << "Tcp Command Server Start Error : " << error;
     return false;
   }
-  boost::asio::post(service_, [this] { StartAccept(); });
+  boost::asio::post(impl_->service, [this] { StartAccept(); });
   return true;
 }
 
 uint16_t FileServer::LocalPort() const {
-  return ListeningAcceptor::LocalPort(acceptor_);
+  return ListeningAcceptor::LocalPort(impl_->acceptor);
 }
 
 void FileServer::StartAccept() {
-  auto session = std::make_shared<FileSession>(service_, this);
-  acceptor_.async_accept(session->Socket(), [this, session](const boost::system::error_code& error) {
-    HandleAccept(session, error);
+  auto session = std::make_shared<FileSession>(impl_->service, this);
+  impl_->acceptor.async_accept(session->Socket(), [this, session](const boost::system::error_code& error) {
+    HandleAccept(session, !error);
   });
 }
 
-void FileServer::HandleAccept(const std::shared_ptr<FileSession>& session, const boost::system::error_code& error) {
-  if (!error) {
+void FileServer::HandleAccept(const std::shared_ptr<FileSession>& session, bool accepted) {
+  if (accepted) {
     boost::system::error_code peerError;
     const tcp::endpoint peer = session->Socket().remote_endpoint(peerError);
     const std::string peerIp = peerError ? std::string() : peer.address().to_string();
@@ -56,7 +73,7 @@ void FileServer::HandleAccept(const std::shared_ptr<FileSession>& session, const
       session->Socket().close(peerError);
     }
   }
-  if (acceptor_.is_open()) {
+  if (impl_->acceptor.is_open()) {
     StartAccept();
   }
 }

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <boost/asio.hpp>
-
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 class FileSession;
 
@@ -32,13 +29,15 @@ class FileServer {
   uint16_t LocalPort() const;
 
   void StartAccept();
-  void HandleAccept(const std::shared_ptr<FileSession>& session, const boost::system::error_code& error);
   void WriteData(const uint8_t* buffer, std::size_t length, const std::string& key);
   void CloseTransfer(const std::string& key);
 
  private:
-  boost::asio::io_context service_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
-  boost::asio::ip::tcp::acceptor acceptor_;
-  std::vector<std::thread> threads_;
+  // The I/O service, its threads and the acceptor.
+  struct Impl;
+
+  // An accept completed; `accepted` is false when it failed.
+  void HandleAccept(const std::shared_ptr<FileSession>& session, bool accepted);
+
+  std::unique_ptr<Impl> impl_;
 };

@@ -1,5 +1,8 @@
 #include "phone/filetransfer/FileSession.h"
 
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/read.hpp>
+
 #include <algorithm>
 
 #include "phone/filetransfer/FileServer.h"

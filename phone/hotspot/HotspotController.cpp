@@ -1,6 +1,10 @@
 #include "phone/hotspot/HotspotController.h"
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
+
+#include <thread>
 
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/ipc/ZLCommandHandler.h"
@@ -16,13 +20,20 @@
 #include "platform/log/Log.h"
 #include "platform/process/ChildProcess.h"
 
-HotspotController::HotspotController()
-    : workerGuard_(boost::asio::make_work_guard(worker_)), workerThread_([this] { worker_.run(); }) {}
+struct HotspotController::Impl {
+  Impl() : workerGuard(boost::asio::make_work_guard(worker)), workerThread([this] { worker.run(); }) {}
+
+  boost::asio::io_context worker;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> workerGuard;
+  std::thread workerThread;
+};
+
+HotspotController::HotspotController() : impl_(std::make_unique<Impl>()) {}
 
 HotspotController::~HotspotController() {
-  workerGuard_.reset();
-  worker_.stop();
-  workerThread_.join();
+  impl_->workerGuard.reset();
+  impl_->worker.stop();
+  impl_->workerThread.join();
   if (wavemast_) {
     wavemast_->Terminate();
   }
@@ -83,7 +94,7 @@ void HotspotController::CallbackAll(HotspotStatus status) {
   }
 }
 
-void HotspotController::Post(std::function<void()> job) { boost::asio::post(worker_, std::move(job)); }
+void HotspotController::Post(std::function<void()> job) { boost::asio::post(impl_->worker, std::move(job)); }
 
 void HotspotController::OpenHotspot(bool notifyLocalPeer) {
   openState_.store(Opening);

@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QString>
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
 #include <json/value.h>
 
 #include <atomic>
@@ -13,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 class CountDownLatch;
 class ZLCommandHandler;
@@ -82,6 +79,9 @@ class HotspotController : public QObject {
   void OnHotspotInfoChanged(QString ssid, QString password);
 
  private:
+  // The worker thread and the queue of its jobs.
+  struct Impl;
+
   void InitSsidAndPassword();
   void Post(std::function<void()> job);
   void CallbackAll(HotspotStatus status);
@@ -124,7 +124,5 @@ class HotspotController : public QObject {
   std::unique_ptr<platform::ChildProcess> wavemast_;
   const std::wstring pipeName_ = L"CorvaneWin10Hotspot";
 
-  boost::asio::io_context worker_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> workerGuard_;
-  std::thread workerThread_;
+  std::unique_ptr<Impl> impl_;
 };

@@ -2,8 +2,18 @@
 
 #include <netinet/in.h>
 
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/udp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+
 #include <cstdio>
+#include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "core/notify/Singleton.h"
 #include "phone/client/ClientController.h"
@@ -72,9 +82,24 @@ std::string HexText(const uint8_t* bytes, std::size_t count) {
 
 }  // namespace
 
+struct NetworkController::Impl {
+  Impl() : sendWork(sendService.get_executor()) {}
+
+  boost::asio::io_context sendService;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> sendWork;
+  std::vector<std::thread> sendThreads;
+};
+
+struct NetworkController::PendingSend {
+  std::shared_ptr<tcp::socket> socket;
+  uint8_t type;
+  std::string text;
+  std::string sessionId;
+};
+
 NetworkController::NetworkController()
     : phoneWorkers_([](const CommandPacket& packet) { ZLProtocolHandler::Instance()->ProcessPacket(packet); }),
-      sendWork_(sendService_.get_executor()) {}
+      impl_(std::make_unique<Impl>()) {}
 
 NetworkController::~NetworkController() {
   // The program never destroys it; hosts and tests do, so stop the workers (which stops the
@@ -116,17 +141,17 @@ bool NetworkController::InitPhoneLink(int sendThreads) {
 
 void NetworkController::StartSendService(int threads) {
   for (int i = 0; i < threads; ++i) {
-    sendThreads_.emplace_back([this] { sendService_.run(); });
+    impl_->sendThreads.emplace_back([this] { impl_->sendService.run(); });
   }
 }
 
 void NetworkController::StopSendService() {
-  sendWork_.reset();
-  sendService_.stop();
-  for (std::thread& thread : sendThreads_) {
+  impl_->sendWork.reset();
+  impl_->sendService.stop();
+  for (std::thread& thread : impl_->sendThreads) {
     thread.join();
   }
-  sendThreads_.clear();
+  impl_->sendThreads.clear();
 }
 
 bool NetworkController::SendTcpJsonCommand(const std::string& destination, uint16_t port, const std::string& json,
@@ -144,7 +169,7 @@ bool NetworkController::SendTcpCommand(const std::string& destination, uint16_t 
     CLOG(ERROR) << "payload of " << count << " bytes does not fit a frame, not sent";
     return false;
   }
-  tcp::socket socket(sendService_);
+  tcp::socket socket(impl_->sendService);
   if (!OpenAndBind(socket, tcp::v4(), local)) {
     return false;
   }
@@ -182,7 +207,7 @@ bool NetworkController::AsynSendTcpCommand(const std::string& destination, uint1
   try {
     // The socket and its deadline share a strand, so that the deadline never closes the socket
     // while the connect's completion uses it.
-    const auto strand = boost::asio::make_strand(sendService_);
+    const auto strand = boost::asio::make_strand(impl_->sendService);
     auto socket = std::make_shared<tcp::socket>(strand);
     if (!OpenAndBind(*socket, tcp::v4(), local)) {
       return false;
@@ -200,10 +225,13 @@ bool NetworkController::AsynSendTcpCommand(const std::string& destination, uint1
         socket->close(ignored);
       }
     });
+    auto send = std::make_shared<PendingSend>(PendingSend{socket, type, text, sessionId});
     socket->async_connect(tcp::endpoint(address, port),
-                          [this, socket, deadline, type, text, sessionId](const boost::system::error_code& error) {
+                          [this, send, deadline](const boost::system::error_code& error) {
                             deadline->cancel();
-                            HandleTcpConnect(error, socket, type, text, sessionId);
+                            if (!error) {
+                              HandleTcpConnect(*send);
+                            }
                           });
   } catch (const std::exception& error) {
     CLOG(ERROR) << "async_connect failed. Error information:" << error.what();
@@ -215,28 +243,23 @@ bool NetworkController::AsynSendTcpCommand(const std::string& destination, uint1
   return true;
 }
 
-void NetworkController::HandleTcpConnect(const boost::system::error_code& error,
-                                         const std::shared_ptr<tcp::socket>& socket, uint8_t type,
-                                         const std::string& text, const std::string& sessionId) {
-  if (error) {
-    return;
-  }
+void NetworkController::HandleTcpConnect(PendingSend& send) {
   const std::string current = Singleton<ClientController>::Instance()->GetSessionId();
   boost::system::error_code ignored;
-  if (current != sessionId) {
+  if (current != send.sessionId) {
     // A new phone must never receive its predecessor's answers.
-    CLOG(INFO) << "Throw away expired tcp data. Data: " << RedactedTextForLog(text)
+    CLOG(INFO) << "Throw away expired tcp data. Data: " << RedactedTextForLog(send.text)
                << "Current SessionId: " << current;
-    socket->close(ignored);
+    send.socket->close(ignored);
     return;
   }
   std::vector<uint8_t> frame;
-  BuildTcpFrame(type, reinterpret_cast<const uint8_t*>(text.data()), text.size(), frame);
+  BuildTcpFrame(send.type, reinterpret_cast<const uint8_t*>(send.text.data()), send.text.size(), frame);
   boost::system::error_code writeError;
-  if (!WriteAllWithin(*socket, frame, kWriteTimeout, writeError)) {
+  if (!WriteAllWithin(*send.socket, frame, kWriteTimeout, writeError)) {
     CLOG(WARNING) << "asynchronous write failed: " << writeError.message();
   }
-  socket->close(ignored);
+  send.socket->close(ignored);
 }
 
 bool NetworkController::SendUdpByteCommand(const std::string& destination, uint16_t port, const uint8_t* bytes,
@@ -260,7 +283,7 @@ bool NetworkController::SendUdpCommand(const std::string& destination, uint16_t 
     return false;
   }
   const std::vector<uint8_t> datagram = BuildUdpDatagram(type, bytes, count);
-  udp::socket socket(sendService_);
+  udp::socket socket(impl_->sendService);
   if (!OpenAndBind(socket, udp::v4(), local)) {
     return false;
   }

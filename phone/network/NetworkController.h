@@ -1,15 +1,12 @@
 #pragma once
 
-#include <boost/asio.hpp>
-
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "phone/queue/PacketWorkerPool.h"
 #include "phone/queue/ReceivedPacketQueue.h"
@@ -65,12 +62,6 @@ class NetworkController {
   bool SendUdpCommand(const std::string& destination, uint16_t port, uint8_t type, const uint8_t* bytes,
                       std::size_t count, const std::string& local);
 
-  // Completion of an asynchronous connect: writes the frame unless the login session changed
-  // since the send was asked for.
-  void HandleTcpConnect(const boost::system::error_code& error,
-                        const std::shared_ptr<boost::asio::ip::tcp::socket>& socket, uint8_t type,
-                        const std::string& text, const std::string& sessionId);
-
   // The number of connected local command peers.
   std::size_t GetLocalCommandSessionCount();
   void NotifyLocalStatusChanged();
@@ -78,6 +69,14 @@ class NetworkController {
   bool RespondLocalCommand(int requestId, const std::string& json);
 
  private:
+  // The send service: the I/O service and the threads on which asynchronous sends complete.
+  struct Impl;
+  // An asynchronous send whose connect is under way: its socket, frame and login session.
+  struct PendingSend;
+
+  // Completion of an asynchronous connect, on a send thread: writes the frame unless the login
+  // session changed since the send was asked for.
+  void HandleTcpConnect(PendingSend& send);
   void StopSendService();
 
   // Members in the order they are built (torn down in reverse).
@@ -87,7 +86,5 @@ class NetworkController {
   PacketWorkerPool phoneWorkers_;
   std::function<bool()> startFileServer_;
   std::atomic<LocalCommandPort*> localPort_{nullptr};
-  boost::asio::io_context sendService_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> sendWork_;
-  std::vector<std::thread> sendThreads_;
+  std::unique_ptr<Impl> impl_;
 };

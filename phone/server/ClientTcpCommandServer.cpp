@@ -1,37 +1,55 @@
 #include "phone/server/ClientTcpCommandServer.h"
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <thread>
+#include <vector>
+
 #include "core/net/ListeningAcceptor.h"
 #include "phone/queue/ReceivedPacketQueue.h"
 #include "phone/server/ClientTcpCommandSession.h"
 #include "platform/log/Log.h"
 
+struct ClientTcpCommandServer::Impl {
+  Impl() : work(io.get_executor()), acceptor(io), backoff(io) {}
+
+  boost::asio::io_context io;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work;
+  boost::asio::ip::tcp::acceptor acceptor;
+  boost::asio::steady_timer backoff;
+  std::vector<std::thread> threads;
+};
+
 ClientTcpCommandServer::ClientTcpCommandServer(const CommandConnectionLimits& limits)
-    : work_(io_.get_executor()),
-      acceptor_(io_),
-      backoff_(io_),
-      limits_(limits),
-      gate_(limits.perAddress, limits.total) {}
+    : impl_(std::make_unique<Impl>()), limits_(limits), gate_(limits.perAddress, limits.total) {}
 
 ClientTcpCommandServer::~ClientTcpCommandServer() {
   // Stop the threads first, so that nothing touches the acceptor while it closes.
-  work_.reset();
-  io_.stop();
-  for (std::thread& thread : threads_) {
+  impl_->work.reset();
+  impl_->io.stop();
+  for (std::thread& thread : impl_->threads) {
     thread.join();
   }
   boost::system::error_code ignored;
-  acceptor_.close(ignored);
+  impl_->acceptor.close(ignored);
+}
+
+bool ClientTcpCommandServer::Init(ReceivedPacketQueue* queue, int threadCount) {
+  return Init(queue, threadCount, boost::asio::ip::address_v4::any());
 }
 
 bool ClientTcpCommandServer::Init(ReceivedPacketQueue* queue, int threadCount,
                                   const boost::asio::ip::address_v4& address, uint16_t port) {
   queue_ = queue;
   for (int i = 0; i < threadCount; ++i) {
-    threads_.emplace_back([this] { io_.run(); });
+    impl_->threads.emplace_back([this] { impl_->io.run(); });
   }
   CLOG(INFO) << "Tcp Command Server Init: port is " << port;
   std::string error;
-  if (!ListeningAcceptor::Open(acceptor_, {address, port}, false, error)) {
+  if (!ListeningAcceptor::Open(impl_->acceptor, {address, port}, false, error)) {
     CLOG(ERROR) << "Tcp Command Server Start Error : " << error;
     return false;
   }
@@ -40,13 +58,13 @@ bool ClientTcpCommandServer::Init(ReceivedPacketQueue* queue, int threadCount,
 }
 
 uint16_t ClientTcpCommandServer::LocalPort() const {
-  return ListeningAcceptor::LocalPort(acceptor_);
+  return ListeningAcceptor::LocalPort(impl_->acceptor);
 }
 
 void ClientTcpCommandServer::StartAccept() {
-  auto session = std::make_shared<ClientTcpCommandSession>(io_, queue_, limits_.idle);
-  acceptor_.async_accept(session->Socket(), [this, session](const boost::system::error_code& error) {
-    if (!acceptor_.is_open()) {
+  auto session = std::make_shared<ClientTcpCommandSession>(impl_->io, queue_, limits_.idle);
+  impl_->acceptor.async_accept(session->Socket(), [this, session](const boost::system::error_code& error) {
+    if (!impl_->acceptor.is_open()) {
       return;
     }
     if (error) {
@@ -80,9 +98,9 @@ void ClientTcpCommandServer::StartAccept() {
 }
 
 void ClientTcpCommandServer::AcceptAgainLater() {
-  backoff_.expires_after(kAcceptBackoff);
-  backoff_.async_wait([this](const boost::system::error_code& error) {
-    if (!error && acceptor_.is_open()) {
+  impl_->backoff.expires_after(kAcceptBackoff);
+  impl_->backoff.async_wait([this](const boost::system::error_code& error) {
+    if (!error && impl_->acceptor.is_open()) {
       StartAccept();
     }
   });

@@ -1,18 +1,21 @@
 #pragma once
 
-#include <boost/asio.hpp>
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <thread>
-#include <vector>
 
 #include "phone/server/ConnectionGate.h"
 #include "platform/log/LogRateLimit.h"
 
 class ReceivedPacketQueue;
+namespace boost {
+namespace asio {
+namespace ip {
+class address_v4;
+}  // namespace ip
+}  // namespace asio
+}  // namespace boost
 
 // What one sender may hold of the command server: connections from one address and in all, and
 // how long a connection may go without a complete frame before it is closed.
@@ -39,22 +42,22 @@ class ClientTcpCommandServer {
 
   // Starts the threads and listens on `address`:`port` (the product listens on any address, port
   // 7991). False, with the start error logged, when the port cannot be opened.
-  bool Init(ReceivedPacketQueue* queue, int threadCount,
-            const boost::asio::ip::address_v4& address = boost::asio::ip::address_v4::any(),
+  bool Init(ReceivedPacketQueue* queue, int threadCount, const boost::asio::ip::address_v4& address,
             uint16_t port = kPort);
+  // The same on any address.
+  bool Init(ReceivedPacketQueue* queue, int threadCount);
 
   // The port listened on (useful when Init was given port 0).
   uint16_t LocalPort() const;
 
  private:
+  // The I/O service, its threads, the acceptor and the back-off timer.
+  struct Impl;
+
   void StartAccept();
   void AcceptAgainLater();
 
-  boost::asio::io_context io_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
-  boost::asio::ip::tcp::acceptor acceptor_;
-  boost::asio::steady_timer backoff_;
-  std::vector<std::thread> threads_;
+  std::unique_ptr<Impl> impl_;
   ReceivedPacketQueue* queue_ = nullptr;
   const CommandConnectionLimits limits_;
   ConnectionGate gate_;

@@ -2,6 +2,10 @@
 
 #include <arpa/inet.h>
 
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/read.hpp>
+
 #include "phone/queue/ReceivedPacketQueue.h"
 #include "platform/log/Log.h"
 

@@ -2,41 +2,62 @@
 
 #include <arpa/inet.h>
 
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/udp.hpp>
+
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "phone/queue/ReceivedPacketQueue.h"
 #include "platform/log/Log.h"
 
-ClientUdpCommandServer::ClientUdpCommandServer() : work_(io_.get_executor()), socket_(io_) {}
+struct ClientUdpCommandServer::Impl {
+  Impl() : work(io.get_executor()), socket(io) {}
+
+  boost::asio::io_context io;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work;
+  boost::asio::ip::udp::socket socket;
+  std::vector<std::thread> threads;
+};
+
+ClientUdpCommandServer::ClientUdpCommandServer() : impl_(std::make_unique<Impl>()) {}
 
 ClientUdpCommandServer::~ClientUdpCommandServer() {
-  work_.reset();
-  io_.stop();
-  for (std::thread& thread : threads_) {
+  impl_->work.reset();
+  impl_->io.stop();
+  for (std::thread& thread : impl_->threads) {
     thread.join();
   }
   boost::system::error_code ignored;
-  socket_.close(ignored);
+  impl_->socket.close(ignored);
+}
+
+bool ClientUdpCommandServer::Init(ReceivedPacketQueue* queue, int threadCount) {
+  return Init(queue, threadCount, boost::asio::ip::address_v4::any());
 }
 
 bool ClientUdpCommandServer::Init(ReceivedPacketQueue* queue, int threadCount,
                                   const boost::asio::ip::address_v4& address, uint16_t port) {
   queue_ = queue;
   for (int i = 0; i < threadCount; ++i) {
-    threads_.emplace_back([this] { io_.run(); });
+    impl_->threads.emplace_back([this] { impl_->io.run(); });
   }
   CLOG(INFO) << "Udp Command Server Init: port is " << port;
   boost::system::error_code error;
   const char* step = "open";
-  socket_.open(boost::asio::ip::udp::v4(), error);
+  boost::asio::ip::udp::socket& socket = impl_->socket;
+  socket.open(boost::asio::ip::udp::v4(), error);
   if (!error) {
     step = "bind";
-    socket_.bind(boost::asio::ip::udp::endpoint(address, port), error);
+    socket.bind(boost::asio::ip::udp::endpoint(address, port), error);
   }
   if (error) {
     CLOG(ERROR) << "Udp Command Server Start Error : " << step << ": " << error.message();
     boost::system::error_code ignored;
-    socket_.close(ignored);
+    socket.close(ignored);
     return false;
   }
   for (int i = 0; i < threadCount; ++i) {
@@ -47,7 +68,7 @@ bool ClientUdpCommandServer::Init(ReceivedPacketQueue* queue, int threadCount,
 
 uint16_t ClientUdpCommandServer::LocalPort() const {
   boost::system::error_code error;
-  const auto endpoint = socket_.local_endpoint(error);
+  const auto endpoint = impl_->socket.local_endpoint(error);
   return error ? 0 : endpoint.port();
 }
 
@@ -55,10 +76,10 @@ void ClientUdpCommandServer::StartReceive() {
   // One byte more than a datagram may carry: a datagram that fills it was cut by the kernel.
   std::shared_ptr<uint8_t[]> buffer(new uint8_t[kMaxDatagram + 1]);
   auto sender = std::make_shared<boost::asio::ip::udp::endpoint>();
-  socket_.async_receive_from(
+  impl_->socket.async_receive_from(
       boost::asio::buffer(buffer.get(), kMaxDatagram + 1), *sender,
       [this, buffer, sender](const boost::system::error_code& error, std::size_t received) {
-        if (!socket_.is_open()) {
+        if (!impl_->socket.is_open()) {
           return;
         }
         if (error) {

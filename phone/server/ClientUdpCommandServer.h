@@ -1,14 +1,19 @@
 #pragma once
 
-#include <boost/asio.hpp>
-
+#include <cstddef>
 #include <cstdint>
-#include <thread>
-#include <vector>
+#include <memory>
 
 #include "platform/log/LogRateLimit.h"
 
 class ReceivedPacketQueue;
+namespace boost {
+namespace asio {
+namespace ip {
+class address_v4;
+}  // namespace ip
+}  // namespace asio
+}  // namespace boost
 
 // The phone's command server on UDP 7990: one command packet per datagram of at most 1500 bytes,
 // pushed into the received-packet queue. Handlers run on the server's own I/O threads; Init and
@@ -27,19 +32,20 @@ class ClientUdpCommandServer {
   // Starts the threads, binds `address`:`port` (the product binds 0.0.0.0:7990) and keeps one
   // receive per thread outstanding. False, with the start error logged, when the port cannot be
   // opened.
-  bool Init(ReceivedPacketQueue* queue, int threadCount,
-            const boost::asio::ip::address_v4& address = boost::asio::ip::address_v4::any(),
+  bool Init(ReceivedPacketQueue* queue, int threadCount, const boost::asio::ip::address_v4& address,
             uint16_t port = kPort);
+  // The same on any address.
+  bool Init(ReceivedPacketQueue* queue, int threadCount);
 
   uint16_t LocalPort() const;
 
  private:
+  // The I/O service, its threads and the socket.
+  struct Impl;
+
   void StartReceive();
 
-  boost::asio::io_context io_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
-  boost::asio::ip::udp::socket socket_;
-  std::vector<std::thread> threads_;
+  std::unique_ptr<Impl> impl_;
   ReceivedPacketQueue* queue_ = nullptr;
   platform::LogRateLimit dropLog_{5, std::chrono::seconds(1)};
 };

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include <boost/asio/ip/address_v4.hpp>
+
 #include "phone/packet/CommandPacket.h"
 #include "phone/queue/ReceivedPacketQueue.h"
 #include "phone/server/ClientTcpCommandServer.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <thread>
 
 #include "core/identity/MD5.h"
 #include "phone/filetransfer/FileServer.h"

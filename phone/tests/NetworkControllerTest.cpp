@@ -177,13 +177,12 @@ TEST_F(NetworkControllerTest, AsynchronousSendArrivesWithinTheSameSession) {
 
 TEST_F(NetworkControllerTest, AsynchronousSendOfAnEndedSessionIsThrownAway) {
   ClientController* client = Singleton<ClientController>::Instance();
-  const std::string oldSession = client->NewSessionId();
   client->NewSessionId();
-  boost::asio::io_context io;
-  auto socket = std::make_shared<boost::asio::ip::tcp::socket>(io);
-  socket->connect({boost::asio::ip::address_v4::loopback(), tcpPort_});
   LogCapture log;
-  controller_.HandleTcpConnect({}, socket, 0x01, R"({"password":"hunter2"})", oldSession);
+  // No send thread yet: the connect cannot complete before the session has changed.
+  ASSERT_TRUE(controller_.AsynSendTcpJsonCommand("127.0.0.1", tcpPort_, R"({"password":"hunter2"})", "127.0.0.1"));
+  client->NewSessionId();
+  controller_.StartSendService(1);
   EXPECT_TRUE(loopback::AcceptAndReadAll(listener_).empty());
   EXPECT_TRUE(log.Contains("Throw away expired tcp data"));
   EXPECT_FALSE(log.Contains("hunter2"));

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include <boost/asio/ip/tcp.hpp>
+
 #include "presenter/DeckforgeController.h"
 #include "tests/support/TestRoot.h"
 

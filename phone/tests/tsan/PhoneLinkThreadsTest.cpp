@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <boost/asio/ip/address_v4.hpp>
+
 #include "phone/dispatch/PhoneFeatureRegistry.h"
 #include "phone/dispatch/ZLProtocolHandler.h"
 #include "phone/packet/CommandPacket.h"
