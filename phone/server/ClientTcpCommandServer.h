@@ -9,13 +9,9 @@
 #include "platform/log/LogRateLimit.h"
 
 class ReceivedPacketQueue;
-namespace boost {
-namespace asio {
-namespace ip {
+namespace boost::asio::ip {
 class address_v4;
-}  // namespace ip
-}  // namespace asio
-}  // namespace boost
+}  // namespace boost::asio::ip
 
 // What one sender may hold of the command server: connections from one address and in all, and
 // how long a connection may go without a complete frame before it is closed.

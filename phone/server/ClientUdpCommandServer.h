@@ -7,13 +7,9 @@
 #include "platform/log/LogRateLimit.h"
 
 class ReceivedPacketQueue;
-namespace boost {
-namespace asio {
-namespace ip {
+namespace boost::asio::ip {
 class address_v4;
-}  // namespace ip
-}  // namespace asio
-}  // namespace boost
+}  // namespace boost::asio::ip
 
 // The phone's command server on UDP 7990: one command packet per datagram of at most 1500 bytes,
 // pushed into the received-packet queue. Handlers run on the server's own I/O threads; Init and
