@@ -3,6 +3,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <new>
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr long kConnectWaitMs = 10000;
-constexpr std::chrono::milliseconds kWriteTimeout(10000);
+std::atomic<std::chrono::milliseconds::rep> g_writeTimeoutMs{SimpleService::kWriteTimeout.count()};
 // A peer that accepts and drops at once must not make the client spin.
 constexpr auto kReconnectDelay = std::chrono::milliseconds(200);
 
@@ -331,7 +332,12 @@ void SimpleService::WriteQueued(const std::vector<char>& frame) {
 }
 
 bool SimpleService::WriteFrame(const std::vector<char>& frame) {
-  return WriteAllWithin(socket_.native_handle(), frame.data(), frame.size(), kWriteTimeout);
+  return WriteAllWithin(socket_.native_handle(), frame.data(), frame.size(),
+                        std::chrono::milliseconds(g_writeTimeoutMs.load()));
+}
+
+void SimpleService::SetWriteTimeoutForTesting(std::chrono::milliseconds timeout) {
+  g_writeTimeoutMs.store(timeout.count());
 }
 
 void SimpleService::AddReplyWaiter(int id, std::shared_ptr<NotifyEvent> waiter) {
