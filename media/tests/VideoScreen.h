@@ -58,6 +58,11 @@ class VideoScreen {
   bool WaitUntilSeen(const std::function<bool()>& seen, std::chrono::milliseconds limit = std::chrono::seconds(15)) {
     Display* live = XOpenDisplay(nullptr);
     if (live == nullptr) return false;
+    // A pixel off the screen would be an X error, which ends the process.
+    if (DisplayWidth(live, DefaultScreen(live)) < kWidth || DisplayHeight(live, DefaultScreen(live)) < kHeight) {
+      XCloseDisplay(live);
+      return false;
+    }
     const bool shown = WaitFor(
         [&] {
           live_ = live;
