@@ -21,14 +21,23 @@ std::uint64_t SlideLibraryWorker::NowMs() {
   return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-WorkerPoolTask SlideLibraryWorker::MakeTask(Call call, bool expires) {
+void SlideLibraryWorker::SetTimingForTesting(Timing timing) {
+  std::lock_guard<std::mutex> lock(timingMutex_);
+  timing_ = timing;
+}
+
+SlideLibraryWorker::Timing SlideLibraryWorker::CurrentTiming() {
+  std::lock_guard<std::mutex> lock(timingMutex_);
+  return timing_;
+}
+
+WorkerPoolTask SlideLibraryWorker::MakeTask(Call call, bool expires, Timing timing) {
   WorkerPoolTask task;
   task.done = std::make_shared<NotifyEvent>();
-  task.deadline = expires ? NowMs() + static_cast<std::uint64_t>(timing_.waitMs) : WorkerPoolTask::kNoDeadline;
+  task.deadline = expires ? NowMs() + static_cast<std::uint64_t>(timing.waitMs) : WorkerPoolTask::kNoDeadline;
   // The call keeps only a weak hold on the event, so the event's use count tells the worker
   // whether a waiter still wants the result.
   std::weak_ptr<NotifyEvent> result = task.done;
-  Timing timing = timing_;
   task.work = [call = std::move(call), result, timing] {
     int code = call();
     for (int retry = 0; code == kFailed && retry < timing.retries; ++retry) {
@@ -41,10 +50,11 @@ WorkerPoolTask SlideLibraryWorker::MakeTask(Call call, bool expires) {
 }
 
 int SlideLibraryWorker::WaitExecute(Call call, bool expires) {
-  WorkerPoolTask task = MakeTask(std::move(call), expires);
+  const Timing timing = CurrentTiming();
+  WorkerPoolTask task = MakeTask(std::move(call), expires, timing);
   std::shared_ptr<NotifyEvent> done = task.done;
   if (!queue_.Push(std::move(task))) return kFailed;
-  if (!done->Wait(timing_.waitMs)) {
+  if (!done->Wait(timing.waitMs)) {
     CLOG(WARNING) << " >> Timeout";
     return kFailed;
   }
@@ -54,7 +64,9 @@ int SlideLibraryWorker::WaitExecute(Call call, bool expires) {
   return kFailed;
 }
 
-void SlideLibraryWorker::PostExecute(Call call, bool expires) { queue_.Push(MakeTask(std::move(call), expires)); }
+void SlideLibraryWorker::PostExecute(Call call, bool expires) {
+  queue_.Push(MakeTask(std::move(call), expires, CurrentTiming()));
+}
 
 void SlideLibraryWorker::Run(WorkerPoolTask& task) {
   if (task.deadline != WorkerPoolTask::kNoDeadline && NowMs() > task.deadline) {

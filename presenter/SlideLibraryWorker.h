@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "core/thread/BlockingQueue.h"
 #include "core/thread/QueueWorkers.h"
@@ -41,12 +42,16 @@ class SlideLibraryWorker {
 
   // Milliseconds on the steady clock, the time base of deadlines.
   static std::uint64_t NowMs();
+  // Tests shorten the waits and pauses of the calls queued from then on.
+  void SetTimingForTesting(Timing timing);
 
  private:
-  WorkerPoolTask MakeTask(Call call, bool expires);
+  Timing CurrentTiming();
+  WorkerPoolTask MakeTask(Call call, bool expires, Timing timing);
   void Run(WorkerPoolTask& task);
 
-  const Timing timing_;
+  std::mutex timingMutex_;
+  Timing timing_;
   BlockingQueue<WorkerPoolTask> queue_;
   QueueWorkers<WorkerPoolTask> thread_;
 };

@@ -39,6 +39,8 @@ class ZLPresenterActionProcessor : public PhoneFeature {
   void OnByteCommand(const CommandPacket& packet) override;
 
   static ZLPresenterActionProcessor* Instance();
+  // Tests shorten the library calls' waits and the pauses before a call is tried again.
+  void SetLibraryTimingForTesting(SlideLibraryWorker::Timing timing) { worker_.SetTimingForTesting(timing); }
 
   int ProcessJsonPacket(const ZLJsonPacket& packet);
   // The pointer bytes 192 to 207: the laser pointer and the spotlight. 0.

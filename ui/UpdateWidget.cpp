@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariant>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr int kPolls = 10;
-constexpr std::chrono::milliseconds kPollInterval{500};
+std::atomic<std::chrono::milliseconds::rep> g_pollIntervalMs{UpdateWidget::kPollInterval.count()};
 // The byte command that makes the elevated service install the prepared update.
 const std::vector<uint8_t> kInstallUpdateCommand = {0x00, 0x80};
 
@@ -34,6 +35,10 @@ UpdateWidget::UpdateWidget(QWidget* parent) : QWidget(parent) {
 }
 
 void UpdateWidget::SetServiceSender(ServiceSender sender) { Sender() = std::move(sender); }
+
+void UpdateWidget::SetPollIntervalForTesting(std::chrono::milliseconds interval) {
+  g_pollIntervalMs.store(interval.count());
+}
 
 void UpdateWidget::BuildForm() {
   setObjectName("UpdateWidget");
@@ -84,7 +89,7 @@ void UpdateWidget::CheckUpdate() {
   checker->StartCheck();
   int result = 0;
   for (int poll = 0; poll < kPolls && result == 0; ++poll) {
-    std::this_thread::sleep_for(kPollInterval);
+    std::this_thread::sleep_for(std::chrono::milliseconds(g_pollIntervalMs.load()));
     result = checker->GetResult();
     if (result == 0) {
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -22,6 +23,9 @@ class UpdateWidget : public QWidget {
   explicit UpdateWidget(QWidget* parent);
 
   static void SetServiceSender(ServiceSender sender);
+  // The check is looked at ten times, this far apart; tests shorten the pause.
+  static constexpr std::chrono::milliseconds kPollInterval{500};
+  static void SetPollIntervalForTesting(std::chrono::milliseconds interval);
   void RequestServiceUpdate();
 
  signals:

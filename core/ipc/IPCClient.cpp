@@ -1,6 +1,7 @@
 #include "core/ipc/IPCClient.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 
@@ -18,6 +19,8 @@ using platform::NamedPipe;
 constexpr std::size_t kMaxLogTypeLength = 260;
 // The smallest chunk that holds any header and an integer message.
 constexpr std::uint32_t kMinChunkSize = 16;
+
+std::atomic<int> g_messageTimeoutMs{IPCClient::kMessageTimeoutMs};
 
 // The per-user configuration folder: APPDATA, "Tavix", the executable's stem.
 std::string ConfigurationFolder() {
@@ -65,6 +68,8 @@ void StoreUint32(std::uint32_t value, char* bytes) {
 }
 
 }  // namespace
+
+void IPCClient::SetMessageTimeoutForTesting(int ms) { g_messageTimeoutMs.store(ms); }
 
 IPCClient::IPCClient(std::uint32_t chunkSize) : chunkSize_(std::max(chunkSize, kMinChunkSize)) {
   message_.buffer.assign(chunkSize_, '\0');
@@ -145,7 +150,7 @@ int IPCClient::Write(std::uint32_t type, const void* content, std::size_t length
   StoreUint32(total, frame.data());
   StoreUint32(type, frame.data() + 4);
   std::copy_n(message_.buffer.data(), length, frame.data() + IPCMessage::kHeaderLength);
-  const NamedPipe::IoResult result = NamedPipe::WriteAll(pipe, frame.data(), total, kMessageTimeoutMs);
+  const NamedPipe::IoResult result = NamedPipe::WriteAll(pipe, frame.data(), total, g_messageTimeoutMs.load());
   if (result != NamedPipe::IoResult::kDone) {
     CLOG(WARNING) << "write of " << total << " bytes: " << Describe(result);
     return kWriteFailed;
@@ -159,7 +164,7 @@ int IPCClient::ReadMessage() {
   if (pipe < 0) {
     return kReadFailed;
   }
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kMessageTimeoutMs);
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(g_messageTimeoutMs.load());
   char header[IPCMessage::kHeaderLength];
   NamedPipe::IoResult result = NamedPipe::ReadExact(pipe, header, sizeof(header), RemainingMs(deadline));
   if (result != NamedPipe::IoResult::kDone) {

@@ -30,6 +30,8 @@ class IPCClient {
   // How long a busy pipe is waited for, and how long one message may take to read or write.
   static constexpr int kBusyWaitMs = 10000;
   static constexpr int kMessageTimeoutMs = 20000;
+  // Tests shorten the message time-out of every client; the program keeps kMessageTimeoutMs.
+  static void SetMessageTimeoutForTesting(int ms);
 
   // `chunkSize` is the most bytes one read asks for.
   explicit IPCClient(std::uint32_t chunkSize);

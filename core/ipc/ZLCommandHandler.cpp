@@ -23,7 +23,7 @@ ZLCommandHandler::~ZLCommandHandler() = default;
 bool ZLCommandHandler::InitConnection() {
   const std::string name = CommonUtils::WideToUtf8(pipeName_);
   for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kConnectPauseMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(connectPauseMs_));
     if (Connect(pipeName_) == kSuccess) {
       CLOG(INFO) << "Access pipe successfully, name is " << name;
       return true;

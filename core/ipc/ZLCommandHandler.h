@@ -20,6 +20,8 @@ class ZLCommandHandler : public IPCClient {
 
   // Tries to open the pipe, kConnectAttempts times after a pause of kConnectPauseMs each.
   bool InitConnection();
+  // Tests shorten the pause; the program keeps kConnectPauseMs.
+  void SetConnectPauseForTesting(int ms) { connectPauseMs_ = ms; }
   bool IsValid() const;
   // Writes the value's styled JSON text as a byte message.
   int SendCommand(const Json::Value& value);
@@ -31,4 +33,5 @@ class ZLCommandHandler : public IPCClient {
 
  private:
   std::wstring pipeName_;
+  int connectPauseMs_ = kConnectPauseMs;
 };

@@ -8,6 +8,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <new>
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr long kConnectWaitMs = 10000;
-constexpr std::chrono::milliseconds kWriteTimeout(10000);
+std::atomic<std::chrono::milliseconds::rep> g_writeTimeoutMs{SimpleService::kWriteTimeout.count()};
 // A peer that accepts and drops at once must not make the client spin.
 constexpr auto kReconnectDelay = std::chrono::milliseconds(200);
 
@@ -348,7 +349,12 @@ void SimpleService::WriteQueued(const std::vector<char>& frame) {
 }
 
 bool SimpleService::WriteFrame(const std::vector<char>& frame) {
-  return WriteAllWithin(impl_->socket.native_handle(), frame.data(), frame.size(), kWriteTimeout);
+  return WriteAllWithin(impl_->socket.native_handle(), frame.data(), frame.size(),
+                        std::chrono::milliseconds(g_writeTimeoutMs.load()));
+}
+
+void SimpleService::SetWriteTimeoutForTesting(std::chrono::milliseconds timeout) {
+  g_writeTimeoutMs.store(timeout.count());
 }
 
 void SimpleService::AddReplyWaiter(int id, std::shared_ptr<NotifyEvent> waiter) {

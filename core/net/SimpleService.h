@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -54,6 +55,9 @@ class SimpleService {
   // frame was written; the connect and the write are bounded by 10 s each.
   bool SendData(int id, const char* payload, std::size_t payloadSize);
   bool SendData(int id, const std::string& payload);
+  // Tests shorten the write's bound for every client; the program keeps kWriteTimeout.
+  static constexpr std::chrono::milliseconds kWriteTimeout{10000};
+  static void SetWriteTimeoutForTesting(std::chrono::milliseconds timeout);
   // Queues the frame for the I/O threads; a write that fails resets the connection.
   void AsynSendData(int id, const std::string& payload);
   void AsynSendData(int id);

@@ -63,7 +63,7 @@ bool ServiceWatchdog::Running() {
 
 bool ServiceWatchdog::Pause() {
   std::unique_lock<std::mutex> lock(mutex_);
-  return !stopRequested_.wait_for(lock, kPollInterval, [this] { return stopping_; });
+  return !stopRequested_.wait_for(lock, pollInterval_, [this] { return stopping_; });
 }
 
 void ServiceWatchdog::ServiceWatchdogThread() {

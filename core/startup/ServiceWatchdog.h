@@ -17,7 +17,8 @@ class ServiceWatchdog {
   static constexpr std::chrono::milliseconds kPollInterval{1000};
   static constexpr std::chrono::milliseconds kRestartWindow{300000};
 
-  ServiceWatchdog() = default;
+  // `pollInterval`: how long the watch waits between two looks; tests shorten it.
+  explicit ServiceWatchdog(std::chrono::milliseconds pollInterval = kPollInterval) : pollInterval_(pollInterval) {}
   ~ServiceWatchdog();
   ServiceWatchdog(const ServiceWatchdog&) = delete;
   ServiceWatchdog& operator=(const ServiceWatchdog&) = delete;
@@ -32,6 +33,7 @@ class ServiceWatchdog {
   // Waits one poll interval; false when asked to stop.
   bool Pause();
 
+  const std::chrono::milliseconds pollInterval_;
   std::mutex mutex_;
   std::condition_variable stopRequested_;
   bool stopping_ = false;

@@ -1,5 +1,6 @@
 #include "core/startup/SingleInstance.h"
 
+#include <atomic>
 #include <thread>
 
 #include "core/lang/ResourceBundle.h"
@@ -9,6 +10,8 @@
 #include "platform/process/Process.h"
 
 namespace {
+
+std::atomic<std::chrono::milliseconds::rep> g_attemptPauseMs{SingleInstance::kAttemptPause.count()};
 
 bool TellsOfAnotherInstance(int status) {
   return status == InstanceMutexes::kErrorAlreadyExists || status == InstanceMutexes::kErrorAccessDenied;
@@ -34,11 +37,13 @@ bool SingleInstance::CheckSingleInstance() {
       return true;
     }
     // This process is one of the two: the other may be a copy that is still ending.
-    std::this_thread::sleep_for(kAttemptPause);
+    std::this_thread::sleep_for(std::chrono::milliseconds(g_attemptPauseMs.load()));
   }
   ShowMultiUserMessage();
   return false;
 }
+
+void SingleInstance::SetAttemptPauseForTesting(std::chrono::milliseconds pause) { g_attemptPauseMs.store(pause.count()); }
 
 void SingleInstance::ShowMultiUserMessage() {
   ResourceBundle* texts = ResourceBundle::Instance();

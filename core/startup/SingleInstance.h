@@ -12,6 +12,8 @@ class SingleInstance {
 
   // Shows the multi-user message box where the copy must not run for another session's sake.
   static bool CheckSingleInstance();
+  // Tests shorten the pause; the program keeps kAttemptPause.
+  static void SetAttemptPauseForTesting(std::chrono::milliseconds pause);
 
  private:
   static void ShowMultiUserMessage();

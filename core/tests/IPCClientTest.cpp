@@ -107,13 +107,17 @@ TEST(IPCClientTest, BadFramesAreReadErrors) {
 TEST(IPCClientTest, SilentPeerEndsTheReadAtTheTimeOut) {
   PipePeer peer("silent", {"accept", "send=20000000000000806162", "sleep=60"});
   ASSERT_TRUE(peer.WaitUntilServed());
+  // The time-out's end is under test, not its length.
+  constexpr int kTimeoutMs = 2000;
+  IPCClient::SetMessageTimeoutForTesting(kTimeoutMs);
   IPCClient client(1024);
   ASSERT_EQ(client.Connect(L"silent"), IPCClient::kSuccess);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(client.ReadMessage(), IPCClient::kReadFailed);
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(took, std::chrono::milliseconds(IPCClient::kMessageTimeoutMs - 500));
-  EXPECT_LT(took, std::chrono::milliseconds(IPCClient::kMessageTimeoutMs + 15000));
+  IPCClient::SetMessageTimeoutForTesting(IPCClient::kMessageTimeoutMs);
+  EXPECT_GE(took, std::chrono::milliseconds(kTimeoutMs - 500));
+  EXPECT_LT(took, std::chrono::milliseconds(kTimeoutMs + 15000));
 }
 
 TEST(IPCClientTest, ClosingForgetsThePipe) {

@@ -294,9 +294,12 @@ TEST_F(SimpleServiceTest, AsynConnectReportsAnExistingConnection) {
 
 TEST_F(SimpleServiceTest, SendDataToPeerThatNeverReadsFailsWithinItsBound) {
   ASSERT_TRUE(peer_.Command("read off"));
+  // The bound's end is under test, not its length.
+  SimpleService::SetWriteTimeoutForTesting(1500ms);
   const auto begin = std::chrono::steady_clock::now();
   EXPECT_FALSE(client_->SendData(4, std::string(32u * 1024 * 1024, '{')));
   EXPECT_LT(std::chrono::steady_clock::now() - begin, 30s);
+  SimpleService::SetWriteTimeoutForTesting(SimpleService::kWriteTimeout);
   EXPECT_GE(client_->Snapshot().errors, 1);
 }
 

@@ -77,10 +77,13 @@ TEST(ZLCommandHandlerTest, LateServerIsFoundWithinTheConnectWindow) {
 TEST(ZLCommandHandlerTest, NoServerGivesUpAfterNineteenAttempts) {
   LogCapture log;
   ZLCommandHandler handler(L"NoHotspotProgram");
+  // Every attempt follows a pause: the time taken counts the attempts.
+  constexpr int kPauseMs = 50;
+  handler.SetConnectPauseForTesting(kPauseMs);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(handler.InitConnection());
   EXPECT_GE(std::chrono::steady_clock::now() - start,
-            std::chrono::milliseconds(ZLCommandHandler::kConnectAttempts * ZLCommandHandler::kConnectPauseMs));
+            std::chrono::milliseconds(ZLCommandHandler::kConnectAttempts * kPauseMs));
   EXPECT_TRUE(log.Contains("Access pipe failed, name is NoHotspotProgram"));
 }
 

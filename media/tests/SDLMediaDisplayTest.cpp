@@ -28,7 +28,7 @@ class SDLMediaDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!corvane::test::XvfbDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
-    if (!VideoScreen::Installed()) GTEST_SKIP() << "ffmpeg or xdotool is not installed";
+    if (!VideoScreen::Installed()) GTEST_SKIP() << "xdotool is not installed";
     ASSERT_TRUE(xvfb_.Start("1920x1200"));
   }
 

@@ -1,21 +1,23 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/net/CommandOutput.h"
+#include "tests/support/ScreenShot.h"
 
 namespace corvane::test {
 
-// The private X screen as a person sees it: screenshots without the pointer, windows by name,
-// clicks; every wait bounded.
+// The private X screen as a person sees it: screenshots without the pointer (XGetImage of the root
+// never holds it), windows by name, clicks; every wait bounded. Include after gtest: Xlib's macros
+// (None, Bool) clash with its names.
 class VideoScreen {
  public:
-  static constexpr char kFfmpeg[] = "/usr/bin/ffmpeg";
   static constexpr char kXdotool[] = "/usr/bin/xdotool";
   static constexpr int kWidth = 1920;
   static constexpr int kHeight = 1200;
@@ -28,61 +30,62 @@ class VideoScreen {
     bool ButtonGrey() const { return r > 30 && r < 70 && g > 30 && g < 70 && b > 30 && b < 70; }
   };
 
-  static bool Installed() { return ::access(kFfmpeg, X_OK) == 0 && ::access(kXdotool, X_OK) == 0; }
+  static bool Installed() { return ::access(kXdotool, X_OK) == 0; }
 
-  // Takes a screenshot; false when ffmpeg failed. `savePng`, when set, keeps it for a person to see.
+  // Takes a screenshot in this process; false when the screen cannot be read or is smaller than
+  // kWidth x kHeight. `savePng`, when set, keeps it for a person to see.
   bool Grab(const std::string& savePng = "") {
-    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    std::string output;
-    const int code = platform::CommandOutput::Run(
-        kFfmpeg,
-        {"-loglevel", "error", "-f", "x11grab", "-draw_mouse", "0", "-video_size",
-         std::to_string(kWidth) + "x" + std::to_string(kHeight), "-i", display, "-frames:v", "1", "-f", "rawvideo",
-         "-pix_fmt", "rgb24", "-"},
-        static_cast<size_t>(kWidth) * kHeight * 3, 30000, output);
-    if (code != 0 || output.size() != static_cast<size_t>(kWidth) * kHeight * 3) {
+    ScreenShot shot;
+    if (!shot.Ok() || shot.Width() < kWidth || shot.Height() < kHeight) {
       return false;
     }
-    pixels_.assign(output.begin(), output.end());
+    shot_ = std::move(shot);
     if (!savePng.empty()) {
-      std::string ignored;
-      platform::CommandOutput::Run(kFfmpeg,
-                                   {"-loglevel", "error", "-y", "-f", "x11grab", "-draw_mouse", "0", "-video_size",
-                                    std::to_string(kWidth) + "x" + std::to_string(kHeight), "-i", display,
-                                    "-frames:v", "1", savePng},
-                                   0, 30000, ignored);
+      shot_.SavePng(savePng);
     }
     return true;
   }
 
+  // The pixel of the last screenshot; while WaitUntilSeen polls, the pixel on the screen now.
   Pixel At(int x, int y) const {
-    const size_t at = (static_cast<size_t>(y) * kWidth + x) * 3;
-    if (at + 2 >= pixels_.size()) return {};
-    return {pixels_[at], pixels_[at + 1], pixels_[at + 2]};
+    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return {};
+    const Rgb colour = live_ != nullptr ? ScreenShot(live_, x, y, 1, 1).Pixel(x, y) : shot_.Pixel(x, y);
+    return {colour.r, colour.g, colour.b};
   }
 
-  // Grabs until the screen shows what `seen` looks for; its last answer.
+  // Polls until the screen shows what `seen` looks for; its last answer. A poll reads only the
+  // pixels `seen` asks for; once they show it, a screenshot is taken and `seen` must hold there too.
   bool WaitUntilSeen(const std::function<bool()>& seen, std::chrono::milliseconds limit = std::chrono::seconds(15)) {
-    return WaitFor([&] { return Grab() && seen(); }, limit);
+    Display* live = XOpenDisplay(nullptr);
+    if (live == nullptr) return false;
+    // A pixel off the screen would be an X error, which ends the process.
+    if (DisplayWidth(live, DefaultScreen(live)) < kWidth || DisplayHeight(live, DefaultScreen(live)) < kHeight) {
+      XCloseDisplay(live);
+      return false;
+    }
+    const bool shown = WaitFor(
+        [&] {
+          live_ = live;
+          const bool polled = seen();
+          live_ = nullptr;
+          return polled && Grab() && seen();
+        },
+        limit);
+    XCloseDisplay(live);
+    return shown;
   }
 
-  // Windows whose name matches; only mapped ones when `visibleOnly`.
+  // The ids of the windows (at any depth) named `name` (_NET_WM_NAME, else WM_NAME), as xdotool
+  // writes them; only viewable ones when `visibleOnly`. The server is grabbed for the walk, so no
+  // window vanishes halfway.
   static std::vector<std::string> Windows(const std::string& name, bool visibleOnly = false) {
-    std::vector<std::string> arguments{"search"};
-    if (visibleOnly) arguments.push_back("--onlyvisible");
-    arguments.push_back("--name");
-    arguments.push_back("^" + name + "$");
-    std::string output;
-    platform::CommandOutput::Run(kXdotool, arguments, 4096, 10000, output);
     std::vector<std::string> ids;
-    size_t start = 0;
-    while (start < output.size()) {
-      const size_t end = output.find('\n', start);
-      const std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
-      if (!line.empty()) ids.push_back(line);
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return ids;
+    XGrabServer(display);
+    Collect(display, DefaultRootWindow(display), name, visibleOnly, ids);
+    XUngrabServer(display);
+    XCloseDisplay(display);
     return ids;
   }
 
@@ -106,7 +109,49 @@ class VideoScreen {
   }
 
  private:
-  std::vector<uint8_t> pixels_;
+  static void Collect(Display* display, Window parent, const std::string& name, bool visibleOnly,
+                      std::vector<std::string>& ids) {
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) return;
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes attributes{};
+      if (NameOf(display, children[i]) == name &&
+          (!visibleOnly ||
+           (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable))) {
+        ids.push_back(std::to_string(children[i]));
+      }
+      Collect(display, children[i], name, visibleOnly, ids);
+    }
+    if (children != nullptr) XFree(children);
+  }
+
+  static std::string NameOf(Display* display, Window window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &items, &after,
+                           &data) == Success &&
+        data != nullptr && format == 8) {
+      name.assign(reinterpret_cast<const char*>(data), items);
+    }
+    if (data != nullptr) XFree(data);
+    char* plain = nullptr;
+    if (name.empty() && XFetchName(display, window, &plain) != 0 && plain != nullptr) {
+      name = plain;
+      XFree(plain);
+    }
+    return name;
+  }
+
+  ScreenShot shot_;
+  Display* live_ = nullptr;  // set while WaitUntilSeen polls
 };
 
 }  // namespace corvane::test

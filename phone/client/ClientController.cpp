@@ -17,7 +17,18 @@
 #include "phone/server/ClientUdpCommandServer.h"
 #include "platform/log/Log.h"
 
-ClientController::ClientController() : ClientController(Timing{}) {}
+namespace {
+
+ClientController::Timing& ProgramTiming() {
+  static ClientController::Timing timing;
+  return timing;
+}
+
+}  // namespace
+
+ClientController::ClientController() : ClientController(ProgramTiming()) {}
+
+void ClientController::SetProgramTimingForTesting(Timing timing) { ProgramTiming() = timing; }
 
 ClientController::ClientController(Timing timing) : ClientController(timing, *PhoneFeatureRegistry::Instance()) {}
 

@@ -28,7 +28,9 @@ class ClientController {
     uint64_t extendedBeatTimeoutMs = 86400000;
   };
 
+  // With the program's timing: the defaults, unless a test host changed them before.
   ClientController();
+  static void SetProgramTimingForTesting(Timing timing);
   // `features` hears of logins and stops the phone's modules; by default the program's registry.
   explicit ClientController(Timing timing);
   ClientController(Timing timing, PhoneFeatureRegistry& features);

@@ -47,6 +47,8 @@ class HotspotController : public QObject {
   // The default gateway of the adapter that maps the panel board's network.
   static constexpr const char* kMappingGateway = "192.168.53.1";
   static constexpr int kPipeReplyTimeoutMs = 20000;
+  // Tests shorten the wait for Wavemast's reply; the program keeps kPipeReplyTimeoutMs.
+  static void SetPipeReplyTimeoutForTesting(int ms);
 
   HotspotController();
   ~HotspotController() override;

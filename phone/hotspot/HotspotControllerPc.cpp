@@ -1,5 +1,6 @@
 // The hotspot controller's work on its worker thread: the PC's own hotspot through Wavemast or the
 // elevated service, and the enabling of the panel's network devices.
+#include <atomic>
 #include <set>
 #include <thread>
 
@@ -24,6 +25,8 @@ constexpr int kStopHotspotAct = -4;
 constexpr int kEnableDevicesAct = -6;
 constexpr char kWavemastName[] = "Wavemast";
 
+std::atomic<int> g_pipeReplyTimeoutMs{HotspotController::kPipeReplyTimeoutMs};
+
 // The reply's "code", or false when it has none that is an integer.
 bool ReplyCode(const Json::Value& reply, int& code) {
   if (!reply.isObject() || !reply["code"].isInt()) {
@@ -40,6 +43,8 @@ void SendStartTimeoutEvents() {
 }
 
 }  // namespace
+
+void HotspotController::SetPipeReplyTimeoutForTesting(int ms) { g_pipeReplyTimeoutMs.store(ms); }
 
 void HotspotController::OpenHotspotExcute(bool notify) {
   CLOG(INFO) << "Open Hotspot in PC";
@@ -179,7 +184,7 @@ bool HotspotController::OpenWin10Hotspot(const Json::Value& request, Json::Value
     client->GetResponse(*answer);
     latch->CountDown();
   }).detach();
-  if (!latch->Wait(kPipeReplyTimeoutMs)) {
+  if (!latch->Wait(g_pipeReplyTimeoutMs.load())) {
     CLOG(WARNING) << "Get win 10 hotspot response timeout";
     KillWavemast();
     return false;

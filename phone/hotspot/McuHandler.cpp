@@ -78,7 +78,7 @@ void McuHandler::RequestIp() {
 
 void McuHandler::OpenHotspot() { SwitchHotspot(1, kOpenTimeoutSeconds); }
 
-void McuHandler::CloseHotspot() { SwitchHotspot(0, kCloseTimeoutSeconds); }
+void McuHandler::CloseHotspot() { SwitchHotspot(0, closeTimeoutSeconds_.load()); }
 
 void McuHandler::SwitchHotspot(uint8_t on, int timeoutSeconds) {
   const uint64_t timerId =

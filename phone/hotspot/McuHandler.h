@@ -33,6 +33,8 @@ class McuHandler : public QObject {
   void RequestIp();
   void OpenHotspot();
   void CloseHotspot();
+  // Tests shorten the close's time-out; the program keeps kCloseTimeoutSeconds.
+  void SetCloseTimeoutForTesting(int seconds) { closeTimeoutSeconds_ = seconds; }
 
  signals:
   void fTypeNotify(bool isFType);
@@ -55,5 +57,6 @@ class McuHandler : public QObject {
   std::mutex startMutex_;
   int startCount_ = 0;
   std::atomic<uint64_t> controlTimerId_{0};
+  std::atomic<int> closeTimeoutSeconds_{kCloseTimeoutSeconds};
   std::unique_ptr<Mcu> mcu_;
 };

@@ -105,7 +105,7 @@ int InputProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet) {
     case 2:
     case 6: {
       Json::Value reply;
-      SendServiceJsonCommand(value, reply, servicePort_, kServiceReplyTimeout);
+      SendServiceJsonCommand(value, reply, servicePort_, ServiceReplyTimeout());
       break;
     }
     case 3:

@@ -64,6 +64,8 @@ class ZLNetworkManager {
   // saved in time, the remux failed (the raw stream then stays under its own name) or the move
   // failed.
   bool StopRecordingReceiver(const std::string& finalName);
+  // Tests shorten the stop's wait; the program keeps kRecordingSaveWaitMs.
+  void SetRecordingSaveWaitForTesting(int ms) { recordingSaveWaitMs_ = ms; }
   // `callback` hears of every finished save of the current recording, on the receiving thread:
   // the file it was kept in (UTF-8 path), empty when nothing was kept.
   void SetRecordingSavedCallback(std::function<void(const std::string& recording)> callback);
@@ -132,6 +134,7 @@ class ZLNetworkManager {
   bool recordingOk_ = false;
   std::filesystem::path currentRecordingPath_;
   std::function<void(const std::string&)> recordingSavedCallback_;
+  std::atomic<int> recordingSaveWaitMs_{kRecordingSaveWaitMs};
 
   std::atomic<uint16_t> veskNotePort_{kVeskNotePort};
 };

@@ -290,7 +290,7 @@ bool ZLNetworkManager::StopRecordingReceiver(const std::string& finalName) {
     // The listener closes only after the wait: a phone that has sent its recording and closed
     // may still sit in the accept queue, and closing first would lose the recording.
     std::unique_lock<std::mutex> lock(recordingMutex_);
-    const bool saved = recordingSavedChanged_.wait_for(lock, std::chrono::milliseconds(kRecordingSaveWaitMs),
+    const bool saved = recordingSavedChanged_.wait_for(lock, std::chrono::milliseconds(recordingSaveWaitMs_.load()),
                                                        [this] { return recordingSaved_; });
     recordingListener_.Stop();
     if (!platform::SafePath::IsPlainName(finalName)) {

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -24,6 +25,8 @@ namespace {
 
 constexpr uint8_t kByteCommandKind = 0x00;
 constexpr uint8_t kJsonCommandKind = 0x01;
+
+std::atomic<std::chrono::milliseconds::rep> g_replyTimeoutMs{kServiceReplyTimeout.count()};
 
 class Socket {
  public:
@@ -126,8 +129,12 @@ bool SendByteCommandToService(const uint8_t* bytes, std::size_t count, uint16_t 
 }
 
 bool SendServiceJsonCommand(Json::Value request, Json::Value& reply) {
-  return SendServiceJsonCommand(std::move(request), reply, kServiceCommandPort, kServiceReplyTimeout);
+  return SendServiceJsonCommand(std::move(request), reply, kServiceCommandPort, ServiceReplyTimeout());
 }
+
+std::chrono::milliseconds ServiceReplyTimeout() { return std::chrono::milliseconds(g_replyTimeoutMs.load()); }
+
+void SetServiceReplyTimeoutForTesting(std::chrono::milliseconds wait) { g_replyTimeoutMs.store(wait.count()); }
 
 bool SendServiceJsonCommand(Json::Value request, Json::Value& reply, uint16_t servicePort,
                             std::chrono::milliseconds wait) {

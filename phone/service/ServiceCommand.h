@@ -29,5 +29,8 @@ bool SendByteCommandToService(const uint8_t* bytes, std::size_t count, uint16_t 
 // the answer, and parses the answer into `reply`; only an answer from the service's port counts. False when no answer came within the wait, or
 // the answer could not be read; the reply is then left as it was. Blocks the caller for the wait.
 bool SendServiceJsonCommand(Json::Value request, Json::Value& reply);
+// The wait of the call above: kServiceReplyTimeout, unless a test shortened it.
+std::chrono::milliseconds ServiceReplyTimeout();
+void SetServiceReplyTimeoutForTesting(std::chrono::milliseconds wait);
 bool SendServiceJsonCommand(Json::Value request, Json::Value& reply, uint16_t servicePort,
                             std::chrono::milliseconds wait);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -20,6 +21,7 @@
 #include "phone/hotspot/HotspotController.h"
 #include "phone/network/LocalCommandPort.h"
 #include "phone/network/NetworkController.h"
+#include "phone/service/ServiceCommand.h"
 #include "phone/tests/HotspotTestSupport.h"
 #include "platform/net/Wireless.h"
 #include "tests/support/FakeSysfs.h"
@@ -92,6 +94,7 @@ class ServicePathTest : public ::testing::Test {
     Singleton<NetworkController>::Instance()->AttachLocalCommandPort(&localPort_);
   }
   void TearDown() override {
+    SetServiceReplyTimeoutForTesting(kServiceReplyTimeout);
     Singleton<NetworkController>::Instance()->AttachLocalCommandPort(nullptr);
     platform::Wireless::SetProviderForTesting(nullptr);
     GlobalConfig::SetPathForTesting("");
@@ -223,10 +226,15 @@ TEST_F(ServicePathTest, TheServicesStopNoticeClosesOnce) {
 TEST_F(ServicePathTest, AServiceThatNeverAnswersFailsTheStartAfterItsWait) {
   FakeService service({"--silent"});
   ASSERT_TRUE(service.Ready());
+  // The wait's end is under test, not its length.
+  const auto wait = std::chrono::seconds(2);
+  SetServiceReplyTimeoutForTesting(wait);
   HotspotController controller;
   StatusRecorder recorder(controller);
+  const auto start = std::chrono::steady_clock::now();
   controller.OpenHotspot(true);
   ASSERT_TRUE(recorder.WaitFor(HotspotController::StartFailed, std::chrono::seconds(60)));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, wait);
   EXPECT_EQ(controller.GetHotspotState(), HotspotController::Closed);
   EXPECT_EQ(localPort_.errors.load(), 0);  // no notice after a wait that ran out
 }

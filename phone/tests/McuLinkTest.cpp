@@ -69,6 +69,7 @@ class McuLinkTest : public ::testing::Test {
     fake_ = std::make_unique<FakeMcu>(platform::McuManager::SocketPath());
     ASSERT_TRUE(fake_->Ready());
   }
+  void TearDown() override { mcu_->SetCloseTimeoutForTesting(McuHandler::kCloseTimeoutSeconds); }
   // Starts the link; the fake sees it connect.
   void StartLink() {
     ASSERT_TRUE(mcu_->Startup());
@@ -215,6 +216,8 @@ TEST_F(McuLinkTest, OnlyARefusalWithZeroReportsAFailedSwitch) {
 
 TEST_F(McuLinkTest, ACloseWithoutAnswerAsksForTheStateAfterTenSeconds) {
   StartLink();
+  // The program's ten seconds, shortened: the question after the time-out is under test.
+  mcu_->SetCloseTimeoutForTesting(1);
   mcu_->CloseHotspot();
   ASSERT_TRUE(fake_->WaitReceived("fb3404010000"));
   EXPECT_TRUE(fake_->WaitReceived("fb340000", std::chrono::seconds(20)));

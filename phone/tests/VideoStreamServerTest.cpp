@@ -197,6 +197,14 @@ TEST(RecordingFileTest, NamesFromTheLocalTimeWithASuffixForASecondRecordingInThe
 
 class RecordingReceiverTest : public FileLinkFixture {
  protected:
+  void TearDown() override {
+    manager_->SetRecordingSaveWaitForTesting(ZLNetworkManager::kRecordingSaveWaitMs);
+    FileLinkFixture::TearDown();
+  }
+
+  // For a stop that must find nothing saved: its wait runs out, and only its end is under test.
+  void ShortenTheStopsWait() { manager_->SetRecordingSaveWaitForTesting(1000); }
+
   fs::path RecordFolder() { return ReceiveRoot() / kGuid / "record"; }
 
   // Starts the receiver and returns the announced port (0 when none came).
@@ -267,6 +275,7 @@ TEST_F(RecordingReceiverTest, AStopWithoutANewRecordingMovesNothingOfAnEarlierOn
   ASSERT_TRUE(manager_->StopRecordingReceiver("first.mp4"));
   port = Start();
   ASSERT_NE(port, 0);
+  ShortenTheStopsWait();
   EXPECT_FALSE(manager_->StopRecordingReceiver("second.mp4"));  // the phone never connected
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"first.mp4"});
 }
@@ -297,6 +306,7 @@ TEST_F(RecordingReceiverTest, OnlyTheLoggedInPhoneMayConnect) {
   EXPECT_TRUE(ClosedByPeer(fd));
   ::close(fd);
   EXPECT_FALSE(fs::exists(RecordFolder()) && !FolderEntries().empty());
+  ShortenTheStopsWait();
   manager_->StopRecordingReceiver("x.mp4");
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ipc/IPCClient.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
@@ -61,6 +62,8 @@ class WavemastPathTest : public ::testing::Test {
     Singleton<ApplicationSetting>::Instance()->Init();
   }
   void TearDown() override {
+    HotspotController::SetPipeReplyTimeoutForTesting(HotspotController::kPipeReplyTimeoutMs);
+    IPCClient::SetMessageTimeoutForTesting(IPCClient::kMessageTimeoutMs);
     platform::Wireless::SetProviderForTesting(nullptr);
     GlobalConfig::SetPathForTesting("");
   }
@@ -127,6 +130,7 @@ TEST_F(WavemastPathTest, TheStyledStartRequestArrivesAndCodeZeroOpens) {
 struct FailureCase {
   const char* name;
   std::string reply;
+  int replyWaitMs;  // a wait that runs out is shortened: its end is under test, not its length
 };
 
 void PrintTo(const FailureCase& value, std::ostream* out) { *out << value.name; }
@@ -135,6 +139,7 @@ class WavemastFailureTest : public WavemastPathTest, public ::testing::WithParam
 
 TEST_P(WavemastFailureTest, AFailedStartEndsWavemast) {
   Reply(GetParam().reply);
+  HotspotController::SetPipeReplyTimeoutForTesting(GetParam().replyWaitMs);
   HotspotController controller;
   StatusRecorder recorder(controller);
   controller.OpenHotspot(false);
@@ -144,19 +149,24 @@ TEST_P(WavemastFailureTest, AFailedStartEndsWavemast) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, WavemastFailureTest,
-                         ::testing::Values(FailureCase{"CodeMinusOne", "{\"code\": -1}"},
-                                           FailureCase{"NoAnswer", "none"}),
+                         ::testing::Values(FailureCase{"CodeMinusOne", "{\"code\": -1}",
+                                                       HotspotController::kPipeReplyTimeoutMs},
+                                           FailureCase{"NoAnswer", "none", 3000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WavemastPathTest, ANewStartWhileTheLastReaderStillWaitsIsSafe) {
   corvane::test::LogCapture log;
   Reply("hold");  // no answer, and the connection outlives the ended program
+  // Short waits, the reader's longer than the controller's: it still waits through the next start.
+  HotspotController::SetPipeReplyTimeoutForTesting(3000);
+  IPCClient::SetMessageTimeoutForTesting(6000);
   HotspotController controller;
   StatusRecorder recorder(controller);
   controller.OpenHotspot(false);
   ASSERT_TRUE(recorder.WaitFor(HotspotController::StartFailed, std::chrono::seconds(40)));
   EXPECT_TRUE(Ended(StartedPid(1)));
 
+  HotspotController::SetPipeReplyTimeoutForTesting(HotspotController::kPipeReplyTimeoutMs);
   Reply("{\"code\": 0}");
   controller.OpenHotspot(false);
   ASSERT_TRUE(recorder.WaitFor(HotspotController::Opened, std::chrono::seconds(30)));

@@ -16,7 +16,6 @@ constexpr int kStarted = 0;
 constexpr int kNoWiFi = 1;
 constexpr int kNoAccessPointMode = 3;
 constexpr int kFailed = -1;
-constexpr long kNmcliTimeoutMs = 20000;
 constexpr size_t kMaxNmcliOutput = 256 * 1024;
 constexpr auto kWatchPeriod = std::chrono::seconds(1);
 
@@ -56,8 +55,8 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-NetworkManagerSoftAp::NetworkManagerSoftAp(std::string nmcliPath, std::string nftPath)
-    : nmcliPath_(std::move(nmcliPath)), firewall_(std::move(nftPath)) {}
+NetworkManagerSoftAp::NetworkManagerSoftAp(std::string nmcliPath, std::string nftPath, long nmcliTimeoutMs)
+    : nmcliPath_(std::move(nmcliPath)), nmcliTimeoutMs_(nmcliTimeoutMs), firewall_(std::move(nftPath)) {}
 
 NetworkManagerSoftAp::~NetworkManagerSoftAp() { EndWatcher(); }
 
@@ -173,7 +172,7 @@ int NetworkManagerSoftAp::UnInit() {
 }
 
 int NetworkManagerSoftAp::Nmcli(const std::vector<std::string>& arguments, std::string& output) const {
-  const int exitCode = CommandOutput::Run(nmcliPath_, arguments, kMaxNmcliOutput, kNmcliTimeoutMs, output);
+  const int exitCode = CommandOutput::Run(nmcliPath_, arguments, kMaxNmcliOutput, nmcliTimeoutMs_, output);
   if (exitCode != 0) {
     CLOG(WARNING) << "nmcli " << arguments[0] << " " << arguments[1] << " failed: " << exitCode;
   }

@@ -22,7 +22,7 @@ class NetworkManagerSoftAp : public SoftApBackend {
  public:
   static constexpr char kProfileName[] = "CorvaneHotspot";
 
-  NetworkManagerSoftAp(std::string nmcliPath, std::string nftPath);
+  NetworkManagerSoftAp(std::string nmcliPath, std::string nftPath, long nmcliTimeoutMs);
   ~NetworkManagerSoftAp() override;
 
   int Init(const std::string& logFolder) override;
@@ -45,6 +45,7 @@ class NetworkManagerSoftAp : public SoftApBackend {
   void EndWatcher();
 
   std::string nmcliPath_;
+  long nmcliTimeoutMs_;
   SoftApFirewall firewall_;
   bool share_ = false;
 

@@ -25,7 +25,8 @@ platform::SoftApBackend& Backend() {
     if (g_settings.backend == platform::SoftApSettings::Backend::kSimulation) {
       g_backend = std::make_unique<platform::SimulatedSoftAp>(g_settings.simulationFolder);
     } else {
-      g_backend = std::make_unique<platform::NetworkManagerSoftAp>(g_settings.nmcliPath, g_settings.nftPath);
+      g_backend = std::make_unique<platform::NetworkManagerSoftAp>(g_settings.nmcliPath, g_settings.nftPath,
+                                                                   g_settings.nmcliTimeoutMs);
     }
   }
   return *g_backend;

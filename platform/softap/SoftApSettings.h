@@ -12,6 +12,8 @@ struct SoftApSettings {
   Backend backend = Backend::kNetworkManager;
   std::string nmcliPath = "/usr/bin/nmcli";
   std::string nftPath = "/usr/sbin/nft";
+  // How long one nmcli run may take before it is killed.
+  long nmcliTimeoutMs = 20000;
   std::string simulationFolder;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/automation/fake/FakePresentationApp.h"
 #include "presenter/PPTEventCallBack.h"
 #include "presenter/ZLPresenterActionProcessor.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestRoot.h"
 
 namespace {
@@ -58,6 +59,15 @@ class SlideEventTest : public ::testing::Test {
     }
   }
 
+  // Whether `text` was logged, waiting (bounded) until it is.
+  static bool Logged(corvane::test::LogCapture& log, const std::string& text, int waitMs) {
+    for (int waited = 0; !log.Contains(text); waited += 20) {
+      if (waited >= waitMs) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
   platform::automation::FakePresentationApp app_;
   ZLPresenterActionProcessor* processor_ = nullptr;
   SlidaraContext* context_ = nullptr;
@@ -75,6 +85,7 @@ TEST_F(SlideEventTest, OnlyTheOpeningSlideOfANewShowGoesUnreported) {
       {"a step arriving together with the opening", true, true},
   };
   for (const Case& c : cases) {
+    corvane::test::LogCapture log;
     auto callback = std::make_unique<PPTEventCallBack>(processor_);
     int slide = app_.ShowSlideIndex();
     if (c.stepWithOpening) {
@@ -85,7 +96,11 @@ TEST_F(SlideEventTest, OnlyTheOpeningSlideOfANewShowGoesUnreported) {
     }
     callback->OnSlideShowBegin();
     callback->OnSlideShowNextSlide();
-    if (!c.stepWithOpening) EXPECT_EQ(Notices(1, 3000), std::vector<int>{}) << c.name;
+    if (!c.stepWithOpening) {
+      // The event thread says so once it has handled the opening; a notice of it would be out by then.
+      EXPECT_TRUE(Logged(log, "opening slide of the show, not reported", 20000)) << c.name;
+      EXPECT_EQ(Notices(1, 0), std::vector<int>{}) << c.name;
+    }
     if (c.teacherSteps) {
       app_.TeacherStep(1);
       ++slide;

@@ -289,9 +289,14 @@ namespace {
 TEST_F(ProcessorTest, ABusyApplicationIsAskedAgainAndThenAnswersItsFailure) {
   app_.OpenDeck(Deck(5));
   Only(Run(R"({"act":4,"cmd":0,"startpage":1})"), 20);
+  // The tries are under test, not the pauses between them.
+  SlideLibraryWorker::Timing quick;
+  quick.retryPauseMs = 50;
+  processor_->SetLibraryTimingForTesting(quick);
   app_.SetBusy(true);
   Json::Value busy = Only(Run(R"({"act":4,"cmd":5,"state":1,"seq":5})"), 20);
   app_.SetBusy(false);
+  processor_->SetLibraryTimingForTesting(SlideLibraryWorker::Timing());
   // The library answers -3 while the application is busy; once a failed call has cost it the
   // show's state it reports -4 (no show) instead, which also ends the tries.
   EXPECT_THAT(busy["errorcode1"].asInt(), ::testing::AnyOf(-3, -4));

@@ -15,6 +15,7 @@ namespace {
 std::mutex g_mutex;
 std::string g_toolPath;
 std::string g_simulatedTable;
+std::chrono::milliseconds g_runLimit = DeviceTool::kRunLimit;
 
 // An id goes to the tool as one argument; what the tool could not have been given on a quoted
 // command line is refused.
@@ -34,7 +35,12 @@ bool RunTool(const std::string& path, const std::vector<std::string>& arguments,
     CLOG(WARNING) << "cannot start " << path;
     return false;
   }
-  const auto deadline = std::min(DeviceTool::Clock::now() + DeviceTool::kRunLimit, commandDeadline);
+  std::chrono::milliseconds runLimit;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    runLimit = g_runLimit;
+  }
+  const auto deadline = std::min(DeviceTool::Clock::now() + runLimit, commandDeadline);
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - DeviceTool::Clock::now());
   int exitCode = 0;
   if (platform::Process::Wait(pid, std::max<long>(0, static_cast<long>(left.count())), exitCode) ==
@@ -53,6 +59,11 @@ void DeviceTool::Configure(const std::string& toolPath, const std::string& simul
   std::lock_guard<std::mutex> lock(g_mutex);
   g_toolPath = toolPath;
   g_simulatedTable = simulatedTable;
+}
+
+void DeviceTool::SetRunLimit(std::chrono::milliseconds limit) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_runLimit = limit;
 }
 
 std::string DeviceTool::DevtoolPathFor(const std::string& folder, const std::string& machine) {

@@ -18,6 +18,8 @@ class DeviceTool {
   // The tool to run and the simulated device table to read instead of the real one (empty: the
   // real one).
   static void Configure(const std::string& toolPath, const std::string& simulatedTable);
+  // How long one tool run may take; kRunLimit unless tests shorten it.
+  static void SetRunLimit(std::chrono::milliseconds limit);
   // <folder>/tool/amd64/devtool on a 64-bit x86 (or IA-64) machine, else <folder>/tool/x86/devtool;
   // `machine` as uname reports it.
   static std::string DevtoolPathFor(const std::string& folder, const std::string& machine);

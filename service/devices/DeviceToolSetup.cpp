@@ -2,6 +2,9 @@
 
 #include <sys/utsname.h>
 
+#include <chrono>
+#include <cstdlib>
+
 #include "core/utils/CommonUtils.h"
 #include "core/utils/GlobalConfig.h"
 #include "platform/log/Log.h"
@@ -18,4 +21,15 @@ void DeviceToolSetup::Apply() {
   }
   DeviceTool::Configure(tool, table);
   CLOG(INFO) << "device tool " << tool << (table.empty() ? "" : ", simulated device table " + table);
+  const std::string limit = GlobalConfig::Read("DeviceToolRunLimit", "");
+  if (!limit.empty()) {
+    char* end = nullptr;
+    const long ms = std::strtol(limit.c_str(), &end, 10);
+    if (*end != '\0' || ms <= 0 || ms > DeviceTool::kRunLimit.count() * 1000) {
+      CLOG(WARNING) << "DeviceToolRunLimit is not a number of milliseconds up to the usual limit; it is kept";
+      return;
+    }
+    DeviceTool::SetRunLimit(std::chrono::milliseconds(ms));
+    CLOG(INFO) << "a device tool run may take " << ms << " ms";
+  }
 }

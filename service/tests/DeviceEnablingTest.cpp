@@ -31,6 +31,7 @@ class DeviceEnablingTest : public ::testing::Test {
     ::setenv("CORVANE_FAKE_DEVTOOL", folder_.c_str(), 1);
     DeviceTool::Configure(std::string(CORVANE_SOURCE_DIR) + "/tests/fakes/devtool.py", folder_ + "/table");
   }
+  void TearDown() override { DeviceTool::SetRunLimit(DeviceTool::kRunLimit); }
 
   void Table(const std::string& lines) { std::ofstream(folder_ + "/table") << lines; }
   std::string Calls() {
@@ -94,6 +95,8 @@ TEST_F(DeviceEnablingTest, WithoutTheToolEveryIdFails) {
 TEST_F(DeviceEnablingTest, AHangingToolIsEndedAndItsIdFails) {
   Table("USB\\VID_1234&PID_0001 ok\n");
   std::ofstream(folder_ + "/hang").close();
+  // The limit's end is under test, not its length; the tool has time to note its call first.
+  DeviceTool::SetRunLimit(std::chrono::seconds(3));
   EXPECT_EQ(Enable("USB\\\\VID_1234;PCI\\\\VEN_8086"), Reply(-1));
   EXPECT_EQ(Calls(), "enable\tUSB\\VID_1234\n") << "the update run and the second id must not follow";
 }

@@ -38,10 +38,11 @@ class MainWindow {
     });
   }
   bool opened() const { return opened_; }
-  // The count once it reached `at_least`, or when the bounded wait ran out.
-  int Count(int at_least) {
+  // The count once it reached `at_least`, or when the bounded wait ran out; a count that must
+  // not be reached is waited for a short while only.
+  int Count(int at_least, std::chrono::milliseconds wait = std::chrono::seconds(10)) {
     std::unique_lock<std::mutex> lock(mutex_);
-    arrived_.wait_for(lock, std::chrono::seconds(10), [&] { return count_ >= at_least; });
+    arrived_.wait_for(lock, wait, [&] { return count_ >= at_least; });
     return count_;
   }
 
@@ -143,8 +144,7 @@ TEST_F(HotspotCommandTest, OnlyAHotspotACommandStartedIsReportedAndOnlyOnce) {
   EXPECT_EQ(Run(R"({"act":-4,"rport":5000})"), Reply(0));
   EXPECT_EQ(window.Count(2), 2);
   ASSERT_TRUE(Trigger());
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(window.Count(3), 2);
+  EXPECT_EQ(window.Count(3, std::chrono::seconds(1)), 2);
 }
 
 TEST_F(HotspotCommandTest, AStopCommandRacingTheLibrarysReportSendsOneMessage) {
@@ -157,8 +157,7 @@ TEST_F(HotspotCommandTest, AStopCommandRacingTheLibrarysReportSendsOneMessage) {
     ASSERT_TRUE(Trigger());
     EXPECT_EQ(window.Count(round), round);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(window.Count(21), 20);
+  EXPECT_EQ(window.Count(21, std::chrono::seconds(1)), 20);
 }
 
 TEST_F(HotspotCommandTest, ShutDownStopsAndCleansUpAndTheLogNeverHoldsThePassword) {

@@ -82,6 +82,11 @@ class Installation:
             os.makedirs(self.env[key], mode=0o700, exist_ok=True)
         self.process = None
 
+    def configure(self, line):
+        """Adds a line to the global configuration; the service reads it when it starts."""
+        with open(os.path.join(self.bin, "corvane", "config.ini"), "a") as f:
+            f.write(line + "\n")
+
     def start(self):
         self.process = subprocess.Popen([self.program], env=self.env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -132,6 +137,9 @@ class HotspotAndDevicesTest(unittest.TestCase):
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.sock.bind(("127.0.0.1", 0))
         self.addCleanup(self.sock.close)
+        self.start_service()
+
+    def start_service(self):
         self.install.start()
         self.assertTrue(wait_until(lambda: self.command({"act": -6, "hwid": ""}, timeout=0.2) == styled(1)
                                    or self.install.process.poll() is not None), "the service does not answer")
@@ -256,6 +264,10 @@ class HotspotAndDevicesTest(unittest.TestCase):
                 self.assertEqual([line.split("\t") for line in self.install.calls(self.install.devtool)], runs)
 
     def test_a_hanging_tool_is_ended_and_a_command_sent_meanwhile_is_answered_after_it(self):
+        # A run may take 3 s instead of 10: the limit's end is under test, not its length.
+        self.install.stop()
+        self.install.configure("DeviceToolRunLimit=3000")
+        self.start_service()
         self.install.table("USB\\VID_1234&PID_0001 ok\n")
         open(os.path.join(self.install.devtool, "hang"), "w").close()
         self.send({"act": -6, "hwid": "USB\\VID_1234"})

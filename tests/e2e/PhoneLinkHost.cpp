@@ -4,11 +4,14 @@
 //   act 15        echo: the "echo" member's text is sent back as it stands, otherwise
 //                 {"act":15,"cmd":..,"seq":..} is sent back (synchronously, TCP 7991).
 // Options: --password <text> sets the connection password; --accept-duplicate-login lets a second
-// login of the logged-in phone replace its session. Settings live below $HOME, the
+// login of the logged-in phone replace its session; --beat-timeout-ms <ms> shortens the silence
+// that ends a session and --service-reply-timeout-ms <ms> the wait for the elevated service's
+// answer, for tests that wait them out. Settings live below $HOME, the
 // screen is $DISPLAY's. Prints "READY" once the servers listen; exits 1 with "listen network
 // fail,port is used" when they cannot. Runs until stdin closes.
 #include <glog/logging.h>
 
+#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -24,6 +27,7 @@
 #include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "phone/server/ClientTcpCommandServer.h"
+#include "phone/service/ServiceCommand.h"
 
 namespace {
 
@@ -58,13 +62,24 @@ int main(int argc, char** argv) {
   ApplicationSetting* settings = Singleton<ApplicationSetting>::Instance();
   settings->Init();
   settings->SetPassword(L"");
-  ClientController* client = Singleton<ClientController>::Instance();
+  bool acceptDuplicateLogin = false;
+  ClientController::Timing timing;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
       settings->SetPassword(CommonUtils::Utf8ToWide(argv[++i]));
     } else if (std::strcmp(argv[i], "--accept-duplicate-login") == 0) {
-      client->SetRejectDuplicateLogin(false);
+      acceptDuplicateLogin = true;
+    } else if (std::strcmp(argv[i], "--beat-timeout-ms") == 0 && i + 1 < argc) {
+      timing.defaultBeatTimeoutMs = std::stoull(argv[++i]);
+    } else if (std::strcmp(argv[i], "--service-reply-timeout-ms") == 0 && i + 1 < argc) {
+      SetServiceReplyTimeoutForTesting(std::chrono::milliseconds(std::stol(argv[++i])));
     }
+  }
+  // The controller takes its timing when it is made.
+  ClientController::SetProgramTimingForTesting(timing);
+  ClientController* client = Singleton<ClientController>::Instance();
+  if (acceptDuplicateLogin) {
+    client->SetRejectDuplicateLogin(false);
   }
   PhoneFeatureRegistry* features = PhoneFeatureRegistry::Instance();
   Echo echo;

@@ -12,6 +12,8 @@
 //   black on|off                  the teacher switches the black screen
 //   busy on|off                   the application rejects every call as busy
 //   hang <ms>                     the next call into the application hangs that long
+//   timing <wait ms> <pause ms>   the library calls' wait and the pause before a call is tried
+//                                 again (the program's: 10000 and 500), for tests that wait them out
 //   jumplate <ms>                 the next jump to a slide lands that long after its call returned
 //   wps open|closed               what the test WPS library reports
 //   window <l> <t> <r> <b>        where the slide-show window lies
@@ -189,6 +191,15 @@ int main(int argc, char** argv) {
          long ms = 0;
          if (!(args >> ms) || ms <= 0) return false;
          app.HangNextCall(std::chrono::milliseconds(ms));
+         return true;
+       }},
+      {"timing",
+       [&](std::istringstream& args) {
+         SlideLibraryWorker::Timing timing;
+         if (!(args >> timing.waitMs >> timing.retryPauseMs) || timing.waitMs <= 0 || timing.retryPauseMs < 0) {
+           return false;
+         }
+         ZLPresenterActionProcessor::Instance()->SetLibraryTimingForTesting(timing);
          return true;
        }},
       {"jumplate",

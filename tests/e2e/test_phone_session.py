@@ -31,8 +31,10 @@ NET = None
 HOST = None
 SERVICE = None
 SCREEN = (1280, 800)
-# The session's end after silence is checked every 3 s against a 30 s limit.
-BEAT_TIMEOUT = 30
+# The session's end after silence is checked every 3 s against a 30 s limit, and the worker waits
+# 30 s for the elevated service's answer; the tests that wait them out shorten them in the host.
+BEAT_TIMEOUT = 8
+SERVICE_WAIT = 15
 
 
 def is_act(act, cmd=None):
@@ -41,6 +43,17 @@ def is_act(act, cmd=None):
 
 def is_heartbeat(m):
     return m.transport == "udp" and m.type == 0 and m.payload == b"\x00"
+
+
+def use_host(test, args):
+    """Restarts the host with `args` for `test`; the usual one comes back after it."""
+    HOST.stop()
+    test.assertTrue(HOST.start(args))
+
+    def usual_host():
+        HOST.stop()
+        test.assertTrue(HOST.start())
+    test.addCleanup(usual_host)
 
 
 class FakeService:
@@ -156,6 +169,7 @@ class SessionTest(unittest.TestCase):
         self.assertEqual(answer.json["need_password"], 0)
 
     def test_silence_ends_the_session(self):
+        use_host(self, ["--beat-timeout-ms", str(BEAT_TIMEOUT * 1000)])
         self.assertEqual(self.log_in()["result"], "1")
         start = time.monotonic()
         seen = len(HOST.log())  # earlier sessions may have timed out already
@@ -172,9 +186,18 @@ class SessionTest(unittest.TestCase):
         self.assert_refused(self.phone)
 
     def test_extended_heartbeat_time_keeps_a_silent_phone(self):
+        use_host(self, ["--beat-timeout-ms", str(BEAT_TIMEOUT * 1000)])
         self.assertEqual(self.log_in()["result"], "1")
         self.phone.send_json({"act": 1, "cmd": 6, "enable": False})
-        time.sleep(BEAT_TIMEOUT + 10)
+        silent_since = time.monotonic()
+        # The PC's heartbeats go on only while the session lasts: one sent after the usual limit
+        # and a check more shows the silent phone was kept.
+        kept = None
+        while kept is None and time.monotonic() < silent_since + BEAT_TIMEOUT + 30:
+            beat = self.phone.wait_for(is_heartbeat, timeout=5)
+            if beat is not None and time.monotonic() - silent_since > BEAT_TIMEOUT + 3:
+                kept = beat
+        self.assertIsNotNone(kept, "no heartbeat after the usual limit: the session ended")
         self.phone.drain(0.2)
         self.phone.send_json({"act": 15, "cmd": 1, "seq": 40})
         reply = self.phone.wait_for(lambda m: is_act(15)(m) or is_act(1, 23)(m))
@@ -377,12 +400,15 @@ class ServiceRouteTest(unittest.TestCase):
             service.stop()
 
     def test_a_silent_service_holds_the_worker_for_the_full_wait(self):
+        use_host(self, ["--service-reply-timeout-ms", str(SERVICE_WAIT * 1000)])
+        self.phone.logout()
+        self.assertEqual(self.phone.login().json["result"], "1")
         service = FakeService(silent=True)
         try:
             self.phone.send_json({"act": 2, "cmd": 2, "key": "switch_window"})
             # The phone's heartbeats wait behind the command too, so the session may end meanwhile.
             delay = self.echo_delay(2)
-            self.assertGreaterEqual(delay, 28)
+            self.assertGreaterEqual(delay, SERVICE_WAIT - 2)
             self.assertLess(delay, 60)
             self.assertIn("no answer from the service", HOST.log())
         finally:

@@ -32,6 +32,10 @@ TEMP = None  # the host's per-user temporary folder
 FAKES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes")
 IMAGE_NAME = re.compile(r"^\d{4}_\d+w_\d+h\.jpg$")
 SLIDES = 10
+# The program's wait for a call into the presentation library, and its pause before a call that
+# found the application busy is tried again.
+LIBRARY_WAIT_MS = 10000
+RETRY_PAUSE_MS = 500
 NO_PRESENTATION = -2147188160
 
 
@@ -126,8 +130,15 @@ class SlideShowTest(unittest.TestCase):
         self.assertEqual((notice.json["currentPage"], notice.json["totalPage"], notice.json["errorCode"],
                           notice.json["seq"]), (1, 0, 0, 65535))
 
+    def library_timing(self, wait_ms, pause_ms):
+        """The library calls' wait and retry pause for this test: the tries and the wait's end are
+        under test, not their length."""
+        self.assertTrue(HOST.command(f"timing {wait_ms} {pause_ms}"))
+        self.addCleanup(HOST.command, f"timing {LIBRARY_WAIT_MS} {RETRY_PAUSE_MS}")
+
     def test_a_busy_application_gives_minus_three_after_its_retries(self):
         self.start_show()
+        self.library_timing(LIBRARY_WAIT_MS, 50)
         HOST.command("busy on")
         began = time.monotonic()
         self.phone.send_json({"act": 4, "cmd": 5, "state": 1, "seq": 5})
@@ -146,8 +157,10 @@ class SlideShowTest(unittest.TestCase):
 
     def test_a_hung_application_gives_minus_three_and_the_next_command_is_answered(self):
         self.start_show()
+        # A hang twice the wait, as the program's 10 s wait against a hang of 15 s and more.
+        self.library_timing(3000, RETRY_PAUSE_MS)
         for command in ({"act": 4, "cmd": 5, "state": 1, "seq": 1}, {"act": 4, "cmd": 8, "seq": 2}):
-            HOST.command("hang 15000")
+            HOST.command("hang 6000")
             began = time.monotonic()
             self.phone.send_json(command)
             expected = 20 if command["cmd"] == 5 else 21
@@ -156,7 +169,10 @@ class SlideShowTest(unittest.TestCase):
             self.assertIsNotNone(answer, f"no answer to cmd {command['cmd']} while hung")
             if expected == 20:
                 self.assertEqual(answer.json["errorcode1"], -3)
-            self.phone.drain(6.0)  # the hung call ends and its late result is dropped
+            # The hung call ends and its late result is dropped. Not a drain: the heartbeats every
+            # 3 s would keep that from ever finding 4 s of quiet.
+            self.phone.wait_for(lambda m: False, timeout=4.0)
+        self.assertTrue(HOST.command(f"timing {LIBRARY_WAIT_MS} {RETRY_PAUSE_MS}"))
         self.phone.send_json({"act": 4, "cmd": 8, "seq": 3})
         info = self.phone.wait_for(is_act4(21), 30)
         self.assertIsNotNone(info, "no answer after the hang")

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <zlib.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,48 +26,43 @@ inline bool Near(const Rgb& a, const Rgb& b, int tolerance) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-// The pixels of the whole screen (the root window of DISPLAY) at one moment, read on a connection
-// of its own, as the X server composes them. Save one with SavePng to look at it.
+// The pixels of the whole screen (the root window of DISPLAY), or of a rectangle of it, at one
+// moment, as the X server composes them. Save one with SavePng to look at it.
 class ScreenShot {
  public:
-  // Reads the screen now; Ok() is false when no display could be opened or read.
+  // Reads the whole screen now on a connection of its own; Ok() is false when no display could be
+  // opened or read.
   ScreenShot() {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
       return;
     }
-    const Window root = DefaultRootWindow(display);
     XWindowAttributes attributes{};
-    XGetWindowAttributes(display, root, &attributes);
-    XImage* image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (image != nullptr) {
-      width_ = attributes.width;
-      height_ = attributes.height;
-      pixels_.resize(static_cast<std::size_t>(width_) * height_);
-      for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x) {
-          const unsigned long pixel = XGetPixel(image, x, y);
-          pixels_[static_cast<std::size_t>(y) * width_ + x] =
-              Rgb{static_cast<int>((pixel & image->red_mask) >> Shift(image->red_mask)),
-                  static_cast<int>((pixel & image->green_mask) >> Shift(image->green_mask)),
-                  static_cast<int>((pixel & image->blue_mask) >> Shift(image->blue_mask))};
-        }
-      }
-      XDestroyImage(image);
-    }
+    XGetWindowAttributes(display, DefaultRootWindow(display), &attributes);
+    Read(display, 0, 0, attributes.width, attributes.height);
     XCloseDisplay(display);
   }
 
-  bool Ok() const { return !pixels_.empty(); }
+  // Reads the rectangle now on the caller's connection: a few pixels cost a round trip, not a
+  // screenshot. Pixel and CountNear still take screen coordinates.
+  ScreenShot(Display* display, int left, int top, int width, int height) { Read(display, left, top, width, height); }
+
+  bool Ok() const { return !data_.empty(); }
   int Width() const { return width_; }
   int Height() const { return height_; }
 
-  // The colour at (x, y); black outside the screen.
+  // The colour at (x, y); black outside what was read.
   Rgb Pixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+    if (!Contains(x, y)) {
       return Rgb{};
     }
-    return pixels_[static_cast<std::size_t>(y) * width_ + x];
+    const unsigned char* at =
+        data_.data() + static_cast<std::size_t>(y - top_) * bytesPerLine_ + (x - left_) * bytesPerPixel_;
+    unsigned long pixel = 0;
+    for (int i = 0; i < bytesPerPixel_; ++i) {
+      pixel = (pixel << 8) | at[mostSignificantFirst_ ? i : bytesPerPixel_ - 1 - i];
+    }
+    return Rgb{Channel(pixel, masks_[0]), Channel(pixel, masks_[1]), Channel(pixel, masks_[2])};
   }
 
   // How many pixels of the rectangle (clipped to the screen) lie within `tolerance` of `colour`.
@@ -74,7 +70,7 @@ class ScreenShot {
     int count = 0;
     for (int y = top; y < top + height; ++y) {
       for (int x = left; x < left + width; ++x) {
-        if (x >= 0 && y >= 0 && x < width_ && y < height_ && Near(Pixel(x, y), colour, tolerance)) {
+        if (Contains(x, y) && Near(Pixel(x, y), colour, tolerance)) {
           ++count;
         }
       }
@@ -89,9 +85,9 @@ class ScreenShot {
     }
     std::vector<unsigned char> raw;
     raw.reserve(static_cast<std::size_t>(height_) * (1 + 3 * width_));
-    for (int y = 0; y < height_; ++y) {
+    for (int y = top_; y < top_ + height_; ++y) {
       raw.push_back(0);  // no row filter
-      for (int x = 0; x < width_; ++x) {
+      for (int x = left_; x < left_ + width_; ++x) {
         const Rgb& p = Pixel(x, y);
         raw.insert(raw.end(), {static_cast<unsigned char>(p.r), static_cast<unsigned char>(p.g),
                                static_cast<unsigned char>(p.b)});
@@ -118,13 +114,38 @@ class ScreenShot {
   }
 
  private:
-  static int Shift(unsigned long mask) {
-    int shift = 0;
-    while (mask != 0 && (mask & 1) == 0) {
-      mask >>= 1;
-      ++shift;
+  // The image's bytes are kept as they came and read only where asked: a test that waits for a
+  // picture looks at a few pixels of each shot.
+  void Read(Display* display, int left, int top, int width, int height) {
+    XImage* image = XGetImage(display, DefaultRootWindow(display), left, top, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+      return;
     }
-    return shift;
+    if (image->bits_per_pixel % 8 == 0 && image->bits_per_pixel <= 32) {
+      left_ = left;
+      top_ = top;
+      width_ = width;
+      height_ = height;
+      bytesPerPixel_ = image->bits_per_pixel / 8;
+      bytesPerLine_ = image->bytes_per_line;
+      mostSignificantFirst_ = image->byte_order == MSBFirst;
+      masks_ = {image->red_mask, image->green_mask, image->blue_mask};
+      data_.assign(image->data, image->data + static_cast<std::size_t>(bytesPerLine_) * height_);
+    }
+    XDestroyImage(image);
+  }
+
+  bool Contains(int x, int y) const { return x >= left_ && y >= top_ && x < left_ + width_ && y < top_ + height_; }
+
+  static int Channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) {
+      return 0;
+    }
+    while ((mask & 1) == 0) {
+      mask >>= 1;
+      pixel >>= 1;
+    }
+    return static_cast<int>(pixel & mask);
   }
 
   static void Put32(std::vector<unsigned char>& out, uint32_t value) {
@@ -142,9 +163,15 @@ class ScreenShot {
     return std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
   }
 
+  int left_ = 0;
+  int top_ = 0;
   int width_ = 0;
   int height_ = 0;
-  std::vector<Rgb> pixels_;
+  int bytesPerPixel_ = 0;
+  int bytesPerLine_ = 0;
+  bool mostSignificantFirst_ = false;
+  std::array<unsigned long, 3> masks_{};
+  std::vector<unsigned char> data_;
 };
 
 }  // namespace corvane::test

@@ -25,15 +25,17 @@ TEST(ServiceWatchdogTest, AServiceThatCannotBeLookedForIsNotCountedAsGone) {
   // A start of the service, were one tried, fails at once.
   platform::SetElevationCommand("/bin/false");
 
-  ServiceWatchdog watchdog;
+  // The count of looks is under test, not the time between them.
+  constexpr std::chrono::milliseconds kPoll{250};
+  ServiceWatchdog watchdog(kPoll);
   watchdog.Start();
-  std::this_thread::sleep_for(ServiceWatchdog::kPollInterval * 3 / 2);
+  std::this_thread::sleep_for(kPoll * 3 / 2);
   {
     // Three losses would end the watch for good; a watch without descriptors sees nothing.
     corvane::test::DescriptorExhaustion exhausted;
-    std::this_thread::sleep_for(ServiceWatchdog::kPollInterval * 4);
+    std::this_thread::sleep_for(kPoll * 4);
   }
-  std::this_thread::sleep_for(ServiceWatchdog::kPollInterval * 3 / 2);
+  std::this_thread::sleep_for(kPoll * 3 / 2);
   EXPECT_TRUE(watchdog.Running());
   watchdog.Stop();
 

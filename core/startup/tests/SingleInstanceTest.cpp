@@ -18,13 +18,19 @@
 
 namespace {
 
+// The pause between two looks at the processes: their count is under test, not their length.
+constexpr std::chrono::milliseconds kPause{500};
+
 // Each case is a process of its own, so the program's mutexes are made once per case.
 class SingleInstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetMessageBoxPresenter([this](const std::wstring& text, const std::wstring&) { boxes_.push_back(text); });
   }
-  void TearDown() override { platform::SetMessageBoxPresenter(nullptr); }
+  void TearDown() override {
+    SingleInstance::SetAttemptPauseForTesting(SingleInstance::kAttemptPause);
+    platform::SetMessageBoxPresenter(nullptr);
+  }
 
   std::vector<std::wstring> boxes_;
 };
@@ -88,12 +94,13 @@ TEST_F(SingleInstanceTest, FirstCopyRunsAndAnotherSameNamedProcessIsWaitedForFou
   EXPECT_EQ(InstanceMutexes::GlobalStatus(), 0);
   EXPECT_TRUE(SingleInstance::CheckSingleInstance());
   EXPECT_TRUE(boxes_.empty());
+  SingleInstance::SetAttemptPauseForTesting(kPause);
   {
     SCOPED_TRACE("the other process stays");
     SameNamedProcesses others(2);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(SingleInstance::CheckSingleInstance());
-    EXPECT_GE(std::chrono::steady_clock::now() - start, SingleInstance::kAttempts * SingleInstance::kAttemptPause);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, SingleInstance::kAttempts * kPause);
     EXPECT_EQ(boxes_.size(), 1u);
   }
   std::filesystem::remove(corvane::test::TestRoot() + "/Corvane");
@@ -102,7 +109,7 @@ TEST_F(SingleInstanceTest, FirstCopyRunsAndAnotherSameNamedProcessIsWaitedForFou
     SCOPED_TRACE("the other process ends during the waits");
     SameNamedProcesses others(2);
     std::thread ender([&others] {
-      std::this_thread::sleep_for(SingleInstance::kAttemptPause / 2);
+      std::this_thread::sleep_for(kPause / 2);
       others.EndFirst();
     });
     EXPECT_TRUE(SingleInstance::CheckSingleInstance());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -131,8 +133,11 @@ TEST(LoggerTest, KeepsItsFileCountWhileRunning) {
     for (int i = 0; i < 1100; ++i) {
       LOG(INFO) << text;
     }
-    // glog names its files by the second: a new one needs a new second.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    // glog names its files by the second: the next file needs a second later than this one's.
+    const std::time_t second = std::time(nullptr);
+    for (int i = 0; i < 300 && std::time(nullptr) == second; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   EXPECT_LE(CountLogs(folder, "Busy."), 2);
   ReleaseLogger();

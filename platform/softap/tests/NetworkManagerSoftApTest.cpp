@@ -75,15 +75,19 @@ class NetworkManagerSoftApTest : public ::testing::Test {
     ::setenv("FAKE_NM_RADIO", "enabled", 1);
     ::setenv("FAKE_NM_DEVICES", "eth0:ethernet:connected\\nwlan0:wifi:disconnected\\n", 1);
     ::setenv("FAKE_NM_AP", "yes", 1);
-    platform::SoftApSettings settings;
-    settings.nmcliPath = folder_ + "/nmcli";
-    settings.nftPath = folder_ + "/nft";
-    platform::SoftApLibrary::Configure(settings);
+    platform::SoftApLibrary::Configure(Settings());
     g_stops = 0;
     CS_AP_RegisterSoftAPCallBack(&CountStop);
     CS_AP_Init("/logs");
   }
   void TearDown() override { CS_AP_UnInit(); }
+
+  platform::SoftApSettings Settings() const {
+    platform::SoftApSettings settings;
+    settings.nmcliPath = folder_ + "/nmcli";
+    settings.nftPath = folder_ + "/nft";
+    return settings;
+  }
 
   std::string Calls() { return Read(folder_ + "/calls"); }
   bool Called(const std::string& line) { return Calls().find(line + "\n") != std::string::npos; }
@@ -193,6 +197,12 @@ TEST_F(NetworkManagerSoftApTest, AHotspotThatGoesDownByItselfIsReportedOnce) {
 }
 
 TEST_F(NetworkManagerSoftApTest, AHangingNmcliIsKilledAtItsLimit) {
+  // The limit's end is under test, not its length.
+  CS_AP_UnInit();
+  platform::SoftApSettings settings = Settings();
+  settings.nmcliTimeoutMs = 3000;
+  platform::SoftApLibrary::Configure(settings);
+  CS_AP_Init("/logs");
   ::setenv("FAKE_NM_HANG", "1", 1);
   EXPECT_EQ(CS_AP_Run("room", kPassword), -1);
   const int pid = std::stoi(Read(folder_ + "/hung.pid"));

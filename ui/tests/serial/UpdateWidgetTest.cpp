@@ -131,6 +131,7 @@ class UpdateWidgetTest : public ::testing::Test {
     }
     fs::remove(CommonUtils::ResolveModulePath("VeskUpdateInfo.txt"));
     UpdateWidget::SetServiceSender(nullptr);
+    UpdateWidget::SetPollIntervalForTesting(UpdateWidget::kPollInterval);
     ::close(lockFd_);
   }
 
@@ -184,6 +185,8 @@ TEST_F(UpdateWidgetTest, ACheckStillRunningIsNotReportedAsUpToDate) {
     Fake().hold = true;
     Fake().packagePath.clear();
   }
+  // The wait's end is under test, not its length.
+  UpdateWidget::SetPollIntervalForTesting(std::chrono::milliseconds(50));
   UpdateWidget widget(nullptr);
   EXPECT_EQ(Text(widget, "labelText"), "Check Update...");
   QSignalSpy ok(&widget, &UpdateWidget::okClicked);
