@@ -92,8 +92,6 @@ class NetworkUtilsTest : public ::testing::Test {
   std::vector<std::string> started_;
 };
 
-}  // namespace
-
 TEST_F(NetworkUtilsTest, WirelessQueriesFollowTheFirstInterface) {
   struct Case {
     const char* name;
@@ -203,3 +201,5 @@ TEST_F(NetworkUtilsTest, DnsSuffixComesFromTheResolverConfiguration) {
   std::ofstream(path) << "nameserver 10.0.0.1\nsearch école.example\n";
   EXPECT_EQ(NetworkUtils::GetAdapterDnsSuffix(), L"école.example");
 }
+
+}  // namespace

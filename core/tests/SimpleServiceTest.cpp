@@ -134,8 +134,6 @@ class RefusingPort {
   std::uint16_t port_ = 0;
 };
 
-}  // namespace
-
 TEST_F(SimpleServiceTest, SendDataWritesLittleEndianLengthIdAndBody) {
   struct Case {
     const char* name;
@@ -341,3 +339,5 @@ TEST(SimpleServiceNoPeerTest, AsynSendDataWithoutConnectionTriesToConnect) {
   EXPECT_EQ(counts.connected, 0);
   EXPECT_EQ(counts.disconnected, 0);  // never connected, so nothing broke
 }
+
+}  // namespace

@@ -53,8 +53,6 @@ class TimerLoopTest : public ::testing::Test {
   Firings firings_;
 };
 
-}  // namespace
-
 TEST_F(TimerLoopTest, FiresOnceOnTheLoopThreadAfterItsDelay) {
   const auto added = Clock::now();
   const auto id = loop_.AddTimer(Recorder(), 42, 2);
@@ -126,3 +124,5 @@ TEST_F(TimerLoopTest, CallbackMayAddAndRemoveTimers) {
   std::lock_guard<std::mutex> lock(firings_.mutex);
   EXPECT_EQ(firings_.values, std::vector<int>{2});
 }
+
+}  // namespace

@@ -42,8 +42,6 @@ class UserAnalyticsManagerTest : public ::testing::Test {
   UserAnalyticsManager& manager_ = *Singleton<UserAnalyticsManager>::Instance();
 };
 
-}  // namespace
-
 TEST_F(UserAnalyticsManagerTest, EventsSentWhileTheServiceIsSlowToAnswerArriveAfterTheLaunch) {
   AnalyticsServer server(2.0);  // the first answer, the launch's, takes two seconds
   ASSERT_TRUE(server.Started());
@@ -107,3 +105,5 @@ TEST_F(UserAnalyticsManagerTest, ShutDownWaitsBrieflyForEventsInFlight) {
   const auto names = Arrivals(server.Requests());
   EXPECT_EQ(names, (std::vector<std::string>{"launch", "Tool_Picture_Upload"}));
 }
+
+}  // namespace

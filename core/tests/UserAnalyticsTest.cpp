@@ -78,8 +78,6 @@ class UserAnalyticsTest : public ::testing::Test {
   AnalyticsServer server_;
 };
 
-}  // namespace
-
 TEST_F(UserAnalyticsTest, TheLaunchGoesOutAsOneEnvelopeWithTheDeviceHeader) {
   server_.Configure();
   UserAnalytics::Init(kKey, kVersion, 1);
@@ -292,3 +290,5 @@ TEST(AnalyticsCacheTest, ALinkInTheCacheIsNeitherFollowedNorOverwritten) {
   ASSERT_EQ(::stat((folder + "/base.cirrova").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
+
+}  // namespace

@@ -144,8 +144,6 @@ int Requests() {
   return Fake().requests;
 }
 
-}  // namespace
-
 TEST_F(VeskUpdateTest, InitHandsTheProductIdentityToTheLibraryAndReleaseGivesItBack) {
   ASSERT_TRUE(manager_.Init());
   manager_.Release();
@@ -359,3 +357,5 @@ TEST_F(VeskUpdateTest, YesToAPackageThatMayNotRunKeepsTheProcessAndForgetsThePac
   EXPECT_FALSE(fs::exists(Mark()));
   EXPECT_TRUE(fs::exists(package));
 }
+
+}  // namespace

@@ -116,8 +116,6 @@ struct GuideEnd {
 
 class GuideEndTest : public CorvaneFrameGuideTest, public ::testing::WithParamInterface<GuideEnd> {};
 
-}  // namespace
-
 TEST_P(GuideEndTest, TheFrameHidesWhileTheGuideRunsAndAClosedGuideReportsItsPage) {
   const GuideEnd& end = GetParam();
   WhenGuideShown([&](QWidget* box) {
@@ -191,3 +189,5 @@ TEST_F(CorvaneFrameGuideTest, TrayExitWhileTheGuideIsUpClosesItAndEndsTheProgram
   EXPECT_FALSE(frame_->isVisible()) << "the frame came back while the program ends";
   QGuiApplication::setQuitOnLastWindowClosed(false);
 }
+
+}  // namespace

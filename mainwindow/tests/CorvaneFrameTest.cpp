@@ -53,8 +53,6 @@ class CorvaneFrameTest : public ::testing::Test {
   std::vector<std::string> opened_;
 };
 
-}  // namespace
-
 TEST_F(CorvaneFrameTest, MenuPagesAndBackSwitchTitleAndPanelTogether) {
   auto* title = Child<QStackedWidget>("titleStack");
   auto* pages = Child<QStackedWidget>("stackedWidget");
@@ -145,3 +143,5 @@ TEST(CorvaneFrameActivationTest, MessageFromASecondCopyShowsTheHiddenWindow) {
   EXPECT_TRUE(corvane::test::PumpUntil([&] { return frame.isVisible(); }));
   QCoreApplication::instance()->removeNativeEventFilter(panel);
 }
+
+}  // namespace

@@ -89,8 +89,6 @@ class CorvaneWidgetTest : public ::testing::Test {
   std::unique_ptr<CorvaneWidget> widget_;
 };
 
-}  // namespace
-
 TEST_F(CorvaneWidgetTest, NoUsableAddressShowsTheFailureOverAnEmptyAddressList) {
   for (int type : {0, 1}) {
     Singleton<ApplicationSetting>::Instance()->SetQRCodeType(type);
@@ -326,3 +324,5 @@ TEST_F(CorvaneWidgetTest, ATextTooLongToEncodeLeavesTheCodeEmptyAndIsLoggedOnce)
   }
   EXPECT_EQ(lines, 1);
 }
+
+}  // namespace

@@ -114,8 +114,6 @@ void PrintTo(const ReplyCase& value, std::ostream* out) { *out << value.name; }
 
 class StartReplyTest : public ServicePathTest, public ::testing::WithParamInterface<ReplyCase> {};
 
-}  // namespace
-
 TEST_P(StartReplyTest, TheReplySettlesTheStart) {
   corvane::test::LogCapture log;
   FakeService service(GetParam().serviceOptions);
@@ -238,3 +236,5 @@ TEST_F(ServicePathTest, AServiceThatNeverAnswersFailsTheStartAfterItsWait) {
   EXPECT_EQ(controller.GetHotspotState(), HotspotController::Closed);
   EXPECT_EQ(localPort_.errors.load(), 0);  // no notice after a wait that ran out
 }
+
+}  // namespace

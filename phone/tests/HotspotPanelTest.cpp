@@ -97,8 +97,6 @@ class HotspotPanelTest : public ::testing::Test {
   std::unique_ptr<QCoreApplication> app_;
 };
 
-}  // namespace
-
 TEST_F(HotspotPanelTest, TheDevicesAreEnabledFirstAndTheBoardOpensOnceTheMappingAdapterIsThere) {
   const std::string release = corvane::test::TestRoot() + "/release-reply";
   FakeService service({"--code", "1", "--wait-for", release});
@@ -199,3 +197,5 @@ TEST_F(HotspotPanelTest, OpensAndClosesFromTwoThreadsWhileTheBoardReports) {
   ASSERT_TRUE(mcu.Packet("34", "01", "01"));
   EXPECT_TRUE(WaitUntil([&] { return controller->GetHotspotState() == HotspotController::Opened; }));
 }
+
+}  // namespace

@@ -80,8 +80,6 @@ class McuLinkTest : public ::testing::Test {
   std::unique_ptr<FakeMcu> fake_;
 };
 
-}  // namespace
-
 TEST(McuLinkWithoutMcuTest, NoSocketMeansNoPanelAndNothingSent) {
   QCoreApplication app(appArgc, appArgv);
   FTypeController* fType = Singleton<FTypeController>::Instance();
@@ -253,3 +251,5 @@ TEST_F(McuLinkTest, ALostLinkIsOpenedAgainWhenADeviceArrives) {
   ASSERT_TRUE(fake_->Packet("34", "01", "00"));
   EXPECT_TRUE(WaitUntil([&] { return packets.load() == 1; }));
 }
+
+}  // namespace

@@ -94,8 +94,6 @@ class WavemastPathTest : public ::testing::Test {
   std::string replyPath_;
 };
 
-}  // namespace
-
 TEST_F(WavemastPathTest, TheStyledStartRequestArrivesAndCodeZeroOpens) {
   Reply("{\n   \"code\" : 0\n}\n");
   HotspotController controller;
@@ -193,3 +191,5 @@ TEST_F(WavemastPathTest, AWavemastThisProgramDidNotStartIsLeftAlone) {
   int exitCode = 0;
   platform::Process::Wait(outside, 10000, exitCode);
 }
+
+}  // namespace

@@ -64,8 +64,6 @@ class ConnectionSettingWidgetTest : public ::testing::Test {
   CountingLocalPort localPort_;
 };
 
-}  // namespace
-
 TEST_F(ConnectionSettingWidgetTest, TypedNameAndPasswordAreStoredCleanedOnce) {
   ConnectionSettingWidget form;
   QSignalSpy ok(&form, &ConnectionSettingWidget::okClicked);
@@ -142,3 +140,5 @@ TEST_F(ConnectionSettingWidgetTest, TheDownloadPopupShowsTheAppDownloadCode) {
   EXPECT_EQ(decoded, MakerSite::kAppDownloadPage + "\n");
   EXPECT_TRUE(popup.findChild<QLabel*>("labelDownloadAppTip")->text().contains("Download App"));
 }
+
+}  // namespace

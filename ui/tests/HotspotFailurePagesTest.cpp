@@ -43,8 +43,6 @@ class HotspotFailurePagesTest : public ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(HotspotFailurePagesTest, TheWindowsVersionChoosesTheFailedStartForms) {
   struct Case {
     std::string version;
@@ -101,3 +99,5 @@ TEST_F(HotspotFailurePagesTest, TheAdapterPagesCloseTheOverlayThroughTheirOk) {
   EXPECT_EQ(unsupportedCancel.count(), 1);
   EXPECT_EQ(unsupported.findChild<QLabel*>("labelErrorTip")->text(), "Your NIC driver unable to start hotspot. Please:");
 }
+
+}  // namespace

@@ -167,8 +167,6 @@ class HotspotStatusManagerTest : public ::testing::Test {
   QLabel* label_ = nullptr;
 };
 
-}  // namespace
-
 TEST_F(HotspotStatusManagerTest, AnOpenedHotspotShowsItsNameAndTheServicesStopNoticeClosesItOnce) {
   FakeService service({"--code", "0"});
   ASSERT_TRUE(service.Ready());
@@ -331,8 +329,6 @@ INSTANTIATE_TEST_SUITE_P(Phones, LostHotspotPhoneTest,
                                            PhoneCase{"NoHotspotAddressYet", "", "192.0.2.77", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-namespace {
-
 // Runs `action` on the GUI thread once `ready` holds, checking every 20 ms for at most 20 s; runs
 // inside a dialog's nested event loop as well.
 void WhenReady(const std::function<bool()>& ready, const std::function<void()>& action) {
@@ -350,8 +346,6 @@ void WhenReady(const std::function<bool()>& ready, const std::function<void()>& 
   });
   poll->start(20);
 }
-
-}  // namespace
 
 TEST_F(HotspotStatusManagerTest, ABoardsRefusalShowsTheDialogAndReportsDuringItAreStillHandled) {
   // The PC inside the panel, the mapping adapter present: the board's hotspot is used.
@@ -411,3 +405,5 @@ TEST_F(HotspotStatusManagerTest, ABoardsRefusalShowsTheDialogAndReportsDuringItA
   platform::Adapters::SetSysfsRootForTesting("");
   platform::Adapters::SetRouteTableForTesting("");
 }
+
+}  // namespace

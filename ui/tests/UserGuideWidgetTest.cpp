@@ -157,8 +157,6 @@ class UserGuideWidgetTest : public ::testing::Test {
   std::unique_ptr<CorvaneMessageBoxNoBorderLine> box_;
 };
 
-}  // namespace
-
 TEST_F(UserGuideWidgetTest, ShowingTheGuideTitlesTheBoxAndReportsTheFirstPageOnce) {
   guide_->showFirstPage();
   EXPECT_EQ(guide_->currentPageIndex(), kAppPage);
@@ -289,8 +287,6 @@ TEST_F(UserGuideWidgetTest, AStartedHotspotShowsItsNameAndPassword) {
   EXPECT_EQ(Count(events, "User_Guide_Third_Without_Network_Launch_Hotspot_Succeed"), 1);
 }
 
-namespace {
-
 struct FailureCase {
   const char* name;
   const char* serviceCode;
@@ -300,8 +296,6 @@ struct FailureCase {
 };
 
 void PrintTo(const FailureCase& value, std::ostream* out) { *out << value.name; }
-
-}  // namespace
 
 class GuideFailureTest : public UserGuideWidgetTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -335,8 +329,6 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Your NIC driver unable to start hotspot. Please:", "okButton"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-namespace {
-
 struct FailElsewhereCase {
   const char* name;
   int page;
@@ -344,8 +336,6 @@ struct FailElsewhereCase {
 };
 
 void PrintTo(const FailElsewhereCase& value, std::ostream* out) { *out << value.name; }
-
-}  // namespace
 
 class GuideFailureWithoutPageTest : public UserGuideWidgetTest,
                                     public ::testing::WithParamInterface<FailElsewhereCase> {};
@@ -370,8 +360,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, GuideFailureWithoutPageTest,
                                                              HotspotController::StartFailed}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-namespace {
-
 struct PhoneCase {
   const char* name;
   int page;
@@ -379,8 +367,6 @@ struct PhoneCase {
 };
 
 void PrintTo(const PhoneCase& value, std::ostream* out) { *out << value.name; }
-
-}  // namespace
 
 class GuidePhoneTest : public UserGuideWidgetTest, public ::testing::WithParamInterface<PhoneCase> {};
 
@@ -418,3 +404,5 @@ TEST_F(UserGuideWidgetTest, FinishAcceptsAndScanRejectsThenAsksForTheCode) {
   EXPECT_EQ(Count(events, "User_Guide_Fourth_No_List"), 1);
   EXPECT_EQ(Count(events, "User_Guide_Fourth_Finished"), 1);
 }
+
+}  // namespace

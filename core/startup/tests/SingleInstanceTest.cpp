@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -86,9 +87,32 @@ class SameNamedProcesses {
   std::vector<pid_t> pids_;
 };
 
+// Process names are seen machine-wide, and other tests run programs named Corvane at the same time
+// (each in a PID namespace of its own, which the machine's still sees). With root the case runs
+// again as the first process of a PID namespace of its own, where it meets only the processes it
+// starts; true when it was run there, and `exitCode` is how it ended.
+bool RanInPrivatePidNamespace(const char* testName, int& exitCode) {
+  const char* unshare = "/usr/bin/unshare";
+  if (::getpid() == 1 || ::geteuid() != 0 || ::access(unshare, X_OK) != 0) {
+    return false;
+  }
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string filter = std::string("--gtest_filter=SingleInstanceTest.") + testName;
+  pid_t pid = 0;
+  if (!platform::Process::Start(unshare, {"--pid", "--fork", "--mount-proc", "--kill-child", self, filter}, pid)) {
+    return false;
+  }
+  return platform::Process::Wait(pid, -1, exitCode) == platform::Process::WaitResult::kExited;
+}
+
 // The test program is not named Corvane: two other processes of that name stand for this copy
-// and the other one. One case, as process names are seen machine-wide.
+// and the other one.
 TEST_F(SingleInstanceTest, FirstCopyRunsAndAnotherSameNamedProcessIsWaitedForFourTimes) {
+  int exitCode = 0;
+  if (RanInPrivatePidNamespace("FirstCopyRunsAndAnotherSameNamedProcessIsWaitedForFourTimes", exitCode)) {
+    EXPECT_EQ(exitCode, 0) << "the case failed in its own PID namespace (its output is above)";
+    return;
+  }
   InstanceMutexes::Create();
   EXPECT_EQ(InstanceMutexes::LocalStatus(), 0);
   EXPECT_EQ(InstanceMutexes::GlobalStatus(), 0);

@@ -99,6 +99,12 @@ TEST_F(EventsTest, AfterAShowEndsTheNextShowsBeginReachesTheSameCallback) {
   ASSERT_TRUE(recorder_->WaitFor(recorder_->begins_, 1));
   app_.EndShow();  // the user ends it
   ASSERT_TRUE(recorder_->WaitFor(recorder_->ends_, 1));
+  // After the callbacks the event thread lets the application go; the next show starts after that.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (app_.EventSinkCount() != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(app_.EventSinkCount(), 0u);
   EXPECT_EQ(GetSlideShowingStatus(context_), 2);
   ASSERT_EQ(StartSlideShow(context_, 2), 0);
   EXPECT_TRUE(recorder_->WaitFor(recorder_->begins_, 2));

@@ -55,8 +55,6 @@ class ServerFixture : public ::testing::Test {
   ServerStreamPtr last_;
 };
 
-}  // namespace
-
 TEST_F(ServerFixture, EchoesPackagesAndRaisesConnectedOncePerConnection) {
   StartServer();
   RawPeer peer(port_);
@@ -147,3 +145,5 @@ TEST_F(ServerFixture, IdleConnectionIsClosedByTheKeepAliveSweep) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
   EXPECT_TRUE(events_.WaitFor("disconnected", 1));
 }
+
+}  // namespace

@@ -28,8 +28,6 @@ void PrintTo(const HostedCase& value, std::ostream* out) { *out << value.name; }
 
 class HostedNetworkTest : public ::testing::TestWithParam<HostedCase> {};
 
-}  // namespace
-
 TEST_P(HostedNetworkTest, TheAccessPointConnectionsDeviceIsTheHostedOne) {
   const std::string root = corvane::test::TestRoot();
   std::ofstream(root + "/active") << GetParam().active;
@@ -63,3 +61,5 @@ TEST(HostedNetworkWithoutNmcliTest, FailsWithAnError) {
   EXPECT_NE(provider.GetHostedNetworkInterface(interfaceName), 0);
   EXPECT_TRUE(interfaceName.empty());
 }
+
+}  // namespace
