@@ -598,16 +598,31 @@ class TrayTest(unittest.TestCase):
     def setUp(self):
         skip_unless_root_and(self, "trayer", "xdotool", "xwininfo")
 
+    def start_tray_host(self, inst):
+        """Starts trayer on the test's display and waits for its window. The host is a fixture, not
+        the program under test: one that ends before its window shows is started once more."""
+        errors = os.path.join(inst.root, "trayer.err")
+        for attempt in range(2):
+            with open(errors, "w") as err:
+                tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "center", "--widthtype", "pixel",
+                                         "--width", "200", "--height", "32", "--SetDockType", "false"],
+                                        env=inst.env, stdout=subprocess.DEVNULL, stderr=err)
+            self.addCleanup(lambda tray=tray: (tray.kill(), tray.wait()))
+            shown = wait_until(lambda: tray.poll() is not None or "trayer" in subprocess.run(
+                ["xwininfo", "-root", "-children"], env=inst.env, capture_output=True, text=True).stdout, timeout=30)
+            if shown and tray.poll() is None:
+                return
+            ended = tray.poll()
+            tray.kill()
+            tray.wait()
+            with open(errors) as err:
+                print(f"trayer (attempt {attempt + 1}) ended with {ended} or showed no window: {err.read()}")
+        self.fail("no tray host")
+
     def test_close_hides_and_the_tray_menu_exit_ends_the_program(self):
         inst = Installation()
         self.addCleanup(inst.close)
-        tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "center", "--widthtype", "pixel",
-                                 "--width", "200", "--height", "32", "--SetDockType", "false"],
-                                env=inst.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: (tray.kill(), tray.wait()))
-        self.assertTrue(wait_until(lambda: "trayer" in subprocess.run(
-            ["xwininfo", "-root", "-children"], env=inst.env, capture_output=True, text=True).stdout, timeout=30),
-            "no tray host")
+        self.start_tray_host(inst)
         os.makedirs(inst.program_folder(), exist_ok=True)
         open(os.path.join(inst.program_folder(), "first"), "w").close()
         process = inst.start(prefix=PRIVATE_NAMESPACES)
