@@ -26,6 +26,8 @@ constexpr uint32_t kExportPathAnswer = 204;
 constexpr uint32_t kExport = 205;
 constexpr uint32_t kExportAnswer = 206;
 
+std::atomic<long> g_deckforgeAnswerWaitMs{DeckforgeController::kAnswerWaitMs};
+
 void PutLittleEndian(uint32_t value, std::vector<uint8_t>& out) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
@@ -102,6 +104,8 @@ void DeckforgeController::SetExportPath(const std::string& path) {
   exportPath_ = path;
 }
 
+void DeckforgeController::SetAnswerWaitForTesting(long ms) { g_deckforgeAnswerWaitMs.store(ms); }
+
 std::any DeckforgeController::Request(uint32_t answerId, uint32_t requestId, const std::string& payload) {
   auto event = std::make_shared<NotifyEvent>();
   AddReplyWaiter(answerId, event);
@@ -109,8 +113,9 @@ std::any DeckforgeController::Request(uint32_t answerId, uint32_t requestId, con
     RemoveReplyWaiters(answerId);
     return {};
   }
-  if (!event->Wait(kAnswerWaitMs)) {
-    CLOG(WARNING) << "no answer " << answerId << " within " << kAnswerWaitMs << " ms";
+  const long waitMs = g_deckforgeAnswerWaitMs.load();
+  if (!event->Wait(waitMs)) {
+    CLOG(WARNING) << "no answer " << answerId << " within " << waitMs << " ms";
     RemoveReplyWaiters(answerId);
     return {};
   }
@@ -133,7 +138,7 @@ void DeckforgeController::HandShake() {
     return;
   }
   handShaked_ = true;
-  if (!event->Wait(kAnswerWaitMs)) {
+  if (!event->Wait(g_deckforgeAnswerWaitMs.load())) {
     CLOG(WARNING) << "Deckforge handshake timeout";
     handShaked_ = false;
     SetExportPath("");

@@ -28,6 +28,9 @@ class DeckforgeController {
   static DeckforgeController* Instance();
   // Makes the process's client talk to another port; before its first use only.
   static void UsePortForTesting(uint16_t port);
+  // Tests whose fake program answers, but maybe slowly on a busy machine, wait longer for it; the
+  // program keeps kAnswerWaitMs.
+  static void SetAnswerWaitForTesting(long ms);
 
   // A client of the program on 127.0.0.1:`port`.
   explicit DeckforgeController(uint16_t port);

@@ -131,8 +131,13 @@ class ThumbnailSourceTest : public ::testing::TestWithParam<std::pair<const char
     context_ = CreateContext();
     directory_ = corvane::test::TestRoot() + "/thumbs/";
     fs::create_directories(directory_);
+    // Every mode here answers: whether the export is used is under test, not how soon it comes.
+    DeckforgeController::SetAnswerWaitForTesting(20000);
   }
-  void TearDown() override { DestoryContext(context_); }
+  void TearDown() override {
+    DestoryContext(context_);
+    DeckforgeController::SetAnswerWaitForTesting(DeckforgeController::kAnswerWaitMs);
+  }
 
   QImage Make(int slide) {
     ZLPresenterActionProcessor::ExtractSlideThumbnailWithCheckExist(context_, directory_, slide, 320, 180);

@@ -95,8 +95,9 @@ TEST_F(DeviceEnablingTest, WithoutTheToolEveryIdFails) {
 TEST_F(DeviceEnablingTest, AHangingToolIsEndedAndItsIdFails) {
   Table("USB\\VID_1234&PID_0001 ok\n");
   std::ofstream(folder_ + "/hang").close();
-  // The limit's end is under test, not its length; the tool has time to note its call first.
-  DeviceTool::SetRunLimit(std::chrono::seconds(3));
+  // The limit's end is under test, not its length; the tool has time to note its call first, also
+  // on a machine busy with other tests.
+  DeviceTool::SetRunLimit(std::chrono::seconds(5));
   EXPECT_EQ(Enable("USB\\\\VID_1234;PCI\\\\VEN_8086"), Reply(-1));
   EXPECT_EQ(Calls(), "enable\tUSB\\VID_1234\n") << "the update run and the second id must not follow";
 }
