@@ -14,6 +14,7 @@
 #include "service/ServiceCommandPacket.h"
 #include "service/devices/DeviceTool.h"
 #include "service/tests/ReplyContext.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestRoot.h"
 
 namespace {
@@ -95,11 +96,19 @@ TEST_F(DeviceEnablingTest, WithoutTheToolEveryIdFails) {
 TEST_F(DeviceEnablingTest, AHangingToolIsEndedAndItsIdFails) {
   Table("USB\\VID_1234&PID_0001 ok\n");
   std::ofstream(folder_ + "/hang").close();
-  // The limit's end is under test, not its length; the tool has time to note its call first, also
-  // on a machine busy with other tests.
-  DeviceTool::SetRunLimit(std::chrono::seconds(5));
+  // The limit's end is under test, not its length. On a busy machine the tool may be ended before
+  // it noted its call, so the log tells which runs were ended.
+  DeviceTool::SetRunLimit(std::chrono::seconds(1));
+  corvane::test::LogCapture log;
   EXPECT_EQ(Enable("USB\\\\VID_1234;PCI\\\\VEN_8086"), Reply(-1));
-  EXPECT_EQ(Calls(), "enable\tUSB\\VID_1234\n") << "the update run and the second id must not follow";
+  std::vector<std::string> ended;
+  for (const std::string& line : log.Lines()) {
+    if (line.find("ran out of time") != std::string::npos) ended.push_back(line);
+  }
+  ASSERT_EQ(ended.size(), 1u) << "the update run and the second id must not follow";
+  EXPECT_NE(ended[0].find("(enable)"), std::string::npos) << ended[0];
+  const std::string calls = Calls();
+  EXPECT_TRUE(calls.empty() || calls == "enable\tUSB\\VID_1234\n") << calls;
 }
 
 TEST_F(DeviceEnablingTest, NoToolStartsOnceTheCommandsTimeIsUsedUp) {
