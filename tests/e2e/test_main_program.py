@@ -221,7 +221,8 @@ class MainProgramTest(unittest.TestCase):
 
         for expected in (2, 3):
             os.kill(starts()[-1], signal.SIGKILL)
-            self.assertTrue(wait_until(lambda: len(starts()) == expected, timeout=30), f"restart {expected - 1}")
+            self.assertTrue(wait_until(lambda: len(starts()) == expected, timeout=30),
+                            f"restart {expected - 1}: starts {starts()}\n{inst.log()[-3000:]}")
         os.kill(starts()[-1], signal.SIGKILL)
         self.assertTrue(wait_until(lambda: "it is not started again" in inst.log(), timeout=30))
         time.sleep(2)
