@@ -56,6 +56,7 @@
 #include "platform/automation/fake/FakePresentationApp.h"
 #include "platform/paths/KnownFolders.h"
 #include "presenter/AnnotationController.h"
+#include "presenter/DeckforgeController.h"
 #include "presenter/LaserPenController.h"
 #include "presenter/MaskWindowController.h"
 #include "presenter/ScreenAnnotation.h"
@@ -118,6 +119,9 @@ int main(int argc, char** argv) {
   std::string config = platform::KnownFolders::UserTemp() + "/presenter-host.ini";
   std::ofstream(config) << "[GENERAL]\n" << (wpsPath.empty() ? "" : "WpsLibrary=" + wpsPath + "\n");
   GlobalConfig::SetPathForTesting(config);
+  // The tests' fake Deckforge answers every request, though slowly on a busy machine: whether its
+  // export is used is under test, not how soon it comes.
+  DeckforgeController::SetAnswerWaitForTesting(20000);
 
   QApplication application(argc, argv);
   // The tools' windows come and go; the host ends only when its input closes.

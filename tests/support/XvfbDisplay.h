@@ -65,7 +65,8 @@ class XvfbDisplay {
   bool TryStart(int number, const std::string& size) {
     const std::string display = ":" + std::to_string(number);
     const std::string screen = size + "x24";
-    const char* argv[] = {kXvfb, display.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr};
+    const char* argv[] = {kXvfb,   display.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                          "-noreset", nullptr};
     if (::posix_spawn(&server_, kXvfb, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
       server_ = 0;
       return false;

@@ -40,7 +40,8 @@ def start_xvfb(size, prefix=(), timeout=30.0):
     namespace's, say); returns (process, ":<n>"). Raises RuntimeError when no server came up."""
     first = random.randrange(100, 30000)
     for number in range(first, first + 50):
-        process = subprocess.Popen([*prefix, XVFB, f":{number}", "-screen", "0", size + "x24", "-nolisten", "tcp"],
+        process = subprocess.Popen([*prefix, XVFB, f":{number}", "-screen", "0", size + "x24", "-nolisten", "tcp",
+                                    "-noreset"],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline and process.poll() is None:
