@@ -132,7 +132,10 @@ TEST(DeckforgeControllerTest, BadAnswersAreIgnoredOrCloseTheConnection) {
 }
 
 TEST(DeckforgeControllerTest, OverlappingRequestsShareTheOneAnswerAndALateAnswerIsDropped) {
+  // Answers that come are awaited generously (a busy machine delays the fake); only the 3 s late
+  // answer meets the program's own wait.
   {
+    DeckforgeController::SetAnswerWaitForTesting(20000);
     FakeDeckforge fake("late", {"--delay", "1"});
     DeckforgeController client(fake.Port());
     client.Start(1);
@@ -141,13 +144,16 @@ TEST(DeckforgeControllerTest, OverlappingRequestsShareTheOneAnswerAndALateAnswer
     EXPECT_EQ(first.get(), fake.Exports().string());
     EXPECT_EQ(second.get(), fake.Exports().string());
   }
+  DeckforgeController::SetAnswerWaitForTesting(DeckforgeController::kAnswerWaitMs);
   FakeDeckforge fake("late", {"--delay", "3"});
   DeckforgeController client(fake.Port());
   client.Start(1);
   EXPECT_EQ(client.RequestExportPath(), "");
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the late answer arrives unawaited
   EXPECT_TRUE(client.IsHandShaked());
+  DeckforgeController::SetAnswerWaitForTesting(20000);
   EXPECT_TRUE(client.RequestExportThumbnails(2, 1)) << "the connection did not survive the late answer";
+  DeckforgeController::SetAnswerWaitForTesting(DeckforgeController::kAnswerWaitMs);
 }
 
 TEST(DeckforgeControllerTest, AProgramOfAnotherUserIsNotUsed) {

@@ -174,7 +174,8 @@ class SessionTest(unittest.TestCase):
         start = time.monotonic()
         seen = len(HOST.log())  # earlier sessions may have timed out already
         deadline = start + BEAT_TIMEOUT + 20
-        while "beat timeout" not in HOST.log()[seen:] and time.monotonic() < deadline:
+        # The time-out's line comes first, the notices of the ended session just after it.
+        while "kAllClientsDisconnectedNotification" not in HOST.log()[seen:] and time.monotonic() < deadline:
             time.sleep(0.5)
         elapsed = time.monotonic() - start
         log = HOST.log()[seen:]
