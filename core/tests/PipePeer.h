@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/tests/PythonProcess.h"
+#include "tests/support/Hex.h"
 
 namespace corvane::test {
 
@@ -25,8 +26,5 @@ class PipePeer {
   std::string socketPath_;
   std::unique_ptr<PythonProcess> process_;
 };
-
-// Lower-case hexadecimal of bytes, as the peer prints them.
-std::string Hex(const std::string& bytes);
 
 }  // namespace corvane::test

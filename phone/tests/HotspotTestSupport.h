@@ -17,8 +17,9 @@
 
 #include "core/utils/JsonTextReader.h"
 #include "phone/hotspot/HotspotController.h"
-#include "phone/tests/ScriptPeer.h"
 #include "platform/process/Process.h"
+#include "tests/support/Hex.h"
+#include "tests/support/ScriptPeer.h"
 #include "tests/support/TestRoot.h"
 
 namespace corvane::test {
@@ -184,17 +185,6 @@ class FakeMcu {
   ScriptPeer peer_;
   bool ready_ = false;
 };
-
-// Hex of a text, as the fake MCU takes data.
-inline std::string HexOf(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex.push_back(digits[c >> 4]);
-    hex.push_back(digits[c & 15]);
-  }
-  return hex;
-}
 
 // The JSON of a request or reply text; null when it is not JSON.
 inline Json::Value ParseJson(const std::string& text) {
