@@ -21,6 +21,7 @@
 #include "tests/support/Hex.h"
 #include "tests/support/ScriptPeer.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/Waiting.h"
 
 namespace corvane::test {
 
@@ -54,17 +55,14 @@ inline bool AddInterface(const std::string& name, const std::string& address) {
 
 // Runs the GUI thread's queued calls until `done` holds or `timeout` passed.
 inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    if (QCoreApplication::instance() != nullptr) {
-      QCoreApplication::processEvents();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return PollUntil(
+      [&done] {
+        if (QCoreApplication::instance() != nullptr) {
+          QCoreApplication::processEvents();
+        }
+        return done();
+      },
+      timeout);
 }
 
 // The statuses a controller reported, in order.

@@ -20,7 +20,9 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "presenter/DeckforgeController.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/Waiting.h"
 
 extern char** environ;
 
@@ -144,8 +146,10 @@ TEST(DeckforgeControllerTest, OverlappingRequestsShareTheOneAnswerAndALateAnswer
   FakeDeckforge fake("late", {"--delay", "3"});
   DeckforgeController client(fake.Port());
   client.Start(1);
+  corvane::test::LogCapture log;
   EXPECT_EQ(client.RequestExportPath(), "");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the late answer arrives unawaited
+  // The late answer arrives unawaited.
+  EXPECT_TRUE(corvane::test::PollUntil([&log] { return log.Contains("Receive Deckforge Data id:204"); }));
   EXPECT_TRUE(client.IsHandShaked());
   EXPECT_TRUE(client.RequestExportThumbnails(2, 1)) << "the connection did not survive the late answer";
 }
