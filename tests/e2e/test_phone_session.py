@@ -33,8 +33,10 @@ SERVICE = None
 SCREEN = (1280, 800)
 # The session's end after silence is checked every 3 s against a 30 s limit, and the worker waits
 # 30 s for the elevated service's answer; the tests that wait them out shorten them in the host.
-BEAT_TIMEOUT = 8
-SERVICE_WAIT = 15
+BEAT_TIMEOUT = 4
+BEAT_CHECK = 0.5
+SERVICE_WAIT = 4
+SHORT_BEATS = ["--beat-timeout-ms", str(BEAT_TIMEOUT * 1000), "--beat-check-ms", str(int(BEAT_CHECK * 1000))]
 
 
 def is_act(act, cmd=None):
@@ -169,13 +171,13 @@ class SessionTest(unittest.TestCase):
         self.assertEqual(answer.json["need_password"], 0)
 
     def test_silence_ends_the_session(self):
-        use_host(self, ["--beat-timeout-ms", str(BEAT_TIMEOUT * 1000)])
+        use_host(self, SHORT_BEATS)
         self.assertEqual(self.log_in()["result"], "1")
         start = time.monotonic()
         seen = len(HOST.log())  # earlier sessions may have timed out already
         deadline = start + BEAT_TIMEOUT + 20
         while "beat timeout" not in HOST.log()[seen:] and time.monotonic() < deadline:
-            time.sleep(0.5)
+            time.sleep(0.1)
         elapsed = time.monotonic() - start
         log = HOST.log()[seen:]
         self.assertIn("beat timeout", log)
@@ -186,7 +188,7 @@ class SessionTest(unittest.TestCase):
         self.assert_refused(self.phone)
 
     def test_extended_heartbeat_time_keeps_a_silent_phone(self):
-        use_host(self, ["--beat-timeout-ms", str(BEAT_TIMEOUT * 1000)])
+        use_host(self, SHORT_BEATS)
         self.assertEqual(self.log_in()["result"], "1")
         self.phone.send_json({"act": 1, "cmd": 6, "enable": False})
         silent_since = time.monotonic()
@@ -195,7 +197,7 @@ class SessionTest(unittest.TestCase):
         kept = None
         while kept is None and time.monotonic() < silent_since + BEAT_TIMEOUT + 30:
             beat = self.phone.wait_for(is_heartbeat, timeout=5)
-            if beat is not None and time.monotonic() - silent_since > BEAT_TIMEOUT + 3:
+            if beat is not None and time.monotonic() - silent_since > BEAT_TIMEOUT + 2 * BEAT_CHECK:
                 kept = beat
         self.assertIsNotNone(kept, "no heartbeat after the usual limit: the session ended")
         self.phone.drain(0.2)
@@ -408,7 +410,7 @@ class ServiceRouteTest(unittest.TestCase):
             self.phone.send_json({"act": 2, "cmd": 2, "key": "switch_window"})
             # The phone's heartbeats wait behind the command too, so the session may end meanwhile.
             delay = self.echo_delay(2)
-            self.assertGreaterEqual(delay, SERVICE_WAIT - 2)
+            self.assertGreaterEqual(delay, SERVICE_WAIT - 1)
             self.assertLess(delay, 60)
             self.assertIn("no answer from the service", HOST.log())
         finally:
