@@ -47,12 +47,21 @@ def is_heartbeat(m):
     return m.transport == "udp" and m.type == 0 and m.payload == b"\x00"
 
 
+def idle_host(phone):
+    """Waits (bounded) until the host has handled all that `phone` sent: its one packet worker
+    answers a question for the PC's information after it, logged in or not. A host ended in the
+    middle of a login hangs at its exit until it is killed."""
+    phone.send_json({"act": 1, "cmd": 4})
+    phone.wait_for(is_act(1, 24), timeout=30)
+
+
 def use_host(test, args):
     """Restarts the host with `args` for `test`; the usual one comes back after it."""
     HOST.stop()
     test.assertTrue(HOST.start(args))
 
     def usual_host():
+        idle_host(test.phone)
         HOST.stop()
         test.assertTrue(HOST.start())
     test.addCleanup(usual_host)
@@ -235,6 +244,7 @@ class SessionTest(unittest.TestCase):
                 self.assert_refused(self.phone)
                 second.logout("sim-phone")
         finally:
+            idle_host(self.phone)
             HOST.stop()
             self.assertTrue(HOST.start())
 
@@ -250,6 +260,7 @@ class SessionTest(unittest.TestCase):
             self.assertNotIn("Secret", HOST.log(),
                              "the password reached the log")
         finally:
+            idle_host(self.phone)
             HOST.stop()
             self.assertTrue(HOST.start())
 
@@ -274,6 +285,7 @@ class SessionTest(unittest.TestCase):
             self.assertIsNotNone(info)
             self.assertEqual((info.json["need_password"], info.json["password"]), (1, "Secret"))
         finally:
+            idle_host(self.phone)
             HOST.stop()
             self.assertTrue(HOST.start())
 
@@ -295,6 +307,7 @@ class SessionTest(unittest.TestCase):
                 result = self.log_in(password="Secret")["result"]
             self.assertEqual(result, "1", "the right password did not work after the pause")
         finally:
+            idle_host(self.phone)
             HOST.stop()
             self.assertTrue(HOST.start())
 
@@ -350,6 +363,7 @@ class SessionTest(unittest.TestCase):
             for sock in held:
                 sock.close()
             resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
+            idle_host(self.phone)
             HOST.stop()
             self.assertTrue(HOST.start())
 
