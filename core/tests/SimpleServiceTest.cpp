@@ -248,9 +248,9 @@ TEST_F(SimpleServiceTest, PeerThatDropsEveryConnectionIsRetriedWithPauses) {
   ASSERT_TRUE(peer_.Command("drop on"));
   ASSERT_TRUE(peer_.Command("close"));
   // Without a pause between attempts this would be thousands of connections.
-  const int accepted = peer_.CountFor("accepted", 2s);
+  const int accepted = peer_.CountFor("accepted", 1s);
   EXPECT_GE(accepted, 2);
-  EXPECT_LE(accepted, 30);
+  EXPECT_LE(accepted, 15);
 }
 
 TEST_F(SimpleServiceTest, OneReplyWakesEveryWaiterOfItsId) {
