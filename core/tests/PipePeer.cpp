@@ -13,7 +13,7 @@ PipePeer::PipePeer(const std::string& name, const std::vector<std::string>& acti
     : socketPath_(platform::NamedPipe::SocketPath("\\\\.\\pipe\\" + name)) {
   std::vector<std::string> arguments{FakePeerScript("pipe_peer.py"), socketPath_};
   arguments.insert(arguments.end(), actions.begin(), actions.end());
-  process_ = std::make_unique<PythonProcess>(arguments);
+  process_ = std::make_unique<ScriptPeer>(arguments, ScriptPeer::Ending::kKill);
 }
 
 bool PipePeer::WaitUntilServed(int timeoutMs) const {

@@ -25,8 +25,6 @@
 
 namespace corvane::test {
 
-inline std::string FakeScript(const std::string& name) { return std::string(CORVANE_SOURCE_DIR) + "/tests/fakes/" + name; }
-
 inline int RunIp(const std::vector<std::string>& arguments) {
   pid_t pid = 0;
   if (!platform::Process::Start("/usr/sbin/ip", arguments, pid)) {
@@ -104,7 +102,7 @@ class FakeService {
  public:
   explicit FakeService(std::vector<std::string> options)
       : record_(TestRoot() + "/service-" + std::to_string(++count_) + ".jsonl") {
-    std::vector<std::string> arguments{FakeScript("elevated_service.py"), "--record", record_};
+    std::vector<std::string> arguments{FakePeerScript("elevated_service.py"), "--record", record_};
     arguments.insert(arguments.end(), options.begin(), options.end());
     peer_ = std::make_unique<ScriptPeer>(arguments);
     ready_ = peer_->WaitFor("READY").has_value();
@@ -146,7 +144,7 @@ class FakeService {
 // tests/fakes/fake_mcu.py serving the MCU socket.
 class FakeMcu {
  public:
-  explicit FakeMcu(const std::string& socketPath) : peer_({FakeScript("fake_mcu.py"), socketPath}) {
+  explicit FakeMcu(const std::string& socketPath) : peer_({FakePeerScript("fake_mcu.py"), socketPath}) {
     ready_ = peer_.WaitFor("READY").has_value();
   }
   bool Ready() const { return ready_; }

@@ -13,7 +13,7 @@ extern char** environ;
 
 namespace corvane::test {
 
-ScriptPeer::ScriptPeer(const std::vector<std::string>& arguments) {
+ScriptPeer::ScriptPeer(const std::vector<std::string>& arguments, Ending ending) : ending_(ending) {
   int in[2];
   int out[2];
   if (pipe2(in, O_CLOEXEC) != 0) {
@@ -52,7 +52,7 @@ ScriptPeer::~ScriptPeer() {
   if (pid_ > 0) {
     int status = 0;
     bool exited = false;
-    for (int i = 0; i < 100 && !exited; ++i) {
+    for (int i = 0; i < 100 && !exited && ending_ == Ending::kCloseInput; ++i) {
       exited = waitpid(pid_, &status, WNOHANG) == pid_;
       if (!exited) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -102,6 +102,38 @@ std::vector<std::string> ScriptPeer::Collect(const std::string& prefix, std::chr
   return found;
 }
 
+std::string ScriptPeer::Output() {
+  while (Pump(std::chrono::steady_clock::now() + std::chrono::milliseconds(1))) {
+  }
+  return output_;
+}
+
+bool ScriptPeer::WaitForSuccess(std::chrono::milliseconds timeout) {
+  if (pid_ <= 0) {
+    return false;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (Pump(deadline)) {
+  }
+  do {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
+bool ScriptPeer::Run(const std::vector<std::string>& arguments, std::string& output,
+                     std::chrono::milliseconds timeout) {
+  ScriptPeer script(arguments, Ending::kKill);
+  const bool ok = script.WaitForSuccess(timeout);
+  output = script.Output();
+  return ok;
+}
+
 std::optional<std::string> ScriptPeer::Take(const std::string& prefix) {
   for (auto it = lines_.begin(); it != lines_.end(); ++it) {
     if (it->compare(0, prefix.size(), prefix) == 0) {
@@ -127,6 +159,7 @@ bool ScriptPeer::Pump(std::chrono::steady_clock::time_point deadline) {
   if (n <= 0) {
     return false;  // the script is gone
   }
+  output_.append(chunk, static_cast<std::size_t>(n));
   partial_.append(chunk, static_cast<std::size_t>(n));
   for (auto newline = partial_.find('\n'); newline != std::string::npos; newline = partial_.find('\n')) {
     lines_.push_back(partial_.substr(0, newline));
@@ -134,5 +167,7 @@ bool ScriptPeer::Pump(std::chrono::steady_clock::time_point deadline) {
   }
   return true;
 }
+
+std::string FakePeerScript(const std::string& name) { return std::string(CORVANE_SOURCE_DIR) + "/tests/fakes/" + name; }
 
 }  // namespace corvane::test
