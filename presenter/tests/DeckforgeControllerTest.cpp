@@ -143,11 +143,14 @@ TEST(DeckforgeControllerTest, OverlappingRequestsShareTheOneAnswerAndALateAnswer
     EXPECT_EQ(first.get(), fake.Exports().string());
     EXPECT_EQ(second.get(), fake.Exports().string());
   }
-  FakeDeckforge fake("late", {"--delay", "3"});
+  FakeDeckforge fake("late", {"--delay", "1.5"});
   DeckforgeController client(fake.Port());
   client.Start(1);
   corvane::test::LogCapture log;
+  // The wait's end is under test, not its length.
+  DeckforgeController::SetAnswerWaitForTesting(500);
   EXPECT_EQ(client.RequestExportPath(), "");
+  DeckforgeController::SetAnswerWaitForTesting(DeckforgeController::kAnswerWaitMs);
   // The late answer arrives unawaited.
   EXPECT_TRUE(corvane::test::PollUntil([&log] { return log.Contains("Receive Deckforge Data id:204"); }));
   EXPECT_TRUE(client.IsHandShaked());
