@@ -47,16 +47,13 @@ AnalyticsServer::AnalyticsServer(double delayFirstSeconds) {
   const std::string base = TestRoot() + "/analytics-server-" + std::to_string(counter++);
   recordPath_ = base + ".record";
   modePath_ = base + ".mode";
-  process_ = std::make_unique<PythonProcess>(std::vector<std::string>{
-      FakePeerScript("analytics_server.py"), "--record", recordPath_, "--mode-file", modePath_, "--delay-first",
-      std::to_string(delayFirstSeconds)});
-  for (int i = 0; i < 500 && port_ == 0 && process_->Started(); ++i) {
-    const std::string output = process_->Output();
-    if (output.find('\n') != std::string::npos) {
-      port_ = std::stoi(output);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  process_ = std::make_unique<ScriptPeer>(
+      std::vector<std::string>{FakePeerScript("analytics_server.py"), "--record", recordPath_, "--mode-file",
+                               modePath_, "--delay-first", std::to_string(delayFirstSeconds)},
+      ScriptPeer::Ending::kKill);
+  // Its first line is its port.
+  if (auto line = process_->WaitFor("")) {
+    port_ = std::stoi(*line);
   }
 }
 
@@ -142,8 +139,7 @@ void UseFakeNetwork(const std::string& mac) {
 
 std::string PythonMd5(const std::string& text) {
   std::string output;
-  PythonProcess::Run({"-c", "import hashlib, sys; print(hashlib.md5(sys.argv[1].encode()).hexdigest())", text},
-                     output);
+  ScriptPeer::Run({"-c", "import hashlib, sys; print(hashlib.md5(sys.argv[1].encode()).hexdigest())", text}, output);
   return output.substr(0, output.find('\n'));
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/PythonProcess.h"
+#include "tests/support/ScriptPeer.h"
 
 namespace corvane::test {
 
@@ -47,7 +47,7 @@ class AnalyticsServer {
  private:
   std::string recordPath_;
   std::string modePath_;
-  std::unique_ptr<PythonProcess> process_;
+  std::unique_ptr<ScriptPeer> process_;
   int port_ = 0;
 };
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tests/PythonProcess.h"
+#include "tests/support/ScriptPeer.h"
 #include "tests/support/TestRoot.h"
 
 namespace {
@@ -66,7 +66,7 @@ TEST(MD5Test, RandomBuffersAgreeWithHashlib) {
     arguments.push_back(WriteFile("random-" + std::to_string(length), buffers.back()));
   }
   std::string output;
-  ASSERT_TRUE(corvane::test::PythonProcess::Run(arguments, output)) << output;
+  ASSERT_TRUE(corvane::test::ScriptPeer::Run(arguments, output)) << output;
   std::istringstream expected(output);
 
   for (const std::string& buffer : buffers) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/tests/PythonProcess.h"
+#include "tests/support/ScriptPeer.h"
 #include "platform/hwinfo/DiskInfo.h"
 #include "platform/hwinfo/ProcessorInfo.h"
 
@@ -77,10 +77,10 @@ TEST_F(MachineCodeTest, AgreesWithThePythonFormula) {
     MachineCode code;
     code.LoadMachineCode();
     std::string expected;
-    ASSERT_TRUE(corvane::test::PythonProcess::Run({"-c", kPythonFormula, hardware.cpuFound ? "1" : "0",
-                                                   hardware.cpuId, hardware.diskReadable ? "1" : "0",
-                                                   hardware.diskSerial},
-                                                  expected));
+    ASSERT_TRUE(corvane::test::ScriptPeer::Run({"-c", kPythonFormula, hardware.cpuFound ? "1" : "0",
+                                                hardware.cpuId, hardware.diskReadable ? "1" : "0",
+                                                hardware.diskSerial},
+                                               expected));
     EXPECT_EQ(code.GetMachineCode() + "\n", expected) << hardware.name;
   }
 }

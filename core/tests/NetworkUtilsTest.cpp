@@ -10,34 +10,17 @@
 #include "platform/net/Adapters.h"
 #include "platform/net/DnsConfig.h"
 #include "platform/net/Wireless.h"
+#include "tests/support/FakeWireless.h"
 #include "tests/support/TestRoot.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Wi-Fi state as a table: the interfaces in order and what each one sees.
-class TableProvider : public platform::WirelessProvider {
- public:
-  int enumError = 0;
-  int listError = 0;
-  std::vector<std::string> interfaces;
-  std::map<std::string, std::vector<platform::WirelessNetwork>> networks;
-
-  int EnumInterfaces(std::vector<std::string>& names) override {
-    names = enumError == 0 ? interfaces : std::vector<std::string>();
-    return enumError;
-  }
-  int GetAvailableNetworkList(const std::string& name, std::vector<platform::WirelessNetwork>& out) override {
-    out = listError == 0 ? networks[name] : std::vector<platform::WirelessNetwork>();
-    return listError;
-  }
-};
-
 class NetworkUtilsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    provider_ = std::make_shared<TableProvider>();
+    provider_ = std::make_shared<corvane::test::FakeWireless>();
     platform::Wireless::SetProviderForTesting(provider_);
     NetworkUtils::SetCommandRunnerForTesting([this](const std::string& program, const std::vector<std::string>& args) {
       std::string line = program;
@@ -88,7 +71,7 @@ class NetworkUtilsTest : public ::testing::Test {
 
   static constexpr const char* kBluetoothId = "usb:v0A12p0001d8891dcE0dsc01dp01icE0isc01ip01in00";
   static constexpr const char* kEthernetId = "pci:v00008086d000015BCsv00001028sd00000A20bc02sc00i00";
-  std::shared_ptr<TableProvider> provider_;
+  std::shared_ptr<corvane::test::FakeWireless> provider_;
   std::vector<std::string> started_;
 };
 

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include "platform/pipe/NamedPipe.h"
@@ -14,7 +13,7 @@ PipePeer::PipePeer(const std::string& name, const std::vector<std::string>& acti
     : socketPath_(platform::NamedPipe::SocketPath("\\\\.\\pipe\\" + name)) {
   std::vector<std::string> arguments{FakePeerScript("pipe_peer.py"), socketPath_};
   arguments.insert(arguments.end(), actions.begin(), actions.end());
-  process_ = std::make_unique<PythonProcess>(arguments);
+  process_ = std::make_unique<ScriptPeer>(arguments, ScriptPeer::Ending::kKill);
 }
 
 bool PipePeer::WaitUntilServed(int timeoutMs) const {
@@ -27,16 +26,6 @@ bool PipePeer::WaitUntilServed(int timeoutMs) const {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
-}
-
-std::string Hex(const std::string& bytes) {
-  std::string text;
-  char digits[3];
-  for (unsigned char c : bytes) {
-    std::snprintf(digits, sizeof(digits), "%02x", c);
-    text += digits;
-  }
-  return text;
 }
 
 }  // namespace corvane::test

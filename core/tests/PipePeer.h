@@ -1,10 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/tests/PythonProcess.h"
+#include "tests/support/Hex.h"
+#include "tests/support/ScriptPeer.h"
 
 namespace corvane::test {
 
@@ -17,16 +19,13 @@ class PipePeer {
   // True once the pipe accepts connections (within `timeoutMs`).
   bool WaitUntilServed(int timeoutMs = 10000) const;
   // True when the script ran all actions within `timeoutMs`.
-  bool Finish(int timeoutMs = 20000) { return process_->WaitForSuccess(timeoutMs); }
+  bool Finish(int timeoutMs = 20000) { return process_->WaitForSuccess(std::chrono::milliseconds(timeoutMs)); }
   // The lines the script printed ("read <hex>", "frame <total> <type> <hex>", "done").
   std::string Output() const { return process_->Output(); }
 
  private:
   std::string socketPath_;
-  std::unique_ptr<PythonProcess> process_;
+  std::unique_ptr<ScriptPeer> process_;
 };
-
-// Lower-case hexadecimal of bytes, as the peer prints them.
-std::string Hex(const std::string& bytes);
 
 }  // namespace corvane::test

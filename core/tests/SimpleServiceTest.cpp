@@ -19,8 +19,10 @@
 #include "core/net/SimpleService.h"
 #include "core/notify/NotifyEvent.h"
 #include "core/tests/FramedPeer.h"
+#include "tests/support/Hex.h"
 
 using corvane::test::FramedPeer;
+using corvane::test::Hex;
 using namespace std::chrono_literals;
 
 namespace {
@@ -147,7 +149,7 @@ TEST_F(SimpleServiceTest, SendDataWritesLittleEndianLengthIdAndBody) {
       {"body larger than one socket read", 0x01020304, std::string(300000, 'j')},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(peer_.Command("expect " + std::to_string(c.id) + " " + FramedPeer::Hex(c.payload)))
+    ASSERT_TRUE(peer_.Command("expect " + std::to_string(c.id) + " " + Hex(c.payload)))
         << c.name;
     EXPECT_TRUE(client_->SendData(c.id, c.payload)) << c.name;
     EXPECT_TRUE(peer_.WaitFor("match")) << c.name;
@@ -158,7 +160,7 @@ TEST_F(SimpleServiceTest, SendDataWritesLittleEndianLengthIdAndBody) {
 TEST_F(SimpleServiceTest, AsynSendDataKeepsTheOrderOfFrames) {
   for (int id = 1; id <= 20; ++id) {
     ASSERT_TRUE(peer_.Command("expect " + std::to_string(id) + " " +
-                              FramedPeer::Hex("frame " + std::to_string(id))));
+                              Hex("frame " + std::to_string(id))));
   }
   for (int id = 1; id <= 20; ++id) {
     client_->AsynSendData(id, "frame " + std::to_string(id));
@@ -189,7 +191,7 @@ TEST_F(SimpleServiceTest, ReceivedFramesReachOnReceive) {
   };
   std::vector<std::pair<int, std::string>> all;
   for (const auto& c : cases) {
-    ASSERT_TRUE(peer_.Command("send " + FramedPeer::Hex(c.bytes))) << c.name;
+    ASSERT_TRUE(peer_.Command("send " + Hex(c.bytes))) << c.name;
     all.insert(all.end(), c.expected.begin(), c.expected.end());
     ASSERT_TRUE(client_->WaitForFrames(all.size())) << c.name;
   }
@@ -215,7 +217,7 @@ TEST_F(SimpleServiceTest, BadStreamResetsTheConnectionAndReconnects) {
   int accepted = 1;
   for (const auto& c : cases) {
     const int disconnectedBefore = client_->Snapshot().disconnected;
-    ASSERT_TRUE(peer_.Command("send " + FramedPeer::Hex(c.bytes))) << c.name;
+    ASSERT_TRUE(peer_.Command("send " + Hex(c.bytes))) << c.name;
     if (c.peerCloses) {
       ASSERT_TRUE(peer_.Command("close")) << c.name;
     }
@@ -230,13 +232,13 @@ TEST_F(SimpleServiceTest, BadStreamResetsTheConnectionAndReconnects) {
   }
   EXPECT_TRUE(client_->Received().empty());
   // Still usable afterwards.
-  ASSERT_TRUE(peer_.Command("expect 3 " + FramedPeer::Hex("after")));
+  ASSERT_TRUE(peer_.Command("expect 3 " + Hex("after")));
   EXPECT_TRUE(client_->SendData(3, "after"));
   EXPECT_TRUE(peer_.WaitFor("match"));
 }
 
 TEST_F(SimpleServiceTest, ShortFrameCallsOnErrorThenOnDisconnected) {
-  ASSERT_TRUE(peer_.Command("send " + FramedPeer::Hex(Le32(2) + "xx")));
+  ASSERT_TRUE(peer_.Command("send " + Hex(Le32(2) + "xx")));
   EXPECT_TRUE(client_->WaitUntil(
       [](const RecordingClient::Counts& n) { return n.disconnected == 1 && n.errors >= 1; }));
   EXPECT_TRUE(peer_.WaitFor("accepted 2"));
@@ -246,9 +248,9 @@ TEST_F(SimpleServiceTest, PeerThatDropsEveryConnectionIsRetriedWithPauses) {
   ASSERT_TRUE(peer_.Command("drop on"));
   ASSERT_TRUE(peer_.Command("close"));
   // Without a pause between attempts this would be thousands of connections.
-  const int accepted = peer_.CountFor("accepted", 2s);
+  const int accepted = peer_.CountFor("accepted", 1s);
   EXPECT_GE(accepted, 2);
-  EXPECT_LE(accepted, 30);
+  EXPECT_LE(accepted, 15);
 }
 
 TEST_F(SimpleServiceTest, OneReplyWakesEveryWaiterOfItsId) {
@@ -258,7 +260,7 @@ TEST_F(SimpleServiceTest, OneReplyWakesEveryWaiterOfItsId) {
   client_->AddReplyWaiter(9, first);
   client_->AddReplyWaiter(9, second);
   client_->AddReplyWaiter(8, other);
-  ASSERT_TRUE(peer_.Command("frame 9 " + FramedPeer::Hex(R"({"ret":0})")));
+  ASSERT_TRUE(peer_.Command("frame 9 " + Hex(R"({"ret":0})")));
   ASSERT_TRUE(first->Wait(5000));
   ASSERT_TRUE(second->Wait(5000));
   EXPECT_EQ(std::any_cast<std::string>(first->GetData()), R"({"ret":0})");
@@ -271,7 +273,7 @@ TEST_F(SimpleServiceTest, OneReplyWakesEveryWaiterOfItsId) {
 }
 
 TEST_F(SimpleServiceTest, ReplyWithoutWaiterReachesOnlyOnReceive) {
-  ASSERT_TRUE(peer_.Command("frame 10 " + FramedPeer::Hex("late")));
+  ASSERT_TRUE(peer_.Command("frame 10 " + Hex("late")));
   ASSERT_TRUE(client_->WaitForFrames(1));
   EXPECT_EQ(client_->Received().front(), std::make_pair(10, std::string("late")));
 }

@@ -16,6 +16,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// The loop's second, shortened: the tests count in its seconds.
+constexpr std::chrono::milliseconds kSecond{250};
+
 // What the callbacks saw.
 struct Firings {
   void Record(int value) {
@@ -49,7 +52,7 @@ class TimerLoopTest : public ::testing::Test {
     return [this](int value) { firings_.Record(value); };
   }
 
-  TimerLoop loop_;
+  TimerLoop loop_{kSecond};
   Firings firings_;
 };
 
@@ -58,12 +61,12 @@ TEST_F(TimerLoopTest, FiresOnceOnTheLoopThreadAfterItsDelay) {
   const auto id = loop_.AddTimer(Recorder(), 42, 2);
   ASSERT_NE(id, 0u);
   ASSERT_TRUE(firings_.WaitFor(1, 10s));
-  std::this_thread::sleep_for(1500ms);
+  std::this_thread::sleep_for(kSecond * 3 / 2);  // a second firing would come by then
   std::lock_guard<std::mutex> lock(firings_.mutex);
   ASSERT_EQ(firings_.values.size(), 1u);
   EXPECT_EQ(firings_.values[0], 42);
   EXPECT_TRUE(pthread_equal(firings_.threads[0], loop_.GetNativeHandle()));
-  EXPECT_GE(firings_.times[0] - added, 1900ms);
+  EXPECT_GE(firings_.times[0] - added, kSecond * 2);
   loop_.RemoveTimer(id);  // already gone: nothing happens
 }
 
@@ -73,15 +76,15 @@ TEST_F(TimerLoopTest, RemovedTimersNeverFire) {
     std::chrono::milliseconds removeAfter;
   };
   // Right away (usually before the loop armed it) and once it is armed.
-  const Case cases[] = {{"before arming", 0ms}, {"armed", 300ms}};
+  const Case cases[] = {{"before arming", 0ms}, {"armed", kSecond}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto removed = loop_.AddTimer([](int) { ADD_FAILURE() << "removed timer fired"; }, 0, 1);
+    const auto removed = loop_.AddTimer([](int) { ADD_FAILURE() << "removed timer fired"; }, 0, 3);
     std::this_thread::sleep_for(c.removeAfter);
     loop_.RemoveTimer(removed);
   }
   // A later timer fires, so the removed ones had their chance.
-  loop_.AddTimer(Recorder(), 1, 2);
+  loop_.AddTimer(Recorder(), 1, 4);
   EXPECT_TRUE(firings_.WaitFor(1, 10s));
 }
 
@@ -106,7 +109,7 @@ TEST_F(TimerLoopTest, StopDropsPendingTimers) {
   loop_.AddTimer(Recorder(), 0, 1);
   loop_.Stop();
   loop_.Start();
-  std::this_thread::sleep_for(1500ms);
+  std::this_thread::sleep_for(kSecond * 3 / 2);  // the dropped timer would have fired by then
   EXPECT_EQ(firings_.Count(), 0u);
 }
 
@@ -120,7 +123,7 @@ TEST_F(TimerLoopTest, CallbackMayAddAndRemoveTimers) {
       },
       0, 1);
   ASSERT_TRUE(firings_.WaitFor(1, 10s));
-  std::this_thread::sleep_for(2500ms);
+  std::this_thread::sleep_for(kSecond * 3);  // the removed timer's time has passed by then
   std::lock_guard<std::mutex> lock(firings_.mutex);
   EXPECT_EQ(firings_.values, std::vector<int>{2});
 }

@@ -6,30 +6,17 @@
 #include <thread>
 
 #include "core/thread/TimerQueueTimer.h"
+#include "tests/support/Waiting.h"
 
 using namespace std::chrono_literals;
-
-namespace {
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
-
-}  // namespace
+using corvane::test::PollUntil;
 
 TEST(TimerQueueTimerTest, PeriodicTimerFiresUntilStopped) {
   std::atomic<int> fired{0};
   TimerQueueTimer timer(20000, [&] { ++fired; });
   ASSERT_TRUE(timer.Start());
   EXPECT_FALSE(timer.Start());
-  ASSERT_TRUE(WaitUntil([&] { return fired >= 3; }));
+  ASSERT_TRUE(PollUntil([&] { return fired >= 3; }));
   timer.Stop();
   const int atStop = fired;
   std::this_thread::sleep_for(200ms);
@@ -41,11 +28,11 @@ TEST(TimerQueueTimerTest, SingleShotFiresOnceAndCanStartAgain) {
   TimerQueueTimer timer(50000, [&] { ++fired; }, true);
   ASSERT_TRUE(timer.Start());
   EXPECT_FALSE(timer.Start());
-  ASSERT_TRUE(WaitUntil([&] { return fired == 1; }));
+  ASSERT_TRUE(PollUntil([&] { return fired == 1; }));
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(fired, 1);
   ASSERT_TRUE(timer.Start());
-  ASSERT_TRUE(WaitUntil([&] { return fired == 2; }));
+  ASSERT_TRUE(PollUntil([&] { return fired == 2; }));
 }
 
 TEST(TimerQueueTimerTest, StoppedTimerCanStartAgain) {
@@ -55,7 +42,7 @@ TEST(TimerQueueTimerTest, StoppedTimerCanStartAgain) {
   timer.Stop();
   timer.Stop();
   ASSERT_TRUE(timer.Start());
-  ASSERT_TRUE(WaitUntil([&] { return fired >= 1; }));
+  ASSERT_TRUE(PollUntil([&] { return fired >= 1; }));
 }
 
 // The callback writes into memory that the test frees right after the timer is destroyed; under
@@ -89,7 +76,7 @@ TEST(TimerQueueTimerTest, DestructorWaitsForARunningCallback) {
           },
           c.singleShot);
       ASSERT_TRUE(timer.Start());
-      ASSERT_TRUE(WaitUntil([&] { return entered.load(); }));
+      ASSERT_TRUE(PollUntil([&] { return entered.load(); }));
       if (c.stopFirst) {
         timer.Stop();
       }

@@ -15,7 +15,7 @@ struct TimerLoop::Impl {
   std::map<std::uint64_t, std::unique_ptr<boost::asio::steady_timer>> timers;
 };
 
-TimerLoop::TimerLoop() : impl_(std::make_unique<Impl>()) {}
+TimerLoop::TimerLoop(std::chrono::milliseconds second) : second_(second), impl_(std::make_unique<Impl>()) {}
 
 TimerLoop::~TimerLoop() { Stop(); }
 
@@ -100,7 +100,7 @@ void TimerLoop::Arm(std::uint64_t timerId) {
     return;  // removed before it was armed
   }
   auto timer = std::make_unique<boost::asio::steady_timer>(
-      *impl_->context, std::chrono::seconds(it->second.delaySeconds));
+      *impl_->context, second_ * it->second.delaySeconds);
   timer->async_wait([this, timerId](const boost::system::error_code& error) {
     if (!error) {
       Fire(timerId);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,7 +17,8 @@ class TimerLoop : public Thread {
  public:
   using TimerCallback = std::function<void(int)>;
 
-  TimerLoop();
+  // `second`: how long one second of a delay lasts; tests shorten it.
+  explicit TimerLoop(std::chrono::milliseconds second = std::chrono::seconds(1));
   ~TimerLoop() override;
 
   // Starts the loop thread unless it runs.
@@ -51,6 +53,7 @@ class TimerLoop : public Thread {
   // Loop thread: a system timer expired.
   void Fire(std::uint64_t timerId);
 
+  const std::chrono::milliseconds second_;
   std::mutex startStopMutex_;
   std::atomic<std::uint32_t> idCounter_{0};
 

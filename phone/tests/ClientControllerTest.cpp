@@ -165,14 +165,15 @@ TEST_F(ClientControllerTest, SilenceEndsTheSessionWithAPopup) {
 TEST_F(ClientControllerTest, BeatsAndTheExtendedTimeKeepThePhoneUntilTheDefaultReturns) {
   ClientController controller(Fast());
   ASSERT_TRUE(Connect(controller, "phone-1"));
-  for (int i = 0; i < 12; ++i) {
+  // Beats for twice the default time, then silence as long with the extended time.
+  for (int i = 0; i < 8; ++i) {
     controller.UpdateLastBeat();
     std::this_thread::sleep_for(100ms);
   }
   EXPECT_TRUE(controller.IsClientConnected()) << "a beating phone was dropped";
 
   controller.ExtendBeatDisconnectTime();
-  std::this_thread::sleep_for(1s);
+  std::this_thread::sleep_for(800ms);
   EXPECT_TRUE(controller.IsClientConnected()) << "the extended time did not hold";
 
   controller.DefaultBeatDisconnectTime();

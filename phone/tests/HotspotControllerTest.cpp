@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -25,6 +24,7 @@
 #include "phone/tests/HotspotTestSupport.h"
 #include "platform/net/Wireless.h"
 #include "tests/support/FakeSysfs.h"
+#include "tests/support/FakeWireless.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestRoot.h"
 
@@ -38,24 +38,6 @@ using corvane::test::WaitUntil;
 using Status = HotspotController::HotspotStatus;
 
 namespace {
-
-// Names the interface that carries the hosted network; sees no other Wi-Fi.
-class HostedProvider : public platform::WirelessProvider {
- public:
-  explicit HostedProvider(std::string hosted) : hosted_(std::move(hosted)) {}
-  int EnumInterfaces(std::vector<std::string>&) override { return 0; }
-  int GetAvailableNetworkList(const std::string&, std::vector<platform::WirelessNetwork>&) override { return 0; }
-  int GetHostedNetworkInterface(std::string& name) override {
-    if (hosted_.empty()) {
-      return ENOENT;
-    }
-    name = hosted_;
-    return 0;
-  }
-
- private:
-  std::string hosted_;
-};
 
 // The local command server as the controller's failure notice reaches it.
 class CountingLocalPort : public LocalCommandPort {
@@ -88,7 +70,7 @@ class ServicePathTest : public ::testing::Test {
     ASSERT_TRUE(corvane::test::AddInterface("cvhot0", "192.0.2.1/24"));
     sysfs_.Add("cvhot0", "virtual/net/cvhot0");
     sysfs_.Use();
-    platform::Wireless::SetProviderForTesting(std::make_shared<HostedProvider>("cvhot0"));
+    platform::Wireless::SetProviderForTesting(std::make_shared<corvane::test::FakeWireless>("cvhot0"));
     WriteGlobalConfig("6.1");
     Singleton<ApplicationSetting>::Instance()->Init();
     Singleton<NetworkController>::Instance()->AttachLocalCommandPort(&localPort_);

@@ -25,7 +25,7 @@
 namespace fs = std::filesystem;
 using corvane::test::FakeMcu;
 using corvane::test::FakeService;
-using corvane::test::HexOf;
+using corvane::test::Hex;
 using corvane::test::ParseJson;
 using corvane::test::StatusRecorder;
 using corvane::test::WaitUntil;
@@ -86,7 +86,7 @@ class HotspotPanelTest : public ::testing::Test {
   void StartInsideThePanel(FakeMcu& mcu, HotspotController& controller) {
     controller.Init();
     ASSERT_TRUE(mcu.WaitReceived("fb340c00"));
-    ASSERT_TRUE(mcu.Packet("34", "0d", HexOf("NLTQ572_2G_410")));
+    ASSERT_TRUE(mcu.Packet("34", "0d", Hex("NLTQ572_2G_410")));
     ASSERT_TRUE(mcu.WaitReceived("fb340000"));
     ASSERT_TRUE(mcu.Packet("34", "01", "00"));
     ASSERT_TRUE(WaitUntil([&] { return controller.IsMcuHotspotSupported(); }));
@@ -121,7 +121,7 @@ TEST_F(HotspotPanelTest, TheDevicesAreEnabledFirstAndTheBoardOpensOnceTheMapping
   ASSERT_TRUE(recorder.WaitFor(HotspotController::Opened));
   EXPECT_EQ(controller->GetHotspotState(), HotspotController::Opened);
   ASSERT_TRUE(mcu.WaitReceived("fb340200"));
-  ASSERT_TRUE(mcu.Packet("34", "03", HexOf(std::string("Board\0pass1234", 14))));
+  ASSERT_TRUE(mcu.Packet("34", "03", Hex(std::string("Board\0pass1234", 14))));
   EXPECT_TRUE(WaitUntil([&] { return controller->GetSsid() == "Board"; }));
   EXPECT_EQ(controller->GetPassword(), "pass1234");
   EXPECT_EQ(service.Commands().size(), 1u);  // the PC's own hotspot was not tried

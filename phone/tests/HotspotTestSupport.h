@@ -17,13 +17,13 @@
 
 #include "core/utils/JsonTextReader.h"
 #include "phone/hotspot/HotspotController.h"
-#include "phone/tests/ScriptPeer.h"
 #include "platform/process/Process.h"
+#include "tests/support/Hex.h"
+#include "tests/support/ScriptPeer.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/Waiting.h"
 
 namespace corvane::test {
-
-inline std::string FakeScript(const std::string& name) { return std::string(CORVANE_SOURCE_DIR) + "/tests/fakes/" + name; }
 
 inline int RunIp(const std::vector<std::string>& arguments) {
   pid_t pid = 0;
@@ -53,17 +53,14 @@ inline bool AddInterface(const std::string& name, const std::string& address) {
 
 // Runs the GUI thread's queued calls until `done` holds or `timeout` passed.
 inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    if (QCoreApplication::instance() != nullptr) {
-      QCoreApplication::processEvents();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return PollUntil(
+      [&done] {
+        if (QCoreApplication::instance() != nullptr) {
+          QCoreApplication::processEvents();
+        }
+        return done();
+      },
+      timeout);
 }
 
 // The statuses a controller reported, in order.
@@ -105,7 +102,7 @@ class FakeService {
  public:
   explicit FakeService(std::vector<std::string> options)
       : record_(TestRoot() + "/service-" + std::to_string(++count_) + ".jsonl") {
-    std::vector<std::string> arguments{FakeScript("elevated_service.py"), "--record", record_};
+    std::vector<std::string> arguments{FakePeerScript("elevated_service.py"), "--record", record_};
     arguments.insert(arguments.end(), options.begin(), options.end());
     peer_ = std::make_unique<ScriptPeer>(arguments);
     ready_ = peer_->WaitFor("READY").has_value();
@@ -147,7 +144,7 @@ class FakeService {
 // tests/fakes/fake_mcu.py serving the MCU socket.
 class FakeMcu {
  public:
-  explicit FakeMcu(const std::string& socketPath) : peer_({FakeScript("fake_mcu.py"), socketPath}) {
+  explicit FakeMcu(const std::string& socketPath) : peer_({FakePeerScript("fake_mcu.py"), socketPath}) {
     ready_ = peer_.WaitFor("READY").has_value();
   }
   bool Ready() const { return ready_; }
@@ -184,17 +181,6 @@ class FakeMcu {
   ScriptPeer peer_;
   bool ready_ = false;
 };
-
-// Hex of a text, as the fake MCU takes data.
-inline std::string HexOf(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex.push_back(digits[c >> 4]);
-    hex.push_back(digits[c & 15]);
-  }
-  return hex;
-}
 
 // The JSON of a request or reply text; null when it is not JSON.
 inline Json::Value ParseJson(const std::string& text) {

@@ -21,7 +21,7 @@
 // replies and the switch commands' control timer.
 
 using corvane::test::FakeMcu;
-using corvane::test::HexOf;
+using corvane::test::Hex;
 using corvane::test::WaitUntil;
 
 namespace {
@@ -106,7 +106,7 @@ TEST_P(BoardModelTest, OnlyTheExactModelMakesThePanelAndAsksForItsAddress) {
   fType->CheckIsFType();
   ASSERT_TRUE(fake_->WaitConnected());
   ASSERT_TRUE(fake_->WaitReceived("fb340c00"));
-  ASSERT_TRUE(fake_->Packet("34", "0d", HexOf(GetParam().model)));
+  ASSERT_TRUE(fake_->Packet("34", "0d", Hex(GetParam().model)));
   ASSERT_TRUE(WaitUntil([&] { return emitted.Size(emitted.fType) == 1; }));
   if (!GetParam().panel) {
     EXPECT_EQ(fake_->CountReceived("fb3410", std::chrono::milliseconds(500)), 0u);
@@ -115,7 +115,7 @@ TEST_P(BoardModelTest, OnlyTheExactModelMakesThePanelAndAsksForItsAddress) {
   }
   ASSERT_TRUE(fake_->WaitReceived("fb341000"));
   EXPECT_TRUE(fType->IsFType());
-  ASSERT_TRUE(fake_->Packet("34", "11", HexOf("192.0.2.1")));
+  ASSERT_TRUE(fake_->Packet("34", "11", Hex("192.0.2.1")));
   EXPECT_TRUE(WaitUntil([&] { return fType->GetBoardIp() == ::inet_addr("192.0.2.1"); }));
 }
 
@@ -131,11 +131,11 @@ TEST_F(McuLinkTest, AnAddressThatIsNoAddressStoresZero) {
   FTypeController* fType = Singleton<FTypeController>::Instance();
   fType->CheckIsFType();
   ASSERT_TRUE(fake_->WaitReceived("fb340c00"));
-  ASSERT_TRUE(fake_->Packet("34", "0d", HexOf("NLTQ572_2G_410")));
+  ASSERT_TRUE(fake_->Packet("34", "0d", Hex("NLTQ572_2G_410")));
   ASSERT_TRUE(fake_->WaitReceived("fb341000"));
-  ASSERT_TRUE(fake_->Packet("34", "11", HexOf("192.0.2.1")));
+  ASSERT_TRUE(fake_->Packet("34", "11", Hex("192.0.2.1")));
   ASSERT_TRUE(WaitUntil([&] { return fType->GetBoardIp() != 0; }));
-  ASSERT_TRUE(fake_->Packet("34", "11", HexOf("board")));
+  ASSERT_TRUE(fake_->Packet("34", "11", Hex("board")));
   EXPECT_TRUE(WaitUntil([&] { return fType->GetBoardIp() == 0; }));
 }
 
@@ -145,7 +145,7 @@ TEST_F(McuLinkTest, AnAnswerBeforeTheEventLoopExistsStillArrives) {
   Emitted emitted(mcu_);
   fType->CheckIsFType();
   ASSERT_TRUE(fake_->WaitReceived("fb340c00"));
-  ASSERT_TRUE(fake_->Packet("34", "0d", HexOf("NLTQ572_2G_410")));
+  ASSERT_TRUE(fake_->Packet("34", "0d", Hex("NLTQ572_2G_410")));
   ASSERT_TRUE(WaitUntil([&] { return emitted.Size(emitted.fType) == 1; }));
 
   QCoreApplication app(appArgc, appArgv);
@@ -177,7 +177,7 @@ TEST_P(HotspotInfoTest, NameAndPasswordAreTakenOnlyWhenBothAreThere) {
   corvane::test::LogCapture log;
   Emitted emitted(mcu_);
   StartLink();
-  ASSERT_TRUE(fake_->Packet("34", "03", HexOf(GetParam().data)));
+  ASSERT_TRUE(fake_->Packet("34", "03", Hex(GetParam().data)));
   // A state report afterwards: the handler has dealt with the info once it is seen.
   ASSERT_TRUE(fake_->Packet("34", "01", "00"));
   ASSERT_TRUE(WaitUntil([&] { return emitted.Size(emitted.states) == 1; }));

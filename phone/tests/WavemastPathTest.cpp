@@ -21,6 +21,7 @@
 #include "phone/hotspot/HotspotController.h"
 #include "phone/tests/HotspotTestSupport.h"
 #include "platform/net/Wireless.h"
+#include "tests/support/FakeWireless.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestRoot.h"
 
@@ -31,13 +32,6 @@ using corvane::test::StatusRecorder;
 using corvane::test::WaitUntil;
 
 namespace {
-
-class NoWireless : public platform::WirelessProvider {
- public:
-  int EnumInterfaces(std::vector<std::string>&) override { return 0; }
-  int GetAvailableNetworkList(const std::string&, std::vector<platform::WirelessNetwork>&) override { return 0; }
-  int GetHostedNetworkInterface(std::string&) override { return ENOENT; }
-};
 
 std::string FromHex(const std::string& hex) {
   std::string bytes;
@@ -58,7 +52,7 @@ class WavemastPathTest : public ::testing::Test {
     const std::string config = root + "/global-config.ini";
     std::ofstream(config) << "[GENERAL]\nWindowsVersion=10.0\n";
     GlobalConfig::SetPathForTesting(config);
-    platform::Wireless::SetProviderForTesting(std::make_shared<NoWireless>());
+    platform::Wireless::SetProviderForTesting(std::make_shared<corvane::test::FakeWireless>());
     Singleton<ApplicationSetting>::Instance()->Init();
   }
   void TearDown() override {

@@ -1,7 +1,6 @@
 #include "platform/softap/NetworkManagerSoftAp.h"
 
 #include <cctype>
-#include <chrono>
 #include <sstream>
 
 #include "platform/log/Log.h"
@@ -17,7 +16,6 @@ constexpr int kNoWiFi = 1;
 constexpr int kNoAccessPointMode = 3;
 constexpr int kFailed = -1;
 constexpr size_t kMaxNmcliOutput = 256 * 1024;
-constexpr auto kWatchPeriod = std::chrono::seconds(1);
 
 // nmcli's terse fields: split at unescaped ':', escapes undone.
 std::vector<std::string> TerseFields(const std::string& line) {
@@ -55,8 +53,12 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-NetworkManagerSoftAp::NetworkManagerSoftAp(std::string nmcliPath, std::string nftPath, long nmcliTimeoutMs)
-    : nmcliPath_(std::move(nmcliPath)), nmcliTimeoutMs_(nmcliTimeoutMs), firewall_(std::move(nftPath)) {}
+NetworkManagerSoftAp::NetworkManagerSoftAp(std::string nmcliPath, std::string nftPath, long nmcliTimeoutMs,
+                                           long watchPeriodMs)
+    : nmcliPath_(std::move(nmcliPath)),
+      nmcliTimeoutMs_(nmcliTimeoutMs),
+      watchPeriod_(watchPeriodMs),
+      firewall_(std::move(nftPath)) {}
 
 NetworkManagerSoftAp::~NetworkManagerSoftAp() { EndWatcher(); }
 
@@ -204,7 +206,7 @@ void NetworkManagerSoftAp::TakeDown() {
 
 void NetworkManagerSoftAp::Watch() {
   std::unique_lock<std::mutex> lock(mutex_);
-  while (!wake_.wait_for(lock, kWatchPeriod, [this] { return ending_; })) {
+  while (!wake_.wait_for(lock, watchPeriod_, [this] { return ending_; })) {
     bool active = true;
     if (up_ && ProfileActive(active) && !active) {
       TakeDown();

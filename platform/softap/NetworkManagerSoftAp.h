@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -22,7 +23,7 @@ class NetworkManagerSoftAp : public SoftApBackend {
  public:
   static constexpr char kProfileName[] = "CorvaneHotspot";
 
-  NetworkManagerSoftAp(std::string nmcliPath, std::string nftPath, long nmcliTimeoutMs);
+  NetworkManagerSoftAp(std::string nmcliPath, std::string nftPath, long nmcliTimeoutMs, long watchPeriodMs);
   ~NetworkManagerSoftAp() override;
 
   int Init(const std::string& logFolder) override;
@@ -46,6 +47,7 @@ class NetworkManagerSoftAp : public SoftApBackend {
 
   std::string nmcliPath_;
   long nmcliTimeoutMs_;
+  std::chrono::milliseconds watchPeriod_;
   SoftApFirewall firewall_;
   bool share_ = false;
 

@@ -26,7 +26,7 @@ platform::SoftApBackend& Backend() {
       g_backend = std::make_unique<platform::SimulatedSoftAp>(g_settings.simulationFolder);
     } else {
       g_backend = std::make_unique<platform::NetworkManagerSoftAp>(g_settings.nmcliPath, g_settings.nftPath,
-                                                                   g_settings.nmcliTimeoutMs);
+                                                                   g_settings.nmcliTimeoutMs, g_settings.watchPeriodMs);
     }
   }
   return *g_backend;

@@ -14,6 +14,8 @@ struct SoftApSettings {
   std::string nftPath = "/usr/sbin/nft";
   // How long one nmcli run may take before it is killed.
   long nmcliTimeoutMs = 20000;
+  // How often the watcher looks at the profile while a hotspot is up; tests shorten it.
+  long watchPeriodMs = 1000;
   std::string simulationFolder;
 };
 

@@ -20,7 +20,9 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "presenter/DeckforgeController.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/Waiting.h"
 
 extern char** environ;
 
@@ -132,8 +134,8 @@ TEST(DeckforgeControllerTest, BadAnswersAreIgnoredOrCloseTheConnection) {
 }
 
 TEST(DeckforgeControllerTest, OverlappingRequestsShareTheOneAnswerAndALateAnswerIsDropped) {
-  // Answers that come are awaited generously (a busy machine delays the fake); only the 3 s late
-  // answer meets the program's own wait.
+  // Answers that come are awaited generously (a busy machine delays the fake); only the late
+  // answer meets a wait shorter than its delay.
   {
     DeckforgeController::SetAnswerWaitForTesting(20000);
     FakeDeckforge fake("late", {"--delay", "1"});
@@ -144,12 +146,16 @@ TEST(DeckforgeControllerTest, OverlappingRequestsShareTheOneAnswerAndALateAnswer
     EXPECT_EQ(first.get(), fake.Exports().string());
     EXPECT_EQ(second.get(), fake.Exports().string());
   }
-  DeckforgeController::SetAnswerWaitForTesting(DeckforgeController::kAnswerWaitMs);
-  FakeDeckforge fake("late", {"--delay", "3"});
+  FakeDeckforge fake("late", {"--delay", "1.5"});
   DeckforgeController client(fake.Port());
   client.Start(1);
+  corvane::test::LogCapture log;
+  // The wait's end is under test, not its length.
+  DeckforgeController::SetAnswerWaitForTesting(500);
   EXPECT_EQ(client.RequestExportPath(), "");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the late answer arrives unawaited
+  DeckforgeController::SetAnswerWaitForTesting(DeckforgeController::kAnswerWaitMs);
+  // The late answer arrives unawaited.
+  EXPECT_TRUE(corvane::test::PollUntil([&log] { return log.Contains("Receive Deckforge Data id:204"); }));
   EXPECT_TRUE(client.IsHandShaked());
   DeckforgeController::SetAnswerWaitForTesting(20000);
   EXPECT_TRUE(client.RequestExportThumbnails(2, 1)) << "the connection did not survive the late answer";

@@ -18,34 +18,8 @@
 #include "phone/dispatch/PhoneFeatureRegistry.h"
 #include "phone/network/NetworkController.h"
 #include "phone/network/NetworkPhoneLink.h"
-#include "phone/packet/JsonMembers.h"
-#include "phone/packet/ZLJsonPacket.h"
+#include "tests/e2e/HostLogin.h"
 #include "tests/e2e/HostPhone.h"
-#include "tests/e2e/HostSession.h"
-
-namespace {
-
-class HostLogin : public HostSession {
- public:
-  explicit HostLogin(HostPhone& phone) : phone_(phone) {}
-  void OnJsonCommand(const ZLJsonPacket& packet) override {
-    if (packet.GetCmd() == 1) {
-      phone_.LogIn(packet.PeerIpText(), "", MemberText(packet.Value(), "uid"));
-      Singleton<ClientController>::Instance()->ClientConnect(0, phone_.Guid(), packet.PeerIpText(),
-                                                             packet.LocalIpText(), L"sim", "1");
-      AnswerLogin(packet);
-    } else if (packet.GetCmd() == 3) {
-      Singleton<ClientController>::Instance()->StopAllMoudle();
-      phone_.LogOut();
-      std::cout << "LOGGED OUT" << std::endl;
-    }
-  }
-
- private:
-  HostPhone& phone_;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   FLAGS_logtostderr = true;
@@ -57,7 +31,13 @@ int main(int argc, char** argv) {
   settings->SetClientGuidSource([&phone] { return phone.Guid(); });
   PhoneFeatureRegistry* features = PhoneFeatureRegistry::Instance();
   features->UseLink(phone);
-  HostLogin session(phone);
+  HostLogin::Hooks hooks;
+  hooks.loggingOut = [&phone] {
+    Singleton<ClientController>::Instance()->StopAllMoudle();
+    phone.LogOut();
+    std::cout << "LOGGED OUT" << std::endl;
+  };
+  HostLogin session(phone, hooks);
   features->Register(session, 0);
   AirPlayProtocolHandler* airplay = Singleton<AirPlayProtocolHandler>::Instance();
   features->Register(*airplay, 1);

@@ -25,35 +25,10 @@
 #include "phone/netmgr/ZLNetworkManager.h"
 #include "phone/network/NetworkController.h"
 #include "phone/network/NetworkPhoneLink.h"
-#include "phone/packet/JsonMembers.h"
 #include "phone/packet/JsonText.h"
-#include "phone/packet/ZLJsonPacket.h"
 #include "phone/server/ClientTcpCommandServer.h"
+#include "tests/e2e/HostLogin.h"
 #include "tests/e2e/HostPhone.h"
-#include "tests/e2e/HostSession.h"
-
-namespace {
-
-// The stand-in login.
-class HostLogin : public HostSession {
- public:
-  explicit HostLogin(HostPhone& phone) : phone_(phone) {}
-  void OnJsonCommand(const ZLJsonPacket& packet) override {
-    if (packet.GetCmd() == 1) {
-      FileTransferRegistry::GetInstance()->CloseAll();
-      phone_.LogIn(packet.PeerIpText(), "", MemberText(packet.Value(), "uid"));
-      AnswerLogin(packet);
-    } else if (packet.GetCmd() == 3) {
-      FileTransferRegistry::GetInstance()->CloseAll();
-      phone_.LogOut();
-    }
-  }
-
- private:
-  HostPhone& phone_;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   FLAGS_logtostderr = true;
@@ -68,7 +43,14 @@ int main(int argc, char** argv) {
   PhoneFileLink::Use(&phone);
   PhoneFeatureRegistry* features = PhoneFeatureRegistry::Instance();
   features->UseLink(phone);
-  HostLogin session(phone);
+  HostLogin::Hooks hooks;
+  hooks.loggingIn = [] { FileTransferRegistry::GetInstance()->CloseAll(); };
+  hooks.loggingOut = [&phone] {
+    FileTransferRegistry::GetInstance()->CloseAll();
+    phone.LogOut();
+  };
+  hooks.connectsClient = false;
+  HostLogin session(phone, hooks);
   features->Register(session, 0);
   features->Register(*ZLFileActionProcessor::GetInstance(), 0);
   features->Register(*FileTransferProtocolHandler::GetInstance(), 1);

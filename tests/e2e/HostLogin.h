@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "core/notify/Singleton.h"
 #include "phone/client/ClientController.h"
 #include "phone/packet/JsonMembers.h"
@@ -7,20 +10,43 @@
 #include "tests/e2e/HostPhone.h"
 #include "tests/e2e/HostSession.h"
 
-// The stand-in login that makes the phone the link's logged-in phone and the session's client.
+// What an end-to-end host's stand-in login and logout also do.
+struct HostLoginHooks {
+  // Before the phone is taken.
+  std::function<void()> loggingIn;
+  // Act 1 cmd 3; the hook logs the phone out (HostPhone::LogOut) where the host wants it.
+  std::function<void()> loggingOut;
+  // Whether a login connects the phone to ClientController's session.
+  bool connectsClient = true;
+};
+
+// The stand-in login of an end-to-end host: act 1 cmd 1 makes the sender the link's logged-in
+// phone, its "uid" the phone's guid, and (unless the host keeps the session out of it) the
+// session's client, and is answered with act 1 cmd 22. Without a logout hook act 1 cmd 3 is
+// ignored.
 class HostLogin : public HostSession {
  public:
-  explicit HostLogin(HostPhone& phone) : phone_(phone) {}
+  using Hooks = HostLoginHooks;
+
+  explicit HostLogin(HostPhone& phone, Hooks hooks = {}) : phone_(phone), hooks_(std::move(hooks)) {}
+
   void OnJsonCommand(const ZLJsonPacket& packet) override {
-    if (packet.GetCmd() != 1) {
-      return;
+    if (packet.GetCmd() == 1) {
+      if (hooks_.loggingIn) {
+        hooks_.loggingIn();
+      }
+      phone_.LogIn(packet.PeerIpText(), packet.LocalIpText(), MemberText(packet.Value(), "uid"));
+      if (hooks_.connectsClient) {
+        Singleton<ClientController>::Instance()->ClientConnect(0, phone_.Guid(), packet.PeerIpText(),
+                                                               packet.LocalIpText(), L"sim", "1");
+      }
+      AnswerLogin(packet);
+    } else if (packet.GetCmd() == 3 && hooks_.loggingOut) {
+      hooks_.loggingOut();
     }
-    phone_.LogIn(packet.PeerIpText(), packet.LocalIpText(), MemberText(packet.Value(), "uid"));
-    Singleton<ClientController>::Instance()->ClientConnect(0, phone_.Guid(), packet.PeerIpText(),
-                                                           packet.LocalIpText(), L"sim", "1");
-    AnswerLogin(packet);
   }
 
  private:
   HostPhone& phone_;
+  const Hooks hooks_;
 };

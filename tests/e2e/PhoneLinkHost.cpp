@@ -5,8 +5,9 @@
 //                 {"act":15,"cmd":..,"seq":..} is sent back (synchronously, TCP 7991).
 // Options: --password <text> sets the connection password; --accept-duplicate-login lets a second
 // login of the logged-in phone replace its session; --beat-timeout-ms <ms> shortens the silence
-// that ends a session and --service-reply-timeout-ms <ms> the wait for the elevated service's
-// answer, for tests that wait them out. Settings live below $HOME, the
+// that ends a session, --beat-check-ms <ms> the time between two heartbeats (and looks at the
+// silence) and --service-reply-timeout-ms <ms> the wait for the elevated service's answer, for
+// tests that wait them out. Settings live below $HOME, the
 // screen is $DISPLAY's. Prints "READY" once the servers listen; exits 1 with "listen network
 // fail,port is used" when they cannot. Runs until stdin closes.
 #include <glog/logging.h>
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
       acceptDuplicateLogin = true;
     } else if (std::strcmp(argv[i], "--beat-timeout-ms") == 0 && i + 1 < argc) {
       timing.defaultBeatTimeoutMs = std::stoull(argv[++i]);
+    } else if (std::strcmp(argv[i], "--beat-check-ms") == 0 && i + 1 < argc) {
+      timing.checkInterval = std::chrono::milliseconds(std::stol(argv[++i]));
     } else if (std::strcmp(argv[i], "--service-reply-timeout-ms") == 0 && i + 1 < argc) {
       SetServiceReplyTimeoutForTesting(std::chrono::milliseconds(std::stol(argv[++i])));
     }

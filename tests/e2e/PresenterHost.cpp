@@ -51,7 +51,6 @@
 #include "phone/netmgr/ZLNetworkManager.h"
 #include "phone/network/NetworkController.h"
 #include "phone/network/NetworkPhoneLink.h"
-#include "phone/packet/JsonMembers.h"
 #include "platform/automation/fake/FakeDeck.h"
 #include "platform/automation/fake/FakePresentationApp.h"
 #include "platform/paths/KnownFolders.h"
@@ -63,8 +62,8 @@
 #include "presenter/ScreenMagnifier.h"
 #include "presenter/ZLPresenterActionProcessor.h"
 #include "presenter/ZLSpotlightHandler.h"
+#include "tests/e2e/HostLogin.h"
 #include "tests/e2e/HostPhone.h"
-#include "tests/e2e/HostSession.h"
 
 namespace {
 
@@ -74,21 +73,6 @@ void Print(const std::string& line) {
   std::lock_guard<std::mutex> lock(outputMutex);
   std::cout << line << std::endl;
 }
-
-class HostLogin : public HostSession {
- public:
-  explicit HostLogin(HostPhone& phone) : phone_(phone) {}
-  void OnJsonCommand(const ZLJsonPacket& packet) override {
-    if (packet.GetCmd() != 1) return;
-    phone_.LogIn(packet.PeerIpText(), packet.LocalIpText(), "");
-    Singleton<ClientController>::Instance()->ClientConnect(0, MemberText(packet.Value(), "uid"), packet.PeerIpText(),
-                                                           packet.LocalIpText(), L"sim", "1");
-    AnswerLogin(packet);
-  }
-
- private:
-  HostPhone& phone_;
-};
 
 using Command = std::function<bool(std::istringstream& args)>;
 

@@ -22,10 +22,8 @@
 #include "phone/netmgr/ZLNetworkManager.h"
 #include "phone/network/NetworkController.h"
 #include "phone/network/NetworkPhoneLink.h"
-#include "phone/packet/JsonMembers.h"
-#include "phone/packet/ZLJsonPacket.h"
+#include "tests/e2e/HostLogin.h"
 #include "tests/e2e/HostPhone.h"
-#include "tests/e2e/HostSession.h"
 
 // Xlib last: its macros clash with names above.
 #include <X11/Xlib.h>
@@ -38,23 +36,6 @@ void Print(const std::string& line) {
   std::lock_guard<std::mutex> lock(outputMutex);
   std::cout << line << std::endl;
 }
-
-class HostLogin : public HostSession {
- public:
-  explicit HostLogin(HostPhone& phone) : phone_(phone) {}
-  void OnJsonCommand(const ZLJsonPacket& packet) override {
-    if (packet.GetCmd() != 1) {
-      return;
-    }
-    phone_.LogIn(packet.PeerIpText(), "", "");
-    Singleton<ClientController>::Instance()->ClientConnect(0, MemberText(packet.Value(), "uid"), packet.PeerIpText(),
-                                                           packet.LocalIpText(), L"sim", "1");
-    AnswerLogin(packet);
-  }
-
- private:
-  HostPhone& phone_;
-};
 
 // Paints the quadrants; the connection stays open, since the server resets the screen when its
 // last client leaves.

@@ -323,7 +323,7 @@ class AirPlayTest(unittest.TestCase):
         deadline = time.monotonic() + 60
         found = None
         while time.monotonic() < deadline:
-            time.sleep(1)
+            time.sleep(0.25)
             found = peak_frequency(start)
             if found is not None and found[1] >= 44100:
                 break

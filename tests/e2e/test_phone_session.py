@@ -33,8 +33,10 @@ SERVICE = None
 SCREEN = (1280, 800)
 # The session's end after silence is checked every 3 s against a 30 s limit, and the worker waits
 # 30 s for the elevated service's answer; the tests that wait them out shorten them in the host.
-BEAT_TIMEOUT = 8
-SERVICE_WAIT = 15
+BEAT_TIMEOUT = 4
+BEAT_CHECK = 0.5
+SERVICE_WAIT = 4
+SHORT_BEATS = ["--beat-timeout-ms", str(BEAT_TIMEOUT * 1000), "--beat-check-ms", str(int(BEAT_CHECK * 1000))]
 
 
 def is_act(act, cmd=None):
@@ -45,12 +47,21 @@ def is_heartbeat(m):
     return m.transport == "udp" and m.type == 0 and m.payload == b"\x00"
 
 
+def idle_host(phone):
+    """Waits (bounded) until the host has handled all that `phone` sent: its one packet worker
+    answers a question for the PC's information after it, logged in or not. A host ended in the
+    middle of a login hangs at its exit until it is killed."""
+    phone.send_json({"act": 1, "cmd": 4})
+    phone.wait_for(is_act(1, 24), timeout=30)
+
+
 def use_host(test, args):
     """Restarts the host with `args` for `test`; the usual one comes back after it."""
     HOST.stop()
     test.assertTrue(HOST.start(args))
 
     def usual_host():
+        idle_host(test.phone)
         HOST.stop()
         test.assertTrue(HOST.start())
     test.addCleanup(usual_host)
@@ -169,14 +180,14 @@ class SessionTest(unittest.TestCase):
         self.assertEqual(answer.json["need_password"], 0)
 
     def test_silence_ends_the_session(self):
-        use_host(self, ["--beat-timeout-ms", str(BEAT_TIMEOUT * 1000)])
+        use_host(self, SHORT_BEATS)
         self.assertEqual(self.log_in()["result"], "1")
         start = time.monotonic()
         seen = len(HOST.log())  # earlier sessions may have timed out already
         deadline = start + BEAT_TIMEOUT + 20
         # The time-out's line comes first, the notices of the ended session just after it.
         while "kAllClientsDisconnectedNotification" not in HOST.log()[seen:] and time.monotonic() < deadline:
-            time.sleep(0.5)
+            time.sleep(0.1)
         elapsed = time.monotonic() - start
         log = HOST.log()[seen:]
         self.assertIn("beat timeout", log)
@@ -187,7 +198,7 @@ class SessionTest(unittest.TestCase):
         self.assert_refused(self.phone)
 
     def test_extended_heartbeat_time_keeps_a_silent_phone(self):
-        use_host(self, ["--beat-timeout-ms", str(BEAT_TIMEOUT * 1000)])
+        use_host(self, SHORT_BEATS)
         self.assertEqual(self.log_in()["result"], "1")
         self.phone.send_json({"act": 1, "cmd": 6, "enable": False})
         silent_since = time.monotonic()
@@ -196,7 +207,7 @@ class SessionTest(unittest.TestCase):
         kept = None
         while kept is None and time.monotonic() < silent_since + BEAT_TIMEOUT + 30:
             beat = self.phone.wait_for(is_heartbeat, timeout=5)
-            if beat is not None and time.monotonic() - silent_since > BEAT_TIMEOUT + 3:
+            if beat is not None and time.monotonic() - silent_since > BEAT_TIMEOUT + 2 * BEAT_CHECK:
                 kept = beat
         self.assertIsNotNone(kept, "no heartbeat after the usual limit: the session ended")
         self.phone.drain(0.2)
@@ -234,6 +245,7 @@ class SessionTest(unittest.TestCase):
                 self.assert_refused(self.phone)
                 second.logout("sim-phone")
         finally:
+            idle_host(self.phone)
             HOST.stop()
             self.assertTrue(HOST.start())
 
@@ -249,6 +261,7 @@ class SessionTest(unittest.TestCase):
             self.assertNotIn("Secret", HOST.log(),
                              "the password reached the log")
         finally:
+            idle_host(self.phone)
             HOST.stop()
             self.assertTrue(HOST.start())
 
@@ -273,6 +286,7 @@ class SessionTest(unittest.TestCase):
             self.assertIsNotNone(info)
             self.assertEqual((info.json["need_password"], info.json["password"]), (1, "Secret"))
         finally:
+            idle_host(self.phone)
             HOST.stop()
             self.assertTrue(HOST.start())
 
@@ -294,6 +308,7 @@ class SessionTest(unittest.TestCase):
                 result = self.log_in(password="Secret")["result"]
             self.assertEqual(result, "1", "the right password did not work after the pause")
         finally:
+            idle_host(self.phone)
             HOST.stop()
             self.assertTrue(HOST.start())
 
@@ -349,6 +364,7 @@ class SessionTest(unittest.TestCase):
             for sock in held:
                 sock.close()
             resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
+            idle_host(self.phone)
             HOST.stop()
             self.assertTrue(HOST.start())
 
@@ -409,7 +425,7 @@ class ServiceRouteTest(unittest.TestCase):
             self.phone.send_json({"act": 2, "cmd": 2, "key": "switch_window"})
             # The phone's heartbeats wait behind the command too, so the session may end meanwhile.
             delay = self.echo_delay(2)
-            self.assertGreaterEqual(delay, SERVICE_WAIT - 2)
+            self.assertGreaterEqual(delay, SERVICE_WAIT - 1)
             self.assertLess(delay, 60)
             self.assertIn("no answer from the service", HOST.log())
         finally:

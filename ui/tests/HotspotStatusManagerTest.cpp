@@ -29,6 +29,7 @@
 #include "platform/net/Wireless.h"
 #include "platform/winmsg/WindowMessages.h"
 #include "tests/support/FakeSysfs.h"
+#include "tests/support/FakeWireless.h"
 #include "tests/support/TestRoot.h"
 #include "ui/HotspotStatusManager.h"
 #include "ui/WindowMessageDelivery.h"
@@ -44,23 +45,6 @@ namespace {
 
 constexpr char kWindowClass[] = "CorvaneHotspotTestWindow";
 constexpr char kWindowTitle[] = "hotspot";
-
-class HostedProvider : public platform::WirelessProvider {
- public:
-  explicit HostedProvider(std::string hosted) : hosted_(std::move(hosted)) {}
-  int EnumInterfaces(std::vector<std::string>&) override { return 0; }
-  int GetAvailableNetworkList(const std::string&, std::vector<platform::WirelessNetwork>&) override { return 0; }
-  int GetHostedNetworkInterface(std::string& name) override {
-    if (hosted_.empty()) {
-      return ENOENT;
-    }
-    name = hosted_;
-    return 0;
-  }
-
- private:
-  std::string hosted_;
-};
 
 // Counts the native messages that reached the filters, so a test knows one was handled.
 class MessageCounter : public QAbstractNativeEventFilter {
@@ -144,7 +128,7 @@ class HotspotStatusManagerTest : public ::testing::Test {
   }
 
   void UseHostedInterface(const std::string& name) {
-    platform::Wireless::SetProviderForTesting(std::make_shared<HostedProvider>(name));
+    platform::Wireless::SetProviderForTesting(std::make_shared<corvane::test::FakeWireless>(name));
   }
   void UseWindowsVersion(const std::string& version) {
     const std::string path = corvane::test::TestRoot() + "/global-config.ini";
@@ -365,7 +349,7 @@ TEST_F(HotspotStatusManagerTest, ABoardsRefusalShowsTheDialogAndReportsDuringItA
   ASSERT_TRUE(mcu.Ready());
   controller_->Init();
   ASSERT_TRUE(mcu.WaitReceived("fb340c00"));
-  ASSERT_TRUE(mcu.Packet("34", "0d", corvane::test::HexOf("NLTQ572_2G_410")));
+  ASSERT_TRUE(mcu.Packet("34", "0d", corvane::test::Hex("NLTQ572_2G_410")));
   ASSERT_TRUE(mcu.WaitReceived("fb340000"));
   ASSERT_TRUE(mcu.Packet("34", "01", "00"));
   ASSERT_TRUE(WaitUntil([&] { return controller_->IsMcuHotspotSupported(); }));

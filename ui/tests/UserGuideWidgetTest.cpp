@@ -30,6 +30,7 @@
 #include "phone/tests/HotspotTestSupport.h"
 #include "platform/net/Wireless.h"
 #include "tests/support/FakeSysfs.h"
+#include "tests/support/FakeWireless.h"
 #include "tests/support/TestRoot.h"
 #include "ui/CorvaneMessageBoxNoBorderLine.h"
 #include "ui/OverlayPopupWidget.h"
@@ -43,16 +44,6 @@ using corvane::test::FakeService;
 using corvane::test::WaitUntil;
 
 namespace {
-
-class HostedProvider : public platform::WirelessProvider {
- public:
-  int EnumInterfaces(std::vector<std::string>&) override { return 0; }
-  int GetAvailableNetworkList(const std::string&, std::vector<platform::WirelessNetwork>&) override { return 0; }
-  int GetHostedNetworkInterface(std::string& name) override {
-    name = "cvhot0";
-    return 0;
-  }
-};
 
 class CountingLocalPort : public LocalCommandPort {
  public:
@@ -84,7 +75,7 @@ class UserGuideWidgetTest : public ::testing::Test {
     // The computer's own adapter, which names it to the analytics service.
     sysfs_.Add("eth0", "pci0000:00/0000:00:03.0/net/eth0", "52:54:00:00:00:01");
     sysfs_.Use();
-    platform::Wireless::SetProviderForTesting(std::make_shared<HostedProvider>());
+    platform::Wireless::SetProviderForTesting(std::make_shared<corvane::test::FakeWireless>("cvhot0"));
     // Started inside the test's namespace, where the analytics client reaches it.
     server_ = std::make_unique<corvane::test::AnalyticsServer>();
     ASSERT_TRUE(server_->Started());

@@ -26,7 +26,7 @@ TEST(ServiceWatchdogTest, AServiceThatCannotBeLookedForIsNotCountedAsGone) {
   platform::SetElevationCommand("/bin/false");
 
   // The count of looks is under test, not the time between them.
-  constexpr std::chrono::milliseconds kPoll{250};
+  constexpr std::chrono::milliseconds kPoll{100};
   ServiceWatchdog watchdog(kPoll);
   watchdog.Start();
   std::this_thread::sleep_for(kPoll * 3 / 2);

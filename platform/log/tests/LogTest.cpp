@@ -130,13 +130,15 @@ TEST(LoggerTest, KeepsItsFileCountWhileRunning) {
   ASSERT_TRUE(InitLogger("Busy", folder, size, count));
   const std::string text(1000, 'r');
   for (int file = 0; file < 4; ++file) {
+    if (file > 0) {
+      // glog names its files by the second: this file needs a second later than the last one's.
+      const std::time_t second = std::time(nullptr);
+      for (int i = 0; i < 300 && std::time(nullptr) == second; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
     for (int i = 0; i < 1100; ++i) {
       LOG(INFO) << text;
-    }
-    // glog names its files by the second: the next file needs a second later than this one's.
-    const std::time_t second = std::time(nullptr);
-    for (int i = 0; i < 300 && std::time(nullptr) == second; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
   EXPECT_LE(CountLogs(folder, "Busy."), 2);

@@ -181,6 +181,13 @@ TEST_F(NetworkManagerSoftApTest, AStopThatLeavesTheHotspotUpFails) {
 }
 
 TEST_F(NetworkManagerSoftApTest, AHotspotThatGoesDownByItselfIsReportedOnce) {
+  // The watcher's looks are under test, not the time between them.
+  constexpr long kWatchMs = 100;
+  CS_AP_UnInit();
+  platform::SoftApSettings settings = Settings();
+  settings.watchPeriodMs = kWatchMs;
+  platform::SoftApLibrary::Configure(settings);
+  CS_AP_Init("/logs");
   std::ofstream(folder_ + "/active") << "Wired connection 1\nCorvaneHotspot\n";
   ASSERT_EQ(CS_AP_Run("room", kPassword), 0);
   std::ofstream(folder_ + "/active") << "Wired connection 1\n";
@@ -190,7 +197,7 @@ TEST_F(NetworkManagerSoftApTest, AHotspotThatGoesDownByItselfIsReportedOnce) {
   EXPECT_EQ(g_stops, 1);
   EXPECT_TRUE(Called("nft delete table inet corvane_softap"));
   fs::remove(folder_ + "/calls");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(kWatchMs * 3));  // three more looks
   EXPECT_EQ(g_stops, 1);
   EXPECT_EQ(CS_AP_Stop(), 0);
   EXPECT_EQ(Calls(), "") << "the watcher looks only while a hotspot of ours is up";
@@ -200,7 +207,7 @@ TEST_F(NetworkManagerSoftApTest, AHangingNmcliIsKilledAtItsLimit) {
   // The limit's end is under test, not its length.
   CS_AP_UnInit();
   platform::SoftApSettings settings = Settings();
-  settings.nmcliTimeoutMs = 3000;
+  settings.nmcliTimeoutMs = 1000;
   platform::SoftApLibrary::Configure(settings);
   CS_AP_Init("/logs");
   ::setenv("FAKE_NM_HANG", "1", 1);

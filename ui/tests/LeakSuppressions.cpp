@@ -1,4 +1,0 @@
-// The leak checker of sanitizer builds reads this hook: fontconfig keeps its caches until exit,
-// and Qt loads it as soon as a widget measures text; the X11 platform keeps its D-Bus connection, and
-// Qt never frees the touch devices the tests make.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:createTouchDevice\n"; }
