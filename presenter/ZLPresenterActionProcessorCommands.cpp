@@ -4,11 +4,11 @@
 #include <chrono>
 #include <thread>
 
+#include "core/gui/WindowUtils.h"
 #include "core/notify/NotificationCenter.h"
 #include "core/notify/NotificationNames.h"
 #include "core/utils/CommonUtils.h"
 #include "libs/slidara/Slidara.h"
-#include "media/WindowUtils.h"
 #include "phone/network/PhoneLink.h"
 #include "phone/packet/JsonMembers.h"
 #include "phone/packet/JsonText.h"
