@@ -10,12 +10,12 @@
 
 #include "core/notify/NotificationCenter.h"
 #include "core/notify/NotificationNames.h"
+#include "core/utils/JsonText.h"
 #include "media/SteadyMs.h"
 #include "media/ZLCaptureManager.h"
 #include "media/ZLH264Encoder.h"
 #include "media/ZLRTPHandler.h"
 #include "phone/network/PhoneLink.h"
-#include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 

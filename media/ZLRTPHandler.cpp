@@ -15,8 +15,8 @@
 
 #include <json/json.h>
 
+#include "core/utils/JsonText.h"
 #include "media/SteadyMs.h"
-#include "phone/packet/JsonText.h"
 #include "platform/log/Log.h"
 
 namespace {

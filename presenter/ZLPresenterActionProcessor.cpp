@@ -6,10 +6,10 @@
 #include <QThread>
 
 #include "core/notify/Singleton.h"
+#include "core/utils/JsonMembers.h"
+#include "core/utils/JsonText.h"
 #include "libs/slidara/Slidara.h"
 #include "phone/packet/CommandPacket.h"
-#include "phone/packet/JsonMembers.h"
-#include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 #include "picture/PictureViewerController.h"

@@ -8,11 +8,11 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
+#include "core/utils/JsonMembers.h"
+#include "core/utils/JsonText.h"
 #include "phone/filetransfer/FileTransfer.h"
 #include "phone/filetransfer/FileTransferRegistry.h"
 #include "phone/filetransfer/PhoneFileLink.h"
-#include "phone/packet/JsonMembers.h"
-#include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/notify/Singleton.h"
+#include "core/utils/JsonMembers.h"
 #include "phone/client/ClientController.h"
-#include "phone/packet/JsonMembers.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "tests/e2e/HostPhone.h"
 #include "tests/e2e/HostSession.h"

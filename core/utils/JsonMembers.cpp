@@ -1,4 +1,4 @@
-#include "phone/packet/JsonMembers.h"
+#include "core/utils/JsonMembers.h"
 
 #include <limits>
 
