@@ -274,6 +274,29 @@ TEST_F(ProcessorTest, NextSlideAnswersDoneEvenWhenTheMoveFailed) {
   EXPECT_EQ(sent[0].json["seq"].asInt(), 4);
 }
 
+TEST_F(ProcessorTest, AShowStartClosesThePictureWindowsThroughTheCloserStartUpGives) {
+  int closed = 0;
+  struct Case {
+    const char* name;
+    std::function<void()> closer;
+    std::string command;
+    int closed;
+    int answer;
+  } cases[] = {
+      {"a WPS show", [&closed] { ++closed; }, R"({"act":4,"cmd":12})", 1, 24},
+      {"a status query", [&closed] { ++closed; }, R"({"act":4,"cmd":18})", 0, 100},
+      {"a WPS show without a closer", nullptr, R"({"act":4,"cmd":12})", 0, 24},
+  };
+  for (const Case& c : cases) {
+    closed = 0;
+    processor_->SetPictureWindowCloser(c.closer);
+    const std::vector<RecordingPhone::Sent> sent = Run(c.command);
+    EXPECT_EQ(closed, c.closed) << c.name;
+    EXPECT_FALSE(Only(sent, c.answer).isNull()) << c.name;
+  }
+  processor_->SetPictureWindowCloser(nullptr);
+}
+
 TEST_F(ProcessorTest, MovesAreNotAnsweredWhileNoShowRuns) {
   app_.OpenDeck(Deck(5));
   for (const RecordingPhone::Sent& sent : Run(R"({"act":4,"cmd":3})")) {
