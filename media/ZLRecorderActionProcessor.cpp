@@ -36,11 +36,10 @@ constexpr int kResultFailed = 2;
 
 // The member's text; false when it is missing or not a string.
 bool NameMember(const Json::Value& command, const char* member, std::string& name) {
-  if (!command.isObject() || !command.isMember(member) || !command[member].isString()) {
+  if (!MemberText(command, member, name)) {
     CLOG(WARNING) << "\"" << member << "\" missing or not a text";
     return false;
   }
-  name = command[member].asString();
   return true;
 }
 

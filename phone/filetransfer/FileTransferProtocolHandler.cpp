@@ -23,11 +23,6 @@ constexpr int kRefused = 2;
 constexpr int kNotPrepared = 1;
 constexpr int kAlreadyStored = 2;
 
-uint64_t Size(const Json::Value& value, const char* member) {
-  const Json::Value& v = value[member];
-  return v.isUInt64() ? v.asUInt64() : 0;
-}
-
 }  // namespace
 
 FileTransferProtocolHandler* FileTransferProtocolHandler::GetInstance() {
@@ -56,7 +51,9 @@ void FileTransferProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet) 
                       kNotPrepared);
     return;
   }
-  HandleTransferRequest(MemberText(value, "filename"), Size(value, "filesize"), MemberText(value, "deviceUUID"),
+  uint64_t size = 0;
+  MemberUInt64(value, "filesize", size);
+  HandleTransferRequest(MemberText(value, "filename"), size, MemberText(value, "deviceUUID"),
                         MemberText(value, "transmitID"), MemberText(value, "md5"), MemberText(value, "uuid"));
 }
 
