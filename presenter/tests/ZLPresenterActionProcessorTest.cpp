@@ -256,7 +256,9 @@ TEST_F(ProcessorTest, BadMembersReadAsDefaultsAndRefusedJumpsGetNoAnswer) {
   for (const Case& c : cases) {
     std::vector<RecordingPhone::Sent> sent = Run(c.command);
     EXPECT_EQ(sent.size(), c.answered ? 1u : 0u) << c.name;
-    if (!sent.empty()) EXPECT_EQ(sent[0].json["seq"].asInt(), 0) << c.name;
+    if (!sent.empty()) {
+      EXPECT_EQ(sent[0].json["seq"].asInt(), 0) << c.name;
+    }
   }
   EXPECT_EQ(app_.ShowSlideIndex(), 4);
   EXPECT_EQ(app_.ViewState(), 1);
