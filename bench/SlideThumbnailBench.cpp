@@ -16,9 +16,9 @@
 #include <thread>
 
 #include "bench/BenchRun.h"
+#include "core/utils/JsonText.h"
 #include "libs/slidara/Slidara.h"
 #include "phone/packet/CommandPacket.h"
-#include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/automation/fake/FakePresentationApp.h"
 #include "platform/paths/KnownFolders.h"

@@ -10,9 +10,9 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
+#include "core/utils/JsonText.h"
 #include "phone/client/ClientController.h"
 #include "phone/hotspot/HotspotController.h"
-#include "phone/packet/JsonText.h"
 #include "platform/log/Log.h"
 
 namespace {

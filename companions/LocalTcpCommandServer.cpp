@@ -16,7 +16,7 @@
 #include "companions/LocalPacketQueue.h"
 #include "companions/LocalTcpCommandSession.h"
 #include "core/net/ListeningAcceptor.h"
-#include "phone/packet/JsonText.h"
+#include "core/utils/JsonText.h"
 #include "platform/log/Log.h"
 #include "platform/net/LoopbackPeer.h"
 

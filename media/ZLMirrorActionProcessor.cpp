@@ -10,36 +10,19 @@
 
 #include "core/notify/NotificationCenter.h"
 #include "core/notify/NotificationNames.h"
+#include "core/utils/JsonMembers.h"
+#include "core/utils/JsonText.h"
 #include "media/SteadyMs.h"
 #include "media/ZLCaptureManager.h"
 #include "media/ZLH264Encoder.h"
 #include "media/ZLRTPHandler.h"
 #include "phone/network/PhoneLink.h"
-#include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 
 namespace {
 
 constexpr int kMaxBandwidth = 100000;
-
-// A member the phone sends as decimal text (a JSON number is taken too); false for anything else.
-bool DecimalMember(const Json::Value& value, const char* member, uint64_t& out) {
-  const Json::Value& field = value.isObject() ? value[member] : Json::Value::nullSingleton();
-  if (field.isUInt64()) {
-    out = field.asUInt64();
-    return true;
-  }
-  if (!field.isString()) {
-    return false;
-  }
-  const std::string text = field.asString();
-  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) {
-    return false;
-  }
-  out = std::stoull(text);
-  return true;
-}
 
 uint32_t Address(const std::string& dotted) {
   in_addr address{};
@@ -91,7 +74,7 @@ void ZLMirrorActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
       break;
     case 24: {
       uint64_t bandwidth = 0;
-      if (DecimalMember(packet.Value(), "bandwidth", bandwidth) && bandwidth >= 1 && bandwidth <= kMaxBandwidth) {
+      if (MemberDecimal(packet.Value(), "bandwidth", bandwidth) && bandwidth >= 1 && bandwidth <= kMaxBandwidth) {
         ZLH264Encoder::GetInstance()->SetBitrate(static_cast<int>(bandwidth));
       } else {
         CLOG(WARNING) << "bandwidth outside 1-" << kMaxBandwidth << " ignored";
@@ -142,7 +125,7 @@ void ZLMirrorActionProcessor::Probe(const ZLJsonPacket& packet) {
     return;
   }
   uint64_t port = 0;
-  if (!DecimalMember(value, "port", port) || port < 1 || port > 65535) {
+  if (!MemberDecimal(value, "port", port) || port < 1 || port > 65535) {
     CLOG(WARNING) << "probe port outside 1-65535 ignored";
     return;
   }
@@ -180,7 +163,7 @@ void ZLMirrorActionProcessor::WaitProbeEnded() {
 
 void ZLMirrorActionProcessor::AnswerDelay(const ZLJsonPacket& packet) {
   uint64_t timestamp = 0;
-  const bool sampled = DecimalMember(packet.Value(), "timestamp", timestamp);
+  const bool sampled = MemberDecimal(packet.Value(), "timestamp", timestamp);
   const int64_t delay = SteadyMs() - static_cast<int64_t>(std::min<uint64_t>(timestamp, INT64_MAX));
   if (sampled) {
     ZLH264Encoder* encoder = ZLH264Encoder::GetInstance();

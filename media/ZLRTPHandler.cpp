@@ -6,7 +6,6 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,15 +14,16 @@
 
 #include <json/json.h>
 
+#include "core/net/WriteAllWithin.h"
+#include "core/utils/JsonText.h"
 #include "media/SteadyMs.h"
-#include "phone/packet/JsonText.h"
 #include "platform/log/Log.h"
 
 namespace {
 
 constexpr int kConnectTimeoutMs = 1000;
 constexpr int64_t kReconnectSpacingMs = 1000;
-constexpr int kSendTimeoutMs = 2000;
+constexpr std::chrono::milliseconds kSendTimeout{2000};
 constexpr uint8_t kTimestampMarker[5] = {0x00, 0x00, 0x01, 0x00, 0x01};
 
 std::string Dotted(uint32_t address) {
@@ -141,40 +141,6 @@ int ZLRTPHandler::InitTCPConnection() {
   return 0;
 }
 
-bool ZLRTPHandler::SendAll(iovec* parts, int count) {
-  const int64_t deadline = SteadyMs() + kSendTimeoutMs;
-  msghdr message{};
-  message.msg_iov = parts;
-  message.msg_iovlen = count;
-  while (message.msg_iovlen > 0) {
-    const ssize_t sent = ::sendmsg(socket_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-      return false;
-    }
-    if (sent < 0) {
-      const int64_t left = deadline - SteadyMs();
-      pollfd writable{socket_, POLLOUT, 0};
-      if (left <= 0 || ::poll(&writable, 1, static_cast<int>(left)) == 0) {
-        errno = ETIMEDOUT;
-        return false;
-      }
-      continue;
-    }
-    // Skip what went out; a partly sent part keeps its rest.
-    size_t done = static_cast<size_t>(sent);
-    while (message.msg_iovlen > 0 && done >= message.msg_iov->iov_len) {
-      done -= message.msg_iov->iov_len;
-      ++message.msg_iov;
-      --message.msg_iovlen;
-    }
-    if (message.msg_iovlen > 0) {
-      message.msg_iov->iov_base = static_cast<uint8_t*>(message.msg_iov->iov_base) + done;
-      message.msg_iov->iov_len -= done;
-    }
-  }
-  return true;
-}
-
 void ZLRTPHandler::ReconnectWhenDue() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -198,7 +164,7 @@ int ZLRTPHandler::SendPacket(const uint8_t* bytes, int length) {
     iovec parts[2] = {{header, sizeof header}, {const_cast<uint8_t*>(bytes), static_cast<size_t>(length)}};
     if (socket_ < 0) {
       reconnect = true;
-    } else if (SendAll(parts, 2)) {
+    } else if (WriteAllWithin(socket_, parts, 2, kSendTimeout)) {
       sent = true;
     } else if (errno == ETIMEDOUT) {
       CLOG(WARNING) << "the phone takes no stream data; connection dropped";
@@ -235,7 +201,7 @@ int ZLRTPHandler::SendTimestamp() {
   std::memcpy(header + 4, kTimestampMarker, sizeof kTimestampMarker);
   iovec parts[2] = {{header, sizeof header}, {const_cast<char*>(json.data()), json.size()}};
   std::lock_guard<std::mutex> lock(mutex_);
-  if (socket_ >= 0 && !SendAll(parts, 2)) {
+  if (socket_ >= 0 && !WriteAllWithin(socket_, parts, 2, kSendTimeout)) {
     CLOG(WARNING) << "timestamp not sent: " << std::strerror(errno);
   }
   return 0;

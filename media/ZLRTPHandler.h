@@ -40,8 +40,6 @@ class ZLRTPHandler {
 
  private:
   ZLRTPHandler() = default;
-  // Writes the iovecs whole within the send time-out; false on failure with errno set.
-  bool SendAll(struct iovec* parts, int count);
   void Drop();
   // After a failure that means "not connected": a new connection, at most once a second.
   void ReconnectWhenDue();

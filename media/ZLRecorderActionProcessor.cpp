@@ -12,6 +12,8 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
+#include "core/utils/JsonMembers.h"
+#include "core/utils/JsonText.h"
 #include "core/utils/PhoneMessage.h"
 #include "media/MediaPlayer.h"
 #include "media/RecorderServices.h"
@@ -19,8 +21,6 @@
 #include "media/SystemUtils.h"
 #include "media/ZLVideoDisplay.h"
 #include "phone/network/PhoneLink.h"
-#include "phone/packet/JsonMembers.h"
-#include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 #include "platform/paths/SafePath.h"
@@ -36,11 +36,10 @@ constexpr int kResultFailed = 2;
 
 // The member's text; false when it is missing or not a string.
 bool NameMember(const Json::Value& command, const char* member, std::string& name) {
-  if (!command.isObject() || !command.isMember(member) || !command[member].isString()) {
+  if (!MemberText(command, member, name)) {
     CLOG(WARNING) << "\"" << member << "\" missing or not a text";
     return false;
   }
-  name = command[member].asString();
   return true;
 }
 

@@ -161,9 +161,9 @@ void ZLVideoDisplay::StopLocked() {
   if (!running_.exchange(false)) {
     return;
   }
-  videoPackets_.Abort();
-  audioPackets_.Abort();
-  frames_.Abort();
+  videoPackets_.Stop();
+  audioPackets_.Stop();
+  frames_.Stop();
   CLOG(INFO) << "quit begin";
   videoThread_.join();
   audioThread_.join();
@@ -180,11 +180,11 @@ void ZLVideoDisplay::StopLocked() {
 
 void ZLVideoDisplay::VideoDecodeLoop() {
   while (running_) {
-    std::optional<Packet> packet = videoPackets_.Pop();
-    if (!packet) {
+    Packet packet;
+    if (!videoPackets_.Pop(packet, true)) {
       continue;
     }
-    videoDecoder_->Decode(packet->data(), packet->size(),
+    videoDecoder_->Decode(packet.data(), packet.size(),
                           [this](StreamDecoder::Frame frame) { frames_.Push(std::move(frame)); });
   }
 }
@@ -193,11 +193,11 @@ void ZLVideoDisplay::AudioDecodeLoop() {
   PcmResampler resampler;
   std::vector<uint8_t> pcm;
   while (running_) {
-    std::optional<Packet> packet = audioPackets_.Pop();
-    if (!packet) {
+    Packet packet;
+    if (!audioPackets_.Pop(packet, true)) {
       continue;
     }
-    audioDecoder_->Decode(packet->data(), packet->size(), [&](StreamDecoder::Frame frame) {
+    audioDecoder_->Decode(packet.data(), packet.size(), [&](StreamDecoder::Frame frame) {
       if (resampler.Convert(*frame, pcm) && !pcm.empty()) {
         audio_->PushPCM(pcm.data(), pcm.size());
       }
@@ -207,11 +207,11 @@ void ZLVideoDisplay::AudioDecodeLoop() {
 
 void ZLVideoDisplay::RenderLoop() {
   while (running_) {
-    std::optional<StreamDecoder::Frame> frame = frames_.Pop();
-    if (!frame) {
+    StreamDecoder::Frame frame;
+    if (!frames_.Pop(frame, true)) {
       continue;
     }
-    const AVFrame& f = **frame;
+    const AVFrame& f = *frame;
     if (f.format != AV_PIX_FMT_YUV420P && f.format != AV_PIX_FMT_YUVJ420P) {
       VLOG(1) << "picture of pixel format " << f.format << " dropped";
       continue;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/notify/VXINotificationObserver.h"
-#include "media/BoundedQueue.h"
+#include "core/thread/BlockingQueue.h"
 #include "media/StreamDecoder.h"
 
 class SDLAudioPlayer;
@@ -77,9 +77,9 @@ class ZLVideoDisplay : public VXINotificationObserver {
   std::unique_ptr<SDLAudioPlayer> audio_;
   std::unique_ptr<StreamDecoder> videoDecoder_;
   std::unique_ptr<StreamDecoder> audioDecoder_;
-  BoundedQueue<StreamDecoder::Frame> frames_{kFramePlaces};
-  BoundedQueue<Packet> videoPackets_{kPacketPlaces};
-  BoundedQueue<Packet> audioPackets_{kPacketPlaces};
+  BlockingQueue<StreamDecoder::Frame> frames_{kFramePlaces};
+  BlockingQueue<Packet> videoPackets_{kPacketPlaces};
+  BlockingQueue<Packet> audioPackets_{kPacketPlaces};
   std::thread videoThread_;
   std::thread audioThread_;
   std::thread renderThread_;

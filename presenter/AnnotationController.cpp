@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "companions/VNController.h"
 #include "core/gui/ScreenScaling.h"
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
@@ -21,7 +20,6 @@
 namespace {
 
 constexpr int kPhoneMax = 65535;
-constexpr int kWhiteboardV5 = 2;
 constexpr int kAnnotationAct = 6;
 
 bool OnGuiThread() {
@@ -40,16 +38,17 @@ AnnotationController::Sources AnnotationController::Sources::Product() {
     return rect;
   };
   s.currentSlide = [] { return ZLPresenterActionProcessor::Instance()->GetCurrentSlideNum(); };
-  s.whiteboardPage = [](int& page) {
-    VNController* whiteboard = Singleton<VNController>::Instance();
-    return whiteboard->GetVNType() == kWhiteboardV5 && whiteboard->QueryCurrentSlide(page);
-  };
   return s;
 }
 
 AnnotationController::AnnotationController() : AnnotationController(Sources::Product()) {}
 
 AnnotationController::AnnotationController(Sources sources) : sources_(std::move(sources)) {}
+
+void AnnotationController::UseWhiteboardPage(std::function<bool(int& page)> whiteboardPage) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  sources_.whiteboardPage = std::move(whiteboardPage);
+}
 
 PhoneLink& AnnotationController::Phone() const {
   PhoneLink* link = phone_.load();

@@ -26,8 +26,8 @@ class AnnotationController : public QObject {
   Q_OBJECT
 
  public:
-  // What the controller asks when annotation starts. Product() asks the slide-show processor and
-  // the whiteboard program link; a test may bind its own.
+  // What the controller asks when annotation starts. Product() asks the slide-show processor; the
+  // whiteboard program's page comes from start-up (UseWhiteboardPage). A test may bind its own.
   struct Sources {
     std::function<bool()> isSlideShowing;
     // The slide show's window in screen device pixels.
@@ -44,6 +44,9 @@ class AnnotationController : public QObject {
 
   // The link the PC mouse's strokes and the close notice go through; before it, the program's.
   void UsePhone(PhoneLink& phone) { phone_ = &phone; }
+  // Where a start off the slide show finds its page; without it, that start is on page 0. Start-up,
+  // before the phone can start annotation.
+  void UseWhiteboardPage(std::function<bool(int& page)> whiteboardPage);
 
   bool StartAnnotation(bool retain);
   // `color` is 0x00BBGGRR.

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "core/utils/CommonUtils.h"
-#include "phone/packet/JsonText.h"
+#include "core/utils/JsonText.h"
 #include "platform/log/Log.h"
 #include "platform/net/LoopbackPeer.h"
 

@@ -4,7 +4,7 @@
 #include <QThread>
 
 #include "core/notify/Singleton.h"
-#include "phone/packet/JsonMembers.h"
+#include "core/utils/JsonMembers.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 #include "presenter/ImageResource.h"

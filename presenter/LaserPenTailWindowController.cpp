@@ -1,6 +1,6 @@
 #include "presenter/LaserPenTailWindowController.h"
 
-#include "media/WindowUtils.h"
+#include "core/gui/WindowUtils.h"
 #include "platform/log/Log.h"
 #include "presenter/LaserPenTailWindow.h"
 

@@ -14,7 +14,7 @@
 
 #include "core/gui/ScreenScaling.h"
 #include "core/notify/Singleton.h"
-#include "picture/BitmapUtils.h"
+#include "picture/image/BitmapUtils.h"
 #include "platform/inputshape/WindowInputShape.h"
 #include "platform/log/Log.h"
 #include "presenter/AnnotationController.h"

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "core/notify/Singleton.h"
-#include "phone/packet/JsonMembers.h"
+#include "core/utils/JsonMembers.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/log/Log.h"

@@ -6,13 +6,12 @@
 #include <QThread>
 
 #include "core/notify/Singleton.h"
+#include "core/utils/JsonMembers.h"
+#include "core/utils/JsonText.h"
 #include "libs/slidara/Slidara.h"
 #include "phone/packet/CommandPacket.h"
-#include "phone/packet/JsonMembers.h"
-#include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
-#include "picture/PictureViewerController.h"
 #include "presenter/AnnotationController.h"
 #include "presenter/LaserPenController.h"
 #include "presenter/PPTEventCallBack.h"
@@ -211,8 +210,20 @@ void ZLPresenterActionProcessor::ExecuteSpotlightScaleAction(float scale) {
   emit Singleton<SpotlightController>::Instance()->SetSpotlightScale(scale);
 }
 
+void ZLPresenterActionProcessor::SetPictureWindowCloser(std::function<void()> closer) {
+  std::lock_guard<std::mutex> lock(closerMutex_);
+  pictureWindowCloser_ = std::move(closer);
+}
+
 void ZLPresenterActionProcessor::ClosePictureWindows() {
-  Singleton<PictureViewerController>::Instance()->DestroyPictureWindows();
+  std::function<void()> closer;
+  {
+    std::lock_guard<std::mutex> lock(closerMutex_);
+    closer = pictureWindowCloser_;
+  }
+  if (closer) {
+    closer();
+  }
 }
 
 void ZLPresenterActionProcessor::RaiseOverlays() {

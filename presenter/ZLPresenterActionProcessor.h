@@ -41,6 +41,9 @@ class ZLPresenterActionProcessor : public PhoneFeature {
   static ZLPresenterActionProcessor* Instance();
   // Tests shorten the library calls' waits and the pauses before a call is tried again.
   void SetLibraryTimingForTesting(SlideLibraryWorker::Timing timing) { worker_.SetTimingForTesting(timing); }
+  // Closes the picture viewer's windows before a slide show starts; start-up hands it in. Without
+  // one no picture window is closed.
+  void SetPictureWindowCloser(std::function<void()> closer);
 
   int ProcessJsonPacket(const ZLJsonPacket& packet);
   // The pointer bytes 192 to 207: the laser pointer and the spotlight. 0.
@@ -185,5 +188,7 @@ class ZLPresenterActionProcessor : public PhoneFeature {
   std::atomic<bool> lastBlackState_{false};
   std::mutex callbackMutex_;
   std::shared_ptr<PPTEventCallBack> callback_;
+  std::mutex closerMutex_;
+  std::function<void()> pictureWindowCloser_;
   PrimaryScreenGeometry primaryScreen_;
 };

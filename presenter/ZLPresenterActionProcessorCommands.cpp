@@ -4,14 +4,14 @@
 #include <chrono>
 #include <thread>
 
+#include "core/gui/WindowUtils.h"
 #include "core/notify/NotificationCenter.h"
 #include "core/notify/NotificationNames.h"
 #include "core/utils/CommonUtils.h"
+#include "core/utils/JsonMembers.h"
+#include "core/utils/JsonText.h"
 #include "libs/slidara/Slidara.h"
-#include "media/WindowUtils.h"
 #include "phone/network/PhoneLink.h"
-#include "phone/packet/JsonMembers.h"
-#include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/log/Log.h"

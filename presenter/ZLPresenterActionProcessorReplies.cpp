@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "core/utils/JsonMembers.h"
+#include "core/utils/JsonText.h"
 #include "phone/network/PhoneLink.h"
-#include "phone/packet/JsonMembers.h"
-#include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 #include "presenter/ZLPresenterActionProcessor.h"

@@ -3,8 +3,8 @@
 #include <json/json.h>
 
 #include "core/notify/Singleton.h"
+#include "core/utils/JsonText.h"
 #include "phone/network/PhoneLink.h"
-#include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 #include "presenter/SpotlightController.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/utils/JsonMembers.h"
 #include "core/utils/JsonTextReader.h"
-#include "phone/packet/JsonMembers.h"
 
 std::unique_ptr<ServiceCommandPacket> ServiceCommandPacket::FromDatagram(const uint8_t* data, std::size_t size) {
   std::unique_ptr<ServiceCommandPacket> packet(new ServiceCommandPacket());

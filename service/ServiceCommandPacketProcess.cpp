@@ -1,8 +1,8 @@
 // Running a packet: the byte commands and the JSON commands of the command port.
 #include <json/json.h>
 
-#include "phone/packet/JsonMembers.h"
-#include "phone/packet/JsonText.h"
+#include "core/utils/JsonMembers.h"
+#include "core/utils/JsonText.h"
 #include "platform/log/Log.h"
 #include "service/CommandContext.h"
 #include "service/ServiceCommandPacket.h"

@@ -3,16 +3,15 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <chrono>
 
-namespace {
+#include "core/net/WriteAllWithin.h"
 
-// Repeats `transfer` (given how many bytes are done, it moves some of the rest) until `count`
-// bytes are done; an interruption is retried, an end or error stops it.
-template <class Transfer>
-bool Whole(std::size_t count, Transfer transfer) {
+bool ReceiveAll(int fd, void* bytes, std::size_t count) {
+  auto* first = static_cast<char*>(bytes);
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t n = transfer(done);
+    const ssize_t n = ::recv(fd, first + done, count - done, 0);
     if (n < 0 && errno == EINTR) {
       continue;
     }
@@ -24,14 +23,6 @@ bool Whole(std::size_t count, Transfer transfer) {
   return true;
 }
 
-}  // namespace
-
-bool ReceiveAll(int fd, void* bytes, std::size_t count) {
-  auto* first = static_cast<char*>(bytes);
-  return Whole(count, [&](std::size_t done) { return ::recv(fd, first + done, count - done, 0); });
-}
-
 bool SendAll(int fd, const void* bytes, std::size_t count) {
-  const auto* first = static_cast<const char*>(bytes);
-  return Whole(count, [&](std::size_t done) { return ::send(fd, first + done, count - done, MSG_NOSIGNAL); });
+  return WriteAllWithin(fd, bytes, count, std::chrono::milliseconds::max());
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "companions/LocalCommandLink.h"
+#include "companions/VNController.h"
 #include "companions/VNRemoteProtocolHandler.h"
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/NotificationCenter.h"
@@ -26,6 +27,7 @@
 #include "phone/vnslide/VNSlideProtocolHandler.h"
 #include "picture/BlackboardPictureWindow.h"
 #include "picture/HistoryPictureWindow.h"
+#include "picture/PictureViewerController.h"
 #include "picture/PictureViewerProtocolHandler.h"
 #include "picture/PictureWindow.h"
 #include "picture/ZLPictureShowHandler.h"
@@ -39,6 +41,8 @@
 #include "presenter/ZLSpotlightHandler.h"
 
 namespace {
+
+constexpr int kWhiteboardV5 = 2;
 
 // When the phone is gone, the modules it may have started stop in this order.
 enum StopPlace {
@@ -100,6 +104,14 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry) {
   NotificationCenter::Instance()->AddObserver(kClientDisconnectedNotification, annotation);
   // The PC mouse's strokes go to the phone through the annotation handler's link.
   Singleton<AnnotationController>::Instance()->UsePhone(annotation->Phone());
+  // Annotation off the slide show starts on the page a version-5 whiteboard program shows.
+  Singleton<AnnotationController>::Instance()->UseWhiteboardPage([](int& page) {
+    VNController* whiteboard = Singleton<VNController>::Instance();
+    return whiteboard->GetVNType() == kWhiteboardV5 && whiteboard->QueryCurrentSlide(page);
+  });
+  // A slide show closes the picture windows before it starts.
+  ZLPresenterActionProcessor::Instance()->SetPictureWindowCloser(
+      [] { Singleton<PictureViewerController>::Instance()->DestroyPictureWindows(); });
   Singleton<ClientProtocolHandler>::Instance()->SetCloseButtonSwitch([](bool shown) {
     AnnotationController* controller = Singleton<AnnotationController>::Instance();
     if (shown) {

@@ -4,7 +4,8 @@ class PhoneFeatureRegistry;
 
 // The features the phone drives, built and joined to the phone link: each registers its acts and
 // byte commands with the registry and its place in the stop order; the file transfer and local
-// command servers are attached to the link, and the link's few callbacks into features are bound.
+// command servers are attached to the link, and the link's few callbacks into features, and the
+// features' calls into each other, are bound.
 // Start-up thread, once, before the network starts.
 class PhoneFeatures {
  public:

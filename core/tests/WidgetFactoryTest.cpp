@@ -2,18 +2,32 @@
 
 #include <QPointer>
 #include <QThread>
+#include <QWidget>
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/gui/UIController.h"
 #include "core/gui/WidgetFactory.h"
 #include "tests/support/OffscreenApp.h"
-#include "picture/BlackboardPictureWindow.h"
-#include "picture/HistoryPictureWindow.h"
-#include "picture/PictureWindow.h"
-#include "presenter/ScreenAnnotation.h"
+
+// Plain widgets under the names of the picture viewer's and the presenter's window classes, which
+// the factory knows by name only: what it does is build them on the right thread, whatever they show.
+class PictureWindow : public QWidget {};
+class ScreenAnnotation : public QWidget {};
+class HistoryPictureWindow : public QWidget {
+ public:
+  explicit HistoryPictureWindow(const std::vector<std::wstring>& fileNames) : fileNames(fileNames) {}
+  const std::vector<std::wstring> fileNames;
+};
+class BlackboardPictureWindow : public QWidget {
+ public:
+  explicit BlackboardPictureWindow(const std::vector<std::wstring>& fileNames) : fileNames(fileNames) {}
+  const std::vector<std::wstring> fileNames;
+};
 
 using corvane::test::OffscreenApp;
 using corvane::test::PumpUntil;
@@ -22,7 +36,7 @@ namespace {
 
 const std::vector<std::wstring> kFiles = {L"/pictures/one.jpg", L"/pictures/二.png"};
 
-// A factory with the program's window classes, as start-up gives them.
+// A factory with makers of the four window classes, as start-up gives them.
 class ProductFactory : public WidgetFactory {
  public:
   ProductFactory() {
@@ -65,6 +79,8 @@ void ExpectAllOnGuiThread(const Made& made) {
   EXPECT_EQ(made.history->thread(), gui);
   EXPECT_EQ(made.blackboard->thread(), gui);
   EXPECT_EQ(made.picture->parent(), nullptr);
+  EXPECT_EQ(made.history->fileNames, kFiles);
+  EXPECT_EQ(made.blackboard->fileNames, kFiles);
 }
 
 }  // namespace

@@ -8,13 +8,14 @@
 #include <utility>
 
 // A bounded first-in, first-out queue between producer and consumer threads: a full queue makes
-// the producer wait (nothing queued is ever overwritten), an empty one the consumer that asks to.
-// Storage grows only while items wait. Any thread; all state is guarded by the queue's mutex.
+// the producer wait (nothing queued is ever overwritten), an empty one the consumer that asks to;
+// neither wait has a time-out, Stop ends them. Storage grows only while items wait. Items own what
+// they hold: one that is dropped (a refused push, Clear) is freed. Any thread; all state is
+// guarded by the queue's mutex.
 template <class T>
 class BlockingQueue {
  public:
-  explicit BlockingQueue(std::size_t capacity)
-      : items_(typename boost::circular_buffer_space_optimized<T>::capacity_type(capacity, 0)) {}
+  explicit BlockingQueue(std::size_t capacity) : capacity_(capacity), items_(Capacity()) {}
 
   BlockingQueue(const BlockingQueue&) = delete;
   BlockingQueue& operator=(const BlockingQueue&) = delete;
@@ -50,11 +51,22 @@ class BlockingQueue {
     return true;
   }
 
-  // Wakes every waiter; from then on Push drops and Pop returns false.
+  // Wakes every waiter; from then on, until Clear, Push drops and Pop returns false.
   void Stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopped_ = true;
     changed_.notify_all();
+  }
+
+  // Drops every queued item, freeing it outside the lock, and lifts a stop.
+  void Clear() {
+    Items dropped(Capacity());
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      dropped.swap(items_);
+      stopped_ = false;
+      changed_.notify_all();
+    }
   }
 
   std::size_t Size() {
@@ -63,8 +75,13 @@ class BlockingQueue {
   }
 
  private:
+  using Items = boost::circular_buffer_space_optimized<T>;
+
+  typename Items::capacity_type Capacity() const { return typename Items::capacity_type(capacity_, 0); }
+
+  const std::size_t capacity_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  boost::circular_buffer_space_optimized<T> items_;
+  Items items_;
   bool stopped_ = false;
 };

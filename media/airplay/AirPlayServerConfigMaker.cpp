@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "media/DeviceName.h"
+#include "core/netenv/DeviceName.h"
 #include "platform/log/Log.h"
 
 namespace {

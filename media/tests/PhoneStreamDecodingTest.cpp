@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
 
-#include "media/BoundedQueue.h"
 #include "media/PcmResampler.h"
 #include "media/StreamDecoder.h"
 #include "media/StreamRouter.h"
@@ -33,53 +29,6 @@ TEST(StreamRouterTest, StartCodeUnitsAreVideoOthersAudioEmptyDropped) {
   for (const auto& c : cases) {
     EXPECT_EQ(StreamRouter::Of(c.unit), c.route) << c.name;
   }
-}
-
-class BoundedQueueTest : public ::testing::Test {
- protected:
-  static constexpr size_t kPlaces = 500;
-  void Fill() {
-    for (size_t i = 0; i < kPlaces; ++i) {
-      ASSERT_TRUE(queue_.Push(static_cast<int>(i)));
-    }
-  }
-  BoundedQueue<int> queue_{kPlaces};
-};
-
-TEST_F(BoundedQueueTest, FullQueueHoldsItsPusherUntilAPop) {
-  Fill();
-  std::atomic<bool> pushed{false};
-  std::thread pusher([&] {
-    EXPECT_TRUE(queue_.Push(500));
-    pushed = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(pushed);
-  EXPECT_EQ(queue_.Pop(), 0);
-  pusher.join();
-  EXPECT_TRUE(pushed);
-  EXPECT_EQ(queue_.Size(), kPlaces);
-  for (int expected = 1; expected <= 500; ++expected) {
-    ASSERT_EQ(queue_.Pop(), expected);
-  }
-}
-
-TEST_F(BoundedQueueTest, AbortReleasesBlockedPusherAndPopperUntilClear) {
-  Fill();
-  std::thread pusher([&] { EXPECT_FALSE(queue_.Push(500)); });
-  BoundedQueue<int> empty(1);
-  std::thread popper([&] { EXPECT_FALSE(empty.Pop().has_value()); });
-  queue_.Abort();
-  empty.Abort();
-  pusher.join();
-  popper.join();
-  EXPECT_FALSE(queue_.Pop().has_value());
-  EXPECT_FALSE(queue_.Push(1));
-
-  queue_.Clear();
-  EXPECT_EQ(queue_.Size(), 0u);
-  EXPECT_TRUE(queue_.Push(7));
-  EXPECT_EQ(queue_.Pop(), 7);
 }
 
 // Access units of a small moving picture, each unit one whole picture with its start codes.

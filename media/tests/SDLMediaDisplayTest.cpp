@@ -13,7 +13,7 @@
 #include "tests/support/TestRoot.h"
 #include "tests/support/XvfbDisplay.h"
 
-#include "media/tests/X11Desk.h"
+#include "tests/support/X11Desk.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "core/notify/Singleton.h"
+#include "core/utils/JsonMembers.h"
+#include "core/utils/JsonText.h"
 #include "core/utils/PhoneMessage.h"
 #include "media/AirPlayController.h"
 #include "phone/network/PhoneLink.h"
-#include "phone/packet/JsonMembers.h"
-#include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 

@@ -1,11 +1,11 @@
 #include "phone/commands/AndroidMirrorProtocolHandler.h"
 
 #include "core/notify/Singleton.h"
+#include "core/utils/JsonText.h"
 #include "core/utils/PhoneMessage.h"
 #include "media/ZLVideoDisplay.h"
 #include "phone/netmgr/ZLNetworkManager.h"
 #include "phone/network/PhoneLink.h"
-#include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 

@@ -1,15 +1,13 @@
 #include "phone/commands/AnnotationProtocolHandler.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <string>
 
 #include "core/notify/NotificationNames.h"
 #include "core/notify/Singleton.h"
+#include "core/utils/JsonMembers.h"
 #include "core/utils/PhoneMessage.h"
 #include "phone/network/PhoneLink.h"
 #include "phone/packet/CommandPacket.h"
-#include "phone/packet/JsonMembers.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 #include "presenter/AnnotationController.h"
@@ -21,20 +19,8 @@ constexpr int kAnnotationAct = 6;
 
 // A colour component from a decimal text ("0" to "255"); false for anything else.
 bool ReadComponent(const Json::Value& value, const char* name, uint32_t& out) {
-  if (!value.isObject() || !value[name].isString()) {
-    return false;
-  }
-  const std::string text = value[name].asString();
-  if (text.empty() || text.size() > 3) {
-    return false;
-  }
-  for (const char c : text) {
-    if (c < '0' || c > '9') {
-      return false;
-    }
-  }
-  const unsigned long number = std::strtoul(text.c_str(), nullptr, 10);
-  if (number > 255) {
+  uint64_t number = 0;
+  if (!MemberDecimalText(value, name, 3, number) || number > 255) {
     return false;
   }
   out = static_cast<uint32_t>(number);

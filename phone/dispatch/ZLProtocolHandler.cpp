@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include "core/utils/JsonMembers.h"
+#include "core/utils/JsonText.h"
 #include "phone/dispatch/PhoneFeature.h"
 #include "phone/dispatch/PhoneFeatureRegistry.h"
 #include "phone/network/PhoneLink.h"
 #include "phone/packet/CommandPacket.h"
-#include "phone/packet/JsonMembers.h"
-#include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 

@@ -1,6 +1,6 @@
 #include "phone/fileaction/FileDataHeader.h"
 
-#include "phone/packet/JsonText.h"
+#include "core/utils/JsonText.h"
 
 Json::Value FileDataHeader::Read(const std::string& text) {
   Json::Value value;

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "core/net/SocketAll.h"
+#include "core/utils/JsonMembers.h"
+#include "core/utils/JsonText.h"
 #include "phone/fileaction/FileDataHeader.h"
 #include "phone/fileaction/PhoneFilePath.h"
 #include "phone/fileaction/ProgressText.h"
 #include "phone/filetransfer/FileHelpers.h"
 #include "phone/filetransfer/PhoneFileLink.h"
-#include "phone/packet/JsonMembers.h"
-#include "phone/packet/JsonText.h"
 #include "platform/log/Log.h"
 #include "platform/paths/FreeSpace.h"
 

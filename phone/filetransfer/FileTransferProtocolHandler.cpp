@@ -8,11 +8,11 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
+#include "core/utils/JsonMembers.h"
+#include "core/utils/JsonText.h"
 #include "phone/filetransfer/FileTransfer.h"
 #include "phone/filetransfer/FileTransferRegistry.h"
 #include "phone/filetransfer/PhoneFileLink.h"
-#include "phone/packet/JsonMembers.h"
-#include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 
@@ -22,11 +22,6 @@ constexpr int kAccepted = 1;
 constexpr int kRefused = 2;
 constexpr int kNotPrepared = 1;
 constexpr int kAlreadyStored = 2;
-
-uint64_t Size(const Json::Value& value, const char* member) {
-  const Json::Value& v = value[member];
-  return v.isUInt64() ? v.asUInt64() : 0;
-}
 
 }  // namespace
 
@@ -56,7 +51,9 @@ void FileTransferProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet) 
                       kNotPrepared);
     return;
   }
-  HandleTransferRequest(MemberText(value, "filename"), Size(value, "filesize"), MemberText(value, "deviceUUID"),
+  uint64_t size = 0;
+  MemberUInt64(value, "filesize", size);
+  HandleTransferRequest(MemberText(value, "filename"), size, MemberText(value, "deviceUUID"),
                         MemberText(value, "transmitID"), MemberText(value, "md5"), MemberText(value, "uuid"));
 }
 

@@ -8,11 +8,11 @@
 
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/ipc/ZLCommandHandler.h"
+#include "core/netenv/DeviceName.h"
 #include "core/netenv/NetworkUtils.h"
 #include "core/notify/CountDownLatch.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
-#include "media/DeviceName.h"
 #include "phone/hotspot/FTypeController.h"
 #include "phone/hotspot/McuHandler.h"
 #include "phone/hotspot/WindowsVersion.h"

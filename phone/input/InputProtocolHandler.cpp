@@ -6,8 +6,8 @@
 
 #include "core/notify/Singleton.h"
 #include "core/utils/CommonUtils.h"
+#include "core/utils/JsonMembers.h"
 #include "phone/packet/CommandPacket.h"
-#include "phone/packet/JsonMembers.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"

@@ -15,9 +15,9 @@
 #include "core/net/LocalFrame.h"
 #include "core/net/SocketAll.h"
 #include "core/utils/CommonUtils.h"
+#include "core/utils/JsonText.h"
 #include "phone/netmgr/StreamUnit.h"
 #include "phone/netmgr/ZLNetworkManager.h"
-#include "phone/packet/JsonText.h"
 #include "platform/log/Log.h"
 
 namespace {

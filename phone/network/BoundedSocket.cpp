@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "core/net/WriteAllWithin.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -63,27 +65,7 @@ bool ConnectWithin(boost::asio::ip::tcp::socket& socket, const boost::asio::ip::
 
 bool WriteAllWithin(boost::asio::ip::tcp::socket& socket, const std::vector<uint8_t>& bytes,
                     std::chrono::milliseconds timeout, boost::system::error_code& error) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  socket.non_blocking(true, error);
-  if (error) {
-    return false;
-  }
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t sent = ::send(socket.native_handle(), bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
-    if (sent > 0) {
-      written += static_cast<std::size_t>(sent);
-      continue;
-    }
-    if (sent < 0 && errno == EINTR) {
-      continue;
-    }
-    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitFor(socket.native_handle(), POLLOUT, deadline, error)) {
-        return false;
-      }
-      continue;
-    }
+  if (!WriteAllWithin(socket.native_handle(), bytes.data(), bytes.size(), timeout)) {
     error = boost::system::error_code(errno, boost::system::system_category());
     return false;
   }

@@ -13,6 +13,6 @@
 bool ConnectWithin(boost::asio::ip::tcp::socket& socket, const boost::asio::ip::tcp::endpoint& endpoint,
                    std::chrono::milliseconds timeout, boost::system::error_code& error);
 
-// Writes all of `bytes` within `timeout`.
+// Writes all of `bytes` within `timeout`, through the core's writer; the error says why not.
 bool WriteAllWithin(boost::asio::ip::tcp::socket& socket, const std::vector<uint8_t>& bytes,
                     std::chrono::milliseconds timeout, boost::system::error_code& error);

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "core/notify/Singleton.h"
+#include "core/utils/JsonText.h"
 #include "phone/client/ClientController.h"
 #include "phone/dispatch/ZLProtocolHandler.h"
 #include "phone/network/BoundedSocket.h"
 #include "phone/network/CommandFrames.h"
 #include "phone/network/LocalCommandPort.h"
 #include "phone/packet/CommandPacket.h"
-#include "phone/packet/JsonText.h"
 #include "platform/log/Log.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "phone/network/PhoneLink.h"
 
-#include "phone/packet/JsonText.h"
+#include "core/utils/JsonText.h"
 
 bool PhoneLink::IsLoggedInPhone(const std::string& peerIp) const {
   const std::string client = ClientIp();

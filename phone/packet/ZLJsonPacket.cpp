@@ -3,8 +3,8 @@
 #include <limits>
 #include <utility>
 
+#include "core/utils/JsonText.h"
 #include "phone/packet/CommandPacket.h"
-#include "phone/packet/JsonText.h"
 
 ZLJsonPacket::ZLJsonPacket(Json::Value value, const CommandPacket& source)
     : value_(std::move(value)), peerIp_(source.GetPeerIp()), localIp_(source.GetLocalIp()) {}

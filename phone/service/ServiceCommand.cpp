@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "core/utils/JsonText.h"
 #include "phone/packet/CommandPacket.h"
-#include "phone/packet/JsonText.h"
 #include "platform/log/Log.h"
 #include "platform/log/LogRateLimit.h"
 #include "platform/net/UdpPortOwner.h"

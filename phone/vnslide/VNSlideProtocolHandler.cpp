@@ -2,9 +2,9 @@
 
 #include "companions/VNController.h"
 #include "core/notify/Singleton.h"
+#include "core/utils/JsonMembers.h"
 #include "core/utils/PhoneMessage.h"
 #include "phone/network/PhoneLink.h"
-#include "phone/packet/JsonMembers.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 #include "presenter/AnnotationController.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "phone/commands/AnnotationProtocolHandler.h"
@@ -141,6 +142,25 @@ TEST_F(AnnotationControllerTest, TheStartPageIsTheSlideOrTheWhiteboardPage) {
     ASSERT_NE(ShownWindow(), nullptr) << c.name;
     EXPECT_EQ(Window()->CurrentPage(), c.page) << c.name;
     EXPECT_EQ(cleared, c.pagesCleared ? 1 : 0) << c.name;
+  }
+}
+
+TEST_F(AnnotationControllerTest, TheWhiteboardPageComesFromWhatStartUpHandsIn) {
+  show_ = Show{false, {}, 4, true, 7};
+  struct Case {
+    const char* name;
+    std::function<bool(int& page)> whiteboardPage;
+    int page;
+  } cases[] = {
+      {"no whiteboard program link", nullptr, 0},
+      {"the link start-up gives", [](int& page) { page = 5; return true; }, 5},
+      {"no version-5 program", [](int&) { return false; }, 0},
+  };
+  for (const Case& c : cases) {
+    controller_.UseWhiteboardPage(c.whiteboardPage);
+    ASSERT_TRUE(controller_.StartAnnotation(false)) << c.name;
+    ASSERT_NE(ShownWindow(), nullptr) << c.name;
+    EXPECT_EQ(Window()->CurrentPage(), c.page) << c.name;
   }
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/notify/Singleton.h"
-#include "phone/packet/JsonText.h"
+#include "core/utils/JsonText.h"
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
 #include "platform/automation/fake/FakePresentationApp.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/identity/MD5.h"
-#include "phone/packet/JsonText.h"
+#include "core/utils/JsonText.h"
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
 #include "platform/automation/fake/FakePresentationApp.h"
@@ -256,7 +256,9 @@ TEST_F(ProcessorTest, BadMembersReadAsDefaultsAndRefusedJumpsGetNoAnswer) {
   for (const Case& c : cases) {
     std::vector<RecordingPhone::Sent> sent = Run(c.command);
     EXPECT_EQ(sent.size(), c.answered ? 1u : 0u) << c.name;
-    if (!sent.empty()) EXPECT_EQ(sent[0].json["seq"].asInt(), 0) << c.name;
+    if (!sent.empty()) {
+      EXPECT_EQ(sent[0].json["seq"].asInt(), 0) << c.name;
+    }
   }
   EXPECT_EQ(app_.ShowSlideIndex(), 4);
   EXPECT_EQ(app_.ViewState(), 1);
@@ -272,6 +274,29 @@ TEST_F(ProcessorTest, NextSlideAnswersDoneEvenWhenTheMoveFailed) {
   EXPECT_EQ(sent[0].json["errorcode1"].asInt(), 0);
   EXPECT_EQ(sent[0].json["playAction"].asInt(), 2);
   EXPECT_EQ(sent[0].json["seq"].asInt(), 4);
+}
+
+TEST_F(ProcessorTest, AShowStartClosesThePictureWindowsThroughTheCloserStartUpGives) {
+  int closed = 0;
+  struct Case {
+    const char* name;
+    std::function<void()> closer;
+    std::string command;
+    int closed;
+    int answer;
+  } cases[] = {
+      {"a WPS show", [&closed] { ++closed; }, R"({"act":4,"cmd":12})", 1, 24},
+      {"a status query", [&closed] { ++closed; }, R"({"act":4,"cmd":18})", 0, 100},
+      {"a WPS show without a closer", nullptr, R"({"act":4,"cmd":12})", 0, 24},
+  };
+  for (const Case& c : cases) {
+    closed = 0;
+    processor_->SetPictureWindowCloser(c.closer);
+    const std::vector<RecordingPhone::Sent> sent = Run(c.command);
+    EXPECT_EQ(closed, c.closed) << c.name;
+    EXPECT_FALSE(Only(sent, c.answer).isNull()) << c.name;
+  }
+  processor_->SetPictureWindowCloser(nullptr);
 }
 
 TEST_F(ProcessorTest, MovesAreNotAnsweredWhileNoShowRuns) {

@@ -25,7 +25,6 @@
 #include "phone/netmgr/ZLNetworkManager.h"
 #include "phone/network/NetworkController.h"
 #include "phone/network/NetworkPhoneLink.h"
-#include "phone/packet/JsonText.h"
 #include "phone/server/ClientTcpCommandServer.h"
 #include "tests/e2e/HostLogin.h"
 #include "tests/e2e/HostPhone.h"

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "core/notify/Singleton.h"
+#include "core/utils/JsonMembers.h"
 #include "phone/client/ClientController.h"
-#include "phone/packet/JsonMembers.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "tests/e2e/HostPhone.h"
 #include "tests/e2e/HostSession.h"

@@ -3,10 +3,10 @@
 #include <json/json.h>
 
 #include "core/notify/Singleton.h"
+#include "core/utils/JsonText.h"
 #include "phone/client/ClientController.h"
 #include "phone/dispatch/PhoneFeature.h"
 #include "phone/network/NetworkController.h"
-#include "phone/packet/JsonText.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "phone/server/ClientTcpCommandServer.h"
 

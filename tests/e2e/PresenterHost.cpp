@@ -44,6 +44,7 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/GlobalConfig.h"
+#include "core/utils/JsonMembers.h"
 #include "phone/client/ClientController.h"
 #include "phone/commands/AnnotationProtocolHandler.h"
 #include "phone/dispatch/PhoneFeatureRegistry.h"

@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "core/startup/PhoneFeatures.h"
+#include "core/utils/JsonText.h"
 #include "phone/dispatch/PhoneFeatureRegistry.h"
+#include "phone/packet/ZLJsonPacket.h"
 #include "phone/tests/RecordingFeature.h"
 #include "phone/tests/RecordingPhone.h"
+#include "phone/tests/TestPackets.h"
+#include "presenter/ZLPresenterActionProcessor.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -34,6 +38,20 @@ TEST(PhoneFeaturesTest, ThePhoneGoneStopsTheModulesInTheirOrder) {
     }
   }
   EXPECT_EQ(seen, steps);
+}
+
+// The slide show and the picture viewer meet only here: a show the phone starts closes the
+// picture windows first.
+TEST(PhoneFeaturesTest, AShowStartClosesThePictureViewersWindows) {
+  RecordingPhone phone;
+  PhoneFeatureRegistry registry(phone);
+  ASSERT_TRUE(PhoneFeatures::Join(registry));
+  const std::string text = R"({"act":4,"cmd":12})";
+  Json::Value value;
+  ASSERT_TRUE(ParseJsonText(text, value));
+  LogCapture log;
+  ZLPresenterActionProcessor::Instance()->ProcessJsonPacket(ZLJsonPacket(value, MakeJsonPacket(text, "10.0.0.2")));
+  EXPECT_TRUE(log.Contains("picture windows: not available"));
 }
 
 TEST(PhoneFeaturesTest, ACommandClaimedTwiceStopsTheStartUp) {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/utils/JsonMembers.h"
 #include "phone/fileaction/FileDataHeader.h"
-#include "phone/packet/JsonMembers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The header's length travels in two bytes.

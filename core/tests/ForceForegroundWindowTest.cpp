@@ -6,11 +6,11 @@
 #include <memory>
 #include <thread>
 
-#include "media/WindowUtils.h"
+#include "core/gui/WindowUtils.h"
 #include "platform/desktop/X11WindowFocus.h"
 #include "tests/support/XvfbDisplay.h"
 
-#include "media/tests/X11Desk.h"
+#include "tests/support/X11Desk.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "core/gui/WindowUtils.h"
 #include "tests/support/OffscreenApp.h"
-#include "media/WindowUtils.h"
 
 namespace {
 

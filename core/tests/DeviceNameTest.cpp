@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/utils/CommonUtils.h"
-#include "media/DeviceName.h"
+#include "core/netenv/DeviceName.h"
 #include "platform/guid/Guid.h"
 #include "tests/support/FakeSysfs.h"
 

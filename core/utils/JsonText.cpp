@@ -1,4 +1,4 @@
-#include "phone/packet/JsonText.h"
+#include "core/utils/JsonText.h"
 
 #include "core/utils/JsonTextReader.h"
 

@@ -1,4 +1,4 @@
-#include "media/DeviceName.h"
+#include "core/netenv/DeviceName.h"
 
 #include <cstdio>
 #include <cstdlib>

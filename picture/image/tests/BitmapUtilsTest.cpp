@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "picture/BitmapUtils.h"
+#include "picture/image/BitmapUtils.h"
 
 namespace {
 

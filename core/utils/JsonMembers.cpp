@@ -1,6 +1,14 @@
-#include "phone/packet/JsonMembers.h"
+#include "core/utils/JsonMembers.h"
 
+#include <algorithm>
 #include <limits>
+
+namespace {
+
+// Every text of this many digits fits in 64 bits.
+constexpr std::size_t kMaxDecimalDigits = 19;
+
+}  // namespace
 
 std::string MemberText(const Json::Value& value, const char* member) {
   // Looking a member up in anything but an object (or null) throws.
@@ -9,6 +17,36 @@ std::string MemberText(const Json::Value& value, const char* member) {
   }
   const Json::Value& v = value[member];
   return v.isString() ? v.asString() : std::string();
+}
+
+bool MemberText(const Json::Value& value, const char* member, std::string& out) {
+  if (!value.isObject() || !value[member].isString()) {
+    return false;
+  }
+  out = value[member].asString();
+  return true;
+}
+
+bool MemberUInt64(const Json::Value& value, const char* member, uint64_t& out) {
+  if (!value.isObject() || !value[member].isUInt64()) {
+    return false;
+  }
+  out = value[member].asUInt64();
+  return true;
+}
+
+bool MemberDecimalText(const Json::Value& value, const char* member, std::size_t maxDigits, uint64_t& out) {
+  std::string text;
+  if (!MemberText(value, member, text) || text.empty() || text.size() > std::min(maxDigits, kMaxDecimalDigits) ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  out = std::stoull(text);
+  return true;
+}
+
+bool MemberDecimal(const Json::Value& value, const char* member, uint64_t& out) {
+  return MemberUInt64(value, member, out) || MemberDecimalText(value, member, kMaxDecimalDigits, out);
 }
 
 int64_t MemberInt64(const Json::Value& value, const char* member) {

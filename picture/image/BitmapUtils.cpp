@@ -1,4 +1,4 @@
-#include "picture/BitmapUtils.h"
+#include "picture/image/BitmapUtils.h"
 
 #include "platform/log/Log.h"
 

@@ -1,4 +1,4 @@
-#include "media/WindowUtils.h"
+#include "core/gui/WindowUtils.h"
 
 #include <unistd.h>
 
