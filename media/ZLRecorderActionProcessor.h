@@ -43,6 +43,8 @@ class ZLRecorderActionProcessor : public PhoneFeature {
   void StopRecordingPlay();
   // The connected phone's receive folder followed by "record/".
   void GetRecordDirectory(std::wstring& directory);
+  // The same folder as a path.
+  std::filesystem::path RecordFolder();
 
   void SetServices(RecorderServices* services) { services_ = services; }
   // The current recording was saved as `recording` (empty: nothing was kept). Any thread.
@@ -51,7 +53,6 @@ class ZLRecorderActionProcessor : public PhoneFeature {
   void SetSaveWaitForTesting(long ms) { saveWaitMs_ = ms; }
 
  private:
-  std::filesystem::path RecordFolder();
   // The recording `name` in the folder; false when the name is not a plain file name.
   bool RecordingPath(const std::string& name, std::filesystem::path& path);
   void FinishReceiving(const Json::Value& command);

@@ -110,11 +110,14 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry) {
   });
 
   // The recordings reach the stream server, the recording receiver and the whiteboard program
-  // through the network manager; it reports every finished save back.
+  // through the network manager; it saves into the recordings folder and reports every finished
+  // save back.
   static NetworkRecorderServices* const recorderServices = new NetworkRecorderServices();
   ZLRecorderActionProcessor* recorder = Singleton<ZLRecorderActionProcessor>::Instance();
   recorder->SetServices(recorderServices);
-  ZLNetworkManager::GetInstance()->SetRecordingSavedCallback(
+  ZLNetworkManager* manager = ZLNetworkManager::GetInstance();
+  manager->SetRecordFolderSource([recorder] { return recorder->RecordFolder(); });
+  manager->SetRecordingSavedCallback(
       [recorder](const std::string& recording) { recorder->OnRecordingSaved(recording); });
 
   // Both live as long as the process, as the link does.

@@ -13,6 +13,7 @@
 #include <json/json.h>
 
 #include "phone/netmgr/ListenerSlot.h"
+#include "phone/netmgr/RecordingSaveSink.h"
 
 // The phone link's plain-socket servers: the file data server on TCP 7992 (one accepting thread,
 // one thread per connection, each served by a ZLFileTransferManager), the Android phone's video
@@ -21,7 +22,8 @@
 // whiteboard program on 127.0.0.1:3123. Every phone-facing port serves only the logged-in
 // phone's address. Process-wide (GetInstance, never destroyed); start and stop calls come from
 // the start-up thread, the packet worker or a host; the exchanges run on the caller's thread.
-class ZLNetworkManager {
+// The recording work items report to it through RecordingSaveSink.
+class ZLNetworkManager : private RecordingSaveSink {
  public:
   static constexpr uint16_t kFileDataPort = 7992;
   static constexpr uint16_t kVideoStreamPort = 7994;
@@ -69,6 +71,9 @@ class ZLNetworkManager {
   // `callback` hears of every finished save of the current recording, on the receiving thread:
   // the file it was kept in (UTF-8 path), empty when nothing was kept.
   void SetRecordingSavedCallback(std::function<void(const std::string& recording)> callback);
+  // `source` names the recordings folder (the recordings handler's); start-up hands it in. Asked
+  // for every recording connection and every stop; without it nothing is saved.
+  void SetRecordFolderSource(std::function<std::filesystem::path()> source);
 
   // Sends `blocks` blocks of 1024 zero bytes to `phoneIp`:`port`, then closes; 0, or -1 when the
   // connection cannot be made (within a few seconds) or breaks. The PC address is not used.
@@ -85,8 +90,6 @@ class ZLNetworkManager {
   void SetVeskNotePortForTesting(uint16_t port) { veskNotePort_ = port; }
 
  private:
-  friend class RecorderSaveWorkItem;
-
   struct ConnectionRecord {
     int socket;
     std::string phoneIp;
@@ -99,14 +102,15 @@ class ZLNetworkManager {
   void AcceptVideoStream(int listener);
   void AcceptRecording(int listener, std::string phoneIp, uint64_t generation);
 
-  // The recording being saved by a work item of recording `generation`.
-  void SetCurrentRecording(uint64_t generation, const std::filesystem::path& raw);
-  // Ends recording `generation`: remuxes `raw` into MP4 beside it, deletes `raw` when that
-  // worked, and marks the recording saved (or failed).
-  void RecordingEnded(uint64_t generation, const std::filesystem::path& raw, bool received);
+  void SetCurrentRecording(uint64_t generation, const std::filesystem::path& raw) override;
+  // Remuxes `raw` into MP4 beside it, deletes `raw` when that worked, and marks the recording
+  // saved (or failed).
+  void RecordingEnded(uint64_t generation, const std::filesystem::path& raw, bool received) override;
+  void CloseRecordingListener() override { recordingListener_.Stop(); }
   // Runs ffmpeg on the current raw stream; 0 when `output` was made, -1 otherwise.
   int RemuxRecording(const std::filesystem::path& raw, const std::filesystem::path& output);
-  void CloseRecordingListener() { recordingListener_.Stop(); }
+  // The folder the source names; empty (with a log line) without a source.
+  std::filesystem::path RecordFolder();
 
   // An open connection to the whiteboard program, or -1.
   int ConnectVeskNote();
@@ -134,6 +138,7 @@ class ZLNetworkManager {
   bool recordingOk_ = false;
   std::filesystem::path currentRecordingPath_;
   std::function<void(const std::string&)> recordingSavedCallback_;
+  std::function<std::filesystem::path()> recordFolderSource_;
   std::atomic<int> recordingSaveWaitMs_{kRecordingSaveWaitMs};
 
   std::atomic<uint16_t> veskNotePort_{kVeskNotePort};

@@ -12,9 +12,7 @@
 #include <system_error>
 
 #include "core/net/ListeningAcceptor.h"
-#include "core/notify/Singleton.h"
 #include "core/utils/CommonUtils.h"
-#include "media/ZLRecorderActionProcessor.h"
 #include "phone/filetransfer/PhoneFileLink.h"
 #include "phone/netmgr/RecorderSaveWorkItem.h"
 #include "phone/netmgr/RecorderWorkItem.h"
@@ -60,12 +58,6 @@ std::string FfmpegPath() {
   const fs::path beside = fs::path(CommonUtils::GetModuleDirectory()) / "ffmpeg";
   std::error_code error;
   return fs::is_regular_file(beside, error) ? beside.string() : std::string(kSystemFfmpeg);
-}
-
-fs::path RecordFolder() {
-  std::wstring directory;
-  Singleton<ZLRecorderActionProcessor>::Instance()->GetRecordDirectory(directory);
-  return fs::u8path(CommonUtils::WideToUtf8(directory));
 }
 
 }  // namespace
@@ -202,7 +194,7 @@ void ZLNetworkManager::AcceptRecording(int listener, std::string phoneIp, uint64
     }
     timeval timeout{kRecordingReceiveTimeoutMs / 1000, (kRecordingReceiveTimeoutMs % 1000) * 1000};
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    queue.InsertWorkItem(new RecorderSaveWorkItem(this, socket, generation));
+    queue.InsertWorkItem(new RecorderSaveWorkItem(this, socket, generation, RecordFolder()));
   }
   recordingListener_.Release(listener);
   queue.Destroy();
@@ -253,6 +245,24 @@ void ZLNetworkManager::RecordingEnded(uint64_t generation, const fs::path& raw, 
 void ZLNetworkManager::SetRecordingSavedCallback(std::function<void(const std::string&)> callback) {
   std::lock_guard<std::mutex> lock(recordingMutex_);
   recordingSavedCallback_ = std::move(callback);
+}
+
+void ZLNetworkManager::SetRecordFolderSource(std::function<fs::path()> source) {
+  std::lock_guard<std::mutex> lock(recordingMutex_);
+  recordFolderSource_ = std::move(source);
+}
+
+fs::path ZLNetworkManager::RecordFolder() {
+  std::function<fs::path()> source;
+  {
+    std::lock_guard<std::mutex> lock(recordingMutex_);
+    source = recordFolderSource_;
+  }
+  if (!source) {
+    CLOG(ERROR) << "no recordings folder was given";
+    return fs::path();
+  }
+  return source();
 }
 
 int ZLNetworkManager::RemuxRecording(const fs::path& raw, const fs::path& output) {

@@ -197,7 +197,13 @@ TEST(RecordingFileTest, NamesFromTheLocalTimeWithASuffixForASecondRecordingInThe
 
 class RecordingReceiverTest : public FileLinkFixture {
  protected:
+  void SetUp() override {
+    FileLinkFixture::SetUp();
+    manager_->SetRecordFolderSource([] { return RecordFolder(); });
+  }
+
   void TearDown() override {
+    manager_->SetRecordFolderSource(nullptr);
     manager_->SetRecordingSaveWaitForTesting(ZLNetworkManager::kRecordingSaveWaitMs);
     FileLinkFixture::TearDown();
   }
@@ -205,7 +211,7 @@ class RecordingReceiverTest : public FileLinkFixture {
   // For a stop that must find nothing saved: its wait runs out, and only its end is under test.
   void ShortenTheStopsWait() { manager_->SetRecordingSaveWaitForTesting(1000); }
 
-  fs::path RecordFolder() { return ReceiveRoot() / kGuid / "record"; }
+  static fs::path RecordFolder() { return ReceiveRoot() / kGuid / "record"; }
 
   // Starts the receiver and returns the announced port (0 when none came).
   uint16_t Start() {
