@@ -12,6 +12,7 @@
 #include "media/AirPlayController.h"
 #include "media/ZLMirrorActionProcessor.h"
 #include "media/ZLRecorderActionProcessor.h"
+#include "media/ZLVideoDisplay.h"
 #include "phone/client/ClientProtocolHandler.h"
 #include "phone/commands/AirPlayProtocolHandler.h"
 #include "phone/commands/AndroidMirrorProtocolHandler.h"
@@ -115,6 +116,8 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry) {
   static NetworkRecorderServices* const recorderServices = new NetworkRecorderServices();
   ZLRecorderActionProcessor* recorder = Singleton<ZLRecorderActionProcessor>::Instance();
   recorder->SetServices(recorderServices);
+  // The phone's disconnection ends the recording view the player shows.
+  Singleton<ZLVideoDisplay>::Instance()->SetPhoneGoneCallback([recorder] { recorder->StopRecording(); });
   ZLNetworkManager* manager = ZLNetworkManager::GetInstance();
   manager->SetRecordFolderSource([recorder] { return recorder->RecordFolder(); });
   manager->SetRecordingSavedCallback(

@@ -47,11 +47,11 @@ int main(int argc, char** argv) {
   Singleton<ClientController>::Instance();
   settings->SetClientGuidSource([&phone] { return phone.Guid(); });
   PhoneFileLink::Use(&phone);
-  Singleton<ZLVideoDisplay>::Instance();  // hears the phone go
 
   NetworkRecorderServices services;
   ZLRecorderActionProcessor* recorder = Singleton<ZLRecorderActionProcessor>::Instance();
   recorder->SetServices(&services);
+  Singleton<ZLVideoDisplay>::Instance()->SetPhoneGoneCallback([recorder] { recorder->StopRecording(); });
   ZLNetworkManager* manager = ZLNetworkManager::GetInstance();
   manager->SetRecordFolderSource([recorder] { return recorder->RecordFolder(); });
   manager->SetRecordingSavedCallback(
