@@ -7,6 +7,7 @@
 
 #include "core/notify/Singleton.h"
 #include "libs/slidara/Slidara.h"
+#include "phone/network/PhoneLink.h"
 #include "phone/packet/CommandPacket.h"
 #include "phone/packet/JsonMembers.h"
 #include "phone/packet/JsonText.h"
@@ -227,6 +228,8 @@ void ZLPresenterActionProcessor::SetAnnotationPage(int slide) {
 void ZLPresenterActionProcessor::AnnotationPageFollowsSlide() { SetAnnotationPage(GetCurrentSlideNum()); }
 
 void ZLPresenterActionProcessor::EndScreenAnnotation() { Singleton<AnnotationController>::Instance()->StopAnnotation(); }
+
+void ZLPresenterActionProcessor::SendToPhone(const Json::Value& notice) { Phone().SendToPhone(notice); }
 
 PhoneFeature::Claims ZLPresenterActionProcessor::Takes() const { return {{{4, {}}}, {{0xC0, 0xCF}}}; }
 
