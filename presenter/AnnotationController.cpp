@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "companions/VNController.h"
 #include "core/gui/ScreenScaling.h"
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
@@ -16,12 +15,10 @@
 #include "platform/log/Log.h"
 #include "presenter/AnnotationPlugin.h"
 #include "presenter/ScreenAnnotation.h"
-#include "presenter/ZLPresenterActionProcessor.h"
 
 namespace {
 
 constexpr int kPhoneMax = 65535;
-constexpr int kWhiteboardV5 = 2;
 constexpr int kAnnotationAct = 6;
 
 bool OnGuiThread() {
@@ -31,25 +28,12 @@ bool OnGuiThread() {
 
 }  // namespace
 
-AnnotationController::Sources AnnotationController::Sources::Product() {
-  Sources s;
-  s.isSlideShowing = [] { return ZLPresenterActionProcessor::Instance()->IsSlideShowing(); };
-  s.slideShowRect = [] {
-    RECT rect;
-    ZLPresenterActionProcessor::Instance()->GetSlideShowRect(&rect);
-    return rect;
-  };
-  s.currentSlide = [] { return ZLPresenterActionProcessor::Instance()->GetCurrentSlideNum(); };
-  s.whiteboardPage = [](int& page) {
-    VNController* whiteboard = Singleton<VNController>::Instance();
-    return whiteboard->GetVNType() == kWhiteboardV5 && whiteboard->QueryCurrentSlide(page);
-  };
-  return s;
-}
-
-AnnotationController::AnnotationController() : AnnotationController(Sources::Product()) {}
-
 AnnotationController::AnnotationController(Sources sources) : sources_(std::move(sources)) {}
+
+void AnnotationController::UseSources(Sources sources) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  sources_ = std::move(sources);
+}
 
 PhoneLink& AnnotationController::Phone() const {
   PhoneLink* link = phone_.load();
@@ -148,6 +132,14 @@ void AnnotationController::ConnectAnnotationWindow(ScreenAnnotation* window) {
   connect(this, &AnnotationController::setCloseButtonVisible, window, &ScreenAnnotation::OnSetCloseButtonVisible);
   connect(this, &AnnotationController::hideAnnotation, window, &QWidget::hide);
   connect(this, &AnnotationController::showAnnotation, window, &QWidget::show);
+  // Called at once on the GUI thread, wherever the controller was made.
+  connect(window, &ScreenAnnotation::mousePenDown, this, &AnnotationController::SendPenDownToPhone,
+          Qt::DirectConnection);
+  connect(window, &ScreenAnnotation::mousePenMove, this, &AnnotationController::SendPenMoveToPhone,
+          Qt::DirectConnection);
+  connect(window, &ScreenAnnotation::mousePenUp, this, &AnnotationController::SendPenUpToPhone, Qt::DirectConnection);
+  connect(window, &ScreenAnnotation::closedOnPC, this, &AnnotationController::ReportAnnotationClosed,
+          Qt::DirectConnection);
 }
 
 void AnnotationController::CloseAnnotation() {

@@ -8,6 +8,7 @@
 #include "core/notify/NotificationCenter.h"
 #include "core/notify/NotificationNames.h"
 #include "core/notify/Singleton.h"
+#include "core/startup/AnnotationSources.h"
 #include "core/startup/NetworkRecorderServices.h"
 #include "media/AirPlayController.h"
 #include "media/ZLMirrorActionProcessor.h"
@@ -99,8 +100,10 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry) {
   NotificationCenter::Instance()->AddObserver(kAllClientsDisconnectedNotification, mirror);
   AnnotationProtocolHandler* annotation = Singleton<AnnotationProtocolHandler>::Instance();
   NotificationCenter::Instance()->AddObserver(kClientDisconnectedNotification, annotation);
-  // The PC mouse's strokes go to the phone through the annotation handler's link.
+  // The PC mouse's strokes go to the phone through the annotation handler's link; a start asks
+  // the slide show and the whiteboard program where it writes.
   Singleton<AnnotationController>::Instance()->UsePhone(annotation->Phone());
+  Singleton<AnnotationController>::Instance()->UseSources(AnnotationSources::Product());
   Singleton<ClientProtocolHandler>::Instance()->SetCloseButtonSwitch([](bool shown) {
     AnnotationController* controller = Singleton<AnnotationController>::Instance();
     if (shown) {

@@ -144,6 +144,22 @@ TEST_F(AnnotationControllerTest, TheStartPageIsTheSlideOrTheWhiteboardPage) {
   }
 }
 
+TEST_F(AnnotationControllerTest, WithoutSourcesAStartWritesOverTheScreenUntilSourcesAreHandedIn) {
+  AnnotationController bare;
+  show_ = Show{true, {100, 50, 700, 550}, 4, false, 0};
+  ASSERT_TRUE(bare.StartAnnotation(false));
+  ASSERT_NE(ShownWindow(), nullptr);
+  EXPECT_EQ(Window()->CurrentPage(), 0);
+  EXPECT_EQ(bare.PhoneToScreen(0, 0, true), QPoint(0, 0));
+
+  bare.UseSources(SourcesOf(show_));
+  ASSERT_TRUE(bare.StartAnnotation(false));
+  EXPECT_EQ(Window()->CurrentPage(), 4);
+  EXPECT_EQ(bare.PhoneToScreen(0, 0, true), QPoint(100, 50));
+  bare.StopAnnotation();
+  FlushDeletes();
+}
+
 TEST_F(AnnotationControllerTest, StartingTwiceKeepsOneWindowAndItsStrokes) {
   ASSERT_TRUE(controller_.StartAnnotationWithPen(0x0000FF, 8, false));
   ScreenAnnotation* window = ShownWindow();
