@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <vector>
 
 #include "phone/netmgr/RecordingFile.h"
-#include "phone/netmgr/RecordingSaveSink.h"
 #include "phone/netmgr/StreamUnit.h"
 #include "platform/log/Log.h"
 #include "platform/paths/PrivateFolder.h"
@@ -40,10 +40,10 @@ void RecorderSaveWorkItem::DoWork(void*) {
   const int file = platform::PrivateFolder::Create(folder_) ? RecordingFile::CreateRaw(folder_, local, raw) : -1;
   if (file < 0) {
     ::close(socket_);
-    sink_->RecordingEnded(generation_, raw, false);
+    events_.ended(raw, false);
     return;
   }
-  sink_->SetCurrentRecording(generation_, raw);
+  events_.saving(raw);
   CLOG(INFO) << "saving recording to " << raw;
 
   uint64_t bytes = 0;
@@ -68,10 +68,10 @@ void RecorderSaveWorkItem::DoWork(void*) {
     }
     bytes += unit.size();
   }
-  sink_->CloseRecordingListener();
+  events_.connectionEnded();
   ::fsync(file);
   ::close(file);
   ::close(socket_);
   CLOG(INFO) << "recording received: " << bytes << " bytes";
-  sink_->RecordingEnded(generation_, raw, true);
+  events_.ended(raw, true);
 }

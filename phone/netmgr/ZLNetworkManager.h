@@ -13,7 +13,6 @@
 #include <json/json.h>
 
 #include "phone/netmgr/ListenerSlot.h"
-#include "phone/netmgr/RecordingSaveSink.h"
 
 // The phone link's plain-socket servers: the file data server on TCP 7992 (one accepting thread,
 // one thread per connection, each served by a ZLFileTransferManager), the Android phone's video
@@ -22,8 +21,7 @@
 // whiteboard program on 127.0.0.1:3123. Every phone-facing port serves only the logged-in
 // phone's address. Process-wide (GetInstance, never destroyed); start and stop calls come from
 // the start-up thread, the packet worker or a host; the exchanges run on the caller's thread.
-// The recording work items report to it through RecordingSaveSink.
-class ZLNetworkManager : private RecordingSaveSink {
+class ZLNetworkManager {
  public:
   static constexpr uint16_t kFileDataPort = 7992;
   static constexpr uint16_t kVideoStreamPort = 7994;
@@ -102,13 +100,14 @@ class ZLNetworkManager : private RecordingSaveSink {
   void AcceptVideoStream(int listener);
   void AcceptRecording(int listener, std::string phoneIp, uint64_t generation);
 
-  void SetCurrentRecording(uint64_t generation, const std::filesystem::path& raw) override;
-  // Remuxes `raw` into MP4 beside it, deletes `raw` when that worked, and marks the recording
-  // saved (or failed).
-  void RecordingEnded(uint64_t generation, const std::filesystem::path& raw, bool received) override;
-  void CloseRecordingListener() override { recordingListener_.Stop(); }
+  // The recording being saved by a work item of recording `generation`.
+  void SetCurrentRecording(uint64_t generation, const std::filesystem::path& raw);
+  // Ends recording `generation`: remuxes `raw` into MP4 beside it, deletes `raw` when that
+  // worked, and marks the recording saved (or failed).
+  void RecordingEnded(uint64_t generation, const std::filesystem::path& raw, bool received);
   // Runs ffmpeg on the current raw stream; 0 when `output` was made, -1 otherwise.
   int RemuxRecording(const std::filesystem::path& raw, const std::filesystem::path& output);
+  void CloseRecordingListener() { recordingListener_.Stop(); }
   // The folder the source names; empty (with a log line) without a source.
   std::filesystem::path RecordFolder();
 

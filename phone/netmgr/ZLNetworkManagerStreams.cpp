@@ -179,6 +179,12 @@ int ZLNetworkManager::StartRecordingReceiver(const std::string& phoneIp, const s
 }
 
 void ZLNetworkManager::AcceptRecording(int listener, std::string phoneIp, uint64_t generation) {
+  RecorderSaveWorkItem::Events events;
+  events.saving = [this, generation](const fs::path& raw) { SetCurrentRecording(generation, raw); };
+  events.connectionEnded = [this] { CloseRecordingListener(); };
+  events.ended = [this, generation](const fs::path& raw, bool received) {
+    RecordingEnded(generation, raw, received);
+  };
   CWorkQueue queue;
   queue.Create(kStreamWorkers);
   while (recordingListener_.Holds(listener)) {
@@ -194,7 +200,7 @@ void ZLNetworkManager::AcceptRecording(int listener, std::string phoneIp, uint64
     }
     timeval timeout{kRecordingReceiveTimeoutMs / 1000, (kRecordingReceiveTimeoutMs % 1000) * 1000};
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    queue.InsertWorkItem(new RecorderSaveWorkItem(this, socket, generation, RecordFolder()));
+    queue.InsertWorkItem(new RecorderSaveWorkItem(events, socket, RecordFolder()));
   }
   recordingListener_.Release(listener);
   queue.Destroy();

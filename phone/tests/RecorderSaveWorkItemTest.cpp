@@ -1,5 +1,5 @@
 // One recording connection saved by its work item alone: the raw file in the folder it is handed,
-// and what it tells its sink, with no network manager behind it.
+// and what it tells the one who queued it, with no network manager behind it.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "phone/netmgr/RecorderSaveWorkItem.h"
-#include "phone/netmgr/RecordingSaveSink.h"
 #include "phone/netmgr/StreamUnit.h"
 #include "phone/tests/H264TestStream.h"
 #include "tests/support/TestRoot.h"
@@ -21,18 +20,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every call of the work item, in order, as text.
-class SaveSinkLog : public RecordingSaveSink {
- public:
-  void SetCurrentRecording(uint64_t generation, const fs::path& raw) override {
-    calls.push_back("current " + std::to_string(generation));
-    current = raw;
+// Everything the work item tells, in order, as text.
+struct SaveEventLog {
+  RecorderSaveWorkItem::Events Events() {
+    RecorderSaveWorkItem::Events events;
+    events.saving = [this](const fs::path& raw) {
+      calls.push_back("saving");
+      current = raw;
+    };
+    events.connectionEnded = [this] { calls.push_back("connection ended"); };
+    events.ended = [this](const fs::path& raw, bool received) {
+      calls.push_back(received ? "ended, received" : "ended, nothing");
+      ended = raw;
+    };
+    return events;
   }
-  void RecordingEnded(uint64_t generation, const fs::path& raw, bool received) override {
-    calls.push_back("ended " + std::to_string(generation) + (received ? " received" : " nothing"));
-    ended = raw;
-  }
-  void CloseRecordingListener() override { calls.push_back("close listener"); }
 
   std::vector<std::string> calls;
   fs::path current;
@@ -58,7 +60,7 @@ std::vector<uint8_t> OverlongHead() {
           static_cast<uint8_t>(n)};
 }
 
-TEST(RecorderSaveWorkItemTest, SavesIntoTheFolderItIsHandedAndReportsToItsSink) {
+TEST(RecorderSaveWorkItemTest, SavesIntoTheFolderItIsHandedAndTellsWhatHappened) {
   const fs::path root = fs::u8path(corvane::test::TestRoot()) / "save-item";
   std::ofstream(fs::u8path(corvane::test::TestRoot()) / "save-item-file") << "a file, not a folder";
   struct Case {
@@ -75,32 +77,32 @@ TEST(RecorderSaveWorkItemTest, SavesIntoTheFolderItIsHandedAndReportsToItsSink) 
       {"two units into a folder with a Chinese name",
        root / fs::u8path("王老师的课堂录像"),
        {h264test::Frame(first), h264test::Frame(second)},
-       {"current 7", "close listener", "ended 7 received"},
+       {"saving", "connection ended", "ended, received"},
        both},
       {"an overlong unit ends the recording, what came before is kept",
        root / "overlong",
        {h264test::Frame(first), OverlongHead()},
-       {"current 7", "close listener", "ended 7 received"},
+       {"saving", "connection ended", "ended, received"},
        std::string(first.begin(), first.end())},
-      {"no folder named", fs::path(), {h264test::Frame(first)}, {"ended 7 nothing"}, ""},
+      {"no folder named", fs::path(), {h264test::Frame(first)}, {"ended, nothing"}, ""},
       {"a folder that cannot be made",
        fs::u8path(corvane::test::TestRoot()) / "save-item-file" / "record",
        {h264test::Frame(first)},
-       {"ended 7 nothing"},
+       {"ended, nothing"},
        ""},
   };
   for (const Case& c : cases) {
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0) << c.name;
     PhoneSends(fds[0], c.frames);
-    SaveSinkLog sink;
-    RecorderSaveWorkItem(&sink, fds[1], 7, c.folder).DoWork(nullptr);
-    EXPECT_EQ(sink.calls, c.calls) << c.name;
+    SaveEventLog log;
+    RecorderSaveWorkItem(log.Events(), fds[1], c.folder).DoWork(nullptr);
+    EXPECT_EQ(log.calls, c.calls) << c.name;
     if (!c.saved.empty()) {
-      EXPECT_EQ(sink.current, sink.ended) << c.name;
-      EXPECT_EQ(sink.current.parent_path(), c.folder) << c.name;
-      EXPECT_EQ(sink.current.extension(), ".h264") << c.name;
-      EXPECT_EQ(FileBytes(sink.current), c.saved) << c.name;
+      EXPECT_EQ(log.current, log.ended) << c.name;
+      EXPECT_EQ(log.current.parent_path(), c.folder) << c.name;
+      EXPECT_EQ(log.current.extension(), ".h264") << c.name;
+      EXPECT_EQ(FileBytes(log.current), c.saved) << c.name;
     }
     // The item owns the connection: the phone sees it closed (reset when its bytes went unread).
     char byte;
