@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/net/Ipv4Address.h"
 #include "phone/dispatch/PhoneFeature.h"
 
 class RecorderServices;
@@ -65,8 +66,8 @@ class ZLRecorderActionProcessor : public PhoneFeature {
   std::atomic<RecorderServices*> services_{nullptr};
   std::atomic<bool> viewing_{false};
   std::mutex addressMutex_;
-  std::string phoneIp_;
-  std::string localIp_;
+  Ipv4Address phoneIp_;
+  Ipv4Address localIp_;
   std::mutex savedMutex_;
   std::condition_variable savedChanged_;
   bool saved_ = false;

@@ -273,8 +273,8 @@ QPoint AnnotationController::ScreenToPhone(int x, int y) const {
 
 void AnnotationController::SendPen(uint8_t command, int x, int y) {
   PhoneLink& phone = Phone();
-  const std::string client = phone.ClientIp();
-  if (client.empty()) {
+  const Ipv4Address client = phone.ClientIp();
+  if (client.IsUnspecified()) {
     return;
   }
   const QPoint p = ScreenToPhone(x, y);

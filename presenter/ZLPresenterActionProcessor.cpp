@@ -96,7 +96,7 @@ int ZLPresenterActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
     case 8: {
       int seq = 0;
       MemberInt(value, "seq", seq);
-      SendPresentationInfo(packet.PeerIpText(), packet.LocalIpText(), seq);
+      SendPresentationInfo(packet.GetPeerIp(), packet.GetLocalIp(), seq);
       break;
     }
     case 12:

@@ -9,6 +9,7 @@
 
 #include <json/json.h>
 
+#include "core/net/Ipv4Address.h"
 #include "phone/dispatch/PhoneFeature.h"
 #include "platform/geometry/Rect.h"
 #include "presenter/PresentationIdentity.h"
@@ -114,7 +115,7 @@ class ZLPresenterActionProcessor : public PhoneFeature, public SlideShowEventOwn
   std::string GenerateOperationResponseJsonString(const ZLJsonPacket& packet, int code, int playAction);
   void SendOperationFeedback(const ZLJsonPacket& packet, int code, int playAction);
   void AsynSendOperationFeedback(const ZLJsonPacket& packet, int code, int playAction);
-  void SendPresentationInfo(const std::string& peerIp, const std::string& localIp, int seq);
+  void SendPresentationInfo(Ipv4Address peerIp, Ipv4Address localIp, int seq);
   void SendSlideShowInfo(const ZLJsonPacket& packet);
 
   // 1 PowerPoint holds an open presentation, 2 WPS Office does, 0 none.

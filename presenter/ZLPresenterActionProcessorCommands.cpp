@@ -174,5 +174,5 @@ int ZLPresenterActionProcessor::CheckPptWpsStatus() {
 }
 
 void ZLPresenterActionProcessor::Reply(const ZLJsonPacket& packet, const std::string& json) {
-  Phone().SendJson(packet.PeerIpText(), json, packet.LocalIpText());
+  Phone().SendJson(packet.GetPeerIp(), json, packet.GetLocalIp());
 }

@@ -93,7 +93,7 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry) {
     }
   }
   ZLMirrorActionProcessor* mirror = Singleton<ZLMirrorActionProcessor>::Instance();
-  mirror->SetProbeSender([](int blocks, const std::string& phoneIp, uint16_t port, const std::string& localIp) {
+  mirror->SetProbeSender([](int blocks, Ipv4Address phoneIp, uint16_t port, Ipv4Address localIp) {
     return ZLNetworkManager::GetInstance()->SendProbeData(blocks, phoneIp, port, localIp);
   });
   mirror->SetAnnotationStopper([] { Singleton<AnnotationController>::Instance()->StopAnnotation(); });

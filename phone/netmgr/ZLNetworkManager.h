@@ -12,6 +12,7 @@
 
 #include <json/json.h>
 
+#include "core/net/Ipv4Address.h"
 #include "phone/netmgr/ListenerSlot.h"
 
 // The phone link's plain-socket servers: the file data server on TCP 7992 (one accepting thread,
@@ -58,7 +59,7 @@ class ZLNetworkManager {
 
   // Opens the recording port, tells the phone at `phoneIp` (from `localIp`) with act 7 cmd 24 and
   // saves what the phone sends there; 0, or -1 when no port could be opened.
-  int StartRecordingReceiver(const std::string& phoneIp, const std::string& localIp);
+  int StartRecordingReceiver(Ipv4Address phoneIp, Ipv4Address localIp);
   // Waits for the recording to be saved and moves it to the recording folder under `finalName`
   // (UTF-8, a plain file name). False, moving nothing, when the name is not plain, nothing was
   // saved in time, the remux failed (the raw stream then stays under its own name) or the move
@@ -75,7 +76,7 @@ class ZLNetworkManager {
 
   // Sends `blocks` blocks of 1024 zero bytes to `phoneIp`:`port`, then closes; 0, or -1 when the
   // connection cannot be made (within a few seconds) or breaks. The PC address is not used.
-  int SendProbeData(int blocks, const std::string& phoneIp, uint16_t port, const std::string& localIp);
+  int SendProbeData(int blocks, Ipv4Address phoneIp, uint16_t port, Ipv4Address localIp);
 
   // Whether the whiteboard program can be used: the number it answered, 0 when unusable or
   // unreachable.
@@ -90,15 +91,15 @@ class ZLNetworkManager {
  private:
   struct ConnectionRecord {
     int socket;
-    std::string phoneIp;
-    std::string localIp;
+    Ipv4Address phoneIp;
+    Ipv4Address localIp;
   };
 
   ZLNetworkManager() = default;
   void AcceptFileData(int listener);
   void ServeFileData(ConnectionRecord record);
   void AcceptVideoStream(int listener);
-  void AcceptRecording(int listener, std::string phoneIp, uint64_t generation);
+  void AcceptRecording(int listener, Ipv4Address phoneIp, uint64_t generation);
 
   // The recording being saved by a work item of recording `generation`.
   void SetCurrentRecording(uint64_t generation, const std::filesystem::path& raw);

@@ -31,15 +31,9 @@ constexpr int kStreamWorkers = 20;
 constexpr long kListenerCloseWaitMs = 2000;
 constexpr const char* kSystemFfmpeg = "/usr/bin/ffmpeg";
 
-std::string AddressText(const sockaddr_in& address) {
-  char text[INET_ADDRSTRLEN] = {};
-  ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-  return text;
-}
-
 // Accepts one connection; -1 when accepting failed. A failure that is not the listener's end
 // waits a little, so an accept loop never spins.
-int AcceptOne(int listener, std::string& peerIp) {
+int AcceptOne(int listener, Ipv4Address& peerIp) {
   sockaddr_in peer{};
   socklen_t size = sizeof peer;
   const int socket = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
@@ -49,7 +43,7 @@ int AcceptOne(int listener, std::string& peerIp) {
     }
     return -1;
   }
-  peerIp = AddressText(peer);
+  peerIp = Ipv4Address(ntohl(peer.sin_addr.s_addr));
   return socket;
 }
 
@@ -113,7 +107,7 @@ void ZLNetworkManager::AcceptVideoStream(int listener) {
   CWorkQueue queue;
   queue.Create(kStreamWorkers);
   while (videoStreamRunning_ && videoStreamListener_.Holds(listener)) {
-    std::string peerIp;
+    Ipv4Address peerIp;
     const int socket = AcceptOne(listener, peerIp);
     if (socket < 0) {
       continue;
@@ -141,7 +135,7 @@ void ZLNetworkManager::AcceptVideoStream(int listener) {
   CLOG(INFO) << "video stream server ended";
 }
 
-int ZLNetworkManager::StartRecordingReceiver(const std::string& phoneIp, const std::string& localIp) {
+int ZLNetworkManager::StartRecordingReceiver(Ipv4Address phoneIp, Ipv4Address localIp) {
   uint16_t port = 0;
   const int listener = ListeningAcceptor::OpenSocket(port, 15);
   if (listener < 0) {
@@ -178,7 +172,7 @@ int ZLNetworkManager::StartRecordingReceiver(const std::string& phoneIp, const s
   return 0;
 }
 
-void ZLNetworkManager::AcceptRecording(int listener, std::string phoneIp, uint64_t generation) {
+void ZLNetworkManager::AcceptRecording(int listener, Ipv4Address phoneIp, uint64_t generation) {
   RecorderSaveWorkItem::Events events;
   events.saving = [this, generation](const fs::path& raw) { SetCurrentRecording(generation, raw); };
   events.connectionEnded = [this] { CloseRecordingListener(); };
@@ -188,7 +182,7 @@ void ZLNetworkManager::AcceptRecording(int listener, std::string phoneIp, uint64
   CWorkQueue queue;
   queue.Create(kStreamWorkers);
   while (recordingListener_.Holds(listener)) {
-    std::string peerIp;
+    Ipv4Address peerIp;
     const int socket = AcceptOne(listener, peerIp);
     if (socket < 0) {
       continue;

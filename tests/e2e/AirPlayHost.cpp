@@ -30,9 +30,9 @@ class HostLogin : public HostSession {
   explicit HostLogin(HostPhone& phone) : phone_(phone) {}
   void OnJsonCommand(const ZLJsonPacket& packet) override {
     if (packet.GetCmd() == 1) {
-      phone_.LogIn(packet.PeerIpText(), "", MemberText(packet.Value(), "uid"));
-      Singleton<ClientController>::Instance()->ClientConnect(0, phone_.Guid(), packet.PeerIpText(),
-                                                             packet.LocalIpText(), L"sim", "1");
+      phone_.LogIn(packet.GetPeerIp(), Ipv4Address(), MemberText(packet.Value(), "uid"));
+      Singleton<ClientController>::Instance()->ClientConnect(0, phone_.Guid(), packet.GetPeerIp(),
+                                                             packet.GetLocalIp(), L"sim", "1");
       AnswerLogin(packet);
     } else if (packet.GetCmd() == 3) {
       Singleton<ClientController>::Instance()->StopAllMoudle();

@@ -41,7 +41,7 @@ class HostLogin : public HostSession {
   void OnJsonCommand(const ZLJsonPacket& packet) override {
     if (packet.GetCmd() == 1) {
       FileTransferRegistry::GetInstance()->CloseAll();
-      phone_.LogIn(packet.PeerIpText(), "", MemberText(packet.Value(), "uid"));
+      phone_.LogIn(packet.GetPeerIp(), Ipv4Address(), MemberText(packet.Value(), "uid"));
       AnswerLogin(packet);
     } else if (packet.GetCmd() == 3) {
       FileTransferRegistry::GetInstance()->CloseAll();

@@ -15,9 +15,9 @@ class HostLogin : public HostSession {
     if (packet.GetCmd() != 1) {
       return;
     }
-    phone_.LogIn(packet.PeerIpText(), packet.LocalIpText(), MemberText(packet.Value(), "uid"));
-    Singleton<ClientController>::Instance()->ClientConnect(0, phone_.Guid(), packet.PeerIpText(),
-                                                           packet.LocalIpText(), L"sim", "1");
+    phone_.LogIn(packet.GetPeerIp(), packet.GetLocalIp(), MemberText(packet.Value(), "uid"));
+    Singleton<ClientController>::Instance()->ClientConnect(0, phone_.Guid(), packet.GetPeerIp(), packet.GetLocalIp(),
+                                                           L"sim", "1");
     AnswerLogin(packet);
   }
 

@@ -80,9 +80,9 @@ class HostLogin : public HostSession {
   explicit HostLogin(HostPhone& phone) : phone_(phone) {}
   void OnJsonCommand(const ZLJsonPacket& packet) override {
     if (packet.GetCmd() != 1) return;
-    phone_.LogIn(packet.PeerIpText(), packet.LocalIpText(), "");
-    Singleton<ClientController>::Instance()->ClientConnect(0, MemberText(packet.Value(), "uid"), packet.PeerIpText(),
-                                                           packet.LocalIpText(), L"sim", "1");
+    phone_.LogIn(packet.GetPeerIp(), packet.GetLocalIp(), "");
+    Singleton<ClientController>::Instance()->ClientConnect(0, MemberText(packet.Value(), "uid"), packet.GetPeerIp(),
+                                                           packet.GetLocalIp(), L"sim", "1");
     AnswerLogin(packet);
   }
 

@@ -46,9 +46,9 @@ class HostLogin : public HostSession {
     if (packet.GetCmd() != 1) {
       return;
     }
-    phone_.LogIn(packet.PeerIpText(), "", "");
-    Singleton<ClientController>::Instance()->ClientConnect(0, MemberText(packet.Value(), "uid"), packet.PeerIpText(),
-                                                           packet.LocalIpText(), L"sim", "1");
+    phone_.LogIn(packet.GetPeerIp(), Ipv4Address(), "");
+    Singleton<ClientController>::Instance()->ClientConnect(0, MemberText(packet.Value(), "uid"), packet.GetPeerIp(),
+                                                           packet.GetLocalIp(), L"sim", "1");
     AnswerLogin(packet);
   }
 
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   HostLogin session(phone);
   features->Register(session, 0);
   ZLMirrorActionProcessor* mirror = Singleton<ZLMirrorActionProcessor>::Instance();
-  mirror->SetProbeSender([](int blocks, const std::string& phoneIp, uint16_t port, const std::string& localIp) {
+  mirror->SetProbeSender([](int blocks, Ipv4Address phoneIp, uint16_t port, Ipv4Address localIp) {
     return ZLNetworkManager::GetInstance()->SendProbeData(blocks, phoneIp, port, localIp);
   });
   mirror->SetAnnotationStopper([] { Print("ANNOTATION STOP"); });
