@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
   class BenchPhone : public SilentPhone {
    public:
     BenchPhone() : SilentPhone("127.0.0.1") {}
-    bool SendJson(const std::string&, const std::string& json, const std::string&) override {
+    bool SendJson(Ipv4Address, const std::string& json, Ipv4Address) override {
       Json::Value value;
       Json::Reader().parse(json, value);
       std::lock_guard<std::mutex> lock(doneMutex);

@@ -71,7 +71,7 @@ class Answering : public PhoneFeature {
   const char* Name() const override { return "answering"; }
   Claims Takes() const override { return {{{15, {}}}, {}}; }
   void OnJsonCommand(const ZLJsonPacket& p) override {
-    sender_.SendTcpJsonCommand(p.PeerIpText(), phonePort_, kAnswer, p.LocalIpText());
+    sender_.SendTcpJsonCommand(p.GetPeerIp(), phonePort_, kAnswer, p.GetLocalIp());
   }
 
  private:
@@ -181,8 +181,8 @@ class NoOpDispatch {
 
 CommandPacket Packet(const std::vector<uint8_t>& bytes) {
   CommandPacket packet(bytes.data(), static_cast<int32_t>(bytes.size()));
-  packet.SetPeerIp(Ipv4FromText("10.0.0.2"));
-  packet.SetLocalIp(Ipv4FromText("10.0.0.1"));
+  packet.SetPeerIp(Ipv4Address::Parse("10.0.0.2").value());
+  packet.SetLocalIp(Ipv4Address::Parse("10.0.0.1").value());
   return packet;
 }
 
@@ -231,8 +231,8 @@ void DispatchThroughQueue(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) {
       ReceivedPacket entry;
-      entry.peerIp = Ipv4FromText("10.0.0.2");
-      entry.localIp = Ipv4FromText("10.0.0.1");
+      entry.peerIp = Ipv4Address::Parse("10.0.0.2").value();
+      entry.localIp = Ipv4Address::Parse("10.0.0.1").value();
       entry.data.reset(new uint8_t[text.size() + 1]);
       entry.data[0] = 1;
       std::copy(text.begin(), text.end(), entry.data.get() + 1);

@@ -7,6 +7,7 @@
 // Prints both p50/p99 and the ratio of the command to the direct call.
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <chrono>
@@ -54,18 +55,16 @@ Percentiles g_direct;
 class LoopbackPhone : public PhoneLink {
  public:
   explicit LoopbackPhone(uint16_t port) : port_(port) {}
-  std::string ClientIp() const override { return "127.0.0.1"; }
-  std::string LocalIp() const override { return "127.0.0.1"; }
+  Ipv4Address ClientIp() const override { return Ipv4Address(INADDR_LOOPBACK); }
+  Ipv4Address LocalIp() const override { return Ipv4Address(INADDR_LOOPBACK); }
   bool IsClientConnected() const override { return true; }
-  bool SendJson(const std::string& d, const std::string& j, const std::string& l) override {
+  bool SendJson(Ipv4Address d, const std::string& j, Ipv4Address l) override {
     return sender_.SendTcpJsonCommand(d, port_, j, l) == 0;
   }
-  bool AsyncSendJson(const std::string& d, const std::string& j, const std::string& l) override {
-    return SendJson(d, j, l);
-  }
-  bool SendUdpBytes(const std::string&, const uint8_t*, uint16_t, const std::string&) override { return true; }
+  bool AsyncSendJson(Ipv4Address d, const std::string& j, Ipv4Address l) override { return SendJson(d, j, l); }
+  bool SendUdpBytes(Ipv4Address, const uint8_t*, uint16_t, Ipv4Address) override { return true; }
   void UpdateLastBeat() override {}
-  void ReplyNotConnected(const std::string&, const std::string&) override {}
+  void ReplyNotConnected(Ipv4Address, Ipv4Address) override {}
 
  private:
   NetworkController sender_;

@@ -110,19 +110,19 @@ double Median(std::vector<double> samples) {
 // gets the product's refusal notice.
 class NobodyLoggedIn : public PhoneLink {
  public:
-  std::string ClientIp() const override { return std::string(); }
-  std::string LocalIp() const override { return std::string(); }
+  Ipv4Address ClientIp() const override { return Ipv4Address(); }
+  Ipv4Address LocalIp() const override { return Ipv4Address(); }
   bool IsClientConnected() const override { return false; }
-  bool SendJson(const std::string& destination, const std::string& json, const std::string& local) override {
+  bool SendJson(Ipv4Address destination, const std::string& json, Ipv4Address local) override {
     return Singleton<NetworkController>::Instance()->SendTcpJsonCommand(destination, ClientTcpCommandServer::kPort,
                                                                        json, local);
   }
-  bool AsyncSendJson(const std::string& destination, const std::string& json, const std::string& local) override {
+  bool AsyncSendJson(Ipv4Address destination, const std::string& json, Ipv4Address local) override {
     return SendJson(destination, json, local);
   }
-  bool SendUdpBytes(const std::string&, const uint8_t*, uint16_t, const std::string&) override { return true; }
+  bool SendUdpBytes(Ipv4Address, const uint8_t*, uint16_t, Ipv4Address) override { return true; }
   void UpdateLastBeat() override {}
-  void ReplyNotConnected(const std::string& peer, const std::string& local) override {
+  void ReplyNotConnected(Ipv4Address peer, Ipv4Address local) override {
     Singleton<ClientProtocolHandler>::Instance()->ReplyNotConnected(peer, local);
   }
 };
@@ -134,7 +134,7 @@ class InstantLogin : public PhoneFeature {
   Claims Takes() const override { return {{{1, {}}}, {}}; }
   void OnJsonCommand(const ZLJsonPacket& p) override {
     if (p.GetCmd() == 1) {
-      Phone().SendJson(p.PeerIpText(), R"({"act":1,"cmd":22,"result":"1"})", p.LocalIpText());
+      Phone().SendJson(p.GetPeerIp(), R"({"act":1,"cmd":22,"result":"1"})", p.GetLocalIp());
     }
   }
 };

@@ -92,7 +92,7 @@ CorvaneWidget::CorvaneWidget(QWidget* parent)
   ui_.labelQRCode->setPixmap(getQRCodePicture());
   if (Client()->IsClientConnected()) {
     ui_.labelClientName->setText(QString::fromStdWString(Client()->GetClientName()) + "(" +
-                                 QString::fromStdString(Client()->GetClientIp()) + ")");
+                                 QString::fromStdString(Client()->GetClientIp().ToString()) + ")");
   }
   Client()->SetRejectDuplicateLogin(true);
   ui_.infoStackedWidget->setCurrentIndex(kQRCodePage);

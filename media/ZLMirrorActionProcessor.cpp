@@ -1,7 +1,5 @@
 #include "media/ZLMirrorActionProcessor.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -23,12 +21,6 @@
 namespace {
 
 constexpr int kMaxBandwidth = 100000;
-
-uint32_t Address(const std::string& dotted) {
-  in_addr address{};
-  inet_pton(AF_INET, dotted.c_str(), &address);
-  return address.s_addr;
-}
 
 }  // namespace
 
@@ -95,7 +87,7 @@ void ZLMirrorActionProcessor::StartSending(const ZLJsonPacket& packet) {
   ZLRTPHandler* stream = ZLRTPHandler::GetInstance();
   stream->SetOnConnected([encoder] { encoder->RequestKeyFrame(); });
   capture->RefreshScreenSize();
-  stream->SetDestination(Address(packet.PeerIpText()), Address(packet.LocalIpText()), streamPort_);
+  stream->SetDestination(packet.GetPeerIp(), packet.GetLocalIp(), streamPort_);
   stream->Connect();
   capture->Start();
   encoder->Start();
@@ -147,7 +139,7 @@ void ZLMirrorActionProcessor::Probe(const ZLJsonPacket& packet) {
     probe_.join();
   }
   probing_ = true;
-  probe_ = std::thread([this, sender, phone = packet.PeerIpText(), local = packet.LocalIpText(), port] {
+  probe_ = std::thread([this, sender, phone = packet.GetPeerIp(), local = packet.GetLocalIp(), port] {
     const int result = sender(kProbeBlocks, phone, static_cast<uint16_t>(port), local);
     CLOG(INFO) << "probe to " << phone << ":" << port << " ended with " << result;
     probing_ = false;
@@ -186,5 +178,5 @@ void ZLMirrorActionProcessor::Reply(const ZLJsonPacket& packet, int cmd, const c
   if (key2 != nullptr) {
     reply[key2] = text2;
   }
-  Phone().SendJson(packet.PeerIpText(), StyledJson(reply), packet.LocalIpText());
+  Phone().SendJson(packet.GetPeerIp(), StyledJson(reply), packet.GetLocalIp());
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "core/net/Ipv4Address.h"
 #include "core/notify/VXINotificationObserver.h"
 #include "phone/dispatch/PhoneFeature.h"
 #include "platform/power/ScreenKeepAwake.h"
@@ -25,7 +26,7 @@ class ZLMirrorActionProcessor : public PhoneFeature, public VXINotificationObser
  public:
   // Sends `blocks` blocks of 1024 zero bytes to the phone's port; 0, or -1.
   using ProbeSender =
-      std::function<int(int blocks, const std::string& phoneIp, uint16_t port, const std::string& localIp)>;
+      std::function<int(int blocks, Ipv4Address phoneIp, uint16_t port, Ipv4Address localIp)>;
 
   static constexpr int kProbeBlocks = 4096;
 

@@ -26,13 +26,6 @@ constexpr int64_t kReconnectSpacingMs = 1000;
 constexpr std::chrono::milliseconds kSendTimeout{2000};
 constexpr uint8_t kTimestampMarker[5] = {0x00, 0x00, 0x01, 0x00, 0x01};
 
-std::string Dotted(uint32_t address) {
-  char text[INET_ADDRSTRLEN] = {};
-  in_addr in{};
-  in.s_addr = address;
-  inet_ntop(AF_INET, &in, text, sizeof text);
-  return text;
-}
 
 void PutBigEndian(uint8_t* out, uint32_t value) {
   out[0] = static_cast<uint8_t>(value >> 24);
@@ -72,12 +65,12 @@ ZLRTPHandler* ZLRTPHandler::GetInstance() {
   return instance;
 }
 
-int ZLRTPHandler::SetDestination(uint32_t phoneIp, uint32_t localIp, uint16_t port) {
+int ZLRTPHandler::SetDestination(Ipv4Address phoneIp, Ipv4Address localIp, uint16_t port) {
   std::lock_guard<std::mutex> lock(mutex_);
   phoneIp_ = phoneIp;
   localIp_ = localIp;
   port_ = port;
-  CLOG(INFO) << "stream to " << Dotted(phoneIp) << ":" << port << " from " << Dotted(localIp);
+  CLOG(INFO) << "stream to " << phoneIp << ":" << port << " from " << localIp;
   return 0;
 }
 
@@ -114,7 +107,7 @@ int ZLRTPHandler::InitTCPConnection() {
     }
     sockaddr_in local{};
     local.sin_family = AF_INET;
-    local.sin_addr.s_addr = localIp_;
+    local.sin_addr.s_addr = htonl(localIp_.ToUint());
     ::bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local);  // any port; failure leaves it unbound
     const int on = 1;
     if (::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) {
@@ -124,7 +117,7 @@ int ZLRTPHandler::InitTCPConnection() {
     }
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
-    peer.sin_addr.s_addr = phoneIp_;
+    peer.sin_addr.s_addr = htonl(phoneIp_.ToUint());
     peer.sin_port = htons(port_);
     if (!ConnectWithin(s, peer, kConnectTimeoutMs)) {
       CLOG(ERROR) << "Stream Connect failed with error : " << errno << " (" << std::strerror(errno) << ")";
@@ -133,7 +126,7 @@ int ZLRTPHandler::InitTCPConnection() {
     }
     socket_ = s;
     onConnected = onConnected_;
-    CLOG(INFO) << "stream connected to " << Dotted(phoneIp_) << ":" << port_;
+    CLOG(INFO) << "stream connected to " << phoneIp_ << ":" << port_;
   }
   if (onConnected) {
     onConnected();

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "core/net/Ipv4Address.h"
+
 // Carries the encoded PC screen to the phone: a TCP connection from the PC (bound to the address
 // the phone's start command came in on) to the phone's stream port, on which every NAL unit goes
 // as one packet (four-byte big-endian length counting itself, then the unit) and every 25th data
@@ -22,8 +24,7 @@ class ZLRTPHandler {
 
   static ZLRTPHandler* GetInstance();
 
-  // Addresses in network byte order.
-  int SetDestination(uint32_t phoneIp, uint32_t localIp, uint16_t port);
+  int SetDestination(Ipv4Address phoneIp, Ipv4Address localIp, uint16_t port);
   // Makes a new connection (the old one is closed); 0, or -1 when it failed (sending tries again).
   int Connect();
   int InitTCPConnection();
@@ -46,8 +47,8 @@ class ZLRTPHandler {
 
   std::mutex mutex_;  // guards the socket and the destination
   int socket_ = -1;
-  uint32_t phoneIp_ = 0;
-  uint32_t localIp_ = 0;
+  Ipv4Address phoneIp_;
+  Ipv4Address localIp_;
   uint16_t port_ = kPort;
   int64_t lastAttemptMs_ = -1;
   std::function<void()> onConnected_;

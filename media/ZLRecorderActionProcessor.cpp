@@ -64,8 +64,8 @@ void ZLRecorderActionProcessor::OnPhoneGone() {
 void ZLRecorderActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
   {
     std::lock_guard<std::mutex> lock(addressMutex_);
-    phoneIp_ = packet.PeerIpText();
-    localIp_ = packet.LocalIpText();
+    phoneIp_ = packet.GetPeerIp();
+    localIp_ = packet.GetLocalIp();
   }
   const Json::Value& command = packet.Value();
   RecorderServices* services = services_;
@@ -91,8 +91,8 @@ void ZLRecorderActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
         saved_ = false;
         savedRecording_.clear();
       }
-      std::string phone;
-      std::string local;
+      Ipv4Address phone;
+      Ipv4Address local;
       {
         std::lock_guard<std::mutex> lock(addressMutex_);
         phone = phoneIp_;
@@ -328,14 +328,14 @@ void ZLRecorderActionProcessor::ListRecordings() {
 }
 
 void ZLRecorderActionProcessor::Reply(Json::Value reply, bool waiting) {
-  std::string phone;
-  std::string local;
+  Ipv4Address phone;
+  Ipv4Address local;
   {
     std::lock_guard<std::mutex> lock(addressMutex_);
     phone = phoneIp_;
     local = localIp_;
   }
-  if (phone.empty()) {
+  if (phone.IsUnspecified()) {
     return;
   }
   const std::string text = StyledJson(reply);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/net/Ipv4Address.h"
 #include "phone/dispatch/PhoneFeature.h"
 
 class RecorderServices;
@@ -43,6 +44,8 @@ class ZLRecorderActionProcessor : public PhoneFeature {
   void StopRecordingPlay();
   // The connected phone's receive folder followed by "record/".
   void GetRecordDirectory(std::wstring& directory);
+  // The same folder as a path.
+  std::filesystem::path RecordFolder();
 
   void SetServices(RecorderServices* services) { services_ = services; }
   // The current recording was saved as `recording` (empty: nothing was kept). Any thread.
@@ -51,7 +54,6 @@ class ZLRecorderActionProcessor : public PhoneFeature {
   void SetSaveWaitForTesting(long ms) { saveWaitMs_ = ms; }
 
  private:
-  std::filesystem::path RecordFolder();
   // The recording `name` in the folder; false when the name is not a plain file name.
   bool RecordingPath(const std::string& name, std::filesystem::path& path);
   void FinishReceiving(const Json::Value& command);
@@ -64,8 +66,8 @@ class ZLRecorderActionProcessor : public PhoneFeature {
   std::atomic<RecorderServices*> services_{nullptr};
   std::atomic<bool> viewing_{false};
   std::mutex addressMutex_;
-  std::string phoneIp_;
-  std::string localIp_;
+  Ipv4Address phoneIp_;
+  Ipv4Address localIp_;
   std::mutex savedMutex_;
   std::condition_variable savedChanged_;
   bool saved_ = false;

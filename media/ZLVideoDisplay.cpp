@@ -3,13 +3,11 @@
 #include "core/lang/ResourceBundle.h"
 #include "core/notify/NotificationCenter.h"
 #include "core/notify/NotificationNames.h"
-#include "core/notify/Singleton.h"
 #include "media/PcmResampler.h"
 #include "media/SDLAudioPlayer.h"
 #include "media/SDLMediaDisplay.h"
 #include "media/StreamRouter.h"
 #include "media/SystemUtils.h"
-#include "media/ZLRecorderActionProcessor.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -221,9 +219,22 @@ void ZLVideoDisplay::RenderLoop() {
   }
 }
 
+void ZLVideoDisplay::SetPhoneGoneCallback(std::function<void()> callback) {
+  std::lock_guard<std::mutex> lock(phoneGoneMutex_);
+  phoneGone_ = std::move(callback);
+}
+
 void ZLVideoDisplay::OnNotification(const std::string& name, void* /*object*/) {
-  if (name == kClientDisconnectedNotification) {
-    Singleton<ZLRecorderActionProcessor>::Instance()->StopRecording();
+  if (name != kClientDisconnectedNotification) {
+    return;
+  }
+  std::function<void()> phoneGone;
+  {
+    std::lock_guard<std::mutex> lock(phoneGoneMutex_);
+    phoneGone = phoneGone_;
+  }
+  if (phoneGone) {
+    phoneGone();
   }
 }
 

@@ -19,6 +19,7 @@ class SDLMediaDisplay;
 // server pushes. A video and an audio decoder thread decode each unit as it comes; a render
 // thread hands the pictures to the video window, and the audio thread hands stereo 16-bit PCM
 // at 44.1 kHz to the audio player, which starts with the first picture.
+// When the phone disconnects it runs the call start-up hands in (the recordings handler's stop).
 // Reached through Singleton<ZLVideoDisplay>::Instance; any thread. Tests of the phone link may put
 // a double in its place (SetDoubleForTesting).
 class ZLVideoDisplay : public VXINotificationObserver {
@@ -50,6 +51,8 @@ class ZLVideoDisplay : public VXINotificationObserver {
   int PushStreamPacket(std::vector<uint8_t> packet, bool keyFrame);
   // `callback` runs when the user closes the window with its close button; then the audio closes.
   void SetCloseCallback(std::function<void()> callback);
+  // `callback` runs on the notifying thread when the phone disconnects; null runs nothing.
+  void SetPhoneGoneCallback(std::function<void()> callback);
   // 0 upright, 1 90 degrees, 2 180, 3 270; anything else upright.
   void SetRotation(int rotation);
   // Stops the threads and closes window, audio and decoders; a stopped player is left as it is.
@@ -83,4 +86,6 @@ class ZLVideoDisplay : public VXINotificationObserver {
   std::thread videoThread_;
   std::thread audioThread_;
   std::thread renderThread_;
+  std::mutex phoneGoneMutex_;
+  std::function<void()> phoneGone_;
 };

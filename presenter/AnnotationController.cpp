@@ -15,7 +15,6 @@
 #include "platform/log/Log.h"
 #include "presenter/AnnotationPlugin.h"
 #include "presenter/ScreenAnnotation.h"
-#include "presenter/ZLPresenterActionProcessor.h"
 
 namespace {
 
@@ -29,25 +28,11 @@ bool OnGuiThread() {
 
 }  // namespace
 
-AnnotationController::Sources AnnotationController::Sources::Product() {
-  Sources s;
-  s.isSlideShowing = [] { return ZLPresenterActionProcessor::Instance()->IsSlideShowing(); };
-  s.slideShowRect = [] {
-    RECT rect;
-    ZLPresenterActionProcessor::Instance()->GetSlideShowRect(&rect);
-    return rect;
-  };
-  s.currentSlide = [] { return ZLPresenterActionProcessor::Instance()->GetCurrentSlideNum(); };
-  return s;
-}
-
-AnnotationController::AnnotationController() : AnnotationController(Sources::Product()) {}
-
 AnnotationController::AnnotationController(Sources sources) : sources_(std::move(sources)) {}
 
-void AnnotationController::UseWhiteboardPage(std::function<bool(int& page)> whiteboardPage) {
+void AnnotationController::UseSources(Sources sources) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  sources_.whiteboardPage = std::move(whiteboardPage);
+  sources_ = std::move(sources);
 }
 
 PhoneLink& AnnotationController::Phone() const {
@@ -147,6 +132,14 @@ void AnnotationController::ConnectAnnotationWindow(ScreenAnnotation* window) {
   connect(this, &AnnotationController::setCloseButtonVisible, window, &ScreenAnnotation::OnSetCloseButtonVisible);
   connect(this, &AnnotationController::hideAnnotation, window, &QWidget::hide);
   connect(this, &AnnotationController::showAnnotation, window, &QWidget::show);
+  // Called at once on the GUI thread, wherever the controller was made.
+  connect(window, &ScreenAnnotation::mousePenDown, this, &AnnotationController::SendPenDownToPhone,
+          Qt::DirectConnection);
+  connect(window, &ScreenAnnotation::mousePenMove, this, &AnnotationController::SendPenMoveToPhone,
+          Qt::DirectConnection);
+  connect(window, &ScreenAnnotation::mousePenUp, this, &AnnotationController::SendPenUpToPhone, Qt::DirectConnection);
+  connect(window, &ScreenAnnotation::closedOnPC, this, &AnnotationController::ReportAnnotationClosed,
+          Qt::DirectConnection);
 }
 
 void AnnotationController::CloseAnnotation() {
@@ -280,8 +273,8 @@ QPoint AnnotationController::ScreenToPhone(int x, int y) const {
 
 void AnnotationController::SendPen(uint8_t command, int x, int y) {
   PhoneLink& phone = Phone();
-  const std::string client = phone.ClientIp();
-  if (client.empty()) {
+  const Ipv4Address client = phone.ClientIp();
+  if (client.IsUnspecified()) {
     return;
   }
   const QPoint p = ScreenToPhone(x, y);

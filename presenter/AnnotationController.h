@@ -16,9 +16,11 @@ class ScreenAnnotation;
 
 // The one entry point to screen annotation for every thread. It owns the ScreenAnnotation window,
 // has the widget factory make it on the GUI thread when annotation starts, and drives it only
-// through its signals (queued from other threads). It maps the phone's pen points (0..65535 on
-// each axis) to screen device pixels, over the primary screen or the running slide show, and the
-// PC mouse's strokes back to the phone. Reached through Singleton<AnnotationController>::Instance.
+// through its signals (queued from other threads); the window's mouse signals come back to it. It
+// maps the phone's pen points (0..65535 on each axis) to screen device pixels, over the primary
+// screen or the running slide show, and the PC mouse's strokes back to the phone. What it knows of
+// the slide show and the whiteboard program is handed in (UseSources). Reached through
+// Singleton<AnnotationController>::Instance.
 // The locked operations serialise on a recursive mutex and emit under it, so their signals reach
 // the window in call order. Start waits for the GUI thread while it holds the mutex, so a locked
 // call made on the GUI thread while another thread holds it is logged and dropped.
@@ -26,8 +28,8 @@ class AnnotationController : public QObject {
   Q_OBJECT
 
  public:
-  // What the controller asks when annotation starts. Product() asks the slide-show processor; the
-  // whiteboard program's page comes from start-up (UseWhiteboardPage). A test may bind its own.
+  // What the controller asks when annotation starts; one left empty answers "no show" and page 0.
+  // Start-up binds the slide-show processor and the whiteboard program link; a test its own.
   struct Sources {
     std::function<bool()> isSlideShowing;
     // The slide show's window in screen device pixels.
@@ -35,18 +37,15 @@ class AnnotationController : public QObject {
     std::function<int()> currentSlide;
     // True with the page of a version-5 whiteboard program.
     std::function<bool(int& page)> whiteboardPage;
-
-    static Sources Product();
   };
 
-  AnnotationController();
+  AnnotationController() = default;
   explicit AnnotationController(Sources sources);
 
   // The link the PC mouse's strokes and the close notice go through; before it, the program's.
   void UsePhone(PhoneLink& phone) { phone_ = &phone; }
-  // Where a start off the slide show finds its page; without it, that start is on page 0. Start-up,
-  // before the phone can start annotation.
-  void UseWhiteboardPage(std::function<bool(int& page)> whiteboardPage);
+  // Asked from the next start on.
+  void UseSources(Sources sources);
 
   bool StartAnnotation(bool retain);
   // `color` is 0x00BBGGRR.

@@ -6,16 +6,14 @@
 #include <vector>
 
 #include "libs/slidara/Slidara.h"
-#include "phone/network/PhoneLink.h"
 #include "platform/log/Log.h"
-#include "presenter/ZLPresenterActionProcessor.h"
+#include "presenter/SlideShowEventOwner.h"
 
 namespace {
 
 constexpr int kPresentationBusy = -2147188160;  // 0x80048240, what PowerPoint reports for -3 here
 constexpr long kNoticePauseMs = 1000;
 constexpr long kWatchIntervalMs = 1000;
-constexpr int kBlackScreen = 3;
 
 // A direct library call with the worker's retry rule: -3 tried again up to 10 times, 500 ms apart.
 template <class Call>
@@ -30,7 +28,8 @@ int WithRetry(Call call) {
 
 }  // namespace
 
-PPTEventCallBack::PPTEventCallBack(ZLPresenterActionProcessor* processor) : processor_(processor) {
+PPTEventCallBack::PPTEventCallBack(SlideShowEventOwner* owner, SlidaraContext* context)
+    : owner_(owner), context_(context) {
   eventThread_ = std::thread([this] { EventThread(); });
   watcherThread_ = std::thread([this] { WatcherThread(); });
   CLOG(INFO) << "slide-show event threads started";
@@ -67,8 +66,8 @@ void PPTEventCallBack::OnSlideShowNextSlide() {
 
 void PPTEventCallBack::OnSlideShowEnd() {
   CLOG(INFO) << "slide show ended";
-  processor_->StopThumbnails();
-  processor_->EndScreenAnnotation();
+  owner_->StopThumbnails();
+  owner_->EndScreenAnnotation();
   SendSlideShowEvent(7, 1, "", 1, 0, 0);
 }
 
@@ -97,8 +96,7 @@ void PPTEventCallBack::EventThread() {
 }
 
 void PPTEventCallBack::HandleChange() {
-  if (!processor_->reportNextSlideEvent_) {
-    processor_->reportNextSlideEvent_ = true;
+  if (owner_->SlideChangeAskedByPhone()) {
     CLOG(INFO) << "slide change asked for by the phone, not reported";
     return;
   }
@@ -107,13 +105,13 @@ void PPTEventCallBack::HandleChange() {
     return;
   }
   if (!changed_) return;
-  SlidaraContext* context = processor_->context_;
+  SlidaraContext* context = context_;
   int status = WithRetry([context] { return GetSlideShowingStatus(context); });
   if (status != 1) return;
   int index = WithRetry([context] { return GetCurrentSlideIndex(context); });
   int count = WithRetry([context] { return ::GetSlideCount(context); });
   SendSlideShowEvent(5, 1, "", index, index < 0 ? index : 0, count);
-  processor_->SetAnnotationPage(index);
+  owner_->SetAnnotationPage(index);
   changed_ = false;
 }
 
@@ -129,8 +127,8 @@ bool PPTEventCallBack::IsOpeningChange() {
 void PPTEventCallBack::SendSlideShowEvent(int status, int playAction, const std::string& fuid, int currentPage,
                                           int code, int totalPage) {
   auto name = std::make_shared<std::vector<char>>(1040, '\0');
-  int result = processor_->MSOWaitExecute(
-      [context = processor_->context_, name] {
+  int result = owner_->MSOWaitExecute(
+      [context = context_, name] {
         return GetFileName(context, name->data(), static_cast<int>(name->size()));
       },
       true);
@@ -147,26 +145,21 @@ void PPTEventCallBack::SendSlideShowEvent(int status, int playAction, const std:
   notice["playAction"] = playAction;
   notice["seq"] = 65535;
   CLOG(INFO) << "slide-show notice status " << status << " slide " << currentPage << " of " << totalPage;
-  processor_->Phone().SendToPhone(notice);
+  owner_->SendToPhone(notice);
 }
 
 void PPTEventCallBack::WatcherThread() {
   for (;;) {
     if (WaitStop(kWatchIntervalMs)) return;
-    bool black;
-    {
-      std::lock_guard<std::mutex> lock(processor_->viewStateMutex_);
-      black = processor_->MSOWaitExecute(
-                  [context = processor_->context_] { return GetSlideShowViewState(context); }, true) == kBlackScreen;
-    }
-    if (black != processor_->lastBlackState_) {
+    const bool black = owner_->IsBlackScreen();
+    if (black != owner_->LastBlackState()) {
       Json::Value notice;
       notice["act"] = 4;
       notice["cmd"] = 30;
       notice["status"] = black ? 0 : 1;
       CLOG(INFO) << "black screen " << (black ? "on" : "off");
-      processor_->Phone().SendToPhone(notice);
-      processor_->lastBlackState_ = black;
+      owner_->SendToPhone(notice);
+      owner_->SetLastBlackState(black);
     }
   }
 }

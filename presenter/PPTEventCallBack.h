@@ -8,18 +8,19 @@
 
 #include "libs/slidara/AbstractPPTCallbackInterface.h"
 
-class ZLPresenterActionProcessor;
+class SlideShowEventOwner;
+struct SlidaraContext;
 
 // Turns the presentation program's slide-show events into notices to the phone: slide changes
 // made on the PC (status 5, at most one a second, with the slide reached last), the end of the
 // show (status 7), and, through a watcher that looks once a second, the black screen switched on
-// or off (cmd 30). Made by the processor when it registers for the events; its destruction stops
-// both threads. The slots may be called from any thread and only set flags, wake the event thread
+// or off (cmd 30). Made by the processor when it registers for the events, with the library
+// context to read the show through and itself as the owner; its destruction stops both threads. The slots may be called from any thread and only set flags, wake the event thread
 // or send one notice. The change that shows a new show's opening slide is not reported; a later
 // change that reaches the event thread together with it is.
 class PPTEventCallBack : public AbstractPPTCallbackInterface {
  public:
-  explicit PPTEventCallBack(ZLPresenterActionProcessor* processor);
+  PPTEventCallBack(SlideShowEventOwner* owner, SlidaraContext* context);
   ~PPTEventCallBack() override;
   PPTEventCallBack(const PPTEventCallBack&) = delete;
   PPTEventCallBack& operator=(const PPTEventCallBack&) = delete;
@@ -44,7 +45,8 @@ class PPTEventCallBack : public AbstractPPTCallbackInterface {
   bool WaitSlideEvent();
   bool WaitStop(long timeoutMs);
 
-  ZLPresenterActionProcessor* processor_;
+  SlideShowEventOwner* owner_;
+  SlidaraContext* context_;
   std::mutex mutex_;
   std::condition_variable signalled_;
   bool slideEvent_ = false;  // manual reset

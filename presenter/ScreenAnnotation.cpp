@@ -13,11 +13,9 @@
 #include <memory>
 
 #include "core/gui/ScreenScaling.h"
-#include "core/notify/Singleton.h"
 #include "picture/image/BitmapUtils.h"
 #include "platform/inputshape/WindowInputShape.h"
 #include "platform/log/Log.h"
-#include "presenter/AnnotationController.h"
 #include "presenter/InkRegion.h"
 #include "presenter/ScreenAnnotationPluginMapper.h"
 
@@ -196,7 +194,7 @@ bool ScreenAnnotation::Allowed(const QPoint& p) const {
 void ScreenAnnotation::mousePressEvent(QMouseEvent* event) {
   const QPoint p = DevicePoint(event);
   if (Allowed(p)) {
-    Singleton<AnnotationController>::Instance()->SendPenDownToPhone(p.x(), p.y());
+    emit mousePenDown(p.x(), p.y());
   }
 }
 
@@ -204,7 +202,7 @@ void ScreenAnnotation::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = DevicePoint(event);
   if ((event->buttons() & Qt::LeftButton) && Allowed(p)) {
     RepaintDirty();
-    Singleton<AnnotationController>::Instance()->SendPenMoveToPhone(p.x(), p.y());
+    emit mousePenMove(p.x(), p.y());
   }
 }
 
@@ -212,7 +210,7 @@ void ScreenAnnotation::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint p = DevicePoint(event);
   if (Allowed(p)) {
     RepaintDirty();
-    Singleton<AnnotationController>::Instance()->SendPenUpToPhone(p.x(), p.y());
+    emit mousePenUp(p.x(), p.y());
   }
 }
 
@@ -255,7 +253,7 @@ void ScreenAnnotation::closeEvent(QCloseEvent* event) {
 void ScreenAnnotation::onClosePress() {
   CLOG(INFO) << "closed from the PC";
   closeAccepted_ = true;
-  Singleton<AnnotationController>::Instance()->ReportAnnotationClosed();
+  emit closedOnPC();
   close();
 }
 

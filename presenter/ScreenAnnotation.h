@@ -15,7 +15,8 @@ class QUndoGroup;
 // PC's mouse. Each page keeps its own strokes and undo history. In writing mode every pixel takes
 // the mouse; with a transparent background only the ink and the close bar do, so the desktop below
 // stays usable. Made without parent on the GUI thread by the widget factory; driven by
-// AnnotationController's signals, which are queued when they come from other threads.
+// AnnotationController's signals, which are queued when they come from other threads. What the
+// PC's mouse does on it goes out through its own signals, which its owner connects.
 class ScreenAnnotation : public QWidget {
   Q_OBJECT
 
@@ -45,6 +46,14 @@ class ScreenAnnotation : public QWidget {
   void OnUndoRedo(int step);
   void OnTransparentBackground();
   void OnSetCloseButtonVisible(bool visible);
+
+ signals:
+  // The PC mouse's strokes where input counts, in screen device pixels (GUI thread).
+  void mousePenDown(int x, int y);
+  void mousePenMove(int x, int y);
+  void mousePenUp(int x, int y);
+  // The close button was pressed: emitted before the window closes.
+  void closedOnPC();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

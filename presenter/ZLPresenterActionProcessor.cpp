@@ -9,6 +9,7 @@
 #include "core/utils/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "libs/slidara/Slidara.h"
+#include "phone/network/PhoneLink.h"
 #include "phone/packet/CommandPacket.h"
 #include "phone/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
@@ -94,7 +95,7 @@ int ZLPresenterActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
     case 8: {
       int seq = 0;
       MemberInt(value, "seq", seq);
-      SendPresentationInfo(packet.PeerIpText(), packet.LocalIpText(), seq);
+      SendPresentationInfo(packet.GetPeerIp(), packet.GetLocalIp(), seq);
       break;
     }
     case 12:
@@ -238,6 +239,8 @@ void ZLPresenterActionProcessor::SetAnnotationPage(int slide) {
 void ZLPresenterActionProcessor::AnnotationPageFollowsSlide() { SetAnnotationPage(GetCurrentSlideNum()); }
 
 void ZLPresenterActionProcessor::EndScreenAnnotation() { Singleton<AnnotationController>::Instance()->StopAnnotation(); }
+
+void ZLPresenterActionProcessor::SendToPhone(const Json::Value& notice) { Phone().SendToPhone(notice); }
 
 PhoneFeature::Claims ZLPresenterActionProcessor::Takes() const { return {{{4, {}}}, {{0xC0, 0xCF}}}; }
 

@@ -9,11 +9,13 @@
 
 #include <json/json.h>
 
+#include "core/net/Ipv4Address.h"
 #include "phone/dispatch/PhoneFeature.h"
 #include "platform/geometry/Rect.h"
 #include "presenter/PresentationIdentity.h"
 #include "presenter/PrimaryScreenGeometry.h"
 #include "presenter/SlideLibraryWorker.h"
+#include "presenter/SlideShowEventOwner.h"
 #include "presenter/WpsLibrary.h"
 
 class CommandPacket;
@@ -26,10 +28,10 @@ struct SlidaraContext;
 // changes, show ends and black screens made on the PC. Every library call a command makes runs on
 // the one library worker with a time-out, so a hung application never holds the phone's packet
 // worker for long. The queries (slide count, current slide, slide-show area...) serve other
-// features too.
+// features too. It owns the slide-show event threads (PPTEventCallBack) while a show runs.
 // Made on first use by Instance and never destroyed. Commands come on the phone link's packet
 // worker; the queries may come from any thread.
-class ZLPresenterActionProcessor : public PhoneFeature {
+class ZLPresenterActionProcessor : public PhoneFeature, public SlideShowEventOwner {
  public:
   using LibraryCall = SlideLibraryWorker::Call;
 
@@ -63,7 +65,7 @@ class ZLPresenterActionProcessor : public PhoneFeature {
 
   // A library call on the worker: its result, or -3 when it did not finish within 10 s.
   // `expires` drops the task unrun when the worker reaches it after that time.
-  int MSOWaitExecute(LibraryCall call, bool expires);
+  int MSOWaitExecute(LibraryCall call, bool expires) override;
   void MSOPostExecute(LibraryCall call, bool expires);
 
   // --- the open presentation, cached until the next reset ---
@@ -76,7 +78,7 @@ class ZLPresenterActionProcessor : public PhoneFeature {
   std::string GetPresentationName();
   std::string GetPresentationId();
   bool IsSlideShowing();
-  bool IsBlackScreen();
+  bool IsBlackScreen() override;
   // The part of the slide-show window the slide covers, in screen pixels. -1, keeping the last
   // area, when there is no slide-show window or the slide size cannot be read.
   int UpdateSlideShowRect();
@@ -116,18 +118,16 @@ class ZLPresenterActionProcessor : public PhoneFeature {
   std::string GenerateOperationResponseJsonString(const ZLJsonPacket& packet, int code, int playAction);
   void SendOperationFeedback(const ZLJsonPacket& packet, int code, int playAction);
   void AsynSendOperationFeedback(const ZLJsonPacket& packet, int code, int playAction);
-  void SendPresentationInfo(const std::string& peerIp, const std::string& localIp, int seq);
+  void SendPresentationInfo(Ipv4Address peerIp, Ipv4Address localIp, int seq);
   void SendSlideShowInfo(const ZLJsonPacket& packet);
 
   // 1 PowerPoint holds an open presentation, 2 WPS Office does, 0 none.
   int CheckPptWpsStatus();
 
   // Cleared when a show ends or stops: a running thumbnail run ends after its current slide.
-  void StopThumbnails() { thumbnailRunning_ = false; }
+  void StopThumbnails() override { thumbnailRunning_ = false; }
 
  private:
-  friend class PPTEventCallBack;
-
   ZLPresenterActionProcessor();
   // Reads the primary screen on the GUI thread, now when this is it, else as soon as it runs.
   void WatchPrimaryScreen();
@@ -149,9 +149,15 @@ class ZLPresenterActionProcessor : public PhoneFeature {
   // Where the presenter tools and the picture windows keep in step with the slide show.
   void ClosePictureWindows();
   void RaiseOverlays();
-  void SetAnnotationPage(int slide);
+  void SetAnnotationPage(int slide) override;
   void AnnotationPageFollowsSlide();
-  void EndScreenAnnotation();
+  void EndScreenAnnotation() override;
+
+  // What the slide-show event threads ask besides.
+  void SendToPhone(const Json::Value& notice) override;
+  bool SlideChangeAskedByPhone() override { return !reportNextSlideEvent_.exchange(true); }
+  bool LastBlackState() const override { return lastBlackState_; }
+  void SetLastBlackState(bool black) override { lastBlackState_ = black; }
 
   // A text export of the library (file name, full path) through the worker; empty on failure.
   std::string LibraryText(int (*read)(SlidaraContext*, char*, int));

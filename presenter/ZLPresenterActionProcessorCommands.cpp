@@ -55,7 +55,7 @@ void ZLPresenterActionProcessor::StartSlideShow(const ZLJsonPacket& packet) {
 
   std::lock_guard<std::mutex> lock(callbackMutex_);
   if (callbackRegistered_ || result < 0) return;
-  callback_ = std::make_shared<PPTEventCallBack>(this);
+  callback_ = std::make_shared<PPTEventCallBack>(this, context_);
   std::weak_ptr<AbstractPPTCallbackInterface> weak = callback_;
   int registered = MSOWaitExecute([context = context_, weak] { return RegisterCallback(context, weak); }, true);
   if (registered < 0) {
@@ -174,5 +174,5 @@ int ZLPresenterActionProcessor::CheckPptWpsStatus() {
 }
 
 void ZLPresenterActionProcessor::Reply(const ZLJsonPacket& packet, const std::string& json) {
-  Phone().SendJson(packet.PeerIpText(), json, packet.LocalIpText());
+  Phone().SendJson(packet.GetPeerIp(), json, packet.GetLocalIp());
 }

@@ -64,12 +64,11 @@ void ZLPresenterActionProcessor::SendOperationFeedback(const ZLJsonPacket& packe
 
 void ZLPresenterActionProcessor::AsynSendOperationFeedback(const ZLJsonPacket& packet, int code, int playAction) {
   CLOG(INFO) << "operation response code " << code << " playAction " << playAction;
-  Phone().AsyncSendJson(packet.PeerIpText(), GenerateOperationResponseJsonString(packet, code, playAction),
-                        packet.LocalIpText());
+  Phone().AsyncSendJson(packet.GetPeerIp(), GenerateOperationResponseJsonString(packet, code, playAction),
+                        packet.GetLocalIp());
 }
 
-void ZLPresenterActionProcessor::SendPresentationInfo(const std::string& peerIp, const std::string& localIp,
-                                                      int seq) {
+void ZLPresenterActionProcessor::SendPresentationInfo(Ipv4Address peerIp, Ipv4Address localIp, int seq) {
   double width = GetSlideWidth();
   double height = GetSlideHeight();
   int count = GetSlideCount();

@@ -21,8 +21,8 @@ void ZLSpotlightHandler::Reply(int act, int cmd, bool async) {
   Json::Value notice;
   notice["act"] = act;
   notice["cmd"] = cmd;
-  std::string peer;
-  std::string local;
+  Ipv4Address peer;
+  Ipv4Address local;
   {
     std::lock_guard<std::mutex> guard(addressLock_);
     peer = peerIp_;
@@ -44,8 +44,8 @@ void ZLSpotlightHandler::OnClosedOnPc() {
 void ZLSpotlightHandler::ProcessJsonPacket(const ZLJsonPacket& packet) {
   {
     std::lock_guard<std::mutex> guard(addressLock_);
-    peerIp_ = packet.PeerIpText();
-    localIp_ = packet.LocalIpText();
+    peerIp_ = packet.GetPeerIp();
+    localIp_ = packet.GetLocalIp();
   }
   const int act = packet.GetAct();
   const int cmd = packet.GetCmd();

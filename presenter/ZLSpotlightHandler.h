@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/net/Ipv4Address.h"
 #include "phone/dispatch/PhoneFeature.h"
 
 class SpotlightController;
@@ -36,6 +37,6 @@ class ZLSpotlightHandler : public PhoneFeature {
   SpotlightController* spotlight_;
   std::atomic<bool> act10Mode_{true};
   std::mutex addressLock_;
-  std::string peerIp_;
-  std::string localIp_;
+  Ipv4Address peerIp_;
+  Ipv4Address localIp_;
 };

@@ -202,8 +202,8 @@ void HotspotStatusManager::ShowFailureDialog(int state) {
 void HotspotStatusManager::onUpdateClientConnectedInfo() {
   const std::string hotspotIp = Controller()->GetIp();
   ClientController* client = Singleton<ClientController>::Instance();
-  const std::string clientIp = client->GetClientIp();
-  if (hotspotIp.empty() || clientIp.empty() || UpToLastDot(hotspotIp) != UpToLastDot(clientIp)) {
+  const Ipv4Address clientIp = client->GetClientIp();
+  if (hotspotIp.empty() || clientIp.IsUnspecified() || UpToLastDot(hotspotIp) != UpToLastDot(clientIp.ToString())) {
     return;
   }
   CLOG(INFO) << "the phone was on the hotspot that went away: disconnected";

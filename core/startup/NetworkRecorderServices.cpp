@@ -10,7 +10,7 @@ int NetworkRecorderServices::StartVideoStreamServer() {
 
 void NetworkRecorderServices::StopVideoStreamServer() { ZLNetworkManager::GetInstance()->StopVideoStreamServer(); }
 
-int NetworkRecorderServices::StartRecordingReceiver(const std::string& phoneIp, const std::string& localIp) {
+int NetworkRecorderServices::StartRecordingReceiver(Ipv4Address phoneIp, Ipv4Address localIp) {
   return ZLNetworkManager::GetInstance()->StartRecordingReceiver(phoneIp, localIp);
 }
 

@@ -10,7 +10,7 @@ class NetworkRecorderServices : public RecorderServices {
  public:
   int StartVideoStreamServer() override;
   void StopVideoStreamServer() override;
-  int StartRecordingReceiver(const std::string& phoneIp, const std::string& localIp) override;
+  int StartRecordingReceiver(Ipv4Address phoneIp, Ipv4Address localIp) override;
   bool StopRecordingReceiver(const std::string& finalName) override;
   bool IsProcessRunning(const std::wstring& exeName) override;
   int CheckVeskNoteCanBeenUse() override;

@@ -3,16 +3,17 @@
 #include <vector>
 
 #include "companions/LocalCommandLink.h"
-#include "companions/VNController.h"
 #include "companions/VNRemoteProtocolHandler.h"
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/NotificationCenter.h"
 #include "core/notify/NotificationNames.h"
 #include "core/notify/Singleton.h"
+#include "core/startup/AnnotationSources.h"
 #include "core/startup/NetworkRecorderServices.h"
 #include "media/AirPlayController.h"
 #include "media/ZLMirrorActionProcessor.h"
 #include "media/ZLRecorderActionProcessor.h"
+#include "media/ZLVideoDisplay.h"
 #include "phone/client/ClientProtocolHandler.h"
 #include "phone/commands/AirPlayProtocolHandler.h"
 #include "phone/commands/AndroidMirrorProtocolHandler.h"
@@ -41,8 +42,6 @@
 #include "presenter/ZLSpotlightHandler.h"
 
 namespace {
-
-constexpr int kWhiteboardV5 = 2;
 
 // When the phone is gone, the modules it may have started stop in this order.
 enum StopPlace {
@@ -95,20 +94,17 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry) {
     }
   }
   ZLMirrorActionProcessor* mirror = Singleton<ZLMirrorActionProcessor>::Instance();
-  mirror->SetProbeSender([](int blocks, const std::string& phoneIp, uint16_t port, const std::string& localIp) {
+  mirror->SetProbeSender([](int blocks, Ipv4Address phoneIp, uint16_t port, Ipv4Address localIp) {
     return ZLNetworkManager::GetInstance()->SendProbeData(blocks, phoneIp, port, localIp);
   });
   mirror->SetAnnotationStopper([] { Singleton<AnnotationController>::Instance()->StopAnnotation(); });
   NotificationCenter::Instance()->AddObserver(kAllClientsDisconnectedNotification, mirror);
   AnnotationProtocolHandler* annotation = Singleton<AnnotationProtocolHandler>::Instance();
   NotificationCenter::Instance()->AddObserver(kClientDisconnectedNotification, annotation);
-  // The PC mouse's strokes go to the phone through the annotation handler's link.
+  // The PC mouse's strokes go to the phone through the annotation handler's link; a start asks
+  // the slide show and the whiteboard program where it writes.
   Singleton<AnnotationController>::Instance()->UsePhone(annotation->Phone());
-  // Annotation off the slide show starts on the page a version-5 whiteboard program shows.
-  Singleton<AnnotationController>::Instance()->UseWhiteboardPage([](int& page) {
-    VNController* whiteboard = Singleton<VNController>::Instance();
-    return whiteboard->GetVNType() == kWhiteboardV5 && whiteboard->QueryCurrentSlide(page);
-  });
+  Singleton<AnnotationController>::Instance()->UseSources(AnnotationSources::Product());
   // A slide show closes the picture windows before it starts.
   ZLPresenterActionProcessor::Instance()->SetPictureWindowCloser(
       [] { Singleton<PictureViewerController>::Instance()->DestroyPictureWindows(); });
@@ -122,11 +118,16 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry) {
   });
 
   // The recordings reach the stream server, the recording receiver and the whiteboard program
-  // through the network manager; it reports every finished save back.
+  // through the network manager; it saves into the recordings folder and reports every finished
+  // save back.
   static NetworkRecorderServices* const recorderServices = new NetworkRecorderServices();
   ZLRecorderActionProcessor* recorder = Singleton<ZLRecorderActionProcessor>::Instance();
   recorder->SetServices(recorderServices);
-  ZLNetworkManager::GetInstance()->SetRecordingSavedCallback(
+  // The phone's disconnection ends the recording view the player shows.
+  Singleton<ZLVideoDisplay>::Instance()->SetPhoneGoneCallback([recorder] { recorder->StopRecording(); });
+  ZLNetworkManager* manager = ZLNetworkManager::GetInstance();
+  manager->SetRecordFolderSource([recorder] { return recorder->RecordFolder(); });
+  manager->SetRecordingSavedCallback(
       [recorder](const std::string& recording) { recorder->OnRecordingSaved(recording); });
 
   // Both live as long as the process, as the link does.

@@ -157,7 +157,8 @@ TEST_F(CorvaneWidgetTest, AConnectedPhoneShowsThePhonePageUntilItLeaves) {
   Make();
   QSignalSpy pops(widget_.get(), &CorvaneWidget::popMessage);
   ClientController* client = Singleton<ClientController>::Instance();
-  ASSERT_TRUE(client->ClientConnect(2, "guid-1", "127.0.0.2", "127.0.0.1", L"<b>Phone</b>", "1.0"));
+  ASSERT_TRUE(client->ClientConnect(2, "guid-1", Ipv4Address::Parse("127.0.0.2").value(),
+                                    Ipv4Address::Parse("127.0.0.1").value(), L"<b>Phone</b>", "1.0"));
   auto* pages = Child<QStackedWidget>("infoStackedWidget");
   ASSERT_TRUE(PumpUntil([&] { return pages->currentIndex() == 1; }));
   EXPECT_EQ(Child<QLabel>("labelClientName")->text(), "<b>Phone</b>");

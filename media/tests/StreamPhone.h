@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/net/Ipv4Address.h"
+
 namespace corvane::test {
 
 // The phone's side of the screen stream on 127.0.0.1: a listener that keeps every connection's
@@ -50,7 +52,7 @@ class StreamPhone {
   }
 
   uint16_t Port() const { return port_; }
-  static uint32_t Loopback() { return htonl(INADDR_LOOPBACK); }
+  static Ipv4Address Loopback() { return Ipv4Address(INADDR_LOOPBACK); }
 
   int Connections() {
     std::lock_guard<std::mutex> lock(mutex_);

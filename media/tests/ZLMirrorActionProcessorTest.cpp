@@ -36,9 +36,9 @@ class MirrorActionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     processor_.UsePhone(phone_);
-    processor_.SetProbeSender([this](int blocks, const std::string& ip, uint16_t port, const std::string& local) {
+    processor_.SetProbeSender([this](int blocks, Ipv4Address ip, uint16_t port, Ipv4Address local) {
       std::unique_lock<std::mutex> lock(mutex_);
-      probes_.push_back({blocks, ip, port, local});
+      probes_.push_back({blocks, ip.ToString(), port, local.ToString()});
       released_.wait_for(lock, std::chrono::seconds(20), [this] { return !holdProbe_; });
       return 0;
     });

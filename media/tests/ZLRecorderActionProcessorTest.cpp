@@ -33,8 +33,8 @@ class FakeServices : public RecorderServices {
  public:
   int StartVideoStreamServer() override { return Note("stream start"), streamStarts ? 0 : -1; }
   void StopVideoStreamServer() override { Note("stream stop"); }
-  int StartRecordingReceiver(const std::string& phone, const std::string& local) override {
-    return Note("receive " + phone + " " + local), 0;
+  int StartRecordingReceiver(Ipv4Address phone, Ipv4Address local) override {
+    return Note("receive " + phone.ToString() + " " + local.ToString()), 0;
   }
   bool StopRecordingReceiver(const std::string& name) override { return Note("save " + name), saves; }
   bool IsProcessRunning(const std::wstring& name) override {

@@ -54,12 +54,11 @@ uint64_t ClientController::NowMs() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-bool ClientController::ClientConnect(int platform, const std::string& guid, const std::string& clientIp,
-                                     const std::string& localIp, const std::wstring& deviceName,
-                                     const std::string& version) {
+bool ClientController::ClientConnect(int platform, const std::string& guid, Ipv4Address clientIp,
+                                     Ipv4Address localIp, const std::wstring& deviceName, const std::string& version) {
   DefaultBeatDisconnectTime();
   std::lock_guard<std::recursive_mutex> connect(connectMutex_);
-  if (clientIp.empty() || guid.empty()) {
+  if (clientIp.IsUnspecified() || guid.empty()) {
     return false;
   }
   CLOG(INFO) << CommonUtils::WideToUtf8(deviceName) << " connected"
@@ -104,8 +103,8 @@ bool ClientController::ClientDisConnect(bool bPopupMsg) {
   StopAllMoudle();
   {
     std::unique_lock<std::shared_mutex> fields(fieldLock_);
-    clientIp_.clear();
-    localIp_.clear();
+    clientIp_ = Ipv4Address();
+    localIp_ = Ipv4Address();
     version_.clear();
     guid_.clear();
   }
@@ -168,12 +167,12 @@ std::string ClientController::GetClientGuid() const {
   return guid_;
 }
 
-std::string ClientController::GetClientIp() const {
+Ipv4Address ClientController::GetClientIp() const {
   std::shared_lock<std::shared_mutex> lock(fieldLock_);
   return clientIp_;
 }
 
-std::string ClientController::GetLocalIp() const {
+Ipv4Address ClientController::GetLocalIp() const {
   std::shared_lock<std::shared_mutex> lock(fieldLock_);
   return localIp_;
 }
@@ -190,7 +189,7 @@ int ClientController::GetClientPlatform() const {
 
 bool ClientController::IsClientConnected() const {
   std::shared_lock<std::shared_mutex> lock(fieldLock_);
-  return !clientIp_.empty() && !guid_.empty();
+  return !clientIp_.IsUnspecified() && !guid_.empty();
 }
 
 void ClientController::SetRejectDuplicateLogin(bool reject) { rejectDuplicateLogin_ = reject; }

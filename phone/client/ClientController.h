@@ -8,6 +8,8 @@
 #include <shared_mutex>
 #include <string>
 
+#include "core/net/Ipv4Address.h"
+
 class PhoneFeatureRegistry;
 class TimerQueueTimer;
 
@@ -16,8 +18,8 @@ class TimerQueueTimer;
 // every module it may have started is stopped.
 // Reached through Singleton<ClientController>::Instance. Any thread: connect and disconnect are
 // serialised by a recursive mutex (notifications and module stops run while it is held, on the
-// calling thread), the strings sit under a reader-writer lock, last beat and time-out are atomic.
-// The heartbeat check runs on the timer-queue thread.
+// calling thread), the phone's details sit under a reader-writer lock, last beat and time-out are
+// atomic. The heartbeat check runs on the timer-queue thread.
 class ClientController {
  public:
   // How often the heartbeat is sent and the silence checked, and how long a silence ends the
@@ -38,8 +40,8 @@ class ClientController {
   ClientController(const ClientController&) = delete;
   ClientController& operator=(const ClientController&) = delete;
 
-  // False (and nothing changes) when the address or the guid is empty.
-  bool ClientConnect(int platform, const std::string& guid, const std::string& clientIp, const std::string& localIp,
+  // False (and nothing changes) when the address is unspecified or the guid is empty.
+  bool ClientConnect(int platform, const std::string& guid, Ipv4Address clientIp, Ipv4Address localIp,
                      const std::wstring& deviceName, const std::string& version);
   // True when a phone was connected; bPopupMsg is handed to the user interface.
   bool ClientDisConnect(bool bPopupMsg);
@@ -57,8 +59,9 @@ class ClientController {
   std::string GetSessionId() const;
 
   std::string GetClientGuid() const;
-  std::string GetClientIp() const;
-  std::string GetLocalIp() const;
+  // Unspecified while no phone is connected.
+  Ipv4Address GetClientIp() const;
+  Ipv4Address GetLocalIp() const;
   std::wstring GetClientName() const;
   int GetClientPlatform() const;
   // A phone is connected when both its address and its guid are known.
@@ -83,8 +86,8 @@ class ClientController {
   std::recursive_mutex connectMutex_;
   mutable std::shared_mutex fieldLock_;
   std::string guid_;
-  std::string clientIp_;
-  std::string localIp_;
+  Ipv4Address clientIp_;
+  Ipv4Address localIp_;
   std::string version_;
   std::string sessionId_;
   std::wstring deviceName_;

@@ -101,8 +101,8 @@ void ClientProtocolHandler::AnswerDiscovery(const ZLJsonPacket& packet) {
   answer["name"] = PcName();
   answer["ver"] = PcVersion();
   answer["need_password"] = Singleton<ApplicationSetting>::Instance()->GetPassword().empty() ? 0 : 1;
-  Network()->SendUdpJsonCommand(packet.PeerIpText(), ClientUdpCommandServer::kPort, StyledJson(answer),
-                                packet.LocalIpText());
+  Network()->SendUdpJsonCommand(packet.GetPeerIp(), ClientUdpCommandServer::kPort, StyledJson(answer),
+                                packet.GetLocalIp());
 }
 
 void ClientProtocolHandler::AnswerLogin(const ZLJsonPacket& packet, const char* result, const std::string& session) {
@@ -116,8 +116,8 @@ void ClientProtocolHandler::AnswerLogin(const ZLJsonPacket& packet, const char* 
   if (!session.empty()) {
     answer["session"] = session;
   }
-  Network()->SendTcpJsonCommand(packet.PeerIpText(), ClientTcpCommandServer::kPort, StyledJson(answer),
-                                packet.LocalIpText());
+  Network()->SendTcpJsonCommand(packet.GetPeerIp(), ClientTcpCommandServer::kPort, StyledJson(answer),
+                                packet.GetLocalIp());
 }
 
 void ClientProtocolHandler::Login(const ZLJsonPacket& packet) {
@@ -125,8 +125,8 @@ void ClientProtocolHandler::Login(const ZLJsonPacket& packet) {
   const std::string uid = MemberText(value, "uid");
   const std::string version = MemberText(value, "ver");
   const std::string name = MemberText(value, "name");
-  const std::string peer = packet.PeerIpText();
-  const std::string local = packet.LocalIpText();
+  const Ipv4Address peer = packet.GetPeerIp();
+  const Ipv4Address local = packet.GetLocalIp();
   const int platform = PlatformCode(value);
   Singleton<UserAnalyticsManager>::Instance()->SendCollectionUserActivity();
 
@@ -149,7 +149,7 @@ void ClientProtocolHandler::Login(const ZLJsonPacket& packet) {
     }
     throttle_.RecordSuccess(peer);
   }
-  if (uid.empty() || peer.empty()) {
+  if (uid.empty() || peer.IsUnspecified()) {
     // The controller would not keep such a phone, so it must not be told it is logged in.
     CLOG(WARNING) << "login without a phone id or address refused";
     AnswerLogin(packet, "0", std::string());
@@ -180,7 +180,7 @@ void ClientProtocolHandler::Logout(const ZLJsonPacket& packet) {
   ClientController* client = Client();
   // Only the phone itself may end its session: a logout passes the sender check from anyone.
   if (client->IsClientConnected() && MemberText(packet.Value(), "uid") == client->GetClientGuid() &&
-      packet.PeerIpText() == client->GetClientIp()) {
+      packet.GetPeerIp() == client->GetClientIp()) {
     client->ClientDisConnect(true);
   }
 }
@@ -197,12 +197,12 @@ void ClientProtocolHandler::AnswerInformation(const ZLJsonPacket& packet) {
   // Only the logged-in phone may learn the password: with it anyone could log in and replace that phone.
   // Others learn only that one is set; the teacher reads it on the PC's screen.
   ClientController* client = Client();
-  const bool loggedIn = client->IsClientConnected() && packet.PeerIpText() == client->GetClientIp();
+  const bool loggedIn = client->IsClientConnected() && packet.GetPeerIp() == client->GetClientIp();
   if (!password.empty() && loggedIn) {
     answer["password"] = CommonUtils::WideToUtf8(password);
   }
-  Network()->AsynSendTcpJsonCommand(packet.PeerIpText(), ClientTcpCommandServer::kPort, StyledJson(answer),
-                                    packet.LocalIpText());
+  Network()->AsynSendTcpJsonCommand(packet.GetPeerIp(), ClientTcpCommandServer::kPort, StyledJson(answer),
+                                    packet.GetLocalIp());
 }
 
 void ClientProtocolHandler::AnswerLockState() {
@@ -234,7 +234,7 @@ void ClientProtocolHandler::SetHeartbeatTime(const ZLJsonPacket& packet) {
   }
 }
 
-void ClientProtocolHandler::ReplyNotConnected(const std::string& peerIp, const std::string& localIp) {
+void ClientProtocolHandler::ReplyNotConnected(Ipv4Address peerIp, Ipv4Address localIp) {
   // A stranger's address may accept nothing: the notice must not hold the packet worker, and
   // a flood of refused packets (or of datagrams claiming others' addresses) draws few notices.
   if (!strangerNotices_.Admit(peerIp)) {

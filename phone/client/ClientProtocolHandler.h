@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/net/Ipv4Address.h"
 #include "phone/client/LoginThrottle.h"
 #include "phone/client/StrangerNoticeLimit.h"
 #include "phone/dispatch/PhoneFeature.h"
@@ -41,7 +42,7 @@ class ClientProtocolHandler : public PhoneFeature {
   // Tells a sender that is not the logged-in phone to log in (code 3), over TCP to its port 7991
   // from the local address its packet came in on; asynchronously, at most once a second per
   // address (StrangerNoticeLimit).
-  void ReplyNotConnected(const std::string& peerIp, const std::string& localIp);
+  void ReplyNotConnected(Ipv4Address peerIp, Ipv4Address localIp);
   // Tells the connected phone that the PC ends the session (code 2, with the session id).
   void SendDisconnectNotice();
   // The Windows session was locked or unlocked: remembered, and told to the connected phone.

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-bool LoginThrottle::MayCheck(const std::string& address, Clock::time_point now) {
+bool LoginThrottle::MayCheck(Ipv4Address address, Clock::time_point now) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto found = entries_.find(address);
   return found == entries_.end() || now >= found->second.pausedUntil;
 }
 
-std::chrono::milliseconds LoginThrottle::RecordFailure(const std::string& address, Clock::time_point now) {
+std::chrono::milliseconds LoginThrottle::RecordFailure(Ipv4Address address, Clock::time_point now) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (entries_.find(address) == entries_.end() && entries_.size() >= kMaxAddresses) {
     MakeRoom(now);
@@ -25,7 +25,7 @@ std::chrono::milliseconds LoginThrottle::RecordFailure(const std::string& addres
   return pause;
 }
 
-void LoginThrottle::RecordSuccess(const std::string& address) {
+void LoginThrottle::RecordSuccess(Ipv4Address address) {
   std::lock_guard<std::mutex> lock(mutex_);
   entries_.erase(address);
 }

@@ -3,8 +3,9 @@
 #include <chrono>
 #include <cstddef>
 #include <mutex>
-#include <string>
 #include <unordered_map>
+
+#include "core/net/Ipv4Address.h"
 
 // Slows password guessing, address by address: after kFreeFailures wrong passwords in a row from
 // one address, its logins are refused without being checked for a pause that doubles with every
@@ -21,10 +22,10 @@ class LoginThrottle {
   static constexpr std::size_t kMaxAddresses = 1024;
 
   // False while `address` is paused: the login is then answered as a wrong password unchecked.
-  bool MayCheck(const std::string& address, Clock::time_point now = Clock::now());
+  bool MayCheck(Ipv4Address address, Clock::time_point now = Clock::now());
   // A wrong password from `address`; returns the pause it starts (zero while guesses are free).
-  std::chrono::milliseconds RecordFailure(const std::string& address, Clock::time_point now = Clock::now());
-  void RecordSuccess(const std::string& address);
+  std::chrono::milliseconds RecordFailure(Ipv4Address address, Clock::time_point now = Clock::now());
+  void RecordSuccess(Ipv4Address address);
 
  private:
   struct Entry {
@@ -36,5 +37,5 @@ class LoginThrottle {
   void MakeRoom(Clock::time_point now);
 
   std::mutex mutex_;
-  std::unordered_map<std::string, Entry> entries_;
+  std::unordered_map<Ipv4Address, Entry> entries_;
 };

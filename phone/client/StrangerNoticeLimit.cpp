@@ -1,6 +1,6 @@
 #include "phone/client/StrangerNoticeLimit.h"
 
-bool StrangerNoticeLimit::Admit(const std::string& address, Clock::time_point now) {
+bool StrangerNoticeLimit::Admit(Ipv4Address address, Clock::time_point now) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto found = lastNotice_.find(address);
   if (found != lastNotice_.end()) {

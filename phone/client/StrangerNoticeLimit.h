@@ -3,8 +3,9 @@
 #include <chrono>
 #include <cstddef>
 #include <mutex>
-#include <string>
 #include <unordered_map>
+
+#include "core/net/Ipv4Address.h"
 
 // Bounds the "not logged in" notices a stranger can draw: at most one per address per kInterval,
 // and at most kMaxAddresses addresses noticed within one interval (a datagram's claimed sender
@@ -17,9 +18,9 @@ class StrangerNoticeLimit {
   static constexpr std::size_t kMaxAddresses = 256;
 
   // True when a notice may go to `address` at `now`, which then counts as its last notice.
-  bool Admit(const std::string& address, Clock::time_point now = Clock::now());
+  bool Admit(Ipv4Address address, Clock::time_point now = Clock::now());
 
  private:
   std::mutex mutex_;
-  std::unordered_map<std::string, Clock::time_point> lastNotice_;
+  std::unordered_map<Ipv4Address, Clock::time_point> lastNotice_;
 };

@@ -35,8 +35,8 @@ void AndroidMirrorProtocolHandler::OnPhoneGone() {
 void AndroidMirrorProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
   {
     std::lock_guard<std::mutex> lock(senderMutex_);
-    peerIp_ = packet.PeerIpText();
-    localIp_ = packet.LocalIpText();
+    peerIp_ = packet.GetPeerIp();
+    localIp_ = packet.GetLocalIp();
   }
   switch (packet.GetCmd()) {
     case 1:
@@ -68,8 +68,8 @@ void AndroidMirrorProtocolHandler::Start() {
     return;
   }
   display->SetCloseCallback([this] { OnDisplayClosed(); });
-  std::string peer;
-  std::string local;
+  Ipv4Address peer;
+  Ipv4Address local;
   {
     std::lock_guard<std::mutex> lock(senderMutex_);
     peer = peerIp_;
@@ -90,8 +90,8 @@ void AndroidMirrorProtocolHandler::Stop() {
 }
 
 void AndroidMirrorProtocolHandler::OnDisplayClosed() {
-  std::string peer;
-  std::string local;
+  Ipv4Address peer;
+  Ipv4Address local;
   {
     std::lock_guard<std::mutex> lock(senderMutex_);
     peer = peerIp_;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/net/Ipv4Address.h"
 #include "phone/dispatch/PhoneFeature.h"
 
 class PhoneLink;
@@ -37,7 +38,7 @@ class AndroidMirrorProtocolHandler : public PhoneFeature {
 
   const uint16_t streamPort_;
   std::mutex senderMutex_;
-  std::string peerIp_;
-  std::string localIp_;
+  Ipv4Address peerIp_;
+  Ipv4Address localIp_;
   std::atomic<bool> running_{false};
 };

@@ -44,9 +44,9 @@ std::string HexLine(const CommandPacket& packet) {
   return line;
 }
 
-bool IsFromPhone(PhoneLink& link, const std::string& peer) {
-  const std::string phone = link.ClientIp();
-  return !phone.empty() && peer == phone && link.IsClientConnected();
+bool IsFromPhone(PhoneLink& link, Ipv4Address peer) {
+  const Ipv4Address phone = link.ClientIp();
+  return !phone.IsUnspecified() && peer == phone && link.IsClientConnected();
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ ZLProtocolHandler::ZLProtocolHandler(const PhoneFeatureRegistry& registry) : reg
 
 int ZLProtocolHandler::ProcessPacket(const CommandPacket& packet) {
   // Anyone may send packets: only the logged-in phone's are logged whole.
-  const bool fromPhone = IsFromPhone(registry_.Link(), packet.PeerIpText());
+  const bool fromPhone = IsFromPhone(registry_.Link(), packet.GetPeerIp());
   if (packet.Type() == CommandPacket::kByteCommand) {
     if (fromPhone) {
       CLOG(INFO) << "Receive " << HexLine(packet);
@@ -85,17 +85,17 @@ int ZLProtocolHandler::ProcessPacket(const CommandPacket& packet) {
 
 int ZLProtocolHandler::ProcessBytePacket(const CommandPacket& packet) {
   PhoneLink& link = registry_.Link();
-  const std::string peer = packet.PeerIpText();
+  const Ipv4Address peer = packet.GetPeerIp();
   if (packet.Length() < 1) {
     CLOG(WARNING) << "byte command without a command byte from " << peer << ", dropped";
     return 0;
   }
   const uint8_t code = packet.Payload()[0];
-  const std::string phone = link.ClientIp();
-  if (phone.empty() || peer != phone) {
+  const Ipv4Address phone = link.ClientIp();
+  if (phone.IsUnspecified() || peer != phone) {
     // A stranger's heartbeat is dropped silently; anything else asks it to log in.
     if (code != 0x00) {
-      link.ReplyNotConnected(peer, packet.LocalIpText());
+      link.ReplyNotConnected(peer, packet.GetLocalIp());
     }
     return -1;
   }
@@ -115,11 +115,11 @@ int ZLProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet) {
   PhoneLink& link = registry_.Link();
   const int act = packet.GetAct();
   const int cmd = packet.GetCmd();
-  const std::string peer = packet.PeerIpText();
+  const Ipv4Address peer = packet.GetPeerIp();
   const bool fromPhone = IsFromPhone(link, peer);
   const bool sessionCommand = act == 1 && cmd >= 0 && cmd < 5;
   if (!fromPhone && !sessionCommand) {
-    link.ReplyNotConnected(peer, packet.LocalIpText());
+    link.ReplyNotConnected(peer, packet.GetLocalIp());
     strangerLog_.Write("disconnect, so return!!", std::string());
     return -1;
   }

@@ -76,7 +76,7 @@ int ZLFileActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
 }
 
 void ZLFileActionProcessor::Reply(const ZLJsonPacket& packet, const std::string& json) {
-  PhoneFileLink::SendJson(packet.PeerIpText(), json, packet.LocalIpText());
+  PhoneFileLink::SendJson(packet.GetPeerIp(), json, packet.GetLocalIp());
 }
 
 void ZLFileActionProcessor::HandleUploadRequest(const ZLJsonPacket& packet) {

@@ -19,8 +19,7 @@
 #include "platform/log/Log.h"
 #include "platform/paths/FreeSpace.h"
 
-bool ZLFileTransferManager::StartReceive(const std::string& header, const std::string& phoneIp,
-                                         const std::string& localIp) {
+bool ZLFileTransferManager::StartReceive(const std::string& header, Ipv4Address phoneIp, Ipv4Address localIp) {
   phoneIp_ = phoneIp;
   localIp_ = localIp;
   const Json::Value value = FileDataHeader::Read(header);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/net/Ipv4Address.h"
 #include "phone/filetransfer/File.h"
 
 // Moves one file over one TCP 7992 connection: a reception (header "cmd" 1), resumed from the
@@ -16,7 +17,7 @@ class ZLFileTransferManager {
 
   // Reads a cmd 1 header and the progress so far; false when the header's names are refused (the
   // connection is then closed without a byte written).
-  bool StartReceive(const std::string& header, const std::string& phoneIp, const std::string& localIp);
+  bool StartReceive(const std::string& header, Ipv4Address phoneIp, Ipv4Address localIp);
   // Writes one piece at the received count, cut at the announced size; false when it cannot be
   // written, which ends the reception without a completion message, and after the completion.
   bool WriteChunk(const uint8_t* bytes, std::size_t count);
@@ -33,8 +34,8 @@ class ZLFileTransferManager {
   // it after every piece.
   void WriteProgress();
 
-  std::string phoneIp_;
-  std::string localIp_;
+  Ipv4Address phoneIp_;
+  Ipv4Address localIp_;
   uint64_t received_ = 0;
   uint64_t size_ = 0;
   std::string fileName_;

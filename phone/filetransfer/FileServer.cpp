@@ -65,7 +65,8 @@ void FileServer::HandleAccept(const std::shared_ptr<FileSession>& session, bool 
   if (accepted) {
     boost::system::error_code peerError;
     const tcp::endpoint peer = session->Socket().remote_endpoint(peerError);
-    const std::string peerIp = peerError ? std::string() : peer.address().to_string();
+    const Ipv4Address peerIp =
+        peerError || !peer.address().is_v4() ? Ipv4Address() : Ipv4Address(peer.address().to_v4().to_uint());
     if (!peerError && PhoneFileLink::IsLoggedInPhone(peerIp)) {
       session->Start();
     } else {

@@ -38,8 +38,8 @@ FileTransferProtocolHandler* FileTransferProtocolHandler::GetInstance() {
 void FileTransferProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet) {
   {
     std::lock_guard<std::mutex> lock(addressMutex_);
-    peerIp_ = packet.PeerIpText();
-    localIp_ = packet.LocalIpText();
+    peerIp_ = packet.GetPeerIp();
+    localIp_ = packet.GetLocalIp();
   }
   if (packet.GetCmd() != 1) {
     return;
@@ -138,8 +138,8 @@ void FileTransferProtocolHandler::SendTransferResult(const std::string& finalFil
 }
 
 void FileTransferProtocolHandler::Send(const std::string& json) {
-  std::string peer;
-  std::string local;
+  Ipv4Address peer;
+  Ipv4Address local;
   {
     std::lock_guard<std::mutex> lock(addressMutex_);
     peer = peerIp_;

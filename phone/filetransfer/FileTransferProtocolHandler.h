@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include "core/net/Ipv4Address.h"
 #include "phone/dispatch/PhoneFeature.h"
 
 class ZLJsonPacket;
@@ -38,6 +39,6 @@ class FileTransferProtocolHandler : public PhoneFeature {
   void Send(const std::string& json);
 
   std::mutex addressMutex_;
-  std::string peerIp_;
-  std::string localIp_;
+  Ipv4Address peerIp_;
+  Ipv4Address localIp_;
 };

@@ -15,11 +15,11 @@ PhoneLink& Link() {
 
 }  // namespace
 
-std::string PhoneFileLink::ClientIp() { return Link().ClientIp(); }
+Ipv4Address PhoneFileLink::ClientIp() { return Link().ClientIp(); }
 
-bool PhoneFileLink::IsLoggedInPhone(const std::string& peerIp) { return Link().IsLoggedInPhone(peerIp); }
+bool PhoneFileLink::IsLoggedInPhone(Ipv4Address peerIp) { return Link().IsLoggedInPhone(peerIp); }
 
-bool PhoneFileLink::SendJson(const std::string& destination, const std::string& json, const std::string& local) {
+bool PhoneFileLink::SendJson(Ipv4Address destination, const std::string& json, Ipv4Address local) {
   return Link().SendJson(destination, json, local);
 }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/net/Ipv4Address.h"
+
 class PhoneLink;
 
 // What the file servers and file handlers need of the phone link: who the logged-in phone is
@@ -10,10 +12,10 @@ class PhoneLink;
 class PhoneFileLink {
  public:
   // True when `peerIp` is the logged-in phone's address (never while no phone is logged in).
-  static bool IsLoggedInPhone(const std::string& peerIp);
-  static std::string ClientIp();
+  static bool IsLoggedInPhone(Ipv4Address peerIp);
+  static Ipv4Address ClientIp();
   // Sends to `destination`'s TCP 7991 from `local`.
-  static bool SendJson(const std::string& destination, const std::string& json, const std::string& local);
+  static bool SendJson(Ipv4Address destination, const std::string& json, Ipv4Address local);
 
   // Null restores the program's link.
   static void Use(PhoneLink* link);

@@ -3,16 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
-#include <filesystem>
 #include <vector>
 
-#include "core/notify/Singleton.h"
-#include "core/utils/CommonUtils.h"
-#include "media/ZLRecorderActionProcessor.h"
 #include "phone/netmgr/RecordingFile.h"
 #include "phone/netmgr/StreamUnit.h"
-#include "phone/netmgr/ZLNetworkManager.h"
 #include "platform/log/Log.h"
 #include "platform/paths/PrivateFolder.h"
 
@@ -36,22 +32,18 @@ bool WriteAll(int fd, const uint8_t* bytes, std::size_t count) {
 }  // namespace
 
 void RecorderSaveWorkItem::DoWork(void*) {
-  std::wstring directory;
-  Singleton<ZLRecorderActionProcessor>::Instance()->GetRecordDirectory(directory);
-  const std::filesystem::path folder = std::filesystem::u8path(CommonUtils::WideToUtf8(directory));
-  platform::PrivateFolder::Create(folder);
-
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);
   std::filesystem::path raw;
-  const int file = RecordingFile::CreateRaw(folder, local, raw);
+  // No folder (none was named, or it cannot be made) leaves no place for the file.
+  const int file = platform::PrivateFolder::Create(folder_) ? RecordingFile::CreateRaw(folder_, local, raw) : -1;
   if (file < 0) {
     ::close(socket_);
-    manager_->RecordingEnded(generation_, raw, false);
+    events_.ended(raw, false);
     return;
   }
-  manager_->SetCurrentRecording(generation_, raw);
+  events_.saving(raw);
   CLOG(INFO) << "saving recording to " << raw;
 
   uint64_t bytes = 0;
@@ -76,10 +68,10 @@ void RecorderSaveWorkItem::DoWork(void*) {
     }
     bytes += unit.size();
   }
-  manager_->CloseRecordingListener();
+  events_.connectionEnded();
   ::fsync(file);
   ::close(file);
   ::close(socket_);
   CLOG(INFO) << "recording received: " << bytes << " bytes";
-  manager_->RecordingEnded(generation_, raw, true);
+  events_.ended(raw, true);
 }

@@ -22,11 +22,7 @@
 
 namespace {
 
-std::string AddressText(const sockaddr_in& address) {
-  char text[INET_ADDRSTRLEN] = {};
-  ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-  return text;
-}
+Ipv4Address AddressOf(const sockaddr_in& address) { return Ipv4Address(ntohl(address.sin_addr.s_addr)); }
 
 
 }  // namespace
@@ -90,7 +86,7 @@ void ZLNetworkManager::AcceptFileData(int listener) {
       }
       continue;
     }
-    ConnectionRecord record{socket, AddressText(peer), std::string()};
+    ConnectionRecord record{socket, AddressOf(peer), Ipv4Address()};
     if (!PhoneFileLink::IsLoggedInPhone(record.phoneIp)) {
       CLOG(WARNING) << "closed a connection from " << record.phoneIp << ", not the logged-in phone";
       ::close(socket);
@@ -99,7 +95,7 @@ void ZLNetworkManager::AcceptFileData(int listener) {
     sockaddr_in local{};
     size = sizeof local;
     if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &size) == 0) {
-      record.localIp = AddressText(local);
+      record.localIp = AddressOf(local);
     }
     {
       std::lock_guard<std::mutex> lock(connectionMutex_);

@@ -12,6 +12,7 @@
 
 #include <json/json.h>
 
+#include "core/net/Ipv4Address.h"
 #include "phone/netmgr/ListenerSlot.h"
 
 // The phone link's plain-socket servers: the file data server on TCP 7992 (one accepting thread,
@@ -58,7 +59,7 @@ class ZLNetworkManager {
 
   // Opens the recording port, tells the phone at `phoneIp` (from `localIp`) with act 7 cmd 24 and
   // saves what the phone sends there; 0, or -1 when no port could be opened.
-  int StartRecordingReceiver(const std::string& phoneIp, const std::string& localIp);
+  int StartRecordingReceiver(Ipv4Address phoneIp, Ipv4Address localIp);
   // Waits for the recording to be saved and moves it to the recording folder under `finalName`
   // (UTF-8, a plain file name). False, moving nothing, when the name is not plain, nothing was
   // saved in time, the remux failed (the raw stream then stays under its own name) or the move
@@ -69,10 +70,13 @@ class ZLNetworkManager {
   // `callback` hears of every finished save of the current recording, on the receiving thread:
   // the file it was kept in (UTF-8 path), empty when nothing was kept.
   void SetRecordingSavedCallback(std::function<void(const std::string& recording)> callback);
+  // `source` names the recordings folder (the recordings handler's); start-up hands it in. Asked
+  // for every recording connection and every stop; without it nothing is saved.
+  void SetRecordFolderSource(std::function<std::filesystem::path()> source);
 
   // Sends `blocks` blocks of 1024 zero bytes to `phoneIp`:`port`, then closes; 0, or -1 when the
   // connection cannot be made (within a few seconds) or breaks. The PC address is not used.
-  int SendProbeData(int blocks, const std::string& phoneIp, uint16_t port, const std::string& localIp);
+  int SendProbeData(int blocks, Ipv4Address phoneIp, uint16_t port, Ipv4Address localIp);
 
   // Whether the whiteboard program can be used: the number it answered, 0 when unusable or
   // unreachable.
@@ -85,19 +89,17 @@ class ZLNetworkManager {
   void SetVeskNotePortForTesting(uint16_t port) { veskNotePort_ = port; }
 
  private:
-  friend class RecorderSaveWorkItem;
-
   struct ConnectionRecord {
     int socket;
-    std::string phoneIp;
-    std::string localIp;
+    Ipv4Address phoneIp;
+    Ipv4Address localIp;
   };
 
   ZLNetworkManager() = default;
   void AcceptFileData(int listener);
   void ServeFileData(ConnectionRecord record);
   void AcceptVideoStream(int listener);
-  void AcceptRecording(int listener, std::string phoneIp, uint64_t generation);
+  void AcceptRecording(int listener, Ipv4Address phoneIp, uint64_t generation);
 
   // The recording being saved by a work item of recording `generation`.
   void SetCurrentRecording(uint64_t generation, const std::filesystem::path& raw);
@@ -107,6 +109,8 @@ class ZLNetworkManager {
   // Runs ffmpeg on the current raw stream; 0 when `output` was made, -1 otherwise.
   int RemuxRecording(const std::filesystem::path& raw, const std::filesystem::path& output);
   void CloseRecordingListener() { recordingListener_.Stop(); }
+  // The folder the source names; empty (with a log line) without a source.
+  std::filesystem::path RecordFolder();
 
   // An open connection to the whiteboard program, or -1.
   int ConnectVeskNote();
@@ -134,6 +138,7 @@ class ZLNetworkManager {
   bool recordingOk_ = false;
   std::filesystem::path currentRecordingPath_;
   std::function<void(const std::string&)> recordingSavedCallback_;
+  std::function<std::filesystem::path()> recordFolderSource_;
   std::atomic<int> recordingSaveWaitMs_{kRecordingSaveWaitMs};
 
   std::atomic<uint16_t> veskNotePort_{kVeskNotePort};

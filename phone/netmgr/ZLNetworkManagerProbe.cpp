@@ -17,13 +17,14 @@ constexpr std::chrono::milliseconds kProbeWriteTimeout{10000};
 
 }  // namespace
 
-int ZLNetworkManager::SendProbeData(int blocks, const std::string& phoneIp, uint16_t port, const std::string&) {
-  boost::system::error_code error;
-  const boost::asio::ip::address address = boost::asio::ip::make_address_v4(phoneIp, error);
-  if (error) {
+int ZLNetworkManager::SendProbeData(int blocks, Ipv4Address phoneIp, uint16_t port, Ipv4Address) {
+  // No address at all: a connect to 0.0.0.0 would reach this machine.
+  if (phoneIp.IsUnspecified()) {
     CLOG(ERROR) << "probe address " << phoneIp << " is not an IPv4 address";
     return -1;
   }
+  const boost::asio::ip::address address = boost::asio::ip::address_v4(phoneIp.ToUint());
+  boost::system::error_code error;
   boost::asio::io_context io;
   boost::asio::ip::tcp::socket socket(io);
   socket.open(boost::asio::ip::tcp::v4(), error);

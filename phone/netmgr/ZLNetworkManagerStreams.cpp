@@ -12,10 +12,8 @@
 #include <system_error>
 
 #include "core/net/ListeningAcceptor.h"
-#include "core/notify/Singleton.h"
 #include "core/utils/CommonUtils.h"
 #include "core/utils/JsonText.h"
-#include "media/ZLRecorderActionProcessor.h"
 #include "phone/filetransfer/PhoneFileLink.h"
 #include "phone/netmgr/RecorderSaveWorkItem.h"
 #include "phone/netmgr/RecorderWorkItem.h"
@@ -33,15 +31,9 @@ constexpr int kStreamWorkers = 20;
 constexpr long kListenerCloseWaitMs = 2000;
 constexpr const char* kSystemFfmpeg = "/usr/bin/ffmpeg";
 
-std::string AddressText(const sockaddr_in& address) {
-  char text[INET_ADDRSTRLEN] = {};
-  ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-  return text;
-}
-
 // Accepts one connection; -1 when accepting failed. A failure that is not the listener's end
 // waits a little, so an accept loop never spins.
-int AcceptOne(int listener, std::string& peerIp) {
+int AcceptOne(int listener, Ipv4Address& peerIp) {
   sockaddr_in peer{};
   socklen_t size = sizeof peer;
   const int socket = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
@@ -51,7 +43,7 @@ int AcceptOne(int listener, std::string& peerIp) {
     }
     return -1;
   }
-  peerIp = AddressText(peer);
+  peerIp = Ipv4Address(ntohl(peer.sin_addr.s_addr));
   return socket;
 }
 
@@ -60,12 +52,6 @@ std::string FfmpegPath() {
   const fs::path beside = fs::path(CommonUtils::GetModuleDirectory()) / "ffmpeg";
   std::error_code error;
   return fs::is_regular_file(beside, error) ? beside.string() : std::string(kSystemFfmpeg);
-}
-
-fs::path RecordFolder() {
-  std::wstring directory;
-  Singleton<ZLRecorderActionProcessor>::Instance()->GetRecordDirectory(directory);
-  return fs::u8path(CommonUtils::WideToUtf8(directory));
 }
 
 }  // namespace
@@ -121,7 +107,7 @@ void ZLNetworkManager::AcceptVideoStream(int listener) {
   CWorkQueue queue;
   queue.Create(kStreamWorkers);
   while (videoStreamRunning_ && videoStreamListener_.Holds(listener)) {
-    std::string peerIp;
+    Ipv4Address peerIp;
     const int socket = AcceptOne(listener, peerIp);
     if (socket < 0) {
       continue;
@@ -149,7 +135,7 @@ void ZLNetworkManager::AcceptVideoStream(int listener) {
   CLOG(INFO) << "video stream server ended";
 }
 
-int ZLNetworkManager::StartRecordingReceiver(const std::string& phoneIp, const std::string& localIp) {
+int ZLNetworkManager::StartRecordingReceiver(Ipv4Address phoneIp, Ipv4Address localIp) {
   uint16_t port = 0;
   const int listener = ListeningAcceptor::OpenSocket(port, 15);
   if (listener < 0) {
@@ -186,11 +172,17 @@ int ZLNetworkManager::StartRecordingReceiver(const std::string& phoneIp, const s
   return 0;
 }
 
-void ZLNetworkManager::AcceptRecording(int listener, std::string phoneIp, uint64_t generation) {
+void ZLNetworkManager::AcceptRecording(int listener, Ipv4Address phoneIp, uint64_t generation) {
+  RecorderSaveWorkItem::Events events;
+  events.saving = [this, generation](const fs::path& raw) { SetCurrentRecording(generation, raw); };
+  events.connectionEnded = [this] { CloseRecordingListener(); };
+  events.ended = [this, generation](const fs::path& raw, bool received) {
+    RecordingEnded(generation, raw, received);
+  };
   CWorkQueue queue;
   queue.Create(kStreamWorkers);
   while (recordingListener_.Holds(listener)) {
-    std::string peerIp;
+    Ipv4Address peerIp;
     const int socket = AcceptOne(listener, peerIp);
     if (socket < 0) {
       continue;
@@ -202,7 +194,7 @@ void ZLNetworkManager::AcceptRecording(int listener, std::string phoneIp, uint64
     }
     timeval timeout{kRecordingReceiveTimeoutMs / 1000, (kRecordingReceiveTimeoutMs % 1000) * 1000};
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    queue.InsertWorkItem(new RecorderSaveWorkItem(this, socket, generation));
+    queue.InsertWorkItem(new RecorderSaveWorkItem(events, socket, RecordFolder()));
   }
   recordingListener_.Release(listener);
   queue.Destroy();
@@ -253,6 +245,24 @@ void ZLNetworkManager::RecordingEnded(uint64_t generation, const fs::path& raw, 
 void ZLNetworkManager::SetRecordingSavedCallback(std::function<void(const std::string&)> callback) {
   std::lock_guard<std::mutex> lock(recordingMutex_);
   recordingSavedCallback_ = std::move(callback);
+}
+
+void ZLNetworkManager::SetRecordFolderSource(std::function<fs::path()> source) {
+  std::lock_guard<std::mutex> lock(recordingMutex_);
+  recordFolderSource_ = std::move(source);
+}
+
+fs::path ZLNetworkManager::RecordFolder() {
+  std::function<fs::path()> source;
+  {
+    std::lock_guard<std::mutex> lock(recordingMutex_);
+    source = recordFolderSource_;
+  }
+  if (!source) {
+    CLOG(ERROR) << "no recordings folder was given";
+    return fs::path();
+  }
+  return source();
 }
 
 int ZLNetworkManager::RemuxRecording(const fs::path& raw, const fs::path& output) {

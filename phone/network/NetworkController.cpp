@@ -31,23 +31,26 @@ using boost::asio::ip::address_v4;
 using boost::asio::ip::tcp;
 using boost::asio::ip::udp;
 
-bool ParseAddress(const std::string& text, address_v4& address) {
-  boost::system::error_code error;
-  address = boost::asio::ip::make_address_v4(text, error);
-  return !error;
+// No phone to send to (none is logged in): connecting to 0.0.0.0 would reach this machine.
+bool Addressable(Ipv4Address destination) {
+  if (destination.IsUnspecified()) {
+    CLOG(ERROR) << "bad destination " << destination;
+    return false;
+  }
+  return true;
 }
 
 // Opens the socket and, when a local address is given, binds it there with a port of the
 // system's choice, so that the reply leaves from the interface the phone's packet came in on.
 template <class Socket, class Protocol>
-bool OpenAndBind(Socket& socket, Protocol protocol, const std::string& local) {
+bool OpenAndBind(Socket& socket, Protocol protocol, Ipv4Address local) {
   boost::system::error_code error;
   socket.open(protocol, error);
   if (error) {
     CLOG(ERROR) << "open failed: " << error.message();
     return false;
   }
-  if (local.empty()) {
+  if (local.IsUnspecified()) {
     return true;
   }
   if (std::is_same<Protocol, tcp>::value) {
@@ -57,12 +60,7 @@ bool OpenAndBind(Socket& socket, Protocol protocol, const std::string& local) {
     const int enable = 1;
     ::setsockopt(socket.native_handle(), IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &enable, sizeof enable);
   }
-  address_v4 address;
-  if (!ParseAddress(local, address)) {
-    CLOG(ERROR) << "bad local address " << local;
-    return false;
-  }
-  socket.bind(typename Protocol::endpoint(address, 0), error);
+  socket.bind(typename Protocol::endpoint(address_v4(local.ToUint()), 0), error);
   if (error) {
     CLOG(ERROR) << "bind to " << local << " failed: " << error.message();
     return false;
@@ -154,15 +152,15 @@ void NetworkController::StopSendService() {
   impl_->sendThreads.clear();
 }
 
-bool NetworkController::SendTcpJsonCommand(const std::string& destination, uint16_t port, const std::string& json,
-                                           const std::string& local) {
+bool NetworkController::SendTcpJsonCommand(Ipv4Address destination, uint16_t port, const std::string& json,
+                                           Ipv4Address local) {
   CLOG(INFO) << "Send Tcp Json Command:" << RedactedTextForLog(json);
   return SendTcpCommand(destination, port, CommandPacket::kJsonCommand, reinterpret_cast<const uint8_t*>(json.data()),
                         json.size(), local);
 }
 
-bool NetworkController::SendTcpCommand(const std::string& destination, uint16_t port, uint8_t type,
-                                       const uint8_t* bytes, std::size_t count, const std::string& local) {
+bool NetworkController::SendTcpCommand(Ipv4Address destination, uint16_t port, uint8_t type, const uint8_t* bytes,
+                                       std::size_t count, Ipv4Address local) {
   std::vector<uint8_t> frame;
   if (!BuildTcpFrame(type, bytes, count, frame)) {
     // Cutting it to the 16-bit length would hand the phone a broken command.
@@ -170,16 +168,11 @@ bool NetworkController::SendTcpCommand(const std::string& destination, uint16_t 
     return false;
   }
   tcp::socket socket(impl_->sendService);
-  if (!OpenAndBind(socket, tcp::v4(), local)) {
-    return false;
-  }
-  address_v4 address;
-  if (!ParseAddress(destination, address)) {
-    CLOG(ERROR) << "bad destination " << destination;
+  if (!OpenAndBind(socket, tcp::v4(), local) || !Addressable(destination)) {
     return false;
   }
   boost::system::error_code error;
-  if (!ConnectWithin(socket, tcp::endpoint(address, port), kConnectTimeout, error)) {
+  if (!ConnectWithin(socket, tcp::endpoint(address_v4(destination.ToUint()), port), kConnectTimeout, error)) {
     CLOG(WARNING) << "connect to " << destination << ":" << port << " failed: " << error.message();
     return false;
   }
@@ -191,14 +184,14 @@ bool NetworkController::SendTcpCommand(const std::string& destination, uint16_t 
   return true;
 }
 
-bool NetworkController::AsynSendTcpJsonCommand(const std::string& destination, uint16_t port,
-                                               const std::string& json, const std::string& local) {
+bool NetworkController::AsynSendTcpJsonCommand(Ipv4Address destination, uint16_t port, const std::string& json,
+                                               Ipv4Address local) {
   CLOG(INFO) << "Send Tcp Json Command Asynchronously:" << RedactedTextForLog(json);
   return AsynSendTcpCommand(destination, port, CommandPacket::kJsonCommand, json, local);
 }
 
-bool NetworkController::AsynSendTcpCommand(const std::string& destination, uint16_t port, uint8_t type,
-                                           const std::string& text, const std::string& local) {
+bool NetworkController::AsynSendTcpCommand(Ipv4Address destination, uint16_t port, uint8_t type,
+                                           const std::string& text, Ipv4Address local) {
   if (text.size() > kMaxTcpPayload) {
     CLOG(ERROR) << "payload of " << text.size() << " bytes does not fit a frame, not sent";
     return false;
@@ -209,12 +202,7 @@ bool NetworkController::AsynSendTcpCommand(const std::string& destination, uint1
     // while the connect's completion uses it.
     const auto strand = boost::asio::make_strand(impl_->sendService);
     auto socket = std::make_shared<tcp::socket>(strand);
-    if (!OpenAndBind(*socket, tcp::v4(), local)) {
-      return false;
-    }
-    address_v4 address;
-    if (!ParseAddress(destination, address)) {
-      CLOG(ERROR) << "bad destination " << destination;
+    if (!OpenAndBind(*socket, tcp::v4(), local) || !Addressable(destination)) {
       return false;
     }
     // A peer that never answers the connect must not keep a descriptor for minutes.
@@ -226,7 +214,7 @@ bool NetworkController::AsynSendTcpCommand(const std::string& destination, uint1
       }
     });
     auto send = std::make_shared<PendingSend>(PendingSend{socket, type, text, sessionId});
-    socket->async_connect(tcp::endpoint(address, port),
+    socket->async_connect(tcp::endpoint(address_v4(destination.ToUint()), port),
                           [this, send, deadline](const boost::system::error_code& error) {
                             deadline->cancel();
                             if (!error) {
@@ -262,24 +250,22 @@ void NetworkController::HandleTcpConnect(PendingSend& send) {
   send.socket->close(ignored);
 }
 
-bool NetworkController::SendUdpByteCommand(const std::string& destination, uint16_t port, const uint8_t* bytes,
-                                           uint16_t count, const std::string& local) {
+bool NetworkController::SendUdpByteCommand(Ipv4Address destination, uint16_t port, const uint8_t* bytes,
+                                           uint16_t count, Ipv4Address local) {
   CLOG(INFO) << "Send Udp Byte Command:" << HexText(bytes, count);
   return SendUdpCommand(destination, port, CommandPacket::kByteCommand, bytes, count, local);
 }
 
-bool NetworkController::SendUdpJsonCommand(const std::string& destination, uint16_t port, const std::string& json,
-                                           const std::string& local) {
+bool NetworkController::SendUdpJsonCommand(Ipv4Address destination, uint16_t port, const std::string& json,
+                                           Ipv4Address local) {
   CLOG(INFO) << "Send Udp Json Command:" << RedactedTextForLog(json);
   return SendUdpCommand(destination, port, CommandPacket::kJsonCommand, reinterpret_cast<const uint8_t*>(json.data()),
                         json.size(), local);
 }
 
-bool NetworkController::SendUdpCommand(const std::string& destination, uint16_t port, uint8_t type,
-                                       const uint8_t* bytes, std::size_t count, const std::string& local) {
-  address_v4 address;
-  if (!ParseAddress(destination, address)) {
-    CLOG(ERROR) << "bad destination " << destination;
+bool NetworkController::SendUdpCommand(Ipv4Address destination, uint16_t port, uint8_t type, const uint8_t* bytes,
+                                       std::size_t count, Ipv4Address local) {
+  if (!Addressable(destination)) {
     return false;
   }
   const std::vector<uint8_t> datagram = BuildUdpDatagram(type, bytes, count);
@@ -288,7 +274,7 @@ bool NetworkController::SendUdpCommand(const std::string& destination, uint16_t 
     return false;
   }
   boost::system::error_code error;
-  socket.send_to(boost::asio::buffer(datagram), udp::endpoint(address, port), 0, error);
+  socket.send_to(boost::asio::buffer(datagram), udp::endpoint(address_v4(destination.ToUint()), port), 0, error);
   if (error) {
     CLOG(WARNING) << "datagram to " << destination << ":" << port << " not sent: " << error.message();
   }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/net/Ipv4Address.h"
 #include "phone/queue/PacketWorkerPool.h"
 #include "phone/queue/ReceivedPacketQueue.h"
 #include "phone/server/ClientTcpCommandServer.h"
@@ -46,21 +47,19 @@ class NetworkController {
   // Init's first step: the threads on which asynchronous sends complete.
   void StartSendService(int threads);
 
-  bool SendTcpJsonCommand(const std::string& destination, uint16_t port, const std::string& json,
-                          const std::string& local);
-  bool AsynSendTcpJsonCommand(const std::string& destination, uint16_t port, const std::string& json,
-                              const std::string& local);
-  bool SendUdpByteCommand(const std::string& destination, uint16_t port, const uint8_t* bytes, uint16_t count,
-                          const std::string& local);
-  bool SendUdpJsonCommand(const std::string& destination, uint16_t port, const std::string& json,
-                          const std::string& local);
+  // The senders: to `destination`:`port`, from `local` (unspecified: any of this machine's).
+  bool SendTcpJsonCommand(Ipv4Address destination, uint16_t port, const std::string& json, Ipv4Address local);
+  bool AsynSendTcpJsonCommand(Ipv4Address destination, uint16_t port, const std::string& json, Ipv4Address local);
+  bool SendUdpByteCommand(Ipv4Address destination, uint16_t port, const uint8_t* bytes, uint16_t count,
+                          Ipv4Address local);
+  bool SendUdpJsonCommand(Ipv4Address destination, uint16_t port, const std::string& json, Ipv4Address local);
 
-  bool SendTcpCommand(const std::string& destination, uint16_t port, uint8_t type, const uint8_t* bytes,
-                      std::size_t count, const std::string& local);
-  bool AsynSendTcpCommand(const std::string& destination, uint16_t port, uint8_t type, const std::string& text,
-                          const std::string& local);
-  bool SendUdpCommand(const std::string& destination, uint16_t port, uint8_t type, const uint8_t* bytes,
-                      std::size_t count, const std::string& local);
+  bool SendTcpCommand(Ipv4Address destination, uint16_t port, uint8_t type, const uint8_t* bytes, std::size_t count,
+                      Ipv4Address local);
+  bool AsynSendTcpCommand(Ipv4Address destination, uint16_t port, uint8_t type, const std::string& text,
+                          Ipv4Address local);
+  bool SendUdpCommand(Ipv4Address destination, uint16_t port, uint8_t type, const uint8_t* bytes, std::size_t count,
+                      Ipv4Address local);
 
   // The number of connected local command peers.
   std::size_t GetLocalCommandSessionCount();

@@ -14,28 +14,27 @@ NetworkController* Network() { return Singleton<NetworkController>::Instance(); 
 
 }  // namespace
 
-std::string NetworkPhoneLink::ClientIp() const { return Client()->GetClientIp(); }
+Ipv4Address NetworkPhoneLink::ClientIp() const { return Client()->GetClientIp(); }
 
-std::string NetworkPhoneLink::LocalIp() const { return Client()->GetLocalIp(); }
+Ipv4Address NetworkPhoneLink::LocalIp() const { return Client()->GetLocalIp(); }
 
 bool NetworkPhoneLink::IsClientConnected() const { return Client()->IsClientConnected(); }
 
-bool NetworkPhoneLink::SendJson(const std::string& destination, const std::string& json, const std::string& local) {
+bool NetworkPhoneLink::SendJson(Ipv4Address destination, const std::string& json, Ipv4Address local) {
   return Network()->SendTcpJsonCommand(destination, ClientTcpCommandServer::kPort, json, local);
 }
 
-bool NetworkPhoneLink::AsyncSendJson(const std::string& destination, const std::string& json,
-                                     const std::string& local) {
+bool NetworkPhoneLink::AsyncSendJson(Ipv4Address destination, const std::string& json, Ipv4Address local) {
   return Network()->AsynSendTcpJsonCommand(destination, ClientTcpCommandServer::kPort, json, local);
 }
 
-bool NetworkPhoneLink::SendUdpBytes(const std::string& destination, const uint8_t* bytes, uint16_t count,
-                                    const std::string& local) {
+bool NetworkPhoneLink::SendUdpBytes(Ipv4Address destination, const uint8_t* bytes, uint16_t count,
+                                    Ipv4Address local) {
   return Network()->SendUdpByteCommand(destination, ClientUdpCommandServer::kPort, bytes, count, local);
 }
 
 void NetworkPhoneLink::UpdateLastBeat() { Client()->UpdateLastBeat(); }
 
-void NetworkPhoneLink::ReplyNotConnected(const std::string& peerIp, const std::string& localIp) {
+void NetworkPhoneLink::ReplyNotConnected(Ipv4Address peerIp, Ipv4Address localIp) {
   Singleton<ClientProtocolHandler>::Instance()->ReplyNotConnected(peerIp, localIp);
 }

@@ -9,13 +9,12 @@ class NetworkPhoneLink : public PhoneLink {
   // The process-wide link, made on first use and never destroyed (ProgramPhoneLink.cpp).
   static NetworkPhoneLink* Instance();
 
-  std::string ClientIp() const override;
-  std::string LocalIp() const override;
+  Ipv4Address ClientIp() const override;
+  Ipv4Address LocalIp() const override;
   bool IsClientConnected() const override;
-  bool SendJson(const std::string& destination, const std::string& json, const std::string& local) override;
-  bool AsyncSendJson(const std::string& destination, const std::string& json, const std::string& local) override;
-  bool SendUdpBytes(const std::string& destination, const uint8_t* bytes, uint16_t count,
-                    const std::string& local) override;
+  bool SendJson(Ipv4Address destination, const std::string& json, Ipv4Address local) override;
+  bool AsyncSendJson(Ipv4Address destination, const std::string& json, Ipv4Address local) override;
+  bool SendUdpBytes(Ipv4Address destination, const uint8_t* bytes, uint16_t count, Ipv4Address local) override;
   void UpdateLastBeat() override;
-  void ReplyNotConnected(const std::string& peerIp, const std::string& localIp) override;
+  void ReplyNotConnected(Ipv4Address peerIp, Ipv4Address localIp) override;
 };

@@ -2,9 +2,9 @@
 
 #include "core/utils/JsonText.h"
 
-bool PhoneLink::IsLoggedInPhone(const std::string& peerIp) const {
-  const std::string client = ClientIp();
-  return !client.empty() && client == peerIp;
+bool PhoneLink::IsLoggedInPhone(Ipv4Address peerIp) const {
+  const Ipv4Address client = ClientIp();
+  return !client.IsUnspecified() && client == peerIp;
 }
 
 bool PhoneLink::SendToPhone(const Json::Value& value) { return SendJson(ClientIp(), StyledJson(value), LocalIp()); }

@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "core/net/Ipv4Address.h"
+
 // One raw command packet from the phone: a type byte, then the payload, with the sender's and
-// the receiving interface's IPv4 addresses (network byte order). Made and used by one packet
-// worker thread for one dispatch; never shared between threads.
+// the receiving interface's IPv4 addresses. Made and used by one packet worker thread for one
+// dispatch; never shared between threads.
 class CommandPacket {
  public:
   enum Type : int32_t { kInvalid = -1, kByteCommand = 0, kJsonCommand = 1 };
@@ -24,12 +26,13 @@ class CommandPacket {
   const uint8_t* Payload() const { return payload_.get(); }
   int32_t Length() const { return length_; }
 
-  uint32_t GetPeerIp() const { return peerIp_; }
-  uint32_t GetLocalIp() const { return localIp_; }
-  void SetPeerIp(uint32_t address) { peerIp_ = address; }
-  void SetLocalIp(uint32_t address) { localIp_ = address; }
-  std::string PeerIpText() const;
-  std::string LocalIpText() const;
+  Ipv4Address GetPeerIp() const { return peerIp_; }
+  Ipv4Address GetLocalIp() const { return localIp_; }
+  void SetPeerIp(Ipv4Address address) { peerIp_ = address; }
+  void SetLocalIp(Ipv4Address address) { localIp_ = address; }
+  // The addresses as dotted text, for log lines.
+  std::string PeerIpText() const { return peerIp_.ToString(); }
+  std::string LocalIpText() const { return localIp_.ToString(); }
 
   // Frees the payload; the packet is then empty.
   void Release();
@@ -38,11 +41,6 @@ class CommandPacket {
   std::unique_ptr<uint8_t[]> payload_;
   int32_t length_ = 0;
   int32_t type_ = kInvalid;
-  uint32_t peerIp_ = 0;
-  uint32_t localIp_ = 0;
+  Ipv4Address peerIp_;
+  Ipv4Address localIp_;
 };
-
-// Dotted text of an IPv4 address in network byte order, and back. An unparsable text gives the
-// all-ones address, as inet_addr does.
-std::string Ipv4ToText(uint32_t address);
-uint32_t Ipv4FromText(const std::string& text);

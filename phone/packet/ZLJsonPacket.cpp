@@ -13,14 +13,10 @@ int32_t ZLJsonPacket::GetAct() const { return ReadInteger("act"); }
 
 int32_t ZLJsonPacket::GetCmd() const { return ReadInteger("cmd"); }
 
-std::string ZLJsonPacket::PeerIpText() const { return Ipv4ToText(peerIp_); }
-
 int ZLJsonPacket::GetPeerIpText(std::string& text) const {
   text = PeerIpText();
   return 0;
 }
-
-std::string ZLJsonPacket::LocalIpText() const { return Ipv4ToText(localIp_); }
 
 int ZLJsonPacket::GetLocalIpText(std::string& text) const {
   text = LocalIpText();

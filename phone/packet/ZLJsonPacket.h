@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/net/Ipv4Address.h"
+
 class CommandPacket;
 
 // One JSON command parsed from a command packet: the JSON value with the packet's two addresses.
@@ -18,12 +20,13 @@ class ZLJsonPacket {
   int32_t GetAct() const;
   int32_t GetCmd() const;
 
-  std::string PeerIpText() const;
+  // The addresses as dotted text, for log lines.
+  std::string PeerIpText() const { return peerIp_.ToString(); }
   int GetPeerIpText(std::string& text) const;
-  std::string LocalIpText() const;
+  std::string LocalIpText() const { return localIp_.ToString(); }
   int GetLocalIpText(std::string& text) const;
-  uint32_t GetPeerIp() const { return peerIp_; }
-  uint32_t GetLocalIp() const { return localIp_; }
+  Ipv4Address GetPeerIp() const { return peerIp_; }
+  Ipv4Address GetLocalIp() const { return localIp_; }
 
   // The parsed command; handlers read their further members from it.
   const Json::Value& Value() const { return value_; }
@@ -38,6 +41,6 @@ class ZLJsonPacket {
   int32_t ReadInteger(const char* member) const;
 
   Json::Value value_;
-  uint32_t peerIp_;
-  uint32_t localIp_;
+  Ipv4Address peerIp_;
+  Ipv4Address localIp_;
 };

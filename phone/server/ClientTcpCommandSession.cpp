@@ -1,7 +1,5 @@
 #include "phone/server/ClientTcpCommandSession.h"
 
-#include <arpa/inet.h>
-
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/read.hpp>
@@ -85,8 +83,8 @@ void ClientTcpCommandSession::Deliver(std::shared_ptr<uint8_t[]> body, uint16_t 
     return;
   }
   ReceivedPacket entry;
-  entry.peerIp = htonl(remote.address().to_v4().to_uint());
-  entry.localIp = htonl(local.address().to_v4().to_uint());
+  entry.peerIp = Ipv4Address(remote.address().to_v4().to_uint());
+  entry.localIp = Ipv4Address(local.address().to_v4().to_uint());
   entry.data = std::move(body);
   entry.length = bodyLength;
   if (!queue_->Push(std::move(entry))) {

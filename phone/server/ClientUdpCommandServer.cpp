@@ -1,7 +1,5 @@
 #include "phone/server/ClientUdpCommandServer.h"
 
-#include <arpa/inet.h>
-
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -94,7 +92,7 @@ void ClientUdpCommandServer::StartReceive() {
         } else if (sender->address().is_v4()) {
           ReceivedPacket entry;
           // The datagram socket listens on every address: its local address reads as 0.0.0.0.
-          entry.peerIp = htonl(sender->address().to_v4().to_uint());
+          entry.peerIp = Ipv4Address(sender->address().to_v4().to_uint());
           entry.data = buffer;
           entry.length = static_cast<int32_t>(received);
           if (!queue_->Push(std::move(entry))) {

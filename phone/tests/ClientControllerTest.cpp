@@ -88,8 +88,10 @@ class ClientControllerTest : public ::testing::Test {
     Heard().Take();
   }
 
+  // `ip` empty: no address.
   bool Connect(ClientController& controller, const std::string& guid, const std::string& ip = "127.0.0.1") {
-    return controller.ClientConnect(5, guid, ip, "127.0.0.1", L"Teacher’s phone", "2.1.0");
+    return controller.ClientConnect(5, guid, Ipv4Address::Parse(ip).value_or(Ipv4Address()),
+                                    Ipv4Address::Parse("127.0.0.1").value(), L"Teacher’s phone", "2.1.0");
   }
 
   static bool WaitUntilDisconnected(ClientController& controller, std::chrono::milliseconds bound) {
@@ -128,8 +130,8 @@ TEST_F(ClientControllerTest, ConnectAndDisconnectAnnounceThePhoneAndKeepItsName)
   EXPECT_EQ(Heard().Take(), kConnected);
   EXPECT_TRUE(controller.IsClientConnected());
   EXPECT_EQ(controller.GetClientGuid(), "phone-1");
-  EXPECT_EQ(controller.GetClientIp(), "127.0.0.1");
-  EXPECT_EQ(controller.GetLocalIp(), "127.0.0.1");
+  EXPECT_EQ(controller.GetClientIp().ToString(), "127.0.0.1");
+  EXPECT_EQ(controller.GetLocalIp().ToString(), "127.0.0.1");
   EXPECT_EQ(controller.GetClientPlatform(), 5);
   const std::string folder = CommonUtils::WideToUtf8(settings->GetClientReceiveDirectory());
   EXPECT_NE(folder.find("phone-1"), std::string::npos) << "the receive folder follows the phone: " << folder;
@@ -137,7 +139,7 @@ TEST_F(ClientControllerTest, ConnectAndDisconnectAnnounceThePhoneAndKeepItsName)
   EXPECT_TRUE(controller.ClientDisConnect(true));
   EXPECT_EQ(Heard().Take(), kDisconnectedWithPopup);
   EXPECT_FALSE(controller.IsClientConnected());
-  EXPECT_EQ(controller.GetClientIp(), "");
+  EXPECT_TRUE(controller.GetClientIp().IsUnspecified());
   EXPECT_EQ(controller.GetClientName(), L"Teacher’s phone");
   EXPECT_EQ(settings->GetClientReceiveDirectory(), receive);
 

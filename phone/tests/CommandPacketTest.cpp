@@ -47,12 +47,12 @@ TEST(CommandPacketTest, NoBytesGiveAnInvalidEmptyPacket) {
 
 TEST(CommandPacketTest, AddressesRoundTripThroughDottedText) {
   CommandPacket packet = Packet({0x00, 0x00});
-  EXPECT_EQ(packet.GetPeerIp(), 0u);
-  packet.SetPeerIp(Ipv4FromText("192.168.1.23"));
-  packet.SetLocalIp(Ipv4FromText("0.0.0.0"));
+  EXPECT_TRUE(packet.GetPeerIp().IsUnspecified());
+  packet.SetPeerIp(Ipv4Address::Parse("192.168.1.23").value());
+  packet.SetLocalIp(Ipv4Address::Parse("0.0.0.0").value());
   EXPECT_EQ(packet.PeerIpText(), "192.168.1.23");
   EXPECT_EQ(packet.LocalIpText(), "0.0.0.0");
-  EXPECT_EQ(Ipv4FromText("not an address"), 0xFFFFFFFFu);
+  EXPECT_FALSE(Ipv4Address::Parse("not an address").has_value());
 
   const ZLJsonPacket json(Json::Value(), packet);
   std::string text;

@@ -73,7 +73,7 @@ class CommandServerLimitsTest : public ::testing::Test {
     ReceivedPacket entry;
     for (int waited = 0; waited < 5000; waited += 10) {
       if (queue_.Pop(entry, false)) {
-        return Ipv4ToText(entry.peerIp) == source;
+        return entry.peerIp.ToString() == source;
       }
       std::this_thread::sleep_for(milliseconds(10));
     }

@@ -47,8 +47,8 @@ TEST_F(TcpServerTest, AFrameDeliversItsPacketWithBothAddresses) {
   ReceivedPacket entry;
   ASSERT_TRUE(Next(queue_, entry));
   EXPECT_EQ(Bytes(entry), (std::vector<uint8_t>{0x01, 0x7B, 0x7D, 0x0A}));
-  EXPECT_EQ(Ipv4ToText(entry.peerIp), "127.0.0.1");
-  EXPECT_EQ(Ipv4ToText(entry.localIp), "127.0.0.1");
+  EXPECT_EQ(entry.peerIp.ToString(), "127.0.0.1");
+  EXPECT_EQ(entry.localIp.ToString(), "127.0.0.1");
   ::close(fd);
 }
 
@@ -127,8 +127,8 @@ TEST_F(UdpServerTest, ADatagramIsOnePacketWithTheAnyLocalText) {
   ReceivedPacket entry;
   ASSERT_TRUE(Next(queue_, entry));
   EXPECT_EQ(Bytes(entry), (std::vector<uint8_t>{0x00, 0x00}));
-  EXPECT_EQ(Ipv4ToText(entry.peerIp), "127.0.0.1");
-  EXPECT_EQ(Ipv4ToText(entry.localIp), "0.0.0.0");
+  EXPECT_EQ(entry.peerIp.ToString(), "127.0.0.1");
+  EXPECT_EQ(entry.localIp.ToString(), "0.0.0.0");
 }
 
 TEST_F(UdpServerTest, EmptyAndOversizeDatagramsAreDroppedAndReceivingGoesOn) {

@@ -42,26 +42,26 @@ class FileLinkFixture : public ::testing::Test {
   class Link : public PhoneLink {
    public:
     explicit Link(FileLinkFixture& fixture) : fixture_(fixture) {}
-    std::string ClientIp() const override {
+    Ipv4Address ClientIp() const override {
       std::lock_guard<std::mutex> lock(fixture_.mutex_);
-      return fixture_.clientIp_;
+      return Ipv4Address::Parse(fixture_.clientIp_).value_or(Ipv4Address());
     }
-    std::string LocalIp() const override { return kPhoneIp; }
-    bool IsClientConnected() const override { return !ClientIp().empty(); }
-    bool SendJson(const std::string& destination, const std::string& text, const std::string& local) override {
+    Ipv4Address LocalIp() const override { return Ipv4Address::Parse(kPhoneIp).value(); }
+    bool IsClientConnected() const override { return !ClientIp().IsUnspecified(); }
+    bool SendJson(Ipv4Address destination, const std::string& text, Ipv4Address local) override {
       Json::Value value;
       Json::Reader().parse(text, value);
       std::lock_guard<std::mutex> lock(fixture_.mutex_);
-      fixture_.sent_.push_back({destination, local, value});
+      fixture_.sent_.push_back({destination.ToString(), local.ToString(), value});
       fixture_.changed_.notify_all();
       return true;
     }
-    bool AsyncSendJson(const std::string& destination, const std::string& text, const std::string& local) override {
+    bool AsyncSendJson(Ipv4Address destination, const std::string& text, Ipv4Address local) override {
       return SendJson(destination, text, local);
     }
-    bool SendUdpBytes(const std::string&, const uint8_t*, uint16_t, const std::string&) override { return true; }
+    bool SendUdpBytes(Ipv4Address, const uint8_t*, uint16_t, Ipv4Address) override { return true; }
     void UpdateLastBeat() override {}
-    void ReplyNotConnected(const std::string&, const std::string&) override {}
+    void ReplyNotConnected(Ipv4Address, Ipv4Address) override {}
 
    private:
     FileLinkFixture& fixture_;
@@ -119,8 +119,8 @@ class FileLinkFixture : public ::testing::Test {
     std::vector<uint8_t> bytes{1};
     bytes.insert(bytes.end(), text.begin(), text.end());
     CommandPacket packet(bytes.data(), static_cast<int32_t>(bytes.size()));
-    packet.SetPeerIp(Ipv4FromText(kPhoneIp));
-    packet.SetLocalIp(Ipv4FromText("127.0.0.1"));
+    packet.SetPeerIp(Ipv4Address::Parse(kPhoneIp).value());
+    packet.SetLocalIp(Ipv4Address::Parse("127.0.0.1").value());
     return ZLJsonPacket(value, packet);
   }
 

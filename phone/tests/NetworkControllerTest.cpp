@@ -19,6 +19,8 @@ using corvane::test::LogCapture;
 
 namespace {
 
+constexpr Ipv4Address kSendLoopback(0x7F000001);  // 127.0.0.1
+
 std::vector<uint8_t> Frame(uint8_t type, const std::string& text) {
   std::vector<uint8_t> frame{static_cast<uint8_t>((text.size() + 3) >> 8), static_cast<uint8_t>(text.size() + 3), type};
   frame.insert(frame.end(), text.begin(), text.end());
@@ -46,7 +48,7 @@ class NetworkControllerTest : public ::testing::Test {
 TEST_F(NetworkControllerTest, JsonTextGoesOutAsOneLengthFramedConnection) {
   const std::string json = R"({"k":"0123456789ab"})";
   ASSERT_EQ(json.size(), 20u);
-  ASSERT_TRUE(controller_.SendTcpJsonCommand("127.0.0.1", tcpPort_, json, "127.0.0.1"));
+  ASSERT_TRUE(controller_.SendTcpJsonCommand(kSendLoopback, tcpPort_, json, kSendLoopback));
   const std::vector<uint8_t> received = loopback::AcceptAndReadAll(listener_);
   ASSERT_EQ(received.size(), 23u);
   EXPECT_EQ(received, Frame(0x01, json));
@@ -56,27 +58,27 @@ TEST_F(NetworkControllerTest, JsonTextGoesOutAsOneLengthFramedConnection) {
 
 TEST_F(NetworkControllerTest, TheLargestPayloadFitsAndALargerOneIsRefusedWhole) {
   const std::string largest(65532, 'a');
-  ASSERT_TRUE(controller_.SendTcpJsonCommand("127.0.0.1", tcpPort_, largest, ""));
+  ASSERT_TRUE(controller_.SendTcpJsonCommand(kSendLoopback, tcpPort_, largest, Ipv4Address()));
   const std::vector<uint8_t> received = loopback::AcceptAndReadAll(listener_);
   ASSERT_EQ(received.size(), 65535u);
   EXPECT_EQ(received[0], 0xFF);
   EXPECT_EQ(received[1], 0xFF);
 
-  EXPECT_FALSE(controller_.SendTcpJsonCommand("127.0.0.1", tcpPort_, largest + "a", ""));
-  EXPECT_FALSE(controller_.AsynSendTcpJsonCommand("127.0.0.1", tcpPort_, largest + "a", ""));
+  EXPECT_FALSE(controller_.SendTcpJsonCommand(kSendLoopback, tcpPort_, largest + "a", Ipv4Address()));
+  EXPECT_FALSE(controller_.AsynSendTcpJsonCommand(kSendLoopback, tcpPort_, largest + "a", Ipv4Address()));
   EXPECT_FALSE(loopback::Readable(listener_, 200)) << "nothing may be sent, not even a cut frame";
 }
 
 TEST_F(NetworkControllerTest, SendsFailWithoutTrafficOnBadAddresses) {
   struct Case {
     const char* name;
-    const char* destination;
-    const char* local;
+    Ipv4Address destination;
+    Ipv4Address local;
   };
   const std::vector<Case> cases = {
-      {"destination not an address", "phone", ""},
-      {"local not an address", "127.0.0.1", "pc"},
-      {"local not an address of this machine", "127.0.0.1", "192.0.2.1"},
+      {"no destination (no phone logged in)", Ipv4Address(), Ipv4Address()},
+      {"no destination, from this machine", Ipv4Address(), kSendLoopback},
+      {"local not an address of this machine", kSendLoopback, Ipv4Address::Parse("192.0.2.1").value()},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(controller_.SendTcpJsonCommand(c.destination, tcpPort_, "{}", c.local)) << c.name;
@@ -89,7 +91,7 @@ TEST_F(NetworkControllerTest, SendsFailWithoutTrafficOnBadAddresses) {
 TEST_F(NetworkControllerTest, AClosedPortFailsTheSynchronousSend) {
   ::close(listener_);
   listener_ = -1;
-  EXPECT_FALSE(controller_.SendTcpJsonCommand("127.0.0.1", tcpPort_, "{}", ""));
+  EXPECT_FALSE(controller_.SendTcpJsonCommand(kSendLoopback, tcpPort_, "{}", Ipv4Address()));
 }
 
 // A listener whose accept queue is full: it drops further connection requests, like a phone gone
@@ -124,7 +126,7 @@ class JammedListener {
 TEST_F(NetworkControllerTest, AConnectThatHangsIsGivenUpWithinTheBound) {
   const JammedListener jammed;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(controller_.SendTcpJsonCommand("127.0.0.1", jammed.Port(), "{}", ""));
+  EXPECT_FALSE(controller_.SendTcpJsonCommand(kSendLoopback, jammed.Port(), "{}", Ipv4Address()));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
@@ -151,7 +153,7 @@ TEST_F(NetworkControllerTest, AnAsynchronousConnectThatHangsGivesUpItsSocket) {
   const uint16_t port = jammed.Port();
   controller_.StartSendService(1);
   const int before = PendingConnects(port);
-  ASSERT_TRUE(controller_.AsynSendTcpJsonCommand("127.0.0.1", port, "{}", "127.0.0.1"));
+  ASSERT_TRUE(controller_.AsynSendTcpJsonCommand(kSendLoopback, port, "{}", kSendLoopback));
   EXPECT_EQ(PendingConnects(port), before + 1);
   // The kernel alone would retry the connect for about two minutes.
   for (int i = 0; i < 600 && PendingConnects(port) > before; ++i) {
@@ -162,16 +164,16 @@ TEST_F(NetworkControllerTest, AnAsynchronousConnectThatHangsGivesUpItsSocket) {
 
 TEST_F(NetworkControllerTest, UdpCommandsAreTheTypeByteThenTheBytes) {
   const uint8_t heartbeat = 0x00;
-  ASSERT_TRUE(controller_.SendUdpByteCommand("127.0.0.1", udpPort_, &heartbeat, 1, "127.0.0.1"));
+  ASSERT_TRUE(controller_.SendUdpByteCommand(kSendLoopback, udpPort_, &heartbeat, 1, kSendLoopback));
   EXPECT_EQ(loopback::ReceiveDatagram(udp_), (std::vector<uint8_t>{0x00, 0x00}));
-  ASSERT_TRUE(controller_.SendUdpJsonCommand("127.0.0.1", udpPort_, "{}", ""));
+  ASSERT_TRUE(controller_.SendUdpJsonCommand(kSendLoopback, udpPort_, "{}", Ipv4Address()));
   EXPECT_EQ(loopback::ReceiveDatagram(udp_), (std::vector<uint8_t>{0x01, '{', '}'}));
 }
 
 TEST_F(NetworkControllerTest, AsynchronousSendArrivesWithinTheSameSession) {
   controller_.StartSendService(1);
   Singleton<ClientController>::Instance()->NewSessionId();
-  ASSERT_TRUE(controller_.AsynSendTcpJsonCommand("127.0.0.1", tcpPort_, "{}", "127.0.0.1"));
+  ASSERT_TRUE(controller_.AsynSendTcpJsonCommand(kSendLoopback, tcpPort_, "{}", kSendLoopback));
   EXPECT_EQ(loopback::AcceptAndReadAll(listener_), Frame(0x01, "{}"));
 }
 
@@ -180,7 +182,8 @@ TEST_F(NetworkControllerTest, AsynchronousSendOfAnEndedSessionIsThrownAway) {
   client->NewSessionId();
   LogCapture log;
   // No send thread yet: the connect cannot complete before the session has changed.
-  ASSERT_TRUE(controller_.AsynSendTcpJsonCommand("127.0.0.1", tcpPort_, R"({"password":"hunter2"})", "127.0.0.1"));
+  ASSERT_TRUE(
+      controller_.AsynSendTcpJsonCommand(kSendLoopback, tcpPort_, R"({"password":"hunter2"})", kSendLoopback));
   client->NewSessionId();
   controller_.StartSendService(1);
   EXPECT_TRUE(loopback::AcceptAndReadAll(listener_).empty());
@@ -190,8 +193,9 @@ TEST_F(NetworkControllerTest, AsynchronousSendOfAnEndedSessionIsThrownAway) {
 
 TEST_F(NetworkControllerTest, SendLogsHidePasswords) {
   LogCapture log;
-  controller_.SendUdpJsonCommand("127.0.0.1", udpPort_, R"({"act":1,"cmd":24,"password":"hunter2"})", "");
-  controller_.SendTcpJsonCommand("127.0.0.1", tcpPort_, R"({"act":1,"cmd":24,"password":"hunter2"})", "");
+  const std::string login = R"({"act":1,"cmd":24,"password":"hunter2"})";
+  controller_.SendUdpJsonCommand(kSendLoopback, udpPort_, login, Ipv4Address());
+  controller_.SendTcpJsonCommand(kSendLoopback, tcpPort_, login, Ipv4Address());
   EXPECT_TRUE(log.Contains("Send Udp Json Command:"));
   EXPECT_TRUE(log.Contains("Send Tcp Json Command:"));
   EXPECT_FALSE(log.Contains("hunter2"));

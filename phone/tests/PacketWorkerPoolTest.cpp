@@ -32,8 +32,8 @@ struct Seen {
 
 ReceivedPacket Entry(std::vector<uint8_t> bytes, const std::string& peer, const std::string& local) {
   ReceivedPacket entry;
-  entry.peerIp = Ipv4FromText(peer);
-  entry.localIp = Ipv4FromText(local);
+  entry.peerIp = Ipv4Address::Parse(peer).value();
+  entry.localIp = Ipv4Address::Parse(local).value();
   entry.data.reset(new uint8_t[bytes.size()]);
   std::copy(bytes.begin(), bytes.end(), entry.data.get());
   entry.length = static_cast<int32_t>(bytes.size());
@@ -47,7 +47,7 @@ TEST(PacketWorkerPoolTest, HandsPacketsToTheSinkInOrderWithTheirAddresses) {
   ASSERT_TRUE(workers.Start(&queue, 1));
   queue.Push(Entry({0x00, 0x00}, "192.168.1.5", "0.0.0.0"));
   queue.Push(Entry({0x01, 0x7B, 0x7D, 0x0A}, "10.1.2.3", "10.1.2.4"));
-  queue.Push(Entry({0x07}, "bad", "10.1.2.4"));
+  queue.Push(Entry({0x07}, "255.255.255.255", "10.1.2.4"));
   ASSERT_TRUE(seen.WaitFor(3));
   EXPECT_EQ(seen.packets[0], "0 1 192.168.1.5 0.0.0.0");
   EXPECT_EQ(seen.packets[1], "1 3 10.1.2.3 10.1.2.4");

@@ -11,7 +11,7 @@ namespace {
 
 ReceivedPacket Entry(uint8_t marker) {
   ReceivedPacket entry;
-  entry.peerIp = Ipv4FromText("10.0.0.1");
+  entry.peerIp = Ipv4Address::Parse("10.0.0.1").value();
   entry.data.reset(new uint8_t[1]{marker});
   entry.length = 1;
   return entry;

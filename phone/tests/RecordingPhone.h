@@ -8,9 +8,9 @@
 
 #include "phone/network/PhoneLink.h"
 
-// A phone at 10.0.0.2 (the PC's side 10.0.0.1) that writes down everything sent to it. Its
-// address and login state are the test's to set; heartbeat refreshes and requests to log in go to
-// `notes` when the test gives one.
+// A phone at 10.0.0.2 (the PC's side 10.0.0.1) that writes down everything sent to it, addresses
+// as text. Its address (text, empty for none) and login state are the test's to set; heartbeat
+// refreshes and requests to log in go to `notes` when the test gives one.
 class RecordingPhone : public PhoneLink {
  public:
   struct Sent {
@@ -23,30 +23,26 @@ class RecordingPhone : public PhoneLink {
 
   PhoneLink& Make() { return *this; }
 
-  std::string ClientIp() const override { return phoneIp; }
-  std::string LocalIp() const override { return "10.0.0.1"; }
+  Ipv4Address ClientIp() const override { return Ipv4Address::Parse(phoneIp).value_or(Ipv4Address()); }
+  Ipv4Address LocalIp() const override { return Ipv4Address::Parse("10.0.0.1").value(); }
   bool IsClientConnected() const override { return connected; }
-  bool SendJson(const std::string& d, const std::string& j, const std::string& l) override {
-    return Record("sync", d, j, l);
-  }
-  bool AsyncSendJson(const std::string& d, const std::string& j, const std::string& l) override {
-    return Record("async", d, j, l);
-  }
-  bool SendUdpBytes(const std::string& d, const uint8_t* b, uint16_t n, const std::string& l) override {
+  bool SendJson(Ipv4Address d, const std::string& j, Ipv4Address l) override { return Record("sync", d, j, l); }
+  bool AsyncSendJson(Ipv4Address d, const std::string& j, Ipv4Address l) override { return Record("async", d, j, l); }
+  bool SendUdpBytes(Ipv4Address d, const uint8_t* b, uint16_t n, Ipv4Address l) override {
     std::lock_guard<std::mutex> lock(mutex);
-    sent.push_back({"udp", d, l, Json::Value(), std::vector<uint8_t>(b, b + n)});
+    sent.push_back({"udp", d.ToString(), l.ToString(), Json::Value(), std::vector<uint8_t>(b, b + n)});
     return true;
   }
   void UpdateLastBeat() override { Note("beat"); }
-  void ReplyNotConnected(const std::string& peer, const std::string& local) override {
-    Note("not-connected " + peer + " " + local);
+  void ReplyNotConnected(Ipv4Address peer, Ipv4Address local) override {
+    Note("not-connected " + peer.ToString() + " " + local.ToString());
   }
 
-  bool Record(const char* how, const std::string& d, const std::string& text, const std::string& l) {
+  bool Record(const char* how, Ipv4Address d, const std::string& text, Ipv4Address l) {
     Json::Value value;
     Json::Reader().parse(text, value);
     std::lock_guard<std::mutex> lock(mutex);
-    sent.push_back({how, d, l, value, {}});
+    sent.push_back({how, d.ToString(), l.ToString(), value, {}});
     return true;
   }
 

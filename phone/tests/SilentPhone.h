@@ -13,21 +13,22 @@
 // alone under fuzzing and in benchmarks.
 class SilentPhone : public PhoneLink {
  public:
-  explicit SilentPhone(std::string phoneIp = "10.0.0.2") : phoneIp_(std::move(phoneIp)) {}
+  explicit SilentPhone(const std::string& phoneIp = "10.0.0.2")
+      : phoneIp_(Ipv4Address::Parse(phoneIp).value_or(Ipv4Address())) {}
 
-  std::string ClientIp() const override { return phoneIp_; }
-  std::string LocalIp() const override { return "10.0.0.1"; }
+  Ipv4Address ClientIp() const override { return phoneIp_; }
+  Ipv4Address LocalIp() const override { return Ipv4Address::Parse("10.0.0.1").value(); }
   bool IsClientConnected() const override { return connected; }
-  bool SendJson(const std::string&, const std::string&, const std::string&) override { return true; }
-  bool AsyncSendJson(const std::string&, const std::string&, const std::string&) override { return true; }
-  bool SendUdpBytes(const std::string&, const uint8_t*, uint16_t, const std::string&) override { return true; }
+  bool SendJson(Ipv4Address, const std::string&, Ipv4Address) override { return true; }
+  bool AsyncSendJson(Ipv4Address, const std::string&, Ipv4Address) override { return true; }
+  bool SendUdpBytes(Ipv4Address, const uint8_t*, uint16_t, Ipv4Address) override { return true; }
   void UpdateLastBeat() override {}
-  void ReplyNotConnected(const std::string&, const std::string&) override {}
+  void ReplyNotConnected(Ipv4Address, Ipv4Address) override {}
 
   std::atomic<bool> connected{true};
 
  private:
-  const std::string phoneIp_;
+  const Ipv4Address phoneIp_;
 };
 
 class EveryCommand : public PhoneFeature {

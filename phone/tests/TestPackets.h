@@ -10,8 +10,8 @@
 inline CommandPacket MakePacket(const std::vector<uint8_t>& bytes, const std::string& peer,
                                 const std::string& local = "10.0.0.1") {
   CommandPacket packet(bytes.data(), static_cast<int32_t>(bytes.size()));
-  packet.SetPeerIp(Ipv4FromText(peer));
-  packet.SetLocalIp(Ipv4FromText(local));
+  packet.SetPeerIp(Ipv4Address::Parse(peer).value_or(Ipv4Address()));
+  packet.SetLocalIp(Ipv4Address::Parse(local).value_or(Ipv4Address()));
   return packet;
 }
 

@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The phone and the PC of these cases: 127.0.0.1 (the fixture's kPhoneIp).
+const Ipv4Address kRecordingLoopback(INADDR_LOOPBACK);
+
 // Takes the display's calls in place of the player.
 class RecordingDisplay : public ZLVideoDisplay::Double {
  public:
@@ -197,7 +200,13 @@ TEST(RecordingFileTest, NamesFromTheLocalTimeWithASuffixForASecondRecordingInThe
 
 class RecordingReceiverTest : public FileLinkFixture {
  protected:
+  void SetUp() override {
+    FileLinkFixture::SetUp();
+    manager_->SetRecordFolderSource([] { return RecordFolder(); });
+  }
+
   void TearDown() override {
+    manager_->SetRecordFolderSource(nullptr);
     manager_->SetRecordingSaveWaitForTesting(ZLNetworkManager::kRecordingSaveWaitMs);
     FileLinkFixture::TearDown();
   }
@@ -205,12 +214,12 @@ class RecordingReceiverTest : public FileLinkFixture {
   // For a stop that must find nothing saved: its wait runs out, and only its end is under test.
   void ShortenTheStopsWait() { manager_->SetRecordingSaveWaitForTesting(1000); }
 
-  fs::path RecordFolder() { return ReceiveRoot() / kGuid / "record"; }
+  static fs::path RecordFolder() { return ReceiveRoot() / kGuid / "record"; }
 
   // Starts the receiver and returns the announced port (0 when none came).
   uint16_t Start() {
     const std::size_t from = SentCount();
-    if (manager_->StartRecordingReceiver(kPhoneIp, "127.0.0.1") != 0) {
+    if (manager_->StartRecordingReceiver(kRecordingLoopback, kRecordingLoopback) != 0) {
       return 0;
     }
     Sent announcement;
@@ -298,7 +307,7 @@ TEST_F(RecordingReceiverTest, OnlyTheLoggedInPhoneMayConnect) {
   SetClientIp("10.1.2.3");
   // The phone's address the receiver was started for is 127.0.0.1, but the logged-in phone is not.
   const std::size_t from = SentCount();
-  ASSERT_EQ(manager_->StartRecordingReceiver(kPhoneIp, "127.0.0.1"), 0);
+  ASSERT_EQ(manager_->StartRecordingReceiver(kRecordingLoopback, kRecordingLoopback), 0);
   Sent announcement;
   ASSERT_TRUE(WaitFor(7, 24, announcement, from));
   const int fd = loopback::ConnectTcp(static_cast<uint16_t>(announcement.json["port"].asUInt()));
@@ -319,12 +328,13 @@ TEST(ProbeDataTest, SendsTheBlocksOfZerosAndFailsWithoutAListener) {
   const int listener = loopback::ListenTcp(port);
   std::vector<uint8_t> received;
   std::thread reader([&] { received = loopback::AcceptAndReadAll(listener); });
-  EXPECT_EQ(ZLNetworkManager::GetInstance()->SendProbeData(5, "127.0.0.1", port, "127.0.0.1"), 0);
+  EXPECT_EQ(ZLNetworkManager::GetInstance()->SendProbeData(5, kRecordingLoopback, port, kRecordingLoopback), 0);
   reader.join();
   EXPECT_EQ(received, std::vector<uint8_t>(5 * 1024, 0));
   ::close(listener);
-  EXPECT_EQ(ZLNetworkManager::GetInstance()->SendProbeData(1, "127.0.0.1", port, "127.0.0.1"), -1);
-  EXPECT_EQ(ZLNetworkManager::GetInstance()->SendProbeData(1, "not an address", port, "127.0.0.1"), -1);
+  EXPECT_EQ(ZLNetworkManager::GetInstance()->SendProbeData(1, kRecordingLoopback, port, kRecordingLoopback), -1);
+  // No address at all.
+  EXPECT_EQ(ZLNetworkManager::GetInstance()->SendProbeData(1, Ipv4Address(), port, kRecordingLoopback), -1);
 }
 
 }  // namespace

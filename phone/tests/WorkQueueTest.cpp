@@ -136,9 +136,9 @@ TEST(BoundedBlockingQueueTest, StopWakesAWaitingConsumer) {
 // Keeps each text as it was sent, and tells a waiting test.
 class TextPhone : public RecordingPhone {
  public:
-  bool SendJson(const std::string& destination, const std::string& json, const std::string& local) override {
+  bool SendJson(Ipv4Address destination, const std::string& json, Ipv4Address local) override {
     std::lock_guard<std::mutex> lock(textMutex);
-    texts.push_back(destination + "|" + local + "|" + json);
+    texts.push_back(destination.ToString() + "|" + local.ToString() + "|" + json);
     changed.notify_all();
     return true;
   }
@@ -152,9 +152,9 @@ TEST(TaskThreadTest, SendsEveryQueuedTextToThePhoneInOrderAndStops) {
   TextPhone phone;
   PhoneFileLink::Use(&phone);
   BoundedBlockingQueue queue;
-  TaskThread sender([](std::string& phoneIp, std::string& localIp) {
-    phoneIp = "10.1.2.3";
-    localIp = "10.1.2.1";
+  TaskThread sender([](Ipv4Address& phoneIp, Ipv4Address& localIp) {
+    phoneIp = Ipv4Address::Parse("10.1.2.3").value();
+    localIp = Ipv4Address::Parse("10.1.2.1").value();
   });
   ASSERT_TRUE(sender.Start(&queue));
   queue.Push("{\"act\":11}");

@@ -6,7 +6,7 @@
 #include "phone/workqueue/BoundedBlockingQueue.h"
 
 TaskThread::TaskThread()
-    : TaskThread([](std::string& phoneIp, std::string& localIp) {
+    : TaskThread([](Ipv4Address& phoneIp, Ipv4Address& localIp) {
         const ClientController* client = Singleton<ClientController>::Instance();
         phoneIp = client->GetClientIp();
         localIp = client->GetLocalIp();
@@ -39,8 +39,8 @@ void TaskThread::Run() {
     if (!queue_->Pop(text, true)) {
       continue;
     }
-    std::string phoneIp;
-    std::string localIp;
+    Ipv4Address phoneIp;
+    Ipv4Address localIp;
     addresses_(phoneIp, localIp);
     PhoneFileLink::SendJson(phoneIp, text, localIp);
   }

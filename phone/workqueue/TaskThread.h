@@ -5,6 +5,8 @@
 #include <string>
 #include <thread>
 
+#include "core/net/Ipv4Address.h"
+
 class BoundedBlockingQueue;
 
 // The queued JSON sender: takes texts out of a queue one by one and sends each to the connected
@@ -13,7 +15,7 @@ class BoundedBlockingQueue;
 class TaskThread {
  public:
   // The phone's address and the PC's address facing it, asked for at each send.
-  using AddressSource = std::function<void(std::string& phoneIp, std::string& localIp)>;
+  using AddressSource = std::function<void(Ipv4Address& phoneIp, Ipv4Address& localIp)>;
 
   // Sends to the logged-in phone from the PC's address facing it.
   TaskThread();

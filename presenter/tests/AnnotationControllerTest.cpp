@@ -145,23 +145,20 @@ TEST_F(AnnotationControllerTest, TheStartPageIsTheSlideOrTheWhiteboardPage) {
   }
 }
 
-TEST_F(AnnotationControllerTest, TheWhiteboardPageComesFromWhatStartUpHandsIn) {
-  show_ = Show{false, {}, 4, true, 7};
-  struct Case {
-    const char* name;
-    std::function<bool(int& page)> whiteboardPage;
-    int page;
-  } cases[] = {
-      {"no whiteboard program link", nullptr, 0},
-      {"the link start-up gives", [](int& page) { page = 5; return true; }, 5},
-      {"no version-5 program", [](int&) { return false; }, 0},
-  };
-  for (const Case& c : cases) {
-    controller_.UseWhiteboardPage(c.whiteboardPage);
-    ASSERT_TRUE(controller_.StartAnnotation(false)) << c.name;
-    ASSERT_NE(ShownWindow(), nullptr) << c.name;
-    EXPECT_EQ(Window()->CurrentPage(), c.page) << c.name;
-  }
+TEST_F(AnnotationControllerTest, WithoutSourcesAStartWritesOverTheScreenUntilSourcesAreHandedIn) {
+  AnnotationController bare;
+  show_ = Show{true, {100, 50, 700, 550}, 4, false, 0};
+  ASSERT_TRUE(bare.StartAnnotation(false));
+  ASSERT_NE(ShownWindow(), nullptr);
+  EXPECT_EQ(Window()->CurrentPage(), 0);
+  EXPECT_EQ(bare.PhoneToScreen(0, 0, true), QPoint(0, 0));
+
+  bare.UseSources(SourcesOf(show_));
+  ASSERT_TRUE(bare.StartAnnotation(false));
+  EXPECT_EQ(Window()->CurrentPage(), 4);
+  EXPECT_EQ(bare.PhoneToScreen(0, 0, true), QPoint(100, 50));
+  bare.StopAnnotation();
+  FlushDeletes();
 }
 
 TEST_F(AnnotationControllerTest, StartingTwiceKeepsOneWindowAndItsStrokes) {

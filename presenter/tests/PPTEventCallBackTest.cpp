@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "phone/tests/RecordingPhone.h"
 #include "platform/automation/fake/FakePresentationApp.h"
 #include "presenter/PPTEventCallBack.h"
+#include "presenter/SlideShowEventOwner.h"
 #include "presenter/ZLPresenterActionProcessor.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestRoot.h"
@@ -17,6 +21,25 @@
 namespace {
 
 using platform::automation::FakeDeck;
+
+// Whether `text` was logged, waiting (bounded) until it is.
+bool Logged(corvane::test::LogCapture& log, const std::string& text, int waitMs) {
+  for (int waited = 0; !log.Contains(text); waited += 20) {
+    if (waited >= waitMs) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Opens a deck of `slides` slides named `name` in the test root; a context of the test's own on it.
+SlidaraContext* OpenEventDeck(platform::automation::FakePresentationApp& app, const std::string& name, int slides) {
+  FakeDeck deck;
+  deck.fullName = corvane::test::TestRoot() + "/" + name;
+  deck.slideCount = slides;
+  deck.endingSlide = slides;
+  app.OpenDeck(deck);
+  return CreateContext();
+}
 
 RecordingPhone& EventPhone() {
   static RecordingPhone* phone = new RecordingPhone();
@@ -30,12 +53,7 @@ class SlideEventTest : public ::testing::Test {
   void SetUp() override {
     processor_ = ZLPresenterActionProcessor::Instance();
     processor_->UsePhone(EventPhone());
-    FakeDeck deck;
-    deck.fullName = corvane::test::TestRoot() + "/events.pptx";
-    deck.slideCount = 6;
-    deck.endingSlide = 6;
-    app_.OpenDeck(deck);
-    context_ = CreateContext();
+    context_ = OpenEventDeck(app_, "events.pptx", 6);
     ASSERT_EQ(StartSlideShow(context_, 1), 0);
     ASSERT_TRUE(app_.ShowRunning());
     EventPhone().Take();
@@ -59,15 +77,6 @@ class SlideEventTest : public ::testing::Test {
     }
   }
 
-  // Whether `text` was logged, waiting (bounded) until it is.
-  static bool Logged(corvane::test::LogCapture& log, const std::string& text, int waitMs) {
-    for (int waited = 0; !log.Contains(text); waited += 20) {
-      if (waited >= waitMs) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-  }
-
   platform::automation::FakePresentationApp app_;
   ZLPresenterActionProcessor* processor_ = nullptr;
   SlidaraContext* context_ = nullptr;
@@ -86,7 +95,7 @@ TEST_F(SlideEventTest, OnlyTheOpeningSlideOfANewShowGoesUnreported) {
   };
   for (const Case& c : cases) {
     corvane::test::LogCapture log;
-    auto callback = std::make_unique<PPTEventCallBack>(processor_);
+    auto callback = std::make_unique<PPTEventCallBack>(processor_, context_);
     int slide = app_.ShowSlideIndex();
     if (c.stepWithOpening) {
       // A reported change first: the event thread then pauses, and what comes meanwhile is
@@ -108,6 +117,121 @@ TEST_F(SlideEventTest, OnlyTheOpeningSlideOfANewShowGoesUnreported) {
       EXPECT_EQ(Notices(1, 20000), std::vector<int>{slide}) << c.name;
     }
   }
+}
+
+// The owner as the event threads see it, played by the test: library calls run at once on the
+// calling thread, the black screen is what the test says, and every other call is recorded.
+class SlideEventOwnerDouble : public SlideShowEventOwner {
+ public:
+  int MSOWaitExecute(SlideLibraryWorker::Call call, bool) override { return call(); }
+  bool IsBlackScreen() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++blackLooks_;
+    changed_.notify_all();
+    return black_;
+  }
+  void SendToPhone(const Json::Value& notice) override {
+    Note("notice " + notice["cmd"].asString() + " " + notice["status"].asString() + " " +
+         notice["currentPage"].asString() + " " + notice["filename"].asString());
+  }
+  void StopThumbnails() override { Note("stop thumbnails"); }
+  void EndScreenAnnotation() override { Note("end annotation"); }
+  void SetAnnotationPage(int slide) override { Note("page " + std::to_string(slide)); }
+  bool SlideChangeAskedByPhone() override { return askedByPhone_.exchange(false); }
+  bool LastBlackState() const override { return lastBlack_; }
+  void SetLastBlackState(bool black) override { lastBlack_ = black; }
+
+  void PhoneAsksForTheNextChange() { askedByPhone_ = true; }
+  void SetBlack(bool black) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    black_ = black;
+    blackLooks_ = 0;
+  }
+  // The calls so far, once there are at least `count` (waiting up to 20 s).
+  std::vector<std::string> Calls(size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(20), [&] { return calls_.size() >= count; });
+    return calls_;
+  }
+  // Waits (up to 20 s) until the watcher has looked at the black screen `count` times since the
+  // last SetBlack.
+  bool WatcherLooked(int count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return blackLooks_ >= count; });
+  }
+
+ private:
+  void Note(const std::string& call) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    calls_.push_back(call);
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> calls_;
+  bool black_ = false;
+  int blackLooks_ = 0;
+  std::atomic<bool> askedByPhone_{false};
+  std::atomic<bool> lastBlack_{false};
+};
+
+// The event threads with an owner of the test's own and no slide-show processor: a deck with a
+// Chinese name whose show runs on slide 1.
+class OwnedSlideEventTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    context_ = OpenEventDeck(app_, "名著导读.pptx", 4);
+    ASSERT_EQ(StartSlideShow(context_, 1), 0);
+    callback_ = std::make_unique<PPTEventCallBack>(&owner_, context_);
+  }
+
+  void TearDown() override {
+    callback_.reset();
+    StopSlideShow(context_);
+    DestoryContext(context_);
+  }
+
+  platform::automation::FakePresentationApp app_;
+  SlidaraContext* context_ = nullptr;
+  SlideEventOwnerDouble owner_;
+  std::unique_ptr<PPTEventCallBack> callback_;
+};
+
+TEST_F(OwnedSlideEventTest, TheShowsEndStopsTheToolsThenTellsThePhone) {
+  callback_->OnSlideShowEnd();
+  EXPECT_EQ(owner_.Calls(3),
+            (std::vector<std::string>{"stop thumbnails", "end annotation", "notice 20 7 1 名著导读.pptx"}));
+}
+
+TEST_F(OwnedSlideEventTest, AChangeMadeOnThePcIsReportedAndTheAnnotationFollowsUnlessThePhoneAskedForIt) {
+  corvane::test::LogCapture log;
+  owner_.PhoneAsksForTheNextChange();
+  app_.TeacherStep(1);
+  callback_->OnSlideShowNextSlide();
+  ASSERT_TRUE(Logged(log, "slide change asked for by the phone, not reported", 20000));
+  EXPECT_TRUE(owner_.Calls(0).empty());
+
+  app_.TeacherStep(1);
+  callback_->OnSlideShowNextSlide();
+  EXPECT_EQ(owner_.Calls(2), (std::vector<std::string>{"notice 20 5 3 名著导读.pptx", "page 3"}));
+}
+
+TEST_F(OwnedSlideEventTest, TheWatcherReportsOnceABlackScreenChangeThePhoneDoesNotKnowOf) {
+  // A black screen the phone set itself and knows of: nothing to say.
+  callback_.reset();
+  owner_.SetLastBlackState(true);
+  owner_.SetBlack(true);
+  callback_ = std::make_unique<PPTEventCallBack>(&owner_, context_);
+  ASSERT_TRUE(owner_.WatcherLooked(2));
+  EXPECT_TRUE(owner_.Calls(0).empty());
+
+  // Turned off on the PC: the phone hears of it, once.
+  owner_.SetBlack(false);
+  EXPECT_EQ(owner_.Calls(1), std::vector<std::string>{"notice 30 1  "});
+  ASSERT_TRUE(owner_.WatcherLooked(2));
+  EXPECT_FALSE(owner_.LastBlackState());
+  EXPECT_EQ(owner_.Calls(1).size(), 1u);
 }
 
 }  // namespace

@@ -11,8 +11,9 @@ namespace {
 using corvane::test::AnnotationScene;
 using corvane::test::PumpUntil;
 
-// A window shown over the whole headless screen, as the controller's start leaves it.
-class ScreenAnnotationTest : public ::testing::Test, public AnnotationScene {
+// A window shown over the whole headless screen, as the controller's start leaves it; nothing
+// listens to its signals.
+class ScreenAnnotationWindowTest : public ::testing::Test, public AnnotationScene {
  protected:
   void Init(QRect rect = QRect(), int page = 0) {
     window_.OnInit(rect, page);
@@ -55,6 +56,46 @@ class ScreenAnnotationTest : public ::testing::Test, public AnnotationScene {
 
   ScreenAnnotation window_;
 };
+
+// The same window with its mouse reported to the phone through the program's controller.
+class ScreenAnnotationTest : public ScreenAnnotationWindowTest {
+ protected:
+  ScreenAnnotationTest() {
+    AnnotationController* controller = Singleton<AnnotationController>::Instance();
+    QObject::connect(&window_, &ScreenAnnotation::mousePenDown, controller, &AnnotationController::SendPenDownToPhone);
+    QObject::connect(&window_, &ScreenAnnotation::mousePenMove, controller, &AnnotationController::SendPenMoveToPhone);
+    QObject::connect(&window_, &ScreenAnnotation::mousePenUp, controller, &AnnotationController::SendPenUpToPhone);
+    QObject::connect(&window_, &ScreenAnnotation::closedOnPC, controller,
+                     &AnnotationController::ReportAnnotationClosed);
+  }
+};
+
+TEST_F(ScreenAnnotationWindowTest, TheMouseInsideTheDrawingRectangleAndTheCloseButtonComeOutAsSignals) {
+  std::vector<std::string> heard;
+  const auto hear = [&heard](const char* what) {
+    return [&heard, what](int x, int y) {
+      heard.push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y));
+    };
+  };
+  QObject::connect(&window_, &ScreenAnnotation::mousePenDown, hear("down"));
+  QObject::connect(&window_, &ScreenAnnotation::mousePenMove, hear("move"));
+  QObject::connect(&window_, &ScreenAnnotation::mousePenUp, hear("up"));
+  QObject::connect(&window_, &ScreenAnnotation::closedOnPC, [&heard] { heard.push_back("closed"); });
+  Init(QRect(100, 100, 200, 200));
+  MouseDrag(QPoint(20, 20), QPoint(80, 80));
+  EXPECT_TRUE(heard.empty());
+  MouseDrag(QPoint(120, 150), QPoint(280, 150));
+  EXPECT_EQ(heard, (std::vector<std::string>{"down 120,150", "move 200,150", "move 280,150", "up 280,150"}));
+
+  heard.clear();
+  window_.OnSetCloseButtonVisible(true);
+  QToolBar* bar = window_.findChild<QToolBar*>();
+  ASSERT_NE(bar, nullptr);
+  bar->actions().first()->trigger();
+  EXPECT_EQ(heard, std::vector<std::string>{"closed"});
+  EXPECT_FALSE(window_.isVisible());
+  EXPECT_TRUE(phone.Take().empty());
+}
 
 TEST_F(ScreenAnnotationTest, TheWindowCoversThePrimaryScreenAndTheCanvasMatchesIt) {
   Init();

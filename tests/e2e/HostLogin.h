@@ -35,10 +35,10 @@ class HostLogin : public HostSession {
       if (hooks_.loggingIn) {
         hooks_.loggingIn();
       }
-      phone_.LogIn(packet.PeerIpText(), packet.LocalIpText(), MemberText(packet.Value(), "uid"));
+      phone_.LogIn(packet.GetPeerIp(), packet.GetLocalIp(), MemberText(packet.Value(), "uid"));
       if (hooks_.connectsClient) {
-        Singleton<ClientController>::Instance()->ClientConnect(0, phone_.Guid(), packet.PeerIpText(),
-                                                               packet.LocalIpText(), L"sim", "1");
+        Singleton<ClientController>::Instance()->ClientConnect(0, phone_.Guid(), packet.GetPeerIp(),
+                                                               packet.GetLocalIp(), L"sim", "1");
       }
       AnswerLogin(packet);
     } else if (packet.GetCmd() == 3 && hooks_.loggingOut) {

@@ -9,32 +9,33 @@
 // as in the program. Without a local address of its own it answers the session's. Any thread.
 class HostPhone : public NetworkPhoneLink {
  public:
-  std::string ClientIp() const override { return Read(ip_); }
-  std::string LocalIp() const override {
-    const std::string local = Read(local_);
-    return local.empty() ? NetworkPhoneLink::LocalIp() : local;
+  Ipv4Address ClientIp() const override { return Read(ip_); }
+  Ipv4Address LocalIp() const override {
+    const Ipv4Address local = Read(local_);
+    return local.IsUnspecified() ? NetworkPhoneLink::LocalIp() : local;
   }
-  bool IsClientConnected() const override { return !ClientIp().empty(); }
+  bool IsClientConnected() const override { return !ClientIp().IsUnspecified(); }
 
-  void LogIn(const std::string& ip, const std::string& local, const std::string& guid) {
+  void LogIn(Ipv4Address ip, Ipv4Address local, const std::string& guid) {
     std::lock_guard<std::mutex> lock(mutex_);
     ip_ = ip;
     local_ = local;
     guid_ = guid;
   }
-  void LogOut() { LogIn("", "", ""); }
-  std::string Ip() const { return Read(ip_); }
-  std::string Local() const { return Read(local_); }
+  void LogOut() { LogIn(Ipv4Address(), Ipv4Address(), ""); }
+  Ipv4Address Ip() const { return Read(ip_); }
+  Ipv4Address Local() const { return Read(local_); }
   std::string Guid() const { return Read(guid_); }
 
  private:
-  std::string Read(const std::string& field) const {
+  template <class Field>
+  Field Read(const Field& field) const {
     std::lock_guard<std::mutex> lock(mutex_);
     return field;
   }
 
   mutable std::mutex mutex_;
-  std::string ip_;
-  std::string local_;
+  Ipv4Address ip_;
+  Ipv4Address local_;
   std::string guid_;
 };

@@ -26,7 +26,7 @@ class HostSession : public PhoneFeature {
     answer["cmd"] = 22;
     answer["result"] = "1";
     answer["session"] = Singleton<ClientController>::Instance()->NewSessionId();
-    Singleton<NetworkController>::Instance()->SendTcpJsonCommand(packet.PeerIpText(), ClientTcpCommandServer::kPort,
-                                                                 StyledJson(answer), packet.LocalIpText());
+    Singleton<NetworkController>::Instance()->SendTcpJsonCommand(packet.GetPeerIp(), ClientTcpCommandServer::kPort,
+                                                                 StyledJson(answer), packet.GetLocalIp());
   }
 };

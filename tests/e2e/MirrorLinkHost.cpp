@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
   Print("RECEIVE " + CommonUtils::WideToUtf8(settings->GetReceiveDirectory()));
   Print("READY");
   ZLNetworkManager* manager = ZLNetworkManager::GetInstance();
+  manager->SetRecordFolderSource([] { return Singleton<ZLRecorderActionProcessor>::Instance()->RecordFolder(); });
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line == "RECORD") {

@@ -33,8 +33,8 @@
 namespace {
 
 void Reply(const ZLJsonPacket& packet, const std::string& text) {
-  Singleton<NetworkController>::Instance()->SendTcpJsonCommand(packet.PeerIpText(), ClientTcpCommandServer::kPort,
-                                                               text, packet.LocalIpText());
+  Singleton<NetworkController>::Instance()->SendTcpJsonCommand(packet.GetPeerIp(), ClientTcpCommandServer::kPort,
+                                                               text, packet.GetLocalIp());
 }
 
 class Echo : public PhoneFeature {

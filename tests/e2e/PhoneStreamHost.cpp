@@ -47,12 +47,14 @@ int main(int argc, char** argv) {
   Singleton<ClientController>::Instance();
   settings->SetClientGuidSource([&phone] { return phone.Guid(); });
   PhoneFileLink::Use(&phone);
-  Singleton<ZLVideoDisplay>::Instance();  // hears the phone go
 
   NetworkRecorderServices services;
   ZLRecorderActionProcessor* recorder = Singleton<ZLRecorderActionProcessor>::Instance();
   recorder->SetServices(&services);
-  ZLNetworkManager::GetInstance()->SetRecordingSavedCallback(
+  Singleton<ZLVideoDisplay>::Instance()->SetPhoneGoneCallback([recorder] { recorder->StopRecording(); });
+  ZLNetworkManager* manager = ZLNetworkManager::GetInstance();
+  manager->SetRecordFolderSource([recorder] { return recorder->RecordFolder(); });
+  manager->SetRecordingSavedCallback(
       [recorder](const std::string& recording) { recorder->OnRecordingSaved(recording); });
 
   PhoneFeatureRegistry* features = PhoneFeatureRegistry::Instance();
@@ -72,6 +74,6 @@ int main(int argc, char** argv) {
   }
   recorder->OnPhoneGone();
   Singleton<AndroidMirrorProtocolHandler>::Instance()->OnPhoneGone();
-  ZLNetworkManager::GetInstance()->StopVideoStreamServer();
+  manager->StopVideoStreamServer();
   return 0;
 }

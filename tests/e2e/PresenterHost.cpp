@@ -43,6 +43,7 @@
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
+#include "core/startup/AnnotationSources.h"
 #include "core/utils/GlobalConfig.h"
 #include "core/utils/JsonMembers.h"
 #include "phone/client/ClientController.h"
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
   AnnotationProtocolHandler* annotation = Singleton<AnnotationProtocolHandler>::Instance();
   features->Register(*annotation, 0);
   Singleton<AnnotationController>::Instance()->UsePhone(annotation->Phone());
+  Singleton<AnnotationController>::Instance()->UseSources(AnnotationSources::Product());
   features->Register(*Singleton<ZLSpotlightHandler>::Instance(), 0);
   features->Register(*Singleton<LaserPenController>::Instance(), 0);
   features->Register(*Singleton<ScreenMagnifier>::Instance(), 0);

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   HostLogin session(phone);
   features->Register(session, 0);
   ZLMirrorActionProcessor* mirror = Singleton<ZLMirrorActionProcessor>::Instance();
-  mirror->SetProbeSender([](int blocks, const std::string& phoneIp, uint16_t port, const std::string& localIp) {
+  mirror->SetProbeSender([](int blocks, Ipv4Address phoneIp, uint16_t port, Ipv4Address localIp) {
     return ZLNetworkManager::GetInstance()->SendProbeData(blocks, phoneIp, port, localIp);
   });
   mirror->SetAnnotationStopper([] { Print("ANNOTATION STOP"); });

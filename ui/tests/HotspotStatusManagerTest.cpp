@@ -298,12 +298,13 @@ TEST_P(LostHotspotPhoneTest, APhoneOnTheClosedHotspotIsDisconnected) {
   SwitchOn(HotspotController::Opened, recorder);
 
   ClientController* client = Singleton<ClientController>::Instance();
-  ASSERT_TRUE(client->ClientConnect(1, "phone-guid", GetParam().phoneIp, "192.0.2.1", L"phone", "1.0"));
+  ASSERT_TRUE(client->ClientConnect(1, "phone-guid", Ipv4Address::Parse(GetParam().phoneIp).value(),
+                                    Ipv4Address::Parse("192.0.2.1").value(), L"phone", "1.0"));
   switch_->setChecked(false);
   ASSERT_TRUE(recorder.WaitFor(HotspotController::Closed, std::chrono::seconds(20)));
   ASSERT_TRUE(WaitUntil([&] { return switch_->isEnabled(); }));
   QCoreApplication::processEvents();
-  EXPECT_EQ(client->GetClientIp().empty(), GetParam().disconnected);
+  EXPECT_EQ(client->GetClientIp().IsUnspecified(), GetParam().disconnected);
   client->ClientDisConnect(false);
 }
 

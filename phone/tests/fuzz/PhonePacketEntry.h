@@ -23,8 +23,8 @@ inline void DispatchFuzzInput(const uint8_t* data, std::size_t size) {
   }
   phone.connected = (data[0] & 2) != 0;
   CommandPacket packet(data + 1, static_cast<int32_t>(size - 1));
-  packet.SetPeerIp(Ipv4FromText((data[0] & 1) != 0 ? "10.0.0.2" : "10.0.0.9"));
-  packet.SetLocalIp(Ipv4FromText("10.0.0.1"));
+  packet.SetPeerIp(Ipv4Address::Parse((data[0] & 1) != 0 ? "10.0.0.2" : "10.0.0.9").value());
+  packet.SetLocalIp(Ipv4Address::Parse("10.0.0.1").value());
   handler.ProcessPacket(packet);
   packet.Release();
 }
