@@ -21,14 +21,14 @@
 #include <boost/asio/ip/address_v4.hpp>
 
 #include "bench/BenchRun.h"
-#include "phone/dispatch/PhoneFeatureRegistry.h"
-#include "phone/dispatch/ZLProtocolHandler.h"
-#include "phone/network/NetworkController.h"
-#include "phone/packet/CommandPacket.h"
-#include "phone/packet/ZLJsonPacket.h"
-#include "phone/queue/PacketWorkerPool.h"
-#include "phone/queue/ReceivedPacketQueue.h"
-#include "phone/server/ClientTcpCommandServer.h"
+#include "phone/link/dispatch/PhoneFeatureRegistry.h"
+#include "phone/link/dispatch/ZLProtocolHandler.h"
+#include "phone/link/network/NetworkController.h"
+#include "phone/link/packet/CommandPacket.h"
+#include "phone/link/packet/ZLJsonPacket.h"
+#include "phone/link/queue/PacketWorkerPool.h"
+#include "phone/link/queue/ReceivedPacketQueue.h"
+#include "phone/link/server/ClientTcpCommandServer.h"
 #include "phone/tests/LoopbackPeer.h"
 #include "phone/tests/SilentPhone.h"
 

@@ -27,7 +27,7 @@
 #include "media/ZLMirrorActionProcessor.h"
 #include "media/ZLRTPHandler.h"
 #include "media/tests/StreamPhone.h"
-#include "phone/packet/ZLJsonPacket.h"
+#include "phone/link/packet/ZLJsonPacket.h"
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
 #include "tests/support/XvfbDisplay.h"

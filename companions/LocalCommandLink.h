@@ -3,7 +3,7 @@
 #include "companions/LocalCommandProtocolHandler.h"
 #include "companions/LocalPacketQueue.h"
 #include "companions/LocalTcpCommandServer.h"
-#include "phone/network/LocalCommandPort.h"
+#include "phone/link/network/LocalCommandPort.h"
 
 // The local command server with its queue and workers, as the phone link starts and tells it
 // (NetworkController::AttachLocalCommandPort). Made by start-up and kept for the life of the

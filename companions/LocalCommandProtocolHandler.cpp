@@ -11,8 +11,8 @@
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
 #include "core/utils/JsonText.h"
-#include "phone/client/ClientController.h"
 #include "phone/hotspot/HotspotController.h"
+#include "phone/link/client/ClientController.h"
 #include "platform/log/Log.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "media/ZLCaptureManager.h"
 #include "media/ZLH264Encoder.h"
 #include "media/ZLRTPHandler.h"
-#include "phone/network/PhoneLink.h"
-#include "phone/packet/ZLJsonPacket.h"
+#include "phone/link/network/PhoneLink.h"
+#include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 
 namespace {

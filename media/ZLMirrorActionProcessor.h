@@ -9,7 +9,7 @@
 
 #include "core/net/Ipv4Address.h"
 #include "core/notify/VXINotificationObserver.h"
-#include "phone/dispatch/PhoneFeature.h"
+#include "phone/link/dispatch/PhoneFeature.h"
 #include "platform/power/ScreenKeepAwake.h"
 
 class ZLJsonPacket;

@@ -20,8 +20,8 @@
 #include "media/RecordingList.h"
 #include "media/SystemUtils.h"
 #include "media/ZLVideoDisplay.h"
-#include "phone/network/PhoneLink.h"
-#include "phone/packet/ZLJsonPacket.h"
+#include "phone/link/network/PhoneLink.h"
+#include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 #include "platform/paths/SafePath.h"
 

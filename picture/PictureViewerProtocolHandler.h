@@ -1,6 +1,6 @@
 #pragma once
 
-#include "phone/dispatch/PhoneFeature.h"
+#include "phone/link/dispatch/PhoneFeature.h"
 
 class CommandPacket;
 class ZLJsonPacket;

@@ -1,7 +1,7 @@
 #include "picture/ZLPictureShowHandler.h"
 
 #include "core/notify/Singleton.h"
-#include "phone/packet/CommandPacket.h"
+#include "phone/link/packet/CommandPacket.h"
 #include "picture/PictureShowClass.h"
 #include "platform/log/Log.h"
 

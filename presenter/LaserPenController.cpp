@@ -5,7 +5,7 @@
 
 #include "core/notify/Singleton.h"
 #include "core/utils/JsonMembers.h"
-#include "phone/packet/ZLJsonPacket.h"
+#include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 #include "presenter/ImageResource.h"
 #include "presenter/LaserPenWindow.h"

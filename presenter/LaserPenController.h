@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "phone/dispatch/PhoneFeature.h"
+#include "phone/link/dispatch/PhoneFeature.h"
 #include "presenter/LaserPenTailWindowController.h"
 
 class ImageResource;

@@ -1,6 +1,6 @@
 #include "presenter/MaskWindowController.h"
 
-#include "phone/packet/ZLJsonPacket.h"
+#include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 #include "presenter/MaskWindow.h"
 

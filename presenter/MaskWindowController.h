@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "phone/dispatch/PhoneFeature.h"
+#include "phone/link/dispatch/PhoneFeature.h"
 
 class MaskWindow;
 

@@ -9,7 +9,7 @@
 
 #include "core/notify/Singleton.h"
 #include "core/utils/JsonMembers.h"
-#include "phone/packet/ZLJsonPacket.h"
+#include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/log/Log.h"
 #include "presenter/MagnificationApi.h"

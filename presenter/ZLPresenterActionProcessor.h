@@ -10,7 +10,7 @@
 #include <json/json.h>
 
 #include "core/net/Ipv4Address.h"
-#include "phone/dispatch/PhoneFeature.h"
+#include "phone/link/dispatch/PhoneFeature.h"
 #include "platform/geometry/Rect.h"
 #include "presenter/PresentationIdentity.h"
 #include "presenter/PrimaryScreenGeometry.h"

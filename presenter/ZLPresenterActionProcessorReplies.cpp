@@ -7,8 +7,8 @@
 
 #include "core/utils/JsonMembers.h"
 #include "core/utils/JsonText.h"
-#include "phone/network/PhoneLink.h"
-#include "phone/packet/ZLJsonPacket.h"
+#include "phone/link/network/PhoneLink.h"
+#include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 #include "presenter/ZLPresenterActionProcessor.h"
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "libs/slidara/Slidara.h"
-#include "phone/packet/ZLJsonPacket.h"
+#include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 #include "platform/paths/KnownFolders.h"
 #include "presenter/DeckforgeController.h"

@@ -4,8 +4,8 @@
 
 #include "core/notify/Singleton.h"
 #include "core/utils/JsonText.h"
-#include "phone/network/PhoneLink.h"
-#include "phone/packet/ZLJsonPacket.h"
+#include "phone/link/network/PhoneLink.h"
+#include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 #include "presenter/SpotlightController.h"
 

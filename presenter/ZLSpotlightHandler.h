@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/net/Ipv4Address.h"
-#include "phone/dispatch/PhoneFeature.h"
+#include "phone/link/dispatch/PhoneFeature.h"
 
 class SpotlightController;
 class ZLJsonPacket;

@@ -11,7 +11,7 @@
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
-#include "phone/network/NetworkController.h"
+#include "phone/link/network/NetworkController.h"
 #include "platform/log/Log.h"
 #include "ui/ConnectionDisplayTexts.h"
 #include "ui/LineEdit.h"

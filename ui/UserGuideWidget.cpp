@@ -17,7 +17,7 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "phone/hotspot/HotspotController.h"
-#include "phone/network/NetworkController.h"
+#include "phone/link/network/NetworkController.h"
 #include "platform/log/Log.h"
 #include "ui/ConnectionDisplayTexts.h"
 #include "ui/CorvaneMessageBoxBase.h"

@@ -43,7 +43,6 @@ foreach(locale en zh_CN zh_TW)
 endforeach()
 
 add_custom_target(corvane_texts ALL DEPENDS ${corvane_qm_files} ${corvane_lang_outputs} ${corvane_qt_qm_outputs})
-add_dependencies(Corvane corvane_texts)
 if(TARGET corvane_core_tests)
   add_dependencies(corvane_core_tests corvane_texts)
 endif()

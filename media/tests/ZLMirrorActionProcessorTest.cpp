@@ -16,7 +16,7 @@
 #include "media/ZLH264Encoder.h"
 #include "media/ZLMirrorActionProcessor.h"
 #include "media/tests/StreamPhone.h"
-#include "phone/packet/ZLJsonPacket.h"
+#include "phone/link/packet/ZLJsonPacket.h"
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
 #include "tests/support/XvfbDisplay.h"

@@ -19,7 +19,7 @@
 #include "media/RecorderServices.h"
 #include "media/ZLRecorderActionProcessor.h"
 #include "media/ZLVideoDisplay.h"
-#include "phone/packet/ZLJsonPacket.h"
+#include "phone/link/packet/ZLJsonPacket.h"
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
 #include "tests/support/TestRoot.h"

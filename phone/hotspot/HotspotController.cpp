@@ -16,7 +16,7 @@
 #include "phone/hotspot/FTypeController.h"
 #include "phone/hotspot/McuHandler.h"
 #include "phone/hotspot/WindowsVersion.h"
-#include "phone/network/NetworkController.h"
+#include "phone/link/network/NetworkController.h"
 #include "platform/log/Log.h"
 #include "platform/process/ChildProcess.h"
 

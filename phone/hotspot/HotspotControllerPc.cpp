@@ -12,7 +12,7 @@
 #include "core/utils/CommonUtils.h"
 #include "phone/hotspot/HotspotController.h"
 #include "phone/hotspot/WindowsVersion.h"
-#include "phone/service/ServiceCommand.h"
+#include "phone/hotspot/service/ServiceCommand.h"
 #include "platform/log/Log.h"
 #include "platform/net/Adapters.h"
 #include "platform/net/Wireless.h"

@@ -6,14 +6,14 @@
 #include <map>
 
 #include "media/ZLVideoDisplay.h"
-#include "phone/commands/AirPlayProtocolHandler.h"
-#include "phone/commands/AndroidMirrorProtocolHandler.h"
-#include "phone/commands/AnnotationProtocolHandler.h"
-#include "phone/netmgr/ZLNetworkManager.h"
+#include "phone/features/commands/AirPlayProtocolHandler.h"
+#include "phone/features/commands/AndroidMirrorProtocolHandler.h"
+#include "phone/features/commands/AnnotationProtocolHandler.h"
+#include "phone/features/netmgr/ZLNetworkManager.h"
+#include "phone/features/vnslide/VNSlideProtocolHandler.h"
 #include "phone/tests/LoopbackPeer.h"
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
-#include "phone/vnslide/VNSlideProtocolHandler.h"
 
 namespace {
 

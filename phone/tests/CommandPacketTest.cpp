@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "phone/packet/CommandPacket.h"
-#include "phone/packet/ZLJsonPacket.h"
+#include "phone/link/packet/CommandPacket.h"
+#include "phone/link/packet/ZLJsonPacket.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include <boost/asio/ip/address_v4.hpp>
 
-#include "phone/packet/CommandPacket.h"
-#include "phone/queue/ReceivedPacketQueue.h"
-#include "phone/server/ClientTcpCommandServer.h"
+#include "phone/link/packet/CommandPacket.h"
+#include "phone/link/queue/ReceivedPacketQueue.h"
+#include "phone/link/server/ClientTcpCommandServer.h"
 #include "phone/tests/LoopbackPeer.h"
 #include "tests/support/DescriptorExhaustion.h"
 

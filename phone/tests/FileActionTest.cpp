@@ -4,8 +4,8 @@
 
 #include <limits>
 
-#include "phone/fileaction/PhoneFilePath.h"
-#include "phone/fileaction/ZLFileActionProcessor.h"
+#include "phone/features/fileaction/PhoneFilePath.h"
+#include "phone/features/fileaction/ZLFileActionProcessor.h"
 #include "phone/tests/FileLinkFixture.h"
 #include "platform/paths/KnownFolders.h"
 #include "platform/shellopen/ShellOpener.h"

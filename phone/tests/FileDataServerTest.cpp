@@ -3,9 +3,9 @@
 #include <arpa/inet.h>
 
 #include "core/identity/MD5.h"
-#include "phone/fileaction/ZLFileActionProcessor.h"
-#include "phone/fileaction/ZLFileTransferManager.h"
-#include "phone/netmgr/ZLNetworkManager.h"
+#include "phone/features/fileaction/ZLFileActionProcessor.h"
+#include "phone/features/fileaction/ZLFileTransferManager.h"
+#include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/tests/FileLinkFixture.h"
 #include "phone/tests/LoopbackPeer.h"
 

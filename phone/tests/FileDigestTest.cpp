@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/identity/MD5.h"
-#include "phone/filetransfer/FileDigest.h"
+#include "phone/features/filetransfer/FileDigest.h"
 #include "tests/support/TestRoot.h"
 
 namespace fs = std::filesystem;

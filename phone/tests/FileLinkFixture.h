@@ -20,10 +20,10 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
-#include "phone/filetransfer/PhoneFileLink.h"
-#include "phone/network/PhoneLink.h"
-#include "phone/packet/CommandPacket.h"
-#include "phone/packet/ZLJsonPacket.h"
+#include "phone/features/filetransfer/PhoneFileLink.h"
+#include "phone/link/network/PhoneLink.h"
+#include "phone/link/packet/CommandPacket.h"
+#include "phone/link/packet/ZLJsonPacket.h"
 
 // The phone at 127.0.0.1 is logged in with guid "phone-guid"; every JSON message to it is recorded.
 // Each test removes the receive folder when it ends, so the next one starts without it.

@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "core/identity/MD5.h"
-#include "phone/filetransfer/FileServer.h"
-#include "phone/filetransfer/FileTransfer.h"
-#include "phone/filetransfer/FileTransferProtocolHandler.h"
-#include "phone/filetransfer/FileTransferRegistry.h"
+#include "phone/features/filetransfer/FileServer.h"
+#include "phone/features/filetransfer/FileTransfer.h"
+#include "phone/features/filetransfer/FileTransferProtocolHandler.h"
+#include "phone/features/filetransfer/FileTransferRegistry.h"
 #include "phone/tests/FileLinkFixture.h"
 #include "phone/tests/LoopbackPeer.h"
 #include "tests/support/OtherUser.h"

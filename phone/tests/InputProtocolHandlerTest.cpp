@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "phone/input/InputProtocolHandler.h"
-#include "phone/packet/CommandPacket.h"
-#include "phone/packet/ZLJsonPacket.h"
-#include "phone/service/ServiceCommand.h"
+#include "phone/features/input/InputProtocolHandler.h"
+#include "phone/hotspot/service/ServiceCommand.h"
+#include "phone/link/packet/CommandPacket.h"
+#include "phone/link/packet/ZLJsonPacket.h"
 #include "phone/tests/LoopbackPeer.h"
 #include "phone/tests/TestPackets.h"
 #include "platform/input/Input.h"

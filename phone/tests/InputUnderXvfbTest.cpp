@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "phone/input/InputProtocolHandler.h"
+#include "phone/features/input/InputProtocolHandler.h"
 #include "platform/input/Input.h"
 #include "platform/input/X11Input.h"
-#include "tests/support/XvfbDisplay.h"
 #include "tests/support/X11TestWindow.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <X11/keysym.h>
 

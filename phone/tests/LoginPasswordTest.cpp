@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "phone/client/LoginPassword.h"
+#include "phone/link/client/LoginPassword.h"
 
 namespace {
 

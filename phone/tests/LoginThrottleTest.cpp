@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "phone/client/LoginThrottle.h"
+#include "phone/link/client/LoginThrottle.h"
 
 namespace {
 

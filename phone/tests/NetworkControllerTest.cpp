@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/notify/Singleton.h"
-#include "phone/client/ClientController.h"
-#include "phone/network/NetworkController.h"
+#include "phone/link/client/ClientController.h"
+#include "phone/link/network/NetworkController.h"
 #include "phone/tests/LoopbackPeer.h"
 #include "tests/support/LogCapture.h"
 

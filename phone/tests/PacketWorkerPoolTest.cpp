@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "phone/packet/CommandPacket.h"
-#include "phone/queue/PacketWorkerPool.h"
-#include "phone/queue/ReceivedPacketQueue.h"
+#include "phone/link/packet/CommandPacket.h"
+#include "phone/link/queue/PacketWorkerPool.h"
+#include "phone/link/queue/ReceivedPacketQueue.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "phone/dispatch/PhoneFeatureRegistry.h"
-#include "phone/dispatch/ZLProtocolHandler.h"
-#include "phone/network/PhoneLink.h"
+#include "phone/link/dispatch/PhoneFeatureRegistry.h"
+#include "phone/link/dispatch/ZLProtocolHandler.h"
+#include "phone/link/network/PhoneLink.h"
 #include "phone/tests/RecordingFeature.h"
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <thread>
 
-#include "phone/packet/CommandPacket.h"
-#include "phone/queue/ReceivedPacketQueue.h"
+#include "phone/link/packet/CommandPacket.h"
+#include "phone/link/queue/ReceivedPacketQueue.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "phone/netmgr/RecorderSaveWorkItem.h"
-#include "phone/netmgr/StreamUnit.h"
+#include "phone/features/netmgr/RecorderSaveWorkItem.h"
+#include "phone/features/netmgr/StreamUnit.h"
 #include "phone/tests/H264TestStream.h"
 #include "tests/support/TestRoot.h"
 

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "phone/dispatch/PhoneFeature.h"
-#include "phone/packet/CommandPacket.h"
-#include "phone/packet/ZLJsonPacket.h"
+#include "phone/link/dispatch/PhoneFeature.h"
+#include "phone/link/packet/CommandPacket.h"
+#include "phone/link/packet/ZLJsonPacket.h"
 
 // A feature that writes down every call it gets as "<name> <cmd>", "<name> <first byte in hex>",
 // "<name> logging in" and "<name> gone".

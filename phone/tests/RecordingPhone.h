@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "phone/network/PhoneLink.h"
+#include "phone/link/network/PhoneLink.h"
 
 // A phone at 10.0.0.2 (the PC's side 10.0.0.1) that writes down everything sent to it, addresses
 // as text. Its address (text, empty for none) and login state are the test's to set; heartbeat

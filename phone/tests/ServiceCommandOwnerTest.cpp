@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "phone/service/ServiceCommand.h"
+#include "phone/hotspot/service/ServiceCommand.h"
 #include "phone/tests/LoopbackPeer.h"
 #include "tests/support/OtherUser.h"
 

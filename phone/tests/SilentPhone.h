@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "phone/dispatch/PhoneFeature.h"
-#include "phone/network/PhoneLink.h"
+#include "phone/link/dispatch/PhoneFeature.h"
+#include "phone/link/network/PhoneLink.h"
 
 // A logged-in phone (10.0.0.2 unless set, the PC's side 10.0.0.1) to which nothing is sent, and a
 // feature that takes every act and every byte command and does nothing with them: the dispatcher

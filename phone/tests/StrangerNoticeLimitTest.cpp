@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "phone/client/StrangerNoticeLimit.h"
+#include "phone/link/client/StrangerNoticeLimit.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "phone/packet/CommandPacket.h"
-#include "phone/packet/ZLJsonPacket.h"
+#include "phone/link/packet/CommandPacket.h"
+#include "phone/link/packet/ZLJsonPacket.h"
 
 // A packet as the worker builds it: raw bytes (type byte first), peer and local text.
 inline CommandPacket MakePacket(const std::vector<uint8_t>& bytes, const std::string& peer,

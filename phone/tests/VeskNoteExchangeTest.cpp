@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "core/utils/CommonUtils.h"
-#include "phone/netmgr/ZLNetworkManager.h"
+#include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/tests/LoopbackPeer.h"
-#include "tests/support/LogCapture.h"
 #include "platform/process/Process.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestRoot.h"
 
 namespace fs = std::filesystem;

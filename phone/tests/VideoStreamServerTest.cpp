@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "media/ZLVideoDisplay.h"
-#include "phone/netmgr/RecordingFile.h"
-#include "phone/netmgr/StreamUnit.h"
-#include "phone/netmgr/ZLNetworkManager.h"
+#include "phone/features/netmgr/RecordingFile.h"
+#include "phone/features/netmgr/StreamUnit.h"
+#include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/tests/FileLinkFixture.h"
 #include "phone/tests/H264TestStream.h"
 #include "phone/tests/LoopbackPeer.h"

@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "phone/filetransfer/PhoneFileLink.h"
+#include "phone/features/filetransfer/PhoneFileLink.h"
+#include "phone/features/workqueue/BoundedBlockingQueue.h"
+#include "phone/features/workqueue/CWorkQueue.h"
+#include "phone/features/workqueue/TaskThread.h"
+#include "phone/features/workqueue/WorkItemBase.h"
 #include "phone/tests/RecordingPhone.h"
-#include "phone/workqueue/BoundedBlockingQueue.h"
-#include "phone/workqueue/CWorkQueue.h"
-#include "phone/workqueue/TaskThread.h"
-#include "phone/workqueue/WorkItemBase.h"
 
 namespace {
 

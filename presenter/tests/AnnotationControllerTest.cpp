@@ -4,7 +4,7 @@
 #include <functional>
 #include <thread>
 
-#include "phone/commands/AnnotationProtocolHandler.h"
+#include "phone/features/commands/AnnotationProtocolHandler.h"
 #include "phone/tests/TestPackets.h"
 #include "presenter/tests/AnnotationScene.h"
 

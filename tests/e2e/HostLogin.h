@@ -5,8 +5,8 @@
 
 #include "core/notify/Singleton.h"
 #include "core/utils/JsonMembers.h"
-#include "phone/client/ClientController.h"
-#include "phone/packet/ZLJsonPacket.h"
+#include "phone/link/client/ClientController.h"
+#include "phone/link/packet/ZLJsonPacket.h"
 #include "tests/e2e/HostPhone.h"
 #include "tests/e2e/HostSession.h"
 

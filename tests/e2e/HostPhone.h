@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string>
 
-#include "phone/network/NetworkPhoneLink.h"
+#include "phone/link/network/NetworkPhoneLink.h"
 
 // The phone an end-to-end host's stand-in login took is the link's logged-in phone; replies go out
 // as in the program. Without a local address of its own it answers the session's. Any thread.

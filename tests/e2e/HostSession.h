@@ -4,11 +4,11 @@
 
 #include "core/notify/Singleton.h"
 #include "core/utils/JsonText.h"
-#include "phone/client/ClientController.h"
-#include "phone/dispatch/PhoneFeature.h"
-#include "phone/network/NetworkController.h"
-#include "phone/packet/ZLJsonPacket.h"
-#include "phone/server/ClientTcpCommandServer.h"
+#include "phone/link/client/ClientController.h"
+#include "phone/link/dispatch/PhoneFeature.h"
+#include "phone/link/network/NetworkController.h"
+#include "phone/link/packet/ZLJsonPacket.h"
+#include "phone/link/server/ClientTcpCommandServer.h"
 
 // The stand-in session of an end-to-end host: it takes act 1 and the heartbeat bytes; the host
 // says what a login and a logout do.

@@ -21,14 +21,14 @@
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
 #include "core/utils/JsonText.h"
-#include "phone/client/ClientController.h"
-#include "phone/client/ClientProtocolHandler.h"
-#include "phone/dispatch/PhoneFeatureRegistry.h"
-#include "phone/input/InputProtocolHandler.h"
-#include "phone/network/NetworkController.h"
-#include "phone/packet/ZLJsonPacket.h"
-#include "phone/server/ClientTcpCommandServer.h"
-#include "phone/service/ServiceCommand.h"
+#include "phone/features/input/InputProtocolHandler.h"
+#include "phone/hotspot/service/ServiceCommand.h"
+#include "phone/link/client/ClientController.h"
+#include "phone/link/client/ClientProtocolHandler.h"
+#include "phone/link/dispatch/PhoneFeatureRegistry.h"
+#include "phone/link/network/NetworkController.h"
+#include "phone/link/packet/ZLJsonPacket.h"
+#include "phone/link/server/ClientTcpCommandServer.h"
 
 namespace {
 

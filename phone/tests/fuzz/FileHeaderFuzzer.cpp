@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/utils/JsonMembers.h"
-#include "phone/fileaction/FileDataHeader.h"
+#include "phone/features/fileaction/FileDataHeader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The header's length travels in two bytes.

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "phone/dispatch/PhoneFeatureRegistry.h"
-#include "phone/dispatch/ZLProtocolHandler.h"
-#include "phone/packet/CommandPacket.h"
+#include "phone/link/dispatch/PhoneFeatureRegistry.h"
+#include "phone/link/dispatch/ZLProtocolHandler.h"
+#include "phone/link/packet/CommandPacket.h"
 #include "phone/tests/SilentPhone.h"
 
 // The packet parsing and dispatch entry under fuzzing: the first input byte picks the sender

@@ -18,11 +18,11 @@
 
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
-#include "phone/client/ClientController.h"
-#include "phone/client/ClientProtocolHandler.h"
-#include "phone/network/NetworkController.h"
-#include "phone/packet/CommandPacket.h"
-#include "phone/packet/ZLJsonPacket.h"
+#include "phone/link/client/ClientController.h"
+#include "phone/link/client/ClientProtocolHandler.h"
+#include "phone/link/network/NetworkController.h"
+#include "phone/link/packet/CommandPacket.h"
+#include "phone/link/packet/ZLJsonPacket.h"
 #include "phone/tests/LoopbackPeer.h"
 #include "phone/tests/TestPackets.h"
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "core/identity/MD5.h"
-#include "phone/filetransfer/FileDigest.h"
+#include "phone/features/filetransfer/FileDigest.h"
 #include "tests/support/TestRoot.h"
 
 namespace {

@@ -12,14 +12,14 @@
 
 #include <boost/asio/ip/address_v4.hpp>
 
-#include "phone/dispatch/PhoneFeatureRegistry.h"
-#include "phone/dispatch/ZLProtocolHandler.h"
-#include "phone/packet/CommandPacket.h"
-#include "phone/packet/ZLJsonPacket.h"
-#include "phone/queue/PacketWorkerPool.h"
-#include "phone/queue/ReceivedPacketQueue.h"
-#include "phone/server/ClientTcpCommandServer.h"
-#include "phone/server/ClientUdpCommandServer.h"
+#include "phone/link/dispatch/PhoneFeatureRegistry.h"
+#include "phone/link/dispatch/ZLProtocolHandler.h"
+#include "phone/link/packet/CommandPacket.h"
+#include "phone/link/packet/ZLJsonPacket.h"
+#include "phone/link/queue/PacketWorkerPool.h"
+#include "phone/link/queue/ReceivedPacketQueue.h"
+#include "phone/link/server/ClientTcpCommandServer.h"
+#include "phone/link/server/ClientUdpCommandServer.h"
 #include "phone/tests/LoopbackPeer.h"
 #include "phone/tests/RecordingFeature.h"
 #include "phone/tests/RecordingPhone.h"

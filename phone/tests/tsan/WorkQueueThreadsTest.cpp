@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "phone/workqueue/BoundedBlockingQueue.h"
-#include "phone/workqueue/CWorkQueue.h"
-#include "phone/workqueue/WorkItemBase.h"
+#include "phone/features/workqueue/BoundedBlockingQueue.h"
+#include "phone/features/workqueue/CWorkQueue.h"
+#include "phone/features/workqueue/WorkItemBase.h"
 
 namespace {
 

@@ -19,14 +19,14 @@
 #include <thread>
 
 #include "core/notify/Singleton.h"
-#include "tests/support/OffscreenApp.h"
 #include "core/update/VeskUpdateChecker.h"
 #include "core/update/VeskUpdateClientApi.h"
 #include "core/update/VeskUpdateManager.h"
 #include "core/utils/CommonUtils.h"
 #include "core/utils/VersionMarker.h"
-#include "phone/packet/CommandPacket.h"
-#include "phone/service/ServiceCommand.h"
+#include "phone/hotspot/service/ServiceCommand.h"
+#include "phone/link/packet/CommandPacket.h"
+#include "tests/support/OffscreenApp.h"
 #include "ui/UpdateWidget.h"
 
 namespace fs = std::filesystem;

@@ -1,8 +1,0 @@
-#include "phone/dispatch/PhoneFeature.h"
-
-#include "phone/network/NetworkPhoneLink.h"
-
-PhoneLink& PhoneFeature::Phone() const {
-  PhoneLink* link = link_.load();
-  return link != nullptr ? *link : *NetworkPhoneLink::Instance();
-}

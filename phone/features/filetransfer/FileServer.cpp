@@ -1,0 +1,100 @@
+#include "phone/features/filetransfer/FileServer.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+
+#include <thread>
+#include <vector>
+
+#include "core/net/ListeningAcceptor.h"
+#include "phone/features/filetransfer/FileSession.h"
+#include "phone/features/filetransfer/FileTransfer.h"
+#include "phone/features/filetransfer/FileTransferRegistry.h"
+#include "phone/features/filetransfer/PhoneFileLink.h"
+#include "platform/log/Log.h"
+
+using boost::asio::ip::tcp;
+
+struct FileServer::Impl {
+  Impl() : work(service.get_executor()), acceptor(service) {}
+
+  boost::asio::io_context service;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work;
+  tcp::acceptor acceptor;
+  std::vector<std::thread> threads;
+};
+
+FileServer::FileServer() : impl_(std::make_unique<Impl>()) {}
+
+FileServer::~FileServer() {
+  impl_->work.reset();
+  impl_->service.stop();
+  for (std::thread& thread : impl_->threads) {
+    thread.join();
+  }
+}
+
+bool FileServer::Init(int threadCount, uint16_t port) {
+  for (int i = 0; i < threadCount; ++i) {
+    impl_->threads.emplace_back([this] { impl_->service.run(); });
+  }
+  CLOG(INFO) << "File Server Init: port is " << port;
+  std::string error;
+  if (!ListeningAcceptor::Open(impl_->acceptor, {tcp::v4(), port}, true, error)) {
+    CLOG(ERROR) << "Tcp Command Server Start Error : " << error;
+    return false;
+  }
+  boost::asio::post(impl_->service, [this] { StartAccept(); });
+  return true;
+}
+
+uint16_t FileServer::LocalPort() const {
+  return ListeningAcceptor::LocalPort(impl_->acceptor);
+}
+
+void FileServer::StartAccept() {
+  auto session = std::make_shared<FileSession>(impl_->service, this);
+  impl_->acceptor.async_accept(session->Socket(), [this, session](const boost::system::error_code& error) {
+    HandleAccept(session, !error);
+  });
+}
+
+void FileServer::HandleAccept(const std::shared_ptr<FileSession>& session, bool accepted) {
+  if (accepted) {
+    boost::system::error_code peerError;
+    const tcp::endpoint peer = session->Socket().remote_endpoint(peerError);
+    const Ipv4Address peerIp =
+        peerError || !peer.address().is_v4() ? Ipv4Address() : Ipv4Address(peer.address().to_v4().to_uint());
+    if (!peerError && PhoneFileLink::IsLoggedInPhone(peerIp)) {
+      session->Start();
+    } else {
+      CLOG(WARNING) << "closed a connection from " << peerIp << ", not the logged-in phone";
+      session->Socket().close(peerError);
+    }
+  }
+  if (impl_->acceptor.is_open()) {
+    StartAccept();
+  }
+}
+
+void FileServer::WriteData(const uint8_t* buffer, std::size_t length, const std::string& key) {
+  const std::shared_ptr<FileTransfer> transfer = FileTransferRegistry::GetInstance()->Find(key);
+  if (!transfer) {
+    return;
+  }
+  transfer->Write(buffer, length);
+  if (transfer->IsComplete()) {
+    transfer->Close();
+    FileTransferRegistry::GetInstance()->Remove(key, transfer);
+  }
+}
+
+void FileServer::CloseTransfer(const std::string& key) {
+  const std::shared_ptr<FileTransfer> transfer = FileTransferRegistry::GetInstance()->Find(key);
+  if (transfer) {
+    transfer->Close();
+    FileTransferRegistry::GetInstance()->Remove(key, transfer);
+  }
+}

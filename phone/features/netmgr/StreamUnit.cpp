@@ -1,0 +1,28 @@
+#include "phone/features/netmgr/StreamUnit.h"
+
+#include <new>
+
+#include "core/net/SocketAll.h"
+
+namespace StreamUnit {
+
+ReadResult Read(int socket, std::vector<uint8_t>& unit, uint32_t& length) {
+  uint8_t head[4];
+  if (!ReceiveAll(socket, head, sizeof head)) {
+    return ReadResult::kClosed;
+  }
+  length = (uint32_t{head[0]} << 24) | (uint32_t{head[1]} << 16) | (uint32_t{head[2]} << 8) | head[3];
+  if (length > kMaxLength) {
+    return ReadResult::kTooLong;
+  }
+  try {
+    unit.resize(length);
+  } catch (const std::bad_alloc&) {
+    return ReadResult::kNoMemory;
+  }
+  return ReceiveAll(socket, unit.data(), length) ? ReadResult::kUnit : ReadResult::kClosed;
+}
+
+bool IsKeyFrame(const std::vector<uint8_t>& unit) { return unit.size() > 4 && unit[4] == 0x65; }
+
+}  // namespace StreamUnit

@@ -1,0 +1,147 @@
+#include "phone/features/netmgr/ZLNetworkManager.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <json/json.h>
+
+#include "core/net/ListeningAcceptor.h"
+#include "core/net/SocketAll.h"
+#include "phone/features/fileaction/FileDataHeader.h"
+#include "phone/features/fileaction/ZLFileTransferManager.h"
+#include "phone/features/filetransfer/PhoneFileLink.h"
+#include "platform/log/Log.h"
+
+namespace {
+
+Ipv4Address AddressOf(const sockaddr_in& address) { return Ipv4Address(ntohl(address.sin_addr.s_addr)); }
+
+
+}  // namespace
+
+ZLNetworkManager* ZLNetworkManager::GetInstance() {
+  static std::mutex mutex;
+  static ZLNetworkManager* instance = nullptr;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (instance == nullptr) {
+    instance = new ZLNetworkManager();
+  }
+  return instance;
+}
+
+int ZLNetworkManager::StartFileDataServer(uint16_t port) {
+  uint16_t bound = port;
+  const int listener = ListeningAcceptor::OpenSocket(bound, 10);
+  if (listener < 0) {
+    // Accepting on a socket that does not listen fails at once every time: report instead.
+    CLOG(ERROR) << "file data server cannot listen on port " << port << ": " << std::strerror(errno);
+    return -1;
+  }
+  fileDataListener_ = listener;
+  fileDataPort_ = bound;
+  CLOG(INFO) << "file data server on port " << fileDataPort_;
+  fileDataAcceptor_ = std::thread([this, listener] { AcceptFileData(listener); });
+  return 0;
+}
+
+void ZLNetworkManager::StopFileDataServer() {
+  const int listener = fileDataListener_.exchange(-1);
+  if (listener >= 0) {
+    ::shutdown(listener, SHUT_RDWR);
+  }
+  if (fileDataAcceptor_.joinable()) {
+    fileDataAcceptor_.join();
+  }
+  if (listener >= 0) {
+    ::close(listener);
+  }
+  std::unique_lock<std::mutex> lock(connectionMutex_);
+  for (const int socket : connections_) {
+    ::shutdown(socket, SHUT_RDWR);
+  }
+  connectionsEnded_.wait(lock, [this] { return connections_.empty(); });
+  fileDataPort_ = 0;
+}
+
+void ZLNetworkManager::AcceptFileData(int listener) {
+  for (;;) {
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    const int socket = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
+    if (socket < 0) {
+      if (fileDataListener_ != listener) {
+        return;
+      }
+      if (errno != EINTR && errno != ECONNABORTED) {
+        // Out of descriptors or memory: wait rather than spin.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      continue;
+    }
+    ConnectionRecord record{socket, AddressOf(peer), Ipv4Address()};
+    if (!PhoneFileLink::IsLoggedInPhone(record.phoneIp)) {
+      CLOG(WARNING) << "closed a connection from " << record.phoneIp << ", not the logged-in phone";
+      ::close(socket);
+      continue;
+    }
+    sockaddr_in local{};
+    size = sizeof local;
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &size) == 0) {
+      record.localIp = AddressOf(local);
+    }
+    {
+      std::lock_guard<std::mutex> lock(connectionMutex_);
+      connections_.insert(socket);
+    }
+    try {
+      std::thread([this, record] { ServeFileData(record); }).detach();
+    } catch (const std::system_error& error) {
+      CLOG(ERROR) << "cannot start a connection thread: " << error.what();
+      std::lock_guard<std::mutex> lock(connectionMutex_);
+      connections_.erase(socket);
+      ::close(socket);
+    }
+  }
+}
+
+void ZLNetworkManager::ServeFileData(ConnectionRecord record) {
+  const int socket = record.socket;
+  uint8_t lengthBytes[2];
+  if (ReceiveAll(socket, lengthBytes, sizeof lengthBytes)) {
+    const std::size_t length = (std::size_t{lengthBytes[0]} << 8) | lengthBytes[1];
+    std::string header(length, '\0');
+    if (ReceiveAll(socket, reinterpret_cast<uint8_t*>(&header[0]), length)) {
+      ZLFileTransferManager manager;
+      const int cmd = FileDataHeader::Command(FileDataHeader::Read(header));
+      if (cmd == 1 && manager.StartReceive(header, record.phoneIp, record.localIp)) {
+        std::vector<uint8_t> buffer(ZLFileTransferManager::kBlockSize);
+        for (;;) {
+          const ssize_t n = ::recv(socket, buffer.data(), buffer.size(), 0);
+          if (n < 0 && errno == EINTR) {
+            continue;
+          }
+          if (n == 0 && manager.GetSize() == 0) {
+            manager.WriteChunk(buffer.data(), 0);
+          }
+          if (n <= 0 || !manager.WriteChunk(buffer.data(), static_cast<std::size_t>(n))) {
+            break;
+          }
+        }
+      } else if (cmd == 5) {
+        manager.DoPostFile(header, socket);
+      }
+    }
+  }
+  std::lock_guard<std::mutex> lock(connectionMutex_);
+  ::close(socket);
+  connections_.erase(socket);
+  connectionsEnded_.notify_all();
+}

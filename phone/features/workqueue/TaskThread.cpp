@@ -1,0 +1,47 @@
+#include "phone/features/workqueue/TaskThread.h"
+
+#include "core/notify/Singleton.h"
+#include "phone/features/filetransfer/PhoneFileLink.h"
+#include "phone/features/workqueue/BoundedBlockingQueue.h"
+#include "phone/link/client/ClientController.h"
+
+TaskThread::TaskThread()
+    : TaskThread([](Ipv4Address& phoneIp, Ipv4Address& localIp) {
+        const ClientController* client = Singleton<ClientController>::Instance();
+        phoneIp = client->GetClientIp();
+        localIp = client->GetLocalIp();
+      }) {}
+
+TaskThread::TaskThread(AddressSource addresses) : addresses_(std::move(addresses)) {}
+
+TaskThread::~TaskThread() { Stop(); }
+
+bool TaskThread::Start(BoundedBlockingQueue* queue) {
+  queue_ = queue;
+  running_ = true;
+  thread_ = std::thread([this] { Run(); });
+  return true;
+}
+
+void TaskThread::Stop() {
+  running_ = false;
+  if (queue_ != nullptr) {
+    queue_->Stop();
+  }
+  if (thread_.joinable()) {
+    thread_.join();
+  }
+}
+
+void TaskThread::Run() {
+  std::string text;
+  while (running_) {
+    if (!queue_->Pop(text, true)) {
+      continue;
+    }
+    Ipv4Address phoneIp;
+    Ipv4Address localIp;
+    addresses_(phoneIp, localIp);
+    PhoneFileLink::SendJson(phoneIp, text, localIp);
+  }
+}

@@ -1,0 +1,153 @@
+#include "phone/link/dispatch/ZLProtocolHandler.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/utils/JsonMembers.h"
+#include "core/utils/JsonText.h"
+#include "phone/link/dispatch/PhoneFeature.h"
+#include "phone/link/dispatch/PhoneFeatureRegistry.h"
+#include "phone/link/network/PhoneLink.h"
+#include "phone/link/packet/CommandPacket.h"
+#include "phone/link/packet/ZLJsonPacket.h"
+#include "platform/log/Log.h"
+
+namespace {
+
+// The receive line has room for this many bytes; longer packets are logged in part.
+constexpr int kLoggedBytes = 170;
+
+// Byte commands are routed by their first byte's high four bits: the session (0x0), input (0x9 to
+// 0xB), the presenter's pointer (0xC), the annotation pen (0xD, 0xE) and the picture show and
+// viewer (0xF). Other first bytes are dropped without a word.
+constexpr bool kRoutedByteGroups[16] = {true,  false, false, false, false, false, false, false,
+                                        false, true,  true,  true,  true,  true,  true,  true};
+
+// Input commands (first byte 0x90 to 0xBF) carry key strokes: only their first byte is shown.
+bool IsInputCommand(const CommandPacket& packet) {
+  return packet.Length() > 0 && packet.Payload()[0] >= 0x90 && packet.Payload()[0] <= 0xBF;
+}
+
+std::string HexLine(const CommandPacket& packet) {
+  const int limit = IsInputCommand(packet) ? 1 : kLoggedBytes;
+  const int shown = packet.Length() < limit ? packet.Length() : limit;
+  std::string line;
+  line.reserve(shown * 3 + 32);
+  char hex[4];
+  for (int i = 0; i < shown; ++i) {
+    std::snprintf(hex, sizeof hex, "%02X ", packet.Payload()[i]);
+    line += hex;
+  }
+  if (shown < packet.Length()) {
+    line += "... (" + std::to_string(packet.Length()) + " bytes)";
+  }
+  return line;
+}
+
+bool IsFromPhone(PhoneLink& link, Ipv4Address peer) {
+  const Ipv4Address phone = link.ClientIp();
+  return !phone.IsUnspecified() && peer == phone && link.IsClientConnected();
+}
+
+}  // namespace
+
+ZLProtocolHandler::ZLProtocolHandler(const PhoneFeatureRegistry& registry) : registry_(registry) {}
+
+int ZLProtocolHandler::ProcessPacket(const CommandPacket& packet) {
+  // Anyone may send packets: only the logged-in phone's are logged whole.
+  const bool fromPhone = IsFromPhone(registry_.Link(), packet.GetPeerIp());
+  if (packet.Type() == CommandPacket::kByteCommand) {
+    if (fromPhone) {
+      CLOG(INFO) << "Receive " << HexLine(packet);
+    } else {
+      strangerLog_.Write("Receive from " + packet.PeerIpText() + ": ", HexLine(packet));
+    }
+    ProcessBytePacket(packet);
+  } else if (packet.Type() == CommandPacket::kJsonCommand) {
+    const Json::Value value = ZLJsonPacket::Parse(packet.Payload(), packet.Length());
+    if (fromPhone) {
+      CLOG(INFO) << "Receive Json Packet from " << packet.PeerIpText() << ":"
+                 << RedactedPacketForLog(value).toStyledString();
+    } else {
+      Json::StreamWriterBuilder oneLine;
+      oneLine["indentation"] = "";
+      strangerLog_.Write("Receive Json Packet from " + packet.PeerIpText() + ":",
+                         Json::writeString(oneLine, RedactedPacketForLog(value)));
+    }
+    ZLJsonPacket json(value, packet);
+    ProcessJsonPacket(json);
+    json.Release();
+  } else {
+    strangerLog_.Write("dropped packet of unknown type from " + packet.PeerIpText(), std::string());
+  }
+  return 0;
+}
+
+int ZLProtocolHandler::ProcessBytePacket(const CommandPacket& packet) {
+  PhoneLink& link = registry_.Link();
+  const Ipv4Address peer = packet.GetPeerIp();
+  if (packet.Length() < 1) {
+    CLOG(WARNING) << "byte command without a command byte from " << peer << ", dropped";
+    return 0;
+  }
+  const uint8_t code = packet.Payload()[0];
+  const Ipv4Address phone = link.ClientIp();
+  if (phone.IsUnspecified() || peer != phone) {
+    // A stranger's heartbeat is dropped silently; anything else asks it to log in.
+    if (code != 0x00) {
+      link.ReplyNotConnected(peer, packet.GetLocalIp());
+    }
+    return -1;
+  }
+  if (!kRoutedByteGroups[code >> 4]) {
+    return 0;
+  }
+  PhoneFeature* feature = registry_.ForByte(code);
+  if (feature == nullptr) {
+    LOG(WARNING) << "no handler bound for byte command " << static_cast<int>(code);
+    return 0;
+  }
+  feature->OnByteCommand(packet);
+  return 0;
+}
+
+int ZLProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet) {
+  PhoneLink& link = registry_.Link();
+  const int act = packet.GetAct();
+  const int cmd = packet.GetCmd();
+  const Ipv4Address peer = packet.GetPeerIp();
+  const bool fromPhone = IsFromPhone(link, peer);
+  const bool sessionCommand = act == 1 && cmd >= 0 && cmd < 5;
+  if (!fromPhone && !sessionCommand) {
+    link.ReplyNotConnected(peer, packet.GetLocalIp());
+    strangerLog_.Write("disconnect, so return!!", std::string());
+    return -1;
+  }
+  if (act < 1 || act > 15) {
+    return 0;
+  }
+  if (act == 10 && cmd >= 0 && cmd <= 2) {
+    LaserPointerHandler(packet);
+  } else if (PhoneFeature* feature = registry_.ForJson(act, cmd)) {
+    feature->OnJsonCommand(packet);
+  } else {
+    LOG(WARNING) << "no handler bound for act " << act << " cmd " << cmd;
+  }
+  if (act == 1) {
+    return 0;  // the login sets the heartbeat itself
+  }
+  link.UpdateLastBeat();
+  return 0;
+}
+
+void ZLProtocolHandler::LaserPointerHandler(const ZLJsonPacket& packet) {
+  int cursor = 0;
+  MemberInt(packet.Value(), "cursor", cursor);
+  CLOG(INFO) << "LaserPointerHandler type=" << packet.GetCmd();
+  CLOG(INFO) << "LaserPointerHandler CursorPos=" << cursor;
+  if (PhoneFeature* feature = registry_.ForJson(10, packet.GetCmd())) {
+    feature->OnJsonCommand(packet);
+  } else {
+    LOG(WARNING) << "no handler bound for the laser pen";
+  }
+}

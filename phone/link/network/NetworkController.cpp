@@ -1,0 +1,309 @@
+#include "phone/link/network/NetworkController.h"
+
+#include <netinet/in.h>
+
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/udp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+
+#include <cstdio>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "core/notify/Singleton.h"
+#include "core/utils/JsonText.h"
+#include "phone/link/client/ClientController.h"
+#include "phone/link/dispatch/ZLProtocolHandler.h"
+#include "phone/link/network/BoundedSocket.h"
+#include "phone/link/network/CommandFrames.h"
+#include "phone/link/network/LocalCommandPort.h"
+#include "phone/link/packet/CommandPacket.h"
+#include "platform/log/Log.h"
+
+namespace {
+
+using boost::asio::ip::address_v4;
+using boost::asio::ip::tcp;
+using boost::asio::ip::udp;
+
+// No phone to send to (none is logged in): connecting to 0.0.0.0 would reach this machine.
+bool Addressable(Ipv4Address destination) {
+  if (destination.IsUnspecified()) {
+    CLOG(ERROR) << "bad destination " << destination;
+    return false;
+  }
+  return true;
+}
+
+// Opens the socket and, when a local address is given, binds it there with a port of the
+// system's choice, so that the reply leaves from the interface the phone's packet came in on.
+template <class Socket, class Protocol>
+bool OpenAndBind(Socket& socket, Protocol protocol, Ipv4Address local) {
+  boost::system::error_code error;
+  socket.open(protocol, error);
+  if (error) {
+    CLOG(ERROR) << "open failed: " << error.message();
+    return false;
+  }
+  if (local.IsUnspecified()) {
+    return true;
+  }
+  if (std::is_same<Protocol, tcp>::value) {
+    // Every message to the phone is a new connection that leaves a TIME_WAIT behind. Let connect
+    // pick the port by the whole address pair, rather than bind by the local address alone, so
+    // that bursts of messages do not crawl through (or run out of) the ephemeral ports.
+    const int enable = 1;
+    ::setsockopt(socket.native_handle(), IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &enable, sizeof enable);
+  }
+  socket.bind(typename Protocol::endpoint(address_v4(local.ToUint()), 0), error);
+  if (error) {
+    CLOG(ERROR) << "bind to " << local << " failed: " << error.message();
+    return false;
+  }
+  return true;
+}
+
+std::string HexText(const uint8_t* bytes, std::size_t count) {
+  std::string text;
+  char hex[4];
+  for (std::size_t i = 0; i < count; ++i) {
+    std::snprintf(hex, sizeof hex, "%02X ", bytes[i]);
+    text += hex;
+  }
+  return text;
+}
+
+}  // namespace
+
+struct NetworkController::Impl {
+  Impl() : sendWork(sendService.get_executor()) {}
+
+  boost::asio::io_context sendService;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> sendWork;
+  std::vector<std::thread> sendThreads;
+};
+
+struct NetworkController::PendingSend {
+  std::shared_ptr<tcp::socket> socket;
+  uint8_t type;
+  std::string text;
+  std::string sessionId;
+};
+
+NetworkController::NetworkController()
+    : phoneWorkers_([](const CommandPacket& packet) { ZLProtocolHandler::Instance()->ProcessPacket(packet); }),
+      impl_(std::make_unique<Impl>()) {}
+
+NetworkController::~NetworkController() {
+  // The program never destroys it; hosts and tests do, so stop the workers (which stops the
+  // queue and frees any server thread waiting to push) before the servers go.
+  phoneWorkers_.Stop();
+  StopSendService();
+}
+
+void NetworkController::AttachFileServer(std::function<bool()> start) { startFileServer_ = std::move(start); }
+
+void NetworkController::AttachLocalCommandPort(LocalCommandPort* port) { localPort_ = port; }
+
+bool NetworkController::Init(int sendThreads) {
+  StartSendService(sendThreads);
+  LocalCommandPort* local = localPort_;
+  if (!phoneWorkers_.Start(&phoneQueue_, 1)) {
+    return false;
+  }
+  if (local != nullptr && !local->StartWorkers()) {
+    return false;
+  }
+  if (!tcpServer_.Init(&phoneQueue_, 1)) {
+    return false;
+  }
+  if (!udpServer_.Init(&phoneQueue_, 1)) {
+    return false;
+  }
+  if (startFileServer_ && !startFileServer_()) {
+    return false;
+  }
+  return local == nullptr || local->StartServer();
+}
+
+bool NetworkController::InitPhoneLink(int sendThreads) {
+  StartSendService(sendThreads);
+  return phoneWorkers_.Start(&phoneQueue_, 1) && tcpServer_.Init(&phoneQueue_, 1) &&
+         udpServer_.Init(&phoneQueue_, 1);
+}
+
+void NetworkController::StartSendService(int threads) {
+  for (int i = 0; i < threads; ++i) {
+    impl_->sendThreads.emplace_back([this] { impl_->sendService.run(); });
+  }
+}
+
+void NetworkController::StopSendService() {
+  impl_->sendWork.reset();
+  impl_->sendService.stop();
+  for (std::thread& thread : impl_->sendThreads) {
+    thread.join();
+  }
+  impl_->sendThreads.clear();
+}
+
+bool NetworkController::SendTcpJsonCommand(Ipv4Address destination, uint16_t port, const std::string& json,
+                                           Ipv4Address local) {
+  CLOG(INFO) << "Send Tcp Json Command:" << RedactedTextForLog(json);
+  return SendTcpCommand(destination, port, CommandPacket::kJsonCommand, reinterpret_cast<const uint8_t*>(json.data()),
+                        json.size(), local);
+}
+
+bool NetworkController::SendTcpCommand(Ipv4Address destination, uint16_t port, uint8_t type, const uint8_t* bytes,
+                                       std::size_t count, Ipv4Address local) {
+  std::vector<uint8_t> frame;
+  if (!BuildTcpFrame(type, bytes, count, frame)) {
+    // Cutting it to the 16-bit length would hand the phone a broken command.
+    CLOG(ERROR) << "payload of " << count << " bytes does not fit a frame, not sent";
+    return false;
+  }
+  tcp::socket socket(impl_->sendService);
+  if (!OpenAndBind(socket, tcp::v4(), local) || !Addressable(destination)) {
+    return false;
+  }
+  boost::system::error_code error;
+  if (!ConnectWithin(socket, tcp::endpoint(address_v4(destination.ToUint()), port), kConnectTimeout, error)) {
+    CLOG(WARNING) << "connect to " << destination << ":" << port << " failed: " << error.message();
+    return false;
+  }
+  if (!WriteAllWithin(socket, frame, kWriteTimeout, error)) {
+    CLOG(WARNING) << "write to " << destination << ":" << port << " failed: " << error.message();
+    return false;
+  }
+  socket.close(error);
+  return true;
+}
+
+bool NetworkController::AsynSendTcpJsonCommand(Ipv4Address destination, uint16_t port, const std::string& json,
+                                               Ipv4Address local) {
+  CLOG(INFO) << "Send Tcp Json Command Asynchronously:" << RedactedTextForLog(json);
+  return AsynSendTcpCommand(destination, port, CommandPacket::kJsonCommand, json, local);
+}
+
+bool NetworkController::AsynSendTcpCommand(Ipv4Address destination, uint16_t port, uint8_t type,
+                                           const std::string& text, Ipv4Address local) {
+  if (text.size() > kMaxTcpPayload) {
+    CLOG(ERROR) << "payload of " << text.size() << " bytes does not fit a frame, not sent";
+    return false;
+  }
+  const std::string sessionId = Singleton<ClientController>::Instance()->GetSessionId();
+  try {
+    // The socket and its deadline share a strand, so that the deadline never closes the socket
+    // while the connect's completion uses it.
+    const auto strand = boost::asio::make_strand(impl_->sendService);
+    auto socket = std::make_shared<tcp::socket>(strand);
+    if (!OpenAndBind(*socket, tcp::v4(), local) || !Addressable(destination)) {
+      return false;
+    }
+    // A peer that never answers the connect must not keep a descriptor for minutes.
+    auto deadline = std::make_shared<boost::asio::steady_timer>(strand, kConnectTimeout);
+    deadline->async_wait([socket](const boost::system::error_code& error) {
+      if (!error) {
+        boost::system::error_code ignored;
+        socket->close(ignored);
+      }
+    });
+    auto send = std::make_shared<PendingSend>(PendingSend{socket, type, text, sessionId});
+    socket->async_connect(tcp::endpoint(address_v4(destination.ToUint()), port),
+                          [this, send, deadline](const boost::system::error_code& error) {
+                            deadline->cancel();
+                            if (!error) {
+                              HandleTcpConnect(*send);
+                            }
+                          });
+  } catch (const std::exception& error) {
+    CLOG(ERROR) << "async_connect failed. Error information:" << error.what();
+    return false;
+  } catch (...) {
+    CLOG(ERROR) << "async_connect failed.";
+    return false;
+  }
+  return true;
+}
+
+void NetworkController::HandleTcpConnect(PendingSend& send) {
+  const std::string current = Singleton<ClientController>::Instance()->GetSessionId();
+  boost::system::error_code ignored;
+  if (current != send.sessionId) {
+    // A new phone must never receive its predecessor's answers.
+    CLOG(INFO) << "Throw away expired tcp data. Data: " << RedactedTextForLog(send.text)
+               << "Current SessionId: " << current;
+    send.socket->close(ignored);
+    return;
+  }
+  std::vector<uint8_t> frame;
+  BuildTcpFrame(send.type, reinterpret_cast<const uint8_t*>(send.text.data()), send.text.size(), frame);
+  boost::system::error_code writeError;
+  if (!WriteAllWithin(*send.socket, frame, kWriteTimeout, writeError)) {
+    CLOG(WARNING) << "asynchronous write failed: " << writeError.message();
+  }
+  send.socket->close(ignored);
+}
+
+bool NetworkController::SendUdpByteCommand(Ipv4Address destination, uint16_t port, const uint8_t* bytes,
+                                           uint16_t count, Ipv4Address local) {
+  CLOG(INFO) << "Send Udp Byte Command:" << HexText(bytes, count);
+  return SendUdpCommand(destination, port, CommandPacket::kByteCommand, bytes, count, local);
+}
+
+bool NetworkController::SendUdpJsonCommand(Ipv4Address destination, uint16_t port, const std::string& json,
+                                           Ipv4Address local) {
+  CLOG(INFO) << "Send Udp Json Command:" << RedactedTextForLog(json);
+  return SendUdpCommand(destination, port, CommandPacket::kJsonCommand, reinterpret_cast<const uint8_t*>(json.data()),
+                        json.size(), local);
+}
+
+bool NetworkController::SendUdpCommand(Ipv4Address destination, uint16_t port, uint8_t type, const uint8_t* bytes,
+                                       std::size_t count, Ipv4Address local) {
+  if (!Addressable(destination)) {
+    return false;
+  }
+  const std::vector<uint8_t> datagram = BuildUdpDatagram(type, bytes, count);
+  udp::socket socket(impl_->sendService);
+  if (!OpenAndBind(socket, udp::v4(), local)) {
+    return false;
+  }
+  boost::system::error_code error;
+  socket.send_to(boost::asio::buffer(datagram), udp::endpoint(address_v4(destination.ToUint()), port), 0, error);
+  if (error) {
+    CLOG(WARNING) << "datagram to " << destination << ":" << port << " not sent: " << error.message();
+  }
+  boost::system::error_code ignored;
+  socket.close(ignored);
+  return !error;
+}
+
+std::size_t NetworkController::GetLocalCommandSessionCount() {
+  LocalCommandPort* local = localPort_;
+  return local != nullptr ? local->GetSessionCount() : 0;
+}
+
+// A push without a local peer would be lost anyway: skip gathering the status for nobody.
+void NetworkController::NotifyLocalStatusChanged() {
+  LocalCommandPort* local = localPort_;
+  if (local != nullptr && local->GetSessionCount() > 0) {
+    local->NotifyStatusChanged();
+  }
+}
+
+void NetworkController::NotifyLocalStatusError() {
+  LocalCommandPort* local = localPort_;
+  if (local != nullptr && local->GetSessionCount() > 0) {
+    local->SendStatusWithError(1);
+  }
+}
+
+bool NetworkController::RespondLocalCommand(int requestId, const std::string& json) {
+  LocalCommandPort* local = localPort_;
+  return local != nullptr && local->Response(requestId, json);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "phone/link/server/ConnectionGate.h"
+#include "platform/log/LogRateLimit.h"
+
+class ReceivedPacketQueue;
+namespace boost::asio::ip {
+class address_v4;
+}  // namespace boost::asio::ip
+
+// What one sender may hold of the command server: connections from one address and in all, and
+// how long a connection may go without a complete frame before it is closed.
+struct CommandConnectionLimits {
+  std::size_t perAddress = 16;
+  std::size_t total = 256;
+  std::chrono::milliseconds idle{60000};
+};
+
+// The phone's command server on TCP 7991: accepts connections within its limits and reads
+// length-framed command packets from each into the received-packet queue. All handlers run on the
+// server's own I/O threads; Init and destruction belong to the owner's thread.
+class ClientTcpCommandServer {
+ public:
+  static constexpr uint16_t kPort = 7991;
+  // The wait before accepting again after an accept failed (out of descriptors, for instance).
+  static constexpr std::chrono::milliseconds kAcceptBackoff{100};
+
+  explicit ClientTcpCommandServer(const CommandConnectionLimits& limits = CommandConnectionLimits());
+  ~ClientTcpCommandServer();
+
+  ClientTcpCommandServer(const ClientTcpCommandServer&) = delete;
+  ClientTcpCommandServer& operator=(const ClientTcpCommandServer&) = delete;
+
+  // Starts the threads and listens on `address`:`port` (the product listens on any address, port
+  // 7991). False, with the start error logged, when the port cannot be opened.
+  bool Init(ReceivedPacketQueue* queue, int threadCount, const boost::asio::ip::address_v4& address,
+            uint16_t port = kPort);
+  // The same on any address.
+  bool Init(ReceivedPacketQueue* queue, int threadCount);
+
+  // The port listened on (useful when Init was given port 0).
+  uint16_t LocalPort() const;
+
+ private:
+  // The I/O service, its threads, the acceptor and the back-off timer.
+  struct Impl;
+
+  void StartAccept();
+  void AcceptAgainLater();
+
+  std::unique_ptr<Impl> impl_;
+  ReceivedPacketQueue* queue_ = nullptr;
+  const CommandConnectionLimits limits_;
+  ConnectionGate gate_;
+  platform::LogRateLimit refusalLog_{5, std::chrono::seconds(1)};
+};

@@ -1,0 +1,26 @@
+#include "startup/CorvaneDeferedInitHelper.h"
+
+#include "companions/BlackboardController.h"
+#include "companions/BoardCameraDeviceWatch.h"
+#include "core/gui/WidgetFactory.h"
+#include "core/notify/Singleton.h"
+#include "core/update/VeskUpdateManager.h"
+#include "media/AirPlayController.h"
+#include "platform/log/Log.h"
+#include "startup/CorvaneInitHelper.h"
+#include "startup/PhoneFeatures.h"
+
+void CorvaneDeferedInitHelper::Init() {
+  VeskUpdateManager* update = Singleton<VeskUpdateManager>::Instance();
+  if (!update->Init()) {
+    update->Release();
+  }
+  // Made here, on the main thread, so that it belongs to the main thread.
+  Singleton<WidgetFactory>::Instance();
+  PhoneFeatures::GiveWindowMakers();
+  Singleton<BlackboardController>::Instance();
+  Singleton<BoardCameraDeviceWatch>::Instance()->RegisterDeviceChangeCallbacks();
+  CorvaneInitHelper::ReportInstalledProducts();
+  Singleton<AirPlayController>::Instance()->Impl().StartServer();
+  CLOG(INFO) << "deferred start-up done";
+}

@@ -1,0 +1,191 @@
+// The main program: start-up in its fixed order, the event loop, then the exit sequence.
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QTimer>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/analytics/UserAnalyticsManager.h"
+#include "core/crash/CrashReportSetup.h"
+#include "core/lang/LanguageManager.h"
+#include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
+#include "core/settings/SettingsPaths.h"
+#include "core/slidehost/SlidehostConnectionState.h"
+#include "core/utils/CommonUtils.h"
+#include "core/utils/GlobalConfig.h"
+#include "mainwindow/CorvaneFrame.h"
+#include "mainwindow/CorvaneWidget.h"
+#include "platform/crashreport/CrashSDK.h"
+#include "platform/desktop/DisplayProbe.h"
+#include "platform/log/Log.h"
+#include "platform/log/Logger.h"
+#include "platform/shellexec/ShellExecute.h"
+#include "platform/winmsg/WindowMessages.h"
+#include "presenter/XlibThreads.h"
+#include "startup/CorvaneDeferedInitHelper.h"
+#include "startup/CorvaneInitHelper.h"
+#include "startup/DescriptorLimit.h"
+#include "startup/ElevatedService.h"
+#include "startup/InstanceMutexes.h"
+#include "startup/ServiceWatchdog.h"
+#include "startup/SingleInstance.h"
+#include "startup/TerminationSignal.h"
+
+namespace {
+
+// The single-instance mutexes exist before main runs, as static initialisers make them.
+const bool g_instanceMutexesCreated = (InstanceMutexes::Create(), true);
+
+constexpr unsigned kShowMainWindowMessage = 2024;
+constexpr std::chrono::seconds kDisplayAnswerLimit(30);
+
+std::string CommandLine(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    line += (i > 1 ? " " : "") + std::string(argv[i]);
+  }
+  return line;
+}
+
+// Qt's X platform aborts the program when it cannot reach its display; a missing display ends
+// start-up with a log line instead, before anything else starts.
+bool DisplayReachable() {
+  const char* platformName = std::getenv("QT_QPA_PLATFORM");
+  if (platformName != nullptr && *platformName != '\0' && std::string(platformName).rfind("xcb", 0) != 0) {
+    return true;
+  }
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    CLOG(ERROR) << "no X display is set (DISPLAY is empty): Corvane needs a desktop session";
+    return false;
+  }
+  if (!platform::desktop::DisplayProbe::Reachable(display, kDisplayAnswerLimit)) {
+    CLOG(ERROR) << "the X display " << display << " cannot be reached: Corvane needs a desktop session";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  XlibThreads::Init();  // before any Xlib call, on any thread
+  TerminationSignal::Install();
+
+  CorvaneInitHelper::InitResourceBundle();
+  if (!SingleInstance::CheckSingleInstance()) {
+    const platform::WindowHandle window = CommonUtils::FindMainWindow();
+    if (window) {
+      platform::WindowMessages::Send(window, {kShowMainWindowMessage, 1, 515});
+    }
+    return -1;
+  }
+
+  unsigned maxFileSize = 512;
+  unsigned maxFileCount = 10;
+  InitLogger("Corvane", GetConfigDirectoryA() + "/logs", maxFileSize, maxFileCount);
+  CLOG(INFO) << "Application version: " << CommonUtils::WideToUtf8(CommonUtils::GetAppProductVersion(true));
+  DescriptorLimit::RaiseToHard();
+  if (!DisplayReachable()) {
+    return 1;
+  }
+
+  CrashReportParams crashParams{};
+  CrashReportSetup::BuildCrashReportParams(crashParams);
+  const std::wstring dumpFolder = CrashReportSetup::GetCrashDumpFolder();
+  InitSDK(dumpFolder.c_str(), crashParams, &CrashReportSetup::GetCrashLogText);
+  CLOG(INFO) << "Init CrashRptSDK";
+
+  Singleton<UserAnalyticsManager>::Instance()->Init();
+  CLOG(INFO) << "Init UserAnalyticsManager";
+
+  WriteSlidehostConnectionState(false);
+
+  platform::SetElevationCommand(GlobalConfig::Read("ElevationCommand", platform::kDefaultElevationCommand));
+  if (!ElevatedService::LaunchCorvaneService()) {
+    return 1;
+  }
+  CLOG(INFO) << "start service";
+
+  CorvaneInitHelper::LoadMachineCode();
+  CLOG(INFO) << "load machine code";
+  CorvaneInitHelper::InitApplicationSetting();
+  CLOG(INFO) << "InitApplicationSetting";
+  CorvaneInitHelper::FirstOpenCheck();
+  CLOG(INFO) << "FirstOpenCheck";
+  CorvaneInitHelper::InitHotspotController();
+  CLOG(INFO) << "InitHotspotController";
+  CorvaneInitHelper::InitVnController();
+  CLOG(INFO) << "InitVnController";
+  CorvaneInitHelper::InitVeskCameraController();
+  CLOG(INFO) << "InitVeskCameraController";
+  CorvaneInitHelper::InitHttp();
+  CLOG(INFO) << "InitHttp";
+
+  CLOG(INFO) << "start service demon ";
+  ServiceWatchdog* watchdog = Singleton<ServiceWatchdog>::Instance();
+  watchdog->Start();
+
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+  QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+  auto application = std::make_unique<QApplication>(qtArgc, qtArgv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  auto styleSheet = std::make_unique<QFile>(":/fixed/Resources/global.qss");
+  if (styleSheet->open(QFile::ReadOnly | QFile::Text)) {
+    application->setStyleSheet(QString::fromUtf8(styleSheet->readAll()));
+  }
+  Singleton<LanguageManager>::Instance()->Init();
+  QApplication::setWindowIcon(QIcon(":/Corvane/Resources/Corvane/windowIcon.ico"));
+
+  // The frame owns the panel from here on.
+  auto* panel = new CorvaneWidget();
+  auto window = std::make_unique<CorvaneFrame>(panel, QString::fromStdWString(CommonUtils::GetAppNameW()));
+  QApplication::setActiveWindow(window.get());
+
+  if (!CorvaneInitHelper::InitPhoneFeatures()) {
+    return 1;
+  }
+  CorvaneInitHelper::InitNetwork();
+
+  if (CommandLine(argc, argv).find("-toTray") != std::string::npos) {
+    window->hide();
+  } else {
+    window->show();
+  }
+
+  TerminationSignal termination;
+  auto deferred = std::make_unique<CorvaneDeferedInitHelper>();
+  QTimer::singleShot(0, deferred.get(), SLOT(Init()));
+  if (Singleton<ApplicationSetting>::Instance()->IsFirstOpen()) {
+    // Queued after the deferred initialiser: the servers are open by then, so the guide's last
+    // page finds a phone that connects.
+    CorvaneFrame* frame = window.get();
+    QTimer::singleShot(0, frame, [frame] { frame->ShowUserGuide(true); });
+  }
+  application->installNativeEventFilter(panel);
+
+  const int result = QApplication::exec();
+
+  CLOG(INFO) << "exit";
+  CorvaneInitHelper::StopClients();
+  CorvaneInitHelper::UnInitHttp();
+  // Stopped before the notice, so that it does not start the service that is told to end.
+  watchdog->Stop();
+  ElevatedService::SendExitNotice();
+  Singleton<UserAnalyticsManager>::Instance()->UnInit();
+  WriteSlidehostConnectionState(false);
+  ReleaseLogger();
+
+  deferred.reset();
+  application->removeNativeEventFilter(panel);
+  window.reset();
+  styleSheet.reset();
+  application.reset();
+  return result;
+}

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/process/Process.h"
+#include "platform/shellexec/ShellExecute.h"
+#include "startup/ServiceWatchdog.h"
+#include "tests/support/DescriptorExhaustion.h"
+#include "tests/support/TestRoot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ServiceWatchdogTest, AServiceThatCannotBeLookedForIsNotCountedAsGone) {
+  // A process with the service's name, so that the watch sees the service running.
+  const fs::path program = fs::path(corvane::test::TestRoot()) / "CorvaneService";
+  fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
+  pid_t service = 0;
+  ASSERT_TRUE(platform::Process::Start(program.string(), {"60"}, service));
+  // A start of the service, were one tried, fails at once.
+  platform::SetElevationCommand("/bin/false");
+
+  // The count of looks is under test, not the time between them.
+  constexpr std::chrono::milliseconds kPoll{100};
+  ServiceWatchdog watchdog(kPoll);
+  watchdog.Start();
+  std::this_thread::sleep_for(kPoll * 3 / 2);
+  {
+    // Three losses would end the watch for good; a watch without descriptors sees nothing.
+    corvane::test::DescriptorExhaustion exhausted;
+    std::this_thread::sleep_for(kPoll * 4);
+  }
+  std::this_thread::sleep_for(kPoll * 3 / 2);
+  EXPECT_TRUE(watchdog.Running());
+  watchdog.Stop();
+
+  platform::Process::Kill(static_cast<uint32_t>(service), SIGKILL);
+  int code = 0;
+  platform::Process::Wait(service, 5000, code);
+}
+
+}  // namespace
