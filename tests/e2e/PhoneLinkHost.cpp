@@ -6,8 +6,8 @@
 // Options: --password <text> sets the connection password; --accept-duplicate-login lets a second
 // login of the logged-in phone replace its session; --beat-timeout-ms <ms> shortens the silence
 // that ends a session, --beat-check-ms <ms> the time between two heartbeats (and looks at the
-// silence) and --service-reply-timeout-ms <ms> the wait for the elevated service's answer, for
-// tests that wait them out. Settings live below $HOME, the
+// silence), --service-reply-timeout-ms <ms> the wait for the elevated service's answer, for
+// tests that wait them out, and --login-pause-ms <ms> the first pause after wrong passwords. Settings live below $HOME, the
 // screen is $DISPLAY's. Prints "READY" once the servers listen; exits 1 with "listen network
 // fail,port is used" when they cannot. Runs until stdin closes.
 #include <glog/logging.h>
@@ -25,6 +25,7 @@
 #include "phone/hotspot/service/ServiceCommand.h"
 #include "phone/link/client/ClientController.h"
 #include "phone/link/client/ClientProtocolHandler.h"
+#include "phone/link/client/LoginThrottle.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
 #include "phone/link/network/NetworkController.h"
 #include "phone/link/packet/ZLJsonPacket.h"
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
       timing.defaultBeatTimeoutMs = std::stoull(argv[++i]);
     } else if (std::strcmp(argv[i], "--beat-check-ms") == 0 && i + 1 < argc) {
       timing.checkInterval = std::chrono::milliseconds(std::stol(argv[++i]));
+    } else if (std::strcmp(argv[i], "--login-pause-ms") == 0 && i + 1 < argc) {
+      LoginThrottle::SetFirstPauseForTesting(std::chrono::milliseconds(std::stol(argv[++i])));
     } else if (std::strcmp(argv[i], "--service-reply-timeout-ms") == 0 && i + 1 < argc) {
       SetServiceReplyTimeoutForTesting(std::chrono::milliseconds(std::stol(argv[++i])));
     }

@@ -292,7 +292,9 @@ class SessionTest(unittest.TestCase):
 
     def test_wrong_password_burst_is_slowed_and_the_right_password_then_works(self):
         HOST.stop()
-        self.assertTrue(HOST.start(["--password", "Secret"]))
+        # One long first pause: the burst ends inside it however slow the machine, and a guess after
+        # it would start a longer one.
+        self.assertTrue(HOST.start(["--password", "Secret", "--login-pause-ms", "20000"]))
         try:
             burst = [self.log_in(password="guess%d" % i) for i in range(30)]
             self.assertEqual({(a["result"], "session" in a) for a in burst}, {("0", False)},

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+std::atomic<std::chrono::milliseconds::rep> LoginThrottle::firstPauseMs_{kFirstPause.count()};
+
+void LoginThrottle::SetFirstPauseForTesting(std::chrono::milliseconds pause) { firstPauseMs_ = pause.count(); }
+
 bool LoginThrottle::MayCheck(Ipv4Address address, Clock::time_point now) {
   std::lock_guard<std::mutex> lock(mutex_);
   const auto found = entries_.find(address);
@@ -20,7 +24,8 @@ std::chrono::milliseconds LoginThrottle::RecordFailure(Ipv4Address address, Cloc
   }
   // Doubling stops at the cap, which also keeps the shift small.
   const int doublings = std::min(entry.failures - kFreeFailures, 16);
-  const std::chrono::milliseconds pause = std::min(kMaxPause, kFirstPause * (1 << doublings));
+  const std::chrono::milliseconds first(firstPauseMs_.load());
+  const std::chrono::milliseconds pause = std::min(std::max(kMaxPause, first), first * (1 << doublings));
   entry.pausedUntil = now + pause;
   return pause;
 }

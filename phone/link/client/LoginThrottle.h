@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <mutex>
@@ -21,6 +22,10 @@ class LoginThrottle {
   static constexpr std::chrono::milliseconds kMaxPause{60000};
   static constexpr std::size_t kMaxAddresses = 1024;
 
+  // The first pause of every throttle from now on; a test lengthens it so that a burst of guesses
+  // surely ends inside it on a busy machine.
+  static void SetFirstPauseForTesting(std::chrono::milliseconds pause);
+
   // False while `address` is paused: the login is then answered as a wrong password unchecked.
   bool MayCheck(Ipv4Address address, Clock::time_point now = Clock::now());
   // A wrong password from `address`; returns the pause it starts (zero while guesses are free).
@@ -35,6 +40,8 @@ class LoginThrottle {
 
   // Makes room for one more address: paused-out entries first, else the one whose pause ends first.
   void MakeRoom(Clock::time_point now);
+
+  static std::atomic<std::chrono::milliseconds::rep> firstPauseMs_;
 
   std::mutex mutex_;
   std::unordered_map<Ipv4Address, Entry> entries_;
