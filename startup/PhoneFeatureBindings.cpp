@@ -4,8 +4,11 @@
 
 #include "companions/VNController.h"
 #include "core/notify/Singleton.h"
+#include "core/utils/CommonUtils.h"
 #include "media/AirPlayController.h"
 #include "media/ZLVideoDisplay.h"
+#include "phone/hotspot/HotspotController.h"
+#include "phone/link/client/ClientController.h"
 #include "presenter/AnnotationController.h"
 #include "presenter/ScreenMagnifier.h"
 #include "presenter/ZLPresenterActionProcessor.h"
@@ -108,4 +111,23 @@ std::function<std::wstring()> PhoneFeatureBindings::WhiteboardFolder() {
     Singleton<VNController>::Instance()->GetThumbnailPath(folder);
     return folder;
   };
+}
+
+LocalCommandProtocolHandler::Controls PhoneFeatureBindings::LocalCommands() {
+  auto hotspot = [] { return Singleton<HotspotController>::Instance(); };
+  auto client = [] { return Singleton<ClientController>::Instance(); };
+  LocalCommandProtocolHandler::Controls c;
+  c.openHotspot = [hotspot] { hotspot()->OpenHotspot(true); };
+  c.closeHotspot = [hotspot] { hotspot()->CloseHotspot(); };
+  c.hotspot = [hotspot] {
+    LocalCommandProtocolHandler::HotspotState state;
+    state.password = hotspot()->GetPassword();
+    state.ssid = hotspot()->GetSsid();
+    state.opened = hotspot()->GetHotspotState() == HotspotController::Opened;
+    return state;
+  };
+  c.kickClient = [client] { client()->KickClient(); };
+  c.isClientConnected = [client] { return client()->IsClientConnected(); };
+  c.clientName = [client] { return CommonUtils::WideToUtf8(client()->GetClientName()); };
+  return c;
 }

@@ -137,6 +137,8 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry) {
   static LocalCommandLink* const localCommands = new LocalCommandLink();
   NetworkController* network = Singleton<NetworkController>::Instance();
   network->AttachFileServer([] { return fileServer->Init(1); });
+  // The local command peer drives the hotspot and the phone's session and reads their state.
+  localCommands->UseControls(PhoneFeatureBindings::LocalCommands());
   network->AttachLocalCommandPort(localCommands);
   // The AirPlay receiver tells the phone through the AirPlay handler's link.
   Singleton<AirPlayController>::Instance()->UseNotices(Singleton<AirPlayProtocolHandler>::Instance()->Notices());
