@@ -153,8 +153,7 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry) {
   Singleton<VNSlideProtocolHandler>::Instance()->UseWhiteboard(PhoneFeatureBindings::Whiteboard());
   // Byte 0xA0 moves the magnified view.
   Singleton<InputProtocolHandler>::Instance()->UseMagnifier(PhoneFeatureBindings::Magnifier());
-  // File actions ask the slide show and the whiteboard program for thumbnails and hand pictures
-  // to the whiteboard program; file paths find the whiteboard's thumbnail folder.
+  // File actions use the slide show and the whiteboard program; paths find its thumbnails.
   ZLFileActionProcessor::GetInstance()->UsePrograms(PhoneFeatureBindings::FilePrograms());
   PhoneFilePath::UseWhiteboardFolder(PhoneFeatureBindings::WhiteboardFolder());
   CLOG(INFO) << "phone features joined";
