@@ -39,6 +39,7 @@
 #include "phone/tests/SilentPhone.h"
 #include "presenter/AnnotationController.h"
 #include "presenter/ScreenAnnotation.h"
+#include "startup/PhoneFeatureBindings.h"
 #include "tests/support/CompositeManager.h"
 #include "tests/support/XvfbDisplay.h"
 
@@ -96,7 +97,7 @@ bool UntilRed(PixelReader& reader, int x, int y) {
 class PcSide {
  public:
   PcSide()
-      : handler_(AnnotationProtocolHandler::Controller::Product(), phone_),
+      : handler_(PhoneFeatureBindings::Annotation(), phone_),
         registry_(phone_),
         dispatch_(registry_),
         workers_([this](const CommandPacket& p) { dispatch_.ProcessPacket(p); }) {

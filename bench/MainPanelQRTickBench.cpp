@@ -19,6 +19,7 @@
 #include "core/settings/ApplicationSetting.h"
 #include "mainwindow/CorvaneWidget.h"
 #include "platform/net/Adapters.h"
+#include "startup/PanelBindings.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ double TimeMicros(const std::function<void()>& call) {
 }
 
 void UnchangedQRTickBesideAddressList(benchmark::State& state) {
-  CorvaneWidget panel;
+  CorvaneWidget panel(PanelBindings::Product());
   const auto tick = [&panel] { QMetaObject::invokeMethod(&panel, "onUpdateQRCode", Qt::DirectConnection); };
   // The first tick makes the picture; the timed ones find the text unchanged.
   tick();

@@ -1,10 +1,16 @@
 #include "companions/LocalCommandLink.h"
 
+#include <utility>
+
 LocalCommandLink::LocalCommandLink(uint16_t port)
     : port_(port), workers_([this](int id, const std::string& data) { return server_.Response(id, data); }) {}
 
 // The workers stop first (which stops the queue and frees a server thread waiting to push).
 LocalCommandLink::~LocalCommandLink() { workers_.Stop(); }
+
+void LocalCommandLink::UseControls(LocalCommandProtocolHandler::Controls controls) {
+  workers_.UseControls(std::move(controls));
+}
 
 bool LocalCommandLink::StartWorkers() { return workers_.Start(&queue_, 1); }
 

@@ -22,6 +22,8 @@ class LocalCommandLink : public LocalCommandPort {
   bool Response(int requestId, const std::string& json) override;
 
   LocalTcpCommandServer& Server() { return server_; }
+  // Before the link starts the workers.
+  void UseControls(LocalCommandProtocolHandler::Controls controls);
 
  private:
   const uint16_t port_;

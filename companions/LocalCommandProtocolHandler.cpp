@@ -11,8 +11,6 @@
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
 #include "core/utils/JsonText.h"
-#include "phone/hotspot/HotspotController.h"
-#include "phone/link/client/ClientController.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -27,6 +25,16 @@ std::string StyledText(const Json::Value& value) {
 LocalCommandProtocolHandler::LocalCommandProtocolHandler(ReplySink reply) : reply_(std::move(reply)) {}
 
 LocalCommandProtocolHandler::~LocalCommandProtocolHandler() { Stop(); }
+
+void LocalCommandProtocolHandler::UseControls(Controls controls) { controls_ = std::move(controls); }
+
+void LocalCommandProtocolHandler::Run(const std::function<void()>& command, const char* name) {
+  if (command) {
+    command();
+  } else {
+    CLOG(WARNING) << "nothing was given to " << name << "; command dropped";
+  }
+}
 
 bool LocalCommandProtocolHandler::Start(LocalPacketQueue* queue, int threadCount) {
   workers_.Start(queue, threadCount, [this](LocalCommandPacket& packet) { ProcessDataPacket(packet); });
@@ -49,10 +57,10 @@ void LocalCommandProtocolHandler::ProcessDataPacket(const LocalCommandPacket& pa
       SendStatus();
       break;
     case kOpenHotspot:
-      Singleton<HotspotController>::Instance()->OpenHotspot(true);
+      Run(controls_.openHotspot, "open the hotspot");
       break;
     case kCloseHotspot:
-      Singleton<HotspotController>::Instance()->CloseHotspot();
+      Run(controls_.closeHotspot, "close the hotspot");
       break;
     case kDisconnectClient:
       DisconnectClient();
@@ -70,7 +78,7 @@ void LocalCommandProtocolHandler::SendHandshakeReply() {
 }
 
 void LocalCommandProtocolHandler::DisconnectClient() {
-  Singleton<ClientController>::Instance()->KickClient();
+  Run(controls_.kickClient, "disconnect the phone");
   SendStatus();
 }
 
@@ -81,18 +89,14 @@ void LocalCommandProtocolHandler::SendStatusWithError(int errorCode) { SendStatu
 void LocalCommandProtocolHandler::NotifyStatusChanged() { SendStatus(); }
 
 void LocalCommandProtocolHandler::SendStatusPacket(int errorCode) {
-  HotspotController* hotspot = Singleton<HotspotController>::Instance();
-  ClientController* client = Singleton<ClientController>::Instance();
+  const HotspotState hotspot = controls_.hotspot ? controls_.hotspot() : HotspotState();
+  const std::string clientName = controls_.clientName ? controls_.clientName() : std::string();
   ApplicationSetting* setting = Singleton<ApplicationSetting>::Instance();
-  const std::string hotspotPassword = hotspot->GetPassword();
-  const std::string ssid = hotspot->GetSsid();
-  const std::string clientName = CommonUtils::WideToUtf8(client->GetClientName());
   const std::string qrPassword = CommonUtils::WideToUtf8(setting->GetPassword());
   const std::string qrFilePath = CommonUtils::WideToUtf8(setting->GetQRCodeFilePath());
-  const bool hotspotOpened = hotspot->GetHotspotState() == HotspotController::Opened;
-  const bool connected = client->IsClientConnected();
-  reply_(kStatus, BuildStatusJson(qrFilePath, qrPassword, connected, clientName, hotspotOpened, ssid,
-                                  hotspotPassword, errorCode));
+  const bool connected = controls_.isClientConnected && controls_.isClientConnected();
+  reply_(kStatus, BuildStatusJson(qrFilePath, qrPassword, connected, clientName, hotspot.opened, hotspot.ssid,
+                                  hotspot.password, errorCode));
 }
 
 std::string LocalCommandProtocolHandler::BuildStatusJson(const std::string& qrFilePath, const std::string& qrPassword,

@@ -26,12 +26,33 @@ class LocalCommandProtocolHandler {
 
   using ReplySink = std::function<bool(int id, const std::string& data)>;
 
+  struct HotspotState {
+    bool opened = false;
+    std::string ssid;
+    std::string password;
+  };
+  // What the peer's commands drive and its status tells: the hotspot and the phone's session.
+  // Start-up binds them to HotspotController and ClientController; a test may bind its own.
+  struct Controls {
+    // Opens the hotspot; the peer hears of a failed start.
+    std::function<void()> openHotspot;
+    std::function<void()> closeHotspot;
+    std::function<HotspotState()> hotspot;
+    std::function<void()> kickClient;
+    std::function<bool()> isClientConnected;
+    // UTF-8.
+    std::function<std::string()> clientName;
+  };
+
   explicit LocalCommandProtocolHandler(ReplySink reply);
   ~LocalCommandProtocolHandler();
 
   LocalCommandProtocolHandler(const LocalCommandProtocolHandler&) = delete;
   LocalCommandProtocolHandler& operator=(const LocalCommandProtocolHandler&) = delete;
 
+  // Before Start; without them the commands are dropped and the status tells of a closed
+  // hotspot and no phone.
+  void UseControls(Controls controls);
   // Starts `threadCount` workers on the queue; always true.
   bool Start(LocalPacketQueue* queue, int threadCount);
   // Stops the queue and joins the workers.
@@ -51,7 +72,10 @@ class LocalCommandProtocolHandler {
   void SendHandshakeReply();
   void SendStatusPacket(int errorCode);
   void DisconnectClient();
+  // Runs `command` when it was given, else logs the command as dropped.
+  static void Run(const std::function<void()>& command, const char* name);
 
   ReplySink reply_;
+  Controls controls_;
   QueueWorkers<LocalCommandPacket> workers_;
 };

@@ -14,7 +14,6 @@
 #include <QWindow>
 #include <memory>
 
-#include "companions/BlackboardController.h"
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/lang/LanguageManager.h"
 #include "core/notify/Singleton.h"
@@ -280,7 +279,7 @@ void CorvaneFrame::onMinimizedClieked() {
 }
 
 void CorvaneFrame::onTrayCloseClick() {
-  if (Singleton<BlackboardController>::Instance()->IsCameraAvailable()) {
+  if (panel_->IsCameraAvailable()) {
     const bool wasBlocked = trayExitAction_->blockSignals(true);
     const int answer =
         ShowQuestionBox("Boardora", FrameTr("Boardora will be turn off. Are you sure you want to exit?"), this);
@@ -306,7 +305,7 @@ void CorvaneFrame::ShowUserGuide(bool firstRun) {
   CLOG(INFO) << "first-run guide shown" << (firstRun ? " at the first start" : "");
   hide();
   guideShowing_ = true;
-  auto* guide = new UserGuideWidget(this, this);
+  auto* guide = new UserGuideWidget(panel_->Handed().panel, this, this);
   connect(guide, &UserGuideWidget::scanQRCodeButtonClicked, this, &CorvaneFrame::onBubbleShow);
   connect(guide, &UserGuideWidget::scanQRCodeButtonClicked, this, &CorvaneFrame::onShowInfoPage);
   auto box = std::make_unique<CorvaneMessageBoxNoBorderLine>(firstRun ? nullptr : this, guide,

@@ -10,8 +10,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <mutex>
+#include <utility>
 
-#include "companions/BlackboardController.h"
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/gui/UIController.h"
 #include "core/lang/LanguageManager.h"
@@ -23,11 +23,8 @@
 #include "core/utils/CommonUtils.h"
 #include "mainwindow/QRCodeText.h"
 #include "mainwindow/RunLauncherElevated.h"
-#include "phone/hotspot/FTypeController.h"
 #include "phone/hotspot/HotspotController.h"
 #include "phone/link/client/ClientController.h"
-#include "phone/link/client/ClientProtocolHandler.h"
-#include "phone/link/network/NetworkController.h"
 #include "platform/log/Log.h"
 #include "platform/net/Adapters.h"
 #include "platform/qrcode/QrGenerator.h"
@@ -57,8 +54,6 @@ QString Tr(const char* text) { return QCoreApplication::translate("CorvaneWidget
 QString NetworkFailedText() { return Tr("Network configuration failed"); }
 
 ApplicationSetting* Settings() { return Singleton<ApplicationSetting>::Instance(); }
-HotspotController* Hotspot() { return Singleton<HotspotController>::Instance(); }
-ClientController* Client() { return Singleton<ClientController>::Instance(); }
 UserAnalyticsManager* Analytics() { return Singleton<UserAnalyticsManager>::Instance(); }
 
 bool LanConnected() {
@@ -82,24 +77,26 @@ std::string QRCodeBasePath() { return GetConfigDirectoryA() + "/BarCode"; }
 
 }  // namespace
 
-CorvaneWidget::CorvaneWidget(QWidget* parent)
-    : QWidget(parent), hotspotStatusManager_(new HotspotStatusManager(1, this)), qrTimer_(new QTimer(this)) {
+CorvaneWidget::CorvaneWidget(Links links, QWidget* parent)
+    : QWidget(parent),
+      links_(std::move(links)),
+      hotspotStatusManager_(new HotspotStatusManager(links_.panel, 1, this)),
+      qrTimer_(new QTimer(this)) {
   setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
   ui_.Setup(this);
   ui_.comboBoxLanguage->setView(new QListView(ui_.comboBoxLanguage));
   ui_.labelCorvaneIcon->setPixmap(QPixmap(":/Corvane/Resources/Corvane/logo_big.png"));
 
   ui_.labelQRCode->setPixmap(getQRCodePicture());
-  if (Client()->IsClientConnected()) {
-    ui_.labelClientName->setText(QString::fromStdWString(Client()->GetClientName()) + "(" +
-                                 QString::fromStdString(Client()->GetClientIp().ToString()) + ")");
+  if (links_.client.IsClientConnected()) {
+    ui_.labelClientName->setText(QString::fromStdWString(links_.client.GetClientName()) + "(" +
+                                 QString::fromStdString(links_.client.GetClientIp().ToString()) + ")");
   }
-  Client()->SetRejectDuplicateLogin(true);
+  links_.client.SetRejectDuplicateLogin(true);
   ui_.infoStackedWidget->setCurrentIndex(kQRCodePage);
   ui_.hotspotStackedWidget->setCurrentIndex(0);
 
-  connect(this, &CorvaneWidget::popMessage, Singleton<PopUpMessageHelper>::Instance(),
-          &PopUpMessageHelper::onPopMessage);
+  connect(this, &CorvaneWidget::popMessage, &links_.popUps, &PopUpMessageHelper::onPopMessage);
   connect(this, &CorvaneWidget::showQRCodePage, this, &CorvaneWidget::onShowQRCodePage);
   connect(this, &CorvaneWidget::showPhonePage, this, &CorvaneWidget::onShowPhonePage);
   connect(qrTimer_, &QTimer::timeout, this, &CorvaneWidget::onUpdateQRCode);
@@ -142,7 +139,9 @@ bool CorvaneWidget::nativeEventFilter(const QByteArray& eventType, void* message
   if (msg->message == kSessionChangeMessage) {
     if (msg->wParam == kSessionLocked || msg->wParam == kSessionUnlocked) {
       CLOG(INFO) << "session " << (msg->wParam == kSessionLocked ? "locked" : "unlocked");
-      Singleton<ClientProtocolHandler>::Instance()->OnSessionLockChanged(msg->wParam == kSessionLocked);
+      if (links_.sessionLockChanged) {
+        links_.sessionLockChanged(msg->wParam == kSessionLocked);
+      }
     }
   } else if (msg->message == kShowWindowMessage) {
     emit showWindow();
@@ -151,10 +150,14 @@ bool CorvaneWidget::nativeEventFilter(const QByteArray& eventType, void* message
 }
 
 std::vector<uint32_t> CorvaneWidget::QueryLocalIPTable() {
-  const bool skipMappingNet = Singleton<FTypeController>::Instance()->IsFType() && !Hotspot()->IsMcuHotspot();
-  return QRCodeText::LocalIpTable(Singleton<FTypeController>::Instance()->GetBoardIp(), platform::Adapters::List(),
+  const bool skipMappingNet = IsFType() && !links_.panel.hotspot.IsMcuHotspot();
+  return QRCodeText::LocalIpTable(links_.boardIp ? links_.boardIp() : 0, platform::Adapters::List(),
                                   skipMappingNet);
 }
+
+bool CorvaneWidget::IsFType() const { return links_.isFType && links_.isFType(); }
+
+bool CorvaneWidget::IsCameraAvailable() const { return links_.isCameraAvailable && links_.isCameraAvailable(); }
 
 bool CorvaneWidget::HasLocalIp() { return !QueryLocalIPTable().empty(); }
 
@@ -162,7 +165,7 @@ std::string CorvaneWidget::BuildQRCodeText() {
   std::optional<QRCodeText::Hotspot> hotspot;
   std::string wireless;
   if (hotspotStatusManager_->IsHotspotOpened()) {
-    hotspot = QRCodeText::Hotspot{Hotspot()->GetSsid(), Hotspot()->GetPassword()};
+    hotspot = QRCodeText::Hotspot{links_.panel.hotspot.GetSsid(), links_.panel.hotspot.GetPassword()};
   } else {
     wireless = CommonUtils::WideToUtf8(NetworkUtils::GetConnectedWirelessNetwork());
   }
@@ -206,7 +209,9 @@ void CorvaneWidget::onUpdateQRCode() {
   }
   ui_.labelQRCode->setPixmap(getQRCodePicture());
   if (changed) {
-    Singleton<NetworkController>::Instance()->NotifyLocalStatusChanged();
+    if (links_.panel.localStatusChanged) {
+      links_.panel.localStatusChanged();
+    }
     UpdateNetworkInfo();
   } else if (!ui_.labelQRCode->IsOverlayTextEmpty()) {
     UpdateNetworkInfo();
@@ -219,13 +224,13 @@ void CorvaneWidget::ShowNetworkFailed(int page) {
 }
 
 void CorvaneWidget::UpdateNetworkInfo() {
-  const bool mcuPanel = Singleton<FTypeController>::Instance()->IsFType() && Hotspot()->IsMcuHotspot();
+  const bool mcuPanel = IsFType() && links_.panel.hotspot.IsMcuHotspot();
   if (!NetworkUtils::HasWirelessAdapters() && !mcuPanel) {
     CheckWithoutWireless();
     return;
   }
-  const QString name = Hotspot()->GetHotspotState() == HotspotController::Opened
-                           ? QString::fromStdString(Hotspot()->GetSsid())
+  const QString name = links_.panel.hotspot.GetHotspotState() == HotspotController::Opened
+                           ? QString::fromStdString(links_.panel.hotspot.GetSsid())
                            : QString::fromStdWString(NetworkUtils::GetConnectedWirelessNetwork());
   if (name.isEmpty()) {
     CheckWithoutWifiName();
@@ -271,7 +276,7 @@ void CorvaneWidget::onOpenHotspotSucceed() {
     return;
   }
   ui_.labelQRCode->SetOverlayText(QString());
-  ui_.labelWiFi->setText(QString::fromStdString(Hotspot()->GetSsid()));
+  ui_.labelWiFi->setText(QString::fromStdString(links_.panel.hotspot.GetSsid()));
   ui_.WiFiStackedWidget->setCurrentIndex(kWifiNamePage);
   UpdateHotspotStackWidgetIndex();
 }
@@ -307,12 +312,12 @@ void CorvaneWidget::hotspotFailedMsgButtonClicked() { hotspotStatusManager_->Sho
 void CorvaneWidget::networkSettingsButtonClicked() { NetworkUtils::OpenWirelessSettings(); }
 
 bool CorvaneWidget::IsLocalPeerConnected() const {
-  return Singleton<NetworkController>::Instance()->GetLocalCommandSessionCount() > 0;
+  return links_.localCommandSessions && links_.localCommandSessions() > 0;
 }
 
 void CorvaneWidget::onClientConnected() {
-  ui_.labelClientName->setText(QString::fromStdWString(Client()->GetClientName()));
-  switch (Client()->GetClientPlatform()) {
+  ui_.labelClientName->setText(QString::fromStdWString(links_.client.GetClientName()));
+  switch (links_.client.GetClientPlatform()) {
     case 2:
       ui_.labelPhoneIcon->setPixmap(QPixmap(":/fixed/Resources/ios.png"));
       break;
@@ -329,20 +334,20 @@ void CorvaneWidget::onClientConnected() {
   }
   emit showPhonePage();
   if (!IsLocalPeerConnected()) {
-    emit popMessage(QString::fromStdWString(Client()->GetClientName()) + Tr(" Connected"));
+    emit popMessage(QString::fromStdWString(links_.client.GetClientName()) + Tr(" Connected"));
   }
 }
 
 void CorvaneWidget::onClientDisconnected(bool bPopupMsg) {
   emit showQRCodePage();
   if (bPopupMsg && !IsLocalPeerConnected()) {
-    emit popMessage(QString::fromStdWString(Client()->GetClientName()) + Tr(" Disconnected"));
+    emit popMessage(QString::fromStdWString(links_.client.GetClientName()) + Tr(" Disconnected"));
   }
 }
 
 void CorvaneWidget::onDisConnectedClicked() {
   Analytics()->SendConnectDisconnectConnection();
-  Client()->KickClient();
+  links_.client.KickClient();
 }
 
 void CorvaneWidget::onShowPhonePage() {
@@ -411,8 +416,8 @@ void CorvaneWidget::changeEvent(QEvent* event) {
     ui_.comboBoxLanguage->setCurrentIndex(index);
     RefreshComputerName();
     RefreshPassword();
-    if (Client()->IsClientConnected()) {
-      ui_.labelClientName->setText(QString::fromStdWString(Client()->GetClientName()));
+    if (links_.client.IsClientConnected()) {
+      ui_.labelClientName->setText(QString::fromStdWString(links_.client.GetClientName()));
     }
     hotspotStatusManager_->onUpdateHotspotInfo();
     SetVersionText();

@@ -4,13 +4,18 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "mainwindow/CorvaneForm.h"
+#include "ui/PanelLinks.h"
 
+class ClientController;
 class HotspotStatusManager;
+class PopUpMessageHelper;
 class QTimer;
 
 // The main window's panel below the title bar: the QR code the phone scans, the network the phone
@@ -28,8 +33,29 @@ class CorvaneWidget : public QWidget, public QAbstractNativeEventFilter {
   static constexpr int kCalibrateMode = 0;
   static constexpr int kLocateMode = 1;
 
-  explicit CorvaneWidget(QWidget* parent = nullptr);
+  // What the panel uses of the phone link, the hotspot, the panel board and the blackboard
+  // camera. Start-up binds it to the program's objects; a test may bind its own.
+  struct Links {
+    PanelLinks panel;
+    ClientController& client;
+    PopUpMessageHelper& popUps;
+    // Whether the PC sits in a panel whose board has a network of its own, and the board's
+    // address (0 while unknown).
+    std::function<bool()> isFType;
+    std::function<uint32_t()> boardIp;
+    // The session was locked (true) or unlocked.
+    std::function<void(bool locked)> sessionLockChanged;
+    std::function<std::size_t()> localCommandSessions;
+    std::function<bool()> isCameraAvailable;
+  };
+
+  explicit CorvaneWidget(Links links, QWidget* parent = nullptr);
   ~CorvaneWidget() override;
+
+  // What the panel was handed, for the frame and the pages it opens (the first-run guide).
+  const Links& Handed() const { return links_; }
+  // False while no camera check was given.
+  bool IsCameraAvailable() const;
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, long* result) override;
 
@@ -91,6 +117,7 @@ class CorvaneWidget : public QWidget, public QAbstractNativeEventFilter {
   void changeEvent(QEvent* event) override;
 
  private:
+  bool IsFType() const;
   std::vector<uint32_t> QueryLocalIPTable();
   bool HasLocalIp();
   void UpdateNetworkInfo();
@@ -108,6 +135,7 @@ class CorvaneWidget : public QWidget, public QAbstractNativeEventFilter {
   CorvaneForm ui_;
   QPixmap qrPixmap_;
   bool qrPixmapStale_ = false;
+  Links links_;
   HotspotStatusManager* hotspotStatusManager_;
   QTimer* qrTimer_;
   QPointer<QWidget> calibrateWindow_;

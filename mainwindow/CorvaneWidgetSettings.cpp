@@ -54,7 +54,8 @@ void CorvaneWidget::onLanguageChange(int index) {
 }
 
 void CorvaneWidget::onConnectionSettingClick() {
-  CorvaneMessageBox box(parentWidget(), new ConnectionSettingWidget(), SettingsTr("Connection AppSettings"));
+  CorvaneMessageBox box(parentWidget(), new ConnectionSettingWidget(links_.panel.localStatusChanged),
+                        SettingsTr("Connection AppSettings"));
   if (box.exec() == 1) {
     RefreshComputerName();
     RefreshPassword();
@@ -84,7 +85,7 @@ void CorvaneWidget::onQRCodeClicked() { OpenCalibration(kLocateMode); }
 void CorvaneWidget::onAboutLogoClicked() { OpenCalibration(kCalibrateMode); }
 
 void CorvaneWidget::OpenCalibration(int mode) {
-  if (!Singleton<BlackboardController>::Instance()->IsCameraAvailable()) {
+  if (!IsCameraAvailable()) {
     const QString title = BlackboardController::WindowTitle();
     ShowInfoMessageBox(title,
                        SettingsTr("Failed to connect to %1. Please make sure the %1 Camera is connecting with your PC.")

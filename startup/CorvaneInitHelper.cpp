@@ -70,7 +70,12 @@ void CorvaneInitHelper::FirstOpenCheck() {
       channel, Singleton<ApplicationSetting>::Instance()->IsFirstOpen());
 }
 
-void CorvaneInitHelper::InitHotspotController() { Singleton<HotspotController>::Instance()->Init(); }
+void CorvaneInitHelper::InitHotspotController() {
+  HotspotController* hotspot = Singleton<HotspotController>::Instance();
+  // A start the local command peer asked for reports its failure to that peer through the link.
+  hotspot->SetLocalPeerErrorNotice([] { Singleton<NetworkController>::Instance()->NotifyLocalStatusError(); });
+  hotspot->Init();
+}
 
 void CorvaneInitHelper::InitVnController() { Singleton<VNController>::Instance()->Start(1); }
 

@@ -15,6 +15,7 @@
 #include "phone/features/commands/AirPlayProtocolHandler.h"
 #include "phone/features/commands/AndroidMirrorProtocolHandler.h"
 #include "phone/features/commands/AnnotationProtocolHandler.h"
+#include "phone/features/fileaction/PhoneFilePath.h"
 #include "phone/features/fileaction/ZLFileActionProcessor.h"
 #include "phone/features/filetransfer/FileServer.h"
 #include "phone/features/filetransfer/FileTransferProtocolHandler.h"
@@ -40,6 +41,7 @@
 #include "presenter/ZLSpotlightHandler.h"
 #include "startup/AnnotationSources.h"
 #include "startup/NetworkRecorderServices.h"
+#include "startup/PhoneFeatureBindings.h"
 
 namespace {
 
@@ -135,9 +137,25 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry) {
   static LocalCommandLink* const localCommands = new LocalCommandLink();
   NetworkController* network = Singleton<NetworkController>::Instance();
   network->AttachFileServer([] { return fileServer->Init(1); });
+  // The local command peer drives the hotspot and the phone's session and reads their state.
+  localCommands->UseControls(PhoneFeatureBindings::LocalCommands());
   network->AttachLocalCommandPort(localCommands);
   // The AirPlay receiver tells the phone through the AirPlay handler's link.
   Singleton<AirPlayController>::Instance()->UseNotices(Singleton<AirPlayProtocolHandler>::Instance()->Notices());
+  // The AirPlay handler drives the AirPlay receiver.
+  Singleton<AirPlayProtocolHandler>::Instance()->UseController(PhoneFeatureBindings::AirPlay());
+  // The annotation handler drives the screen annotation.
+  Singleton<AnnotationProtocolHandler>::Instance()->UseController(PhoneFeatureBindings::Annotation());
+  // Android mirroring opens the video display; the stream server feeds it.
+  Singleton<AndroidMirrorProtocolHandler>::Instance()->UseDisplay(PhoneFeatureBindings::VideoDisplay());
+  ZLNetworkManager::GetInstance()->SetStreamSink(PhoneFeatureBindings::VideoStream());
+  // The slide relay asks the whiteboard program and turns the annotation's page with it.
+  Singleton<VNSlideProtocolHandler>::Instance()->UseWhiteboard(PhoneFeatureBindings::Whiteboard());
+  // Byte 0xA0 moves the magnified view.
+  Singleton<InputProtocolHandler>::Instance()->UseMagnifier(PhoneFeatureBindings::Magnifier());
+  // File actions use the slide show and the whiteboard program; paths find its thumbnails.
+  ZLFileActionProcessor::GetInstance()->UsePrograms(PhoneFeatureBindings::FilePrograms());
+  PhoneFilePath::UseWhiteboardFolder(PhoneFeatureBindings::WhiteboardFolder());
   CLOG(INFO) << "phone features joined";
   return true;
 }

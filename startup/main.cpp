@@ -31,6 +31,7 @@
 #include "startup/DescriptorLimit.h"
 #include "startup/ElevatedService.h"
 #include "startup/InstanceMutexes.h"
+#include "startup/PanelBindings.h"
 #include "startup/ServiceWatchdog.h"
 #include "startup/SingleInstance.h"
 #include "startup/TerminationSignal.h"
@@ -144,7 +145,7 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(":/Corvane/Resources/Corvane/windowIcon.ico"));
 
   // The frame owns the panel from here on.
-  auto* panel = new CorvaneWidget();
+  auto* panel = new CorvaneWidget(PanelBindings::Product());
   auto window = std::make_unique<CorvaneFrame>(panel, QString::fromStdWString(CommonUtils::GetAppNameW()));
   QApplication::setActiveWindow(window.get());
 

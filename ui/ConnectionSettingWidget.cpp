@@ -8,10 +8,11 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+#include <utility>
+
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
-#include "phone/link/network/NetworkController.h"
 #include "platform/log/Log.h"
 #include "ui/ConnectionDisplayTexts.h"
 #include "ui/LineEdit.h"
@@ -49,7 +50,8 @@ QPushButton* MakeButton(const char* name, const QString& text, QWidget* parent) 
 
 }  // namespace
 
-ConnectionSettingWidget::ConnectionSettingWidget(QWidget* parent) : QWidget(parent) {
+ConnectionSettingWidget::ConnectionSettingWidget(std::function<void()> passwordChanged, QWidget* parent)
+    : QWidget(parent), passwordChanged_(std::move(passwordChanged)) {
   setObjectName(kConnectionContext);
   resize(430, 155);
   setMinimumSize(430, 125);
@@ -122,7 +124,9 @@ void ConnectionSettingWidget::onOkClicked() {
     analytics->SendConnectModifyConnectedPasswd();
     settings->SetPassword(password.toStdWString());
     CLOG(INFO) << "connection password changed: " << (password.isEmpty() ? "none" : "set");
-    Singleton<NetworkController>::Instance()->NotifyLocalStatusChanged();
+    if (passwordChanged_) {
+      passwordChanged_();
+    }
   }
   emit okClicked();
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,7 +18,8 @@ class ConnectionSettingWidget : public QWidget {
  public:
   static constexpr int kMaxLength = 16;
 
-  explicit ConnectionSettingWidget(QWidget* parent = nullptr);
+  // `passwordChanged` runs when OK stored a new password (the local command peer hears of it).
+  explicit ConnectionSettingWidget(std::function<void()> passwordChanged, QWidget* parent = nullptr);
 
  signals:
   void okClicked();
@@ -30,6 +33,7 @@ class ConnectionSettingWidget : public QWidget {
   // The name field's text simplified, with every space removed.
   QString EditedName() const;
 
+  std::function<void()> passwordChanged_;
   QLineEdit* lineEditComputerName_ = nullptr;
   QLineEdit* lineEditPassword_ = nullptr;
   QLabel* emptyComputerNameHint_ = nullptr;

@@ -6,12 +6,12 @@
 #include <QTimer>
 
 #include <string>
+#include <utility>
 
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/netenv/NetworkUtils.h"
 #include "core/notify/Singleton.h"
 #include "phone/hotspot/HotspotController.h"
-#include "phone/link/client/ClientController.h"
 #include "platform/log/Log.h"
 #include "platform/winmsg/WindowMessages.h"
 #include "ui/CorvaneMessageBox.h"
@@ -20,8 +20,6 @@
 #include "ui/WirelessAdapterUnsupportedWidget.h"
 
 namespace {
-
-HotspotController* Controller() { return Singleton<HotspotController>::Instance(); }
 
 // The text up to (not including) its last dot; a text without a dot whole.
 std::string UpToLastDot(const std::string& address) { return address.substr(0, address.rfind('.')); }
@@ -36,7 +34,8 @@ QString Indicators(const QStringList& states, const QString& image) {
 
 }  // namespace
 
-HotspotStatusManager::HotspotStatusManager(int style, QObject* parent) : QObject(parent), style_(style) {
+HotspotStatusManager::HotspotStatusManager(PanelLinks links, int style, QObject* parent)
+    : QObject(parent), links_(std::move(links)), style_(style) {
   QCoreApplication::instance()->installNativeEventFilter(this);
   deviceCheckTimer_ = new QTimer(this);
   deviceCheckTimer_->setInterval(kDeviceCheckIntervalMs);
@@ -51,9 +50,9 @@ HotspotStatusManager::HotspotStatusManager(int style, QObject* parent) : QObject
           &HotspotStatusManager::onUpdateClientConnectedInfo, Qt::QueuedConnection);
   connect(this, &HotspotStatusManager::startupWifiSucceed, this, &HotspotStatusManager::onStartupWifiSucceed,
           Qt::QueuedConnection);
-  connect(Controller(), &HotspotController::hotspotInfoChanged, this, &HotspotStatusManager::OnHotspotInfoChanged,
+  connect(&links_.hotspot, &HotspotController::hotspotInfoChanged, this, &HotspotStatusManager::OnHotspotInfoChanged,
           Qt::QueuedConnection);
-  listenerId_ = Controller()->AddStatusListener([this](HotspotController::HotspotStatus status) {
+  listenerId_ = links_.hotspot.AddStatusListener([this](HotspotController::HotspotStatus status) {
     switch (status) {
       case HotspotController::Opened:
         emit updateHotspotInfo();
@@ -82,7 +81,7 @@ HotspotStatusManager::~HotspotStatusManager() {
   deviceCheckTimer_->stop();
   delete deviceCheckTimer_;
   if (listenerId_ != 0) {
-    Controller()->RemoveStatusListener(listenerId_);
+    links_.hotspot.RemoveStatusListener(listenerId_);
   }
 }
 
@@ -93,10 +92,12 @@ void HotspotStatusManager::BindHotspotSwitch(QCheckBox* hotspotSwitch, QLabel* l
   connect(hotspotSwitch, &QCheckBox::stateChanged, this, &HotspotStatusManager::onHotspotStateChange);
 }
 
-bool HotspotStatusManager::IsHotspotOpened() const { return Controller()->GetHotspotState() == HotspotController::Opened; }
+bool HotspotStatusManager::IsHotspotOpened() const {
+  return links_.hotspot.GetHotspotState() == HotspotController::Opened;
+}
 
 bool HotspotStatusManager::IsHotspotChanging() const {
-  const int state = Controller()->GetHotspotState();
+  const int state = links_.hotspot.GetHotspotState();
   return state == HotspotController::Opening || state == HotspotController::Closing;
 }
 
@@ -123,9 +124,9 @@ void HotspotStatusManager::onHotspotStateChange(int state) {
   switch_->setEnabled(false);
   switch_->setStyleSheet(ChangingStyleSheet());
   if (state != Qt::Unchecked || !allowClose_) {
-    Controller()->OpenHotspot(false);
+    links_.hotspot.OpenHotspot(false);
   } else {
-    Controller()->CloseHotspot();
+    links_.hotspot.CloseHotspot();
   }
 }
 
@@ -133,7 +134,7 @@ void HotspotStatusManager::onUpdateHotspotInfo() {
   if (!switch_) {
     return;
   }
-  HotspotController* controller = Controller();
+  HotspotController* controller = &links_.hotspot;
   const bool opened = controller->GetHotspotState() == HotspotController::Opened;
   const bool wasBlocked = switch_->blockSignals(true);
   switch_->setChecked(opened);
@@ -200,27 +201,30 @@ void HotspotStatusManager::ShowFailureDialog(int state) {
 }
 
 void HotspotStatusManager::onUpdateClientConnectedInfo() {
-  const std::string hotspotIp = Controller()->GetIp();
-  ClientController* client = Singleton<ClientController>::Instance();
-  const Ipv4Address clientIp = client->GetClientIp();
+  const std::string hotspotIp = links_.hotspot.GetIp();
+  if (!links_.clientIp || !links_.disconnectClient) {
+    CLOG(WARNING) << "no phone link was given; the phone's network is not checked";
+    return;
+  }
+  const Ipv4Address clientIp = links_.clientIp();
   if (hotspotIp.empty() || clientIp.IsUnspecified() || UpToLastDot(hotspotIp) != UpToLastDot(clientIp.ToString())) {
     return;
   }
   CLOG(INFO) << "the phone was on the hotspot that went away: disconnected";
-  client->ClientDisConnect(false);
+  links_.disconnectClient();
 }
 
 bool HotspotStatusManager::nativeEventFilter(const QByteArray& eventType, void* message, long* result) {
   (void)result;
   if ((eventType == "windows_generic_MSG" || eventType == "windows_dispatcher_MSG") && message != nullptr &&
       static_cast<const platform::WindowMessage*>(message)->message == kServiceHotspotStoppedMessage) {
-    Controller()->OnServiceHotspotStopped();
+    links_.hotspot.OnServiceHotspotStopped();
   }
   return false;
 }
 
 void HotspotStatusManager::OnHotspotDevStatusChecking() {
-  HotspotController* controller = Controller();
+  HotspotController* controller = &links_.hotspot;
   if (controller->GetHotspotState() != HotspotController::Opened || !controller->IsFType() ||
       !controller->IsMcuHotspotSupported() || !controller->IsMcuHotspot() || !switch_ ||
       NetworkUtils::IsPhysicalAdapterWithGateway(HotspotController::kMappingGateway)) {

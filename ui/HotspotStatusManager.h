@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "ui/PanelLinks.h"
+
 class QCheckBox;
 class QLabel;
 class QTimer;
@@ -26,7 +28,7 @@ class HotspotStatusManager : public QObject, public QAbstractNativeEventFilter {
   static constexpr int kDeviceCheckIntervalMs = 2000;
 
   // `style` 0: the guide's switch images; 1: the main panel's.
-  explicit HotspotStatusManager(int style, QObject* parent = nullptr);
+  HotspotStatusManager(PanelLinks links, int style, QObject* parent = nullptr);
   ~HotspotStatusManager() override;
 
   void BindHotspotSwitch(QCheckBox* hotspotSwitch, QLabel* label, bool unstableWarning);
@@ -61,6 +63,7 @@ class HotspotStatusManager : public QObject, public QAbstractNativeEventFilter {
   QString SettledStyleSheet() const;
   QString ChangingStyleSheet() const;
 
+  PanelLinks links_;
   QPointer<QCheckBox> switch_;
   QPointer<QLabel> label_;
   QTimer* deviceCheckTimer_ = nullptr;

@@ -10,6 +10,8 @@
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
 
+#include <utility>
+
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/gui/UIController.h"
 #include "core/netenv/InternetConnectionChecker.h"
@@ -17,7 +19,6 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "phone/hotspot/HotspotController.h"
-#include "phone/link/network/NetworkController.h"
 #include "platform/log/Log.h"
 #include "ui/ConnectionDisplayTexts.h"
 #include "ui/CorvaneMessageBoxBase.h"
@@ -38,7 +39,6 @@ QString GuideTr(const char* text) { return QCoreApplication::translate(kGuideCon
 
 UserAnalyticsManager* Analytics() { return Singleton<UserAnalyticsManager>::Instance(); }
 ApplicationSetting* Settings() { return Singleton<ApplicationSetting>::Instance(); }
-HotspotController* Hotspot() { return Singleton<HotspotController>::Instance(); }
 
 QString PageTitle(int page) {
   static const char* const kTitles[] = {QT_TRANSLATE_NOOP("UserGuide", "User Guide(1/4)"),
@@ -50,10 +50,11 @@ QString PageTitle(int page) {
 
 }  // namespace
 
-UserGuideWidget::UserGuideWidget(QObject* closingSource, QWidget* parent) : QWidget(parent) {
+UserGuideWidget::UserGuideWidget(PanelLinks links, QObject* closingSource, QWidget* parent)
+    : QWidget(parent), links_(std::move(links)) {
   setObjectName("UserGuideWidget");
-  firstManager_ = new HotspotStatusManager(kGuideSwitchStyle);
-  secondManager_ = new HotspotStatusManager(kGuideSwitchStyle);
+  firstManager_ = new HotspotStatusManager(links_, kGuideSwitchStyle);
+  secondManager_ = new HotspotStatusManager(links_, kGuideSwitchStyle);
   form_.Build(this);
 
   form_.versionTipLabel->setText(GuideTr("Please upgrade the application on your mobile device to latest version. Klassora "
@@ -66,8 +67,8 @@ UserGuideWidget::UserGuideWidget(QObject* closingSource, QWidget* parent) : QWid
   form_.lineEditPassword->setValidator(
       new QRegularExpressionValidator(QRegularExpression("[A-Za-z0-9]*"), form_.lineEditPassword));
 
-  form_.hotspotName->setText(QString::fromStdString(Hotspot()->GetSsid()));
-  form_.hotspotPassword->setText(QString::fromStdString(Hotspot()->GetPassword()));
+  form_.hotspotName->setText(QString::fromStdString(links_.hotspot.GetSsid()));
+  form_.hotspotPassword->setText(QString::fromStdString(links_.hotspot.GetPassword()));
   connect(form_.checkBoxStartHotspot1, &QCheckBox::stateChanged, this, &UserGuideWidget::onHotspotCheckboxChanged);
   connect(form_.checkBoxStartHotspot2, &QCheckBox::stateChanged, this, &UserGuideWidget::onHotspotCheckboxChanged);
   // Queued: a failure reported on the GUI thread must not build an overlay while the controller's
@@ -164,7 +165,9 @@ void UserGuideWidget::onNextButton2Release() {
   settings->SetPassword(password.toStdWString());
   if (passwordChanged) {
     CLOG(INFO) << "user guide: connection password changed: " << (password.isEmpty() ? "none" : "set");
-    Singleton<NetworkController>::Instance()->NotifyLocalStatusChanged();
+    if (links_.localStatusChanged) {
+      links_.localStatusChanged();
+    }
     Analytics()->SendUserGuideSecondModifyConnectedPasswd();
   }
   ShowHotspotNameTip();
@@ -316,11 +319,11 @@ void UserGuideWidget::onStartupWifiFailed(int state) {
 
 void UserGuideWidget::ShowHotspotNameTip() {
   form_.hotspotNameTip->setText(GuideTr("Use mobile device to scan WiFi with name \"") +
-                                QString::fromStdString(Hotspot()->GetSsid()) + GuideTr("\" and connect to it."));
+                                QString::fromStdString(links_.hotspot.GetSsid()) + GuideTr("\" and connect to it."));
 }
 
 void UserGuideWidget::OnHotspotInfoChanged() {
-  form_.hotspotName->setText(QString::fromStdString(Hotspot()->GetSsid()));
-  form_.hotspotPassword->setText(QString::fromStdString(Hotspot()->GetPassword()));
+  form_.hotspotName->setText(QString::fromStdString(links_.hotspot.GetSsid()));
+  form_.hotspotPassword->setText(QString::fromStdString(links_.hotspot.GetPassword()));
   ShowHotspotNameTip();
 }

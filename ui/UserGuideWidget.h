@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/PanelLinks.h"
 #include "ui/UserGuideForm.h"
 
 class HotspotStatusManager;
@@ -20,7 +21,7 @@ class UserGuideWidget : public QWidget {
   static constexpr const char* kRequiredAppVersion = "2.0.7";
 
   // `closingSource` (may be null): an object whose closeWidget() signal closes the guide.
-  explicit UserGuideWidget(QObject* closingSource, QWidget* parent = nullptr);
+  UserGuideWidget(PanelLinks links, QObject* closingSource, QWidget* parent = nullptr);
   ~UserGuideWidget() override;
 
   void showFirstPage();
@@ -62,6 +63,7 @@ class UserGuideWidget : public QWidget {
   void ShowHotspotNameTip();
   void ConnectSignals(QObject* closingSource);
 
+  PanelLinks links_;
   UserGuideForm form_;
   HotspotStatusManager* firstManager_ = nullptr;
   HotspotStatusManager* secondManager_ = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -18,12 +19,19 @@ using corvane::test::LogCapture;
 namespace {
 
 // The local command server, its queue and its worker wired as NetworkController wires them, on
-// an ephemeral port.
+// an ephemeral port. The hotspot is closed and no phone is there; the commands to them are counted.
 class LocalCommandServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     handler_ = std::make_unique<LocalCommandProtocolHandler>(
         [this](int id, const std::string& data) { return server_.Response(id, data); });
+    LocalCommandProtocolHandler::Controls controls;
+    controls.closeHotspot = [this] { ++closes_; };
+    controls.hotspot = [] { return LocalCommandProtocolHandler::HotspotState(); };
+    controls.kickClient = [this] { ++kicks_; };
+    controls.isClientConnected = [] { return false; };
+    controls.clientName = [] { return std::string(); };
+    handler_->UseControls(controls);
     ASSERT_TRUE(handler_->Start(&queue_, 1));
     ASSERT_TRUE(server_.Init(&queue_, 1, 0));
     port_ = server_.LocalPort();
@@ -49,6 +57,8 @@ class LocalCommandServerTest : public ::testing::Test {
   LocalTcpCommandServer server_;
   std::unique_ptr<LocalCommandProtocolHandler> handler_;
   uint16_t port_ = 0;
+  std::atomic<int> closes_{0};
+  std::atomic<int> kicks_{0};
 };
 
 TEST_F(LocalCommandServerTest, HandshakeIsAnsweredWithStyledState) {
@@ -84,6 +94,7 @@ TEST_F(LocalCommandServerTest, CommandsThatAreDroppedOrNotAnsweredSendNothing) {
     ASSERT_TRUE(peer->Receive(id, data));
     EXPECT_EQ(id, 108u);
   }
+  EXPECT_EQ(closes_.load(), 1);
 }
 
 TEST_F(LocalCommandServerTest, StatusWithClosedHotspotAndNoPhoneHasOnlyTheFourMembers) {
@@ -105,6 +116,7 @@ TEST_F(LocalCommandServerTest, StatusWithClosedHotspotAndNoPhoneHasOnlyTheFourMe
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
+  EXPECT_EQ(kicks_.load(), 1);  // 114 disconnects the phone before the status
 }
 
 TEST_F(LocalCommandServerTest, RepliesAndPushesReachEveryPeer) {

@@ -22,6 +22,7 @@
 #include "mainwindow/CorvaneFrame.h"
 #include "mainwindow/CorvaneWidget.h"
 #include "phone/tests/HotspotTestSupport.h"
+#include "startup/PanelBindings.h"
 #include "tests/support/FakeSysfs.h"
 #include "ui/UserGuideWidget.h"
 
@@ -60,7 +61,7 @@ class CorvaneFrameGuideTest : public ::testing::Test {
     server_->Configure();
     Singleton<UserAnalyticsManager>::Instance()->Init();
     Singleton<ApplicationSetting>::Instance()->Init();
-    panel_ = new CorvaneWidget();
+    panel_ = new CorvaneWidget(PanelBindings::Product());
     frame_ = std::make_unique<CorvaneFrame>(panel_, "Corvane guide test");
     frame_->show();
   }

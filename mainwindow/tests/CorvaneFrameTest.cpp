@@ -20,6 +20,7 @@
 #include "mainwindow/CorvaneWidget.h"
 #include "platform/shellopen/ShellOpener.h"
 #include "platform/winmsg/WindowMessages.h"
+#include "startup/PanelBindings.h"
 #include "tests/support/FakeSysfs.h"
 #include "ui/ClickableLabel.h"
 
@@ -33,7 +34,7 @@ class CorvaneFrameTest : public ::testing::Test {
     OffscreenApp();
     Singleton<ApplicationSetting>::Instance()->Init();
     sysfs_.Use();
-    panel_ = new CorvaneWidget();
+    panel_ = new CorvaneWidget(PanelBindings::Product());
     frame_ = std::make_unique<CorvaneFrame>(panel_, "Corvane test window");
     platform::ShellOpener::SetRecorder([this](platform::ShellOpener::Verb, const std::string& path) {
       opened_.push_back(path);
@@ -130,7 +131,7 @@ TEST_F(CorvaneFrameTest, TheReceivedFilesButtonMakesAndOpensTheFolder) {
 TEST(CorvaneFrameActivationTest, MessageFromASecondCopyShowsTheHiddenWindow) {
   OffscreenApp();
   Singleton<ApplicationSetting>::Instance()->Init();
-  auto* panel = new CorvaneWidget();
+  auto* panel = new CorvaneWidget(PanelBindings::Product());
   CorvaneFrame frame(panel, QString::fromStdWString(CommonUtils::GetAppNameW()));
   QCoreApplication::instance()->installNativeEventFilter(panel);
   EXPECT_EQ(frame.windowTitle(), "Corvane");

@@ -25,6 +25,7 @@
 #include "phone/link/client/ClientController.h"
 #include "platform/shellexec/ShellExecute.h"
 #include "platform/winmsg/WindowMessages.h"
+#include "startup/PanelBindings.h"
 #include "tests/support/FakeSysfs.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/OffscreenApp.h"
@@ -75,7 +76,7 @@ class CorvaneWidgetTest : public ::testing::Test {
     return widget_->findChild<T*>(name);
   }
 
-  void Make() { widget_ = std::make_unique<CorvaneWidget>(); }
+  void Make() { widget_ = std::make_unique<CorvaneWidget>(PanelBindings::Product()); }
 
   // The download address of the machine-wide settings, read at the settings' start.
   void SetDownloadUrl(const std::string& url) {

@@ -16,7 +16,6 @@
 #include "phone/hotspot/FTypeController.h"
 #include "phone/hotspot/McuHandler.h"
 #include "phone/hotspot/WindowsVersion.h"
-#include "phone/link/network/NetworkController.h"
 #include "platform/log/Log.h"
 #include "platform/process/ChildProcess.h"
 
@@ -207,9 +206,24 @@ void HotspotController::OnControlHotspotFailed() {
 void HotspotController::EndStart(HotspotStatus status, bool notify) {
   openState_.store(Closed);
   CallbackAll(status);
-  if (notify) {
-    Singleton<NetworkController>::Instance()->NotifyLocalStatusError();
+  if (!notify) {
+    return;
   }
+  std::function<void()> notice;
+  {
+    std::lock_guard<std::mutex> lock(noticeMutex_);
+    notice = localPeerErrorNotice_;
+  }
+  if (notice) {
+    notice();
+  } else {
+    CLOG(WARNING) << "no local peer link was given; the failed start is not reported";
+  }
+}
+
+void HotspotController::SetLocalPeerErrorNotice(std::function<void()> notice) {
+  std::lock_guard<std::mutex> lock(noticeMutex_);
+  localPeerErrorNotice_ = std::move(notice);
 }
 
 void HotspotController::OnOpenSucceeded() {

@@ -53,6 +53,9 @@ class HotspotController : public QObject {
   HotspotController();
   ~HotspotController() override;
 
+  // `notice` tells the local command peer that a start it asked for failed. Start-up hands it in
+  // before Init; without it the peer hears nothing.
+  void SetLocalPeerErrorNotice(std::function<void()> notice);
   void Init();
   void OpenHotspot(bool notifyLocalPeer);
   void CloseHotspot();
@@ -111,6 +114,8 @@ class HotspotController : public QObject {
   std::atomic<bool> mcuSupported_{false};
   std::atomic<bool> mcuInUse_{false};
 
+  std::mutex noticeMutex_;
+  std::function<void()> localPeerErrorNotice_;
   std::mutex listenerMutex_;
   std::map<int, StatusListener> listeners_;
   int nextListenerId_ = 1;

@@ -1,22 +1,24 @@
 // The act 6, 13 and 14 handlers and the whiteboard slide relay (act 4): what they ask of their
-// controllers and what the phone hears back.
+// controllers and what the phone hears back, also when they were handed none.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
 
-#include "media/ZLVideoDisplay.h"
 #include "phone/features/commands/AirPlayProtocolHandler.h"
 #include "phone/features/commands/AndroidMirrorProtocolHandler.h"
 #include "phone/features/commands/AnnotationProtocolHandler.h"
+#include "phone/features/input/InputProtocolHandler.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/features/vnslide/VNSlideProtocolHandler.h"
 #include "phone/tests/LoopbackPeer.h"
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
+using corvane::test::LogCapture;
 using Calls = std::vector<std::string>;
 constexpr const char* kPhone = "10.0.0.2";
 
@@ -223,15 +225,18 @@ TEST(AirPlayHandlerTest, CommandsAndNotices) {
   EXPECT_FALSE(sent[2].json["status"].asBool());
 }
 
-class FakeDisplay : public ZLVideoDisplay::Double {
+class FakeDisplay {
  public:
-  bool Start() override {
-    ++starts;
-    return startResult;
+  AndroidMirrorProtocolHandler::Display Bind() {
+    AndroidMirrorProtocolHandler::Display d;
+    d.start = [this] {
+      ++starts;
+      return startResult;
+    };
+    d.setCloseCallback = [this](std::function<void()> callback) { close = std::move(callback); };
+    d.quit = [this] { ++quits; };
+    return d;
   }
-  int PushStreamPacket(std::vector<uint8_t>, bool) override { return 1; }
-  void SetCloseCallback(std::function<void()> callback) override { close = std::move(callback); }
-  void quit() override { ++quits; }
 
   bool startResult = true;
   int starts = 0;
@@ -241,14 +246,13 @@ class FakeDisplay : public ZLVideoDisplay::Double {
 
 class AndroidMirrorTest : public ::testing::Test {
  protected:
-  void SetUp() override { ZLVideoDisplay::SetDoubleForTesting(display_); }
+  void SetUp() override { handler_.UseDisplay(display_.Bind()); }
   void TearDown() override {
     handler_.Stop();
     ZLNetworkManager::GetInstance()->WaitVideoStreamServerEnded(20000);
-    ZLVideoDisplay::SetDoubleForTesting(nullptr);
   }
 
-  std::shared_ptr<FakeDisplay> display_ = std::make_shared<FakeDisplay>();
+  FakeDisplay display_;
   RecordingPhone phone_;
   AndroidMirrorProtocolHandler handler_{phone_.Make(), 0};
 };
@@ -268,10 +272,10 @@ TEST_F(AndroidMirrorTest, StartOpensTheStreamPortOnceAndStopClosesIt) {
   EXPECT_EQ(sent[0].json["cmd"].asInt(), 101);
 
   handler_.HandleJsonPacket(Json(R"({"act":14,"cmd":1})", "10.0.0.7"));  // already running
-  EXPECT_EQ(display_->starts, 1);
+  EXPECT_EQ(display_.starts, 1);
   EXPECT_TRUE(phone_.Take().empty());
 
-  display_->close();  // the user closed the video window
+  display_.close();  // the user closed the video window
   sent = phone_.Take();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].how, "async");
@@ -280,15 +284,15 @@ TEST_F(AndroidMirrorTest, StartOpensTheStreamPortOnceAndStopClosesIt) {
 
   handler_.HandleJsonPacket(Json(R"({"act":14,"cmd":2})", "10.0.0.7"));
   EXPECT_FALSE(handler_.IsRunning());
-  EXPECT_EQ(display_->quits, 1);
+  EXPECT_EQ(display_.quits, 1);
   EXPECT_EQ(ZLNetworkManager::GetInstance()->VideoStreamPort(), 0);
   EXPECT_EQ(loopback::ConnectTcp(port), -1);
   handler_.HandleJsonPacket(Json(R"({"act":14,"cmd":2})", "10.0.0.7"));  // stopped: nothing
-  EXPECT_EQ(display_->quits, 1);
+  EXPECT_EQ(display_.quits, 1);
 }
 
 TEST_F(AndroidMirrorTest, ADisplayThatCannotStartClosesThePortAgainAndTellsThePhoneNothing) {
-  display_->startResult = false;
+  display_.startResult = false;
   handler_.HandleJsonPacket(Json(R"({"act":14,"cmd":1})"));
   EXPECT_FALSE(handler_.IsRunning());
   EXPECT_EQ(ZLNetworkManager::GetInstance()->VideoStreamPort(), 0);
@@ -454,15 +458,55 @@ TEST_F(VNSlideTest, EndOfShowAndNotices) {
   EXPECT_EQ(sent[1].json["status"].asInt(), 7);
 }
 
-// The product's link while the whiteboard link is not built: no whiteboard program runs.
-TEST_F(VNSlideTest, TheProductsLinkAnswersFailureWhileNoWhiteboardProgramRuns) {
-  VNSlideProtocolHandler handler(VNSlideProtocolHandler::Whiteboard::Product(), phone_.Make());
-  handler.HandleJsonPacket(Json(R"({"act":4,"cmd":10,"seq":3})"));
-  const auto sent = phone_.Take();
+// A handler that start-up handed nothing drops what would drive the missing part, says so in the
+// log and tells the phone nothing; the phone still hears the notices that need no such part.
+TEST(UnboundHandlersTest, DropWhatTheyWouldDriveAndTellThePhoneNothing) {
+  RecordingPhone phone;
+  AirPlayProtocolHandler airPlay({}, phone.Make());
+  AnnotationProtocolHandler annotation({}, phone.Make());
+  AndroidMirrorProtocolHandler mirror(phone.Make(), 0);
+  VNSlideProtocolHandler slides({}, phone.Make());
+  InputProtocolHandler input;
+  struct Case {
+    const char* name;
+    PhoneFeature* feature;
+    const char* json;  // else the bytes
+    std::vector<uint8_t> bytes;
+    const char* logged;  // null: dropped without a line
+  };
+  const Case cases[] = {
+      {"AirPlay on", &airPlay, R"({"act":13,"cmd":1,"ios_major_version":12})", {}, "no AirPlay controller was given"},
+      {"AirPlay status", &airPlay, R"({"act":13,"cmd":3})", {}, "no AirPlay controller was given"},
+      {"annotation start", &annotation, R"({"act":6,"cmd":0,"color":255})", {}, "no annotation controller was given"},
+      {"pen down", &annotation, nullptr, {0xD1, 0x00, 0x01, 0x00, 0x02}, nullptr},
+      {"mirror start", &mirror, R"({"act":14,"cmd":1})", {}, "no video display was given"},
+      {"slide page", &slides, R"({"act":4,"cmd":10,"seq":3})", {}, "no whiteboard link was given"},
+      {"magnifier move", &input, nullptr, {0xA0, 0xFF, 0xF6, 0x00, 0x0A}, "no magnifier was given"},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    if (c.json != nullptr) {
+      c.feature->OnJsonCommand(Json(c.json));
+    } else {
+      std::vector<uint8_t> packet{0};
+      packet.insert(packet.end(), c.bytes.begin(), c.bytes.end());
+      c.feature->OnByteCommand(MakePacket(packet, kPhone));
+    }
+    EXPECT_TRUE(phone.Take().empty()) << c.name;
+    if (c.logged != nullptr) {
+      EXPECT_TRUE(log.Contains(c.logged)) << c.name;
+    }
+  }
+  EXPECT_FALSE(mirror.IsRunning());
+  EXPECT_EQ(ZLNetworkManager::GetInstance()->VideoStreamPort(), 0);
+  EXPECT_TRUE(ZLNetworkManager::GetInstance()->WaitVideoStreamServerEnded(20000));
+  airPlay.OnPhoneGone();
+  annotation.OnPhoneGone();
+  mirror.OnPhoneGone();
+  slides.SendVnSlideStatus7ToPhone();
+  const auto sent = phone.Take();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].json["errorcode"].asInt(), -1);
-  EXPECT_EQ(sent[0].json["totalPage"].asInt(), 0);
-  EXPECT_EQ(sent[0].json["seq"].asUInt(), 3u);
+  EXPECT_EQ(sent[0].json["status"].asInt(), 7);
 }
 
 }  // namespace

@@ -82,6 +82,11 @@ class ServicePathTest : public ::testing::Test {
     GlobalConfig::SetPathForTesting("");
   }
 
+  // Failures reach the local peer through the link, as start-up has it.
+  static void NoticeThroughTheLink(HotspotController& controller) {
+    controller.SetLocalPeerErrorNotice([] { Singleton<NetworkController>::Instance()->NotifyLocalStatusError(); });
+  }
+
   corvane::test::FakeSysfs sysfs_;
   CountingLocalPort localPort_;
 };
@@ -158,6 +163,7 @@ TEST_F(ServicePathTest, TheLocalPeerHearsOfAFailureOnlyWhenItAsked) {
   FakeService service({"--code", "1"});
   ASSERT_TRUE(service.Ready());
   HotspotController controller;
+  NoticeThroughTheLink(controller);
   StatusRecorder recorder(controller);
 
   controller.OpenHotspot(false);
@@ -210,6 +216,7 @@ TEST_F(ServicePathTest, AServiceThatNeverAnswersFailsTheStartAfterItsWait) {
   const auto wait = std::chrono::seconds(2);
   SetServiceReplyTimeoutForTesting(wait);
   HotspotController controller;
+  NoticeThroughTheLink(controller);
   StatusRecorder recorder(controller);
   const auto start = std::chrono::steady_clock::now();
   controller.OpenHotspot(true);

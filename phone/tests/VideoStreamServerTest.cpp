@@ -7,7 +7,6 @@
 #include <ctime>
 #include <thread>
 
-#include "media/ZLVideoDisplay.h"
 #include "phone/features/netmgr/RecordingFile.h"
 #include "phone/features/netmgr/StreamUnit.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
@@ -22,23 +21,20 @@ namespace {
 // The phone and the PC of these cases: 127.0.0.1 (the fixture's kPhoneIp).
 const Ipv4Address kRecordingLoopback(INADDR_LOOPBACK);
 
-// Takes the display's calls in place of the player.
-class RecordingDisplay : public ZLVideoDisplay::Double {
+// Takes the stream's units in place of the player.
+class RecordingDisplay {
  public:
   struct Unit {
     std::vector<uint8_t> bytes;
     bool keyFrame;
   };
 
-  bool Start() override { return startResult; }
-  int PushStreamPacket(std::vector<uint8_t> packet, bool keyFrame) override {
+  int PushStreamPacket(std::vector<uint8_t> packet, bool keyFrame) {
     std::lock_guard<std::mutex> lock(mutex_);
     units_.push_back({std::move(packet), keyFrame});
     changed_.notify_all();
     return accept ? 1 : 0;
   }
-  void SetCloseCallback(std::function<void()> callback) override { closeCallback = std::move(callback); }
-  void quit() override { ++quits; }
 
   bool WaitForUnits(std::size_t count) {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -49,10 +45,7 @@ class RecordingDisplay : public ZLVideoDisplay::Double {
     return units_;
   }
 
-  bool startResult = true;
   std::atomic<bool> accept{true};
-  std::atomic<int> quits{0};
-  std::function<void()> closeCallback;
 
  private:
   std::mutex mutex_;
@@ -70,14 +63,16 @@ class VideoStreamServerTest : public FileLinkFixture {
   void SetUp() override {
     FileLinkFixture::SetUp();
     display_ = std::make_shared<RecordingDisplay>();
-    ZLVideoDisplay::SetDoubleForTesting(display_);
+    manager_->SetStreamSink([display = display_](std::vector<uint8_t> unit, bool keyFrame) {
+      return display->PushStreamPacket(std::move(unit), keyFrame);
+    });
     ASSERT_EQ(manager_->StartVideoStreamServer(0), 0);
   }
 
   void TearDown() override {
     manager_->StopVideoStreamServer();
     EXPECT_TRUE(manager_->WaitVideoStreamServerEnded(20000));
-    ZLVideoDisplay::SetDoubleForTesting(nullptr);
+    manager_->SetStreamSink(nullptr);
     FileLinkFixture::TearDown();
   }
 

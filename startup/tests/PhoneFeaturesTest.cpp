@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/notify/Singleton.h"
 #include "core/utils/JsonText.h"
+#include "phone/features/vnslide/VNSlideProtocolHandler.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "phone/tests/RecordingFeature.h"
@@ -52,6 +54,24 @@ TEST(PhoneFeaturesTest, AShowStartClosesThePictureViewersWindows) {
   LogCapture log;
   ZLPresenterActionProcessor::Instance()->ProcessJsonPacket(ZLJsonPacket(value, MakeJsonPacket(text, "10.0.0.2")));
   EXPECT_TRUE(log.Contains("picture windows: not available"));
+}
+
+// The slide relay as start-up binds it asks the whiteboard link, which finds no whiteboard
+// program running: the phone hears the failure.
+TEST(PhoneFeaturesTest, TheSlideRelayAnswersFailureWhileNoWhiteboardProgramRuns) {
+  RecordingPhone phone;
+  PhoneFeatureRegistry registry(phone);
+  ASSERT_TRUE(PhoneFeatures::Join(registry));
+  const std::string text = R"({"act":4,"cmd":10,"seq":3})";
+  Json::Value value;
+  ASSERT_TRUE(ParseJsonText(text, value));
+  const ZLJsonPacket packet(value, MakeJsonPacket(text, "10.0.0.2"));
+  Singleton<VNSlideProtocolHandler>::Instance()->HandleJsonPacket(packet);
+  const auto sent = phone.Take();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].json["errorcode"].asInt(), -1);
+  EXPECT_EQ(sent[0].json["totalPage"].asInt(), 0);
+  EXPECT_EQ(sent[0].json["seq"].asUInt(), 3u);
 }
 
 TEST(PhoneFeaturesTest, ACommandClaimedTwiceStopsTheStartUp) {

@@ -18,6 +18,7 @@
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
 #include "phone/link/network/NetworkController.h"
 #include "phone/link/network/NetworkPhoneLink.h"
+#include "startup/PhoneFeatureBindings.h"
 #include "tests/e2e/HostLogin.h"
 #include "tests/e2e/HostPhone.h"
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   features->Register(session, 0);
   AirPlayProtocolHandler* airplay = Singleton<AirPlayProtocolHandler>::Instance();
   features->Register(*airplay, 1);
+  airplay->UseController(PhoneFeatureBindings::AirPlay());
   AirPlayController* controller = Singleton<AirPlayController>::Instance();
   controller->UseNotices(airplay->Notices());
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1)) {

@@ -15,6 +15,7 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
+#include "phone/features/fileaction/PhoneFilePath.h"
 #include "phone/features/fileaction/ZLFileActionProcessor.h"
 #include "phone/features/filetransfer/FileServer.h"
 #include "phone/features/filetransfer/FileTransferProtocolHandler.h"
@@ -26,6 +27,7 @@
 #include "phone/link/network/NetworkController.h"
 #include "phone/link/network/NetworkPhoneLink.h"
 #include "phone/link/server/ClientTcpCommandServer.h"
+#include "startup/PhoneFeatureBindings.h"
 #include "tests/e2e/HostLogin.h"
 #include "tests/e2e/HostPhone.h"
 
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
   HostLogin session(phone, hooks);
   features->Register(session, 0);
   features->Register(*ZLFileActionProcessor::GetInstance(), 0);
+  ZLFileActionProcessor::GetInstance()->UsePrograms(PhoneFeatureBindings::FilePrograms());
+  PhoneFilePath::UseWhiteboardFolder(PhoneFeatureBindings::WhiteboardFolder());
   features->Register(*FileTransferProtocolHandler::GetInstance(), 1);
   FileServer fileServer;
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1) || !fileServer.Init(1) ||

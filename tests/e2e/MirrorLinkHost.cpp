@@ -33,6 +33,7 @@
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "phone/link/server/ClientTcpCommandServer.h"
 #include "presenter/ZLPresenterActionProcessor.h"
+#include "startup/PhoneFeatureBindings.h"
 #include "tests/e2e/HostLogin.h"
 #include "tests/e2e/HostPhone.h"
 #include "tests/e2e/HostSession.h"
@@ -79,6 +80,11 @@ int main(int argc, char** argv) {
   features->Register(*Singleton<ZLRecorderActionProcessor>::Instance(), 2);
   features->Register(*Singleton<AirPlayProtocolHandler>::Instance(), 3);
   features->Register(*Singleton<AndroidMirrorProtocolHandler>::Instance(), 4);
+  Singleton<VNSlideProtocolHandler>::Instance()->UseWhiteboard(PhoneFeatureBindings::Whiteboard());
+  Singleton<AnnotationProtocolHandler>::Instance()->UseController(PhoneFeatureBindings::Annotation());
+  Singleton<AirPlayProtocolHandler>::Instance()->UseController(PhoneFeatureBindings::AirPlay());
+  Singleton<AndroidMirrorProtocolHandler>::Instance()->UseDisplay(PhoneFeatureBindings::VideoDisplay());
+  ZLNetworkManager::GetInstance()->SetStreamSink(PhoneFeatureBindings::VideoStream());
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1)) {
     std::cerr << "listen network fail,port is used" << std::endl;
     return 1;

@@ -30,6 +30,7 @@
 #include "phone/link/network/NetworkController.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "phone/link/server/ClientTcpCommandServer.h"
+#include "startup/PhoneFeatureBindings.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
   Echo echo;
   features->Register(*Singleton<ClientProtocolHandler>::Instance(), 0);
   features->Register(*Singleton<InputProtocolHandler>::Instance(), 0);
+  Singleton<InputProtocolHandler>::Instance()->UseMagnifier(PhoneFeatureBindings::Magnifier());
   features->Register(echo, 0);
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1)) {
     std::cerr << "listen network fail,port is used" << std::endl;

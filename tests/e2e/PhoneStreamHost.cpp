@@ -29,6 +29,7 @@
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/hwinfo/DisplayAdapters.h"
 #include "startup/NetworkRecorderServices.h"
+#include "startup/PhoneFeatureBindings.h"
 #include "tests/e2e/HostLogin.h"
 #include "tests/e2e/HostPhone.h"
 #include "tests/e2e/HostSession.h"
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
   features->Register(session, 0);
   features->Register(*recorder, 1);
   features->Register(*Singleton<AndroidMirrorProtocolHandler>::Instance(), 2);
+  Singleton<AndroidMirrorProtocolHandler>::Instance()->UseDisplay(PhoneFeatureBindings::VideoDisplay());
+  manager->SetStreamSink(PhoneFeatureBindings::VideoStream());
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1)) {
     std::cerr << "listen network fail,port is used" << std::endl;
     return 1;

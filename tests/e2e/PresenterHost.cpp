@@ -46,6 +46,7 @@
 #include "core/utils/GlobalConfig.h"
 #include "core/utils/JsonMembers.h"
 #include "phone/features/commands/AnnotationProtocolHandler.h"
+#include "phone/features/fileaction/PhoneFilePath.h"
 #include "phone/features/fileaction/ZLFileActionProcessor.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/link/client/ClientController.h"
@@ -64,6 +65,7 @@
 #include "presenter/ZLPresenterActionProcessor.h"
 #include "presenter/ZLSpotlightHandler.h"
 #include "startup/AnnotationSources.h"
+#include "startup/PhoneFeatureBindings.h"
 #include "tests/e2e/HostLogin.h"
 #include "tests/e2e/HostPhone.h"
 
@@ -126,8 +128,11 @@ int main(int argc, char** argv) {
   features->Register(session, 0);
   features->Register(*ZLPresenterActionProcessor::Instance(), 0);
   features->Register(*ZLFileActionProcessor::GetInstance(), 0);
+  ZLFileActionProcessor::GetInstance()->UsePrograms(PhoneFeatureBindings::FilePrograms());
+  PhoneFilePath::UseWhiteboardFolder(PhoneFeatureBindings::WhiteboardFolder());
   AnnotationProtocolHandler* annotation = Singleton<AnnotationProtocolHandler>::Instance();
   features->Register(*annotation, 0);
+  annotation->UseController(PhoneFeatureBindings::Annotation());
   Singleton<AnnotationController>::Instance()->UsePhone(annotation->Phone());
   Singleton<AnnotationController>::Instance()->UseSources(AnnotationSources::Product());
   features->Register(*Singleton<ZLSpotlightHandler>::Instance(), 0);

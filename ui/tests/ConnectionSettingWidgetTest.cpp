@@ -27,6 +27,7 @@
 #include "ui/ConnectionSettingWidget.h"
 #include "ui/DownloadAppWidget.h"
 #include "ui/MakerSite.h"
+#include "ui/tests/ProgramPanelLinks.h"
 
 // The connection settings form against the real settings file, and the download popup's code.
 
@@ -65,7 +66,7 @@ class ConnectionSettingWidgetTest : public ::testing::Test {
 };
 
 TEST_F(ConnectionSettingWidgetTest, TypedNameAndPasswordAreStoredCleanedOnce) {
-  ConnectionSettingWidget form;
+  ConnectionSettingWidget form(ProgramPanelLinks().localStatusChanged);
   QSignalSpy ok(&form, &ConnectionSettingWidget::okClicked);
   Field(form, "lineEditComputerName")->clear();
   QTest::keyClicks(Field(form, "lineEditComputerName"), " my pc ");
@@ -85,7 +86,7 @@ TEST_F(ConnectionSettingWidgetTest, TypedNameAndPasswordAreStoredCleanedOnce) {
 TEST_F(ConnectionSettingWidgetTest, OkWithoutEditsWritesNothing) {
   Singleton<ApplicationSetting>::Instance()->SetDeviceName(L"class room");
   const std::string before = ConfigText();
-  ConnectionSettingWidget form;
+  ConnectionSettingWidget form(ProgramPanelLinks().localStatusChanged);
   EXPECT_EQ(Field(form, "lineEditComputerName")->text(), "classroom");
   EXPECT_EQ(Field(form, "lineEditPassword")->text(), "");
   QTest::mouseClick(Button(form, "okButton"), Qt::LeftButton);
@@ -95,7 +96,7 @@ TEST_F(ConnectionSettingWidgetTest, OkWithoutEditsWritesNothing) {
 }
 
 TEST_F(ConnectionSettingWidgetTest, AClearedNameShowsTheHintAndDisablesOk) {
-  ConnectionSettingWidget form;
+  ConnectionSettingWidget form(ProgramPanelLinks().localStatusChanged);
   form.show();
   auto* hint = form.findChild<QLabel*>("emptyComputerNameHint");
   ASSERT_NE(hint, nullptr);
@@ -111,7 +112,7 @@ TEST_F(ConnectionSettingWidgetTest, AClearedNameShowsTheHintAndDisablesOk) {
 }
 
 TEST_F(ConnectionSettingWidgetTest, ThePasswordFieldTakesSixteenLettersOrDigits) {
-  ConnectionSettingWidget form;
+  ConnectionSettingWidget form(ProgramPanelLinks().localStatusChanged);
   QLineEdit* password = Field(form, "lineEditPassword");
   QTest::keyClicks(password, "Ab1-_ !" + QString(20, 'x'));
   EXPECT_EQ(password->text(), "Ab1" + QString(13, 'x'));

@@ -23,6 +23,7 @@
 #include "platform/net/Adapters.h"
 #include "tests/support/TestRoot.h"
 #include "ui/HotspotStatusManager.h"
+#include "ui/tests/ProgramPanelLinks.h"
 
 // What the failure dialog of a failed start reports to the analytics service when it is closed.
 
@@ -49,7 +50,7 @@ TEST(HotspotFailureAnalyticsTest, ConfirmOnWindows10RejectsTheDialogAndReportsTh
   layout->addWidget(label);
   window.show();
   Singleton<HotspotController>::Instance();
-  HotspotStatusManager manager(1);
+  HotspotStatusManager manager(ProgramPanelLinks(), 1);
   manager.BindHotspotSwitch(hotspotSwitch, label, false);
 
   bool confirmed = false;

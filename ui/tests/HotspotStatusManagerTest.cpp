@@ -33,6 +33,7 @@
 #include "tests/support/TestRoot.h"
 #include "ui/HotspotStatusManager.h"
 #include "ui/WindowMessageDelivery.h"
+#include "ui/tests/ProgramPanelLinks.h"
 
 // The hotspot switch with the real controller on the elevated service's path: the fake service on
 // UDP 7989 of a private network namespace answers the start.
@@ -154,7 +155,7 @@ class HotspotStatusManagerTest : public ::testing::Test {
 TEST_F(HotspotStatusManagerTest, AnOpenedHotspotShowsItsNameAndTheServicesStopNoticeClosesItOnce) {
   FakeService service({"--code", "0"});
   ASSERT_TRUE(service.Ready());
-  HotspotStatusManager manager(1);
+  HotspotStatusManager manager(ProgramPanelLinks(), 1);
   manager.BindHotspotSwitch(switch_, label_, true);
   StatusRecorder recorder(*controller_);
   SwitchOn(HotspotController::Opened, recorder);
@@ -200,7 +201,7 @@ TEST_P(FailureDialogTest, TheFailureShowsItsDialog) {
   UseWindowsVersion(GetParam().windowsVersion);
   FakeService service(GetParam().serviceOptions);
   ASSERT_TRUE(service.Ready());
-  HotspotStatusManager manager(1);
+  HotspotStatusManager manager(ProgramPanelLinks(), 1);
   manager.BindHotspotSwitch(switch_, label_, false);
   StatusRecorder recorder(*controller_);
   SeenBox seen;
@@ -241,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HotspotStatusManagerTest, TheFirstFailureAfterAResetShowsNoDialogTheNextOneDoes) {
   FakeService service({"--code", "1"});
   ASSERT_TRUE(service.Ready());
-  HotspotStatusManager manager(1);
+  HotspotStatusManager manager(ProgramPanelLinks(), 1);
   manager.BindHotspotSwitch(switch_, label_, false);
   StatusRecorder recorder(*controller_);
   manager.ResetStartupSucceeded();
@@ -263,7 +264,7 @@ TEST_F(HotspotStatusManagerTest, TheFirstFailureAfterAResetShowsNoDialogTheNextO
 TEST_F(HotspotStatusManagerTest, AFailureWhileSwitchAndLabelAreHiddenShowsNoDialog) {
   FakeService service({"--code", "3"});
   ASSERT_TRUE(service.Ready());
-  HotspotStatusManager manager(1);
+  HotspotStatusManager manager(ProgramPanelLinks(), 1);
   manager.BindHotspotSwitch(switch_, label_, false);
   StatusRecorder recorder(*controller_);
   switch_->hide();
@@ -292,7 +293,7 @@ TEST_P(LostHotspotPhoneTest, APhoneOnTheClosedHotspotIsDisconnected) {
   UseHostedInterface(GetParam().hostedInterface);
   FakeService service({"--code", "0"});
   ASSERT_TRUE(service.Ready());
-  HotspotStatusManager manager(1);
+  HotspotStatusManager manager(ProgramPanelLinks(), 1);
   manager.BindHotspotSwitch(switch_, label_, false);
   StatusRecorder recorder(*controller_);
   SwitchOn(HotspotController::Opened, recorder);
@@ -355,7 +356,7 @@ TEST_F(HotspotStatusManagerTest, ABoardsRefusalShowsTheDialogAndReportsDuringItA
   ASSERT_TRUE(mcu.Packet("34", "01", "00"));
   ASSERT_TRUE(WaitUntil([&] { return controller_->IsMcuHotspotSupported(); }));
 
-  HotspotStatusManager manager(1);
+  HotspotStatusManager manager(ProgramPanelLinks(), 1);
   manager.BindHotspotSwitch(switch_, label_, false);
   StatusRecorder recorder(*controller_);
   switch_->setChecked(true);

@@ -35,6 +35,7 @@
 #include "ui/CorvaneMessageBoxNoBorderLine.h"
 #include "ui/OverlayPopupWidget.h"
 #include "ui/UserGuideWidget.h"
+#include "ui/tests/ProgramPanelLinks.h"
 
 // The first-run guide in its message box with the real hotspot controller on the elevated
 // service's path (the fake service answers in a private network namespace) and its usage events
@@ -84,7 +85,7 @@ class UserGuideWidgetTest : public ::testing::Test {
     Singleton<ApplicationSetting>::Instance()->Init();
     Singleton<NetworkController>::Instance()->AttachLocalCommandPort(&localPort_);
     Singleton<HotspotController>::Instance();
-    guide_ = new UserGuideWidget(nullptr);
+    guide_ = new UserGuideWidget(ProgramPanelLinks(), nullptr);
     box_ = std::make_unique<CorvaneMessageBoxNoBorderLine>(nullptr, guide_, "Change Computer Name");
     box_->show();
   }
@@ -209,7 +210,7 @@ TEST_F(UserGuideWidgetTest, NextWithoutEditsStoresTheSameValuesAndReportsNoChang
   settings->SetDeviceName(L"classpc");
   settings->SetPassword(L"");
   box_.reset();
-  guide_ = new UserGuideWidget(nullptr);
+  guide_ = new UserGuideWidget(ProgramPanelLinks(), nullptr);
   box_ = std::make_unique<CorvaneMessageBoxNoBorderLine>(nullptr, guide_, "Change Computer Name");
   box_->show();
   GoToNetworkPage();

@@ -2,11 +2,9 @@
 
 #include <memory>
 
-#include "core/notify/Singleton.h"
 #include "core/utils/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "core/utils/PhoneMessage.h"
-#include "media/AirPlayController.h"
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
@@ -25,22 +23,12 @@ Json::Value ParseObject(const std::string& text) {
 
 }  // namespace
 
-AirPlayProtocolHandler::Controller AirPlayProtocolHandler::Controller::Product() {
-  Controller c;
-  c.enableAirPlay = [](int version) { Singleton<AirPlayController>::Instance()->EnableAirPlay(version); };
-  c.disableAirPlay = [] { Singleton<AirPlayController>::Instance()->DisableAirPlay(); };
-  c.isReady = [] { return Singleton<AirPlayController>::Instance()->IsReady(); };
-  c.stopMirroring = [] { Singleton<AirPlayController>::Instance()->StopMirroring(); };
-  c.stopAirPlay = [] { Singleton<AirPlayController>::Instance()->StopAirPlay(); };
-  return c;
-}
-
-AirPlayProtocolHandler::AirPlayProtocolHandler() : controller_(Controller::Product()) {}
-
 AirPlayProtocolHandler::AirPlayProtocolHandler(Controller controller, PhoneLink& phone)
     : controller_(std::move(controller)) {
   UsePhone(phone);
 }
+
+void AirPlayProtocolHandler::UseController(Controller controller) { controller_ = std::move(controller); }
 
 PhoneFeature::Claims AirPlayProtocolHandler::Takes() const { return {{{13, {}}}, {}}; }
 
@@ -53,6 +41,10 @@ void AirPlayProtocolHandler::OnPhoneGone() {
 }
 
 void AirPlayProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
+  if (!controller_.enableAirPlay || !controller_.disableAirPlay || !controller_.isReady) {
+    CLOG(ERROR) << "no AirPlay controller was given; command dropped";
+    return;
+  }
   switch (packet.GetCmd()) {
     case 1: {
       int version = 0;

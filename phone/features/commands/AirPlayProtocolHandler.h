@@ -14,19 +14,20 @@ class ZLJsonPacket;
 // are called from AirPlayController and the AirPlay library's threads. No state of its own.
 class AirPlayProtocolHandler : public PhoneFeature {
  public:
-  // What the handler drives. Product() binds it to AirPlayController; a test may bind its own.
+  // What the handler drives. Start-up binds it to AirPlayController; a test may bind its own.
   struct Controller {
     std::function<void(int iosMajorVersion)> enableAirPlay;
     std::function<void()> disableAirPlay;
     std::function<bool()> isReady;
     std::function<void()> stopMirroring;
     std::function<void()> stopAirPlay;
-
-    static Controller Product();
   };
 
-  AirPlayProtocolHandler();
+  AirPlayProtocolHandler() = default;
   AirPlayProtocolHandler(Controller controller, PhoneLink& phone);
+
+  // Before the link starts; without it the commands are dropped.
+  void UseController(Controller controller);
 
   const char* Name() const override { return "AirPlay"; }
   Claims Takes() const override;

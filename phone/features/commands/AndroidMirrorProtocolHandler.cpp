@@ -1,9 +1,7 @@
 #include "phone/features/commands/AndroidMirrorProtocolHandler.h"
 
-#include "core/notify/Singleton.h"
 #include "core/utils/JsonText.h"
 #include "core/utils/PhoneMessage.h"
-#include "media/ZLVideoDisplay.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/ZLJsonPacket.h"
@@ -24,6 +22,8 @@ AndroidMirrorProtocolHandler::AndroidMirrorProtocolHandler(PhoneLink& phone, uin
     : streamPort_(streamPort) {
   UsePhone(phone);
 }
+
+void AndroidMirrorProtocolHandler::UseDisplay(Display display) { display_ = std::move(display); }
 
 PhoneFeature::Claims AndroidMirrorProtocolHandler::Takes() const { return {{{14, {}}}, {}}; }
 
@@ -60,14 +60,12 @@ void AndroidMirrorProtocolHandler::Start() {
     running_ = false;
     return;
   }
-  ZLVideoDisplay* display = Singleton<ZLVideoDisplay>::Instance();
-  if (!display->Start()) {
-    CLOG(ERROR) << "video display did not start";
+  if (!StartDisplay()) {
     manager->StopVideoStreamServer();
     running_ = false;
     return;
   }
-  display->SetCloseCallback([this] { OnDisplayClosed(); });
+  display_.setCloseCallback([this] { OnDisplayClosed(); });
   Ipv4Address peer;
   Ipv4Address local;
   {
@@ -79,12 +77,24 @@ void AndroidMirrorProtocolHandler::Start() {
   Phone().SendJson(peer, MirrorMessage(101), local);
 }
 
+bool AndroidMirrorProtocolHandler::StartDisplay() {
+  if (!display_.start || !display_.setCloseCallback || !display_.quit) {
+    CLOG(ERROR) << "no video display was given";
+    return false;
+  }
+  if (!display_.start()) {
+    CLOG(ERROR) << "video display did not start";
+    return false;
+  }
+  return true;
+}
+
 void AndroidMirrorProtocolHandler::Stop() {
   if (!running_) {
     return;
   }
   ZLNetworkManager::GetInstance()->StopVideoStreamServer();
-  Singleton<ZLVideoDisplay>::Instance()->quit();
+  display_.quit();
   running_ = false;
   CLOG(INFO) << "Android mirror stopped";
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -17,9 +18,20 @@ class ZLJsonPacket;
 // video window's thread; the sender's addresses sit under a mutex, the running flag is atomic.
 class AndroidMirrorProtocolHandler : public PhoneFeature {
  public:
+  // The player that shows the stream. Start-up binds it to ZLVideoDisplay; a test may bind its own.
+  struct Display {
+    std::function<bool()> start;
+    // `onClosed` runs when the user closes the video window.
+    std::function<void(std::function<void()> onClosed)> setCloseCallback;
+    std::function<void()> quit;
+  };
+
   AndroidMirrorProtocolHandler();
   // `streamPort` 0 lets the system choose (tests).
   AndroidMirrorProtocolHandler(PhoneLink& phone, uint16_t streamPort);
+
+  // Before the link starts; without it mirroring does not start.
+  void UseDisplay(Display display);
 
   const char* Name() const override { return "Android mirror"; }
   Claims Takes() const override;
@@ -33,10 +45,13 @@ class AndroidMirrorProtocolHandler : public PhoneFeature {
 
  private:
   void Start();
+  // False, with a log line, when the player did not start or none was given.
+  bool StartDisplay();
   // cmd 102 to the last act 14 sender, asynchronously: the user closed the video window.
   void OnDisplayClosed();
 
   const uint16_t streamPort_;
+  Display display_;
   std::mutex senderMutex_;
   Ipv4Address peerIp_;
   Ipv4Address localIp_;

@@ -3,15 +3,12 @@
 #include <string>
 
 #include "core/notify/NotificationNames.h"
-#include "core/notify/Singleton.h"
 #include "core/utils/JsonMembers.h"
 #include "core/utils/PhoneMessage.h"
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/CommandPacket.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
-#include "presenter/AnnotationController.h"
-#include "presenter/ZLPresenterActionProcessor.h"
 
 namespace {
 
@@ -29,32 +26,19 @@ bool ReadComponent(const Json::Value& value, const char* name, uint32_t& out) {
 
 }  // namespace
 
-AnnotationProtocolHandler::Controller AnnotationProtocolHandler::Controller::Product() {
-  auto annotation = [] { return Singleton<AnnotationController>::Instance(); };
-  Controller c;
-  c.startAnnotation = [annotation](bool retain) { return annotation()->StartAnnotation(retain); };
-  c.startAnnotationWithPen = [annotation](uint32_t color, int width, bool retain) {
-    return annotation()->StartAnnotationWithPen(color, width, retain);
-  };
-  c.closeAnnotation = [annotation] { annotation()->CloseAnnotation(); };
-  c.setPenColor = [annotation](uint32_t color) { annotation()->SetPenColor(color); };
-  c.setPenWidth = [annotation](int width) { annotation()->SetPenWidth(width); };
-  c.clearWriting = [annotation] { annotation()->ClearWriting(); };
-  c.enableWriting = [annotation](bool enable) { annotation()->EnableWriting(enable); };
-  c.undoredo = [annotation](int step) { annotation()->UndoRedo(step); };
-  c.penDown = [annotation](int x, int y, int kind) { annotation()->PenDown(x, y, kind); };
-  c.penMove = [annotation](int x, int y, int kind) { annotation()->PenMove(x, y, kind); };
-  c.penUp = [annotation](int x, int y, int kind) { annotation()->PenUp(x, y, kind); };
-  c.isSlideShowing = [] { return ZLPresenterActionProcessor::Instance()->IsSlideShowing(); };
-  c.stopAnnotation = [annotation] { annotation()->StopAnnotation(); };
-  return c;
-}
-
-AnnotationProtocolHandler::AnnotationProtocolHandler() : controller_(Controller::Product()) {}
-
 AnnotationProtocolHandler::AnnotationProtocolHandler(Controller controller, PhoneLink& phone)
     : controller_(std::move(controller)) {
   UsePhone(phone);
+}
+
+void AnnotationProtocolHandler::UseController(Controller controller) { controller_ = std::move(controller); }
+
+bool AnnotationProtocolHandler::HasController() const {
+  if (!controller_.startAnnotation) {
+    CLOG(ERROR) << "no annotation controller was given; command dropped";
+    return false;
+  }
+  return true;
 }
 
 PhoneFeature::Claims AnnotationProtocolHandler::Takes() const { return {{{6, {}}}, {{0xD0, 0xEF}}}; }
@@ -77,6 +61,9 @@ uint32_t AnnotationProtocolHandler::ColorFromRgb(uint32_t rgb) {
 }
 
 void AnnotationProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
+  if (!HasController()) {
+    return;
+  }
   const Json::Value& value = packet.Value();
   switch (packet.GetCmd()) {
     case 0: {
@@ -164,7 +151,8 @@ void AnnotationProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
 }
 
 void AnnotationProtocolHandler::HandleBytePacket(const CommandPacket& packet) {
-  if (paused_ || packet.Length() < 5) {
+  // Pen bytes come many a second: only the commands log a missing controller.
+  if (paused_ || packet.Length() < 5 || !controller_.penDown) {
     return;
   }
   const uint8_t* bytes = packet.Payload();

@@ -17,7 +17,7 @@ class ZLJsonPacket;
 // senders are called from AnnotationController's threads. The pause flag is atomic.
 class AnnotationProtocolHandler : public PhoneFeature, public VXINotificationObserver {
  public:
-  // What the handler drives: the annotation controller and the slide-show state. Product() binds
+  // What the handler drives: the annotation controller and the slide-show state. Start-up binds
   // them to AnnotationController and ZLPresenterActionProcessor; a test may bind its own.
   struct Controller {
     std::function<bool(bool retain)> startAnnotation;
@@ -33,12 +33,13 @@ class AnnotationProtocolHandler : public PhoneFeature, public VXINotificationObs
     std::function<void(int x, int y, int kind)> penUp;
     std::function<bool()> isSlideShowing;
     std::function<void()> stopAnnotation;
-
-    static Controller Product();
   };
 
-  AnnotationProtocolHandler();
+  AnnotationProtocolHandler() = default;
   AnnotationProtocolHandler(Controller controller, PhoneLink& phone);
+
+  // Before the link starts; without it the commands and pen bytes are dropped.
+  void UseController(Controller controller);
 
   const char* Name() const override { return "annotation"; }
   Claims Takes() const override;
@@ -67,6 +68,8 @@ class AnnotationProtocolHandler : public PhoneFeature, public VXINotificationObs
   void SendState(bool on);
   void SendColor(uint32_t color);
   void SendPen(uint8_t command, int x, int y);
+  // False, with a log line, while no controller was given.
+  bool HasController() const;
 
   Controller controller_;
   std::atomic<bool> paused_{false};

@@ -1,9 +1,10 @@
 #include "phone/features/fileaction/PhoneFilePath.h"
 
 #include <cstdio>
+#include <mutex>
+#include <utility>
 #include <vector>
 
-#include "companions/VNController.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
@@ -14,6 +15,22 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+std::mutex whiteboardFolderMutex;
+std::function<std::wstring()> whiteboardFolderSource;
+
+std::wstring WhiteboardFolder() {
+  std::function<std::wstring()> source;
+  {
+    std::lock_guard<std::mutex> lock(whiteboardFolderMutex);
+    source = whiteboardFolderSource;
+  }
+  if (!source) {
+    CLOG(WARNING) << "no whiteboard folder was given";
+    return std::wstring();
+  }
+  return source();
+}
 
 std::vector<std::string> SplitOnSeparators(const std::string& text) {
   std::vector<std::string> parts;
@@ -76,6 +93,11 @@ bool PhoneFilePath::PhoneFolder(const std::string& deviceUUID, fs::path& path) {
   return platform::SafePath::Join(ReceiveRoot(), deviceUUID, path);
 }
 
+void PhoneFilePath::UseWhiteboardFolder(std::function<std::wstring()> source) {
+  std::lock_guard<std::mutex> lock(whiteboardFolderMutex);
+  whiteboardFolderSource = std::move(source);
+}
+
 bool PhoneFilePath::Resolve(const std::string& deviceUUID, const std::string& fileName, const std::string& userInfo,
                             fs::path& path) {
   bool resolved = false;
@@ -93,8 +115,7 @@ bool PhoneFilePath::Resolve(const std::string& deviceUUID, const std::string& fi
     names.back() = name;
     resolved = platform::SafePath::Join(fs::path(temp) / "Corvane", names, path);
   } else if (deviceUUID == kWhiteboardThumbnailDevice) {
-    std::wstring folder;
-    Singleton<VNController>::Instance()->GetThumbnailPath(folder);
+    const std::wstring folder = WhiteboardFolder();
     resolved = !folder.empty() && platform::SafePath::Join(fs::u8path(CommonUtils::WideToUtf8(folder)),
                                                            std::vector<std::string>{userInfo, fileName}, path);
   } else {

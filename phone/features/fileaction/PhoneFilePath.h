@@ -1,12 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 // Where a file that the phone names by "deviceUUID", "filename" and "userinfo" lies: a slide
 // thumbnail ("zorevoviva"), a whiteboard page thumbnail ("rizadadeda") or a file in the phone's
 // receive folder. Every name is checked; a path is given only when it stays inside its root.
-// Stateless; any thread.
+// Holds only the whiteboard folder's source; any thread.
 class PhoneFilePath {
  public:
   static constexpr const char* kSlideThumbnailDevice = "zorevoviva";
@@ -18,6 +19,9 @@ class PhoneFilePath {
     int height = 0;
   };
 
+  // Names the whiteboard program's thumbnail folder (empty while it names none). Start-up hands
+  // it in; without it no whiteboard thumbnail is found.
+  static void UseWhiteboardFolder(std::function<std::wstring()> source);
   // False (and `path` empty) when the names would leave their root.
   static bool Resolve(const std::string& deviceUUID, const std::string& fileName, const std::string& userInfo,
                       std::filesystem::path& path);

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
-#include "companions/VNController.h"
 #include "core/notify/Singleton.h"
 #include "core/utils/CommonUtils.h"
 #include "core/utils/JsonMembers.h"
@@ -24,7 +24,6 @@
 #include "platform/paths/SafePath.h"
 #include "platform/process/Process.h"
 #include "platform/shellopen/ShellOpener.h"
-#include "presenter/ZLPresenterActionProcessor.h"
 
 namespace fs = std::filesystem;
 
@@ -54,6 +53,19 @@ void ValueWithout(const std::string& userInfo, const std::string& word, int& val
 }  // namespace
 
 ZLFileActionProcessor* ZLFileActionProcessor::GetInstance() { return Singleton<ZLFileActionProcessor>::Instance(); }
+
+void ZLFileActionProcessor::UsePrograms(Programs programs) { programs_ = std::move(programs); }
+
+bool ZLFileActionProcessor::WhiteboardRuns() {
+  if (!programs_.isWhiteboardAvailable || !programs_.whiteboardHandshake || !programs_.insertIntoWhiteboard) {
+    CLOG(WARNING) << "no whiteboard program link was given";
+    return false;
+  }
+  if (!programs_.isWhiteboardAvailable()) {
+    programs_.whiteboardHandshake();
+  }
+  return programs_.isWhiteboardAvailable();
+}
 
 int ZLFileActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
   switch (packet.GetCmd()) {
@@ -142,9 +154,11 @@ void ZLFileActionProcessor::AskWhiteboardThumbnail(const std::string& fileName, 
     } else {
       return;
     }
-    std::string fileId;
-    std::wstring path;
-    Singleton<VNController>::Instance()->GenerateThumbnail(fileId, path, width, height, slide, slide);
+    if (!programs_.generateWhiteboardThumbnail) {
+      CLOG(WARNING) << "no whiteboard program link was given; no thumbnail made";
+      return;
+    }
+    programs_.generateWhiteboardThumbnail(slide, width, height);
   } catch (const std::exception&) {
     CLOG(ERROR) << "ZLFileActionProcessor::ResponseGetFileInfo" << " lexical_cast failed";
   }
@@ -158,8 +172,11 @@ void ZLFileActionProcessor::ResponseGetFileInfo(const ZLJsonPacket& packet) {
   const int64_t startPosition = MemberInt64(value, "startposition");
   if (deviceUUID == PhoneFilePath::kSlideThumbnailDevice) {
     const PhoneFilePath::SlideThumbnail thumbnail = PhoneFilePath::ParseSlideThumbnail(fileName, userInfo);
-    ZLPresenterActionProcessor::Instance()->ExtractSlideThumbnail(thumbnail.slideNumber, thumbnail.width,
-                                                                  thumbnail.height);
+    if (programs_.extractSlideThumbnail) {
+      programs_.extractSlideThumbnail(thumbnail.slideNumber, thumbnail.width, thumbnail.height);
+    } else {
+      CLOG(WARNING) << "no slide show was given; no thumbnail made";
+    }
   }
   fs::path path;
   bool resolved = PhoneFilePath::Resolve(deviceUUID, fileName, userInfo, path);
@@ -209,16 +226,8 @@ void ZLFileActionProcessor::HandleFileOperation(const ZLJsonPacket& packet) {
   if (!PhoneFilePath::ReceivedFile(MemberText(value, "deviceUUID"), fileName, path)) {
     result = kRefusedName;
   } else if (operationType == 1) {
-    if (IsPictureFile(path)) {
-      VNController* whiteboard = Singleton<VNController>::Instance();
-      if (!whiteboard->IsVNAvailable()) {
-        whiteboard->Handshake();
-      }
-      if (whiteboard->IsVNAvailable()) {
-        result = whiteboard->InsertFile(CommonUtils::Utf8ToWide(path.u8string())) ? 0 : -1;
-      } else {
-        result = OpenFile(path);
-      }
+    if (IsPictureFile(path) && WhiteboardRuns()) {
+      result = programs_.insertIntoWhiteboard(CommonUtils::Utf8ToWide(path.u8string())) ? 0 : -1;
     } else {
       result = OpenFile(path);
     }

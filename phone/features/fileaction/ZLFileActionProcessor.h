@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include "phone/link/dispatch/PhoneFeature.h"
 
@@ -12,6 +13,17 @@ class ZLJsonPacket;
 // Singleton<ZLFileActionProcessor>::Instance (or GetInstance); commands come on the packet worker.
 class ZLFileActionProcessor : public PhoneFeature {
  public:
+  // What the file actions ask of the slide show and the whiteboard program. Start-up binds them
+  // to ZLPresenterActionProcessor and VNController; a test may bind its own.
+  struct Programs {
+    std::function<void(int slide, int width, int height)> extractSlideThumbnail;
+    std::function<void(int slide, int width, int height)> generateWhiteboardThumbnail;
+    std::function<bool()> isWhiteboardAvailable;
+    std::function<bool()> whiteboardHandshake;
+    // False when the whiteboard program did not take the file.
+    std::function<bool(const std::wstring& path)> insertIntoWhiteboard;
+  };
+
   const char* Name() const override { return "file actions"; }
   Claims Takes() const override;
   void OnJsonCommand(const ZLJsonPacket& packet) override { ProcessJsonPacket(packet); }
@@ -22,6 +34,9 @@ class ZLFileActionProcessor : public PhoneFeature {
 
   // The same object as Singleton<ZLFileActionProcessor>::Instance.
   static ZLFileActionProcessor* GetInstance();
+
+  // Before the link starts; without it no thumbnail is made and a picture opens in its viewer.
+  void UsePrograms(Programs programs);
 
   int ProcessJsonPacket(const ZLJsonPacket& packet);
 
@@ -41,5 +56,9 @@ class ZLFileActionProcessor : public PhoneFeature {
 
  private:
   void AskWhiteboardThumbnail(const std::string& fileName, const std::string& userInfo);
+  // Whether the whiteboard program runs, after a handshake when it did not answer before.
+  bool WhiteboardRuns();
   static void Reply(const ZLJsonPacket& packet, const std::string& json);
+
+  Programs programs_;
 };

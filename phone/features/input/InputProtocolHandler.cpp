@@ -2,16 +2,15 @@
 
 #include <json/json.h>
 
+#include <utility>
 #include <vector>
 
-#include "core/notify/Singleton.h"
 #include "core/utils/CommonUtils.h"
 #include "core/utils/JsonMembers.h"
 #include "phone/link/packet/CommandPacket.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
-#include "presenter/ScreenMagnifier.h"
 
 using platform::input::Input;
 using platform::input::KeyEvent;
@@ -66,6 +65,8 @@ bool TypeUnicodeText(const std::wstring& text) {
 }
 
 InputProtocolHandler::InputProtocolHandler(uint16_t servicePort) : servicePort_(servicePort) {}
+
+void InputProtocolHandler::UseMagnifier(MagnifierMove move) { moveMagnifier_ = std::move(move); }
 
 void InputProtocolHandler::InputText(const std::string& utf8) {
   if (utf8.size() == 1) {
@@ -133,8 +134,11 @@ int InputProtocolHandler::ProcessBytePacket(const CommandPacket& packet) {
       CLOG(WARNING) << "magnifier move without its deltas, dropped";
       return 0;
     }
-    Singleton<ScreenMagnifier>::Instance()->MoveBy(SignedBigEndian16(packet.Payload() + 1),
-                                                   SignedBigEndian16(packet.Payload() + 3));
+    if (!moveMagnifier_) {
+      CLOG(WARNING) << "no magnifier was given; move dropped";
+      return 0;
+    }
+    moveMagnifier_(SignedBigEndian16(packet.Payload() + 1), SignedBigEndian16(packet.Payload() + 3));
   } else if ((code >> 4) == 0x9 || (code >> 4) == 0xA || (code >> 4) == 0xB) {
     ForwardByteCommandToService(packet, servicePort_);
   }

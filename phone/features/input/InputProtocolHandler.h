@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "phone/hotspot/service/ServiceCommand.h"
@@ -21,8 +22,14 @@ class InputProtocolHandler : public PhoneFeature {
   void OnJsonCommand(const ZLJsonPacket& packet) override { ProcessJsonPacket(packet); }
   void OnByteCommand(const CommandPacket& packet) override { ProcessBytePacket(packet); }
 
+  // Moves the magnified view by the phone's deltas.
+  using MagnifierMove = std::function<void(int dx, int dy)>;
+
   // The service's port may be another for tests.
   explicit InputProtocolHandler(uint16_t servicePort = kServiceCommandPort);
+
+  // Before the link starts; without it byte 0xA0 is dropped.
+  void UseMagnifier(MagnifierMove move);
 
   int ProcessJsonPacket(const ZLJsonPacket& packet);
   int ProcessBytePacket(const CommandPacket& packet);
@@ -32,6 +39,7 @@ class InputProtocolHandler : public PhoneFeature {
 
  private:
   const uint16_t servicePort_;
+  MagnifierMove moveMagnifier_;
 };
 
 // Types the text as Unicode key events, one UTF-16 unit at a time; false when one was not injected.

@@ -4,13 +4,15 @@
 
 #include <vector>
 
-#include "core/notify/Singleton.h"
-#include "media/ZLVideoDisplay.h"
 #include "phone/features/netmgr/StreamUnit.h"
 #include "platform/log/Log.h"
 
 void RecorderWorkItem::DoWork(void*) {
-  ZLVideoDisplay* display = Singleton<ZLVideoDisplay>::Instance();
+  if (!sink_) {
+    CLOG(ERROR) << "no video display was given; stream closed";
+    ::close(socket_);
+    return;
+  }
   uint64_t units = 0;
   for (;;) {
     std::vector<uint8_t> unit;
@@ -28,7 +30,7 @@ void RecorderWorkItem::DoWork(void*) {
       break;
     }
     const bool keyFrame = StreamUnit::IsKeyFrame(unit);
-    if (display->PushStreamPacket(std::move(unit), keyFrame) == 0) {
+    if (sink_(std::move(unit), keyFrame) == 0) {
       // The player has stopped: nothing would take the rest of the stream.
       CLOG(INFO) << "video display stopped; stream closed";
       break;

@@ -1,14 +1,23 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "phone/features/workqueue/WorkItemBase.h"
 
-// Serves one connection of the phone's video stream (TCP 7994): every unit goes to the video
-// display, key frames flagged. Runs on a work-queue thread; owns the connection's socket.
+// Serves one connection of the phone's video stream (TCP 7994): every unit goes to the sink (the
+// video display), key frames flagged. Runs on a work-queue thread; owns the connection's socket.
 class RecorderWorkItem : public WorkItemBase {
  public:
-  explicit RecorderWorkItem(int socket) : socket_(socket) {}
+  // Takes one unit; 0 when the player has stopped and nothing would take the rest.
+  using StreamSink = std::function<int(std::vector<uint8_t> unit, bool keyFrame)>;
+
+  RecorderWorkItem(int socket, StreamSink sink) : socket_(socket), sink_(std::move(sink)) {}
   void DoWork(void* threadParameter) override;
 
  private:
   int socket_;
+  StreamSink sink_;
 };

@@ -14,6 +14,7 @@
 
 #include "core/net/Ipv4Address.h"
 #include "phone/features/netmgr/ListenerSlot.h"
+#include "phone/features/netmgr/RecorderWorkItem.h"
 
 // The phone link's plain-socket servers: the file data server on TCP 7992 (one accepting thread,
 // one thread per connection, each served by a ZLFileTransferManager), the Android phone's video
@@ -50,6 +51,9 @@ class ZLNetworkManager {
   int StartVideoStreamServer(uint16_t port = kVideoStreamPort);
   // The port listened on, 0 while the server is not running.
   uint16_t VideoStreamPort() const { return videoStreamPort_; }
+  // Takes every unit of the video stream: 0 back when the player has stopped. Start-up hands in
+  // the video display's before the server starts; without it a stream is closed at once.
+  void SetStreamSink(RecorderWorkItem::StreamSink sink);
   // Stops accepting at once; streams being served end when the phone closes them or the display
   // has stopped.
   void StopVideoStreamServer();
@@ -129,6 +133,7 @@ class ZLNetworkManager {
   std::condition_variable videoStreamEnded_;
   int videoStreamAcceptors_ = 0;   // accepting threads not yet ended
   int videoStreamListening_ = 0;   // of those, the ones whose listening socket is still open
+  RecorderWorkItem::StreamSink streamSink_;
 
   ListenerSlot recordingListener_;
   std::mutex recordingMutex_;

@@ -97,6 +97,11 @@ void ZLNetworkManager::StopVideoStreamServer() {
                              [this] { return videoStreamListening_ == 0; });
 }
 
+void ZLNetworkManager::SetStreamSink(RecorderWorkItem::StreamSink sink) {
+  std::lock_guard<std::mutex> lock(videoStreamMutex_);
+  streamSink_ = std::move(sink);
+}
+
 bool ZLNetworkManager::WaitVideoStreamServerEnded(long timeoutMs) {
   std::unique_lock<std::mutex> lock(videoStreamMutex_);
   return videoStreamEnded_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
@@ -118,7 +123,12 @@ void ZLNetworkManager::AcceptVideoStream(int listener) {
       continue;
     }
     CLOG(INFO) << "video stream from " << peerIp;
-    queue.InsertWorkItem(new RecorderWorkItem(socket));
+    RecorderWorkItem::StreamSink sink;
+    {
+      std::lock_guard<std::mutex> lock(videoStreamMutex_);
+      sink = streamSink_;
+    }
+    queue.InsertWorkItem(new RecorderWorkItem(socket, std::move(sink)));
   }
   videoStreamListener_.Release(listener);
   {

@@ -1,13 +1,10 @@
 #include "phone/features/vnslide/VNSlideProtocolHandler.h"
 
-#include "companions/VNController.h"
-#include "core/notify/Singleton.h"
 #include "core/utils/JsonMembers.h"
 #include "core/utils/PhoneMessage.h"
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
-#include "presenter/AnnotationController.h"
 
 namespace {
 
@@ -23,41 +20,20 @@ unsigned ReadSeq(const Json::Value& value) {
 
 }  // namespace
 
-VNSlideProtocolHandler::Whiteboard VNSlideProtocolHandler::Whiteboard::Product() {
-  auto vn = [] { return Singleton<VNController>::Instance(); };
-  Whiteboard w;
-  w.isAvailable = [vn] { return vn()->IsVNAvailable(); };
-  w.isVN5 = [vn] { return vn()->IsVN5(); };
-  w.handshake = [vn] { return vn()->Handshake(); };
-  w.sendRequest73 = [vn] { return vn()->SendRequest73(); };
-  w.sendRequest74 = [vn] { return vn()->SendRequest74(); };
-  w.goToSlide = [vn](int slide) { return vn()->GoToSlideV5(slide); };
-  w.queryCurrentSlide = [vn](int& slide) { return vn()->QueryCurrentSlide(slide); };
-  w.querySlideSum = [vn](int& count) { return vn()->QuerySlideSum(count); };
-  w.querySize = [vn](int& width, int& height) { return vn()->QuerySize(width, height); };
-  w.sendRequest41V5 = [vn] { return vn()->SendRequest41V5(); };
-  w.sendRequest42V5 = [vn] { return vn()->SendRequest42V5(); };
-  w.thumbnailFileId = [vn] { return vn()->GetThumbnailFileId(); };
-  w.generateFirstSlideThumbnail = [vn](std::string& fileId) {
-    std::wstring path;
-    return vn()->GenerateFirstSlideThumbnail(fileId, path);
-  };
-  w.setAnnotationPage = [](int page) { Singleton<AnnotationController>::Instance()->SetPage(page); };
-  w.stopAnnotation = [] { Singleton<AnnotationController>::Instance()->StopAnnotation(); };
-  return w;
-}
-
-VNSlideProtocolHandler::VNSlideProtocolHandler()
-    : whiteboard_(Whiteboard::Product()) {}
-
 VNSlideProtocolHandler::VNSlideProtocolHandler(Whiteboard whiteboard, PhoneLink& phone)
     : whiteboard_(std::move(whiteboard)) {
   UsePhone(phone);
 }
 
+void VNSlideProtocolHandler::UseWhiteboard(Whiteboard whiteboard) { whiteboard_ = std::move(whiteboard); }
+
 PhoneFeature::Claims VNSlideProtocolHandler::Takes() const { return {{{4, {9, 10, 11, 19, 41, 44, 45}}}, {}}; }
 
 void VNSlideProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
+  if (!whiteboard_.isAvailable) {
+    CLOG(ERROR) << "no whiteboard link was given; command dropped";
+    return;
+  }
   const unsigned seq = ReadSeq(packet.Value());
   const int cmd = packet.GetCmd();
   CLOG(INFO) << "whiteboard slide cmd " << cmd;
@@ -180,7 +156,9 @@ void VNSlideProtocolHandler::FirstSlideThumbnail(unsigned seq) {
 }
 
 void VNSlideProtocolHandler::SendVnSlidePageToPhone(int page) {
-  whiteboard_.setAnnotationPage(page);
+  if (whiteboard_.setAnnotationPage) {
+    whiteboard_.setAnnotationPage(page);
+  }
   Json::Value notice = PhoneMessage::Make(kSlideAct, 42);
   notice["status"] = 5;
   notice["gopage"] = page;
@@ -188,7 +166,9 @@ void VNSlideProtocolHandler::SendVnSlidePageToPhone(int page) {
 }
 
 void VNSlideProtocolHandler::SendVnSlideStatus7ToPhone() {
-  whiteboard_.stopAnnotation();
+  if (whiteboard_.stopAnnotation) {
+    whiteboard_.stopAnnotation();
+  }
   Json::Value notice = PhoneMessage::Make(kSlideAct, 42);
   notice["status"] = 7;
   Phone().SendToPhone(notice);

@@ -14,7 +14,7 @@ class ZLJsonPacket;
 // the whiteboard program may wait up to 2 s); the notices come from the whiteboard link's thread.
 class VNSlideProtocolHandler : public PhoneFeature {
  public:
-  // What the relay asks of the whiteboard link and of the screen annotation. Product() binds it
+  // What the relay asks of the whiteboard link and of the screen annotation. Start-up binds it
   // to VNController and AnnotationController; a test may bind its own.
   struct Whiteboard {
     std::function<bool()> isAvailable;
@@ -32,12 +32,13 @@ class VNSlideProtocolHandler : public PhoneFeature {
     std::function<bool(std::string& fileId)> generateFirstSlideThumbnail;
     std::function<void(int page)> setAnnotationPage;
     std::function<void()> stopAnnotation;
-
-    static Whiteboard Product();
   };
 
-  VNSlideProtocolHandler();
+  VNSlideProtocolHandler() = default;
   VNSlideProtocolHandler(Whiteboard whiteboard, PhoneLink& phone);
+
+  // Before the link starts; without it the commands are dropped and the annotation is left alone.
+  void UseWhiteboard(Whiteboard whiteboard);
 
   const char* Name() const override { return "whiteboard slides"; }
   // Act 4 cmds 9, 10, 11, 19, 41, 44 and 45, whatever program is in front.

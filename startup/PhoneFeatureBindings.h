@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "companions/LocalCommandProtocolHandler.h"
+#include "phone/features/commands/AirPlayProtocolHandler.h"
+#include "phone/features/commands/AndroidMirrorProtocolHandler.h"
+#include "phone/features/commands/AnnotationProtocolHandler.h"
+#include "phone/features/fileaction/ZLFileActionProcessor.h"
+#include "phone/features/input/InputProtocolHandler.h"
+#include "phone/features/netmgr/RecorderWorkItem.h"
+#include "phone/features/vnslide/VNSlideProtocolHandler.h"
+
+// What the phone's handlers and the local command peer's workers drive, bound to the program's
+// own modules. Start-up hands each its part; a host that plays the program hands in the parts of
+// the handlers it runs.
+// Stateless; the bound calls go to the modules' process-wide objects from any thread.
+class PhoneFeatureBindings {
+ public:
+  static AirPlayProtocolHandler::Controller AirPlay();
+  static AnnotationProtocolHandler::Controller Annotation();
+  static AndroidMirrorProtocolHandler::Display VideoDisplay();
+  static RecorderWorkItem::StreamSink VideoStream();
+  static VNSlideProtocolHandler::Whiteboard Whiteboard();
+  static InputProtocolHandler::MagnifierMove Magnifier();
+  static ZLFileActionProcessor::Programs FilePrograms();
+  static std::function<std::wstring()> WhiteboardFolder();
+  static LocalCommandProtocolHandler::Controls LocalCommands();
+};
