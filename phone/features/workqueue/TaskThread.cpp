@@ -1,16 +1,7 @@
 #include "phone/features/workqueue/TaskThread.h"
 
-#include "core/notify/Singleton.h"
 #include "phone/features/filetransfer/PhoneFileLink.h"
 #include "phone/features/workqueue/BoundedBlockingQueue.h"
-#include "phone/link/client/ClientController.h"
-
-TaskThread::TaskThread()
-    : TaskThread([](Ipv4Address& phoneIp, Ipv4Address& localIp) {
-        const ClientController* client = Singleton<ClientController>::Instance();
-        phoneIp = client->GetClientIp();
-        localIp = client->GetLocalIp();
-      }) {}
 
 TaskThread::TaskThread(AddressSource addresses) : addresses_(std::move(addresses)) {}
 

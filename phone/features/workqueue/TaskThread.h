@@ -17,8 +17,6 @@ class TaskThread {
   // The phone's address and the PC's address facing it, asked for at each send.
   using AddressSource = std::function<void(Ipv4Address& phoneIp, Ipv4Address& localIp)>;
 
-  // Sends to the logged-in phone from the PC's address facing it.
-  TaskThread();
   explicit TaskThread(AddressSource addresses);
   ~TaskThread();
   TaskThread(const TaskThread&) = delete;
