@@ -15,9 +15,7 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
-#include "phone/features/fileaction/ZLFileActionProcessor.h"
 #include "phone/features/filetransfer/FileServer.h"
-#include "phone/features/filetransfer/FileTransferProtocolHandler.h"
 #include "phone/features/filetransfer/FileTransferRegistry.h"
 #include "phone/features/filetransfer/PhoneFileLink.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
@@ -26,6 +24,7 @@
 #include "phone/link/network/NetworkController.h"
 #include "phone/link/network/NetworkPhoneLink.h"
 #include "phone/link/server/ClientTcpCommandServer.h"
+#include "startup/PhoneFeatures.h"
 #include "tests/e2e/HostLogin.h"
 #include "tests/e2e/HostPhone.h"
 
@@ -51,8 +50,7 @@ int main(int argc, char** argv) {
   hooks.connectsClient = false;
   HostLogin session(phone, hooks);
   features->Register(session, 0);
-  features->Register(*ZLFileActionProcessor::GetInstance(), 0);
-  features->Register(*FileTransferProtocolHandler::GetInstance(), 1);
+  PhoneFeatures::Join(*features, {PhoneFeatures::Feature::kFileAction, PhoneFeatures::Feature::kFileTransfer});
   FileServer fileServer;
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1) || !fileServer.Init(1) ||
       ZLNetworkManager::GetInstance()->StartFileDataServer() != 0) {

@@ -21,14 +21,13 @@
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
 #include "core/utils/JsonText.h"
-#include "phone/features/input/InputProtocolHandler.h"
 #include "phone/hotspot/service/ServiceCommand.h"
 #include "phone/link/client/ClientController.h"
-#include "phone/link/client/ClientProtocolHandler.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
 #include "phone/link/network/NetworkController.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "phone/link/server/ClientTcpCommandServer.h"
+#include "startup/PhoneFeatures.h"
 
 namespace {
 
@@ -86,8 +85,7 @@ int main(int argc, char** argv) {
   }
   PhoneFeatureRegistry* features = PhoneFeatureRegistry::Instance();
   Echo echo;
-  features->Register(*Singleton<ClientProtocolHandler>::Instance(), 0);
-  features->Register(*Singleton<InputProtocolHandler>::Instance(), 0);
+  PhoneFeatures::Join(*features, {PhoneFeatures::Feature::kClient, PhoneFeatures::Feature::kInput});
   features->Register(echo, 0);
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1)) {
     std::cerr << "listen network fail,port is used" << std::endl;

@@ -28,7 +28,7 @@
 #include "phone/link/network/NetworkPhoneLink.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/hwinfo/DisplayAdapters.h"
-#include "startup/NetworkRecorderServices.h"
+#include "startup/PhoneFeatures.h"
 #include "tests/e2e/HostLogin.h"
 #include "tests/e2e/HostPhone.h"
 #include "tests/e2e/HostSession.h"
@@ -47,22 +47,11 @@ int main(int argc, char** argv) {
   Singleton<ClientController>::Instance();
   settings->SetClientGuidSource([&phone] { return phone.Guid(); });
   PhoneFileLink::Use(&phone);
-
-  NetworkRecorderServices services;
-  ZLRecorderActionProcessor* recorder = Singleton<ZLRecorderActionProcessor>::Instance();
-  recorder->SetServices(&services);
-  Singleton<ZLVideoDisplay>::Instance()->SetPhoneGoneCallback([recorder] { recorder->StopRecording(); });
-  ZLNetworkManager* manager = ZLNetworkManager::GetInstance();
-  manager->SetRecordFolderSource([recorder] { return recorder->RecordFolder(); });
-  manager->SetRecordingSavedCallback(
-      [recorder](const std::string& recording) { recorder->OnRecordingSaved(recording); });
-
   PhoneFeatureRegistry* features = PhoneFeatureRegistry::Instance();
   features->UseLink(phone);
   HostLogin session(phone);
   features->Register(session, 0);
-  features->Register(*recorder, 1);
-  features->Register(*Singleton<AndroidMirrorProtocolHandler>::Instance(), 2);
+  PhoneFeatures::Join(*features, {PhoneFeatures::Feature::kRecorder, PhoneFeatures::Feature::kAndroidMirror});
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1)) {
     std::cerr << "listen network fail,port is used" << std::endl;
     return 1;
@@ -72,8 +61,7 @@ int main(int argc, char** argv) {
   std::string line;
   while (std::getline(std::cin, line)) {
   }
-  recorder->OnPhoneGone();
-  Singleton<AndroidMirrorProtocolHandler>::Instance()->OnPhoneGone();
-  manager->StopVideoStreamServer();
+  features->StopAll();
+  ZLNetworkManager::GetInstance()->StopVideoStreamServer();
   return 0;
 }
