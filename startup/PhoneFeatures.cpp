@@ -18,6 +18,7 @@
 #include "phone/features/fileaction/ZLFileActionProcessor.h"
 #include "phone/features/filetransfer/FileServer.h"
 #include "phone/features/filetransfer/FileTransferProtocolHandler.h"
+#include "phone/features/filetransfer/PhoneFileLink.h"
 #include "phone/features/input/InputProtocolHandler.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/features/vnslide/VNSlideProtocolHandler.h"
@@ -121,6 +122,8 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry, const Features& feature
       return false;
     }
   }
+  // The file, stream and recording servers serve the phone of the features' link and answer it.
+  PhoneFileLink::Use(&registry.Link());
   if (has(Feature::kMirror)) {
     ZLMirrorActionProcessor* mirror = Singleton<ZLMirrorActionProcessor>::Instance();
     // The mirror's bandwidth probe goes out through the network manager; its stream ends with the

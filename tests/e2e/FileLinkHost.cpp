@@ -17,7 +17,6 @@
 #include "core/utils/CommonUtils.h"
 #include "phone/features/filetransfer/FileServer.h"
 #include "phone/features/filetransfer/FileTransferRegistry.h"
-#include "phone/features/filetransfer/PhoneFileLink.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/link/client/ClientController.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
@@ -38,7 +37,6 @@ int main(int argc, char** argv) {
   // so that the stand-in login's phone decides them here.
   Singleton<ClientController>::Instance();
   settings->SetClientGuidSource([&phone] { return phone.Guid(); });
-  PhoneFileLink::Use(&phone);
   PhoneFeatureRegistry* features = PhoneFeatureRegistry::Instance();
   features->UseLink(phone);
   HostLogin::Hooks hooks;

@@ -19,7 +19,6 @@
 #include "core/utils/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "media/ZLVideoDisplay.h"
-#include "phone/features/filetransfer/PhoneFileLink.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/link/client/ClientController.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
@@ -62,7 +61,6 @@ int main(int argc, char** argv) {
   settings->Init();
   Singleton<ClientController>::Instance();
   settings->SetClientGuidSource([&phone] { return phone.Guid(); });
-  PhoneFileLink::Use(&phone);
   ZLVideoDisplay::SetDoubleForTesting(std::make_shared<PrintingDisplay>());
   PhoneFeatureRegistry* features = PhoneFeatureRegistry::Instance();
   features->UseLink(phone);

@@ -20,7 +20,6 @@
 #include "media/ZLRecorderActionProcessor.h"
 #include "media/ZLVideoDisplay.h"
 #include "phone/features/commands/AndroidMirrorProtocolHandler.h"
-#include "phone/features/filetransfer/PhoneFileLink.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/link/client/ClientController.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
@@ -46,7 +45,6 @@ int main(int argc, char** argv) {
   settings->Init();
   Singleton<ClientController>::Instance();
   settings->SetClientGuidSource([&phone] { return phone.Guid(); });
-  PhoneFileLink::Use(&phone);
   PhoneFeatureRegistry* features = PhoneFeatureRegistry::Instance();
   features->UseLink(phone);
   HostLogin session(phone);
