@@ -9,7 +9,7 @@
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
 #include "core/utils/PhoneMessage.h"
-#include "phone/link/network/NetworkPhoneLink.h"
+#include "phone/link/network/NoPhoneLink.h"
 #include "phone/link/network/PhoneLink.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/log/Log.h"
@@ -37,7 +37,7 @@ void AnnotationController::UseSources(Sources sources) {
 
 PhoneLink& AnnotationController::Phone() const {
   PhoneLink* link = phone_.load();
-  return link != nullptr ? *link : *NetworkPhoneLink::Instance();
+  return link != nullptr ? *link : NoPhoneLink::Instance();
 }
 
 AnnotationController::Lock AnnotationController::Acquire(const char* operation) {

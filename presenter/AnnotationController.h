@@ -42,7 +42,7 @@ class AnnotationController : public QObject {
   AnnotationController() = default;
   explicit AnnotationController(Sources sources);
 
-  // The link the PC mouse's strokes and the close notice go through; before it, the program's.
+  // The link the PC mouse's strokes and the close notice go through; before it, none (dropped).
   void UsePhone(PhoneLink& phone) { phone_ = &phone; }
   // Asked from the next start on.
   void UseSources(Sources sources);

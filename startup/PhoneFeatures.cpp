@@ -19,6 +19,7 @@
 #include "phone/features/fileaction/ZLFileActionProcessor.h"
 #include "phone/features/filetransfer/FileServer.h"
 #include "phone/features/filetransfer/FileTransferProtocolHandler.h"
+#include "phone/features/filetransfer/PhoneFileLink.h"
 #include "phone/features/input/InputProtocolHandler.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/features/vnslide/VNSlideProtocolHandler.h"
@@ -59,79 +60,54 @@ enum StopPlace {
   kPictureViewer,
 };
 
-struct Entry {
-  PhoneFeature* feature;
+using Feature = PhoneFeatures::Feature;
+
+template <class Handler>
+PhoneFeature* SingletonFeature() {
+  return Singleton<Handler>::Instance();
+}
+
+// A feature is made only when it is joined.
+struct FeatureEntry {
+  Feature name;
+  PhoneFeature* (*feature)();
   StopPlace place;
 };
 
-std::vector<Entry> Features() {
+std::vector<FeatureEntry> FeatureEntries() {
   return {
-      {Singleton<ClientProtocolHandler>::Instance(), kNoStop},
-      {Singleton<InputProtocolHandler>::Instance(), kNoStop},
-      {Singleton<ZLMirrorActionProcessor>::Instance(), kNoStop},
-      {ZLPresenterActionProcessor::Instance(), kNoStop},
-      {Singleton<VNSlideProtocolHandler>::Instance(), kNoStop},
-      {ZLFileActionProcessor::GetInstance(), kNoStop},
-      {Singleton<AnnotationProtocolHandler>::Instance(), kAnnotation},
-      {Singleton<ZLRecorderActionProcessor>::Instance(), kRecordings},
-      {Singleton<ZLSpotlightHandler>::Instance(), kSpotlight},
-      {Singleton<ZLPictureShowHandler>::Instance(), kNoStop},
-      {Singleton<LaserPenController>::Instance(), kLaserPen},
-      {Singleton<ScreenMagnifier>::Instance(), kMagnifier},
-      {Singleton<MaskWindowController>::Instance(), kNoStop},
-      {Singleton<PictureViewerProtocolHandler>::Instance(), kPictureViewer},
-      {FileTransferProtocolHandler::GetInstance(), kFileTransfers},
-      {Singleton<AirPlayProtocolHandler>::Instance(), kAirPlay},
-      {Singleton<AndroidMirrorProtocolHandler>::Instance(), kAndroidMirror},
-      {Singleton<VNRemoteProtocolHandler>::Instance(), kNoStop},
+      {Feature::kClient, SingletonFeature<ClientProtocolHandler>, kNoStop},
+      {Feature::kInput, SingletonFeature<InputProtocolHandler>, kNoStop},
+      {Feature::kMirror, SingletonFeature<ZLMirrorActionProcessor>, kNoStop},
+      {Feature::kPresenter, []() -> PhoneFeature* { return ZLPresenterActionProcessor::Instance(); }, kNoStop},
+      {Feature::kSlides, SingletonFeature<VNSlideProtocolHandler>, kNoStop},
+      {Feature::kFileAction, []() -> PhoneFeature* { return ZLFileActionProcessor::GetInstance(); }, kNoStop},
+      {Feature::kAnnotation, SingletonFeature<AnnotationProtocolHandler>, kAnnotation},
+      {Feature::kRecorder, SingletonFeature<ZLRecorderActionProcessor>, kRecordings},
+      {Feature::kSpotlight, SingletonFeature<ZLSpotlightHandler>, kSpotlight},
+      {Feature::kPictureShow, SingletonFeature<ZLPictureShowHandler>, kNoStop},
+      {Feature::kLaserPen, SingletonFeature<LaserPenController>, kLaserPen},
+      {Feature::kMagnifier, SingletonFeature<ScreenMagnifier>, kMagnifier},
+      {Feature::kMask, SingletonFeature<MaskWindowController>, kNoStop},
+      {Feature::kPictureViewer, SingletonFeature<PictureViewerProtocolHandler>, kPictureViewer},
+      {Feature::kFileTransfer, []() -> PhoneFeature* { return FileTransferProtocolHandler::GetInstance(); },
+       kFileTransfers},
+      {Feature::kAirPlay, SingletonFeature<AirPlayProtocolHandler>, kAirPlay},
+      {Feature::kAndroidMirror, SingletonFeature<AndroidMirrorProtocolHandler>, kAndroidMirror},
+      {Feature::kWhiteboardRemote, SingletonFeature<VNRemoteProtocolHandler>, kNoStop},
   };
 }
 
 }  // namespace
 
 bool PhoneFeatures::Join(PhoneFeatureRegistry& registry) {
-  for (const Entry& entry : Features()) {
-    if (!registry.Register(*entry.feature, entry.place)) {
-      return false;
-    }
+  Features all;
+  for (const FeatureEntry& entry : FeatureEntries()) {
+    all.insert(entry.name);
   }
-  ZLMirrorActionProcessor* mirror = Singleton<ZLMirrorActionProcessor>::Instance();
-  mirror->SetProbeSender([](int blocks, Ipv4Address phoneIp, uint16_t port, Ipv4Address localIp) {
-    return ZLNetworkManager::GetInstance()->SendProbeData(blocks, phoneIp, port, localIp);
-  });
-  mirror->SetAnnotationStopper([] { Singleton<AnnotationController>::Instance()->StopAnnotation(); });
-  NotificationCenter::Instance()->AddObserver(kAllClientsDisconnectedNotification, mirror);
-  AnnotationProtocolHandler* annotation = Singleton<AnnotationProtocolHandler>::Instance();
-  NotificationCenter::Instance()->AddObserver(kClientDisconnectedNotification, annotation);
-  // The PC mouse's strokes go to the phone through the annotation handler's link; a start asks
-  // the slide show and the whiteboard program where it writes.
-  Singleton<AnnotationController>::Instance()->UsePhone(annotation->Phone());
-  Singleton<AnnotationController>::Instance()->UseSources(AnnotationSources::Product());
-  // A slide show closes the picture windows before it starts.
-  ZLPresenterActionProcessor::Instance()->SetPictureWindowCloser(
-      [] { Singleton<PictureViewerController>::Instance()->DestroyPictureWindows(); });
-  Singleton<ClientProtocolHandler>::Instance()->SetCloseButtonSwitch([](bool shown) {
-    AnnotationController* controller = Singleton<AnnotationController>::Instance();
-    if (shown) {
-      controller->ShowCloseButton();
-    } else {
-      controller->HideCloseButton();
-    }
-  });
-
-  // The recordings reach the stream server, the recording receiver and the whiteboard program
-  // through the network manager; it saves into the recordings folder and reports every finished
-  // save back.
-  static NetworkRecorderServices* const recorderServices = new NetworkRecorderServices();
-  ZLRecorderActionProcessor* recorder = Singleton<ZLRecorderActionProcessor>::Instance();
-  recorder->SetServices(recorderServices);
-  // The phone's disconnection ends the recording view the player shows.
-  Singleton<ZLVideoDisplay>::Instance()->SetPhoneGoneCallback([recorder] { recorder->StopRecording(); });
-  ZLNetworkManager* manager = ZLNetworkManager::GetInstance();
-  manager->SetRecordFolderSource([recorder] { return recorder->RecordFolder(); });
-  manager->SetRecordingSavedCallback(
-      [recorder](const std::string& recording) { recorder->OnRecordingSaved(recording); });
-
+  if (!Join(registry, all)) {
+    return false;
+  }
   // Both live as long as the process, as the link does.
   static FileServer* const fileServer = new FileServer();
   static LocalCommandLink* const localCommands = new LocalCommandLink();
@@ -140,22 +116,98 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry) {
   // The local command peer drives the hotspot and the phone's session and reads their state.
   localCommands->UseControls(PhoneFeatureBindings::LocalCommands());
   network->AttachLocalCommandPort(localCommands);
-  // The AirPlay receiver tells the phone through the AirPlay handler's link.
-  Singleton<AirPlayController>::Instance()->UseNotices(Singleton<AirPlayProtocolHandler>::Instance()->Notices());
-  // The AirPlay handler drives the AirPlay receiver.
-  Singleton<AirPlayProtocolHandler>::Instance()->UseController(PhoneFeatureBindings::AirPlay());
-  // The annotation handler drives the screen annotation.
-  Singleton<AnnotationProtocolHandler>::Instance()->UseController(PhoneFeatureBindings::Annotation());
-  // Android mirroring opens the video display; the stream server feeds it.
-  Singleton<AndroidMirrorProtocolHandler>::Instance()->UseDisplay(PhoneFeatureBindings::VideoDisplay());
-  ZLNetworkManager::GetInstance()->SetStreamSink(PhoneFeatureBindings::VideoStream());
-  // The slide relay asks the whiteboard program and turns the annotation's page with it.
-  Singleton<VNSlideProtocolHandler>::Instance()->UseWhiteboard(PhoneFeatureBindings::Whiteboard());
-  // Byte 0xA0 moves the magnified view.
-  Singleton<InputProtocolHandler>::Instance()->UseMagnifier(PhoneFeatureBindings::Magnifier());
-  // File actions use the slide show and the whiteboard program; paths find its thumbnails.
-  ZLFileActionProcessor::GetInstance()->UsePrograms(PhoneFeatureBindings::FilePrograms());
-  PhoneFilePath::UseWhiteboardFolder(PhoneFeatureBindings::WhiteboardFolder());
+  return true;
+}
+
+bool PhoneFeatures::Join(PhoneFeatureRegistry& registry, const Features& features) {
+  const auto has = [&features](Feature feature) { return features.count(feature) != 0; };
+  for (const FeatureEntry& entry : FeatureEntries()) {
+    if (has(entry.name) && !registry.Register(*entry.feature(), entry.place)) {
+      return false;
+    }
+  }
+  // The file, stream and recording servers serve the phone of the features' link and answer it.
+  PhoneFileLink::Use(&registry.Link());
+  if (has(Feature::kMirror)) {
+    ZLMirrorActionProcessor* mirror = Singleton<ZLMirrorActionProcessor>::Instance();
+    // The mirror's bandwidth probe goes out through the network manager; its stream ends with the
+    // last phone.
+    mirror->SetProbeSender([](int blocks, Ipv4Address phoneIp, uint16_t port, Ipv4Address localIp) {
+      return ZLNetworkManager::GetInstance()->SendProbeData(blocks, phoneIp, port, localIp);
+    });
+    NotificationCenter::Instance()->AddObserver(kAllClientsDisconnectedNotification, mirror);
+  }
+  if (has(Feature::kMirror) && has(Feature::kAnnotation)) {
+    // The mirror ends the screen annotation.
+    Singleton<ZLMirrorActionProcessor>::Instance()->SetAnnotationStopper(
+        [] { Singleton<AnnotationController>::Instance()->StopAnnotation(); });
+  }
+  if (has(Feature::kAnnotation)) {
+    AnnotationProtocolHandler* annotation = Singleton<AnnotationProtocolHandler>::Instance();
+    NotificationCenter::Instance()->AddObserver(kClientDisconnectedNotification, annotation);
+    // The PC mouse's strokes go to the phone through the annotation handler's link; a start asks
+    // the slide show and the whiteboard program where it writes.
+    Singleton<AnnotationController>::Instance()->UsePhone(annotation->Phone());
+    Singleton<AnnotationController>::Instance()->UseSources(AnnotationSources::Product());
+  }
+  if (has(Feature::kPresenter) && has(Feature::kPictureViewer)) {
+    // A slide show closes the picture windows before it starts.
+    ZLPresenterActionProcessor::Instance()->SetPictureWindowCloser(
+        [] { Singleton<PictureViewerController>::Instance()->DestroyPictureWindows(); });
+  }
+  if (has(Feature::kClient) && has(Feature::kAnnotation)) {
+    // The session shows and hides the annotation's close button.
+    Singleton<ClientProtocolHandler>::Instance()->SetCloseButtonSwitch([](bool shown) {
+      AnnotationController* controller = Singleton<AnnotationController>::Instance();
+      if (shown) {
+        controller->ShowCloseButton();
+      } else {
+        controller->HideCloseButton();
+      }
+    });
+  }
+  if (has(Feature::kRecorder)) {
+    // The recordings reach the stream server, the recording receiver and the whiteboard program
+    // through the network manager; it saves into the recordings folder and reports every finished
+    // save back.
+    static NetworkRecorderServices* const recorderServices = new NetworkRecorderServices();
+    ZLRecorderActionProcessor* recorder = Singleton<ZLRecorderActionProcessor>::Instance();
+    recorder->SetServices(recorderServices);
+    // The phone's disconnection ends the recording view the player shows.
+    Singleton<ZLVideoDisplay>::Instance()->SetPhoneGoneCallback([recorder] { recorder->StopRecording(); });
+    ZLNetworkManager* manager = ZLNetworkManager::GetInstance();
+    manager->SetRecordFolderSource([recorder] { return recorder->RecordFolder(); });
+    manager->SetRecordingSavedCallback(
+        [recorder](const std::string& recording) { recorder->OnRecordingSaved(recording); });
+  }
+  if (has(Feature::kAirPlay)) {
+    // The AirPlay receiver tells the phone through the AirPlay handler's link.
+    Singleton<AirPlayController>::Instance()->UseNotices(Singleton<AirPlayProtocolHandler>::Instance()->Notices());
+    // The AirPlay handler drives the AirPlay receiver.
+    Singleton<AirPlayProtocolHandler>::Instance()->UseController(PhoneFeatureBindings::AirPlay());
+  }
+  if (has(Feature::kAnnotation)) {
+    // The annotation handler drives the screen annotation.
+    Singleton<AnnotationProtocolHandler>::Instance()->UseController(PhoneFeatureBindings::Annotation());
+  }
+  if (has(Feature::kAndroidMirror)) {
+    // Android mirroring opens the video display; the stream server feeds it.
+    Singleton<AndroidMirrorProtocolHandler>::Instance()->UseDisplay(PhoneFeatureBindings::VideoDisplay());
+    ZLNetworkManager::GetInstance()->SetStreamSink(PhoneFeatureBindings::VideoStream());
+  }
+  if (has(Feature::kSlides)) {
+    // The slide relay asks the whiteboard program and turns the annotation's page with it.
+    Singleton<VNSlideProtocolHandler>::Instance()->UseWhiteboard(PhoneFeatureBindings::Whiteboard());
+  }
+  if (has(Feature::kInput)) {
+    // Byte 0xA0 moves the magnified view.
+    Singleton<InputProtocolHandler>::Instance()->UseMagnifier(PhoneFeatureBindings::Magnifier());
+  }
+  if (has(Feature::kFileAction)) {
+    // File actions use the slide show and the whiteboard program; paths find its thumbnails.
+    ZLFileActionProcessor::GetInstance()->UsePrograms(PhoneFeatureBindings::FilePrograms());
+    PhoneFilePath::UseWhiteboardFolder(PhoneFeatureBindings::WhiteboardFolder());
+  }
   CLOG(INFO) << "phone features joined";
   return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+
 class PhoneFeatureRegistry;
 
 // The features the phone drives, built and joined to the phone link: each registers its acts and
@@ -9,8 +11,35 @@ class PhoneFeatureRegistry;
 // Start-up thread, once, before the network starts.
 class PhoneFeatures {
  public:
-  // False when a feature claims what another one takes: start-up must not go on.
+  // The features by their handler.
+  enum class Feature {
+    kClient,            // ClientProtocolHandler
+    kInput,             // InputProtocolHandler
+    kMirror,            // ZLMirrorActionProcessor
+    kPresenter,         // ZLPresenterActionProcessor
+    kSlides,            // VNSlideProtocolHandler
+    kFileAction,        // ZLFileActionProcessor
+    kAnnotation,        // AnnotationProtocolHandler
+    kRecorder,          // ZLRecorderActionProcessor
+    kSpotlight,         // ZLSpotlightHandler
+    kPictureShow,       // ZLPictureShowHandler
+    kLaserPen,          // LaserPenController
+    kMagnifier,         // ScreenMagnifier
+    kMask,              // MaskWindowController
+    kPictureViewer,     // PictureViewerProtocolHandler
+    kFileTransfer,      // FileTransferProtocolHandler
+    kAirPlay,           // AirPlayProtocolHandler
+    kAndroidMirror,     // AndroidMirrorProtocolHandler
+    kWhiteboardRemote,  // VNRemoteProtocolHandler
+  };
+  using Features = std::set<Feature>;
+
+  // Every feature, and the program's file transfer and local command servers attached to the
+  // link. False when a feature claims what another one takes: start-up must not go on.
   static bool Join(PhoneFeatureRegistry& registry);
+  // Only `features`, in their stop places; a call between two features is bound only when both
+  // are there. Attaches no server: a host that joins some features keeps its own ports.
+  static bool Join(PhoneFeatureRegistry& registry, const Features& features);
   // The window classes of the picture viewer and the presenter tools, for the widget factory.
   static void GiveWindowMakers();
 };

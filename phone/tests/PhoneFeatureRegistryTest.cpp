@@ -2,15 +2,19 @@
 // and no file of the link names it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/utils/JsonText.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
 #include "phone/link/dispatch/ZLProtocolHandler.h"
+#include "phone/link/network/NetworkPhoneLink.h"
 #include "phone/link/network/PhoneLink.h"
 #include "phone/tests/RecordingFeature.h"
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -147,6 +151,29 @@ TEST_F(RegistryTest, AFeatureAnswersThroughTheLinkItWasGiven) {
   EXPECT_EQ(sent[0].destination, kPhone);
   EXPECT_EQ(sent[0].local, "10.0.0.1");
   EXPECT_EQ(sent[0].json["cmd"].asInt(), 102);
+  EXPECT_EQ(&echo.Phone(), &phone_);
+  EXPECT_NE(&echo.Phone(), NetworkPhoneLink::Instance()) << "the program's link must stay out of it";
+}
+
+// A feature may be asked before it is registered: it has no link then, and what it sends is
+// dropped with one warning for the process rather than sent through the program's link.
+TEST_F(RegistryTest, AFeatureNotRegisteredHasNoLinkAndItsAnswersAreDropped) {
+  EchoFeature echo;
+  EXPECT_NE(&echo.Phone(), NetworkPhoneLink::Instance());
+  EXPECT_FALSE(echo.Phone().IsClientConnected());
+  EXPECT_TRUE(echo.Phone().ClientIp().IsUnspecified());
+  corvane::test::LogCapture log;
+  for (const std::string text : {R"({"act":7,"cmd":2})", R"({"act":7,"cmd":3})"}) {
+    Json::Value value;
+    ASSERT_TRUE(ParseJsonText(text, value));
+    echo.OnJsonCommand(ZLJsonPacket(value, MakeJsonPacket(text, kPhone)));
+  }
+  EXPECT_FALSE(echo.Phone().SendToPhone(Json::Value()));
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_LE(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.find("no phone link") != std::string::npos; }),
+            1);
+  EXPECT_TRUE(phone_.Take().empty());
 }
 
 }  // namespace

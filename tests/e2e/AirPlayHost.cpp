@@ -13,12 +13,11 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "media/AirPlayController.h"
-#include "phone/features/commands/AirPlayProtocolHandler.h"
 #include "phone/link/client/ClientController.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
 #include "phone/link/network/NetworkController.h"
 #include "phone/link/network/NetworkPhoneLink.h"
-#include "startup/PhoneFeatureBindings.h"
+#include "startup/PhoneFeatures.h"
 #include "tests/e2e/HostLogin.h"
 #include "tests/e2e/HostPhone.h"
 
@@ -40,11 +39,8 @@ int main(int argc, char** argv) {
   };
   HostLogin session(phone, hooks);
   features->Register(session, 0);
-  AirPlayProtocolHandler* airplay = Singleton<AirPlayProtocolHandler>::Instance();
-  features->Register(*airplay, 1);
-  airplay->UseController(PhoneFeatureBindings::AirPlay());
+  PhoneFeatures::Join(*features, {PhoneFeatures::Feature::kAirPlay});
   AirPlayController* controller = Singleton<AirPlayController>::Instance();
-  controller->UseNotices(airplay->Notices());
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1)) {
     std::cerr << "listen network fail,port is used" << std::endl;
     return 1;

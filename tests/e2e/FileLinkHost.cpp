@@ -15,19 +15,15 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
-#include "phone/features/fileaction/PhoneFilePath.h"
-#include "phone/features/fileaction/ZLFileActionProcessor.h"
 #include "phone/features/filetransfer/FileServer.h"
-#include "phone/features/filetransfer/FileTransferProtocolHandler.h"
 #include "phone/features/filetransfer/FileTransferRegistry.h"
-#include "phone/features/filetransfer/PhoneFileLink.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/link/client/ClientController.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
 #include "phone/link/network/NetworkController.h"
 #include "phone/link/network/NetworkPhoneLink.h"
 #include "phone/link/server/ClientTcpCommandServer.h"
-#include "startup/PhoneFeatureBindings.h"
+#include "startup/PhoneFeatures.h"
 #include "tests/e2e/HostLogin.h"
 #include "tests/e2e/HostPhone.h"
 
@@ -41,7 +37,6 @@ int main(int argc, char** argv) {
   // so that the stand-in login's phone decides them here.
   Singleton<ClientController>::Instance();
   settings->SetClientGuidSource([&phone] { return phone.Guid(); });
-  PhoneFileLink::Use(&phone);
   PhoneFeatureRegistry* features = PhoneFeatureRegistry::Instance();
   features->UseLink(phone);
   HostLogin::Hooks hooks;
@@ -53,10 +48,7 @@ int main(int argc, char** argv) {
   hooks.connectsClient = false;
   HostLogin session(phone, hooks);
   features->Register(session, 0);
-  features->Register(*ZLFileActionProcessor::GetInstance(), 0);
-  ZLFileActionProcessor::GetInstance()->UsePrograms(PhoneFeatureBindings::FilePrograms());
-  PhoneFilePath::UseWhiteboardFolder(PhoneFeatureBindings::WhiteboardFolder());
-  features->Register(*FileTransferProtocolHandler::GetInstance(), 1);
+  PhoneFeatures::Join(*features, {PhoneFeatures::Feature::kFileAction, PhoneFeatures::Feature::kFileTransfer});
   FileServer fileServer;
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1) || !fileServer.Init(1) ||
       ZLNetworkManager::GetInstance()->StartFileDataServer() != 0) {

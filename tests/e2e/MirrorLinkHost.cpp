@@ -18,22 +18,15 @@
 #include "core/utils/CommonUtils.h"
 #include "core/utils/JsonMembers.h"
 #include "core/utils/JsonText.h"
-#include "media/ZLRecorderActionProcessor.h"
 #include "media/ZLVideoDisplay.h"
-#include "phone/features/commands/AirPlayProtocolHandler.h"
-#include "phone/features/commands/AndroidMirrorProtocolHandler.h"
-#include "phone/features/commands/AnnotationProtocolHandler.h"
-#include "phone/features/filetransfer/PhoneFileLink.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
-#include "phone/features/vnslide/VNSlideProtocolHandler.h"
 #include "phone/link/client/ClientController.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
 #include "phone/link/network/NetworkController.h"
 #include "phone/link/network/NetworkPhoneLink.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "phone/link/server/ClientTcpCommandServer.h"
-#include "presenter/ZLPresenterActionProcessor.h"
-#include "startup/PhoneFeatureBindings.h"
+#include "startup/PhoneFeatures.h"
 #include "tests/e2e/HostLogin.h"
 #include "tests/e2e/HostPhone.h"
 #include "tests/e2e/HostSession.h"
@@ -68,23 +61,14 @@ int main(int argc, char** argv) {
   settings->Init();
   Singleton<ClientController>::Instance();
   settings->SetClientGuidSource([&phone] { return phone.Guid(); });
-  PhoneFileLink::Use(&phone);
   ZLVideoDisplay::SetDoubleForTesting(std::make_shared<PrintingDisplay>());
   PhoneFeatureRegistry* features = PhoneFeatureRegistry::Instance();
   features->UseLink(phone);
   HostLogin session(phone);
   features->Register(session, 0);
-  features->Register(*ZLPresenterActionProcessor::Instance(), 0);
-  features->Register(*Singleton<VNSlideProtocolHandler>::Instance(), 0);
-  features->Register(*Singleton<AnnotationProtocolHandler>::Instance(), 1);
-  features->Register(*Singleton<ZLRecorderActionProcessor>::Instance(), 2);
-  features->Register(*Singleton<AirPlayProtocolHandler>::Instance(), 3);
-  features->Register(*Singleton<AndroidMirrorProtocolHandler>::Instance(), 4);
-  Singleton<VNSlideProtocolHandler>::Instance()->UseWhiteboard(PhoneFeatureBindings::Whiteboard());
-  Singleton<AnnotationProtocolHandler>::Instance()->UseController(PhoneFeatureBindings::Annotation());
-  Singleton<AirPlayProtocolHandler>::Instance()->UseController(PhoneFeatureBindings::AirPlay());
-  Singleton<AndroidMirrorProtocolHandler>::Instance()->UseDisplay(PhoneFeatureBindings::VideoDisplay());
-  ZLNetworkManager::GetInstance()->SetStreamSink(PhoneFeatureBindings::VideoStream());
+  using Feature = PhoneFeatures::Feature;
+  PhoneFeatures::Join(*features, {Feature::kPresenter, Feature::kSlides, Feature::kAnnotation, Feature::kRecorder,
+                                  Feature::kAirPlay, Feature::kAndroidMirror});
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1)) {
     std::cerr << "listen network fail,port is used" << std::endl;
     return 1;
@@ -92,7 +76,6 @@ int main(int argc, char** argv) {
   Print("RECEIVE " + CommonUtils::WideToUtf8(settings->GetReceiveDirectory()));
   Print("READY");
   ZLNetworkManager* manager = ZLNetworkManager::GetInstance();
-  manager->SetRecordFolderSource([] { return Singleton<ZLRecorderActionProcessor>::Instance()->RecordFolder(); });
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line == "RECORD") {

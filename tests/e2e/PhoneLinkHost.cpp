@@ -7,8 +7,8 @@
 // login of the logged-in phone replace its session; --beat-timeout-ms <ms> shortens the silence
 // that ends a session, --beat-check-ms <ms> the time between two heartbeats (and looks at the
 // silence), --service-reply-timeout-ms <ms> the wait for the elevated service's answer, for
-// tests that wait them out, and --login-pause-ms <ms> the first pause after wrong passwords. Settings live below $HOME, the
-// screen is $DISPLAY's. Prints "READY" once the servers listen; exits 1 with "listen network
+// tests that wait them out, and --login-pause-ms <ms> the first pause after wrong passwords.
+// Settings live below $HOME, the screen is $DISPLAY's. Prints "READY" once the servers listen; exits 1 with "listen network
 // fail,port is used" when they cannot. Runs until stdin closes.
 #include <glog/logging.h>
 
@@ -21,16 +21,14 @@
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
 #include "core/utils/JsonText.h"
-#include "phone/features/input/InputProtocolHandler.h"
 #include "phone/hotspot/service/ServiceCommand.h"
 #include "phone/link/client/ClientController.h"
-#include "phone/link/client/ClientProtocolHandler.h"
 #include "phone/link/client/LoginThrottle.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
 #include "phone/link/network/NetworkController.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "phone/link/server/ClientTcpCommandServer.h"
-#include "startup/PhoneFeatureBindings.h"
+#include "startup/PhoneFeatures.h"
 
 namespace {
 
@@ -90,9 +88,7 @@ int main(int argc, char** argv) {
   }
   PhoneFeatureRegistry* features = PhoneFeatureRegistry::Instance();
   Echo echo;
-  features->Register(*Singleton<ClientProtocolHandler>::Instance(), 0);
-  features->Register(*Singleton<InputProtocolHandler>::Instance(), 0);
-  Singleton<InputProtocolHandler>::Instance()->UseMagnifier(PhoneFeatureBindings::Magnifier());
+  PhoneFeatures::Join(*features, {PhoneFeatures::Feature::kClient, PhoneFeatures::Feature::kInput});
   features->Register(echo, 0);
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1)) {
     std::cerr << "listen network fail,port is used" << std::endl;

@@ -17,10 +17,6 @@
 #include "core/utils/CommonUtils.h"
 #include "core/utils/JsonMembers.h"
 #include "media/MediaPlayer.h"
-#include "media/ZLRecorderActionProcessor.h"
-#include "media/ZLVideoDisplay.h"
-#include "phone/features/commands/AndroidMirrorProtocolHandler.h"
-#include "phone/features/filetransfer/PhoneFileLink.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/link/client/ClientController.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
@@ -28,8 +24,7 @@
 #include "phone/link/network/NetworkPhoneLink.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/hwinfo/DisplayAdapters.h"
-#include "startup/NetworkRecorderServices.h"
-#include "startup/PhoneFeatureBindings.h"
+#include "startup/PhoneFeatures.h"
 #include "tests/e2e/HostLogin.h"
 #include "tests/e2e/HostPhone.h"
 #include "tests/e2e/HostSession.h"
@@ -47,25 +42,11 @@ int main(int argc, char** argv) {
   settings->Init();
   Singleton<ClientController>::Instance();
   settings->SetClientGuidSource([&phone] { return phone.Guid(); });
-  PhoneFileLink::Use(&phone);
-
-  NetworkRecorderServices services;
-  ZLRecorderActionProcessor* recorder = Singleton<ZLRecorderActionProcessor>::Instance();
-  recorder->SetServices(&services);
-  Singleton<ZLVideoDisplay>::Instance()->SetPhoneGoneCallback([recorder] { recorder->StopRecording(); });
-  ZLNetworkManager* manager = ZLNetworkManager::GetInstance();
-  manager->SetRecordFolderSource([recorder] { return recorder->RecordFolder(); });
-  manager->SetRecordingSavedCallback(
-      [recorder](const std::string& recording) { recorder->OnRecordingSaved(recording); });
-
   PhoneFeatureRegistry* features = PhoneFeatureRegistry::Instance();
   features->UseLink(phone);
   HostLogin session(phone);
   features->Register(session, 0);
-  features->Register(*recorder, 1);
-  features->Register(*Singleton<AndroidMirrorProtocolHandler>::Instance(), 2);
-  Singleton<AndroidMirrorProtocolHandler>::Instance()->UseDisplay(PhoneFeatureBindings::VideoDisplay());
-  manager->SetStreamSink(PhoneFeatureBindings::VideoStream());
+  PhoneFeatures::Join(*features, {PhoneFeatures::Feature::kRecorder, PhoneFeatures::Feature::kAndroidMirror});
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1)) {
     std::cerr << "listen network fail,port is used" << std::endl;
     return 1;
@@ -75,8 +56,7 @@ int main(int argc, char** argv) {
   std::string line;
   while (std::getline(std::cin, line)) {
   }
-  recorder->OnPhoneGone();
-  Singleton<AndroidMirrorProtocolHandler>::Instance()->OnPhoneGone();
-  manager->StopVideoStreamServer();
+  features->StopAll();
+  ZLNetworkManager::GetInstance()->StopVideoStreamServer();
   return 0;
 }

@@ -45,9 +45,6 @@
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/GlobalConfig.h"
 #include "core/utils/JsonMembers.h"
-#include "phone/features/commands/AnnotationProtocolHandler.h"
-#include "phone/features/fileaction/PhoneFilePath.h"
-#include "phone/features/fileaction/ZLFileActionProcessor.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/link/client/ClientController.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
@@ -56,16 +53,10 @@
 #include "platform/automation/fake/FakeDeck.h"
 #include "platform/automation/fake/FakePresentationApp.h"
 #include "platform/paths/KnownFolders.h"
-#include "presenter/AnnotationController.h"
 #include "presenter/DeckforgeController.h"
-#include "presenter/LaserPenController.h"
-#include "presenter/MaskWindowController.h"
 #include "presenter/ScreenAnnotation.h"
-#include "presenter/ScreenMagnifier.h"
 #include "presenter/ZLPresenterActionProcessor.h"
-#include "presenter/ZLSpotlightHandler.h"
-#include "startup/AnnotationSources.h"
-#include "startup/PhoneFeatureBindings.h"
+#include "startup/PhoneFeatures.h"
 #include "tests/e2e/HostLogin.h"
 #include "tests/e2e/HostPhone.h"
 
@@ -126,19 +117,9 @@ int main(int argc, char** argv) {
   features->UseLink(phone);
   HostLogin session(phone);
   features->Register(session, 0);
-  features->Register(*ZLPresenterActionProcessor::Instance(), 0);
-  features->Register(*ZLFileActionProcessor::GetInstance(), 0);
-  ZLFileActionProcessor::GetInstance()->UsePrograms(PhoneFeatureBindings::FilePrograms());
-  PhoneFilePath::UseWhiteboardFolder(PhoneFeatureBindings::WhiteboardFolder());
-  AnnotationProtocolHandler* annotation = Singleton<AnnotationProtocolHandler>::Instance();
-  features->Register(*annotation, 0);
-  annotation->UseController(PhoneFeatureBindings::Annotation());
-  Singleton<AnnotationController>::Instance()->UsePhone(annotation->Phone());
-  Singleton<AnnotationController>::Instance()->UseSources(AnnotationSources::Product());
-  features->Register(*Singleton<ZLSpotlightHandler>::Instance(), 0);
-  features->Register(*Singleton<LaserPenController>::Instance(), 0);
-  features->Register(*Singleton<ScreenMagnifier>::Instance(), 0);
-  features->Register(*Singleton<MaskWindowController>::Instance(), 0);
+  using Feature = PhoneFeatures::Feature;
+  PhoneFeatures::Join(*features, {Feature::kPresenter, Feature::kFileAction, Feature::kAnnotation, Feature::kSpotlight,
+                                  Feature::kLaserPen, Feature::kMagnifier, Feature::kMask});
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1) ||
       ZLNetworkManager::GetInstance()->StartFileDataServer() != 0) {
     std::cerr << "listen network fail,port is used" << std::endl;

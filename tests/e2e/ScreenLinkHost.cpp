@@ -12,16 +12,14 @@
 #include <mutex>
 #include <string>
 
-#include "core/notify/NotificationCenter.h"
-#include "core/notify/NotificationNames.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "media/ZLMirrorActionProcessor.h"
-#include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/link/client/ClientController.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
 #include "phone/link/network/NetworkController.h"
 #include "phone/link/network/NetworkPhoneLink.h"
+#include "startup/PhoneFeatures.h"
 #include "tests/e2e/HostLogin.h"
 #include "tests/e2e/HostPhone.h"
 
@@ -72,13 +70,10 @@ int main(int argc, char** argv) {
   features->UseLink(phone);
   HostLogin session(phone);
   features->Register(session, 0);
+  PhoneFeatures::Join(*features, {PhoneFeatures::Feature::kMirror});
+  // Without the screen annotation, the host tells when the mirror would end it.
   ZLMirrorActionProcessor* mirror = Singleton<ZLMirrorActionProcessor>::Instance();
-  mirror->SetProbeSender([](int blocks, Ipv4Address phoneIp, uint16_t port, Ipv4Address localIp) {
-    return ZLNetworkManager::GetInstance()->SendProbeData(blocks, phoneIp, port, localIp);
-  });
   mirror->SetAnnotationStopper([] { Print("ANNOTATION STOP"); });
-  features->Register(*mirror, 0);
-  NotificationCenter::Instance()->AddObserver(kAllClientsDisconnectedNotification, mirror);
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1)) {
     std::cerr << "listen network fail,port is used" << std::endl;
     return 1;

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "phone/link/network/NetworkPhoneLink.h"
+#include "phone/link/network/NoPhoneLink.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ std::atomic<PhoneLink*> link{nullptr};
 
 PhoneLink& Link() {
   PhoneLink* used = link.load();
-  return used != nullptr ? *used : *NetworkPhoneLink::Instance();
+  return used != nullptr ? *used : NoPhoneLink::Instance();
 }
 
 }  // namespace

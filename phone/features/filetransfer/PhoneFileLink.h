@@ -8,7 +8,8 @@ class PhoneLink;
 
 // What the file servers and file handlers need of the phone link: who the logged-in phone is
 // (the file ports serve only its address) and how a JSON message reaches its TCP 7991. They go
-// through one PhoneLink, the program's unless a host or test puts its own in its place. Any thread.
+// through the one PhoneLink start-up gives them (PhoneFeatures::Join); before it, none: no phone is
+// logged in and nothing is sent. Any thread.
 class PhoneFileLink {
  public:
   // True when `peerIp` is the logged-in phone's address (never while no phone is logged in).
@@ -17,6 +18,6 @@ class PhoneFileLink {
   // Sends to `destination`'s TCP 7991 from `local`.
   static bool SendJson(Ipv4Address destination, const std::string& json, Ipv4Address local);
 
-  // Null restores the program's link.
+  // Null: none again.
   static void Use(PhoneLink* link);
 };

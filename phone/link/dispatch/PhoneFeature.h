@@ -43,7 +43,7 @@ class PhoneFeature {
   // The phone is gone (or every phone-driven module is stopped): stop what it started.
   virtual void OnPhoneGone() {}
 
-  // The link given at registration; before it, the program's link.
+  // The link given at registration; before it, none (NoPhoneLink: sends are dropped).
   PhoneLink& Phone() const;
   void UsePhone(PhoneLink& link) { link_ = &link; }
 
