@@ -151,15 +151,14 @@ void PPTEventCallBack::SendSlideShowEvent(int status, int playAction, const std:
 void PPTEventCallBack::WatcherThread() {
   for (;;) {
     if (WaitStop(kWatchIntervalMs)) return;
-    const bool black = owner_->IsBlackScreen();
-    if (black != owner_->LastBlackState()) {
+    bool black = false;
+    if (owner_->BlackScreenChanged(black)) {
       Json::Value notice;
       notice["act"] = 4;
       notice["cmd"] = 30;
       notice["status"] = black ? 0 : 1;
       CLOG(INFO) << "black screen " << (black ? "on" : "off");
       owner_->SendToPhone(notice);
-      owner_->SetLastBlackState(black);
     }
   }
 }

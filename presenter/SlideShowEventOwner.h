@@ -13,7 +13,6 @@ class SlideShowEventOwner {
 
   // A library call on the owner's worker: its result, or -3 when it did not finish in time.
   virtual int MSOWaitExecute(SlideLibraryWorker::Call call, bool expires) = 0;
-  virtual bool IsBlackScreen() = 0;
   // A notice to the logged-in phone.
   virtual void SendToPhone(const Json::Value& notice) = 0;
 
@@ -25,7 +24,7 @@ class SlideShowEventOwner {
 
   // True once after the phone moved the show itself: that change is not reported back to it.
   virtual bool SlideChangeAskedByPhone() = 0;
-  // The black-screen state the phone knows of.
-  virtual bool LastBlackState() const = 0;
-  virtual void SetLastBlackState(bool black) = 0;
+  // Looks at the show's black screen: true, with the state in `black`, when it differs from the
+  // state the phone knows of, which it then becomes. A change the phone is making counts as known.
+  virtual bool BlackScreenChanged(bool& black) = 0;
 };

@@ -78,7 +78,7 @@ class ZLPresenterActionProcessor : public PhoneFeature, public SlideShowEventOwn
   std::string GetPresentationName();
   std::string GetPresentationId();
   bool IsSlideShowing();
-  bool IsBlackScreen() override;
+  bool IsBlackScreen();
   // The part of the slide-show window the slide covers, in screen pixels. -1, keeping the last
   // area, when there is no slide-show window or the slide size cannot be read.
   int UpdateSlideShowRect();
@@ -156,8 +156,7 @@ class ZLPresenterActionProcessor : public PhoneFeature, public SlideShowEventOwn
   // What the slide-show event threads ask besides.
   void SendToPhone(const Json::Value& notice) override;
   bool SlideChangeAskedByPhone() override { return !reportNextSlideEvent_.exchange(true); }
-  bool LastBlackState() const override { return lastBlackState_; }
-  void SetLastBlackState(bool black) override { lastBlackState_ = black; }
+  bool BlackScreenChanged(bool& black) override;
 
   // A text export of the library (file name, full path) through the worker; empty on failure.
   std::string LibraryText(int (*read)(SlidaraContext*, char*, int));
@@ -191,7 +190,10 @@ class ZLPresenterActionProcessor : public PhoneFeature, public SlideShowEventOwn
   std::atomic<unsigned> thumbnailRun_{0};
   std::atomic<bool> reportNextSlideEvent_{true};
   std::atomic<bool> callbackRegistered_{false};
-  std::atomic<bool> lastBlackState_{false};
+  // The black-screen state the phone knows of. Held across the phone's own change, so the watcher
+  // never reads the screen before that change and compares after it.
+  std::mutex blackStateMutex_;
+  bool lastBlackState_ = false;
   std::mutex callbackMutex_;
   std::shared_ptr<PPTEventCallBack> callback_;
   std::mutex closerMutex_;

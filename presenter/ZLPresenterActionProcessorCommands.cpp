@@ -128,10 +128,15 @@ void ZLPresenterActionProcessor::SetBlackScreen(const ZLJsonPacket& packet) {
   int state = 0;
   MemberInt(packet.Value(), "state", state);
   bool black = state == 1;
-  // Set first, so the black-screen watcher does not report the phone's own change back to it.
-  lastBlackState_ = black;
-  int result = MSOWaitExecute([context = context_, black] { return SetSlideShowViewState(context, black ? 3 : 0); },
-                              true);
+  int result = 0;
+  {
+    // Known before it is made, so the black-screen watcher does not report the phone's own change
+    // back to it.
+    std::lock_guard<std::mutex> lock(blackStateMutex_);
+    lastBlackState_ = black;
+    result = MSOWaitExecute([context = context_, black] { return SetSlideShowViewState(context, black ? 3 : 0); },
+                            true);
+  }
   SendOperationFeedback(packet, result, 0);
 }
 

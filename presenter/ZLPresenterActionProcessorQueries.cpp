@@ -155,6 +155,16 @@ bool ZLPresenterActionProcessor::IsBlackScreen() {
   return MSOWaitExecute([context = context_] { return GetSlideShowViewState(context); }, true) == 3;
 }
 
+bool ZLPresenterActionProcessor::BlackScreenChanged(bool& black) {
+  std::lock_guard<std::mutex> lock(blackStateMutex_);
+  black = IsBlackScreen();
+  if (black == lastBlackState_) {
+    return false;
+  }
+  lastBlackState_ = black;
+  return true;
+}
+
 int ZLPresenterActionProcessor::UpdateSlideShowRect() {
   using platform::desktop::Desktop;
   platform::desktop::WindowHandle window = 0;

@@ -9,6 +9,7 @@
 #include "media/ZLVideoDisplay.h"
 #include "phone/hotspot/HotspotController.h"
 #include "phone/link/client/ClientController.h"
+#include "phone/link/network/PhoneLink.h"
 #include "presenter/AnnotationController.h"
 #include "presenter/ScreenMagnifier.h"
 #include "presenter/ZLPresenterActionProcessor.h"
@@ -21,6 +22,20 @@ AirPlayProtocolHandler::Controller PhoneFeatureBindings::AirPlay() {
   c.stopMirroring = [] { Singleton<AirPlayController>::Instance()->StopMirroring(); };
   c.stopAirPlay = [] { Singleton<AirPlayController>::Instance()->StopAirPlay(); };
   return c;
+}
+
+AirPlayNotices PhoneFeatureBindings::AirPlayNoticesOf(AirPlayProtocolHandler& handler) {
+  AirPlayNotices notices;
+  notices.isClientConnected = [&handler] { return handler.Phone().IsClientConnected(); };
+  notices.serviceInfo = [&handler](unsigned port, const std::string& airplayName, const std::string& airplayTxt,
+                                   const std::string& airtunesName, const std::string& airtunesTxt) {
+    handler.SendAirPlayServiceInfo(port, airplayName, airplayTxt, airtunesName, airtunesTxt);
+  };
+  notices.notice21 = [&handler] { handler.SendAirPlayNotice21(); };
+  notices.notice22 = [&handler] { handler.SendAirPlayNotice22(); };
+  notices.status = [&handler](bool status) { handler.SendAirPlayStatus(status); };
+  notices.urlPlaybackStatus = [&handler] { handler.MakeUrlPlaybackStatus(); };
+  return notices;
 }
 
 AnnotationProtocolHandler::Controller PhoneFeatureBindings::Annotation() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "companions/LocalCommandProtocolHandler.h"
+#include "media/airplay/AirPlayNotices.h"
 #include "phone/features/commands/AirPlayProtocolHandler.h"
 #include "phone/features/commands/AndroidMirrorProtocolHandler.h"
 #include "phone/features/commands/AnnotationProtocolHandler.h"
@@ -19,6 +20,8 @@
 class PhoneFeatureBindings {
  public:
   static AirPlayProtocolHandler::Controller AirPlay();
+  // The AirPlay handler's senders and its link's logged-in check, for the AirPlay receiver.
+  static AirPlayNotices AirPlayNoticesOf(AirPlayProtocolHandler& handler);
   static AnnotationProtocolHandler::Controller Annotation();
   static AndroidMirrorProtocolHandler::Display VideoDisplay();
   static RecorderWorkItem::StreamSink VideoStream();

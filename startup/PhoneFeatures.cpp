@@ -182,7 +182,8 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry, const Features& feature
   }
   if (has(Feature::kAirPlay)) {
     // The AirPlay receiver tells the phone through the AirPlay handler's link.
-    Singleton<AirPlayController>::Instance()->UseNotices(Singleton<AirPlayProtocolHandler>::Instance()->Notices());
+    Singleton<AirPlayController>::Instance()->UseNotices(
+        PhoneFeatureBindings::AirPlayNoticesOf(*Singleton<AirPlayProtocolHandler>::Instance()));
     // The AirPlay handler drives the AirPlay receiver.
     Singleton<AirPlayProtocolHandler>::Instance()->UseController(PhoneFeatureBindings::AirPlay());
   }

@@ -124,7 +124,7 @@ TEST_F(SlideEventTest, OnlyTheOpeningSlideOfANewShowGoesUnreported) {
 class SlideEventOwnerDouble : public SlideShowEventOwner {
  public:
   int MSOWaitExecute(SlideLibraryWorker::Call call, bool) override { return call(); }
-  bool IsBlackScreen() override {
+  bool IsBlackScreen() {
     std::lock_guard<std::mutex> lock(mutex_);
     ++blackLooks_;
     changed_.notify_all();
@@ -138,8 +138,16 @@ class SlideEventOwnerDouble : public SlideShowEventOwner {
   void EndScreenAnnotation() override { Note("end annotation"); }
   void SetAnnotationPage(int slide) override { Note("page " + std::to_string(slide)); }
   bool SlideChangeAskedByPhone() override { return askedByPhone_.exchange(false); }
-  bool LastBlackState() const override { return lastBlack_; }
-  void SetLastBlackState(bool black) override { lastBlack_ = black; }
+  bool BlackScreenChanged(bool& black) override {
+    black = IsBlackScreen();
+    if (black == lastBlack_) {
+      return false;
+    }
+    lastBlack_ = black;
+    return true;
+  }
+  bool LastBlackState() const { return lastBlack_; }
+  void SetLastBlackState(bool black) { lastBlack_ = black; }
 
   void PhoneAsksForTheNextChange() { askedByPhone_ = true; }
   void SetBlack(bool black) {

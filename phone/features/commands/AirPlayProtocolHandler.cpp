@@ -91,16 +91,3 @@ void AirPlayProtocolHandler::MakeUrlPlaybackStatus() {
   Phone().AsyncSendToPhone(message);
 }
 
-AirPlayNotices AirPlayProtocolHandler::Notices() {
-  AirPlayNotices notices;
-  notices.isClientConnected = [this] { return Phone().IsClientConnected(); };
-  notices.serviceInfo = [this](unsigned port, const std::string& airplayName, const std::string& airplayTxt,
-                               const std::string& airtunesName, const std::string& airtunesTxt) {
-    SendAirPlayServiceInfo(port, airplayName, airplayTxt, airtunesName, airtunesTxt);
-  };
-  notices.notice21 = [this] { SendAirPlayNotice21(); };
-  notices.notice22 = [this] { SendAirPlayNotice22(); };
-  notices.status = [this](bool status) { SendAirPlayStatus(status); };
-  notices.urlPlaybackStatus = [this] { MakeUrlPlaybackStatus(); };
-  return notices;
-}

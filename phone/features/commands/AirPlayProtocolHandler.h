@@ -3,7 +3,6 @@
 #include <functional>
 #include <string>
 
-#include "media/airplay/AirPlayNotices.h"
 #include "phone/link/dispatch/PhoneFeature.h"
 
 class PhoneLink;
@@ -46,9 +45,6 @@ class AirPlayProtocolHandler : public PhoneFeature {
   void SendAirPlayStatus(bool status);
   // cmd 24 with status false.
   void MakeUrlPlaybackStatus();
-
-  // The senders above and the link's logged-in check, for the AirPlay receiver.
-  AirPlayNotices Notices();
 
  private:
   Controller controller_;
