@@ -27,6 +27,7 @@
 #include "tests/support/FakeWireless.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/Waiting.h"
 
 // The hotspot controller's PC paths: the elevated service (older Windows) on UDP 7989 of a private
 // network namespace, and the Windows 10 program Wavemast (the fake one beside the test programs).
@@ -172,6 +173,8 @@ TEST_F(ServicePathTest, TheLocalPeerHearsOfAFailureOnlyWhenItAsked) {
 
   controller.OpenHotspot(true);
   ASSERT_TRUE(recorder.WaitFor(HotspotController::AdapterNotStarted, std::chrono::seconds(10), 2));
+  // The local peer hears of it after the status listeners.
+  EXPECT_TRUE(corvane::test::PollUntil([this] { return localPort_.errors.load() == 1; }));
   EXPECT_EQ(localPort_.errors.load(), 1);
 }
 
