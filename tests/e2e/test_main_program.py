@@ -578,7 +578,7 @@ class PhoneOnTheWindowTest(unittest.TestCase):
             for wparam, expected in ((7, 25), (8, 26)):
                 send_window_message(inst, 689, 5)
                 send_window_message(inst, 689, wparam)
-                self.assertEqual(side.call(lock_notice), expected, f"wParam {wparam}")
+                self.assertEqual(side.call(lock_notice), expected, f"wParam {wparam}\n{inst.log()[-3000:]}")
 
             geometry = window_geometry(inst.env)
             self.assertIsNotNone(geometry, "the main window is not viewable")
