@@ -149,6 +149,8 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry, const Features& feature
     // the slide show and the whiteboard program where it writes.
     Singleton<AnnotationController>::Instance()->UsePhone(annotation->Phone());
     Singleton<AnnotationController>::Instance()->UseSources(AnnotationSources::Product());
+    // The annotation handler drives the screen annotation.
+    annotation->UseController(PhoneFeatureBindings::Annotation());
   }
   if (has(Feature::kPresenter) && has(Feature::kPictureViewer)) {
     // A slide show closes the picture windows before it starts.
@@ -186,10 +188,6 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry, const Features& feature
         PhoneFeatureBindings::AirPlayNoticesOf(*Singleton<AirPlayProtocolHandler>::Instance()));
     // The AirPlay handler drives the AirPlay receiver.
     Singleton<AirPlayProtocolHandler>::Instance()->UseController(PhoneFeatureBindings::AirPlay());
-  }
-  if (has(Feature::kAnnotation)) {
-    // The annotation handler drives the screen annotation.
-    Singleton<AnnotationProtocolHandler>::Instance()->UseController(PhoneFeatureBindings::Annotation());
   }
   if (has(Feature::kAndroidMirror)) {
     // Android mirroring opens the video display; the stream server feeds it.
