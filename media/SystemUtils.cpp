@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/utils/CommonUtils.h"
 #include "platform/hwinfo/DisplayAdapters.h"
 #include "platform/log/Log.h"
 #include "platform/msgbox/WarningBox.h"
@@ -34,7 +35,7 @@ bool SystemUtils::HasKnownDisplayAdapter() {
 void SystemUtils::ShowWarningAsync(const std::wstring& text) { platform::ShowWarningBoxAsync(text, L"Error"); }
 
 bool SystemUtils::DeleteDirectory(const std::wstring& path) {
-  const std::filesystem::path given(path);
+  const std::filesystem::path given = std::filesystem::u8path(CommonUtils::WideToUtf8(path));
   if (path.empty() || path.back() != L'/' || !given.is_absolute()) {
     CLOG(WARNING) << "refused: not an absolute folder path ending in a separator";
     return false;

@@ -270,7 +270,7 @@ void ZLRecorderActionProcessor::PlayRecordingSave(const std::string& name) {
     CLOG(WARNING) << "the whiteboard program did not take the recording; playing it here";
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(kPlayDelayMs));
-  Singleton<MediaPlayer>::Instance()->Play(path.wstring());
+  Singleton<MediaPlayer>::Instance()->Play(CommonUtils::Utf8ToWide(path.u8string()));
 }
 
 void ZLRecorderActionProcessor::DeleteRecording(const Json::Value& command) {
