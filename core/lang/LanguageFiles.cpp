@@ -15,5 +15,5 @@ std::wstring LanguageFileNameForLangId(uint16_t langId) {
       {0x781A, L"lang_BS"},
   };
   const auto found = files.find(langId);
-  return found != files.end() ? found->second : L"lang_EN";
+  return found != files.end() ? found->second : kEnglishLanguageFile;
 }

@@ -50,6 +50,8 @@ void ResourceBundle::Init() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ScanLanguageFolder();
+    const auto english = languageFiles_.find(kEnglishLanguageFile);
+    englishFile_ = english != languageFiles_.end() ? english->second : std::wstring();
     const auto found = languageFiles_.find(wanted);
     if (found != languageFiles_.end()) {
       languageFile_ = found->second;
@@ -91,14 +93,27 @@ void ResourceBundle::ScanLanguageFolder() {
 
 std::wstring ResourceBundle::getStringWithKey(const std::wstring& key) {
   std::wstring file;
+  std::wstring englishFile;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     file = languageFile_;
+    englishFile = englishFile_;
   }
   std::wstring text;
-  if (file.empty() || !ReadIniString(file, kSection, key, text) || text.empty()) {
-    CLOG(WARNING) << "Can't find string " << CommonUtils::WideToUtf8(key) << " in " << CommonUtils::WideToUtf8(file);
-    return kUnknown;
+  // False, with a warning, when the file or the key is missing or the text is empty.
+  const auto read = [&key, &text](const std::wstring& from) {
+    if (from.empty() || !ReadIniString(from, kSection, key, text) || text.empty()) {
+      CLOG(WARNING) << "Can't find string " << CommonUtils::WideToUtf8(key) << " in " << CommonUtils::WideToUtf8(from);
+      return false;
+    }
+    return true;
+  };
+  if (read(file)) {
+    return text;
   }
-  return text;
+  // A text not yet translated into the user's language is still better read in English.
+  if (!file.empty() && !englishFile.empty() && englishFile != file && read(englishFile)) {
+    return text;
+  }
+  return kUnknown;
 }

@@ -20,7 +20,8 @@ class ResourceBundle {
   // Scans the language folder and chooses the file of the user's language; without one, tells
   // the user once and every lookup gives "UNKNOWN".
   void Init();
-  // The text of `key` in section "General" of the chosen file, or "UNKNOWN".
+  // The text of `key` in section "General" of the chosen file; when that file lacks it, the
+  // English file's text; "UNKNOWN" when neither has it or no file was chosen.
   std::wstring getStringWithKey(const std::wstring& key);
 
  private:
@@ -30,6 +31,7 @@ class ResourceBundle {
   std::mutex mutex_;
   const std::wstring languageFolder_;
   std::wstring languageFile_;
+  std::wstring englishFile_;  // empty when the folder has no English file
   // File name without ".ini" -> full path; names compare with their letter case.
   std::map<std::wstring, std::wstring> languageFiles_;
 };
