@@ -46,3 +46,13 @@ add_custom_target(corvane_texts ALL DEPENDS ${corvane_qm_files} ${corvane_lang_o
 if(TARGET corvane_core_tests)
   add_dependencies(corvane_core_tests corvane_texts)
 endif()
+
+# Every text the sources mark has a finished translation (scripts/update-translations.sh
+# regenerates the translation sources).
+if(CORVANE_TESTS)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME corvane_core_translations
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/../tests/test_translations.py
+                   --lrelease ${CORVANE_LRELEASE})
+  set_tests_properties(corvane_core_translations PROPERTIES TIMEOUT 120 LABELS corvane_core)
+endif()
