@@ -60,6 +60,7 @@ class TranslationsTest(unittest.TestCase):
                     self.assertIsNotNone(element, f"{language}: no entry for {key}")
                     self.assertFalse(element.get("type"), f"{language}: {element.get('type')} entry for {key}")
                     self.assertTrue((element.text or "").strip(), f"{language}: empty translation of {key}")
+                    self.assertNotEqual(element.text, key[1], f"{language}: the English kept for {key}")
                     self.assertEqual(sorted(PLACEHOLDER.findall(key[1])), sorted(PLACEHOLDER.findall(element.text)),
                                      f"{language}: placeholders of {key}")
                 self.assertEqual(sorted(set(translated) - set(self.found)), [],
