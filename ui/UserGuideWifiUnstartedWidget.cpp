@@ -21,9 +21,6 @@ UserGuideWifiUnstartedWidget::UserGuideWifiUnstartedWidget(QWidget* parent) : QW
       QT_TRANSLATE_NOOP("UserGuideWifiUnstarted", "1. Wireless adapter and NIC driver have been installed;"),
       QT_TRANSLATE_NOOP("UserGuideWifiUnstarted", "2. Wireless adapter has been started."),
       QT_TRANSLATE_NOOP("UserGuideWifiUnstarted", "OK")};
-  QPushButton* ok = AddFailureLinesAndOk(layout, context, texts,
-                                         [](const QString& name, const QString& text, QWidget* parent) {
-                                           return MakeGuideText(name, text, parent);
-                                         });
+  QPushButton* ok = AddFailureLinesAndOk(layout, context, texts, MakeGuideLine);
   connect(ok, &QPushButton::released, this, &UserGuideWifiUnstartedWidget::cancleClicked);
 }

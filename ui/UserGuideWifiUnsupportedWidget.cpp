@@ -21,9 +21,6 @@ UserGuideWifiUnsupportedWidget::UserGuideWifiUnsupportedWidget(QWidget* parent) 
       QT_TRANSLATE_NOOP("UserGuideWifiUnsupported", "1. Install NIC driver that support AP mode;"),
       QT_TRANSLATE_NOOP("UserGuideWifiUnsupported", "2. Plug a usb wifi adapter into your computer."),
       QT_TRANSLATE_NOOP("UserGuideWifiUnsupported", "OK")};
-  QPushButton* ok = AddFailureLinesAndOk(layout, context, texts,
-                                         [](const QString& name, const QString& text, QWidget* parent) {
-                                           return MakeGuideText(name, text, parent);
-                                         });
+  QPushButton* ok = AddFailureLinesAndOk(layout, context, texts, MakeGuideLine);
   connect(ok, &QPushButton::released, this, &UserGuideWifiUnsupportedWidget::cancleClicked);
 }
