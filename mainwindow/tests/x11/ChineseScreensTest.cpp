@@ -142,6 +142,7 @@ class ChineseScreensTest : public ::testing::TestWithParam<Language> {
     // No stored choice: the language comes from the desktop, as at a first start.
     Singleton<ApplicationSetting>::Instance()->Init();
     Singleton<ApplicationSetting>::Instance()->SetQtLang(L"");
+    Singleton<ApplicationSetting>::Instance()->SetDeviceName(L"三年二班電腦");
     // As start-up: the translations beside the program (the test), by the desktop's language.
     Singleton<LanguageManager>::Instance()->Init();
     sysfs_.Use();
@@ -226,6 +227,8 @@ TEST_P(ChineseScreensTest, MainWindowPagesShowOnlyChinese) {
     Shoot(&frame, screen);
   }
   EXPECT_EQ(frame.findChild<QComboBox*>("comboBoxLanguage")->currentIndex(), GetParam().type);
+  EXPECT_EQ(frame.findChild<QLabel*>("labelComputerNameSet")->text(), QString::fromUtf8("三年二班電腦"));
+  frame.onBubbleShow();  // the scan tip, made on first use
   ExpectChinese(&frame, "main window");
 }
 
