@@ -166,6 +166,13 @@
     </message>
 </context>
 <context>
+    <name>CorvaneInitHelper</name>
+    <message>
+        <source>listen network fail,port is used</source>
+        <translation>listen network fail,port is used</translation>
+    </message>
+</context>
+<context>
     <name>CorvaneMenu</name>
     <message>
         <source>Setting</source>

@@ -166,6 +166,13 @@
     </message>
 </context>
 <context>
+    <name>CorvaneInitHelper</name>
+    <message>
+        <source>listen network fail,port is used</source>
+        <translation>網路監聽失敗，連接埠已被佔用</translation>
+    </message>
+</context>
+<context>
     <name>CorvaneMenu</name>
     <message>
         <source>Setting</source>

@@ -166,6 +166,13 @@
     </message>
 </context>
 <context>
+    <name>CorvaneInitHelper</name>
+    <message>
+        <source>listen network fail,port is used</source>
+        <translation>网络监听失败，端口已被占用</translation>
+    </message>
+</context>
+<context>
     <name>CorvaneMenu</name>
     <message>
         <source>Setting</source>
