@@ -30,36 +30,34 @@ struct FormText {
   const char* text;
 };
 
-// Texts of the form, in the translation context of the form.
+// Texts of the form, translated in the context of the form, "CorvaneClass".
 const FormText kTexts[] = {
-    {"labelQRTooltip_2", "Connect Your Phone to Wi-Fi and Scan to Connect"},
-    {"label_2", "Computer is not connected to wireless network"},
-    {"label_4", "Starting WiFi hotspot"},
-    {"labelQRTooltip_3", "Connect Your Phone and Computer to Same Network"},
-    {"networkSettingsButton", "Network Settings"},
-    {"labelQRTooltip_4", "Connect Your Phone to Wi-Fi and Scan to Connect"},
-    {"hotspotFailedMsgButton", "Problem information"},
-    {"labelQRTooltip_5", "Connect Your Phone to Local Computer Network and Scan to Connect"},
-    {"labelQRTooltip_6", "Please Troubleshoot Network Connectivity Problems"},
-    {"label", "Connection Settings"},
-    {"pushButtonConnectionSetting", "Edit"},
-    {"labelComputerName_2", "Computer Name"},
-    {"labelPassword", "Password"},
-    {"labelStartHotspot", "Start Hotspot"},
-    {"howtoConnectButton", "How to connect"},
-    {"labelConnect", "Connected"},
-    {"pushButtonDisconnect", "Disconnect"},
-    {"labelAutoStart", "<html><head/><body><p><span style=\" color:#efefef;\">Auto Start</span></p></body></html>"},
-    {"labelLanguage", "<html><head/><body><p><span style=\" color:#efefef;\">Language</span></p></body></html>"},
-    {"labelCorvaneName", "AboutCaption"},
-    {"labelVersion", "Version"},
-    {"pushButtonCheckUpdate", "Check for update"},
+    {"labelQRTooltip_2", QT_TRANSLATE_NOOP("CorvaneClass", "Connect Your Phone to Wi-Fi and Scan to Connect")},
+    {"label_2", QT_TRANSLATE_NOOP("CorvaneClass", "Computer is not connected to wireless network")},
+    {"label_4", QT_TRANSLATE_NOOP("CorvaneClass", "Starting WiFi hotspot")},
+    {"labelQRTooltip_3", QT_TRANSLATE_NOOP("CorvaneClass", "Connect Your Phone and Computer to Same Network")},
+    {"networkSettingsButton", QT_TRANSLATE_NOOP("CorvaneClass", "Network Settings")},
+    {"labelQRTooltip_4", QT_TRANSLATE_NOOP("CorvaneClass", "Connect Your Phone to Wi-Fi and Scan to Connect")},
+    {"hotspotFailedMsgButton", QT_TRANSLATE_NOOP("CorvaneClass", "Problem information")},
+    {"labelQRTooltip_5", QT_TRANSLATE_NOOP("CorvaneClass", "Connect Your Phone to Local Computer Network and Scan to Connect")},
+    {"labelQRTooltip_6", QT_TRANSLATE_NOOP("CorvaneClass", "Please Troubleshoot Network Connectivity Problems")},
+    {"label", QT_TRANSLATE_NOOP("CorvaneClass", "Connection Settings")},
+    {"pushButtonConnectionSetting", QT_TRANSLATE_NOOP("CorvaneClass", "Edit")},
+    {"labelComputerName_2", QT_TRANSLATE_NOOP("CorvaneClass", "Computer Name")},
+    {"labelPassword", QT_TRANSLATE_NOOP("CorvaneClass", "Password")},
+    {"labelStartHotspot", QT_TRANSLATE_NOOP("CorvaneClass", "Start Hotspot")},
+    {"howtoConnectButton", QT_TRANSLATE_NOOP("CorvaneClass", "How to connect")},
+    {"labelConnect", QT_TRANSLATE_NOOP("CorvaneClass", "Connected")},
+    {"pushButtonDisconnect", QT_TRANSLATE_NOOP("CorvaneClass", "Disconnect")},
+    {"labelAutoStart", QT_TRANSLATE_NOOP("CorvaneClass", "<html><head/><body><p><span style=\" color:#efefef;\">Auto Start</span></p></body></html>")},
+    {"labelLanguage", QT_TRANSLATE_NOOP("CorvaneClass", "<html><head/><body><p><span style=\" color:#efefef;\">Language</span></p></body></html>")},
+    {"labelCorvaneName", QT_TRANSLATE_NOOP("CorvaneClass", "AboutCaption")},
+    {"labelVersion", QT_TRANSLATE_NOOP("CorvaneClass", "Version")},
+    {"pushButtonCheckUpdate", QT_TRANSLATE_NOOP("CorvaneClass", "Check for update")},
     {"labelLegalStatement",
-     "<html><head/><body><p><a href=\"https://www.tavix.com/legal\"><span style=\" "
-     "text-decoration: none; color:#0096ff;\">Legal Statement</span></a></p></body></html>"},
+     QT_TRANSLATE_NOOP("CorvaneClass", "<html><head/><body><p><a href=\"https://www.tavix.com/legal\"><span style=\" "
+     "text-decoration: none; color:#0096ff;\">Legal Statement</span></a></p></body></html>")},
 };
-
-QString FormTr(const char* text) { return QCoreApplication::translate("CorvaneClass", text); }
 
 QWidget* Page(QStackedWidget* stack, const char* name) {
   auto* page = new QWidget(stack);
@@ -326,12 +324,12 @@ void CorvaneForm::Retranslate() {
   for (const FormText& entry : kTexts) {
     QWidget* widget = panel_->findChild<QWidget*>(entry.objectName);
     if (auto* label = qobject_cast<QLabel*>(widget)) {
-      label->setText(FormTr(entry.text));
+      label->setText(QCoreApplication::translate("CorvaneClass", entry.text));
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-      button->setText(FormTr(entry.text));
+      button->setText(QCoreApplication::translate("CorvaneClass", entry.text));
     }
   }
-  comboBoxLanguage->setItemText(0, FormTr("English"));
-  comboBoxLanguage->setItemText(1, FormTr("Simplified Chinese"));
-  comboBoxLanguage->setItemText(2, FormTr("Traditional Chinese"));
+  comboBoxLanguage->setItemText(0, QCoreApplication::translate("CorvaneClass", "English"));
+  comboBoxLanguage->setItemText(1, QCoreApplication::translate("CorvaneClass", "Simplified Chinese"));
+  comboBoxLanguage->setItemText(2, QCoreApplication::translate("CorvaneClass", "Traditional Chinese"));
 }

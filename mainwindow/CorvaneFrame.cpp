@@ -38,7 +38,6 @@ namespace {
 
 const QPoint kBubbleOffset(-300, 150);
 
-QString FrameTr(const char* text) { return QCoreApplication::translate("CorvaneFrame", text); }
 UserAnalyticsManager* FrameAnalytics() { return Singleton<UserAnalyticsManager>::Instance(); }
 
 QPushButton* TitleButton(const char* name, const QString& style, QWidget* parent) {
@@ -207,13 +206,13 @@ void CorvaneFrame::Retranslate() {
   font.setPixelSize(18);
   font.setBold(true);
   titleLabel_->setFont(font);
-  titleLabel_->setText(FrameTr("MainCaption"));
+  titleLabel_->setText(tr("MainCaption"));
   font.setBold(false);
   backButton_->setFont(font);
-  backButton_->setText(FrameTr("Back"));
-  trayIcon_->setToolTip(FrameTr("ToolTip"));
-  trayOpenAction_->setText(FrameTr("TrayMenu_Open"));
-  trayExitAction_->setText(FrameTr("TrayMenu_Exit"));
+  backButton_->setText(tr("Back"));
+  trayIcon_->setToolTip(tr("ToolTip"));
+  trayOpenAction_->setText(tr("TrayMenu_Open"));
+  trayExitAction_->setText(tr("TrayMenu_Exit"));
   menuButton_->Retranslate();
   if (bubble_) {
     bubble_->RetranslateUi();
@@ -282,7 +281,7 @@ void CorvaneFrame::onTrayCloseClick() {
   if (panel_->IsCameraAvailable()) {
     const bool wasBlocked = trayExitAction_->blockSignals(true);
     const int answer =
-        ShowQuestionBox("Boardora", FrameTr("Boardora will be turn off. Are you sure you want to exit?"), this);
+        ShowQuestionBox("Boardora", tr("Boardora will be turn off. Are you sure you want to exit?"), this);
     trayExitAction_->blockSignals(wasBlocked);
     if (answer != 1) {
       return;
@@ -309,7 +308,7 @@ void CorvaneFrame::ShowUserGuide(bool firstRun) {
   connect(guide, &UserGuideWidget::scanQRCodeButtonClicked, this, &CorvaneFrame::onBubbleShow);
   connect(guide, &UserGuideWidget::scanQRCodeButtonClicked, this, &CorvaneFrame::onShowInfoPage);
   auto box = std::make_unique<CorvaneMessageBoxNoBorderLine>(firstRun ? nullptr : this, guide,
-                                                             QStringLiteral("Change Computer Name"));
+                                                             tr("Change Computer Name"));
   if (!firstRun) {
     box->setParent(this, box->windowFlags());
   }

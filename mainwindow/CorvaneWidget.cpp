@@ -50,8 +50,7 @@ constexpr int kTroubleshootPage = 5;
 constexpr int kSessionLocked = 7;
 constexpr int kSessionUnlocked = 8;
 
-QString Tr(const char* text) { return QCoreApplication::translate("CorvaneWidget", text); }
-QString NetworkFailedText() { return Tr("Network configuration failed"); }
+QString NetworkFailedText() { return QCoreApplication::translate("CorvaneWidget", "Network configuration failed"); }
 
 ApplicationSetting* Settings() { return Singleton<ApplicationSetting>::Instance(); }
 UserAnalyticsManager* Analytics() { return Singleton<UserAnalyticsManager>::Instance(); }
@@ -298,7 +297,7 @@ void CorvaneWidget::onStartupWifiFailed() {
 
 void CorvaneWidget::onHotspotStateChange(int state) {
   if (state == Qt::Checked && !ui_.labelQRCode->IsOverlayTextEmpty()) {
-    ui_.labelQRCode->SetOverlayText(Tr("Configuring network"));
+    ui_.labelQRCode->SetOverlayText(tr("Configuring network"));
   }
   UpdateHotspotStackWidgetIndex();
 }
@@ -334,14 +333,14 @@ void CorvaneWidget::onClientConnected() {
   }
   emit showPhonePage();
   if (!IsLocalPeerConnected()) {
-    emit popMessage(QString::fromStdWString(links_.client.GetClientName()) + Tr(" Connected"));
+    emit popMessage(QString::fromStdWString(links_.client.GetClientName()) + tr(" Connected"));
   }
 }
 
 void CorvaneWidget::onClientDisconnected(bool bPopupMsg) {
   emit showQRCodePage();
   if (bPopupMsg && !IsLocalPeerConnected()) {
-    emit popMessage(QString::fromStdWString(links_.client.GetClientName()) + Tr(" Disconnected"));
+    emit popMessage(QString::fromStdWString(links_.client.GetClientName()) + tr(" Disconnected"));
   }
 }
 
@@ -379,11 +378,11 @@ void CorvaneWidget::RefreshPassword() { SetPasswordText(WithoutBlanks(Settings()
 void CorvaneWidget::RefreshHotspotInfo() { hotspotStatusManager_->onUpdateHotspotInfo(); }
 
 void CorvaneWidget::SetComputerNameText(const QString& name) {
-  ui_.labelComputerNameSet->setText(name.isEmpty() ? Tr("Set Computer Name") : name);
+  ui_.labelComputerNameSet->setText(name.isEmpty() ? tr("Set Computer Name") : name);
 }
 
 void CorvaneWidget::SetPasswordText(const QString& password) {
-  ui_.labelPasswordSet->setText(password.isEmpty() ? Tr("No Password") : password);
+  ui_.labelPasswordSet->setText(password.isEmpty() ? tr("No Password") : password);
 }
 
 void CorvaneWidget::SetVersionText() {

@@ -1,7 +1,6 @@
 // The settings and about pages of the main panel and the actions of their controls.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 
 #include "companions/BlackboardController.h"
 #include "companions/CalibrateWindow.h"
@@ -22,7 +21,6 @@ namespace {
 constexpr int kPhoneQRCodeType = 0;
 constexpr int kKlassoraQRCodeType = 1;
 
-QString SettingsTr(const char* text) { return QCoreApplication::translate("CorvaneWidget", text); }
 ApplicationSetting* AppSettings() { return Singleton<ApplicationSetting>::Instance(); }
 UserAnalyticsManager* SettingsAnalytics() { return Singleton<UserAnalyticsManager>::Instance(); }
 
@@ -55,7 +53,7 @@ void CorvaneWidget::onLanguageChange(int index) {
 
 void CorvaneWidget::onConnectionSettingClick() {
   CorvaneMessageBox box(parentWidget(), new ConnectionSettingWidget(links_.panel.localStatusChanged),
-                        SettingsTr("Connection AppSettings"));
+                        tr("Connection AppSettings"));
   if (box.exec() == 1) {
     RefreshComputerName();
     RefreshPassword();
@@ -76,7 +74,7 @@ void CorvaneWidget::onSwitchtoOldQRCodeClicked() {
 
 void CorvaneWidget::onCheckUpdateClicked() {
   SettingsAnalytics()->SendAboutCheckUpdate();
-  CorvaneMessageBox box(parentWidget(), new UpdateWidget(nullptr), SettingsTr("Check Update"));
+  CorvaneMessageBox box(parentWidget(), new UpdateWidget(nullptr), tr("Check Update"));
   box.exec();
 }
 
@@ -88,7 +86,7 @@ void CorvaneWidget::OpenCalibration(int mode) {
   if (!IsCameraAvailable()) {
     const QString title = BlackboardController::WindowTitle();
     ShowInfoMessageBox(title,
-                       SettingsTr("Failed to connect to %1. Please make sure the %1 Camera is connecting with your PC.")
+                       tr("Failed to connect to %1. Please make sure the %1 Camera is connecting with your PC.")
                            .arg(title),
                        this);
     return;

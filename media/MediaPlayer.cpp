@@ -3,15 +3,16 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <QCoreApplication>
+#include <QString>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <vector>
 
 #include "core/utils/CommonUtils.h"
+#include "media/SystemUtils.h"
 #include "platform/log/Log.h"
-#include "platform/msgbox/WarningBox.h"
 #include "platform/process/Process.h"
 
 MediaPlayer::~MediaPlayer() { Stop(); }
@@ -109,9 +110,8 @@ void MediaPlayer::Watch(pid_t pid) {
     CLOG(INFO) << "player " << pid << " ended";
     return;
   }
-  wchar_t text[128];
-  std::swprintf(text, sizeof text / sizeof text[0], L"%ls (hr=0x%X)", L"Playback error",
-                static_cast<unsigned>(exitCode));
+  const QString text = QCoreApplication::translate("MediaPlayer", "Playback error") +
+                       QString::asprintf(" (hr=0x%X)", static_cast<unsigned>(exitCode));
   CLOG(ERROR) << "player " << pid << " failed with exit code " << exitCode;
-  platform::ShowWarningBoxAsync(text, L"Error");
+  SystemUtils::GetInstance()->ShowWarningAsync(text.toStdWString());
 }

@@ -1,5 +1,6 @@
 #include "media/SystemUtils.h"
 
+#include <QCoreApplication>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -32,7 +33,9 @@ bool SystemUtils::HasKnownDisplayAdapter() {
   return false;
 }
 
-void SystemUtils::ShowWarningAsync(const std::wstring& text) { platform::ShowWarningBoxAsync(text, L"Error"); }
+void SystemUtils::ShowWarningAsync(const std::wstring& text) {
+  platform::ShowWarningBoxAsync(text, QCoreApplication::translate("SystemUtils", "Error").toStdWString());
+}
 
 bool SystemUtils::DeleteDirectory(const std::wstring& path) {
   const std::filesystem::path given = std::filesystem::u8path(CommonUtils::WideToUtf8(path));

@@ -12,7 +12,8 @@ class SystemUtils {
   // True when a display adapter's description contains, with this letter case, "Intel", "AMD",
   // "NVIDIA", "ATI", "GeForce" or "VMware"; false also when the adapters cannot be listed.
   bool HasKnownDisplayAdapter();
-  // Shows the text in a warning box (OK button, topmost) on the GUI thread and returns at once.
+  // Shows the text in a warning box (OK button, topmost, the translated "Error" as its caption) on the
+  // GUI thread and returns at once.
   void ShowWarningAsync(const std::wstring& text);
   // Deletes the folder `path` names with everything in it, without following links. `path` must
   // be absolute and end in a separator (the folder itself, not its parent, goes); anything else,

@@ -21,8 +21,6 @@ PACKAGES=(
   # media
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libavcodec-dev libavformat-dev libavutil-dev
   libswresample-dev libswscale-dev libx264-dev libjpeg-dev ffmpeg
-  # the video window's text when no font ships beside the program
-  fonts-wqy-microhei
   # desktop stand-ins: X11 capture and input, QR codes, device events
   libx11-dev libxext-dev libxtst-dev libqrencode-dev libudev-dev
   # screen capture: display changes (RandR) and keeping the screen awake (XScreenSaverSuspend)
@@ -35,8 +33,8 @@ PACKAGES=(
   # the primary monitor for absolute pointer moves; xev and xprop watch the desktop in the service tests
   libxrandr-dev x11-utils
   xcompmgr  # compositing on the headless display, for the screen annotation tests
-  # the main window: a tray host for its tray icon, a font with the Chinese texts; screenshots in
-  # the tests
+  # the main window: a tray host for its tray icon; the CJK font of the Chinese texts, which the
+  # interface's "Microsoft YaHei" and the video window's text use; screenshots in the tests
   trayer fonts-wqy-microhei imagemagick
   # the fake AirPlay sender reads its streams' packets out of files made by ffmpeg
   python3-av

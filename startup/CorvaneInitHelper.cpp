@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <QCoreApplication>
 #include <QString>
 #include <fstream>
 #include <sstream>
@@ -98,7 +99,7 @@ void CorvaneInitHelper::InitNetwork() {
   });
   if (!Singleton<NetworkController>::Instance()->Init(1)) {
     CLOG(WARNING) << "listen network fail,port is used";
-    PopUpMessage("listen network fail,port is used").exec();
+    PopUpMessage(QCoreApplication::translate("CorvaneInitHelper", "listen network fail,port is used")).exec();
   }
   ZLNetworkManager* fileNetwork = ZLNetworkManager::GetInstance();
   CLOG(INFO) << "init old file network";

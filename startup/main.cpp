@@ -10,6 +10,7 @@
 
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/crash/CrashReportSetup.h"
+#include "core/gui/InterfaceFonts.h"
 #include "core/lang/LanguageManager.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
   QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
   auto application = std::make_unique<QApplication>(qtArgc, qtArgv);
   QApplication::setQuitOnLastWindowClosed(false);
+  SubstituteInterfaceFonts();
   auto styleSheet = std::make_unique<QFile>(":/fixed/Resources/global.qss");
   if (styleSheet->open(QFile::ReadOnly | QFile::Text)) {
     application->setStyleSheet(QString::fromUtf8(styleSheet->readAll()));

@@ -21,8 +21,6 @@ namespace {
 
 constexpr char kConnectionContext[] = "ConnectionSetting";
 
-QString ConnectionTr(const char* text) { return QCoreApplication::translate(kConnectionContext, text); }
-
 QLabel* MakeFieldLabel(const char* name, const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
@@ -62,12 +60,13 @@ ConnectionSettingWidget::ConnectionSettingWidget(std::function<void()> passwordC
   grid->setVerticalSpacing(18);
   grid->setColumnStretch(1, 1);
 
-  QLabel* nameLabel = MakeFieldLabel("label_6", ConnectionTr("Computer Name"), this);
+  QLabel* nameLabel =
+      MakeFieldLabel("label_6", QCoreApplication::translate("ConnectionSetting", "Computer Name"), this);
   lineEditComputerName_ = MakeField("lineEditComputerName", this);
   nameLabel->setBuddy(lineEditComputerName_);
   grid->addWidget(nameLabel, 0, 0);
   grid->addWidget(lineEditComputerName_, 0, 1);
-  QLabel* passwordLabel = MakeFieldLabel("label_7", ConnectionTr("Password"), this);
+  QLabel* passwordLabel = MakeFieldLabel("label_7", QCoreApplication::translate("ConnectionSetting", "Password"), this);
   lineEditPassword_ = MakeField("lineEditPassword", this);
   passwordLabel->setBuddy(lineEditPassword_);
   grid->addWidget(passwordLabel, 1, 0);
@@ -75,15 +74,17 @@ ConnectionSettingWidget::ConnectionSettingWidget(std::function<void()> passwordC
 
   auto* row = new QHBoxLayout;
   row->addStretch();
-  emptyComputerNameHint_ = new QLabel(ConnectionTr("Computer name cannot be empty"), this);
+  emptyComputerNameHint_ =
+      new QLabel(QCoreApplication::translate("ConnectionSetting", "Computer name cannot be empty"), this);
   emptyComputerNameHint_->setObjectName("emptyComputerNameHint");
   emptyComputerNameHint_->setStyleSheet("color: rgb(216, 25, 48); font: 12px;");
   row->addWidget(emptyComputerNameHint_);
   row->addSpacing(8);
-  okButton_ = MakeButton("okButton", ConnectionTr("OK"), this);
+  okButton_ = MakeButton("okButton", QCoreApplication::translate("ConnectionSetting", "OK"), this);
   row->addWidget(okButton_);
   row->addSpacing(20);
-  QPushButton* cancelButton = MakeButton("cancelButton", ConnectionTr("Cancel"), this);
+  QPushButton* cancelButton =
+      MakeButton("cancelButton", QCoreApplication::translate("ConnectionSetting", "Cancel"), this);
   row->addWidget(cancelButton);
   grid->addLayout(row, 2, 0, 1, 2);
   setTabOrder(lineEditComputerName_, lineEditPassword_);

@@ -40,16 +40,16 @@ QPushButton* MakeFormButton(const QString& objectName, const QString& text, QWid
   return button;
 }
 
-QPushButton* AddFailureLinesAndOk(QVBoxLayout* layout, const char* context, const char* const (&lines)[3],
+QPushButton* AddFailureLinesAndOk(QVBoxLayout* layout, const char* context, const char* const (&texts)[4],
                                   FormTextMaker makeText) {
   QWidget* inner = layout->parentWidget();
   const char* names[] = {"labelErrorTip", "labelFirst", "labelSecond"};
   for (int i = 0; i < 3; ++i) {
-    layout->addWidget(makeText(names[i], QCoreApplication::translate(context, lines[i]), inner));
+    layout->addWidget(makeText(names[i], QCoreApplication::translate(context, texts[i]), inner));
   }
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  QPushButton* ok = MakeFormButton("okButton", QCoreApplication::translate(context, "OK"), inner);
+  QPushButton* ok = MakeFormButton("okButton", QCoreApplication::translate(context, texts[3]), inner);
   buttons->addWidget(ok);
   layout->addLayout(buttons);
   return ok;

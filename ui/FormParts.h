@@ -19,10 +19,11 @@ QLabel* MakeFormText(const QString& objectName, const QString& text, QWidget* pa
 // The same, word-wrapped.
 QLabel* MakeWrappedFormText(const QString& objectName, const QString& text, QWidget* parent);
 
-// The three lines of a hotspot failure (labelErrorTip, labelFirst, labelSecond, translated in
-// `context`), each made by `makeText`, then a right-aligned OK button (okButton), which it returns.
+// The three lines of a hotspot failure (labelErrorTip, labelFirst, labelSecond), each made by
+// `makeText`, then a right-aligned OK button (okButton), which it returns. `texts` holds the lines
+// and the button's text, all translated in `context` (the caller marks them for lupdate).
 using FormTextMaker = QLabel* (*)(const QString& objectName, const QString& text, QWidget* parent);
-QPushButton* AddFailureLinesAndOk(QVBoxLayout* layout, const char* context, const char* const (&lines)[3],
+QPushButton* AddFailureLinesAndOk(QVBoxLayout* layout, const char* context, const char* const (&texts)[4],
                                   FormTextMaker makeText);
 
 // A push button in the normal look of the global style sheet, at least 88 x 24.

@@ -21,6 +21,10 @@ QLabel* MakeGuideText(const QString& objectName, const QString& text, QWidget* p
   return label;
 }
 
+QLabel* MakeGuideLine(const QString& objectName, const QString& text, QWidget* parent) {
+  return MakeGuideText(objectName, text, parent);
+}
+
 QPushButton* MakeGuideCancelButton(const QString& text, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName("cancelButton");

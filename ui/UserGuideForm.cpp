@@ -1,7 +1,6 @@
 #include "ui/UserGuideForm.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,10 +15,7 @@
 
 namespace {
 
-constexpr char kContext[] = "UserGuide";
 constexpr int kFieldMaxLength = 16;
-
-QString Tr(const char* text) { return QCoreApplication::translate(kContext, text); }
 
 QWidget* MakePage(const char* name) {
   auto* page = new QWidget;
@@ -174,7 +170,7 @@ QWidget* UserGuideForm::BuildProgressStrip(QWidget* guide) {
 QWidget* UserGuideForm::BuildAppPage() {
   QWidget* page = MakePage("userGuide1");
   QVBoxLayout* layout = PageLayout(page);
-  layout->addWidget(MakeGuideTitle("label", Tr("1. App download for Mobile Device"), page));
+  layout->addWidget(MakeGuideTitle("label", tr("1. App download for Mobile Device"), page));
   versionTipLabel = MakeGuideText("versionTipLabel", QString(), page);
   layout->addWidget(versionTipLabel);
   labelIcon = new QLabel(page);
@@ -183,7 +179,7 @@ QWidget* UserGuideForm::BuildAppPage() {
   labelIcon->setScaledContents(true);
   layout->addWidget(labelIcon, 0, Qt::AlignHCenter);
   layout->addStretch();
-  pushButton1Installed = MakeForwardButton("pushButton1Installed", Tr("Next"), page);
+  pushButton1Installed = MakeForwardButton("pushButton1Installed", tr("Next"), page);
   layout->addLayout(ButtonRow(nullptr, pushButton1Installed));
   return page;
 }
@@ -191,32 +187,32 @@ QWidget* UserGuideForm::BuildAppPage() {
 QWidget* UserGuideForm::BuildNamePage() {
   QWidget* page = MakePage("userGuide2");
   QVBoxLayout* layout = PageLayout(page);
-  layout->addWidget(MakeGuideTitle("label_5", Tr("2. Set Computer Name and Password"), page));
-  layout->addWidget(MakeGuideText("label_23", Tr("Set the password to prevent misconnection"), page));
+  layout->addWidget(MakeGuideTitle("label_5", tr("2. Set Computer Name and Password"), page));
+  layout->addWidget(MakeGuideText("label_23", tr("Set the password to prevent misconnection"), page));
   layout->addStretch();
   const QString fieldLabelStyle = "font: 14px \"微软雅黑\"; color: rgb(189, 190, 191);";
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(16);
-  QLabel* nameLabel = MakeLabel("label_6", Tr("Computer Name"), fieldLabelStyle, page);
+  QLabel* nameLabel = MakeLabel("label_6", tr("Computer Name"), fieldLabelStyle, page);
   nameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lineEditComputerName = MakeField("lineEditComputerName", page);
   grid->addWidget(nameLabel, 0, 0);
   grid->addWidget(lineEditComputerName, 0, 1);
-  emptyComputerNameHint = MakeLabel("emptyComputerNameHint", Tr("Computer name cannot be empty"),
+  emptyComputerNameHint = MakeLabel("emptyComputerNameHint", tr("Computer name cannot be empty"),
                                     "font: 13px \"微软雅黑\"; color: rgb(216, 25, 48);", page);
   emptyComputerNameHint->hide();
   grid->addWidget(emptyComputerNameHint, 1, 1);
-  QLabel* passwordLabel = MakeLabel("label_7", Tr("Password"), fieldLabelStyle, page);
+  QLabel* passwordLabel = MakeLabel("label_7", tr("Password"), fieldLabelStyle, page);
   passwordLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lineEditPassword = MakeField("lineEditPassword", page);
-  lineEditPassword->setPlaceholderText(Tr("optional"));
+  lineEditPassword->setPlaceholderText(tr("optional"));
   grid->addWidget(passwordLabel, 2, 0);
   grid->addWidget(lineEditPassword, 2, 1);
   grid->setColumnStretch(2, 1);
   layout->addLayout(grid);
   layout->addStretch();
-  pushButton2Previous = MakeBackButton("pushButton2Previous", Tr("Previous"), page);
-  pushButton2Next = MakeForwardButton("pushButton2Next", Tr("Next"), page);
+  pushButton2Previous = MakeBackButton("pushButton2Previous", tr("Previous"), page);
+  pushButton2Next = MakeForwardButton("pushButton2Next", tr("Next"), page);
   layout->addLayout(ButtonRow(pushButton2Previous, pushButton2Next));
   return page;
 }
@@ -224,9 +220,9 @@ QWidget* UserGuideForm::BuildNamePage() {
 QWidget* UserGuideForm::BuildNetworkPage() {
   QWidget* page = MakePage("userGuide3");
   QVBoxLayout* layout = PageLayout(page);
-  layout->addWidget(MakeGuideTitle("label_8", Tr("3. Set the network"), page));
+  layout->addWidget(MakeGuideTitle("label_8", tr("3. Set the network"), page));
   layout->addWidget(
-      MakeGuideText("label_9", Tr("Computer and the mobile device need to be connected in the same network."), page));
+      MakeGuideText("label_9", tr("Computer and the mobile device need to be connected in the same network."), page));
   networkStackedWidget = new QStackedWidget(page);
   networkStackedWidget->setObjectName("networkStackedWidget");
   networkStackedWidget->addWidget(BuildOnlineCard());
@@ -234,8 +230,8 @@ QWidget* UserGuideForm::BuildNetworkPage() {
   networkStackedWidget->addWidget(BuildHotspotOffCard());
   networkStackedWidget->addWidget(BuildHotspotOnCard());
   layout->addWidget(networkStackedWidget);
-  pushButton3Previous = MakeBackButton("pushButton3Previous", Tr("Previous"), page);
-  pushButton3Next = MakeForwardButton("pushButton3Next", Tr("Next"), page);
+  pushButton3Previous = MakeBackButton("pushButton3Previous", tr("Previous"), page);
+  pushButton3Next = MakeForwardButton("pushButton3Next", tr("Next"), page);
   layout->addLayout(ButtonRow(pushButton3Previous, pushButton3Next));
   return page;
 }
@@ -245,11 +241,11 @@ QWidget* UserGuideForm::BuildOnlineCard() {
   QHBoxLayout* below = nullptr;
   QWidget* card = MakeCard("page_5", &panel, &below);
   auto* row = new QHBoxLayout(panel);
-  row->addWidget(MakeLabel("label_10", Tr("With Wi-Fi "), "color: white; font: 16px \"微软雅黑\";", panel));
+  row->addWidget(MakeLabel("label_10", tr("With Wi-Fi "), "color: white; font: 16px \"微软雅黑\";", panel));
   row->addWidget(
-      MakeGuideText("label_11", Tr("connect the mobile device and the computer into the same WI-FI."), panel), 1);
-  below->addWidget(MakeGuideText("label_3", Tr("Without Wi-Fi?"), card));
-  gotoHotspotButton1 = MakeLinkButton("gotoHotspotButton1", Tr("Start hotspot"), card);
+      MakeGuideText("label_11", tr("connect the mobile device and the computer into the same WI-FI."), panel), 1);
+  below->addWidget(MakeGuideText("label_3", tr("Without Wi-Fi?"), card));
+  gotoHotspotButton1 = MakeLinkButton("gotoHotspotButton1", tr("Start hotspot"), card);
   below->addWidget(gotoHotspotButton1);
   below->addStretch();
   return card;
@@ -261,11 +257,11 @@ QWidget* UserGuideForm::BuildOfflineCard() {
   QWidget* card = MakeCard("page_6", &panel, &below);
   auto* column = new QVBoxLayout(panel);
   column->addWidget(MakePicture("label_24", ":/fixed/Resources/network_unavailable.png", panel), 0, Qt::AlignHCenter);
-  column->addWidget(MakeGuideText("label_25", Tr("The computer is offline"), panel), 0, Qt::AlignHCenter);
-  networkSettingButton = MakeLinkButton("networkSettingButton", Tr("Network settings"), panel, false);
+  column->addWidget(MakeGuideText("label_25", tr("The computer is offline"), panel), 0, Qt::AlignHCenter);
+  networkSettingButton = MakeLinkButton("networkSettingButton", tr("Network settings"), panel, false);
   column->addWidget(networkSettingButton, 0, Qt::AlignHCenter);
-  below->addWidget(MakeGuideText("label_20", Tr("Without Wi-Fi?"), card));
-  gotoHotspotButton2 = MakeLinkButton("gotoHotspotButton2", Tr("Start hotspot"), card);
+  below->addWidget(MakeGuideText("label_20", tr("Without Wi-Fi?"), card));
+  gotoHotspotButton2 = MakeLinkButton("gotoHotspotButton2", tr("Start hotspot"), card);
   below->addWidget(gotoHotspotButton2);
   below->addStretch();
   return card;
@@ -277,20 +273,20 @@ QWidget* UserGuideForm::BuildHotspotOffCard() {
   QWidget* card = MakeCard("page_8", &panel, &below);
   auto* column = new QVBoxLayout(panel);
   auto* top = new QHBoxLayout;
-  top->addWidget(MakeLabel("label_31", Tr("Connect to hotspot"), "color: white; font: 16px \"微软雅黑\";", panel));
+  top->addWidget(MakeLabel("label_31", tr("Connect to hotspot"), "color: white; font: 16px \"微软雅黑\";", panel));
   top->addStretch();
   checkBoxStartHotspot1 = MakeSwitch("checkBoxStartHotspot1", panel);
   top->addWidget(checkBoxStartHotspot1);
   column->addLayout(top);
   auto* row = new QHBoxLayout;
   row->addWidget(MakePicture("label_26", ":/fixed/Resources/network_hotspot.png", panel));
-  row->addWidget(MakeGuideText("label_12", Tr("Mobile device connect to hotspot"), panel), 1);
+  row->addWidget(MakeGuideText("label_12", tr("Mobile device connect to hotspot"), panel), 1);
   column->addLayout(row);
   const QString grey = "color: rgb(153, 153, 153); font: 14px \"微软雅黑\";";
-  below->addWidget(MakeLabel("label_22", Tr("It is recommended to "), grey, card));
-  gotoWiFiPageButton1 = MakeLinkButton("gotoWiFiPageButton1", Tr("use Wi-Fi"), card);
+  below->addWidget(MakeLabel("label_22", tr("It is recommended to "), grey, card));
+  gotoWiFiPageButton1 = MakeLinkButton("gotoWiFiPageButton1", tr("use Wi-Fi"), card);
   below->addWidget(gotoWiFiPageButton1);
-  below->addWidget(MakeLabel("label_4", Tr(", as more stable "), grey, card));
+  below->addWidget(MakeLabel("label_4", tr(", as more stable "), grey, card));
   below->addStretch();
   return card;
 }
@@ -301,7 +297,7 @@ QWidget* UserGuideForm::BuildHotspotOnCard() {
   QWidget* card = MakeCard("page_7", &panel, &below);
   auto* column = new QVBoxLayout(panel);
   auto* top = new QHBoxLayout;
-  top->addWidget(MakeLabel("label_29", Tr("Connect to hotspot"), "color: white; font: 16px \"微软雅黑\";", panel));
+  top->addWidget(MakeLabel("label_29", tr("Connect to hotspot"), "color: white; font: 16px \"微软雅黑\";", panel));
   top->addStretch();
   checkBoxStartHotspot2 = MakeSwitch("checkBoxStartHotspot2", panel);
   top->addWidget(checkBoxStartHotspot2);
@@ -320,14 +316,14 @@ QWidget* UserGuideForm::BuildHotspotOnCard() {
     column->addWidget(line);
     return value;
   };
-  hotspotName = addRow("label_28", Tr("Hotspot name:"), "hotspotName");
-  hotspotPassword = addRow("label_30", Tr("Hotspot password:"), "hotspotPassword");
+  hotspotName = addRow("label_28", tr("Hotspot name:"), "hotspotName");
+  hotspotPassword = addRow("label_30", tr("Hotspot password:"), "hotspotPassword");
   hotspotNameTip = MakeLabel("hotspotNameTip", QString(), "color: rgb(148, 149, 150); font: 13px \"微软雅黑\";", panel);
   hotspotNameTip->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   hotspotNameTip->setWordWrap(true);
   hotspotNameTip->setMinimumHeight(40);
   column->addWidget(hotspotNameTip);
-  gotoWiFiPageButton2 = MakeLinkButton("gotoWiFiPageButton2", Tr("Connect to Wi-Fi"), card);
+  gotoWiFiPageButton2 = MakeLinkButton("gotoWiFiPageButton2", tr("Connect to Wi-Fi"), card);
   below->addWidget(gotoWiFiPageButton2);
   below->addStretch();
   return card;
@@ -336,7 +332,7 @@ QWidget* UserGuideForm::BuildHotspotOnCard() {
 QWidget* UserGuideForm::BuildConnectPage() {
   QWidget* page = MakePage("userGuide4");
   QVBoxLayout* layout = PageLayout(page);
-  layout->addWidget(MakeGuideTitle("label_14", Tr("4. Connect"), page));
+  layout->addWidget(MakeGuideTitle("label_14", tr("4. Connect"), page));
   auto* row = new QHBoxLayout;
   auto* phone = new QWidget(page);
   phone->setObjectName("widget_2");
@@ -348,7 +344,7 @@ QWidget* UserGuideForm::BuildConnectPage() {
   page4ComputerName->setMaximumHeight(20);
   page4ComputerName->setScaledContents(true);
   row->addWidget(phone);
-  QLabel* tip = MakeLabel("label_15", Tr("Open the App on the mobile device, choose the computer you want to connect"),
+  QLabel* tip = MakeLabel("label_15", tr("Open the App on the mobile device, choose the computer you want to connect"),
                           "color: rgb(148, 149, 150); font: 12px \"微软雅黑\";", page);
   tip->setAlignment(Qt::AlignCenter);
   tip->setWordWrap(true);
@@ -357,14 +353,14 @@ QWidget* UserGuideForm::BuildConnectPage() {
   row->addWidget(MakePicture("label_13", ":/fixed/Resources/user_guide_split_line.png", page));
   auto* scan = new QVBoxLayout;
   scan->addStretch();
-  scan->addWidget(MakeGuideText("label_16", Tr("Cannot find your computer?"), page));
-  scanQRCodeButton = MakeLinkButton("scanQRCodeButton", Tr("Scan QR code to connect"), page);
+  scan->addWidget(MakeGuideText("label_16", tr("Cannot find your computer?"), page));
+  scanQRCodeButton = MakeLinkButton("scanQRCodeButton", tr("Scan QR code to connect"), page);
   scan->addWidget(scanQRCodeButton);
   scan->addStretch();
   row->addLayout(scan);
   layout->addLayout(row);
   layout->addStretch();
-  pushButton4Finish = MakeForwardButton("pushButton4Finish", Tr("Finish"), page);
+  pushButton4Finish = MakeForwardButton("pushButton4Finish", tr("Finish"), page);
   layout->addLayout(ButtonRow(nullptr, pushButton4Finish));
   return page;
 }

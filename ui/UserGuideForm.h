@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 class QCheckBox;
@@ -11,8 +12,12 @@ class QStackedWidget;
 class QWidget;
 
 // The first-run guide's widgets: a progress strip over four pages, the third with four network
-// cards. Built once into the guide; the guide wires them. GUI thread only.
+// cards. Built once into the guide; the guide wires them. Its texts are translated in the guide's
+// context "UserGuide". GUI thread only.
 struct UserGuideForm {
+  Q_DECLARE_TR_FUNCTIONS(UserGuide)
+
+ public:
   // The progress strip's line width, also the overlay pages' top offset.
   static constexpr int kProgressLineWidth = 3;
 

@@ -1,7 +1,6 @@
 #include "ui/UserGuideWidget.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -30,12 +29,9 @@
 
 namespace {
 
-constexpr char kGuideContext[] = "UserGuide";
 // The switch images of the guide's pages.
 constexpr int kGuideSwitchStyle = 0;
 constexpr int kChecked = Qt::Checked;
-
-QString GuideTr(const char* text) { return QCoreApplication::translate(kGuideContext, text); }
 
 UserAnalyticsManager* Analytics() { return Singleton<UserAnalyticsManager>::Instance(); }
 ApplicationSetting* Settings() { return Singleton<ApplicationSetting>::Instance(); }
@@ -45,7 +41,7 @@ QString PageTitle(int page) {
                                         QT_TRANSLATE_NOOP("UserGuide", "User Guide(2/4)"),
                                         QT_TRANSLATE_NOOP("UserGuide", "User Guide(3/4)"),
                                         QT_TRANSLATE_NOOP("UserGuide", "User Guide(4/4)")};
-  return GuideTr(kTitles[page]);
+  return UserGuideForm::tr(kTitles[page]);
 }
 
 }  // namespace
@@ -57,9 +53,9 @@ UserGuideWidget::UserGuideWidget(PanelLinks links, QObject* closingSource, QWidg
   secondManager_ = new HotspotStatusManager(links_, kGuideSwitchStyle);
   form_.Build(this);
 
-  form_.versionTipLabel->setText(GuideTr("Please upgrade the application on your mobile device to latest version. Klassora "
-                                    "user, place upgrade the application to V") +
-                                 kRequiredAppVersion + GuideTr(" or later."));
+  form_.versionTipLabel->setText(UserGuideForm::tr("Please upgrade the application on your mobile device to latest "
+                                                   "version. Klassora user, place upgrade the application to V") +
+                                 kRequiredAppVersion + UserGuideForm::tr(" or later."));
 
   connect(form_.lineEditComputerName, &QLineEdit::textChanged, this, &UserGuideWidget::onComputerNameEdited);
   form_.lineEditComputerName->setText(GetDisplayComputerName());
@@ -318,8 +314,9 @@ void UserGuideWidget::onStartupWifiFailed(int state) {
 }
 
 void UserGuideWidget::ShowHotspotNameTip() {
-  form_.hotspotNameTip->setText(GuideTr("Use mobile device to scan WiFi with name \"") +
-                                QString::fromStdString(links_.hotspot.GetSsid()) + GuideTr("\" and connect to it."));
+  form_.hotspotNameTip->setText(UserGuideForm::tr("Use mobile device to scan WiFi with name \"") +
+                                QString::fromStdString(links_.hotspot.GetSsid()) +
+                                UserGuideForm::tr("\" and connect to it."));
 }
 
 void UserGuideWidget::OnHotspotInfoChanged() {

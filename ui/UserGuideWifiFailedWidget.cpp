@@ -17,8 +17,7 @@
 
 UserGuideWifiFailedWidget::UserGuideWifiFailedWidget(QWidget* parent) : QWidget(parent) {
   const bool win10 = IsWindows10OrLater();
-  const char* context = win10 ? "UserGuideWififailed_Win10" : "UserGuideWififailed";
-  setObjectName(context);
+  setObjectName(win10 ? "UserGuideWififailed_Win10" : "UserGuideWififailed");
   if (win10) {
     resize(428, 219);
   } else {
@@ -26,26 +25,33 @@ UserGuideWifiFailedWidget::UserGuideWifiFailedWidget(QWidget* parent) : QWidget(
   }
   QVBoxLayout* layout = AddDarkPanel(this, QMargins(30, 25, 20, 20));
   QWidget* inner = layout->parentWidget();
-  layout->addWidget(MakeGuideTitle("labelTitle", QCoreApplication::translate(context, "Failed to Start Hotspot"), inner));
+  const QString title = win10 ? QCoreApplication::translate("UserGuideWififailed_Win10", "Failed to Start Hotspot")
+                              : QCoreApplication::translate("UserGuideWififailed", "Failed to Start Hotspot");
+  layout->addWidget(MakeGuideTitle("labelTitle", title, inner));
   const QString text =
-      win10 ? QCoreApplication::translate(context,
+      win10 ? QCoreApplication::translate("UserGuideWififailed_Win10",
                                           "<html><head/><body><p>Cannot create a WiFi hotspot. It is recommended to "
                                           "start hotspot by 3rd party application.</p></body></html>")
             : QCoreApplication::translate(
-                  context, "Cannot create a WiFi hotspot. Please restart your computer and try starting hotspot again.");
+                  "UserGuideWififailed",
+                  "Cannot create a WiFi hotspot. Please restart your computer and try starting hotspot again.");
   layout->addWidget(MakeGuideText("labelErrorTip", text, inner, win10));
   layout->addStretch();
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  QPushButton* cancel = MakeGuideCancelButton(QCoreApplication::translate(context, "Cancel"), inner);
+  QPushButton* cancel = MakeGuideCancelButton(win10 ? QCoreApplication::translate("UserGuideWififailed_Win10", "Cancel")
+                                                    : QCoreApplication::translate("UserGuideWififailed", "Cancel"),
+                                              inner);
   buttons->addWidget(cancel);
   connect(cancel, &QPushButton::released, this, &UserGuideWifiFailedWidget::cancleClicked);
   if (win10) {
-    QPushButton* download = MakeFormButton("downloadButton", QCoreApplication::translate(context, "Download"), inner);
+    QPushButton* download = MakeFormButton(
+        "downloadButton", QCoreApplication::translate("UserGuideWififailed_Win10", "Download"), inner);
     buttons->addWidget(download);
     connect(download, &QPushButton::released, this, &UserGuideWifiFailedWidget::onDownloadButtonPressed);
   } else {
-    QPushButton* restart = MakeFormButton("restartButton", QCoreApplication::translate(context, "Restart"), inner);
+    QPushButton* restart =
+        MakeFormButton("restartButton", QCoreApplication::translate("UserGuideWififailed", "Restart"), inner);
     buttons->addWidget(restart);
     connect(restart, &QPushButton::released, this, &UserGuideWifiFailedWidget::onRestartButtonPressed);
   }

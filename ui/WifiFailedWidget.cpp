@@ -20,15 +20,14 @@ WifiFailedWidget::WifiFailedWidget(QWidget* parent) : QWidget(parent) {
 }
 
 void WifiFailedWidget::BuildWin10Form() {
-  const char* context = "Wififailed_Win10";
-  setObjectName(context);
+  setObjectName("Wififailed_Win10");
   resize(473, 182);
   setMinimumSize(350, 160);
   QVBoxLayout* layout = AddDarkPanel(this, QMargins(30, 20, 20, 20));
   QWidget* inner = layout->parentWidget();
   QLabel* text = MakeFormText(
       "labelErrorTip",
-      QCoreApplication::translate(context,
+      QCoreApplication::translate("Wififailed_Win10",
                                   "<html><head/><body><p>Your WIFI may be disabled or occupied, please confirm:</p>"
                                   "<p>1. Your computer has enable system hotspot;</p><p>2. You have close other "
                                   "softwares which occupy system hotspot.</p></body></html>"),
@@ -38,31 +37,32 @@ void WifiFailedWidget::BuildWin10Form() {
   layout->addWidget(text);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  QPushButton* confirm = MakeFormButton("confirmButton", QCoreApplication::translate(context, "Confirm"), inner);
+  QPushButton* confirm =
+      MakeFormButton("confirmButton", QCoreApplication::translate("Wififailed_Win10", "Confirm"), inner);
   buttons->addWidget(confirm);
   layout->addLayout(buttons);
   connect(confirm, &QPushButton::clicked, this, &WifiFailedWidget::onConfirmButtonPressed);
 }
 
 void WifiFailedWidget::BuildForm() {
-  const char* context = "Wififailed";
-  setObjectName(context);
-  setWindowTitle(QCoreApplication::translate(context, "Form"));
+  setObjectName("Wififailed");
+  setWindowTitle(QCoreApplication::translate("Wififailed", "Form"));
   resize(350, 160);
   setMinimumSize(350, 160);
   QVBoxLayout* layout = AddDarkPanel(this, QMargins(30, 20, 20, 20));
   QWidget* inner = layout->parentWidget();
   QLabel* text = MakeFormText(
       "labelErrorTip",
-      QCoreApplication::translate(
-          context, "Your NIC driver may experience problems. Please restart your computer and try starting hotspot again."),
+      QCoreApplication::translate("Wififailed",
+                                  "Your NIC driver may experience problems. Please restart your computer and try "
+                                  "starting hotspot again."),
       inner);
   text->setWordWrap(true);
   layout->addWidget(text);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  QPushButton* cancel = MakeFormButton("cancelButton", QCoreApplication::translate(context, "Cancel"), inner);
-  QPushButton* restart = MakeFormButton("restartButton", QCoreApplication::translate(context, "Restart"), inner);
+  QPushButton* cancel = MakeFormButton("cancelButton", QCoreApplication::translate("Wififailed", "Cancel"), inner);
+  QPushButton* restart = MakeFormButton("restartButton", QCoreApplication::translate("Wififailed", "Restart"), inner);
   buttons->addWidget(cancel);
   buttons->addWidget(restart);
   layout->addLayout(buttons);

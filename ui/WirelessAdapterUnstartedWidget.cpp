@@ -9,11 +9,15 @@
 WirelessAdapterUnstartedWidget::WirelessAdapterUnstartedWidget(QWidget* parent) : QWidget(parent) {
   const char* context = "WirelessAdapterUnstarted";
   setObjectName(context);
-  setWindowTitle(QCoreApplication::translate(context, "Failed to Start Hotspot"));
+  setWindowTitle(QCoreApplication::translate("WirelessAdapterUnstarted", "Failed to Start Hotspot"));
   resize(480, 180);
   setMinimumSize(480, 180);
   QVBoxLayout* layout = AddDarkPanel(this, QMargins(30, 20, 20, 20));
-  const char* lines[] = {"Your wireless adapter is unstarted. Please confirm:", "1. Wireless adapter and NIC driver have been installed;", "2. Wireless adapter has been started."};
-  QPushButton* ok = AddFailureLinesAndOk(layout, context, lines, MakeWrappedFormText);
+  const char* const texts[] = {
+      QT_TRANSLATE_NOOP("WirelessAdapterUnstarted", "Your wireless adapter is unstarted. Please confirm:"),
+      QT_TRANSLATE_NOOP("WirelessAdapterUnstarted", "1. Wireless adapter and NIC driver have been installed;"),
+      QT_TRANSLATE_NOOP("WirelessAdapterUnstarted", "2. Wireless adapter has been started."),
+      QT_TRANSLATE_NOOP("WirelessAdapterUnstarted", "OK")};
+  QPushButton* ok = AddFailureLinesAndOk(layout, context, texts, MakeWrappedFormText);
   connect(ok, &QPushButton::released, this, &WirelessAdapterUnstartedWidget::okClicked);
 }

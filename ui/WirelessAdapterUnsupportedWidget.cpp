@@ -9,11 +9,15 @@
 WirelessAdapterUnsupportedWidget::WirelessAdapterUnsupportedWidget(QWidget* parent) : QWidget(parent) {
   const char* context = "WirelessAdapterUnsupported";
   setObjectName(context);
-  setWindowTitle(QCoreApplication::translate(context, "Failed to Start Hotspot"));
+  setWindowTitle(QCoreApplication::translate("WirelessAdapterUnsupported", "Failed to Start Hotspot"));
   resize(380, 180);
   setMinimumSize(380, 180);
   QVBoxLayout* layout = AddDarkPanel(this, QMargins(30, 20, 20, 20));
-  const char* lines[] = {"Your NIC driver unable to start hotspot.", "1. Install NIC driver that support AP mode;", "2. Plug a usb wifi adapter into your computer."};
-  QPushButton* ok = AddFailureLinesAndOk(layout, context, lines, MakeWrappedFormText);
+  const char* const texts[] = {
+      QT_TRANSLATE_NOOP("WirelessAdapterUnsupported", "Your NIC driver unable to start hotspot."),
+      QT_TRANSLATE_NOOP("WirelessAdapterUnsupported", "1. Install NIC driver that support AP mode;"),
+      QT_TRANSLATE_NOOP("WirelessAdapterUnsupported", "2. Plug a usb wifi adapter into your computer."),
+      QT_TRANSLATE_NOOP("WirelessAdapterUnsupported", "OK")};
+  QPushButton* ok = AddFailureLinesAndOk(layout, context, texts, MakeWrappedFormText);
   connect(ok, &QPushButton::released, this, &WirelessAdapterUnsupportedWidget::okClicked);
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/lang/LanguageManager.h"
+#include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
 #include "media/MediaPlayer.h"
 #include "platform/msgbox/WarningBox.h"
 #include "tests/support/TestRoot.h"
@@ -156,6 +160,32 @@ TEST_F(MediaPlayerTest, HowThePlayerEndsDecidesTheErrorBox) {
     ASSERT_TRUE(WaitFor([&] { return !player_.IsPlaying(); })) << c.name;
     player_.Stop();  // reaps the watcher; the box comes before it ends
     EXPECT_EQ(Boxes(), c.boxes) << c.name;
+  }
+}
+
+TEST_F(MediaPlayerTest, TheErrorBoxSpeaksTheInterfaceLanguage) {
+  int argc = 1;
+  char name[] = "corvane_media_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication application(argc, argv);
+  Singleton<ApplicationSetting>::Instance()->Init();
+  // The translations built beside the tests, as beside the program.
+  LanguageManager languages;
+  const std::pair<int, std::wstring> cases[] = {
+      {LanguageManager::kChinese, L"错误: 播放出错 (hr=0x3)"},
+      {LanguageManager::kChineseTraditional, L"錯誤: 播放錯誤 (hr=0x3)"},
+      {LanguageManager::kEnglish, L"Error: Playback error (hr=0x3)"},
+  };
+  for (const auto& [language, box] : cases) {
+    languages.SetLanguage(language);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      boxes_.clear();
+    }
+    player_.Play(Recording("fails.mp4"));
+    ASSERT_TRUE(WaitFor([&] { return !player_.IsPlaying(); })) << language;
+    player_.Stop();
+    EXPECT_EQ(Boxes(), std::vector<std::wstring>{box}) << language;
   }
 }
 

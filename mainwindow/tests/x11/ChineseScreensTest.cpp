@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRawFont>
+#include <QScreen>
+#include <QSet>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QXmlStreamReader>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "core/gui/InterfaceFonts.h"
+#include "core/lang/LanguageManager.h"
+#include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
+#include "mainwindow/CorvaneFrame.h"
+#include "mainwindow/CorvaneWidget.h"
+#include "phone/tests/HotspotTestSupport.h"
+#include "startup/PanelBindings.h"
+#include "tests/support/FakeSysfs.h"
+#include "tests/support/XvfbDisplay.h"
+#include "ui/CorvaneMessageBox.h"
+#include "ui/CorvaneMessageBoxNoBorderLine.h"
+#include "ui/UserGuideWidget.h"
+#include "ui/UserGuideWifiFailedWidget.h"
+#include "ui/UserGuideWifiUnstartedWidget.h"
+#include "ui/UserGuideWifiUnsupportedWidget.h"
+#include "ui/WifiFailedWidget.h"
+#include "ui/WirelessAdapterUnstartedWidget.h"
+#include "ui/WirelessAdapterUnsupportedWidget.h"
+
+// The real main window, first-run guide and hotspot failure pages on a private X server, with the
+// user's language taken from the environment as on a Chinese desktop: every text they hold is
+// translated (no English source text, no "UNKNOWN") and the fonts Qt picks draw its Chinese.
+
+namespace {
+
+struct Language {
+  const char* name;
+  const char* locale;       // LANG of the desktop
+  int type;                 // LanguageManager's language type
+  QFontDatabase::WritingSystem script;
+};
+
+void PrintTo(const Language& language, std::ostream* out) { *out << language.name; }
+
+const Language kLanguages[] = {
+    {"Simplified", "zh_CN.UTF-8", LanguageManager::kChinese, QFontDatabase::SimplifiedChinese},
+    {"Traditional", "zh_TW.UTF-8", LanguageManager::kChineseTraditional, QFontDatabase::TraditionalChinese},
+};
+
+// The texts of the elements `element` (source or translation) of a translation source.
+QStringList TranslationTexts(const char* file, const QString& element) {
+  QFile ts(QString::fromUtf8(CORVANE_SOURCE_DIR "/core/lang/translations/") + file);
+  EXPECT_TRUE(ts.open(QIODevice::ReadOnly)) << file;
+  QStringList texts;
+  QXmlStreamReader reader(&ts);
+  while (!reader.atEnd()) {
+    if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == element) {
+      texts << reader.readElementText();
+    }
+  }
+  EXPECT_FALSE(reader.hasError()) << file << ": " << reader.errorString().toStdString();
+  return texts;
+}
+
+// A text that shows on a widget, with the widget whose font draws it (none for menus and the tray).
+struct ShownText {
+  QString text;
+  QWidget* widget;
+};
+
+// Every text the objects under `root` hold for the user, shown or on a hidden page.
+std::vector<ShownText> TextsUnder(QObject* root) {
+  std::vector<ShownText> texts;
+  const auto add = [&texts](const QString& text, QWidget* widget) {
+    if (!text.isEmpty()) texts.push_back({text, widget});
+  };
+  QList<QObject*> objects = root->findChildren<QObject*>();
+  objects.prepend(root);
+  for (QObject* object : objects) {
+    if (auto* widget = qobject_cast<QWidget*>(object)) {
+      add(widget->windowTitle(), nullptr);
+      add(widget->toolTip(), nullptr);
+    }
+    if (auto* label = qobject_cast<QLabel*>(object)) {
+      add(label->text(), label);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(object)) {
+      add(button->text(), button);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(object)) {
+      add(edit->placeholderText(), edit);
+    } else if (auto* combo = qobject_cast<QComboBox*>(object)) {
+      for (int i = 0; i < combo->count(); ++i) add(combo->itemText(i), combo);
+    } else if (auto* action = qobject_cast<QAction*>(object)) {
+      add(action->text(), nullptr);
+    } else if (auto* tray = qobject_cast<QSystemTrayIcon*>(object)) {
+      add(tray->toolTip(), nullptr);
+      if (tray->contextMenu() != nullptr) {
+        for (const ShownText& item : TextsUnder(tray->contextMenu())) texts.push_back(item);
+      }
+    }
+  }
+  return texts;
+}
+
+bool IsHan(uint c) { return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF); }
+
+class ChineseScreensTest : public ::testing::TestWithParam<Language> {
+ protected:
+  void SetUp() override {
+    if (!corvane::test::XvfbDisplay::Installed()) {
+      GTEST_SKIP() << "Xvfb is not installed";
+    }
+    if (!corvane::test::EnterPrivateNetwork()) {
+      GTEST_SKIP() << "needs root and ip(8) for a private network namespace";
+    }
+    ASSERT_TRUE(xvfb_.Start("1280x800"));
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+    setenv("LANG", GetParam().locale, 1);
+    app_ = std::make_unique<QApplication>(argc_, argv_);
+    // The fonts and the style sheet as start-up sets them.
+    SubstituteInterfaceFonts();
+    QFile styleSheet(":/fixed/Resources/global.qss");
+    ASSERT_TRUE(styleSheet.open(QFile::ReadOnly | QFile::Text));
+    app_->setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+    // No stored choice: the language comes from the desktop, as at a first start.
+    Singleton<ApplicationSetting>::Instance()->Init();
+    Singleton<ApplicationSetting>::Instance()->SetQtLang(L"");
+    Singleton<ApplicationSetting>::Instance()->SetDeviceName(L"三年二班電腦");
+    // As start-up: the translations beside the program (the test), by the desktop's language.
+    Singleton<LanguageManager>::Instance()->Init();
+    sysfs_.Use();
+
+    for (const QString& text : TranslationTexts("corvane_en.ts", "source") +
+                                   TranslationTexts("corvane_en.ts", "translation")) {
+      english_.insert(text);
+    }
+    // The product's name reads the same in every language.
+    english_.remove(QStringLiteral("Corvane"));
+    ASSERT_GT(english_.size(), 100);
+  }
+
+  // Fails for every text under `root` that is English or "UNKNOWN", or has Chinese that no font
+  // Qt falls back to can draw.
+  void ExpectChinese(QObject* root, const char* screen) {
+    const std::vector<ShownText> texts = TextsUnder(root);
+    EXPECT_FALSE(texts.empty()) << screen;
+    for (const ShownText& shown : texts) {
+      const std::string text = shown.text.toStdString();
+      EXPECT_FALSE(english_.contains(shown.text)) << screen << ": English text " << text;
+      EXPECT_FALSE(shown.text.contains("UNKNOWN")) << screen << ": " << text;
+      for (const QString& source : english_) {
+        // A sentence of the source texts inside a longer text (a prefix before a name).
+        if (source.trimmed().contains(' ') && source.size() > 8 && shown.text != source) {
+          EXPECT_FALSE(shown.text.contains(source)) << screen << ": " << text << " holds " << source.toStdString();
+        }
+      }
+      if (shown.widget != nullptr) {
+        const QRawFont font = QRawFont::fromFont(shown.widget->font(), GetParam().script);
+        for (const uint c : shown.text.toUcs4()) {
+          if (IsHan(c)) {
+            EXPECT_TRUE(font.supportsCharacter(c))
+                << screen << ": " << font.familyName().toStdString() << " cannot draw " << text;
+          }
+        }
+      }
+    }
+  }
+
+  // Keeps a picture of `window` in CORVANE_E2E_SHOTS (when set) for a person to look at.
+  void Shoot(QWidget* window, const char* screen) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << screen;
+    QTest::qWait(200);  // the window's first paint after exposure
+    const char* folder = std::getenv("CORVANE_E2E_SHOTS");
+    if (folder == nullptr) return;
+    QDir().mkpath(folder);
+    const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(window->winId());
+    EXPECT_TRUE(picture.save(QString("%1/chinese-%2-%3.png").arg(folder, GetParam().name, screen))) << screen;
+  }
+
+  corvane::test::XvfbDisplay xvfb_;
+  corvane::test::FakeSysfs sysfs_;
+  int argc_ = 1;
+  char name_[24] = "corvane_mainwindow";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> app_;
+  QSet<QString> english_;
+};
+
+TEST_P(ChineseScreensTest, TheLanguageComesFromTheDesktopAndTheDesignFontDrawsIt) {
+  EXPECT_EQ(Singleton<LanguageManager>::Instance()->GetLanguageType(), GetParam().type);
+  for (const char* family : {"Microsoft YaHei", "微软雅黑"}) {
+    const QFont font(QString::fromUtf8(family));
+    EXPECT_TRUE(QFontDatabase().writingSystems(QFontInfo(font).family()).contains(GetParam().script))
+        << family << " is drawn with " << QFontInfo(font).family().toStdString();
+  }
+}
+
+TEST_P(ChineseScreensTest, MainWindowPagesShowOnlyChinese) {
+  auto* panel = new CorvaneWidget(PanelBindings::Product());
+  CorvaneFrame frame(panel, QStringLiteral("Corvane"));
+  frame.move(0, 0);
+  frame.show();
+  const std::pair<const char*, std::function<void()>> pages[] = {
+      {"panel", [&] { frame.onShowInfoPage(); }},
+      {"settings", [&] { frame.onSettingClick(); }},
+      {"about", [&] { frame.onAboutClick(); }},
+  };
+  for (const auto& [screen, open] : pages) {
+    open();
+    Shoot(&frame, screen);
+  }
+  EXPECT_EQ(frame.findChild<QComboBox*>("comboBoxLanguage")->currentIndex(), GetParam().type);
+  EXPECT_EQ(frame.findChild<QLabel*>("labelComputerNameSet")->text(), QString::fromUtf8("三年二班電腦"));
+  frame.onBubbleShow();  // the scan tip, made on first use
+  ExpectChinese(&frame, "main window");
+}
+
+TEST_P(ChineseScreensTest, FirstRunGuideShowsOnlyChinese) {
+  auto* panel = new CorvaneWidget(PanelBindings::Product());
+  CorvaneFrame frame(panel, QStringLiteral("Corvane"));
+  auto* guide = new UserGuideWidget(panel->Handed().panel, &frame, nullptr);
+  CorvaneMessageBoxNoBorderLine box(nullptr, guide, QString());
+  guide->showFirstPage();
+  box.move(0, 0);
+  box.show();
+  Shoot(&box, "guide");
+  ExpectChinese(&box, "guide");
+}
+
+TEST_P(ChineseScreensTest, HotspotFailurePagesShowOnlyChinese) {
+  const std::pair<const char*, std::function<QWidget*()>> pages[] = {
+      {"hotspot-failed", [] { return new WifiFailedWidget(nullptr); }},
+      {"adapter-unstarted", [] { return new WirelessAdapterUnstartedWidget(nullptr); }},
+      {"adapter-unsupported", [] { return new WirelessAdapterUnsupportedWidget(nullptr); }},
+      {"guide-hotspot-failed", [] { return new UserGuideWifiFailedWidget(nullptr); }},
+      {"guide-adapter-unstarted", [] { return new UserGuideWifiUnstartedWidget(nullptr); }},
+      {"guide-adapter-unsupported", [] { return new UserGuideWifiUnsupportedWidget(nullptr); }},
+  };
+  for (const auto& [screen, make] : pages) {
+    QWidget* page = make();
+    CorvaneMessageBox box(nullptr, page, page->windowTitle());
+    box.move(0, 0);
+    box.show();
+    Shoot(&box, screen);
+    ExpectChinese(&box, screen);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ChineseScreensTest, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<Language>& info) { return info.param.name; });
+
+}  // namespace
