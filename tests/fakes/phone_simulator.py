@@ -33,9 +33,14 @@ def tcp_frame(packet: bytes) -> bytes:
     return struct.pack(">H", len(packet) + 2) + packet
 
 
+def json_text(obj) -> bytes:
+    """JSON as a phone writes it: names and texts as UTF-8, not as escapes."""
+    return json.dumps(obj, ensure_ascii=False).encode("utf-8")
+
+
 def json_packet(obj) -> bytes:
-    text = obj if isinstance(obj, str) else json.dumps(obj)
-    return bytes([JSON_COMMAND]) + text.encode("utf-8")
+    text = obj.encode("utf-8") if isinstance(obj, str) else json_text(obj)
+    return bytes([JSON_COMMAND]) + text
 
 
 def byte_packet(data: bytes) -> bytes:
@@ -51,7 +56,7 @@ def file_frame(key: str, data: bytes) -> bytes:
 
 def file_data_header(header) -> bytes:
     """The TCP 7992 header: a two-byte big-endian length (not counting itself), then the JSON."""
-    text = json.dumps(header).encode("utf-8")
+    text = json_text(header)
     return struct.pack(">H", len(text)) + text
 
 
