@@ -100,7 +100,7 @@ class FileTransferTest(unittest.TestCase):
         reply = self.request("a/b:c?.jpg", data, md5, key)
         self.assertEqual((reply["result"], reply["failreason"]), (2, 2))
 
-    def test_a_chinese_named_file_goes_both_ways_through_the_documents_folder(self):
+    def test_a_chinese_named_file_goes_both_ways_through_the_documents_folder_and_is_deleted(self):
         # The receive folder is the program's folder in the documents folder, both named as on a
         # Chinese desktop.
         self.assertEqual(os.path.normpath(RECEIVE),
@@ -129,6 +129,9 @@ class FileTransferTest(unittest.TestCase):
         self.phone.upload_file_data(header, data)
         self.assertIsNotNone(self.phone.wait_for(is_act(5, 4), 20))
         self.assertEqual(md5sum(os.path.join(RECEIVE, "dev-zh", "作业.docx")), md5)
+        reply = self.act5({"cmd": 7, "operationtype": 2, "filename": "作业.docx", "deviceUUID": "dev-zh"}, 8)
+        self.assertEqual(reply["operationresult"], 0)
+        self.assertEqual(os.listdir(os.path.join(RECEIVE, "dev-zh")), [])
 
     def test_a_wrong_digest_leaves_no_file(self):
         data = os.urandom(2000)
