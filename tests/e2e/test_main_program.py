@@ -538,6 +538,8 @@ class PhoneSide:
         try:
             self.net.enter_phone_side()
             with PhoneSimulator(self.net.pc_ip, self.net.phone_ip) as phone:
+                # Steps on the screen may take long on a loaded machine: the phone stays logged in.
+                phone.beat()
                 for job in iter(self.jobs.get, None):
                     try:
                         self.results.put((True, job(phone)))

@@ -15,7 +15,6 @@ import socket
 import struct
 import subprocess
 import sys
-import threading
 import time
 import unittest
 
@@ -226,19 +225,7 @@ class PhoneStreamTest(unittest.TestCase):
         self.addCleanup(self.phone.stop)
         self.assertIsNotNone(self.phone.login(uid=GUID, timeout=30), "no login answer")
         self.phone.drain(0.1)
-        # A phone beats while it is logged in; the PC lets a silent one go.
-        beating = threading.Event()
-        beater = threading.Thread(target=self.beat, args=(beating,), daemon=True)
-        beater.start()
-        self.addCleanup(beater.join)
-        self.addCleanup(beating.set)
-
-    def beat(self, stop):
-        while not stop.wait(2):
-            try:
-                self.phone.send_bytes(b"\x00")
-            except OSError:
-                pass
+        self.phone.beat()
 
     def record_folder(self):
         return os.path.join(RECEIVE, GUID, "record")

@@ -131,6 +131,19 @@ class PhoneSimulator:
             if sock is not None:
                 sock.close()
 
+    def beat(self, every=2.0):
+        """Sends the phone's heartbeat (byte command 0x00 on UDP) every `every` seconds until stop(), as a
+        logged-in phone does: the PC lets a phone that stays silent for 30 s go."""
+        def run():
+            while not self._stop.wait(every):
+                try:
+                    self.send_bytes(b"\x00")
+                except OSError:
+                    pass
+        thread = threading.Thread(target=run, daemon=True)
+        thread.start()
+        self._threads.append(thread)
+
     def __enter__(self):
         return self.start()
 
