@@ -14,6 +14,31 @@ TEST(JsonTextTest, StyledTextHasSortedIndentedMembers) {
   EXPECT_EQ(StyledJson(value), "{\n   \"act\" : 1,\n   \"uid\" : \"g\"\n}\n");
 }
 
+TEST(JsonTextTest, StyledTextCarriesNamesAsUtf8AndEscapesOnlyWhatJsonMust) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string written;
+    std::string readBack;
+  };
+  const std::vector<Case> cases = {
+      {"a Chinese recording name", "课堂录像.mp4", "\"课堂录像.mp4\"", "课堂录像.mp4"},
+      {"beyond the BMP", "\xF0\x9F\x98\x80 x", "\"\xF0\x9F\x98\x80 x\"", "\xF0\x9F\x98\x80 x"},
+      {"control characters and quotes", "a\x01\"\\\n", R"("a\u0001\"\\\n")", "a\x01\"\\\n"},
+      {"an escape spelt out by the phone", R"(\u8bfe \\u8bfe)", R"("\\u8bfe \\\\u8bfe")", R"(\u8bfe \\u8bfe)"},
+      {"broken UTF-8", "a\xFF" "b", "\"a\xEF\xBF\xBD" "b\"", "a\xEF\xBF\xBD" "b"},
+  };
+  for (const Case& c : cases) {
+    Json::Value value;
+    value["record_name"] = c.text;
+    const std::string styled = StyledJson(value);
+    EXPECT_EQ(styled, "{\n   \"record_name\" : " + c.written + "\n}\n") << c.name;
+    Json::Value read;
+    ASSERT_TRUE(ParseJsonText(styled, read)) << c.name;
+    EXPECT_EQ(read["record_name"].asString(), c.readBack) << c.name;
+  }
+}
+
 TEST(JsonTextTest, PasswordValuesNeverReachTheLogText) {
   Json::Value value;
   value["password"] = "hunter2";

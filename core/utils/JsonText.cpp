@@ -1,10 +1,58 @@
 #include "core/utils/JsonText.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
 #include "core/utils/JsonTextReader.h"
+#include "platform/text/Utf8.h"
+
+namespace {
+
+// The UTF-16 unit of the escape "\uXXXX" at `at`, or -1 when none starts there.
+long EscapedUnit(const std::string& text, size_t at) {
+  if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') {
+    return -1;
+  }
+  const std::string digits = text.substr(at + 2, 4);
+  if (!std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isxdigit(c) != 0; })) {
+    return -1;
+  }
+  return std::strtol(digits.c_str(), nullptr, 16);
+}
+
+// The styled writer spells every character past ASCII as "\uXXXX" (a surrogate pair past the BMP).
+// The phone and the companion programs get names as UTF-8 text, as they always did: those escapes
+// become the characters again; control characters, quotes and backslashes stay escaped.
+std::string WithUtf8Characters(const std::string& styled) {
+  std::string text;
+  text.reserve(styled.size());
+  for (size_t i = 0; i < styled.size();) {
+    const long unit = EscapedUnit(styled, i);
+    if (unit < 0x80) {
+      // Another escape is copied whole: its second character never starts one.
+      const size_t length = styled[i] == '\\' ? std::min<size_t>(2, styled.size() - i) : 1;
+      text.append(styled, i, length);
+      i += length;
+      continue;
+    }
+    const long low = unit >= 0xD800 && unit <= 0xDBFF ? EscapedUnit(styled, i + 6) : -1;
+    if (low >= 0xDC00 && low <= 0xDFFF) {
+      platform::AppendUtf8(static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)), text);
+      i += 12;
+    } else {
+      platform::AppendUtf8(static_cast<char32_t>(unit), text);
+      i += 6;
+    }
+  }
+  return text;
+}
+
+}  // namespace
 
 std::string StyledJson(const Json::Value& value) {
   Json::StyledWriter writer;
-  return writer.write(value);
+  return WithUtf8Characters(writer.write(value));
 }
 
 Json::Value RedactedForLog(const Json::Value& value) {

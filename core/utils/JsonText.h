@@ -12,7 +12,7 @@ bool ParseJsonText(const char* begin, const char* end, Json::Value& value);
 bool ParseJsonText(const std::string& text, Json::Value& value);
 
 // Every JSON text sent to the phone: the styled form (members in alphabetical order, indented,
-// with line breaks).
+// with line breaks), with characters past ASCII as UTF-8 rather than escapes.
 std::string StyledJson(const Json::Value& value);
 
 // The value for a log line, with every "password" member replaced by "(set)" or "(empty)".

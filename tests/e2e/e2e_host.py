@@ -5,15 +5,28 @@ import os
 import queue
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import unittest
 
 
+# The folders of a Chinese desktop: ASCII paths are the easy case, so the hosts' homes and documents
+# folders carry such names.
+HOME_NAME = "用户"  # "users"
+DOCUMENTS_NAME = "文档"  # "documents": the receive folder lies in it
+
+
+def temporary_home(prefix):
+    """A new folder for a host's home, its name not ASCII; the caller removes it."""
+    return tempfile.mkdtemp(prefix=f"{prefix}{HOME_NAME}-")
+
+
 def private_environment(home):
-    """The environment of a host whose home, configuration, runtime folder, temporary folder and
-    machine root all lie below `home`."""
+    """The environment of a host whose home, configuration, documents, runtime folder, temporary
+    folder and machine root all lie below `home`."""
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_DOCUMENTS_DIR=os.path.join(home, DOCUMENTS_NAME),
                XDG_DATA_HOME=os.path.join(home, ".local", "share"), XDG_RUNTIME_DIR=os.path.join(home, "run"),
                TMPDIR=os.path.join(home, "tmp"), CORVANE_SYSTEM_ROOT=os.path.join(home, "system"))
     for key in ("XDG_RUNTIME_DIR", "TMPDIR"):
@@ -27,7 +40,7 @@ def start_host(net, program, home, args=()):
     log_path = os.path.join(home, "host.log")
     with open(log_path, "w") as log:
         process = subprocess.Popen(net.pc_command([program, *args]), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=log, text=True, env=private_environment(home))
+                                   stderr=log, text=True, encoding="utf-8", env=private_environment(home))
     return process, log_path
 
 

@@ -10,6 +10,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
+import e2e_host  # noqa: E402
 import xvfb_server  # noqa: E402
 
 
@@ -41,7 +42,7 @@ class Host:
         self.display = display
         self.process = None
         self.log_path = None
-        self.home = tempfile.mkdtemp(prefix="phonelinkhost-home-")
+        self.home = e2e_host.temporary_home("phonelinkhost-home-")
 
     def environment(self):
         env = dict(os.environ)

@@ -12,7 +12,6 @@ import shutil
 import socket
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import unittest
@@ -504,7 +503,7 @@ def main():
     SHOTS = args.shots
     if SHOTS:
         os.makedirs(SHOTS, exist_ok=True)
-    HOME = tempfile.mkdtemp(prefix="airplayhost-")
+    HOME = e2e_host.temporary_home("airplayhost-")
     try:
         make_media(HOME)
         with netns.NamespacePair(tag="ap") as net:

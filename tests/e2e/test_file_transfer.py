@@ -10,7 +10,6 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -23,6 +22,7 @@ from phone_simulator import FILE_DATA_PORT, FILE_PORT, PhoneSimulator, file_data
 
 NET = None
 HOST = None
+HOST_PROGRAM = None
 HOST_LOG = None
 HOME = None
 RECEIVE = None
@@ -99,6 +99,39 @@ class FileTransferTest(unittest.TestCase):
 
         reply = self.request("a/b:c?.jpg", data, md5, key)
         self.assertEqual((reply["result"], reply["failreason"]), (2, 2))
+
+    def test_a_chinese_named_file_goes_both_ways_through_the_documents_folder_and_is_deleted(self):
+        # The receive folder is the program's folder in the documents folder, both named as on a
+        # Chinese desktop.
+        self.assertEqual(os.path.normpath(RECEIVE),
+                         os.path.join(HOME, e2e_host.DOCUMENTS_NAME, os.path.basename(HOST_PROGRAM)))
+        data = os.urandom(30000)
+        md5 = hashlib.md5(data).hexdigest()
+        key = "z" * 32
+        reply = self.request("作业.docx", data, md5, key)
+        self.assertEqual(reply["result"], 1)
+        self.phone.send_file_frames(key, [data])
+        result = self.phone.wait_for(is_act(12, 4), 20)
+        self.assertIsNotNone(result)
+        stored = f"作业_{md5}.docx"
+        self.assertEqual((result.json["result"], result.json["filename"]), (1, stored))
+        self.assertIn(stored.encode("utf-8"), result.payload, "the name is not UTF-8 in the answer")
+        self.assertEqual(md5sum(os.path.join(self.folder, stored)), md5)
+
+        header = {"cmd": 5, "filename": stored, "startposition": 0, "deviceUUID": GUID, "transmitID": "zh",
+                  "userinfo": ""}
+        reply = self.act5(header, 6)
+        self.assertEqual((reply["resulttype"], reply["filesize"]), (1, len(data)))
+        self.assertEqual(hashlib.md5(self.phone.download_file_data(header)).hexdigest(), md5)
+
+        header = {"cmd": 1, "filename": "作业.docx", "filesize": len(data), "deviceUUID": "dev-zh", "transmitID": "zu"}
+        self.assertEqual(self.act5(header, 2)["resulttype"], 1)
+        self.phone.upload_file_data(header, data)
+        self.assertIsNotNone(self.phone.wait_for(is_act(5, 4), 20))
+        self.assertEqual(md5sum(os.path.join(RECEIVE, "dev-zh", "作业.docx")), md5)
+        reply = self.act5({"cmd": 7, "operationtype": 2, "filename": "作业.docx", "deviceUUID": "dev-zh"}, 8)
+        self.assertEqual(reply["operationresult"], 0)
+        self.assertEqual(os.listdir(os.path.join(RECEIVE, "dev-zh")), [])
 
     def test_a_wrong_digest_leaves_no_file(self):
         data = os.urandom(2000)
@@ -227,12 +260,13 @@ class FileTransferTest(unittest.TestCase):
 
 
 def main():
-    global NET, HOST, HOST_LOG, HOME, RECEIVE
+    global NET, HOST, HOST_PROGRAM, HOST_LOG, HOME, RECEIVE
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", required=True)
     args, rest = parser.parse_known_args()
     netns.require_root()
-    HOME = tempfile.mkdtemp(prefix="filelinkhost-")
+    HOST_PROGRAM = args.host
+    HOME = e2e_host.temporary_home("filelinkhost-")
     try:
         with netns.NamespacePair(tag="cf") as net:
             NET = net

@@ -23,6 +23,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
+import e2e_host  # noqa: E402
 import netns  # noqa: E402
 import waiting  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
@@ -89,9 +90,12 @@ class Installation:
         with open(os.path.join(self.bin, "corvane", "config.ini"), "w") as f:
             f.write(f"[GENERAL]\nElevationCommand={self.elevate}\n")
         self.service_log = os.path.join(self.root, "service.log")
-        self.home = os.path.join(self.root, "home")
+        # The user's folders as on a Chinese desktop, the documents folder named in the user's configuration.
+        self.home = os.path.join(self.root, e2e_host.HOME_NAME)
         self.config = os.path.join(self.home, ".config")
+        self.documents = os.path.join(self.home, e2e_host.DOCUMENTS_NAME)
         self.env = dict(os.environ)
+        self.env.pop("XDG_DOCUMENTS_DIR", None)
         for variable, path, mode in (("HOME", self.home, 0o700), ("XDG_CONFIG_HOME", self.config, 0o700),
                                      ("XDG_RUNTIME_DIR", os.path.join(self.root, "run"), 0o700),
                                      ("CORVANE_SYSTEM_ROOT", os.path.join(self.root, "system"), 0o755),
@@ -99,6 +103,8 @@ class Installation:
             os.makedirs(path, exist_ok=True)
             os.chmod(path, mode)
             self.env[variable] = path
+        with open(os.path.join(self.config, "user-dirs.dirs"), "w", encoding="utf-8") as f:
+            f.write(f'XDG_DOCUMENTS_DIR="$HOME/{e2e_host.DOCUMENTS_NAME}"\n')
         self.env.update({"DISPLAY": DISPLAY, "CORVANE_FAKE_SERVICE_LOG": self.service_log,
                          "ASAN_OPTIONS": "detect_leaks=0"})
         self.env.pop("QT_QPA_PLATFORM", None)
@@ -191,6 +197,8 @@ class MainProgramTest(unittest.TestCase):
     def test_termination_leaves_through_the_exit_sequence_and_tells_the_service(self):
         inst = self.install()
         process = self.start_ready(inst)
+        # Its log (read above) and its receive folder lie below the home.
+        self.assertTrue(os.path.isdir(os.path.join(inst.documents, "Corvane")), os.listdir(inst.home))
         with open(inst.elevate_args) as f:
             self.assertEqual(f.read().split(), [os.path.join(inst.bin, "CorvaneService")] * 2)
         self.assertNotIn("listen network fail", inst.log())
@@ -530,6 +538,8 @@ class PhoneSide:
         try:
             self.net.enter_phone_side()
             with PhoneSimulator(self.net.pc_ip, self.net.phone_ip) as phone:
+                # Steps on the screen may take long on a loaded machine: the phone stays logged in.
+                phone.beat()
                 for job in iter(self.jobs.get, None):
                     try:
                         self.results.put((True, job(phone)))

@@ -12,7 +12,6 @@ import socket
 import struct
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import unittest
@@ -185,7 +184,7 @@ def main():
     parser.add_argument("--host", required=True)
     args, rest = parser.parse_known_args()
     netns.require_root()
-    HOME = tempfile.mkdtemp(prefix="mirrorlinkhost-")
+    HOME = e2e_host.temporary_home("mirrorlinkhost-")
     try:
         with netns.NamespacePair(tag="ml") as net:
             NET = net

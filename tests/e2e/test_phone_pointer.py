@@ -12,7 +12,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -20,7 +19,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "fakes"))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
 import netns  # noqa: E402
-from e2e_host import private_environment  # noqa: E402
+from e2e_host import private_environment, temporary_home  # noqa: E402
 from phone_link_host import Host  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
 import waiting  # noqa: E402
@@ -50,7 +49,7 @@ class RealService:
     """CorvaneService in the PC's namespace on the test's screen, alone in a PID namespace."""
 
     def __init__(self):
-        self.home = tempfile.mkdtemp(prefix="corvane-service-home-")
+        self.home = temporary_home("corvane-service-home-")
         env = dict(private_environment(self.home), DISPLAY=DISPLAY)
         argv = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", SERVICE]
         self.process = subprocess.Popen(NET.pc_command(argv), env=env, stdin=subprocess.DEVNULL,

@@ -23,7 +23,7 @@ FAKES = os.path.join(HERE, "..", "fakes")
 sys.path.insert(0, FAKES)
 
 import netns  # noqa: E402
-from e2e_host import private_environment  # noqa: E402
+from e2e_host import private_environment, temporary_home  # noqa: E402
 from phone_link_host import Host, Xvfb  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
 
@@ -101,7 +101,7 @@ class RealService:
     """CorvaneService in the PC's namespace, alone in a PID namespace, with a private home."""
 
     def __init__(self):
-        self.home = tempfile.mkdtemp(prefix="corvane-service-home-")
+        self.home = temporary_home("corvane-service-home-")
         argv = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", SERVICE]
         self.process = subprocess.Popen(NET.pc_command(argv), env=private_environment(self.home),
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

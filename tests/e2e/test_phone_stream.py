@@ -15,8 +15,6 @@ import socket
 import struct
 import subprocess
 import sys
-import tempfile
-import threading
 import time
 import unittest
 
@@ -199,6 +197,20 @@ def player_windows():
     return result.stdout.splitlines()
 
 
+def player_files():
+    """The file each running player was started with (its last argument), from the process list."""
+    files = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                arguments = f.read().rstrip(b"\0").split(b"\0")
+        except OSError:
+            continue
+        if b"Corvane_MediaPlayer" in arguments:
+            files.append(os.fsdecode(arguments[-1]))
+    return files
+
+
 def port_closed(phone, port):
     try:
         phone.connect_port(port).close()
@@ -213,19 +225,7 @@ class PhoneStreamTest(unittest.TestCase):
         self.addCleanup(self.phone.stop)
         self.assertIsNotNone(self.phone.login(uid=GUID, timeout=30), "no login answer")
         self.phone.drain(0.1)
-        # A phone beats while it is logged in; the PC lets a silent one go.
-        beating = threading.Event()
-        beater = threading.Thread(target=self.beat, args=(beating,), daemon=True)
-        beater.start()
-        self.addCleanup(beater.join)
-        self.addCleanup(beating.set)
-
-    def beat(self, stop):
-        while not stop.wait(2):
-            try:
-                self.phone.send_bytes(b"\x00")
-            except OSError:
-                pass
+        self.phone.beat()
 
     def record_folder(self):
         return os.path.join(RECEIVE, GUID, "record")
@@ -336,30 +336,42 @@ class PhoneStreamTest(unittest.TestCase):
                 sock.sendall(framed(unit))
             sock.shutdown(socket.SHUT_WR)
 
-    def test_d_recordings_are_saved_listed_renamed_deleted_and_thrown_away(self):
+    def test_d_recordings_are_saved_listed_played_renamed_deleted_and_thrown_away(self):
+        # The teacher names recordings in Chinese.
+        lesson = "课堂录像.mp4"
         folder = self.record_folder()
         self.record()
-        reply = self.send7(5, 25, 60, record_name="a.mp4")
-        self.assertEqual((reply["result"], reply["record_name"]), (1, "a.mp4"))
+        reply = self.send7(5, 25, 60, record_name=lesson)
+        self.assertEqual((reply["result"], reply["record_name"]), (1, lesson))
+        recording = os.path.join(folder, lesson)
         probe = subprocess.run(["/usr/bin/ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                "stream=r_frame_rate", "-of", "csv=p=0", os.path.join(folder, "a.mp4")],
+                                "stream=r_frame_rate", "-of", "csv=p=0", recording],
                                capture_output=True, text=True, check=True, timeout=60)
         self.assertEqual(probe.stdout.strip(), "15/1")
 
-        listed = self.send7(11, 31)
+        self.phone.send_json({"act": 7, "cmd": 11})
+        listed = self.phone.wait_for(is_act(7, 31), 30)
+        self.assertIsNotNone(listed, "no act 7 cmd 31")
+        self.assertIn(json.dumps(lesson, ensure_ascii=False).encode("utf-8"), listed.payload, "not UTF-8 in the list")
         today = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d")
-        self.assertEqual([(r["record_name"], r["record_time"]) for r in listed["record_list"]], [("a.mp4", today)])
+        self.assertEqual([(r["record_name"], r["record_time"]) for r in listed.json["record_list"]], [(lesson, today)])
+
+        self.send7(6, record_name=lesson)
+        self.assertTrue(wait_until(lambda: recording in player_files(), 60), f"players: {player_files()}")
+        self.assertTrue(wait_until(lambda: "Corvane_MediaPlayer" in player_windows(), 60), "no player window")
+        self.send7(9)
+        self.assertTrue(wait_until(lambda: player_windows() == [], 30), "cmd 9 left the window open")
 
         with open(os.path.join(folder, "b.mp4"), "wb") as f:
             f.write(b"kept")
-        with open(os.path.join(folder, "a.mp4"), "rb") as f:
-            a_bytes = f.read()
-        reply = self.send7(8, 28, record_name="a.mp4", new_name="b.mp4")
+        with open(recording, "rb") as f:
+            saved = f.read()
+        reply = self.send7(8, 28, record_name=lesson, new_name="b.mp4")
         self.assertEqual(reply["result"], 2)
         with open(os.path.join(folder, "b.mp4"), "rb") as f:
             self.assertEqual(f.read(), b"kept")
-        with open(os.path.join(folder, "a.mp4"), "rb") as f:
-            self.assertEqual(f.read(), a_bytes)
+        with open(recording, "rb") as f:
+            self.assertEqual(f.read(), saved)
 
         planted = os.path.join(RECEIVE, GUID, "x.mp4")
         outside = os.path.join(HOME, "x.mp4")
@@ -374,7 +386,7 @@ class PhoneStreamTest(unittest.TestCase):
 
         self.record()
         self.send7(5, record_name="")
-        self.assertTrue(wait_until(lambda: sorted(os.listdir(folder)) == ["a.mp4", "b.mp4"], 60),
+        self.assertTrue(wait_until(lambda: sorted(os.listdir(folder)) == ["b.mp4", lesson], 60),
                         f"left: {sorted(os.listdir(folder))}")
         self.assertEqual([m for m in self.phone.drain(1.0) if is_act(7, 25)(m)], [], "cmd 5 without a name answered")
 
@@ -431,7 +443,7 @@ class PhoneStreamTest(unittest.TestCase):
             frames = [frame for connection in json.load(f) for frame in connection]
         played = [frame for frame in frames if frame["id"] == 60]
         self.assertEqual(len(played), 1, frames)
-        self.assertIn(clip, json.dumps(played[0]["json"]))
+        self.assertIn(clip, json.dumps(played[0]["json"], ensure_ascii=False))
         self.assertEqual(player_windows(), [])
 
 
@@ -453,7 +465,7 @@ def main():
     if missing:
         print(f"SKIPPED: {', '.join(missing)} not installed")
         return 77
-    HOME = tempfile.mkdtemp(prefix="phonestreamhost-")
+    HOME = e2e_host.temporary_home("phonestreamhost-")
     xvfb = None
     try:
         xvfb, DISPLAY = xvfb_server.start_xvfb(f"{WIDTH}x{HEIGHT}")

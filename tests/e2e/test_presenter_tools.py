@@ -12,7 +12,6 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -425,7 +424,7 @@ def main():
     if missing:
         print(f"SKIP: {', '.join(missing)} not installed")
         return 77
-    HOME = tempfile.mkdtemp(prefix="presentertools-")
+    HOME = e2e_host.temporary_home("presentertools-")
     with open(os.path.join(HOME, "lesson.pptx"), "wb") as deck:
         deck.write(b"ten slides")
     try:

@@ -11,7 +11,6 @@ import shutil
 import socket
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import unittest
@@ -239,7 +238,7 @@ def main():
     if not os.access("/usr/bin/Xvfb", os.X_OK):
         print("SKIPPED: Xvfb is not installed")
         return 77
-    HOME = tempfile.mkdtemp(prefix="screenlinkhost-")
+    HOME = e2e_host.temporary_home("screenlinkhost-")
     xvfb = start_xvfb()
     if xvfb is None:
         print("Xvfb did not start")

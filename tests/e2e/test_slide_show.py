@@ -11,7 +11,6 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -234,7 +233,8 @@ class PresentationOwnerTest(unittest.TestCase):
         self.phone.send_json({"act": 4, "cmd": 12})
         answer = self.phone.wait_for(is_act4(24), 20)
         self.assertIsNotNone(answer)
-        self.assertEqual((answer.json["status"], answer.json["file_name"]), (1, "\u8bfe\u4ef6 lesson.pptx"))
+        self.assertEqual((answer.json["status"], answer.json["file_name"]), (1, "课件 lesson.pptx"))
+        self.assertIn("课件 lesson.pptx".encode("utf-8"), answer.payload, "the name is escaped, not UTF-8")
         self.phone.send_json({"act": 4, "cmd": 13})
         stopped = self.phone.wait_for(is_act4(25), 20)
         self.assertEqual(stopped.json["status"], 1)
@@ -261,7 +261,9 @@ class SlideImageTest(unittest.TestCase):
         self.phone.send_json({"act": 4, "cmd": 1})
         self.phone.wait_for(is_act4(20), 30)
 
-    def open_deck(self, name, slides):
+    def open_deck(self, name, slides, watched=True):
+        """Opens a deck; returns its id and the folder of its images, made beforehand when it is to be
+        `watched`, else left for the program to make."""
         path = os.path.join(HOME, name)
         with open(path, "w") as deck:
             deck.write(name)
@@ -270,7 +272,8 @@ class SlideImageTest(unittest.TestCase):
         info = self.phone.wait_for(is_act4(21), 20)
         self.assertIsNotNone(info, "no presentation information")
         folder = os.path.join(TEMP, "Corvane", info.json["fuid"])
-        os.makedirs(folder, mode=0o700, exist_ok=True)
+        if watched:
+            os.makedirs(folder, mode=0o700, exist_ok=True)
         return info.json["fuid"], folder
 
     def images(self, request, watch, count, timeout=60):
@@ -345,7 +348,8 @@ class SlideImageTest(unittest.TestCase):
         self.assertLessEqual(made, 2)
 
     def test_the_file_processor_gets_a_slide_image_and_the_phone_downloads_it(self):
-        fuid, folder = self.open_deck("download.pptx", 6)
+        # A deck with a Chinese name, its images in a folder the program makes below the home.
+        fuid, folder = self.open_deck("课件.pptx", 6, watched=False)
         self.phone.send_json({"act": 4, "cmd": 0, "startpage": 1})
         self.phone.wait_for(is_act4(22), 20)
         header = {"cmd": 5, "filename": f"{fuid}/0004.jpg", "startposition": 0, "deviceUUID": "zorevoviva",
@@ -361,6 +365,9 @@ class SlideImageTest(unittest.TestCase):
         with open(path, "wb") as f:
             f.write(data)
         self.assertEqual(jpeg_size(path), ("mjpeg", 320, 180))
+        self.assertTrue(folder.startswith(HOME), folder)
+        self.assertEqual(os.stat(folder).st_mode & 0o777, 0o700)
+        self.assertEqual(jpeg_size(os.path.join(folder, "0004_320w_180h.jpg")), ("mjpeg", 320, 180))
 
 
 def check_without_wps(net, program):
@@ -400,7 +407,7 @@ def main():
     parser.add_argument("--wps", required=True)
     args, rest = parser.parse_known_args()
     netns.require_root()
-    HOME = tempfile.mkdtemp(prefix="presenterhost-")
+    HOME = e2e_host.temporary_home("presenterhost-")
     DECK = os.path.join(HOME, "lesson.pptx")
     with open(DECK, "wb") as deck:
         deck.write(b"ten slides")

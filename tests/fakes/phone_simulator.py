@@ -33,9 +33,14 @@ def tcp_frame(packet: bytes) -> bytes:
     return struct.pack(">H", len(packet) + 2) + packet
 
 
+def json_text(obj) -> bytes:
+    """JSON as a phone writes it: names and texts as UTF-8, not as escapes."""
+    return json.dumps(obj, ensure_ascii=False).encode("utf-8")
+
+
 def json_packet(obj) -> bytes:
-    text = obj if isinstance(obj, str) else json.dumps(obj)
-    return bytes([JSON_COMMAND]) + text.encode("utf-8")
+    text = obj.encode("utf-8") if isinstance(obj, str) else json_text(obj)
+    return bytes([JSON_COMMAND]) + text
 
 
 def byte_packet(data: bytes) -> bytes:
@@ -51,7 +56,7 @@ def file_frame(key: str, data: bytes) -> bytes:
 
 def file_data_header(header) -> bytes:
     """The TCP 7992 header: a two-byte big-endian length (not counting itself), then the JSON."""
-    text = json.dumps(header).encode("utf-8")
+    text = json_text(header)
     return struct.pack(">H", len(text)) + text
 
 
@@ -125,6 +130,19 @@ class PhoneSimulator:
         for sock in (self._listener, self._udp):
             if sock is not None:
                 sock.close()
+
+    def beat(self, every=2.0):
+        """Sends the phone's heartbeat (byte command 0x00 on UDP) every `every` seconds until stop(), as a
+        logged-in phone does: the PC lets a phone that stays silent for 30 s go."""
+        def run():
+            while not self._stop.wait(every):
+                try:
+                    self.send_bytes(b"\x00")
+                except OSError:
+                    pass
+        thread = threading.Thread(target=run, daemon=True)
+        thread.start()
+        self._threads.append(thread)
 
     def __enter__(self):
         return self.start()
