@@ -86,6 +86,40 @@ TEST_F(DeviceEnablingTest, EachIdIsEnabledThenUpdatedAndTheTableDecides) {
   }
 }
 
+TEST_F(DeviceEnablingTest, AnUpdateRunThatCannotStartLeavesTheDecisionToTheCheck) {
+  // The tool is a link that its first run removes: the update run after it cannot be started.
+  const std::string tool = folder_ + "/devtool";
+  std::ofstream(folder_ + "/once").close();
+  const struct {
+    const char* name;
+    const char* table;
+    const char* hwid;
+    int code;
+    const char* calls;
+  } cases[] = {
+      {"the enable run repaired the device", "USB\\VID_1234&PID_0001 problem\n", "USB\\\\VID_1234", 1,
+       "enable\tUSB\\VID_1234\n"},
+      {"a device that works anyway", "USB\\VID_1234&PID_0001 ok\n", "USB\\\\VID_1234", 1,
+       "enable\tUSB\\VID_1234\n"},
+      {"a device the enable run cannot repair", "USB\\VID_1234&PID_0001 dead\n", "USB\\\\VID_1234", -1,
+       "enable\tUSB\\VID_1234\n"},
+      {"an absent device", "", "USB\\\\VID_1234", -1, "enable\tUSB\\VID_1234\n"},
+      {"the next id's enable run cannot start and fails it", "PCI\\VEN_8086&DEV_2723 ok\nUSB\\VID_1234 ok\n",
+       "PCI\\\\VEN_8086;USB\\\\VID_1234", -1, "enable\tPCI\\VEN_8086\n"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(tool);
+    fs::create_symlink(std::string(CORVANE_SOURCE_DIR) + "/tests/fakes/devtool.py", tool);
+    DeviceTool::Configure(tool, folder_ + "/table");
+    Table(c.table);
+    fs::remove(folder_ + "/calls");
+    EXPECT_EQ(Enable(c.hwid), Reply(c.code)) << c.name;
+    EXPECT_EQ(Calls(), c.calls) << c.name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tool))) << c.name << ": the tool did not run";
+  }
+  fs::remove(folder_ + "/once");
+}
+
 TEST_F(DeviceEnablingTest, WithoutTheToolEveryIdFails) {
   DeviceTool::Configure(folder_ + "/no-such-tool", folder_ + "/table");
   Table("USB\\VID_1234&PID_0001 ok\n");
