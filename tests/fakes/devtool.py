@@ -15,6 +15,8 @@ import os
 import sys
 import time
 
+import lifeline
+
 
 def folder():
     return os.environ.get("CORVANE_FAKE_DEVTOOL", "")
@@ -53,4 +55,5 @@ def main(argv):
 
 
 if __name__ == "__main__":
+    lifeline.end_with_starter()
     sys.exit(main(sys.argv[1:]))
