@@ -38,6 +38,8 @@ PACKAGES=(
   trayer fonts-wqy-microhei imagemagick
   # the fake AirPlay sender reads its streams' packets out of files made by ffmpeg
   python3-av
+  # the main window's widgets read back through AT-SPI in the tests
+  dbus-daemon at-spi2-core python3-dbus
 )
 
 missing=()

@@ -7,12 +7,15 @@
 #include "platform/log/Log.h"
 
 bool IsWindows10OrLater() {
-  const std::string text = GlobalConfig::Read("WindowsVersion", "10.0");
+  const std::string text = GlobalConfig::Read("WindowsVersion", "");
+  if (text.empty()) {
+    return false;
+  }
   int major = 0;
   int minor = 0;
   if (std::sscanf(text.c_str(), "%d.%d", &major, &minor) < 1) {
-    CLOG(WARNING) << "unreadable WindowsVersion \"" << text << "\"; taken as 10.0";
-    return true;
+    CLOG(WARNING) << "unreadable WindowsVersion \"" << text << "\"; the elevated service's hotspot is used";
+    return false;
   }
   return major >= 10;
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/ipc/IPCClient.h"
@@ -21,6 +22,7 @@
 #include "phone/hotspot/HotspotController.h"
 #include "phone/tests/HotspotTestSupport.h"
 #include "platform/net/Wireless.h"
+#include "platform/process/Process.h"
 #include "tests/support/FakeWireless.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestRoot.h"
@@ -166,6 +168,22 @@ TEST_F(WavemastPathTest, ANewStartWhileTheLastReaderStillWaitsIsSafe) {
   EXPECT_TRUE(WaitUntil([&] { return log.Contains("ipc read message failed"); }, std::chrono::seconds(40)));
   controller.CloseHotspot();
   ASSERT_TRUE(recorder.WaitFor(HotspotController::Closed));
+}
+
+TEST_F(WavemastPathTest, AWavemastEndsWithTheThreadThatStartedIt) {
+  // As when a test that started it is killed: nothing ends it but the end of its starter.
+  const std::string program = CommonUtils::GetModuleDirectory() + "/Wavemast";
+  pid_t pid = 0;
+  std::thread([&] {
+    if (platform::Process::Start(program, {program}, pid)) {
+      WaitUntil([&] { return StartedPid(1) == pid; });
+    }
+  }).join();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(StartedPid(1), pid);
+  int exitCode = 0;
+  ASSERT_EQ(platform::Process::Wait(pid, 20000, exitCode), platform::Process::WaitResult::kExited);
+  EXPECT_EQ(exitCode, 128 + SIGKILL);
 }
 
 TEST_F(WavemastPathTest, AWavemastThisProgramDidNotStartIsLeftAlone) {

@@ -23,17 +23,19 @@ bool AcceptableId(const std::string& id) {
   return std::all_of(id.begin(), id.end(), [](unsigned char c) { return c >= 0x20 && c <= 0x7E && c != '"'; });
 }
 
+enum class RunOutcome { kEnded, kNotStarted, kOutOfTime };
+
 // Runs the tool once and waits until the earlier of its own limit and the command's deadline.
-bool RunTool(const std::string& path, const std::vector<std::string>& arguments,
-             DeviceTool::Clock::time_point commandDeadline) {
+RunOutcome RunTool(const std::string& path, const std::vector<std::string>& arguments,
+                   DeviceTool::Clock::time_point commandDeadline) {
   if (DeviceTool::Clock::now() >= commandDeadline) {
     CLOG(WARNING) << "no time left for the device tool (" << arguments[0] << ")";
-    return false;
+    return RunOutcome::kNotStarted;
   }
   pid_t pid = 0;
   if (!platform::Process::Start(path, arguments, pid)) {
     CLOG(WARNING) << "cannot start " << path;
-    return false;
+    return RunOutcome::kNotStarted;
   }
   std::chrono::milliseconds runLimit;
   {
@@ -45,12 +47,12 @@ bool RunTool(const std::string& path, const std::vector<std::string>& arguments,
   int exitCode = 0;
   if (platform::Process::Wait(pid, std::max<long>(0, static_cast<long>(left.count())), exitCode) ==
       platform::Process::WaitResult::kExited) {
-    return true;
+    return RunOutcome::kEnded;
   }
   CLOG(WARNING) << "the device tool (" << arguments[0] << ") ran out of time and is ended";
   platform::Process::Kill(static_cast<uint32_t>(pid), SIGKILL);
   platform::Process::Wait(pid, -1, exitCode);
-  return false;
+  return RunOutcome::kOutOfTime;
 }
 
 }  // namespace
@@ -103,10 +105,11 @@ bool DeviceTool::RunDevtoolForDevice(const std::string& path, const std::string&
     return false;
   }
   CLOG(INFO) << "enabling " << hardwareId;
-  if (!RunTool(path, {"enable", hardwareId}, commandDeadline)) {
+  if (RunTool(path, {"enable", hardwareId}, commandDeadline) != RunOutcome::kEnded) {
     return false;
   }
-  if (!RunTool(path, {"update"}, commandDeadline)) {
+  // An update run that does not start goes unreported: the device check decides.
+  if (RunTool(path, {"update"}, commandDeadline) == RunOutcome::kOutOfTime) {
     return false;
   }
   const bool working = IsDeviceWorking(hardwareId);

@@ -30,8 +30,9 @@ class DeviceTool {
   // The configured tool.
   static std::string DevtoolPath();
   // Runs the tool for one id and checks the device. False without a run for an id that is not
-  // printable ASCII or holds a quote, false when the tool cannot be started or outlives its limit
-  // (or `commandDeadline`).
+  // printable ASCII or holds a quote, false when the enable run cannot be started or a run
+  // outlives its limit (or `commandDeadline`); an update run that cannot be started (or finds no
+  // time left) is skipped and the check decides.
   static bool RunDevtoolForDevice(const std::string& path, const std::string& hardwareId,
                                   Clock::time_point commandDeadline);
   // True when the first present device whose first hardware id holds `hardwareId` (letter case

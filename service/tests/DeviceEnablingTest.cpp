@@ -24,6 +24,16 @@ namespace fs = std::filesystem;
 using corvane::test::Reply;
 using corvane::test::ReplyContext;
 
+// One act -6: the device table before it, the "hwid" sent (a JSON string's body), the reply code
+// and the tool runs it must make.
+struct EnablingCase {
+  const char* name;
+  const char* table;
+  const char* hwid;
+  int code;
+  const char* calls;
+};
+
 class DeviceEnablingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -50,17 +60,18 @@ class DeviceEnablingTest : public ::testing::Test {
     return context.replies.size() == 1 ? context.replies[0] : "replies: " + std::to_string(context.replies.size());
   }
 
+  void Expect(const EnablingCase& c) {
+    Table(c.table);
+    fs::remove(folder_ + "/calls");
+    EXPECT_EQ(Enable(c.hwid), Reply(c.code)) << c.name;
+    EXPECT_EQ(Calls(), c.calls) << c.name;
+  }
+
   std::string folder_;
 };
 
 TEST_F(DeviceEnablingTest, EachIdIsEnabledThenUpdatedAndTheTableDecides) {
-  const struct {
-    const char* name;
-    const char* table;
-    const char* hwid;
-    int code;
-    const char* calls;
-  } cases[] = {
+  const EnablingCase cases[] = {
       {"a device the tool repairs, asked in lower case", "USB\\VID_1234&PID_0001&REV_0100 problem\n",
        "usb\\\\vid_1234", 1, "enable\tusb\\vid_1234\nupdate\n"},
       {"an id of 8 characters is run, then fails the check", "USB\\VID_1234&PID_0001&REV_0100 ok\n", "VID_1234",
@@ -78,12 +89,34 @@ TEST_F(DeviceEnablingTest, EachIdIsEnabledThenUpdatedAndTheTableDecides) {
       {"a control character in the id", "", "USB\\\\VID_\\u00011234", -1, ""},
       {"a line break in the id", "", "USB\\\\VID_\\n1234", -1, ""},
   };
-  for (const auto& c : cases) {
-    Table(c.table);
-    fs::remove(folder_ + "/calls");
-    EXPECT_EQ(Enable(c.hwid), Reply(c.code)) << c.name;
-    EXPECT_EQ(Calls(), c.calls) << c.name;
+  for (const EnablingCase& c : cases) {
+    Expect(c);
   }
+}
+
+TEST_F(DeviceEnablingTest, AnUpdateRunThatCannotStartLeavesTheDecisionToTheCheck) {
+  // The tool is a link that its first run removes: the update run after it cannot be started.
+  const std::string tool = folder_ + "/devtool";
+  std::ofstream(folder_ + "/once").close();
+  const EnablingCase cases[] = {
+      {"the enable run repaired the device", "USB\\VID_1234&PID_0001 problem\n", "USB\\\\VID_1234", 1,
+       "enable\tUSB\\VID_1234\n"},
+      {"a device that works anyway", "USB\\VID_1234&PID_0001 ok\n", "USB\\\\VID_1234", 1,
+       "enable\tUSB\\VID_1234\n"},
+      {"a device the enable run cannot repair", "USB\\VID_1234&PID_0001 dead\n", "USB\\\\VID_1234", -1,
+       "enable\tUSB\\VID_1234\n"},
+      {"an absent device", "", "USB\\\\VID_1234", -1, "enable\tUSB\\VID_1234\n"},
+      {"the next id's enable run cannot start and fails it", "PCI\\VEN_8086&DEV_2723 ok\nUSB\\VID_1234 ok\n",
+       "PCI\\\\VEN_8086;USB\\\\VID_1234", -1, "enable\tPCI\\VEN_8086\n"},
+  };
+  for (const EnablingCase& c : cases) {
+    fs::remove(tool);
+    fs::create_symlink(std::string(CORVANE_SOURCE_DIR) + "/tests/fakes/devtool.py", tool);
+    DeviceTool::Configure(tool, folder_ + "/table");
+    Expect(c);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tool))) << c.name << ": the tool did not run";
+  }
+  fs::remove(folder_ + "/once");
 }
 
 TEST_F(DeviceEnablingTest, WithoutTheToolEveryIdFails) {

@@ -2,11 +2,13 @@
 """End-to-end: the main window of the program Corvane started for real on its own Xvfb, with the
 installations, the fake elevated service and the screen helpers of test_main_program.py: the
 first-run guide, the QR code with a download address and with a panel's board address, the
-hotspot switch with the real elevated service, and a start-up without a reachable X display. As root the whole run happens in a
+hotspot switch with the real elevated service or the fake Wavemast (the panel's widgets read
+through AT-SPI), and a start-up without a reachable X display. As root the whole run happens in a
 PID namespace of its own."""
 
 import argparse
 import glob
+import json
 import os
 import shutil
 import signal
@@ -18,7 +20,9 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
+import accessible_widgets  # noqa: E402
 import netns  # noqa: E402
 import test_main_program as base  # noqa: E402
 from test_main_program import (Installation, PhoneSide, click, dummy_links_namespaces, packed,  # noqa: E402
@@ -26,6 +30,9 @@ from test_main_program import (Installation, PhoneSide, click, dummy_links_names
                                window_geometry, window_id_geometry)
 
 GUIDE_SHOWN = "first-run guide shown at the first start"
+# The fake Wavemast (tests/fakes/FakeWavemast.cpp), put beside the program where a test needs it.
+WAVEMAST = None
+COMPUTER_NAME = "三年二班讲台电脑"
 
 
 class FirstRunGuideTest(unittest.TestCase):
@@ -205,14 +212,17 @@ def find_picture(env, geometry, picture):
 
 
 class HotspotSwitchTest(unittest.TestCase):
-    """On a PC that counts as Windows 7 the panel's switch starts the hotspot through the real
-    elevated service (its simulated access point): the code gains the hotspot's name and password
-    and loses them when the service reports the hotspot gone."""
+    """The panel's switch opens the PC's hotspot by the route the WindowsVersion setting picks: the
+    real elevated service's access point (simulated) without the setting or below 10, the Wavemast
+    beside the program (the fake one) from 10 on. The code gains the hotspot's name and password and
+    loses them when the service reports the hotspot gone."""
 
     def setUp(self):
         skip_unless_root_and(self, "import", "compare", "zbarimg", "xdotool", "xwininfo")
 
-    def test_the_switch_puts_the_hotspot_in_the_code_until_the_service_reports_it_gone(self):
+    def install(self, windows_version=None):
+        """An installation with the real service on its simulated access point; (installation, the
+        simulation's folder)."""
         inst = Installation(real_service=True)
         self.addCleanup(inst.close)
         softap = os.path.join(inst.root, "softap")
@@ -220,9 +230,16 @@ class HotspotSwitchTest(unittest.TestCase):
         with open(os.path.join(softap, "results"), "w") as f:
             f.write("Run=0\n")
         with open(os.path.join(inst.bin, "corvane", "config.ini"), "a") as f:
-            f.write(f"WindowsVersion=6.1\nSoftApBackend=Simulation\nSoftApSimulation={softap}\n")
+            if windows_version is not None:
+                f.write(f"WindowsVersion={windows_version}\n")
+            f.write(f"SoftApBackend=Simulation\nSoftApSimulation={softap}\n")
         os.makedirs(inst.program_folder(), exist_ok=True)
         open(os.path.join(inst.program_folder(), "first"), "w").close()
+        return inst, softap
+
+    def start_and_switch_on(self, inst):
+        """Starts the program, waits for its code without a hotspot and flips the switch; (process,
+        the code's address part, its suffix part)."""
         process = inst.start(prefix=dummy_links_namespaces(["192.0.2.10/24"]))
         self.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()})")
         self.assertTrue(wait_until(lambda: guid_suffix(inst), timeout=30), "no guid in the log")
@@ -235,19 +252,13 @@ class HotspotSwitchTest(unittest.TestCase):
         geometry = window_geometry(inst.env)
         self.assertIsNotNone(geometry, "the main window is not viewable")
         click(inst.env, *find_picture(inst.env, geometry, SWITCH_PICTURE))
+        return process, addresses, suffix
 
-        def calls():
-            try:
-                with open(os.path.join(softap, "calls")) as f:
-                    return f.read().splitlines()
-            except FileNotFoundError:
-                return []
-
-        def started():
-            return next((line.split("\t") for line in calls() if line.startswith("Run\t")), None)
-
-        run = wait_until(started, timeout=60)
-        self.assertTrue(run, f"the service did not start the hotspot: {calls()}")
+    def test_the_switch_puts_the_hotspot_in_the_code_until_the_service_reports_it_gone(self):
+        inst, softap = self.install(windows_version="6.1")
+        process, addresses, suffix = self.start_and_switch_on(inst)
+        run = wait_until(lambda: access_point_start(softap), timeout=60)
+        self.assertTrue(run, f"the service did not start the hotspot: {access_point_calls(softap)}")
         ssid = run[1]
         password = self.stored_password(inst)
         self.assertEqual(run[2], str(len(password)))
@@ -263,6 +274,73 @@ class HotspotSwitchTest(unittest.TestCase):
         save_screenshot(inst.env, "hotspot-gone-code")
         self.assertIsNone(process.poll())
 
+    def test_the_windows_version_setting_picks_the_route_and_the_panel_shows_the_hotspot(self):
+        missing = accessible_widgets.available()
+        if missing:
+            self.skipTest(missing)
+        if not WAVEMAST:
+            self.skipTest("no fake Wavemast given")
+        cases = (("no setting: the elevated service's access point", None, "service"),
+                 ("Windows 10: Wavemast", "10.0", "wavemast"))
+        for name, windows_version, route in cases:
+            with self.subTest(name):
+                inst, softap = self.install(windows_version)
+                widgets = accessible_widgets.AccessibilityBus(inst.root, inst.env)
+                try:
+                    self.check_route(inst, softap, widgets, route)
+                finally:
+                    # One program at a time on the display: the next case clicks its own switch.
+                    inst.close()
+                    widgets.close()
+
+    def check_route(self, inst, softap, widgets, route):
+        """Switches the hotspot on and checks that `route` ("service" or "wavemast") opened it and
+        that the panel shows it."""
+        # The computer name the panel shows beside the hotspot, as a teacher may have set it.
+        with open(os.path.join(inst.program_folder(), "config.ini"), "w", encoding="utf-8") as f:
+            f.write(f"[GENERAL]\nDeviceName={COMPUTER_NAME}\n")
+        wavemast_log = self.install_wavemast(inst)
+        inst.env.update(widgets.program_environment())
+        self.start_and_switch_on(inst)
+
+        password = self.stored_password(inst)
+        if route == "service":
+            run = wait_until(lambda: access_point_start(softap), timeout=60)
+            self.assertTrue(run, f"the service did not start the hotspot: {access_point_calls(softap)}")
+            ssid = run[1]
+            self.assertEqual(run[2], str(len(password)))
+            self.assertEqual(wavemast_lines(wavemast_log, "started "), [], "Wavemast was started")
+        else:
+            sent = wait_until(lambda: wavemast_lines(wavemast_log, "bytes "), timeout=60)
+            self.assertTrue(sent, f"Wavemast got no start request: {wavemast_lines(wavemast_log, '')}")
+            request = json.loads(bytes.fromhex(sent[0].split()[1]).decode("utf-8"))
+            self.assertEqual((request["act"], request["password"]), (-2, password))
+            ssid = request["ssid"]
+            self.assertIsNone(access_point_start(softap), "the service's access point was started")
+
+        # The panel: the hotspot's name and password under the switch, its name as the network, the
+        # computer's name; the code carries name and password.
+        def shown():
+            texts = widgets.texts("Corvane")
+            return (any(ssid in t and password in t.split("\n")[-1] for t in texts if "\n" in t)
+                    and ssid in texts and COMPUTER_NAME in texts)
+        self.assertTrue(wait_until(shown, timeout=60),
+                        f"the panel shows {widgets.texts('Corvane')!r}, expected {ssid!r} and {password!r}")
+        hotspot = b"s" + ssid.encode() + b"\np" + password.encode() + b"\n"
+        self.assertTrue(wait_until(lambda: hotspot in scan_screen(inst.env), timeout=60),
+                        f"screen shows {scan_screen(inst.env)!r}, expected {hotspot!r} in it")
+        save_screenshot(inst.env, f"hotspot-route-{route}")
+
+    @staticmethod
+    def install_wavemast(inst):
+        """The fake Wavemast beside the program, answering a start with code 0; the path of its log."""
+        shutil.copy2(WAVEMAST, os.path.join(inst.bin, "Wavemast"))
+        log, reply = os.path.join(inst.root, "wavemast.log"), os.path.join(inst.root, "wavemast.reply")
+        with open(reply, "w") as f:
+            f.write('{"code": 0}')
+        inst.env.update({"CORVANE_FAKE_WAVEMAST_LOG": log, "CORVANE_FAKE_WAVEMAST_REPLY": reply})
+        return log
+
     @staticmethod
     def stored_password(inst):
         with open(os.path.join(inst.program_folder(), "config.ini"), encoding="utf-8") as f:
@@ -270,6 +348,29 @@ class HotspotSwitchTest(unittest.TestCase):
                 if line.startswith("ap_pass="):
                     return line.split("=", 1)[1].strip()
         raise AssertionError("no hotspot password stored")
+
+
+def access_point_calls(softap):
+    """What the service asked of the simulated access point, a call a line."""
+    try:
+        with open(os.path.join(softap, "calls")) as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        return []
+
+
+def access_point_start(softap):
+    """The fields of the simulated access point's first start (Run, name, password length), or None."""
+    return next((line.split("\t") for line in access_point_calls(softap) if line.startswith("Run\t")), None)
+
+
+def wavemast_lines(log, prefix):
+    """The fake Wavemast's log lines that start with `prefix`, without it."""
+    try:
+        with open(log) as f:
+            return [line.rstrip("\n")[len(prefix):] for line in f if line.startswith(prefix)]
+    except FileNotFoundError:
+        return []
 
 
 class MissingDisplayTest(unittest.TestCase):
@@ -295,7 +396,10 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--service", required=True)
     parser.add_argument("--real-service", required=True)
+    parser.add_argument("--wavemast")
     args, rest = parser.parse_known_args()
+    global WAVEMAST
+    WAVEMAST = os.path.abspath(args.wavemast) if args.wavemast else None
     base.PROGRAM, base.SERVICE = os.path.abspath(args.program), os.path.abspath(args.service)
     base.REAL_SERVICE = os.path.abspath(args.real_service)
     if shutil.which("Xvfb") is None:

@@ -8,7 +8,13 @@
 // The answer to a byte message is read, when it arrives, from the file named by
 // CORVANE_FAKE_WAVEMAST_REPLY: a text sent as a byte message, "none" for no answer, or "hold" for
 // no answer while a child process keeps the connection open after this program is ended.
+// It ends with the test that started it, also when that test is killed: the program with its
+// starter, the child that holds the connection when the starter's process ends.
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -58,6 +64,24 @@ bool ReadExact(int fd, void* buffer, std::size_t length) {
   return true;
 }
 
+// Ends this program when the thread that started it ends; false when it already has.
+bool EndWithStarter(pid_t starter) {
+  return ::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && ::getppid() == starter;
+}
+
+// Keeps a child of this program alive for `seconds` or until the starter's process ends.
+void OutliveThisProgram(pid_t starter, int seconds) {
+  if (::fork() != 0) {
+    return;
+  }
+  const int starterFd = static_cast<int>(::syscall(SYS_pidfd_open, starter, 0));
+  if (starterFd >= 0) {
+    pollfd ended{starterFd, POLLIN, 0};
+    ::poll(&ended, 1, seconds * 1000);
+  }
+  std::_Exit(0);
+}
+
 void SendBytes(int fd, const std::string& content) {
   const std::uint32_t header[2] = {static_cast<std::uint32_t>(content.size() + 8), kBytesType};
   std::string frame(reinterpret_cast<const char*>(header), sizeof header);
@@ -68,6 +92,10 @@ void SendBytes(int fd, const std::string& content) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const pid_t starter = ::getppid();
+  if (!EndWithStarter(starter)) {
+    return 3;
+  }
   Log("started " + std::to_string(::getpid()) + " " + (argc > 1 ? argv[1] : ""));
   const std::string path = platform::NamedPipe::PipeFolder() + "/CorvaneWin10Hotspot";
   const std::string temporary = path + ".tmp";
@@ -114,10 +142,7 @@ int main(int argc, char** argv) {
       Log("bytes " + std::to_string(header[0]) + " " + hex);
       const std::string reply = ReplyText();
       if (reply == "hold") {
-        if (::fork() == 0) {
-          ::sleep(40);  // keeps the connection open after the program was ended
-          std::_Exit(0);
-        }
+        OutliveThisProgram(starter, 40);
       } else if (reply != "none") {
         SendBytes(connection, reply);
       }

@@ -14,6 +14,8 @@ import sys
 import threading
 import time
 
+import lifeline
+
 REPLIES = {
     "success": b'{"message": "success", "code": 0}',
     "fail": b'{"message": "failed"}',
@@ -68,4 +70,5 @@ def main():
 
 
 if __name__ == "__main__":
+    lifeline.end_with_starter()
     sys.exit(main())

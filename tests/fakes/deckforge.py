@@ -22,6 +22,8 @@ import subprocess
 import threading
 import time
 
+import lifeline
+
 RED_SIZE = "1280x720"
 
 
@@ -152,4 +154,5 @@ def main():
 
 
 if __name__ == "__main__":
+    lifeline.end_with_starter()
     main()

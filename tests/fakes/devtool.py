@@ -5,13 +5,17 @@ It works in the folder named by CORVANE_FAKE_DEVTOOL:
   calls   each run appended as one line, its arguments joined by a tab;
   table   the simulated device table ("<hardware id> <state>" a line; "ok" works, "problem" is
           fixed by "enable" with a matching id, any other state stays as it is);
-  hang    when present, the run sleeps (for the service to end it) before doing anything.
+  hang    when present, the run sleeps (for the service to end it) before doing anything;
+  once    when present, the run removes the file it was started as (a link to this script), so
+          that the next start fails.
 Exit code 0, or 2 for a command line it does not know.
 """
 
 import os
 import sys
 import time
+
+import lifeline
 
 
 def folder():
@@ -22,6 +26,8 @@ def main(argv):
     base = folder()
     with open(os.path.join(base, "calls"), "a") as calls:
         calls.write("\t".join(argv) + "\n")
+    if os.path.exists(os.path.join(base, "once")):
+        os.remove(sys.argv[0])
     if os.path.exists(os.path.join(base, "hang")):
         for _ in range(600):
             time.sleep(0.1)
@@ -49,4 +55,5 @@ def main(argv):
 
 
 if __name__ == "__main__":
+    lifeline.end_with_starter()
     sys.exit(main(sys.argv[1:]))

@@ -16,6 +16,8 @@ import socket
 import sys
 import time
 
+import lifeline
+
 
 def main():
     parser = argparse.ArgumentParser()
@@ -59,4 +61,5 @@ def main():
 
 
 if __name__ == "__main__":
+    lifeline.end_with_starter()
     sys.exit(main())

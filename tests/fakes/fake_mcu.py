@@ -15,6 +15,8 @@ import select
 import socket
 import sys
 
+import lifeline
+
 
 def packet(main, sub, data):
     body = bytes([0xFB, main, sub, len(data), 0]) + data
@@ -66,4 +68,5 @@ def main():
 
 
 if __name__ == "__main__":
+    lifeline.end_with_starter()
     sys.exit(main())

@@ -21,6 +21,8 @@ import struct
 import sys
 import time
 
+import lifeline
+
 BYTES_TYPE = 0x80000000
 INT_TYPE = 0x40000000
 
@@ -87,4 +89,5 @@ def main():
 
 
 if __name__ == "__main__":
+    lifeline.end_with_starter()
     main()

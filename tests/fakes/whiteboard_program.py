@@ -18,6 +18,8 @@ import socket
 import struct
 import threading
 
+import lifeline
+
 
 def read_exactly(conn, count):
     data = bytearray()
@@ -94,4 +96,5 @@ def main():
 
 
 if __name__ == "__main__":
+    lifeline.end_with_starter()
     main()
