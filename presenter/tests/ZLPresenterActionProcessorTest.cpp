@@ -303,6 +303,7 @@ TEST_F(ProcessorTest, WithoutAPresentationProgramTheShowQueryAnswersAtTheFirstTr
   Run(R"({"act":4,"cmd":16})");  // lets go of the application an earlier case bound
   // A second try would keep the answer far beyond the bound this case waits for it.
   SlideLibraryWorker::Timing slow;
+  slow.waitMs = 60000;
   slow.retryPauseMs = 30000;
   slow.retries = 1;
   processor_->SetLibraryTimingForTesting(slow);
