@@ -6,8 +6,10 @@
 //    controller with the program's slide-show and whiteboard sources, timed until the phone is told
 //    the state "on" (answer_ms) and until the overlay's window is mapped, seen on a second X
 //    connection (overlay_ms). The annotation stops between starts, so each start makes its window.
-//  - LaserPenStart: act 10 cmd 0 through the same dispatcher to the laser pen, timed until its
-//    window is made on the X server (it is shown by the first pointer packet); closed between starts.
+//  - ToolStart/0, 1, 2: the laser pen (act 10 cmd 0), the spotlight (act 10 cmd 10) and the
+//    magnifier (act 10 cmd 20) through the same dispatcher, timed until the laser window is made on
+//    the X server (it is shown by the first pointer packet), the spotlight's window is mapped, and
+//    the magnifier's start command is done (started_ms); each stopped between starts.
 // Reports the medians and p95 in milliseconds as counters.
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
@@ -39,6 +41,8 @@
 #include "presenter/AnnotationController.h"
 #include "presenter/LaserPenController.h"
 #include "presenter/ScreenAnnotation.h"
+#include "presenter/ScreenMagnifier.h"
+#include "presenter/ZLSpotlightHandler.h"
 #include "presenter/ZLPresenterActionProcessor.h"
 #include "startup/AnnotationSources.h"
 #include "startup/PhoneFeatureBindings.h"
@@ -132,7 +136,8 @@ class RootWatch {
 };
 
 // The PC side as the program builds it for these commands: the dispatcher with the slide-show
-// processor, the annotation handler driving the program's controller, and the laser pen.
+// processor, the annotation handler driving the program's controller, the laser pen, the
+// spotlight and the magnifier.
 class PcSide {
  public:
   PcSide() : handler_(PhoneFeatureBindings::Annotation(), phone_), registry_(phone_), dispatch_(registry_) {
@@ -141,17 +146,21 @@ class PcSide {
     registry_.Register(*ZLPresenterActionProcessor::Instance(), 0);
     registry_.Register(handler_, 0);
     registry_.Register(*Singleton<LaserPenController>::Instance(), 0);
+    registry_.Register(*Singleton<ZLSpotlightHandler>::Instance(), 0);
+    registry_.Register(*Singleton<ScreenMagnifier>::Instance(), 0);
   }
 
-  // Hands the command to a thread of its own, as the command worker does, and returns at once.
+  // Runs the command on the calling thread, as the command worker does.
+  void Dispatch(const std::string& json) { dispatch_.ProcessPacket(MakeJsonPacket(json, kPhoneIp)); }
+  // Hands the command to a thread of its own and returns at once.
   std::thread Send(const std::string& json) {
-    return std::thread([this, json] { dispatch_.ProcessPacket(MakeJsonPacket(json, kPhoneIp)); });
+    return std::thread([this, json] { Dispatch(json); });
   }
   // Runs the command and waits for it, running Qt's loop meanwhile.
   void Run(const std::string& json) {
     std::atomic<bool> done{false};
     std::thread command([&] {
-      dispatch_.ProcessPacket(MakeJsonPacket(json, kPhoneIp));
+      Dispatch(json);
       done = true;
     });
     while (!done) {
@@ -244,30 +253,58 @@ void AnnotationStart(benchmark::State& state) {
 }
 BENCHMARK(AnnotationStart)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-void LaserPenStart(benchmark::State& state) {
+// The other presenter tools, each with its start and stop from the phone and the sign that it has
+// started: its window made (the laser pen, shown by the first pointer packet), its window mapped
+// (the spotlight), or the start command done (the magnifier, which has no window).
+enum class Sign { kWindowMade, kWindowMapped, kCommandDone };
+struct Tool {
+  const char* start;
+  const char* stop;
+  Sign sign;
+};
+const Tool kTools[] = {
+    {R"({"act":10,"cmd":0,"cursor":1})", R"({"act":10,"cmd":2})", Sign::kWindowMade},
+    {R"({"act":10,"cmd":10})", R"({"act":10,"cmd":11})", Sign::kWindowMapped},
+    {R"({"act":10,"cmd":20,"ratio":2.0})", R"({"act":10,"cmd":22})", Sign::kCommandDone},
+};
+
+// ToolStart/0: the laser pen, /1: the spotlight, /2: the magnifier.
+void ToolStart(benchmark::State& state) {
+  const Tool& tool = kTools[state.range(0)];
   PcSide& pc = Pc();
   RootWatch watch;
-  std::vector<double> made;
+  std::vector<double> started;
   for (auto _ : state) {
     Settle(watch);
+    std::atomic<bool> done{false};
+    Clock::time_point doneAt;
     const auto start = Clock::now();
-    std::thread command = pc.Send(R"({"act":10,"cmd":0,"cursor":1})");
-    const bool ready = RunUntil(watch, [&] { return watch.Made(); });
+    std::thread command([&] {
+      pc.Dispatch(tool.start);
+      doneAt = Clock::now();
+      done = true;
+    });
+    const bool ready = RunUntil(watch, [&] {
+      return tool.sign == Sign::kWindowMade ? watch.Made() : tool.sign == Sign::kWindowMapped ? watch.Mapped() : done.load();
+    });
     command.join();
     if (!ready) {
-      state.SkipWithError("the laser pen did not start");
+      state.SkipWithError("the tool did not start");
       break;
     }
-    made.push_back(MillisecondsBetween(start, watch.MadeAt()));
-    state.SetIterationTime(made.back() / 1000.0);
-    pc.Run(R"({"act":10,"cmd":2})");
+    const Clock::time_point at = tool.sign == Sign::kWindowMade     ? watch.MadeAt()
+                                 : tool.sign == Sign::kWindowMapped ? watch.MappedAt()
+                                                                    : doneAt;
+    started.push_back(MillisecondsBetween(start, at));
+    state.SetIterationTime(started.back() / 1000.0);
+    pc.Run(tool.stop);
   }
-  if (!made.empty()) {
-    state.counters["window_ms"] = Percentile(made, 0.5);
-    state.counters["window_p95_ms"] = Percentile(made, 0.95);
+  if (!started.empty()) {
+    state.counters["started_ms"] = Percentile(started, 0.5);
+    state.counters["started_p95_ms"] = Percentile(started, 0.95);
   }
 }
-BENCHMARK(LaserPenStart)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(ToolStart)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
