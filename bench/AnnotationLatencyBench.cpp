@@ -231,10 +231,7 @@ BENCHMARK(BareClientToPixel)->UseManualTime()->Iterations(300)->Unit(benchmark::
 
 int main(int argc, char** argv) {
   PrivateScreen screen;
-  if (!screen.Start()) {
-    return 1;
-  }
-  QApplication app(argc, argv);
+  if (!screen.Start(argc, argv)) return 1;
   RunBenchmarksLoggingTo("corvane_annotation_latency_bench", argc, argv);
   if (g_bare.p50 > 0) {
     std::printf("pen packet to pixel / bare client: p50 %.1fx, p99 %.1fx\n", g_pen.p50 / g_bare.p50,

@@ -230,10 +230,7 @@ BENCHMARK(BareClientToConfigure)->UseManualTime()->Iterations(300)->Unit(benchma
 
 int main(int argc, char** argv) {
   PrivateScreen screen;
-  if (!screen.Start()) {
-    return 1;
-  }
-  QApplication app(argc, argv);
+  if (!screen.Start(argc, argv)) return 1;
   // The processor reads the screen's size on this thread when it is made.
   ZLPresenterActionProcessor::Instance();
   RunBenchmarksLoggingTo("corvane_laser_packet_bench", argc, argv);

@@ -310,10 +310,7 @@ BENCHMARK(ToolStart)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(20)->U
 
 int main(int argc, char** argv) {
   PrivateScreen screen;
-  if (!screen.Start()) {
-    return 1;
-  }
-  QApplication app(argc, argv);
+  if (!screen.Start(argc, argv)) return 1;
   WidgetFactory::WindowMakers makers;
   makers.screenAnnotation = [] { return new ScreenAnnotation(); };
   Singleton<WidgetFactory>::Instance()->SetWindowMakers(makers);
