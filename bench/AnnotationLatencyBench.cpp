@@ -20,7 +20,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -40,10 +39,9 @@
 #include "presenter/AnnotationController.h"
 #include "presenter/ScreenAnnotation.h"
 #include "startup/PhoneFeatureBindings.h"
-#include "tests/support/CompositeManager.h"
-#include "tests/support/XvfbDisplay.h"
 
 // After Qt: Xlib's macros clash with its names.
+#include "bench/PrivateScreen.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -232,14 +230,8 @@ BENCHMARK(BareClientToPixel)->UseManualTime()->Iterations(300)->Unit(benchmark::
 }  // namespace
 
 int main(int argc, char** argv) {
-  corvane::test::XvfbDisplay xvfb;
-  corvane::test::CompositeManager compositor;
-  if (!corvane::test::XvfbDisplay::Installed() || !xvfb.Start("1920x1080") || !compositor.Start()) {
-    std::fprintf(stderr, "needs Xvfb and xcompmgr\n");
-    return 1;
-  }
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  QApplication app(argc, argv);
+  PrivateScreen screen;
+  if (!screen.Start(argc, argv)) return 1;
   RunBenchmarksLoggingTo("corvane_annotation_latency_bench", argc, argv);
   if (g_bare.p50 > 0) {
     std::printf("pen packet to pixel / bare client: p50 %.1fx, p99 %.1fx\n", g_pen.p50 / g_bare.p50,

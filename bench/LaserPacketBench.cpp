@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -40,10 +39,9 @@
 #include "presenter/LaserPenController.h"
 #include "presenter/LaserPenWindow.h"
 #include "presenter/ZLPresenterActionProcessor.h"
-#include "tests/support/CompositeManager.h"
-#include "tests/support/XvfbDisplay.h"
 
 // After Qt: Xlib's macros clash with its names.
+#include "bench/PrivateScreen.h"
 #include "tests/support/X11Windows.h"
 
 namespace {
@@ -231,14 +229,8 @@ BENCHMARK(BareClientToConfigure)->UseManualTime()->Iterations(300)->Unit(benchma
 }  // namespace
 
 int main(int argc, char** argv) {
-  corvane::test::XvfbDisplay xvfb;
-  corvane::test::CompositeManager compositor;
-  if (!corvane::test::XvfbDisplay::Installed() || !xvfb.Start("1920x1080") || !compositor.Start()) {
-    std::fprintf(stderr, "needs Xvfb and xcompmgr\n");
-    return 1;
-  }
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  QApplication app(argc, argv);
+  PrivateScreen screen;
+  if (!screen.Start(argc, argv)) return 1;
   // The processor reads the screen's size on this thread when it is made.
   ZLPresenterActionProcessor::Instance();
   RunBenchmarksLoggingTo("corvane_laser_packet_bench", argc, argv);

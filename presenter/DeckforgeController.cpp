@@ -41,19 +41,38 @@ uint32_t LittleEndian(const uint8_t* bytes) {
 
 namespace {
 
-std::atomic<uint16_t> gInstancePort{DeckforgeController::kPort};
+// The process's client, made on first use for the port of the moment.
+struct ProcessClient {
+  std::mutex mutex;
+  uint16_t port = DeckforgeController::kPort;
+  DeckforgeController* current = nullptr;
+  // Clients a test replaced; kept, since a thread of an earlier case may still hold one.
+  std::vector<DeckforgeController*> replaced;
+};
+
+ProcessClient& TheProcessClient() {
+  static ProcessClient* client = new ProcessClient();
+  return *client;
+}
 
 }  // namespace
 
 DeckforgeController* DeckforgeController::Instance() {
-  static std::mutex mutex;
-  static DeckforgeController* instance = nullptr;
-  std::lock_guard<std::mutex> lock(mutex);
-  if (instance == nullptr) instance = new DeckforgeController(gInstancePort);
-  return instance;
+  ProcessClient& client = TheProcessClient();
+  std::lock_guard<std::mutex> lock(client.mutex);
+  if (client.current == nullptr) client.current = new DeckforgeController(client.port);
+  return client.current;
 }
 
-void DeckforgeController::UsePortForTesting(uint16_t port) { gInstancePort = port; }
+void DeckforgeController::UsePortForTesting(uint16_t port) {
+  ProcessClient& client = TheProcessClient();
+  std::lock_guard<std::mutex> lock(client.mutex);
+  client.port = port;
+  if (client.current != nullptr) {
+    client.replaced.push_back(client.current);
+    client.current = nullptr;
+  }
+}
 
 struct DeckforgeController::Impl {
   Impl() : socket(io) {}

@@ -26,7 +26,8 @@ class DeckforgeController {
   static constexpr long kAnswerWaitMs = 2000;
 
   static DeckforgeController* Instance();
-  // Makes the process's client talk to another port; before its first use only.
+  // From now on the process's client is a new one that talks to `port` and introduces itself
+  // afresh, whatever an earlier client went through.
   static void UsePortForTesting(uint16_t port);
   // Tests whose fake program answers, but maybe slowly on a busy machine, wait longer for it; the
   // program keeps kAnswerWaitMs.

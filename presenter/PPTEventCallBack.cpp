@@ -85,11 +85,12 @@ bool PPTEventCallBack::WaitStop(long timeoutMs) {
 void PPTEventCallBack::EventThread() {
   while (!stopEventThread_) {
     if (WaitSlideEvent()) break;
-    HandleChange();
+    // Taken before the handling: a change that comes while it runs is handled after the pause.
     {
       std::lock_guard<std::mutex> lock(mutex_);
       slideEvent_ = false;
     }
+    HandleChange();
     // Changes during the pause are reported together after it, with the slide reached last.
     if (WaitStop(kNoticePauseMs)) break;
   }
@@ -104,15 +105,18 @@ void PPTEventCallBack::HandleChange() {
     CLOG(INFO) << "opening slide of the show, not reported";
     return;
   }
-  if (!changed_) return;
+  // Cleared before the show is read, so that a change coming meanwhile stays to be reported.
+  if (!changed_.exchange(false)) return;
   SlidaraContext* context = context_;
   int status = WithRetry([context] { return GetSlideShowingStatus(context); });
-  if (status != 1) return;
+  if (status != 1) {
+    changed_ = true;  // reported with the next change while a show runs
+    return;
+  }
   int index = WithRetry([context] { return GetCurrentSlideIndex(context); });
   int count = WithRetry([context] { return ::GetSlideCount(context); });
   SendSlideShowEvent(5, 1, "", index, index < 0 ? index : 0, count);
   owner_->SetAnnotationPage(index);
-  changed_ = false;
 }
 
 bool PPTEventCallBack::IsOpeningChange() {

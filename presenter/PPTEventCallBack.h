@@ -17,7 +17,8 @@ struct SlidaraContext;
 // or off (cmd 30). Made by the processor when it registers for the events, with the library
 // context to read the show through and itself as the owner; its destruction stops both threads. The slots may be called from any thread and only set flags, wake the event thread
 // or send one notice. The change that shows a new show's opening slide is not reported; a later
-// change that reaches the event thread together with it is.
+// change that reaches the event thread together with it is, and so is one that comes while an
+// earlier one is being handled.
 class PPTEventCallBack : public AbstractPPTCallbackInterface {
  public:
   PPTEventCallBack(SlideShowEventOwner* owner, SlidaraContext* context);

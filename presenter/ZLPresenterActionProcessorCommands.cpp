@@ -29,6 +29,9 @@ void PostMode(const char* name) {
 void ZLPresenterActionProcessor::StartSlideShow(const ZLJsonPacket& packet) {
   int startPage = -1;
   MemberInt(packet.Value(), "startpage", startPage);
+  // A move the phone asked for earlier that never came to a change (no show ran, or the show
+  // ended first) must not swallow the teacher's first step in the new show.
+  reportNextSlideEvent_ = true;
   ResetCaches();
   int result = MSOWaitExecute([context = context_, startPage] { return ::StartSlideShow(context, startPage); }, true);
   CLOG(INFO) << "start at " << startPage << ": " << result;

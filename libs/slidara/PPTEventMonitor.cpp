@@ -99,18 +99,14 @@ int PPTEventMonitor::GetSlideShowStatus() {
   int status = slideShowStatus_;
   if (status != 0) return status;
   DispatchPtr application = GetApplication(true);
-  if (!application) return -3;
-  try {
-    DispatchDriver app(application);
-    if (app.GetObject(ppt::kAppPresentations).GetInt(ppt::kCount) == 0) {
-      CLOG(INFO) << "presentations count is zero, then return unopen code!!";
-      return -2;
-    }
-    return app.GetObject(ppt::kAppSlideShowWindows).GetInt(ppt::kCount) > 0 ? 1 : 2;
-  } catch (const AutomationError& error) {
-    HandleCException(error);
-    return -3;
+  // No presentation program: nothing that could turn a later try into a show.
+  if (!application) return -2;
+  DispatchDriver app(application);
+  if (app.GetObject(ppt::kAppPresentations).GetInt(ppt::kCount) == 0) {
+    CLOG(INFO) << "presentations count is zero, then return unopen code!!";
+    return -2;
   }
+  return app.GetObject(ppt::kAppSlideShowWindows).GetInt(ppt::kCount) > 0 ? 1 : 2;
 }
 
 int PPTEventMonitor::HandleCException(const AutomationError& error) {

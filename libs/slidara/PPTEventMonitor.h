@@ -30,7 +30,9 @@ class PPTEventMonitor : public AbstractPPTCallbackInterface {
   platform::automation::DispatchPtr GetApplication(bool startEvents);
   // Stops the events and lets go of the application: the next call binds afresh.
   void ResetApplication();
-  // 1 running, 2 not running, -2 no presentation open, -3 no application or a failed call.
+  // 1 running, 2 not running, -2 no application or no presentation open. A failed call throws
+  // its automation error to the export, which answers -3: a busy application is not taken for
+  // one without a show.
   int GetSlideShowStatus();
   // Logs an automation failure and returns its status code; a stale object drops the binding.
   int HandleCException(const platform::automation::AutomationError& error);

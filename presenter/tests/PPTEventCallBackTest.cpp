@@ -133,6 +133,8 @@ class SlideEventOwnerDouble : public SlideShowEventOwner {
   void SendToPhone(const Json::Value& notice) override {
     Note("notice " + notice["cmd"].asString() + " " + notice["status"].asString() + " " +
          notice["currentPage"].asString() + " " + notice["filename"].asString());
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !holdNotices_; });
   }
   void StopThumbnails() override { Note("stop thumbnails"); }
   void EndScreenAnnotation() override { Note("end annotation"); }
@@ -150,6 +152,12 @@ class SlideEventOwnerDouble : public SlideShowEventOwner {
   void SetLastBlackState(bool black) { lastBlack_ = black; }
 
   void PhoneAsksForTheNextChange() { askedByPhone_ = true; }
+  // While held, a notice is noted and its sending then waits until the hold ends.
+  void HoldNotices(bool hold) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holdNotices_ = hold;
+    changed_.notify_all();
+  }
   void SetBlack(bool black) {
     std::lock_guard<std::mutex> lock(mutex_);
     black_ = black;
@@ -180,6 +188,7 @@ class SlideEventOwnerDouble : public SlideShowEventOwner {
   std::vector<std::string> calls_;
   bool black_ = false;
   int blackLooks_ = 0;
+  bool holdNotices_ = false;
   std::atomic<bool> askedByPhone_{false};
   std::atomic<bool> lastBlack_{false};
 };
@@ -223,6 +232,18 @@ TEST_F(OwnedSlideEventTest, AChangeMadeOnThePcIsReportedAndTheAnnotationFollowsU
   app_.TeacherStep(1);
   callback_->OnSlideShowNextSlide();
   EXPECT_EQ(owner_.Calls(2), (std::vector<std::string>{"notice 20 5 3 名著导读.pptx", "page 3"}));
+}
+
+TEST_F(OwnedSlideEventTest, AChangeWhileTheLastOneIsBeingReportedIsReportedAfterIt) {
+  owner_.HoldNotices(true);
+  app_.TeacherStep(1);
+  callback_->OnSlideShowNextSlide();
+  ASSERT_EQ(owner_.Calls(1), std::vector<std::string>{"notice 20 5 2 名著导读.pptx"});
+  app_.TeacherStep(1);
+  callback_->OnSlideShowNextSlide();
+  owner_.HoldNotices(false);
+  EXPECT_EQ(owner_.Calls(4), (std::vector<std::string>{"notice 20 5 2 名著导读.pptx", "page 2",
+                                                        "notice 20 5 3 名著导读.pptx", "page 3"}));
 }
 
 TEST_F(OwnedSlideEventTest, TheWatcherReportsOnceABlackScreenChangeThePhoneDoesNotKnowOf) {

@@ -199,16 +199,29 @@ TEST_F(SlideShowToolsTest, AJumpThatLandsLateLeavesTheAnnotationOnTheSlideReache
 }
 
 TEST_F(SlideShowToolsTest, TheAnnotationFollowsTheTeachersSteps) {
-  StartShow(8);
-  // The events of the phone's own moves are swallowed, and a step made while one is still pending
-  // goes with it: the teacher steps again (a bounded number of times) until one is reported.
-  bool followed = false;
-  for (int step = 0; step < 5 && !followed; ++step) {
+  const struct {
+    const char* name;
+    const char* before;  // what the phone asked for before the show, if anything
+  } cases[] = {
+      {"a fresh show", nullptr},
+      {"a show after a jump asked for while none ran", R"({"act":4,"cmd":4,"slide":3})"},
+  };
+  for (const auto& c : cases) {
+    if (c.before != nullptr) {
+      FakeDeck deck;
+      deck.slideCount = 8;
+      app_.OpenDeck(deck);
+      Run(c.before);
+    }
+    StartShow(8);
+    Record([&] { calls_.pages.clear(); });
+    // However soon after the start it comes, the teacher's first step is reported, and so is the next.
     app_.TeacherStep(1);
-    followed = LastPageBecomes(processor_->GetCurrentSlideNum());
+    EXPECT_TRUE(LastPageBecomes(2)) << c.name << ": the first step";
+    app_.TeacherStep(1);
+    EXPECT_TRUE(LastPageBecomes(3)) << c.name << ": the second step";
+    Run(R"({"act":4,"cmd":1})");
   }
-  EXPECT_TRUE(followed) << "the page follows the teacher's step";
-  Run(R"({"act":4,"cmd":1})");
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 
 #include <QColor>
-#include <QCoreApplication>
 #include <QImage>
 
 #include <chrono>
@@ -19,6 +18,7 @@
 #include "platform/automation/fake/FakePresentationApp.h"
 #include "presenter/DeckforgeController.h"
 #include "presenter/ZLPresenterActionProcessor.h"
+#include "tests/support/OffscreenApp.h"
 #include "tests/support/TestRoot.h"
 
 extern char** environ;
@@ -123,13 +123,21 @@ bool IsRed(const QImage& image) {
 class ThumbnailSourceTest : public ::testing::TestWithParam<std::pair<const char*, bool>> {
  protected:
   void SetUp() override {
+    // Qt's image plug-ins and their threads belong to the process's application object: one of
+    // the case's own would end it for the cases after.
+    corvane::test::OffscreenApp();
     platform::automation::FakeDeck deck;
     deck.slideCount = 4;
     deck.endingSlide = 4;
     app_.OpenDeck(deck);
     InitializeOle(1);
     context_ = CreateContext();
-    directory_ = corvane::test::TestRoot() + "/thumbs/";
+    // Folders of the case's own: an image an earlier case left would be taken as made, and its
+    // program's port file as this one's.
+    static int cases = 0;
+    root_ = fs::path(corvane::test::TestRoot()) / ("thumbnail-source-" + std::to_string(++cases));
+    fs::remove_all(root_);
+    directory_ = (root_ / "thumbs").string() + "/";
     fs::create_directories(directory_);
     // Every mode here answers: whether the export is used is under test, not how soon it comes.
     DeckforgeController::SetAnswerWaitForTesting(20000);
@@ -137,6 +145,13 @@ class ThumbnailSourceTest : public ::testing::TestWithParam<std::pair<const char
   void TearDown() override {
     DestoryContext(context_);
     DeckforgeController::SetAnswerWaitForTesting(DeckforgeController::kAnswerWaitMs);
+    DeckforgeController::UsePortForTesting(DeckforgeController::kPort);
+  }
+
+  // Makes the process's client a new one that talks to the fake program.
+  void UseDeckforge(Deckforge& deckforge) {
+    ASSERT_NE(deckforge.Port(), 0);
+    DeckforgeController::UsePortForTesting(deckforge.Port());
   }
 
   QImage Make(int slide) {
@@ -144,20 +159,15 @@ class ThumbnailSourceTest : public ::testing::TestWithParam<std::pair<const char
     return QImage(QString::fromStdString(directory_ + ZLPresenterActionProcessor::ThumbnailFileName(slide, 320, 180)));
   }
 
-  // Qt's image plug-ins and their threads belong to an application object.
-  int argc_ = 1;
-  char name_[8] = "thumbs";
-  char* argv_[2] = {name_, nullptr};
-  QCoreApplication qt_{argc_, argv_};
   platform::automation::FakePresentationApp app_;
   SlidaraContext* context_ = nullptr;
+  fs::path root_;
   std::string directory_;
 };
 
 TEST_P(ThumbnailSourceTest, TheExportIsUsedOnlyFromItsOwnFolder) {
-  Deckforge deckforge(GetParam().first, corvane::test::TestRoot());
-  ASSERT_NE(deckforge.Port(), 0);
-  DeckforgeController::UsePortForTesting(deckforge.Port());
+  Deckforge deckforge(GetParam().first, root_);
+  ASSERT_NO_FATAL_FAILURE(UseDeckforge(deckforge));
   QImage image = Make(2);
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(image.size(), QSize(320, 180));
@@ -183,9 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, ThumbnailSourceTest,
                          });
 
 TEST_F(ThumbnailSourceTest, AfterDeckforgeIsKilledLaterImagesComeFromTheLibrary) {
-  Deckforge deckforge("normal", corvane::test::TestRoot());
-  ASSERT_NE(deckforge.Port(), 0);
-  DeckforgeController::UsePortForTesting(deckforge.Port());
+  Deckforge deckforge("normal", root_);
+  ASSERT_NO_FATAL_FAILURE(UseDeckforge(deckforge));
   EXPECT_TRUE(IsRed(Make(1)));
   deckforge.Kill();
   QImage later = Make(3);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 namespace {
@@ -10,8 +12,12 @@ namespace {
 TEST(SyncEventTest, SetBeforeWaitLetsTheWaitReturnAtOnce) {
   SyncEvent event;
   event.Set();
-  event.Wait();  // would block for ever if the signal were lost
-  SUCCEED();
+  std::future<void> waited = std::async(std::launch::async, [&event] { event.Wait(); });
+  const bool returned = waited.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (!returned) {
+    event.Set();  // the signal was lost: a second one lets the waiter go, so the case can end
+  }
+  EXPECT_TRUE(returned) << "a Set before the Wait was lost";
 }
 
 TEST(SyncEventTest, WaitBlocksUntilAnotherThreadSets) {

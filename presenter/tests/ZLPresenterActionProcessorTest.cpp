@@ -1,13 +1,11 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include <fstream>
@@ -22,6 +20,7 @@
 #include "platform/automation/fake/FakePresentationApp.h"
 #include "platform/automation/PowerPointDispatchIds.h"
 #include "presenter/ZLPresenterActionProcessor.h"
+#include "tests/support/OffscreenApp.h"
 #include "tests/support/TestRoot.h"
 
 namespace {
@@ -299,6 +298,22 @@ TEST_F(ProcessorTest, AShowStartClosesThePictureWindowsThroughTheCloserStartUpGi
   processor_->SetPictureWindowCloser(nullptr);
 }
 
+TEST_F(ProcessorTest, WithoutAPresentationProgramTheShowQueryAnswersAtTheFirstTry) {
+  app_.Uninstall();
+  Run(R"({"act":4,"cmd":16})");  // lets go of the application an earlier case bound
+  // A second try would keep the answer far beyond the bound this case waits for it.
+  SlideLibraryWorker::Timing slow;
+  slow.waitMs = 60000;
+  slow.retryPauseMs = 30000;
+  slow.retries = 1;
+  processor_->SetLibraryTimingForTesting(slow);
+  std::future<bool> showing = std::async(std::launch::async, [this] { return processor_->IsSlideShowing(); });
+  const bool answered = showing.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  processor_->SetLibraryTimingForTesting(SlideLibraryWorker::Timing());
+  EXPECT_TRUE(answered) << "the query was tried again";
+  EXPECT_FALSE(showing.get());
+}
+
 TEST_F(ProcessorTest, MovesAreNotAnsweredWhileNoShowRuns) {
   app_.OpenDeck(Deck(5));
   for (const RecordingPhone::Sent& sent : Run(R"({"act":4,"cmd":3})")) {
@@ -322,10 +337,10 @@ TEST_F(ProcessorTest, ABusyApplicationIsAskedAgainAndThenAnswersItsFailure) {
   Json::Value busy = Only(Run(R"({"act":4,"cmd":5,"state":1,"seq":5})"), 20);
   app_.SetBusy(false);
   processor_->SetLibraryTimingForTesting(SlideLibraryWorker::Timing());
-  // The library answers -3 while the application is busy; once a failed call has cost it the
-  // show's state it reports -4 (no show) instead, which also ends the tries.
-  EXPECT_THAT(busy["errorcode1"].asInt(), ::testing::AnyOf(-3, -4));
-  EXPECT_EQ(busy["errorCode"].asInt(), busy["errorcode1"].asInt());
+  // Every try fails with -3, the busy application's code, whether or not the show's begin event
+  // has come yet: the phone's answer carries it, never -4 (no show).
+  EXPECT_EQ(busy["errorcode1"].asInt(), -3);
+  EXPECT_EQ(busy["errorCode"].asInt(), -3);
   EXPECT_EQ(busy["status"].asInt(), 0);
   EXPECT_EQ(busy["seq"].asInt(), 5);
   Json::Value after = Only(Run(R"({"act":4,"cmd":5,"state":1,"seq":6})"), 20);
@@ -338,10 +353,7 @@ TEST_F(ProcessorTest, ABusyApplicationIsAskedAgainAndThenAnswersItsFailure) {
 namespace {
 
 TEST_F(ProcessorTest, AnOlderThumbnailRunEndingLateDoesNotStopANewerOne) {
-  int argc = 1;
-  char name[] = "thumbs";
-  char* argv[] = {name, nullptr};
-  QCoreApplication qt(argc, argv);  // Qt's image plug-ins belong to an application object
+  corvane::test::OffscreenApp();  // Qt's image plug-ins belong to the process's application object
   app_.OpenDeck(Deck(6));
   auto packet = [](const std::string& json) {
     Json::Value value;

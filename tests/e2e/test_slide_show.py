@@ -144,9 +144,9 @@ class SlideShowTest(unittest.TestCase):
         answer = self.phone.wait_for(is_act4(20), 30)
         print(f"busy answer after {time.monotonic() - began:.1f} s")
         self.assertIsNotNone(answer, "no answer while busy")
-        # -3 while the application stays busy; -4 once a failed call has cost the library the
-        # show's state.
-        self.assertIn(answer.json["errorcode1"], (-3, -4))
+        # -3, the busy application's code, after the retries: never -4 (no show), which the show
+        # still running is not.
+        self.assertEqual(answer.json["errorcode1"], -3)
         self.assertEqual((answer.json["errorCode"], answer.json["status"]), (answer.json["errorcode1"], 0))
         HOST.command("busy off")
         self.phone.send_json({"act": 4, "cmd": 5, "state": 0, "seq": 6})

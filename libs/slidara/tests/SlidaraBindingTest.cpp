@@ -11,7 +11,7 @@ using BindingTest = SlidaraFixture;
 TEST_F(BindingTest, WithoutTheApplicationInstalledEachOperationGivesItsOwnCode) {
   app_.Uninstall();
   EXPECT_EQ(StartSlideShow(context_, 1), -2);
-  EXPECT_EQ(GetSlideShowingStatus(context_), -3);
+  EXPECT_EQ(GetSlideShowingStatus(context_), -2);  // nothing to try again: no presentation program
   EXPECT_EQ(NextSlide(context_), -4);
   EXPECT_EQ(PrevSlide(context_), -4);
   EXPECT_EQ(JumpToSlide(context_, 2), -2);

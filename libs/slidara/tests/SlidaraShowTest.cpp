@@ -82,6 +82,30 @@ TEST_F(ShowTest, AJumpTheApplicationRefusesIsReportedAsAFailure) {
   EXPECT_EQ(app_.ShowSlideIndex(), 2);
 }
 
+TEST_F(ShowTest, ABusyApplicationFailsTheShowCallsBeforeItsEventsToldOfTheShow) {
+  ASSERT_EQ(StartSlideShow(context_, 2), 0);
+  ResetContext(context_);  // the binding goes, and with it what the events told of the show
+  ASSERT_EQ(GetSlideCount(context_), 12);
+  app_.SetBusy(true);
+  const struct {
+    const char* name;
+    int (*call)(SlidaraContext*);
+  } cases[] = {
+      {"GetSlideShowingStatus", GetSlideShowingStatus},
+      {"GetCurrentSlideIndex", GetCurrentSlideIndex},
+      {"NextSlide", NextSlide},
+      {"JumpToSlide", [](SlidaraContext* context) { return JumpToSlide(context, 5); }},
+      {"SetSlideShowViewState", [](SlidaraContext* context) { return SetSlideShowViewState(context, 3); }},
+      {"ActiveSlideShowWindow", ActiveSlideShowWindow},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.call(context_), -3) << c.name << ": a busy application is not one without a show";
+  }
+  app_.SetBusy(false);
+  EXPECT_EQ(GetCurrentSlideIndex(context_), 2);
+  EXPECT_EQ(app_.ViewState(), 1);
+}
+
 TEST_F(ShowTest, BlackScreenIsLeftByAnotherStateOrAnotherStart) {
   ASSERT_EQ(StartSlideShow(context_, 1), 0);
   EXPECT_EQ(SetSlideShowViewState(context_, 1), 0);  // not black: nothing to do
