@@ -26,11 +26,20 @@ AVPixelFormat StandardFormat(AVPixelFormat format) {
   }
 }
 
+void SetPlanes(YUV420Planes& planes, const uint8_t* const data[], const int pitches[]) {
+  planes.y = data[0];
+  planes.yPitch = pitches[0];
+  planes.u = data[1];
+  planes.uPitch = pitches[1];
+  planes.v = data[2];
+  planes.vPitch = pitches[2];
+}
+
 }  // namespace
 
-bool YUV420Converter::Convert(const AVFrame& frame, Planes& planes) {
+bool YUV420Converter::Convert(const AVFrame& frame, YUV420Planes& planes) {
   if (StandardFormat(static_cast<AVPixelFormat>(frame.format)) == AV_PIX_FMT_YUV420P) {
-    planes = {frame.data[0], frame.linesize[0], frame.data[1], frame.linesize[1], frame.data[2], frame.linesize[2]};
+    SetPlanes(planes, frame.data, frame.linesize);
     return true;
   }
   SwsContext* scaler = GetScaler(frame.width, frame.height, frame.format);
@@ -43,7 +52,7 @@ bool YUV420Converter::Convert(const AVFrame& frame, Planes& planes) {
   int pitches[4] = {};
   av_image_fill_arrays(target, pitches, picture_.data(), AV_PIX_FMT_YUV420P, frame.width, frame.height, 4);
   sws_scale(scaler, frame.data, frame.linesize, 0, frame.height, target, pitches);
-  planes = {target[0], pitches[0], target[1], pitches[1], target[2], pitches[2]};
+  SetPlanes(planes, target, pitches);
   return true;
 }
 

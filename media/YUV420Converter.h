@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "media/YUV420Planes.h"
+
 struct AVFrame;
 struct SwsContext;
 
@@ -13,18 +15,9 @@ struct SwsContext;
 // and format stay. Used by one thread.
 class YUV420Converter {
  public:
-  struct Planes {
-    const uint8_t* y = nullptr;
-    int yPitch = 0;
-    const uint8_t* u = nullptr;
-    int uPitch = 0;
-    const uint8_t* v = nullptr;
-    int vPitch = 0;
-  };
-
   // The picture's planes, valid until the next call or until the frame goes; false when its format
   // cannot be converted.
-  bool Convert(const AVFrame& frame, Planes& planes);
+  bool Convert(const AVFrame& frame, YUV420Planes& planes);
 
  private:
   // The scaler for the frame's size and format, remade when one of them changed.

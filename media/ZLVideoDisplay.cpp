@@ -212,7 +212,7 @@ void ZLVideoDisplay::RenderLoop() {
       continue;
     }
     const AVFrame& f = *frame;
-    YUV420Converter::Planes planes;
+    YUV420Planes planes;
     if (!converter.Convert(f, planes)) {
       VLOG(1) << "picture of pixel format " << f.format << " dropped";
       continue;

@@ -87,19 +87,12 @@ bool FFmpegMirrorDataDecoder::DecodeAccessUnit(MirrorPacket& packet) {
 }
 
 bool FFmpegMirrorDataDecoder::ConvertToYUV420P(const AVFrame* frame, const MirrorPacket& packet) {
-  YUV420Converter::Planes planes;
-  if (!converter_.Convert(*frame, planes)) {
+  MirrorFrame out;
+  if (!converter_.Convert(*frame, out)) {
     return false;
   }
-  MirrorFrame out;
   out.width = frame->width;
   out.height = frame->height;
-  out.y = planes.y;
-  out.yPitch = planes.yPitch;
-  out.u = planes.u;
-  out.uPitch = planes.uPitch;
-  out.v = planes.v;
-  out.vPitch = planes.vPitch;
   out.a = packet.a;
   out.b = packet.b;
   if (render_) {
