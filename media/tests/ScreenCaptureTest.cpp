@@ -7,7 +7,9 @@
 #include "core/lang/ResourceBundle.h"
 #include "core/notify/NotificationCenter.h"
 #include "core/notify/NotificationNames.h"
+#include "core/notify/Singleton.h"
 #include "media/FrameSlots.h"
+#include "media/SDLMessageThread.h"
 #include "media/ZLCaptureManager.h"
 #include "media/tests/StreamPhone.h"
 #include "platform/hwinfo/DisplayAdapters.h"
@@ -151,7 +153,7 @@ TEST(CaptureWithoutDisplayTest, TheDriverWarningComesOnlyWithoutADrmDriver) {
   } cases[] = {{"no DRM driver", "", true}, {"i915", "i915", false}};
   ::unsetenv("DISPLAY");
   for (const auto& c : cases) {
-    corvane::test::FakeSysfs sysfs(std::string("sys-") + c.name);
+    corvane::test::FakeSysfs sysfs(std::string("capture-") + c.name);
     sysfs.AddDrmCard("card0", "pci0000:00/0000:00:02.0", c.driver);
     platform::DisplayAdapters::SetSysfsRootForTesting(sysfs.Root());
     std::vector<std::wstring> shown;
@@ -165,6 +167,7 @@ TEST(CaptureWithoutDisplayTest, TheDriverWarningComesOnlyWithoutADrmDriver) {
     platform::SetWarningBoxPresenter(nullptr);
     platform::DisplayAdapters::SetSysfsRootForTesting("");
 
+    Singleton<SDLMessageThread>::Instance()->Stop();  // the check's SDL came up without a display
     EXPECT_EQ(shown.size(), c.warned ? 1u : 0u) << c.name;
     if (c.warned && !shown.empty()) {
       EXPECT_EQ(shown[0], ResourceBundle::Instance()->getStringWithKey(L"no_install_video_driver"));

@@ -9,12 +9,13 @@
 
 namespace corvane::test {
 
-// A sysfs look-alike below the test root (in the folder `name`) that the adapter list reads while
-// the object lives: class/net/<name> links to a device node under devices/; class/drm/<card> to a
-// DRM node of one.
+// A sysfs look-alike below the test root (in the folder `name`, made anew) that the adapter list
+// reads while the object lives: class/net/<name> links to a device node under devices/;
+// class/drm/<card> to a DRM node of one.
 class FakeSysfs {
  public:
   explicit FakeSysfs(const std::string& name = "sys") : root_(TestRoot() + "/" + name) {
+    std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ + "/class/net");
   }
   ~FakeSysfs() {
