@@ -30,8 +30,8 @@
 #include "media/SDLMessageThread.h"
 #include "media/StreamDecoder.h"
 #include "media/ZLVideoDisplay.h"
-#include "platform/hwinfo/DisplayAdapters.h"
 #include "platform/process/Process.h"
+#include "tests/support/H264AccessUnits.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace fs = std::filesystem;
@@ -66,29 +66,11 @@ bool MakeStream(const fs::path& path, const std::string& source, int frames, con
               path.string()});
 }
 
-// The access units of the file, each from its delimiter on.
-std::vector<std::vector<uint8_t>> AccessUnits(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const uint8_t delimiter[] = {0, 0, 0, 1, 9};
-  std::vector<size_t> starts;
-  for (auto at = data.begin();
-       (at = std::search(at, data.end(), std::begin(delimiter), std::end(delimiter))) != data.end(); ++at) {
-    starts.push_back(static_cast<size_t>(at - data.begin()));
-  }
-  std::vector<std::vector<uint8_t>> units;
-  for (size_t i = 0; i < starts.size(); ++i) {
-    const size_t end = i + 1 < starts.size() ? starts[i + 1] : data.size();
-    units.emplace_back(data.begin() + starts[i], data.begin() + end);
-  }
-  return units;
-}
-
 // Frames that show their own number (ScreenNumberWatcher).
 std::vector<std::vector<uint8_t>> NumberedUnits(int frames) {
   const fs::path path = WorkFolder() / "numbered.h264";
   MakeStream(path, ScreenNumberWatcher::kNumberedFramesSource, frames, "4M");
-  return AccessUnits(path);
+  return corvane::test::H264AccessUnits(path.string());
 }
 
 // Sends the units at `kFps` through `send`, noting when each went, while a watcher notes when each
@@ -189,7 +171,7 @@ void UnitToPixels(benchmark::State& state) {
 std::vector<std::vector<uint8_t>> Units1080p() {
   const fs::path path = WorkFolder() / "testsrc2_1080p.h264";
   MakeStream(path, "testsrc2=s=1920x1080:r=30", 300, "3M");
-  return AccessUnits(path);
+  return corvane::test::H264AccessUnits(path.string());
 }
 
 void DecodeRate1080p(benchmark::State& state) {
@@ -275,13 +257,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  // The player wants a known display adapter: a fake one below the work folder.
-  const fs::path card = WorkFolder() / "pci" / "0000:00:02.0";
-  fs::create_directories(card);
-  std::ofstream(card / "class") << "0x030000\n";
-  std::ofstream(card / "vendor") << "0x8086\n";
-  std::ofstream(card / "device") << "0x1111\n";
-  platform::DisplayAdapters::SetDeviceRootForTesting((WorkFolder() / "pci").string());
   RunBenchmarksLoggingTo("corvane-phone-stream-bench", argc, argv);
   Singleton<ZLVideoDisplay>::Instance()->quit();
   Singleton<SDLMessageThread>::Instance()->Stop();

@@ -72,8 +72,9 @@ void SDLButton::ReleaseTextures() {
   }
 }
 
+// Edges count as inside, the right and bottom ones included.
 bool SDLButton::Inside(int x, int y) const {
-  return x >= rect_.x && x < rect_.x + rect_.w && y >= rect_.y && y < rect_.y + rect_.h;
+  return x >= rect_.x && x <= rect_.x + rect_.w && y >= rect_.y && y <= rect_.y + rect_.h;
 }
 
 void SDLButton::HandleEvent(const SDL_Event& event) {

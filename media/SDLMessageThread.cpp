@@ -139,12 +139,14 @@ void SDLMessageThread::Post(std::function<void()> request) {
   if (!accepting_) {
     return;  // SDL is down; what the request would draw or free is gone with it
   }
-  const bool wake = requests_.empty();
+  // Queued requests have a wake-up on its way, unless pushing it failed: then the next one tries.
+  const bool wake = requests_.empty() || wakeLost_;
   requests_.push_back(std::move(request));
   if (wake) {
     SDL_Event event{};
     event.type = wakeEvent_;
-    if (SDL_PushEvent(&event) != 1) {
+    wakeLost_ = SDL_PushEvent(&event) != 1;
+    if (wakeLost_) {
       CLOG(ERROR) << "SDL_PushEvent: " << SDL_GetError();
     }
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/utils/CommonUtils.h"
+#include "media/SDLRenderProbe.h"
 #include "platform/hwinfo/DisplayAdapters.h"
 #include "platform/log/Log.h"
 #include "platform/msgbox/WarningBox.h"
@@ -17,19 +18,16 @@ SystemUtils* SystemUtils::GetInstance() {
 }
 
 bool SystemUtils::HasKnownDisplayAdapter() {
-  std::vector<std::string> descriptions;
-  if (!platform::DisplayAdapters::ReadDescriptions(descriptions)) {
-    return false;
+  const std::vector<std::string> drivers = platform::DisplayAdapters::DrmDrivers();
+  if (!drivers.empty()) {
+    CLOG(INFO) << "known display adapter: " << drivers.front();
+    return true;
   }
-  for (const std::string& description : descriptions) {
-    for (const char* maker : {"Intel", "AMD", "NVIDIA", "ATI", "GeForce", "VMware"}) {
-      if (description.find(maker) != std::string::npos) {
-        CLOG(INFO) << "known display adapter: " << description;
-        return true;
-      }
-    }
+  if (SDLRenderProbe::CanRender()) {
+    CLOG(INFO) << "known display adapter: the display renders";
+    return true;
   }
-  CLOG(INFO) << "no display adapter of a known maker";
+  CLOG(INFO) << "no display adapter of a known maker: no DRM device with a driver and the display cannot draw";
   return false;
 }
 

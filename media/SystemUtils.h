@@ -2,15 +2,16 @@
 
 #include <string>
 
-// Small helpers of the media features: is a display adapter of a known maker present, a warning
-// box that does not hold up its caller, and deleting a folder. Stateless; one instance
-// (GetInstance), any thread.
+// Small helpers of the media features: can this machine's display show video, a warning box that
+// does not hold up its caller, and deleting a folder. Stateless; one instance (GetInstance), any
+// thread.
 class SystemUtils {
  public:
   static SystemUtils* GetInstance();
 
-  // True when a display adapter's description contains, with this letter case, "Intel", "AMD",
-  // "NVIDIA", "ATI", "GeForce" or "VMware"; false also when the adapters cannot be listed.
+  // On Windows the maker list told a vendor's driver from the basic display driver; Linux has no
+  // such driver. True when a DRM device has a kernel driver or the display renders (an SDL
+  // renderer can be made on it, software included); false for a display that cannot draw.
   bool HasKnownDisplayAdapter();
   // Shows the text in a warning box (OK button, topmost, the translated "Error" as its caption) on the
   // GUI thread and returns at once.

@@ -8,6 +8,7 @@
 #include "media/SDLMediaDisplay.h"
 #include "media/StreamRouter.h"
 #include "media/SystemUtils.h"
+#include "media/YUV420Converter.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -204,18 +205,20 @@ void ZLVideoDisplay::AudioDecodeLoop() {
 }
 
 void ZLVideoDisplay::RenderLoop() {
+  YUV420Converter converter;
   while (running_) {
     StreamDecoder::Frame frame;
     if (!frames_.Pop(frame, true)) {
       continue;
     }
     const AVFrame& f = *frame;
-    if (f.format != AV_PIX_FMT_YUV420P && f.format != AV_PIX_FMT_YUVJ420P) {
+    YUV420Planes planes;
+    if (!converter.Convert(f, planes)) {
       VLOG(1) << "picture of pixel format " << f.format << " dropped";
       continue;
     }
-    display_->DisplayYUVFrame(f.data[0], f.linesize[0], f.data[1], f.linesize[1], f.data[2], f.linesize[2],
-                              f.width, f.height);
+    display_->DisplayYUVFrame(planes.y, planes.yPitch, planes.u, planes.uPitch, planes.v, planes.vPitch, f.width,
+                              f.height);
   }
 }
 

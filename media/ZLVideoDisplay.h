@@ -17,8 +17,9 @@ class SDLMediaDisplay;
 
 // Plays the Android phone's live stream: H.264 units and ADTS AAC units that the 7994 stream
 // server pushes. A video and an audio decoder thread decode each unit as it comes; a render
-// thread hands the pictures to the video window, and the audio thread hands stereo 16-bit PCM
-// at 44.1 kHz to the audio player, which starts with the first picture.
+// thread hands the pictures to the video window in 8-bit 4:2:0, whatever format they were decoded
+// in, and the audio thread hands stereo 16-bit PCM at 44.1 kHz to the audio player, which starts
+// with the first picture.
 // When the phone disconnects it runs the call start-up hands in (the recordings handler's stop).
 // Reached through Singleton<ZLVideoDisplay>::Instance; any thread. Tests of the phone link may put
 // a double in its place (SetDoubleForTesting).

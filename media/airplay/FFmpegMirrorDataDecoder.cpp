@@ -2,8 +2,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
 }
 
 #include <cstring>
@@ -11,25 +9,6 @@ extern "C" {
 #include "platform/log/Log.h"
 
 namespace airplay {
-namespace {
-
-AVPixelFormat StandardFormat(AVPixelFormat format) {
-  switch (format) {
-    case AV_PIX_FMT_YUVJ420P:
-      return AV_PIX_FMT_YUV420P;
-    case AV_PIX_FMT_YUVJ422P:
-      return AV_PIX_FMT_YUV422P;
-    case AV_PIX_FMT_YUVJ444P:
-      return AV_PIX_FMT_YUV444P;
-    case AV_PIX_FMT_YUVJ440P:
-      return AV_PIX_FMT_YUV440P;
-    default:
-      return format;
-  }
-}
-
-}  // namespace
-
 FFmpegMirrorDataDecoder::FFmpegMirrorDataDecoder(RenderFunction render)
     : render_(std::move(render)), frame_(av_frame_alloc()) {}
 
@@ -107,47 +86,13 @@ bool FFmpegMirrorDataDecoder::DecodeAccessUnit(MirrorPacket& packet) {
   }
 }
 
-SwsContext* FFmpegMirrorDataDecoder::GetScaler(int width, int height, int format) {
-  if (scaler_ && width == width_ && height == height_ && format == format_) {
-    return scaler_.get();
-  }
-  scaler_.reset();
-  SwsContext* scaler = sws_getContext(width, height, StandardFormat(static_cast<AVPixelFormat>(format)), width, height,
-                                      AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (scaler == nullptr) {
-    return nullptr;
-  }
-  scaler_.reset(scaler, sws_freeContext);
-  width_ = width;
-  height_ = height;
-  format_ = format;
-  CLOG(INFO) << "scaler for " << width << "x" << height << " format " << format;
-  return scaler;
-}
-
 bool FFmpegMirrorDataDecoder::ConvertToYUV420P(const AVFrame* frame, const MirrorPacket& packet) {
-  SwsContext* scaler = GetScaler(frame->width, frame->height, frame->format);
-  if (scaler == nullptr) {
-    return false;
-  }
-  uint8_t* planes[4] = {};
-  int pitches[4] = {};
-  const int size = av_image_get_buffer_size(AV_PIX_FMT_YUV420P, frame->width, frame->height, 4);
-  if (size <= 0) {
-    return false;
-  }
-  picture_.resize(static_cast<size_t>(size));
-  av_image_fill_arrays(planes, pitches, picture_.data(), AV_PIX_FMT_YUV420P, frame->width, frame->height, 4);
-  sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);
   MirrorFrame out;
+  if (!converter_.Convert(*frame, out)) {
+    return false;
+  }
   out.width = frame->width;
   out.height = frame->height;
-  out.y = planes[0];
-  out.yPitch = pitches[0];
-  out.u = planes[1];
-  out.uPitch = pitches[1];
-  out.v = planes[2];
-  out.vPitch = pitches[2];
   out.a = packet.a;
   out.b = packet.b;
   if (render_) {

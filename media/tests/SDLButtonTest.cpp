@@ -71,9 +71,38 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"MovingInsideWhilePressedStaysPressed",
                   {Down(kIn), Motion({kIn.x + 5, kIn.y}), Motion({kIn.x + 6, kIn.y})}, SDLButton::kPressed, 0, 1},
         StateCase{"HoverAndLeave", {Motion(kIn), Motion(kOut)}, SDLButton::kNormal, 0, 2},
-        StateCase{"TheTopLeftCornerIsInside", {Down({6, 1128}), Up({6, 1128})}, SDLButton::kHover, 1, 1},
-        StateCase{"JustRightOfTheButtonIsOutside", {Down({84, 1160})}, SDLButton::kNormal, 0, 0},
         StateCase{"OtherEventsChangeNothing", {Down(kIn), KeyDown()}, SDLButton::kPressed, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct EdgeCase {
+  const char* name;
+  SDL_Point at;
+  bool inside;
+};
+
+class SDLButtonEdgeTest : public ::testing::TestWithParam<EdgeCase> {};
+
+// The button spans x 6 to 84 and y 1128 to 1194, all four edges included.
+TEST_P(SDLButtonEdgeTest, APressAndReleaseClicksOnEveryEdgeAndNotJustOutside) {
+  const EdgeCase& c = GetParam();
+  int clicks = 0;
+  SDLButton button(nullptr, kRect, 32, {}, [&] { ++clicks; }, nullptr);
+  button.HandleEvent(Motion(c.at));
+  EXPECT_EQ(button.state(), c.inside ? SDLButton::kHover : SDLButton::kNormal);
+  button.HandleEvent(Down(c.at));
+  EXPECT_EQ(button.state(), c.inside ? SDLButton::kPressed : SDLButton::kNormal);
+  button.HandleEvent(Up(c.at));
+  EXPECT_EQ(clicks, c.inside ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, SDLButtonEdgeTest,
+    ::testing::Values(EdgeCase{"LeftEdge", {6, 1160}, true}, EdgeCase{"JustLeftOfIt", {5, 1160}, false},
+                      EdgeCase{"RightEdge", {84, 1160}, true}, EdgeCase{"JustRightOfIt", {85, 1160}, false},
+                      EdgeCase{"TopEdge", {40, 1128}, true}, EdgeCase{"JustAboveIt", {40, 1127}, false},
+                      EdgeCase{"BottomEdge", {40, 1194}, true}, EdgeCase{"JustBelowIt", {40, 1195}, false},
+                      EdgeCase{"TopLeftCorner", {6, 1128}, true}, EdgeCase{"BottomRightCorner", {84, 1194}, true},
+                      EdgeCase{"JustOutsideTheBottomRightCorner", {85, 1195}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SDLButtonTest, LayoutCentresTheIconAndKeepsItNearTheTop) {

@@ -277,6 +277,19 @@ TEST(SDLMediaDisplayStressTest, FourPushingThreadsWhileTheOwnerOpensAndClosesTen
   Singleton<SDLMessageThread>::Instance()->Stop();
 }
 
+// SDL refuses an event its filter drops, as it refuses one when its queue is full: the wake-up of
+// the first request is lost, the second request's wake-up runs both.
+TEST_F(SDLMediaDisplayTest, AWakeUpThatCouldNotBePushedIsPushedAgainWithTheNextRequest) {
+  SDLMessageThread* thread = Singleton<SDLMessageThread>::Instance();
+  ASSERT_TRUE(thread->Start());
+  std::atomic<bool> first{false};
+  SDL_SetEventFilter([](void*, SDL_Event*) { return 0; }, nullptr);
+  thread->Post([&] { first.store(true); });
+  SDL_SetEventFilter(nullptr, nullptr);
+  EXPECT_TRUE(thread->Call([] { return true; }, std::chrono::seconds(10)));
+  EXPECT_TRUE(first.load());
+}
+
 TEST_F(SDLMediaDisplayTest, UnderAWindowManagerMinimiseThenRestoreDrawsTheLastFrameAgain) {
   if (::access(corvane::test::X11Desk::kOpenbox, X_OK) != 0) GTEST_SKIP() << "openbox is not installed";
   corvane::test::X11Desk desk;

@@ -1,19 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/lang/ResourceBundle.h"
 #include "core/notify/NotificationCenter.h"
 #include "core/notify/NotificationNames.h"
+#include "core/notify/Singleton.h"
 #include "media/FrameSlots.h"
+#include "media/SDLMessageThread.h"
 #include "media/ZLCaptureManager.h"
 #include "media/tests/StreamPhone.h"
 #include "platform/hwinfo/DisplayAdapters.h"
 #include "platform/msgbox/WarningBox.h"
+#include "tests/support/FakeSysfs.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/XvfbDisplay.h"
 
@@ -144,21 +145,17 @@ TEST_F(CaptureTest, OnlyTheLastPhoneLeavingStopsTheCapture) {
   EXPECT_EQ(counter.stops, 1) << "a stop notice without a running capture";
 }
 
-TEST(CaptureWithoutDisplayTest, TheDriverWarningComesOnlyWithoutAKnownAdapter) {
-  const std::string root = corvane::test::TestRoot() + "/pci";
+TEST(CaptureWithoutDisplayTest, TheDriverWarningComesOnlyWithoutADrmDriver) {
   const struct {
     const char* name;
-    const char* vendor;
+    const char* driver;
     bool warned;
-  } cases[] = {{"unknown adapter", "0x1234", true}, {"Intel adapter", "0x8086", false}};
+  } cases[] = {{"no DRM driver", "", true}, {"i915", "i915", false}};
   ::unsetenv("DISPLAY");
   for (const auto& c : cases) {
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root + "/0000:00:02.0");
-    std::ofstream(root + "/0000:00:02.0/class") << "0x030000\n";
-    std::ofstream(root + "/0000:00:02.0/vendor") << c.vendor << "\n";
-    std::ofstream(root + "/0000:00:02.0/device") << "0x1111\n";
-    platform::DisplayAdapters::SetDeviceRootForTesting(root);
+    corvane::test::FakeSysfs sysfs(std::string("capture-") + c.name);
+    sysfs.AddDrmCard("card0", "pci0000:00/0000:00:02.0", c.driver);
+    platform::DisplayAdapters::SetSysfsRootForTesting(sysfs.Root());
     std::vector<std::wstring> shown;
     platform::SetWarningBoxPresenter([&](const std::wstring& text, const std::wstring&) { shown.push_back(text); });
 
@@ -168,8 +165,9 @@ TEST(CaptureWithoutDisplayTest, TheDriverWarningComesOnlyWithoutAKnownAdapter) {
     EXPECT_EQ(capture->Start(), 1) << "a failed capture keeps its run flag until stopped";
     capture->Stop();
     platform::SetWarningBoxPresenter(nullptr);
-    platform::DisplayAdapters::SetDeviceRootForTesting("");
+    platform::DisplayAdapters::SetSysfsRootForTesting("");
 
+    Singleton<SDLMessageThread>::Instance()->Stop();  // the check's SDL came up without a display
     EXPECT_EQ(shown.size(), c.warned ? 1u : 0u) << c.name;
     if (c.warned && !shown.empty()) {
       EXPECT_EQ(shown[0], ResourceBundle::Instance()->getStringWithKey(L"no_install_video_driver"));

@@ -6,74 +6,78 @@
 #include <utility>
 #include <vector>
 
+#include "core/notify/Singleton.h"
+#include "media/SDLMessageThread.h"
 #include "media/SystemUtils.h"
 #include "platform/hwinfo/DisplayAdapters.h"
 #include "platform/msgbox/WarningBox.h"
+#include "tests/support/FakeSysfs.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/XvfbDisplay.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct PciDevice {
-  std::string deviceClass;
-  std::string vendor;
-  std::string device;
+struct DrmCard {
+  std::string card;
+  std::string devicePath;
+  std::string driver;  // empty: no driver bound
 };
 
-// A look-alike of /sys/bus/pci/devices that the adapter list reads while the object lives.
-class FakePciTree {
- public:
-  explicit FakePciTree(const std::vector<PciDevice>& devices) : root_(corvane::test::TestRoot() + "/pci") {
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    int slot = 0;
-    for (const PciDevice& device : devices) {
-      const fs::path folder = fs::path(root_) / ("0000:00:0" + std::to_string(slot++) + ".0");
-      fs::create_directories(folder);
-      std::ofstream(folder / "class") << device.deviceClass << "\n";
-      std::ofstream(folder / "vendor") << device.vendor << "\n";
-      std::ofstream(folder / "device") << device.device << "\n";
-    }
-    platform::DisplayAdapters::SetDeviceRootForTesting(root_);
-  }
-  ~FakePciTree() { platform::DisplayAdapters::SetDeviceRootForTesting(""); }
-
- private:
-  std::string root_;
-};
-
-TEST(SystemUtilsTest, KnownDisplayAdapterByTheMakerOfAPciDisplayDevice) {
+TEST(SystemUtilsTest, DrmDriversAreTheKernelDriversBoundToCards) {
   const struct {
     const char* name;
-    std::vector<PciDevice> devices;
-    bool known;
+    std::vector<DrmCard> cards;
+    std::vector<std::string> drivers;
   } cases[] = {
-      {"no devices", {}, false},
-      {"Intel VGA", {{"0x030000", "0x8086", "0x46a6"}}, true},
-      {"NVIDIA 3D controller", {{"0x030200", "0x10de", "0x1f95"}}, true},
-      {"AMD display", {{"0x038000", "0x1002", "0x73bf"}}, true},
-      {"VMware SVGA", {{"0x030000", "0x15ad", "0x0405"}}, true},
-      {"QEMU standard VGA", {{"0x030000", "0x1234", "0x1111"}}, false},
-      {"virtio GPU", {{"0x030000", "0x1af4", "0x1050"}}, false},
-      {"Intel network card, not a display", {{"0x020000", "0x8086", "0x100e"}}, false},
-      {"known maker among unknown ones",
-       {{"0x030000", "0x1234", "0x1111"}, {"0x060400", "0x8086", "0x1237"}, {"0x030000", "0x10de", "0x2204"}},
-       true},
-      {"unreadable class", {{"garbage", "0x8086", "0x46a6"}}, false},
+      {"none", {}, {}},
+      {"i915", {{"card0", "pci0000:00/0000:00:02.0", "i915"}}, {"card0: i915"}},
+      {"virtio", {{"card0", "pci0000:00/0000:00:01.0/virtio0", "virtio_gpu"}}, {"card0: virtio_gpu"}},
+      {"qxl", {{"card0", "pci0000:00/0000:00:02.0", "qxl"}}, {"card0: qxl"}},
+      {"a card without a driver", {{"card0", "pci0000:00/0000:00:02.0", ""}}, {}},
+      {"two cards",
+       {{"card1", "platform/gpu", "vc4-drm"}, {"card0", "platform/v3d", "v3d"}},
+       {"card0: v3d", "card1: vc4-drm"}},
+      {"connectors and render nodes are not cards",
+       {{"card0-HDMI-A-1", "pci0000:00/0000:00:02.0", "i915"}, {"renderD128", "pci0000:00/0000:00:03.0", "i915"}},
+       {}},
   };
   for (const auto& c : cases) {
-    FakePciTree tree(c.devices);
-    EXPECT_EQ(SystemUtils::GetInstance()->HasKnownDisplayAdapter(), c.known) << c.name;
+    corvane::test::FakeSysfs sysfs(std::string("sys-") + c.name);
+    for (const DrmCard& card : c.cards) sysfs.AddDrmCard(card.card, card.devicePath, card.driver);
+    platform::DisplayAdapters::SetSysfsRootForTesting(sysfs.Root());
+    EXPECT_EQ(platform::DisplayAdapters::DrmDrivers(), c.drivers) << c.name;
   }
+  platform::DisplayAdapters::SetSysfsRootForTesting(corvane::test::TestRoot() + "/no-such-folder");
+  EXPECT_TRUE(platform::DisplayAdapters::DrmDrivers().empty()) << "an unreadable sysfs";
+  platform::DisplayAdapters::SetSysfsRootForTesting("");
 }
 
-TEST(SystemUtilsTest, AdaptersThatCannotBeListedAreNotKnown) {
-  platform::DisplayAdapters::SetDeviceRootForTesting(corvane::test::TestRoot() + "/no-such-folder");
-  std::vector<std::string> descriptions;
-  EXPECT_FALSE(platform::DisplayAdapters::ReadDescriptions(descriptions));
-  EXPECT_FALSE(SystemUtils::GetInstance()->HasKnownDisplayAdapter());
-  platform::DisplayAdapters::SetDeviceRootForTesting("");
+// Each case on a private X server of its own: 24 bits a pixel draws, 8 bits (a palette) leaves SDL
+// no renderer at all.
+TEST(SystemUtilsTest, TheDisplayCheckPassesWithADrmDriverOrADisplayThatRenders) {
+  if (!corvane::test::XvfbDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  const struct {
+    const char* name;
+    const char* driver;  // of card0, none when null
+    int depth;
+    bool passes;
+  } cases[] = {
+      {"virtio", "virtio_gpu", 8, true},  {"qxl", "qxl", 8, true},     {"i915", "i915", 8, true},
+      {"renders", nullptr, 24, true},     {"cannot draw", nullptr, 8, false},
+      {"driverless card that cannot draw", "", 8, false},
+  };
+  for (const auto& c : cases) {
+    corvane::test::XvfbDisplay xvfb;
+    ASSERT_TRUE(xvfb.Start("640x480", c.depth)) << c.name;
+    corvane::test::FakeSysfs sysfs(std::string("check-") + c.name);
+    if (c.driver != nullptr) sysfs.AddDrmCard("card0", "pci0000:00/0000:00:02.0", c.driver);
+    platform::DisplayAdapters::SetSysfsRootForTesting(sysfs.Root());
+    EXPECT_EQ(SystemUtils::GetInstance()->HasKnownDisplayAdapter(), c.passes) << c.name;
+    platform::DisplayAdapters::SetSysfsRootForTesting("");
+    Singleton<SDLMessageThread>::Instance()->Stop();  // SDL lets go of the server before it ends
+  }
 }
 
 TEST(SystemUtilsTest, DeleteDirectoryTakesOnlyTheFolderItNames) {

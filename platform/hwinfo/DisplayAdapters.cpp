@@ -1,8 +1,7 @@
 #include "platform/hwinfo/DisplayAdapters.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <mutex>
 
 #include "platform/log/Log.h"
@@ -10,74 +9,52 @@
 namespace platform {
 namespace {
 
-constexpr char kPciDevices[] = "/sys/bus/pci/devices";
+std::mutex sysfsMutex;
+std::string sysfsRoot;
 
-std::mutex rootMutex;
-std::string deviceRoot;
-
-std::string DeviceRoot() {
-  std::lock_guard<std::mutex> lock(rootMutex);
-  return deviceRoot.empty() ? kPciDevices : deviceRoot;
+std::filesystem::path SysfsRoot() {
+  std::lock_guard<std::mutex> lock(sysfsMutex);
+  return sysfsRoot.empty() ? "/sys" : sysfsRoot;
 }
 
-// The first line of a sysfs attribute such as "0x030000", lower-cased without "0x"; empty when unreadable.
-std::string ReadHex(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  std::string text;
-  if (!std::getline(in, text)) {
-    return {};
-  }
-  if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) {
-    text.erase(0, 2);
-  }
-  for (char& c : text) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  if (text.empty() || text.find_first_not_of("0123456789abcdef") != std::string::npos) {
-    return {};
-  }
-  return text;
-}
-
-std::string MakerOf(const std::string& vendor) {
-  static const std::map<std::string, std::string> makers = {
-      {"8086", "Intel"}, {"10de", "NVIDIA"}, {"1002", "AMD"}, {"15ad", "VMware"}};
-  const auto found = makers.find(vendor);
-  return found == makers.end() ? std::string() : found->second;
+// "card0", "card12"; not the connectors ("card0-HDMI-A-1") nor the render nodes ("renderD128").
+bool IsCard(const std::string& name) {
+  return name.size() > 4 && name.compare(0, 4, "card") == 0 &&
+         name.find_first_not_of("0123456789", 4) == std::string::npos;
 }
 
 }  // namespace
 
-bool DisplayAdapters::ReadDescriptions(std::vector<std::string>& descriptions) {
-  descriptions.clear();
-  const std::filesystem::path root = DeviceRoot();
+std::vector<std::string> DisplayAdapters::DrmDrivers() {
+  const std::filesystem::path drm = SysfsRoot() / "class" / "drm";
+  std::vector<std::string> drivers;
   std::error_code error;
-  std::filesystem::directory_iterator devices(root, error);
+  std::filesystem::directory_iterator cards(drm, error);
   if (error) {
-    CLOG(WARNING) << "cannot list " << root.string() << ": " << error.message();
-    return false;
+    CLOG(INFO) << "no DRM devices (" << drm.string() << ": " << error.message() << ")";
+    return drivers;
   }
-  for (const std::filesystem::directory_entry& device : devices) {
-    const std::string deviceClass = ReadHex(device.path() / "class");
-    if (deviceClass.size() != 6 || deviceClass.compare(0, 2, "03") != 0) {
+  for (const std::filesystem::directory_entry& card : cards) {
+    const std::string name = card.path().filename().string();
+    if (!IsCard(name)) {
       continue;
     }
-    const std::string vendor = ReadHex(device.path() / "vendor");
-    const std::string product = ReadHex(device.path() / "device");
-    if (vendor.empty() || product.empty()) {
+    std::error_code unbound;
+    const std::filesystem::path driver = std::filesystem::read_symlink(card.path() / "device" / "driver", unbound);
+    if (unbound || driver.filename().empty()) {
+      CLOG(INFO) << name << " has no kernel driver";
       continue;
     }
-    const std::string maker = MakerOf(vendor);
-    descriptions.push_back((maker.empty() ? std::string("Display adapter") : maker + " display adapter") + " " +
-                           vendor + ":" + product);
+    drivers.push_back(name + ": " + driver.filename().string());
   }
-  CLOG(INFO) << descriptions.size() << " display adapter(s)";
-  return true;
+  std::sort(drivers.begin(), drivers.end());
+  CLOG(INFO) << drivers.size() << " DRM device(s) with a kernel driver";
+  return drivers;
 }
 
-void DisplayAdapters::SetDeviceRootForTesting(const std::string& root) {
-  std::lock_guard<std::mutex> lock(rootMutex);
-  deviceRoot = root;
+void DisplayAdapters::SetSysfsRootForTesting(const std::string& root) {
+  std::lock_guard<std::mutex> lock(sysfsMutex);
+  sysfsRoot = root;
 }
 
 }  // namespace platform

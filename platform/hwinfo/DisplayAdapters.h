@@ -5,17 +5,18 @@
 
 namespace platform {
 
-// The display adapters of the machine as Windows' display device class lists them: the PCI
-// devices of base class 0x03 in sysfs, each described by its maker's name ("Intel", "NVIDIA",
-// "AMD", "VMware" for the vendors 8086, 10de, 1002, 15ad) and its vendor and device numbers.
-// Any thread may call; tests and hosts may read a look-alike tree instead of /sys.
+// The display devices of the machine as the kernel's DRM subsystem lists them: one
+// class/drm/card<N> folder in sysfs per device, its device/driver link naming the kernel driver
+// that drives it (i915, amdgpu, virtio_gpu, qxl, bochs-drm, ast, ...). Linux has no basic display
+// driver beside the vendors' ones: a card with a bound driver can draw. Any thread may call; tests
+// may read a look-alike tree instead of /sys.
 class DisplayAdapters {
  public:
-  // False when the device folder cannot be read; a device whose files cannot be read is left out.
-  static bool ReadDescriptions(std::vector<std::string>& descriptions);
-  // The folder that holds one folder per PCI device (the real one: /sys/bus/pci/devices); an
-  // empty text brings the real one back.
-  static void SetDeviceRootForTesting(const std::string& root);
+  // The drivers bound to DRM cards, one entry per card ("card0: i915"); empty when there is no
+  // card, none has a driver or the folder cannot be read.
+  static std::vector<std::string> DrmDrivers();
+  // The folder that stands for /sys; an empty text brings the real one back.
+  static void SetSysfsRootForTesting(const std::string& root);
 };
 
 }  // namespace platform

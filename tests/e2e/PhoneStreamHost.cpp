@@ -23,20 +23,14 @@
 #include "phone/link/network/NetworkController.h"
 #include "phone/link/network/NetworkPhoneLink.h"
 #include "phone/link/packet/ZLJsonPacket.h"
-#include "platform/hwinfo/DisplayAdapters.h"
 #include "startup/PhoneFeatures.h"
 #include "tests/e2e/HostLogin.h"
 #include "tests/e2e/HostPhone.h"
 #include "tests/e2e/HostSession.h"
 
-int main(int argc, char** argv) {
+int main(int /*argc*/, char** argv) {
   FLAGS_logtostderr = true;
   google::InitGoogleLogging(argv[0]);
-  if (argc != 2) {
-    std::cerr << "usage: PhoneStreamHost <display adapter folder>" << std::endl;
-    return 2;
-  }
-  platform::DisplayAdapters::SetDeviceRootForTesting(argv[1]);
   HostPhone phone;
   ApplicationSetting* settings = Singleton<ApplicationSetting>::Instance();
   settings->Init();

@@ -447,14 +447,6 @@ class PhoneStreamTest(unittest.TestCase):
         self.assertEqual(player_windows(), [])
 
 
-def fake_adapters(root):
-    card = os.path.join(root, "0000:00:02.0")
-    os.makedirs(card)
-    for name, value in (("class", "0x030000"), ("vendor", "0x8086"), ("device", "0x1111")):
-        with open(os.path.join(card, name), "w") as f:
-            f.write(value + "\n")
-
-
 def main():
     global NET, HOST, HOME, RECEIVE, AUDIO, DISPLAY
     parser = argparse.ArgumentParser()
@@ -471,10 +463,9 @@ def main():
         xvfb, DISPLAY = xvfb_server.start_xvfb(f"{WIDTH}x{HEIGHT}")
         AUDIO = os.path.join(HOME, "audio.raw")
         os.environ.update(DISPLAY=DISPLAY, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=AUDIO)
-        fake_adapters(os.path.join(HOME, "pci"))
         with netns.NamespacePair(tag="ps") as net:
             NET = net
-            HOST, host_log = e2e_host.start_host(net, args.host, HOME, [os.path.join(HOME, "pci")])
+            HOST, host_log = e2e_host.start_host(net, args.host, HOME)
             try:
                 LINES.follow(HOST.stdout)
                 line = host_line("RECEIVE ", 60)

@@ -9,11 +9,15 @@
 
 namespace corvane::test {
 
-// A sysfs look-alike below the test root that the adapter list reads while the object lives:
-// class/net/<name> links to a device node under devices/.
+// A sysfs look-alike below the test root (in the folder `name`, made anew) that the adapter list
+// reads while the object lives: class/net/<name> links to a device node under devices/;
+// class/drm/<card> to a DRM node of one.
 class FakeSysfs {
  public:
-  FakeSysfs() : root_(TestRoot() + "/sys") { std::filesystem::create_directories(root_ + "/class/net"); }
+  explicit FakeSysfs(const std::string& name = "sys") : root_(TestRoot() + "/" + name) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_ + "/class/net");
+  }
   ~FakeSysfs() {
     platform::Adapters::SetSysfsRootForTesting("");
     platform::Adapters::SetRouteTableForTesting("");
@@ -31,6 +35,24 @@ class FakeSysfs {
     std::filesystem::create_directory_symlink(node, root_ + "/class/net/" + name);
     return node;
   }
+
+  // A DRM card of the device node below devices/ (e.g. "pci0000:00/0000:00:02.0"), its
+  // device/driver link naming `driver`; an empty `driver` leaves the device without one.
+  void AddDrmCard(const std::string& card, const std::string& devicePath, const std::string& driver) {
+    const std::string node = root_ + "/devices/" + devicePath;
+    const std::string drm = node + "/drm/" + card;
+    std::filesystem::create_directories(drm);
+    std::filesystem::create_directories(root_ + "/class/drm");
+    std::filesystem::create_directory_symlink(drm, root_ + "/class/drm/" + card);
+    std::filesystem::create_directory_symlink(node, drm + "/device");
+    if (!driver.empty()) {
+      std::filesystem::create_directories(root_ + "/drivers/" + driver);
+      std::filesystem::create_directory_symlink(root_ + "/drivers/" + driver, node + "/driver");
+    }
+  }
+
+  // What stands for /sys.
+  const std::string& Root() const { return root_; }
 
   void Use() { platform::Adapters::SetSysfsRootForTesting(root_ + "/class/net"); }
 

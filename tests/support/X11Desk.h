@@ -30,11 +30,8 @@ class X11Desk {
 
   X11Desk() : display_(XOpenDisplay(nullptr)) {}
   ~X11Desk() {
+    if (windowManager_ > 0) StopWindowManager();
     if (display_ != nullptr) XCloseDisplay(display_);
-    if (windowManager_ > 0) {
-      ::kill(windowManager_, SIGTERM);
-      ::waitpid(windowManager_, nullptr, 0);
-    }
   }
 
   bool Ok() const { return display_ != nullptr; }
@@ -62,12 +59,9 @@ class X11Desk {
     }
     XMapWindow(display_, window);
     XSync(display_, False);
-    // Openbox may leave a request that came while it started unread until the next event wakes it;
-    // a property change on the root is such an event.
-    const Atom nudge = XInternAtom(display_, "CORVANE_TEST_NUDGE", False);
+    // Openbox may leave a request that came while it started unread until the next event wakes it.
     WaitFor([&] {
-      XChangeProperty(display_, Root(), nudge, XA_CARDINAL, 32, PropModeReplace, nullptr, 0);
-      XSync(display_, False);
+      Nudge();
       XWindowAttributes attributes{};
       return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
     });
@@ -137,6 +131,29 @@ class X11Desk {
   Display* display() const { return display_; }
 
  private:
+  // A property change on the root: an X event that wakes the window manager.
+  void Nudge() {
+    XChangeProperty(display_, Root(), XInternAtom(display_, "CORVANE_TEST_NUDGE", False), XA_CARDINAL, 32,
+                    PropModeReplace, nullptr, 0);
+    XSync(display_, False);
+  }
+
+  // Openbox only notes a SIGTERM and reads the note when its loop next wakes: one that comes just
+  // before the loop goes to sleep waits for the next X event, which may never come. Property
+  // changes on the root wake it; SIGKILL ends one that still does not go.
+  void StopWindowManager() {
+    ::kill(windowManager_, SIGTERM);
+    const bool ended = WaitFor([&] {
+      if (display_ != nullptr) Nudge();
+      return ::waitpid(windowManager_, nullptr, WNOHANG) == windowManager_;
+    });
+    if (!ended) {
+      ::kill(windowManager_, SIGKILL);
+      ::waitpid(windowManager_, nullptr, 0);
+    }
+    windowManager_ = 0;
+  }
+
   bool Contains(Window ancestor, Window window) {
     for (Window current = window; current != 0 && current != Root();) {  // up from the window
       if (current == ancestor) return true;

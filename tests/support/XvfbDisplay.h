@@ -28,12 +28,12 @@ class XvfbDisplay {
 
   static bool Installed() { return ::access(kXvfb, X_OK) == 0; }
 
-  // False when no server came up (each try waits at most 30 s).
-  bool Start(const std::string& size = "1280x800") {
+  // False when no server came up (each try waits at most 30 s). `depth` is bits per pixel.
+  bool Start(const std::string& size = "1280x800", int depth = 24) {
     std::random_device seed;
     const int first = 100 + static_cast<int>(seed() % 29900);
     for (int number = first; number < first + 50; ++number) {
-      if (TryStart(number, size)) {
+      if (TryStart(number, size + "x" + std::to_string(depth))) {
         ::setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
         return true;
       }
@@ -62,9 +62,8 @@ class XvfbDisplay {
 
   // Starts the server on `number`; false, with the server gone, when the number was taken or the
   // server did not answer in time.
-  bool TryStart(int number, const std::string& size) {
+  bool TryStart(int number, const std::string& screen) {
     const std::string display = ":" + std::to_string(number);
-    const std::string screen = size + "x24";
     const char* argv[] = {kXvfb,   display.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                           "-noreset", nullptr};
     if (::posix_spawn(&server_, kXvfb, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
