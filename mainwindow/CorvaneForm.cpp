@@ -54,6 +54,7 @@ const FormText kTexts[] = {
     {"labelCorvaneName", QT_TRANSLATE_NOOP("CorvaneClass", "AboutCaption")},
     {"labelVersion", QT_TRANSLATE_NOOP("CorvaneClass", "Version")},
     {"pushButtonCheckUpdate", QT_TRANSLATE_NOOP("CorvaneClass", "Check for update")},
+    {"labelCopyRight", QT_TRANSLATE_NOOP("CorvaneClass", "Copyright © 2026 Tavix. All rights reserved.")},
     {"labelLegalStatement",
      QT_TRANSLATE_NOOP("CorvaneClass", "<html><head/><body><p><a href=\"https://www.tavix.com/legal\"><span style=\" "
      "text-decoration: none; color:#0096ff;\">Legal Statement</span></a></p></body></html>")},
@@ -287,37 +288,60 @@ void CorvaneForm::Setup(QWidget* panel) {
   settingsGrid->addWidget(comboBoxLanguage, 1, 1);
   settingsGrid->setRowStretch(2, 1);
 
-  // About page.
-  QWidget* about = Page(stackedWidget, "pageAbout");
-  auto* aboutLayout = new QGridLayout(about);
-  aboutLayout->setContentsMargins(0, 95, 0, 0);
-  labelCorvaneIcon = new ClickableLabel(about);
-  labelCorvaneIcon->setObjectName("labelCorvaneIcon");
-  labelCorvaneIcon->setFixedSize(100, 87);
-  labelCorvaneIcon->setScaledContents(true);
-  labelCorvaneIcon->SetRequiredClickCount(3);
-  aboutLayout->addWidget(labelCorvaneIcon, 0, 0);
-  aboutLayout->addWidget(Text("labelCorvaneName", about), 1, 0);
-  aboutLayout->addWidget(Text("labelVersion", about), 0, 1);
-  labelCorvaneVersion = Text("labelCorvaneVersion", about);
-  aboutLayout->addWidget(labelCorvaneVersion, 0, 2);
-  pushButtonCheckUpdate = new QPushButton(about);
-  pushButtonCheckUpdate->setObjectName("pushButtonCheckUpdate");
-  pushButtonCheckUpdate->setMinimumSize(120, 28);
-  pushButtonCheckUpdate->setFlat(true);
-  pushButtonCheckUpdate->setProperty("stylesheet", 1);
-  aboutLayout->addWidget(pushButtonCheckUpdate, 1, 2);
-  auto* copyRight = new TavixCopyRightLabel(about);
-  copyRight->setObjectName("labelCopyRight");
-  aboutLayout->addWidget(copyRight, 2, 0, 1, 3);
-  QLabel* legal = Text("labelLegalStatement", about);
-  legal->setOpenExternalLinks(true);
-  aboutLayout->addWidget(legal, 3, 0, 1, 3);
+  SetupAboutPage(Page(stackedWidget, "pageAbout"));
 
   Retranslate();
   stackedWidget->setCurrentIndex(0);
   WiFiStackedWidget->setCurrentIndex(2);
   hotspotStackedWidget->setCurrentIndex(1);
+}
+
+// The about page in the panel's dark style: the logo with the caption below it on the left, the
+// version and the update check beside them, the copyright line and the legal statement at the foot.
+void CorvaneForm::SetupAboutPage(QWidget* about) {
+  auto* page = new QVBoxLayout(about);
+  page->setContentsMargins(60, 95, 60, 24);
+  auto* top = new QHBoxLayout();
+  top->setSpacing(60);
+  auto* brand = new QVBoxLayout();
+  brand->setSpacing(12);
+  labelCorvaneIcon = new ClickableLabel(about);
+  labelCorvaneIcon->setObjectName("labelCorvaneIcon");
+  labelCorvaneIcon->setFixedSize(100, 87);
+  labelCorvaneIcon->setScaledContents(true);
+  labelCorvaneIcon->SetRequiredClickCount(3);
+  brand->addWidget(labelCorvaneIcon, 0, Qt::AlignHCenter);
+  QLabel* caption = Text("labelCorvaneName", about);
+  caption->setStyleSheet("color:#efefef;font-size:15pt;font-family:\"Microsoft YaHei\";");
+  brand->addWidget(caption, 0, Qt::AlignHCenter);
+  top->addLayout(brand);
+  auto* details = new QGridLayout();
+  details->setHorizontalSpacing(20);
+  details->setVerticalSpacing(16);
+  QLabel* version = Text("labelVersion", about);
+  version->setStyleSheet(kTooltipStyle);
+  details->addWidget(version, 0, 0);
+  labelCorvaneVersion = Text("labelCorvaneVersion", about);
+  labelCorvaneVersion->setStyleSheet("color:#9b9c9d;font-size:14px;");
+  details->addWidget(labelCorvaneVersion, 0, 1);
+  pushButtonCheckUpdate = new QPushButton(about);
+  pushButtonCheckUpdate->setObjectName("pushButtonCheckUpdate");
+  pushButtonCheckUpdate->setMinimumSize(120, 28);
+  pushButtonCheckUpdate->setFlat(true);
+  pushButtonCheckUpdate->setProperty("stylesheet", 1);
+  details->addWidget(pushButtonCheckUpdate, 1, 1, Qt::AlignLeft);
+  details->setRowStretch(2, 1);
+  top->addLayout(details);
+  top->addStretch(1);
+  page->addLayout(top);
+  page->addStretch(1);
+  auto* copyRight = new TavixCopyRightLabel(about);
+  copyRight->setObjectName("labelCopyRight");
+  copyRight->setStyleSheet("color:#6f6f71;font-size:12px;");
+  page->addWidget(copyRight, 0, Qt::AlignHCenter);
+  QLabel* legal = Text("labelLegalStatement", about);
+  legal->setOpenExternalLinks(true);
+  page->addWidget(legal, 0, Qt::AlignHCenter);
 }
 
 void CorvaneForm::Retranslate() {

@@ -44,6 +44,7 @@ class CorvaneForm {
   QPushButton* pushButtonCheckUpdate = nullptr;
 
  private:
+  void SetupAboutPage(QWidget* about);
   QLabel* Text(const char* name, QWidget* parent);
   QPushButton* LinkButton(const char* name, QWidget* parent);
 

@@ -133,6 +133,10 @@
         <source>Traditional Chinese</source>
         <translation>Traditional Chinese</translation>
     </message>
+    <message>
+        <source>Copyright © 2026 Tavix. All rights reserved.</source>
+        <translation>Copyright © 2026 Tavix. All rights reserved.</translation>
+    </message>
 </context>
 <context>
     <name>CorvaneFrame</name>

@@ -133,6 +133,10 @@
         <source>Traditional Chinese</source>
         <translation>繁體中文</translation>
     </message>
+    <message>
+        <source>Copyright © 2026 Tavix. All rights reserved.</source>
+        <translation>版權所有 © 2026 Tavix。保留所有權利。</translation>
+    </message>
 </context>
 <context>
     <name>CorvaneFrame</name>

@@ -133,6 +133,10 @@
         <source>Traditional Chinese</source>
         <translation>繁体中文</translation>
     </message>
+    <message>
+        <source>Copyright © 2026 Tavix. All rights reserved.</source>
+        <translation>版权所有 © 2026 Tavix。保留所有权利。</translation>
+    </message>
 </context>
 <context>
     <name>CorvaneFrame</name>

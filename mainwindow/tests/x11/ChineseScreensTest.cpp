@@ -17,6 +17,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -230,6 +231,39 @@ TEST_P(ChineseScreensTest, MainWindowPagesShowOnlyChinese) {
   EXPECT_EQ(frame.findChild<QLabel*>("labelComputerNameSet")->text(), QString::fromUtf8("三年二班電腦"));
   frame.onBubbleShow();  // the scan tip, made on first use
   ExpectChinese(&frame, "main window");
+}
+
+// The about page in the panel's dark style: the logo clear of the window's edge, the caption and
+// "Version" light on the dark background, the copyright line there in its grey.
+TEST_P(ChineseScreensTest, TheAboutPageDrawsItsTextsInTheirColours) {
+  auto* panel = new CorvaneWidget(PanelBindings::Product());
+  CorvaneFrame frame(panel, QStringLiteral("Corvane"));
+  frame.move(0, 0);
+  frame.show();
+  frame.onAboutClick();
+  Shoot(&frame, "about-colours");
+  const QImage shot = QGuiApplication::primaryScreen()->grabWindow(frame.winId()).toImage();
+  const auto area = [&frame](const char* name) {
+    const QWidget* widget = frame.findChild<QWidget*>(name);
+    return widget == nullptr ? QRect() : QRect(widget->mapTo(&frame, QPoint(0, 0)), widget->size());
+  };
+  // The pixels of `rect` within `tolerance` of `colour` in every channel.
+  const auto pixels = [&shot](const QRect& rect, QColor colour, int tolerance) {
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+      for (int x = rect.left(); x <= rect.right(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        count += std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
+                 std::abs(c.blue() - colour.blue()) <= tolerance;
+      }
+    }
+    return count;
+  };
+  EXPECT_GE(area("labelCorvaneIcon").left(), 40) << "the logo sits against the window's edge";
+  EXPECT_GT(pixels(area("labelCorvaneName"), QColor("#efefef"), 40), 20) << "the caption is not light";
+  EXPECT_GT(pixels(area("labelVersion"), QColor("#efefef"), 40), 10) << "\"Version\" is not light";
+  EXPECT_FALSE(frame.findChild<QLabel*>("labelCopyRight")->text().isEmpty());
+  EXPECT_GT(pixels(area("labelCopyRight"), QColor("#6f6f71"), 12), 10) << "the copyright line is not in its grey";
 }
 
 TEST_P(ChineseScreensTest, FirstRunGuideShowsOnlyChinese) {
