@@ -156,16 +156,18 @@ int main(int argc, char** argv) {
   }
   CorvaneInitHelper::InitNetwork();
 
+  // On the first start the guide comes first and shows the window when it closes.
+  const bool firstOpen = Singleton<ApplicationSetting>::Instance()->IsFirstOpen();
   if (CommandLine(argc, argv).find("-toTray") != std::string::npos) {
     window->hide();
-  } else {
+  } else if (!firstOpen) {
     window->show();
   }
 
   TerminationSignal termination;
   auto deferred = std::make_unique<CorvaneDeferedInitHelper>();
   QTimer::singleShot(0, deferred.get(), SLOT(Init()));
-  if (Singleton<ApplicationSetting>::Instance()->IsFirstOpen()) {
+  if (firstOpen) {
     // Queued after the deferred initialiser: the servers are open by then, so the guide's last
     // page finds a phone that connects.
     CorvaneFrame* frame = window.get();

@@ -10,10 +10,12 @@ import argparse
 import glob
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import unittest
 import urllib.parse
@@ -45,7 +47,9 @@ class FirstRunGuideTest(unittest.TestCase):
         inst = Installation()
         self.addCleanup(inst.close)
         with netns.NamespacePair(tag="cg") as net, PhoneSide(net) as side:
-            # No "first" marker: the first start.
+            # No "first" marker: the first start. Every window mapped on the screen is recorded.
+            maps = MapRecorder(inst.env)
+            self.addCleanup(maps.stop)
             process = inst.start(prefix=net.pc_command([]))
             self.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()})")
             self.assertTrue(wait_until(lambda: GUIDE_SHOWN in inst.log(), timeout=60), "no guide on the first start")
@@ -55,6 +59,7 @@ class FirstRunGuideTest(unittest.TestCase):
             self.assertTrue(wait_until(lambda: b"type=download" in scan_screen(inst.env), timeout=60),
                             f"the guide's download code is not on screen: {scan_screen(inst.env)!r}")
             self.assertFalse(scan_screen(inst.env).startswith(b"i"), "the window shows beside the guide")
+            self.assertEqual(maps.hidden_again(), [], "a window flashed up before the guide")
             # The servers are open while the guide is up: a phone logs in.
             login = side.call(lambda phone: phone.login())
             self.assertIsNotNone(login, "no login answer while the guide is up")
@@ -69,6 +74,34 @@ class FirstRunGuideTest(unittest.TestCase):
         save_screenshot(inst.env, "second-start")
         self.assertTrue(shown, "the window with its QR code is not shown on the second start")
         self.assertEqual(inst.log().count(GUIDE_SHOWN), 1, "the guide came again")
+
+
+class MapRecorder:
+    """The top-level windows mapped on the display from now on, as xev(1) reports them."""
+
+    def __init__(self, env):
+        self.env = env
+        self.log = tempfile.NamedTemporaryFile(mode="w+", suffix=".xev")
+        self.process = subprocess.Popen(["xev", "-root", "-event", "substructure"], env=env, stdout=self.log,
+                                        stderr=subprocess.DEVNULL)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+
+    def hidden_again(self):
+        """The windows that were mapped and are no longer viewable, as xwininfo(1) describes them."""
+        self.log.flush()
+        with open(self.log.name) as f:
+            ids = set(re.findall(r"MapNotify event.*\n\s+event 0x[0-9a-f]+, window (0x[0-9a-f]+)", f.read()))
+        hidden = []
+        for window in sorted(ids):
+            info = subprocess.run(["xwininfo", "-id", window], env=self.env, capture_output=True, text=True).stdout
+            if info and "IsViewable" not in info:
+                hidden.append(info.strip().splitlines()[0])
+        return hidden
 
 
 def guid_suffix(inst):
