@@ -203,7 +203,8 @@ fs::path ZLRecorderActionProcessor::RecordFolder() {
 }
 
 bool ZLRecorderActionProcessor::RecordingPath(const std::string& name, fs::path& path) {
-  if (!platform::SafePath::Join(RecordFolder(), name, path)) {
+  // A name that is no exact UTF-8 could not be listed for the phone again.
+  if (platform::TextCodec::Utf8ToPath(name).empty() || !platform::SafePath::Join(RecordFolder(), name, path)) {
     CLOG(WARNING) << "refused a recording name that is not a plain file name";
     return false;
   }

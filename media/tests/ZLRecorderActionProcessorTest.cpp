@@ -349,6 +349,7 @@ TEST_F(RecorderTest, RenamingNeverReplacesOrLeavesTheFolder) {
       {R"({"act": 7, "cmd": 8, "record_name": "a.mp4"})", 2},
       {R"({"act": 7, "cmd": 8, "record_name": "missing.mp4", "new_name": "c.mp4"})", 0},
       {R"({"act": 7, "cmd": 8, "record_name": "a.mp4", "new_name": "c.mp4"})", 1},
+      {"{\"act\": 7, \"cmd\": 8, \"record_name\": \"c.mp4\", \"new_name\": \"\xE8\xAF\xBE\xFF.mp4\"}", 2},
       {R"({"act": 7, "cmd": 8, "record_name": "课堂录像.mp4", "new_name": "第二节 数学.mp4"})", 1},
   };
   for (const auto& c : cases) {
