@@ -16,7 +16,8 @@ enum class Fidelity { kReplace, kExact };
 
 bool IsScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
-// Whether a path may hold `c` as it is; when it may not, `c` becomes U+FFFD in text.
+// Exact: whether a path name may hold `c` as it is. Replace: always, with `c` made U+FFFD when it
+// is no Unicode scalar value.
 bool KeepCodePoint(char32_t& c, Fidelity fidelity) {
   if (fidelity == Fidelity::kExact) {
     return c != 0 && IsScalarValue(c);
@@ -120,9 +121,11 @@ bool IsExactUtf8(std::string_view text) {
   return true;
 }
 
-void LogRefusedName(size_t units) {
-  CLOG(WARNING) << "refused a name of " << units << " units that is no exact Unicode text (a flawed sequence, "
-                << "a surrogate half, a value past U+10FFFF or a NUL)";
+// Logged under the public conversion's name, which says what was refused.
+void LogRefusedName(const char* conversion, size_t units) {
+  LOG(WARNING) << "TextCodec::" << conversion << " refused a name of " << units
+               << " units that is no exact Unicode text (a flawed sequence, a surrogate half, a value past "
+                  "U+10FFFF or a NUL)";
 }
 
 }  // namespace
@@ -181,7 +184,7 @@ std::string TextCodec::Latin1ToUtf8(std::string_view text) {
 
 fs::path TextCodec::Utf8ToPath(std::string_view text) {
   if (!IsExactUtf8(text)) {
-    LogRefusedName(text.size());
+    LogRefusedName("Utf8ToPath", text.size());
     return fs::path();
   }
   // The native form is UTF-8: the bytes are taken as they are, with no conversion.
@@ -191,7 +194,7 @@ fs::path TextCodec::Utf8ToPath(std::string_view text) {
 fs::path TextCodec::WideToPath(std::wstring_view text) {
   std::string utf8;
   if (!WideToUtf8As(text, Fidelity::kExact, utf8)) {
-    LogRefusedName(text.size());
+    LogRefusedName("WideToPath", text.size());
     return fs::path();
   }
   return fs::path(std::move(utf8));
@@ -199,7 +202,7 @@ fs::path TextCodec::WideToPath(std::wstring_view text) {
 
 std::string TextCodec::PathToUtf8(const fs::path& path) {
   if (!IsExactUtf8(path.native())) {
-    LogRefusedName(path.native().size());
+    LogRefusedName("PathToUtf8", path.native().size());
     return std::string();
   }
   return path.native();
@@ -208,7 +211,7 @@ std::string TextCodec::PathToUtf8(const fs::path& path) {
 std::wstring TextCodec::PathToWide(const fs::path& path) {
   std::wstring wide;
   if (!Utf8ToWideAs(path.native(), Fidelity::kExact, wide)) {
-    LogRefusedName(path.native().size());
+    LogRefusedName("PathToWide", path.native().size());
     return std::wstring();
   }
   return wide;
