@@ -35,7 +35,6 @@
 #include "core/identity/MD5.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
-#include "core/utils/CommonUtils.h"
 #include "phone/features/fileaction/ProgressText.h"
 #include "phone/features/fileaction/ZLFileActionProcessor.h"
 #include "phone/features/filetransfer/FileServer.h"
@@ -44,6 +43,7 @@
 #include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/tests/LoopbackPeer.h"
 #include "phone/tests/SilentPhone.h"
+#include "platform/text/TextCodec.h"
 
 namespace fs = std::filesystem;
 
@@ -119,7 +119,7 @@ void SendStream(int fd, uint64_t size, bool framed) {
 }
 
 fs::path ReceiveFolder() {
-  return fs::u8path(CommonUtils::WideToUtf8(Singleton<ApplicationSetting>::Instance()->GetReceiveDirectory()));
+  return platform::TextCodec::WideToPath(Singleton<ApplicationSetting>::Instance()->GetReceiveDirectory());
 }
 
 void Report(benchmark::State& state, double seconds, uint64_t size, long idleKiB) {

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/utils/CommonUtils.h"
 #include "media/SystemUtils.h"
 #include "platform/log/Log.h"
 #include "platform/process/Process.h"
+#include "platform/text/TextCodec.h"
 
 MediaPlayer::~MediaPlayer() { Stop(); }
 
@@ -21,9 +21,9 @@ int MediaPlayer::Play(const std::wstring& path) {
   if (path.empty()) {
     return 0;
   }
-  const std::string file = CommonUtils::WideToUtf8(path);
+  const std::string file = platform::TextCodec::WideToPath(path).native();
   std::error_code error;
-  if (!std::filesystem::is_regular_file(std::filesystem::u8path(file), error)) {
+  if (file.empty() || !std::filesystem::is_regular_file(file, error)) {
     CLOG(WARNING) << "no recording at " << file;
     return 0;
   }

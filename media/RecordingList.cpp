@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/log/Log.h"
+#include "platform/text/TextCodec.h"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +33,8 @@ std::vector<RecordingList::Entry> RecordingList::Read(const fs::path& folder) {
   std::vector<Entry> entries;
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().u8string();
+    // A name that is no exact UTF-8 could not be sent to the phone, nor named by it again.
+    const std::string name = platform::TextCodec::PathToUtf8(it->path().filename());
     if (name.find(".mp4") == std::string::npos || !it->is_regular_file(error)) {
       continue;
     }

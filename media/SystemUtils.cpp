@@ -6,11 +6,11 @@
 #include <system_error>
 #include <vector>
 
-#include "core/utils/CommonUtils.h"
 #include "media/SDLRenderProbe.h"
 #include "platform/hwinfo/DisplayAdapters.h"
 #include "platform/log/Log.h"
 #include "platform/msgbox/WarningBox.h"
+#include "platform/text/TextCodec.h"
 
 SystemUtils* SystemUtils::GetInstance() {
   static SystemUtils* const instance = new SystemUtils();
@@ -36,7 +36,7 @@ void SystemUtils::ShowWarningAsync(const std::wstring& text) {
 }
 
 bool SystemUtils::DeleteDirectory(const std::wstring& path) {
-  const std::filesystem::path given = std::filesystem::u8path(CommonUtils::WideToUtf8(path));
+  const std::filesystem::path given = platform::TextCodec::WideToPath(path);
   if (path.empty() || path.back() != L'/' || !given.is_absolute()) {
     CLOG(WARNING) << "refused: not an absolute folder path ending in a separator";
     return false;

@@ -11,7 +11,6 @@
 
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
-#include "core/utils/CommonUtils.h"
 #include "core/utils/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "core/utils/PhoneMessage.h"
@@ -24,6 +23,7 @@
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 #include "platform/paths/SafePath.h"
+#include "platform/text/TextCodec.h"
 
 namespace fs = std::filesystem;
 
@@ -199,11 +199,12 @@ void ZLRecorderActionProcessor::OnRecordingSaved(const std::string& recording) {
 fs::path ZLRecorderActionProcessor::RecordFolder() {
   std::wstring directory;
   GetRecordDirectory(directory);
-  return fs::u8path(CommonUtils::WideToUtf8(directory));
+  return platform::TextCodec::WideToPath(directory);
 }
 
 bool ZLRecorderActionProcessor::RecordingPath(const std::string& name, fs::path& path) {
-  if (!platform::SafePath::Join(RecordFolder(), name, path)) {
+  // A name that is no exact UTF-8 could not be listed for the phone again.
+  if (platform::TextCodec::Utf8ToPath(name).empty() || !platform::SafePath::Join(RecordFolder(), name, path)) {
     CLOG(WARNING) << "refused a recording name that is not a plain file name";
     return false;
   }
@@ -270,7 +271,7 @@ void ZLRecorderActionProcessor::PlayRecordingSave(const std::string& name) {
     CLOG(WARNING) << "the whiteboard program did not take the recording; playing it here";
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(kPlayDelayMs));
-  Singleton<MediaPlayer>::Instance()->Play(CommonUtils::Utf8ToWide(path.u8string()));
+  Singleton<MediaPlayer>::Instance()->Play(platform::TextCodec::PathToWide(path));
 }
 
 void ZLRecorderActionProcessor::DeleteRecording(const Json::Value& command) {

@@ -9,24 +9,11 @@
 
 #include "core/utils/GlobalConfig.h"
 #include "platform/log/Log.h"
-#include "platform/text/Utf8.h"
+#include "platform/text/TextCodec.h"
 
 namespace {
 
 constexpr int kFileNameUnits = 260;
-
-// UTF-16 up to the first NUL, as UTF-8; unpaired surrogates become U+FFFD.
-std::string Utf16ToUtf8(const char16_t* text, int count) {
-  std::string out;
-  for (int i = 0; i < count && text[i] != 0; ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    }
-    platform::AppendUtf8(c, out);
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -86,7 +73,7 @@ std::optional<std::string> WpsLibrary::GetFileName() const {
   function(buffer);
   // A name that filled the buffer has lost its terminator.
   buffer[kFileNameUnits - 1] = 0;
-  return Utf16ToUtf8(buffer, kFileNameUnits);
+  return platform::TextCodec::Utf16ToUtf8(buffer);
 }
 
 std::optional<int> WpsLibrary::StopSlideShow() const {

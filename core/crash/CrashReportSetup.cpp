@@ -10,17 +10,15 @@
 #include "core/settings/SettingsPaths.h"
 #include "core/utils/CommonUtils.h"
 #include "core/netenv/NetworkAdapterKind.h"
+#include "platform/text/TextCodec.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 void CopyField(const std::string& text, char16_t (&field)[CrashReportParams::kTextSize]) {
-  std::size_t i = 0;
-  for (; i < text.size() && i + 1 < CrashReportParams::kTextSize; ++i) {
-    field[i] = static_cast<char16_t>(static_cast<unsigned char>(text[i]));
-  }
-  field[i] = u'\0';
+  const std::u16string units = platform::TextCodec::Utf8ToUtf16(text);
+  field[units.copy(field, CrashReportParams::kTextSize - 1)] = u'\0';
 }
 
 void ReplaceAll(std::string& text, const std::string& secret) {
@@ -35,7 +33,6 @@ void ReplaceAll(std::string& text, const std::string& secret) {
 }  // namespace
 
 CrashReportParams& CrashReportSetup::BuildCrashReportParams(CrashReportParams& params) {
-  // The three texts are plain ASCII: a hexadecimal key, a dotted version and a hexadecimal digest.
   CopyField(CommonUtils::GetAppKey(), params.appKey);
   CopyField(CommonUtils::GetAppVersion(), params.appVersion);
   CopyField(GetCrashDeviceId(), params.deviceId);

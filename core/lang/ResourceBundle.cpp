@@ -13,6 +13,7 @@
 #include "platform/locale/UserLanguage.h"
 #include "platform/log/Log.h"
 #include "platform/msgbox/MessageBox.h"
+#include "platform/text/TextCodec.h"
 
 namespace fs = std::filesystem;
 
@@ -70,7 +71,7 @@ void ResourceBundle::ScanLanguageFolder() {
   // Sorted, so the first of two files with the same key is always the same one.
   std::set<std::string> names;
   std::error_code error;
-  for (fs::directory_iterator it(CommonUtils::WideToUtf8(languageFolder_), error), end; !error && it != end;
+  for (fs::directory_iterator it(platform::TextCodec::WideToPath(languageFolder_), error), end; !error && it != end;
        it.increment(error)) {
     const std::string name = it->path().filename().string();
     std::error_code typeError;

@@ -1,8 +1,13 @@
 #include "core/netenv/DirectoryUtils.h"
 
+#include <filesystem>
+
 #include "core/utils/CommonUtils.h"
 #include "platform/log/Log.h"
 #include "platform/paths/KnownFolders.h"
+#include "platform/text/TextCodec.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -13,7 +18,9 @@ bool IsSingleName(const std::wstring& name) {
 }  // namespace
 
 std::wstring DirectoryUtils::CombineTempPath(const std::wstring& subFolder, const std::wstring& fileName) {
-  if (fileName.empty() || !IsSingleName(fileName) || !IsSingleName(subFolder)) {
+  const fs::path file = platform::TextCodec::WideToPath(fileName);
+  const fs::path sub = platform::TextCodec::WideToPath(subFolder);
+  if (file.empty() || sub.empty() != subFolder.empty() || !IsSingleName(fileName) || !IsSingleName(subFolder)) {
     CLOG(WARNING) << "refused a name that is not a single file name";
     return std::wstring();
   }
@@ -22,14 +29,13 @@ std::wstring DirectoryUtils::CombineTempPath(const std::wstring& subFolder, cons
     CLOG(WARNING) << "no temp directory";
     return std::wstring();
   }
-  std::string folder = temp + "/" + CommonUtils::GetAppName();
-  if (!subFolder.empty()) {
-    folder += "/" + CommonUtils::WideToUtf8(subFolder);
+  fs::path folder = fs::path(temp) / CommonUtils::GetAppName();
+  if (!sub.empty()) {
+    folder /= sub;
   }
-  const std::string file = CommonUtils::WideToUtf8(fileName);
-  if (!platform::KnownFolders::EnsureDirectory(folder)) {
+  if (!platform::KnownFolders::EnsureDirectory(folder.native())) {
     CLOG(WARNING) << "failed to create folder in temp directory";
-    return CommonUtils::Utf8ToWide(temp + "/" + file);
+    return platform::TextCodec::PathToWide(fs::path(temp) / file);
   }
-  return CommonUtils::Utf8ToWide(folder + "/" + file);
+  return platform::TextCodec::PathToWide(folder / file);
 }

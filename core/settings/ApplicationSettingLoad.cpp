@@ -17,6 +17,7 @@
 #include "platform/log/Log.h"
 #include "platform/paths/KnownFolders.h"
 #include "platform/paths/PrivateFolder.h"
+#include "platform/text/TextCodec.h"
 
 namespace fs = std::filesystem;
 
@@ -45,7 +46,7 @@ const char* SetOrEmpty(bool empty) { return empty ? "empty" : "set"; }
 
 void ApplicationSetting::Init() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  const fs::path configDirectory(Utf8(GetConfigDirectoryW()));
+  const fs::path configDirectory = platform::TextCodec::WideToPath(GetConfigDirectoryW());
   CLOG(INFO) << "set config dir:" << configDirectory.string();
   if (!PathExistsA(configDirectory.string())) {
     CLOG(INFO) << "create config dir:" << configDirectory.string();
@@ -55,9 +56,9 @@ void ApplicationSetting::Init() {
       CLOG(ERROR) << "create config dir fail:" << error.message();
     }
   }
-  configFilePath_ = CommonUtils::Utf8ToWide((configDirectory / "config.ini").string());
+  configFilePath_ = platform::TextCodec::PathToWide(configDirectory / "config.ini");
   CLOG(INFO) << "set config file:" << Utf8(configFilePath_);
-  qrCodeFilePath_ = CommonUtils::Utf8ToWide((configDirectory / "BarCode.bmp").string());
+  qrCodeFilePath_ = platform::TextCodec::PathToWide(configDirectory / "BarCode.bmp");
   CLOG(INFO) << "set qr file:" << Utf8(qrCodeFilePath_);
 
   LoadReceiveDirectory();
@@ -88,7 +89,7 @@ void ApplicationSetting::LoadReceiveDirectory() {
       CLOG(ERROR) << "create receive dir fail: errno " << errno;
     }
   }
-  receiveDirectory_ = CommonUtils::Utf8ToWide(folder.string()) + L"/";
+  receiveDirectory_ = platform::TextCodec::PathToWide(folder) + L"/";
 }
 
 void ApplicationSetting::LoadConfig() {
@@ -151,7 +152,7 @@ void ApplicationSetting::LoadFirstOpenFlag() {
 }
 
 void ApplicationSetting::LoadGlobalConfig() {
-  const std::wstring path = CommonUtils::Utf8ToWide(GlobalConfig::Path());
+  const std::wstring path = platform::TextCodec::PathToWide(GlobalConfig::Path());
   std::wstring url;
   if (PathExists(path) && ReadIniString(path, kGeneralSection, L"DownloadURL", url)) {
     downloadUrl_ = url;

@@ -10,6 +10,7 @@
 #include "core/utils/FillOnceCache.h"
 #include "platform/log/Log.h"
 #include "platform/paths/KnownFolders.h"
+#include "platform/text/TextCodec.h"
 
 namespace fs = std::filesystem;
 
@@ -74,20 +75,25 @@ std::wstring GetConfigDirectoryW() {
         CLOG(WARNING) << "cannot create " << folder.string() << ": " << error.message();
       }
     }
-    return CommonUtils::Utf8ToWide(folder.string());
+    return platform::TextCodec::PathToWide(folder);
   });
 }
 
 std::wstring ResolveExeRelativePath(const std::wstring& path) {
-  return CommonUtils::Utf8ToWide(CommonUtils::ResolveModulePath(CommonUtils::WideToUtf8(path)));
+  const fs::path given = platform::TextCodec::WideToPath(path);
+  if (given.empty() && !path.empty()) {
+    return std::wstring();  // refused: anything else would name another file
+  }
+  return platform::TextCodec::PathToWide(CommonUtils::ResolveModulePath(given.native()));
 }
 
-bool PathExists(const std::wstring& path) { return Exists(fs::path(CommonUtils::WideToUtf8(path))); }
+bool PathExists(const std::wstring& path) { return Exists(platform::TextCodec::WideToPath(path)); }
 
 bool PathExistsA(const std::string& path) { return Exists(fs::path(path)); }
 
 bool CreateEmptyFile(const std::wstring& path) {
-  return CreateFileWithParents(fs::path(CommonUtils::WideToUtf8(path)));
+  const fs::path file = platform::TextCodec::WideToPath(path);
+  return !file.empty() && CreateFileWithParents(file);
 }
 
 bool CreateEmptyFileA(const std::string& path) { return CreateFileWithParents(fs::path(path)); }

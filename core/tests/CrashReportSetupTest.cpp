@@ -10,6 +10,7 @@
 #include "core/settings/SettingsPaths.h"
 #include "core/crash/CrashReportSetup.h"
 #include "core/utils/CommonUtils.h"
+#include "platform/registry/RegistryStore.h"
 
 namespace {
 
@@ -76,10 +77,12 @@ TEST(CrashLogTextTest, FirstCallGivesTheTailWithoutPasswordsLaterOnesTheProductN
 }
 
 TEST(CrashReportParamsTest, CarriesKeyVersionAndDeviceId) {
+  // The installation's key is any text; the report's field holds it as UTF-16.
+  ASSERT_TRUE(platform::RegistryStore::WriteString(platform::RegistryRoot::LocalMachine, "SOFTWARE\\tavix\\Corvane",
+                                                   "appkey", "课堂-key-😀"));
   CrashReportParams params{};
   CrashReportSetup::BuildCrashReportParams(params);
-  const std::string key = CommonUtils::GetAppKey();
-  EXPECT_EQ(std::u16string(params.appKey), std::u16string(key.begin(), key.end()));
+  EXPECT_EQ(std::u16string(params.appKey), u"课堂-key-😀");
   const std::string version = CommonUtils::GetAppVersion();
   EXPECT_EQ(std::u16string(params.appVersion), std::u16string(version.begin(), version.end()));
   const std::string device = CrashReportSetup::GetCrashDeviceId();

@@ -40,6 +40,10 @@ TEST(DirectoryUtilsTest, CombineTempPathRefusesNamesThatLeaveTheFolder) {
       {L"..", L"x.jpg"},          {L".", L"x.jpg"},       {L"a/b", L"x.jpg"},  {L"/etc", L"x.jpg"},
       {L"a\\b", L"x.jpg"},        {L"ok", L"../x.jpg"},   {L"ok", L".."},      {L"ok", L"/etc/passwd"},
       {L"ok", L""},               {std::wstring(L"a\0b", 3), L"x.jpg"},        {L"ok", std::wstring(L"x\0/y", 4)},
+      // No exact file name: a replacement character would name another file.
+      {L"ok", std::wstring(L"\u9875") + static_cast<wchar_t>(0xD800)},
+      {std::wstring(1, static_cast<wchar_t>(0xDC00)), L"x.jpg"},
+      {L"ok", std::wstring(1, static_cast<wchar_t>(0x110000))},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DirectoryUtils::CombineTempPath(c.subFolder, c.fileName), L"")

@@ -10,6 +10,7 @@
 #include "core/ipc/IPCClient.h"
 #include "core/ipc/IPCMessageDump.h"
 #include "core/tests/PipePeer.h"
+#include "core/utils/CommonUtils.h"
 #include "platform/paths/KnownFolders.h"
 
 namespace {
@@ -94,7 +95,7 @@ class IPCDebugLogTest : public ::testing::Test {
     PipePeer peer(pipe, {"accept", "readframe", "sendtext=ok"});
     ASSERT_TRUE(peer.WaitUntilServed());
     IPCClient client(1024);
-    ASSERT_EQ(client.Connect(std::wstring(pipe.begin(), pipe.end())), IPCClient::kSuccess);
+    ASSERT_EQ(client.Connect(CommonUtils::Utf8ToWide(pipe)), IPCClient::kSuccess);
     const std::string text = "{\"password\" : \"hunter22\"}";
     ASSERT_EQ(client.WriteBytes(text.data(), text.size()), IPCClient::kSuccess);
     ASSERT_EQ(client.ReadMessage(), IPCClient::kSuccess);

@@ -8,13 +8,14 @@
 #include <thread>
 
 #include "core/gui/WindowUtils.h"
+#include "platform/text/TextCodec.h"
 #include "tests/support/OffscreenApp.h"
 
 namespace {
 
 TEST(WindowUtilsTest, ModuleDirectoryIsTheExecutablesFolderOnEveryThread) {
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
-  const std::wstring expected = exe.parent_path().wstring();
+  const std::wstring expected = platform::TextCodec::PathToWide(exe.parent_path());
   const std::wstring first = GetModuleDirectory();
   EXPECT_EQ(first, expected);
   ASSERT_FALSE(first.empty());

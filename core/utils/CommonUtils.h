@@ -18,7 +18,8 @@
 // point per wchar_t.
 namespace CommonUtils {
 
-// --- text conversion; each converts up to the first NUL, invalid input becomes U+FFFD ---
+// --- text conversion through platform::TextCodec; each converts up to the first NUL, invalid input
+// becomes U+FFFD; paths convert through TextCodec itself, which refuses what is not exact ---
 std::string WideToUtf8(const std::wstring& text);
 std::wstring Utf8ToWide(const std::string& text);
 std::string WideToAnsi(const std::wstring& text);

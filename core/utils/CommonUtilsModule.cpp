@@ -8,6 +8,7 @@
 #include "core/utils/GlobalConfig.h"
 #include "core/utils/VersionMarker.h"
 #include "platform/paths/KnownFolders.h"
+#include "platform/text/TextCodec.h"
 
 namespace CommonUtils {
 namespace {
@@ -48,7 +49,7 @@ std::wstring FormatVersion(const unsigned (&parts)[4], bool withRevision) {
 }
 
 // Scans the file for the version marker; the prefix may straddle two reads.
-bool ReadMarkedVersion(const std::string& path, unsigned (&parts)[4]) {
+bool ReadMarkedVersion(const std::filesystem::path& path, unsigned (&parts)[4]) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     return false;
@@ -89,7 +90,9 @@ std::string GetModuleDirectory() {
 
 std::wstring GetModuleFilePathW() {
   static FillOnceCache<std::wstring> cache;
-  return cache.Get([] { return Utf8ToWide(platform::KnownFolders::ExecutablePath()); });
+  return cache.Get([] {
+    return platform::TextCodec::PathToWide(platform::KnownFolders::ExecutablePath());
+  });
 }
 
 std::string ResolveModulePath(const std::string& path) {
@@ -108,7 +111,7 @@ const std::wstring& GetAppNameW() {
 
 std::wstring GetFileProductVersion(const std::wstring& filePath, bool withRevision) {
   unsigned parts[4] = {};
-  if (!ReadMarkedVersion(WideToUtf8(filePath), parts)) {
+  if (!ReadMarkedVersion(platform::TextCodec::WideToPath(filePath), parts)) {
     return std::wstring();
   }
   return FormatVersion(parts, withRevision);

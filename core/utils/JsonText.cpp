@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/utils/JsonTextReader.h"
-#include "platform/text/Utf8.h"
+#include "platform/text/TextCodec.h"
 
 namespace {
 
@@ -38,10 +38,10 @@ std::string WithUtf8Characters(const std::string& styled) {
     }
     const long low = unit >= 0xD800 && unit <= 0xDBFF ? EscapedUnit(styled, i + 6) : -1;
     if (low >= 0xDC00 && low <= 0xDFFF) {
-      platform::AppendUtf8(static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)), text);
+      text += platform::TextCodec::Utf16ToUtf8(std::u16string{static_cast<char16_t>(unit), static_cast<char16_t>(low)});
       i += 12;
     } else {
-      platform::AppendUtf8(static_cast<char32_t>(unit), text);
+      text += platform::TextCodec::Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(unit)));
       i += 6;
     }
   }

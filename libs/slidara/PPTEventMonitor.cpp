@@ -4,7 +4,7 @@
 
 #include "libs/slidara/PPTEventsHandler.h"
 #include "platform/automation/PowerPointDispatchIds.h"
-#include "libs/slidara/TextConversion.h"
+#include "platform/text/TextCodec.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/ConnectionPoint.h"
 #include "platform/automation/ConnectionPointContainer.h"
@@ -113,7 +113,7 @@ int PPTEventMonitor::HandleCException(const AutomationError& error) {
   switch (error.kind()) {
     case AutomationError::Kind::kDispatch:
       CLOG(WARNING) << "OLE Dispatch Error:" << error.code() << " "
-                    << TextConversion::Utf16ToUtf8(error.description().substr(0, kMaxMessageUnits));
+                    << platform::TextCodec::Utf16ToUtf8(error.description().substr(0, kMaxMessageUnits));
       return error.code();
     case AutomationError::Kind::kCom:
       CLOG(WARNING) << "OLE Error:" << error.code() << " "

@@ -6,7 +6,7 @@
 #include "libs/slidara/ExportFrame.h"
 #include "platform/automation/PowerPointDispatchIds.h"
 #include "libs/slidara/Slidara.h"
-#include "libs/slidara/TextConversion.h"
+#include "platform/text/TextCodec.h"
 
 using platform::automation::AutomationError;
 using platform::automation::DispatchDriver;
@@ -18,7 +18,7 @@ int PresentationText(const char* name, SlidaraContext* context, int32_t dispid, 
   return RunExport(name, buffer ? context : nullptr, [&](PPTEventMonitor& monitor) {
     DispatchDriver presentation;
     if (int code = ExportSupport::BoundPresentation(monitor, name, true, false, &presentation)) return code;
-    return ExportSupport::CopyText(TextConversion::Utf16ToUtf8(presentation.GetText(dispid)), buffer, bufferSize);
+    return ExportSupport::CopyText(platform::TextCodec::Utf16ToUtf8(presentation.GetText(dispid)), buffer, bufferSize);
   });
 }
 
@@ -134,7 +134,7 @@ int GetSlideComment(SlidaraContext* context, int slideIndex, int commentIndex, c
     DispatchDriver comments = slides.CallForObject(ppt::kItem, {Variant(slideIndex)}).GetObject(ppt::kSlideComments);
     if (comments.GetInt(ppt::kCount) < commentIndex) return -1;
     std::u16string text = comments.CallForObject(ppt::kItem, {Variant(commentIndex)}).GetText(ppt::kCommentText);
-    if (buffer && ExportSupport::CopyText(TextConversion::Utf16ToUtf8(text), buffer, bufferSize) < 0) return -1;
+    if (buffer && ExportSupport::CopyText(platform::TextCodec::Utf16ToUtf8(text), buffer, bufferSize) < 0) return -1;
     return static_cast<int>(text.size());
   });
 }

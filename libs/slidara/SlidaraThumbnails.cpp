@@ -6,7 +6,7 @@
 #include "libs/slidara/ExportFrame.h"
 #include "platform/automation/PowerPointDispatchIds.h"
 #include "libs/slidara/Slidara.h"
-#include "libs/slidara/TextConversion.h"
+#include "platform/text/TextCodec.h"
 
 using platform::automation::DispatchDriver;
 using platform::automation::Variant;
@@ -18,8 +18,10 @@ const char16_t kFilter[] = u"JPG";
 bool Readable(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
 void Export(const DispatchDriver& slide, const std::string& path, int width, int height) {
+  // The picture is written where it was asked for or not at all.
+  if (platform::TextCodec::Utf8ToPath(path).empty()) return;
   slide.Call(ppt::kSlideExport,
-             {Variant(TextConversion::Utf8ToUtf16(path)), Variant(std::u16string(kFilter)), Variant(width), Variant(height)});
+             {Variant(platform::TextCodec::Utf8ToUtf16(path)), Variant(std::u16string(kFilter)), Variant(width), Variant(height)});
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "core/settings/ApplicationSetting.h"
 #include "media/MediaPlayer.h"
 #include "platform/msgbox/WarningBox.h"
+#include "platform/text/TextCodec.h"
 #include "tests/support/TestRoot.h"
 
 namespace fs = std::filesystem;
@@ -54,7 +55,7 @@ bool WaitFor(const std::function<bool()>& done, int seconds = 30) {
 class MediaPlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::path(corvane::test::TestRoot()) / "player";
+    folder_ = fs::path(corvane::test::TestRoot()) / "文档" / "player";
     fs::create_directories(folder_);
     const fs::path stub = folder_ / "ffplay";
     std::ofstream(stub) << kStub;
@@ -73,7 +74,7 @@ class MediaPlayerTest : public ::testing::Test {
   std::wstring Recording(const std::string& name) {
     const fs::path path = folder_ / name;
     std::ofstream(path) << "mp4";
-    return path.wstring();
+    return platform::TextCodec::PathToWide(path);
   }
   std::vector<std::string> Log(const std::string& kind) {
     std::ifstream log(folder_ / "player.log");
@@ -98,18 +99,21 @@ class MediaPlayerTest : public ::testing::Test {
 
 TEST_F(MediaPlayerTest, AnEmptyPathOrAMissingFileStartsNoPlayer) {
   player_.Play(L"");
-  player_.Play((folder_ / "missing.mp4").wstring());
+  player_.Play(platform::TextCodec::PathToWide(folder_ / "missing.mp4"));
+  // A surrogate half names no file, not even the one a replacement character would name.
+  const std::wstring replaced = Recording("录像\uFFFD.mp4");
+  player_.Play(replaced.substr(0, replaced.size() - 5) + static_cast<wchar_t>(0xDC00) + L".mp4");
   EXPECT_FALSE(player_.IsPlaying());
   EXPECT_FALSE(fs::exists(folder_ / "player.log"));
   player_.Stop();  // nothing to stop
 }
 
 TEST_F(MediaPlayerTest, PlaysTheFileTopmostUnderItsTitleAndClassUntilStopped) {
-  const std::wstring path = Recording("lesson one.mp4");
+  const std::wstring path = Recording("课堂录像 第一节.mp4");
   EXPECT_EQ(player_.Play(path), 0);
   ASSERT_TRUE(WaitFor([&] { return Log("class").size() == 1; }));
   const std::vector<std::string> expected = {"-autoexit", "-alwaysontop", "-window_title", "Corvane_MediaPlayer",
-                                             (folder_ / "lesson one.mp4").string()};
+                                             (folder_ / "课堂录像 第一节.mp4").string()};
   EXPECT_EQ(Log("arg"), expected);
   EXPECT_EQ(Log("class"), std::vector<std::string>{"Corvane_MediaPlayer_Class"});
   EXPECT_TRUE(player_.IsPlaying());

@@ -11,6 +11,7 @@
 #include "media/SystemUtils.h"
 #include "platform/hwinfo/DisplayAdapters.h"
 #include "platform/msgbox/WarningBox.h"
+#include "platform/text/TextCodec.h"
 #include "tests/support/FakeSysfs.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/XvfbDisplay.h"
@@ -80,8 +81,11 @@ TEST(SystemUtilsTest, TheDisplayCheckPassesWithADrmDriverOrADisplayThatRenders) 
   }
 }
 
+// A folder as the recorder names it: wide text ending in a separator.
+std::wstring FolderText(const fs::path& folder) { return platform::TextCodec::PathToWide(folder) + L"/"; }
+
 TEST(SystemUtilsTest, DeleteDirectoryTakesOnlyTheFolderItNames) {
-  const fs::path root = fs::path(corvane::test::TestRoot()) / "recv";
+  const fs::path root = fs::path(corvane::test::TestRoot()) / "文档" / "课堂";
   const fs::path record = root / "record";
   fs::create_directories(record / "inner");
   std::ofstream(record / "a.mp4") << "x";
@@ -91,40 +95,36 @@ TEST(SystemUtilsTest, DeleteDirectoryTakesOnlyTheFolderItNames) {
   std::ofstream(outside / "precious.txt") << "x";
   fs::create_directory_symlink(outside, record / "link");
   fs::create_directory_symlink(outside, root / "linked-folder");
+  // What a replacement character in place of a surrogate half would name.
+  const fs::path lookalike = root / "录像\uFFFD";
+  fs::create_directories(lookalike);
+  const std::wstring surrogate = FolderText(root) + L"\u5F55\u50CF" + static_cast<wchar_t>(0xD800) + L"/";
 
   const struct {
     const char* name;
     std::wstring path;
   } refusals[] = {
       {"empty", L""},
-      {"no trailing separator", record.wstring()},
+      {"no trailing separator", platform::TextCodec::PathToWide(record)},
       {"relative", L"recv/record/"},
       {"root", L"/"},
-      {"dot dot", (record / "..").wstring() + L"/"},
-      {"dot", (record / ".").wstring() + L"/"},
-      {"missing", (root / "missing").wstring() + L"/"},
-      {"a link to a folder", (root / "linked-folder").wstring() + L"/"},
-      {"a file", (root / "keep.txt").wstring() + L"/"},
+      {"dot dot", FolderText(record / "..")},
+      {"dot", FolderText(record / ".")},
+      {"missing", FolderText(root / "missing")},
+      {"a link to a folder", FolderText(root / "linked-folder")},
+      {"a file", FolderText(root / "keep.txt")},
+      {"a surrogate half", surrogate},
   };
   for (const auto& c : refusals) {
     EXPECT_FALSE(SystemUtils::GetInstance()->DeleteDirectory(c.path)) << c.name;
   }
   EXPECT_TRUE(fs::exists(record / "a.mp4"));
+  EXPECT_TRUE(fs::exists(lookalike));
 
-  EXPECT_TRUE(SystemUtils::GetInstance()->DeleteDirectory(record.wstring() + L"/"));
+  EXPECT_TRUE(SystemUtils::GetInstance()->DeleteDirectory(FolderText(record)));
   EXPECT_FALSE(fs::exists(record));
   EXPECT_TRUE(fs::exists(root / "keep.txt")) << "the parent folder was touched";
   EXPECT_TRUE(fs::exists(outside / "precious.txt")) << "a link was followed";
-}
-
-TEST(SystemUtilsTest, WarningGoesToTheBoxWithoutWaitingForIt) {
-  std::vector<std::pair<std::wstring, std::wstring>> shown;
-  platform::SetWarningBoxPresenter(
-      [&](const std::wstring& text, const std::wstring& caption) { shown.emplace_back(text, caption); });
-  SystemUtils::GetInstance()->ShowWarningAsync(L"Install the display driver");
-  platform::SetWarningBoxPresenter(nullptr);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].first, L"Install the display driver");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
+#include "platform/text/TextCodec.h"
 #include "tests/support/TestRoot.h"
 
 namespace fs = std::filesystem;
@@ -88,6 +90,8 @@ constexpr char kPlayerStub[] = "#!/bin/sh\nfor last; do :; done\necho \"$last\" 
 class RecorderTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A Chinese desktop's documents folder: every path below it is non-ASCII.
+    ::setenv("XDG_DOCUMENTS_DIR", (corvane::test::TestRoot() + "/文档").c_str(), 1);
     Singleton<ApplicationSetting>::Instance()->Init();
     recorder_.UsePhone(phone_);
     recorder_.SetServices(&services_);
@@ -95,7 +99,8 @@ class RecorderTest : public ::testing::Test {
     ZLVideoDisplay::SetDoubleForTesting(display_);
     std::wstring folder;
     recorder_.GetRecordDirectory(folder);
-    folder_ = fs::u8path(CommonUtils::WideToUtf8(folder));
+    folder_ = platform::TextCodec::WideToPath(folder);
+    ASSERT_NE(folder_.native().find("/文档/"), std::string::npos) << folder_;
     fs::create_directories(folder_);
     stubFolder_ = fs::path(corvane::test::TestRoot()) / "stub";
     fs::create_directories(stubFolder_);
@@ -290,6 +295,7 @@ TEST_F(RecorderTest, AnEmptyNameWithoutASaveDeletesNothing) {
 TEST_F(RecorderTest, DeletingTouchesOnlyPlainNamesInTheFolder) {
   const std::string outside = corvane::test::TestRoot() + "/outside.mp4";
   Plant(folder_ / "a.mp4", "a");
+  Plant(folder_ / "课堂录像.mp4", "lesson");
   Plant(folder_.parent_path() / "x.mp4", "planted");
   Plant(folder_ / "a" / "b.mp4", "nested");
   Plant(outside, "outside");
@@ -299,6 +305,8 @@ TEST_F(RecorderTest, DeletingTouchesOnlyPlainNamesInTheFolder) {
   } cases[] = {
       {R"("a.mp4")", 1},
       {R"("a.mp4")", 0},
+      {R"("课堂录像.mp4")", 1},
+      {R"("课堂录像.mp4")", 0},
       {R"("../x.mp4")", 2},
       {R"("a/b.mp4")", 2},
       {"\"" + outside + "\"", 2},
@@ -322,11 +330,13 @@ TEST_F(RecorderTest, DeletingTouchesOnlyPlainNamesInTheFolder) {
   EXPECT_EQ(Read(folder_.parent_path() / "x.mp4"), "planted");
   EXPECT_EQ(Read(folder_ / "a" / "b.mp4"), "nested");
   EXPECT_EQ(Read(outside), "outside");
+  EXPECT_FALSE(fs::exists(folder_ / "课堂录像.mp4"));
 }
 
 TEST_F(RecorderTest, RenamingNeverReplacesOrLeavesTheFolder) {
   Plant(folder_ / "a.mp4", "a");
   Plant(folder_ / "b.mp4", "b");
+  Plant(folder_ / "课堂录像.mp4", "lesson");
   Plant(folder_.parent_path() / "x.mp4", "planted");
   struct Case {
     const char* command;
@@ -339,6 +349,8 @@ TEST_F(RecorderTest, RenamingNeverReplacesOrLeavesTheFolder) {
       {R"({"act": 7, "cmd": 8, "record_name": "a.mp4"})", 2},
       {R"({"act": 7, "cmd": 8, "record_name": "missing.mp4", "new_name": "c.mp4"})", 0},
       {R"({"act": 7, "cmd": 8, "record_name": "a.mp4", "new_name": "c.mp4"})", 1},
+      {"{\"act\": 7, \"cmd\": 8, \"record_name\": \"c.mp4\", \"new_name\": \"\xE8\xAF\xBE\xFF.mp4\"}", 2},
+      {R"({"act": 7, "cmd": 8, "record_name": "课堂录像.mp4", "new_name": "第二节 数学.mp4"})", 1},
   };
   for (const auto& c : cases) {
     Send(c.command);
@@ -352,6 +364,8 @@ TEST_F(RecorderTest, RenamingNeverReplacesOrLeavesTheFolder) {
   EXPECT_EQ(Read(folder_ / "b.mp4"), "b");
   EXPECT_EQ(Read(folder_.parent_path() / "x.mp4"), "planted");
   EXPECT_FALSE(fs::exists(folder_ / "y.mp4"));
+  EXPECT_FALSE(fs::exists(folder_ / "课堂录像.mp4"));
+  EXPECT_EQ(Read(folder_ / "第二节 数学.mp4"), "lesson");
 }
 
 TEST_F(RecorderTest, PlayingAMissingOrBadNameAnswersResult0AndStartsNothing) {
@@ -370,8 +384,8 @@ TEST_F(RecorderTest, PlayingAMissingOrBadNameAnswersResult0AndStartsNothing) {
 }
 
 TEST_F(RecorderTest, ARecordingPlaysInTheWhiteboardWhenItCanTakeItElseInThePlayer) {
-  Plant(folder_ / "a.mp4", "a");
-  const std::string path = (folder_ / "a.mp4").u8string();
+  Plant(folder_ / "课堂录像.mp4", "a");
+  const std::string path = (folder_ / "课堂录像.mp4").native();
   struct Case {
     const char* name;
     bool runs;
@@ -386,7 +400,7 @@ TEST_F(RecorderTest, ARecordingPlaysInTheWhiteboardWhenItCanTakeItElseInThePlaye
   for (const auto& c : cases) {
     services_.whiteboardRuns = c.runs;
     services_.whiteboardUsable = c.usable;
-    Send(R"({"act": 7, "cmd": 6, "record_name": "a.mp4"})");
+    Send(R"({"act": 7, "cmd": 6, "record_name": "课堂录像.mp4"})");
     EXPECT_TRUE(Replies().empty()) << c.name;
     EXPECT_EQ(services_.Take(), c.calls) << c.name;
     EXPECT_EQ(Singleton<MediaPlayer>::Instance()->IsPlaying(), c.player) << c.name;
@@ -401,14 +415,15 @@ TEST_F(RecorderTest, ARecordingPlaysInTheWhiteboardWhenItCanTakeItElseInThePlaye
 }
 
 TEST_F(RecorderTest, TheListShowsRecordingsUntilAllAreDeleted) {
-  Plant(folder_ / "a.mp4", std::string(500, 'a'));
+  Plant(folder_ / "课堂录像.mp4", std::string(500, 'a'));
   Plant(folder_ / "notes.txt", "n");
+  Plant(folder_ / "bad\xFF.mp4", "no UTF-8 name: the phone could not name it back");
   Send(R"({"act": 7, "cmd": 11})");
   auto replies = Replies();
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(replies[0]["cmd"].asInt(), 31);
   ASSERT_EQ(replies[0]["record_list"].size(), 1u);
-  EXPECT_EQ(replies[0]["record_list"][0]["record_name"].asString(), "a.mp4");
+  EXPECT_EQ(replies[0]["record_list"][0]["record_name"].asString(), "课堂录像.mp4");
   EXPECT_EQ(replies[0]["record_list"][0]["record_size"].asString(), "500B");
   EXPECT_EQ(replies[0]["record_list"][0]["record_time"].asString().size(), 10u);
 

@@ -19,11 +19,11 @@
 
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
-#include "core/utils/CommonUtils.h"
 #include "phone/features/filetransfer/PhoneFileLink.h"
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/CommandPacket.h"
 #include "phone/link/packet/ZLJsonPacket.h"
+#include "platform/text/TextCodec.h"
 
 // The phone at 127.0.0.1 is logged in with guid "phone-guid"; every JSON message to it is recorded.
 // Each test removes the receive folder when it ends, so the next one starts without it.
@@ -86,8 +86,7 @@ class FileLinkFixture : public ::testing::Test {
   }
 
   static std::filesystem::path ReceiveRoot() {
-    return std::filesystem::u8path(
-        CommonUtils::WideToUtf8(Singleton<ApplicationSetting>::Instance()->GetReceiveDirectory()));
+    return platform::TextCodec::WideToPath(Singleton<ApplicationSetting>::Instance()->GetReceiveDirectory());
   }
 
   // The first message (from `from` on) with this act and cmd, waiting up to 20 s for it.

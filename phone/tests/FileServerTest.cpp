@@ -259,14 +259,15 @@ TEST_F(FileServerTest, ConnectionBrokenInsideAHeadClosesTheTransferOfTheLastWhol
 
 TEST_F(FileServerTest, EmptyFileCompletesWhenItsConnectionEnds) {
   const std::string md5 = MD5(std::string()).ToString();
-  ASSERT_EQ(Request("empty.txt", 0, md5)["result"].asInt(), 1);
+  ASSERT_EQ(Request("空白讲义.txt", 0, md5)["result"].asInt(), 1);
   const int fd = Connect();
   loopback::SendAll(fd, Frame(kKey, ""));
   ::close(fd);
   Sent result;
   ASSERT_TRUE(WaitFor(12, 4, result));
   EXPECT_EQ(result.json["result"].asInt(), 1);
-  EXPECT_TRUE(fs::exists(folder_ / ("empty_" + md5 + ".txt")));
+  EXPECT_EQ(result.json["filename"].asString(), "空白讲义_" + md5 + ".txt");
+  EXPECT_TRUE(fs::exists(folder_ / ("空白讲义_" + md5 + ".txt")));
 }
 
 TEST_F(FileServerTest, NamesThatWouldLeaveTheFolderAreRefusedAndNothingIsCreated) {
@@ -281,6 +282,7 @@ TEST_F(FileServerTest, NamesThatWouldLeaveTheFolderAreRefusedAndNothingIsCreated
       {"digest with a path", "f.jpg", "../../../escaped"},
       {"digest with a NUL", "f.jpg", std::string("ab\0cd", 5)},
       {"empty name", "", std::string(32, 'a')},
+      {"no UTF-8 name: it could not be reported back", "\xE8\xAF\xBE\xFF.jpg", std::string(32, 'a')},
   };
   for (const Case& c : cases) {
     const Json::Value reply = Request(c.fileName, 10, c.md5);

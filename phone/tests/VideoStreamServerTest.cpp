@@ -288,14 +288,15 @@ TEST_F(RecordingReceiverTest, FinalNamesThatAreNotPlainFileNamesAreRefused) {
   const uint16_t port = Start();
   ASSERT_NE(port, 0);
   Stream(port, h264test::SplitUnits(h264test::MakeStream()));
-  for (const std::string name : {"../escape.mp4", "/tmp/x.mp4", "", "a/b.mp4", ".."}) {
+  for (const std::string name : {"../escape.mp4", "/tmp/x.mp4", "", "a/b.mp4", "..", "\xE8\xAF\xBE\xFF.mp4"}) {
     EXPECT_FALSE(manager_->StopRecordingReceiver(name)) << name;
   }
   const auto entries = FolderEntries();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(fs::path(entries[0]).extension(), ".mp4");
   EXPECT_FALSE(fs::exists(RecordFolder().parent_path() / "escape.mp4"));
-  EXPECT_TRUE(manager_->StopRecordingReceiver("kept.mp4"));
+  EXPECT_TRUE(manager_->StopRecordingReceiver("课堂录像.mp4"));
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"课堂录像.mp4"});
 }
 
 TEST_F(RecordingReceiverTest, OnlyTheLoggedInPhoneMayConnect) {

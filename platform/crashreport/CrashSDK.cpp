@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/text/Utf8.h"
+#include "platform/text/TextCodec.h"
 
 namespace {
 
@@ -35,27 +35,12 @@ std::atomic<bool> g_installed{false};
 std::atomic<int> g_handling{0};
 alignas(16) char g_alternateStack[64 * 1024];
 
-std::string WideToUtf8(const wchar_t* text) {
-  std::string out;
-  for (; text != nullptr && *text != L'\0'; ++text) {
-    const char32_t c = static_cast<char32_t>(*text);
-    platform::AppendUtf8(c, out);
-  }
-  return out;
-}
+// C text up to its NUL; none at all for a null pointer.
+std::wstring_view CText(const wchar_t* text) { return text == nullptr ? std::wstring_view() : std::wstring_view(text); }
 
+// A fixed-size field up to its first NUL.
 std::string FieldToUtf8(const char16_t* text, std::size_t size) {
-  std::string out;
-  for (std::size_t i = 0; i < size && text[i] != u'\0'; ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < size && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = U'\uFFFD';
-    }
-    platform::AppendUtf8(c, out);
-  }
-  return out;
+  return platform::TextCodec::Utf16ToUtf8(std::u16string_view(text, std::find(text, text + size, u'\0') - text));
 }
 
 // --- async-signal-safe helpers ---
@@ -199,7 +184,7 @@ void ReporterLoop() {
     }
     std::size_t length = 0;
     if (g_logText != nullptr) {
-      const std::string text = WideToUtf8(g_logText());
+      const std::string text = platform::TextCodec::WideToUtf8(CText(g_logText()));
       length = std::min(text.size(), sizeof g_logBuffer);
       std::memcpy(g_logBuffer, text.data(), length);
     }
@@ -216,7 +201,7 @@ bool InitSDK(const wchar_t* dumpFolder, CrashReportParams params, CrashLogTextCa
   if (g_installed.exchange(true)) {
     return true;
   }
-  const std::string folder = WideToUtf8(dumpFolder);
+  const std::string folder = platform::TextCodec::WideToPath(CText(dumpFolder)).native();
   if (folder.empty() || folder.size() >= sizeof g_folder) {
     g_installed = false;
     return false;

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/log/Log.h"
+#include "platform/text/TextCodec.h"
 
 namespace platform::desktop {
 
@@ -20,19 +21,6 @@ constexpr uint32_t kIconicState = 3;
 constexpr uint32_t kMaxTitleBytes = 4096;
 // More clients than any desktop holds; bounds what one reply may allocate.
 constexpr uint32_t kMaxListItems = 65536;
-
-std::string Latin1ToUtf8(const std::string& text) {
-  std::string utf8;
-  for (const unsigned char c : text) {
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return utf8;
-}
 
 }  // namespace
 
@@ -179,7 +167,7 @@ std::string EwmhWindows::Title(WindowHandle window) {
   std::string title = x_->Text(handle, x_->Atom("_NET_WM_NAME"), type);
   if (!title.empty() && type == x_->Atom("UTF8_STRING")) return title;
   title = x_->Text(handle, XCB_ATOM_WM_NAME, type);
-  return type == XCB_ATOM_STRING ? Latin1ToUtf8(title) : title;
+  return type == XCB_ATOM_STRING ? platform::TextCodec::Latin1ToUtf8(title) : title;
 }
 
 bool EwmhWindows::IsToolWindow(WindowHandle window) {

@@ -7,10 +7,10 @@
 
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
-#include "core/utils/CommonUtils.h"
 #include "platform/log/Log.h"
 #include "platform/paths/KnownFolders.h"
 #include "platform/paths/SafePath.h"
+#include "platform/text/TextCodec.h"
 
 namespace fs = std::filesystem;
 
@@ -60,7 +60,7 @@ bool ParseInt(const std::string& text, int& value) {
 }  // namespace
 
 fs::path PhoneFilePath::ReceiveRoot() {
-  return fs::u8path(CommonUtils::WideToUtf8(Singleton<ApplicationSetting>::Instance()->GetReceiveDirectory()));
+  return platform::TextCodec::WideToPath(Singleton<ApplicationSetting>::Instance()->GetReceiveDirectory());
 }
 
 int PhoneFilePath::UserInfoValue(const std::string& userInfo, const std::string& key) {
@@ -116,7 +116,7 @@ bool PhoneFilePath::Resolve(const std::string& deviceUUID, const std::string& fi
     resolved = platform::SafePath::Join(fs::path(temp) / "Corvane", names, path);
   } else if (deviceUUID == kWhiteboardThumbnailDevice) {
     const std::wstring folder = WhiteboardFolder();
-    resolved = !folder.empty() && platform::SafePath::Join(fs::u8path(CommonUtils::WideToUtf8(folder)),
+    resolved = !folder.empty() && platform::SafePath::Join(platform::TextCodec::WideToPath(folder),
                                                            std::vector<std::string>{userInfo, fileName}, path);
   } else {
     resolved = ReceivedFile(deviceUUID, fileName, path);

@@ -24,6 +24,7 @@
 #include "platform/paths/SafePath.h"
 #include "platform/process/Process.h"
 #include "platform/shellopen/ShellOpener.h"
+#include "platform/text/TextCodec.h"
 
 namespace fs = std::filesystem;
 
@@ -227,7 +228,7 @@ void ZLFileActionProcessor::HandleFileOperation(const ZLJsonPacket& packet) {
     result = kRefusedName;
   } else if (operationType == 1) {
     if (IsPictureFile(path) && WhiteboardRuns()) {
-      result = programs_.insertIntoWhiteboard(CommonUtils::Utf8ToWide(path.u8string())) ? 0 : -1;
+      result = programs_.insertIntoWhiteboard(platform::TextCodec::PathToWide(path)) ? 0 : -1;
     } else {
       result = OpenFile(path);
     }

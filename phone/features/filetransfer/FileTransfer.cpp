@@ -12,6 +12,7 @@
 #include "platform/paths/FreeSpace.h"
 #include "platform/paths/PrivateFolder.h"
 #include "platform/paths/SafePath.h"
+#include "platform/text/TextCodec.h"
 
 namespace fs = std::filesystem;
 
@@ -52,10 +53,11 @@ std::string FileTransfer::SanitizeFileName(const std::string& name) {
 }
 
 void FileTransfer::BuildPaths() {
-  const fs::path name = fs::u8path(fileName_);
-  finalFileName_ = name.stem().u8string() + "_" + md5_ + name.extension().u8string();
-  // The phone names the file and its digest: both must stay single names inside the folder.
-  safePaths_ = platform::SafePath::IsPlainName(fileName_) &&
+  const fs::path name = platform::TextCodec::Utf8ToPath(fileName_);
+  finalFileName_ = name.stem().native() + "_" + md5_ + name.extension().native();
+  // The phone names the file and its digest: both must stay single names inside the folder, and
+  // the name must be exact UTF-8 to be reported back as it was given.
+  safePaths_ = !name.empty() && platform::SafePath::IsPlainName(fileName_) &&
                platform::SafePath::Join(saveFolder_, fileName_ + ".tmp", tempPath_) &&
                platform::SafePath::Join(saveFolder_, fileName_ + ".config", progressPath_) &&
                platform::SafePath::Join(saveFolder_, finalFileName_, finalPath_);

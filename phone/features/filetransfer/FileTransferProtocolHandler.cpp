@@ -7,7 +7,6 @@
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
-#include "core/utils/CommonUtils.h"
 #include "core/utils/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "phone/features/filetransfer/FileTransfer.h"
@@ -15,6 +14,7 @@
 #include "phone/features/filetransfer/PhoneFileLink.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
+#include "platform/text/TextCodec.h"
 
 namespace {
 
@@ -61,9 +61,9 @@ void FileTransferProtocolHandler::HandleTransferRequest(const std::string& fileN
                                                         const std::string& deviceUUID, const std::string& transmitID,
                                                         const std::string& md5, const std::string& uuid) {
   Singleton<UserAnalyticsManager>::Instance()->SendToolPictureUpload();
-  const std::string saveFolder =
-      CommonUtils::WideToUtf8(Singleton<ApplicationSetting>::Instance()->GetClientReceiveDirectory());
-  auto transfer = std::make_shared<FileTransfer>(std::filesystem::u8path(saveFolder), fileName, size, deviceUUID,
+  const std::filesystem::path saveFolder =
+      platform::TextCodec::WideToPath(Singleton<ApplicationSetting>::Instance()->GetClientReceiveDirectory());
+  auto transfer = std::make_shared<FileTransfer>(saveFolder, fileName, size, deviceUUID,
                                                  transmitID, md5, uuid);
   transfer->SetReports(
       {[this, transmitID, uuid](uint64_t received) { SendTransferProgress(received, transmitID, uuid); },

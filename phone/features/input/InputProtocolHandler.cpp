@@ -11,6 +11,7 @@
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/text/TextCodec.h"
 
 using platform::input::Input;
 using platform::input::KeyEvent;
@@ -31,29 +32,12 @@ void TapKey(uint8_t virtualKey) {
   Input::SendInput({KeyEvent{virtualKey, 0, 0}, KeyEvent{virtualKey, 0, kKeyEventKeyUp}});
 }
 
-// UTF-16 units of a text held as UTF-32 (wchar_t is 32 bits here).
-std::vector<uint16_t> Utf16Units(const std::wstring& text) {
-  std::vector<uint16_t> units;
-  units.reserve(text.size());
-  for (const wchar_t c : text) {
-    const uint32_t code = static_cast<uint32_t>(c);
-    if (code >= 0x10000 && code <= 0x10FFFF) {
-      const uint32_t offset = code - 0x10000;
-      units.push_back(static_cast<uint16_t>(0xD800 + (offset >> 10)));
-      units.push_back(static_cast<uint16_t>(0xDC00 + (offset & 0x3FF)));
-    } else if (code < 0x10000) {
-      units.push_back(static_cast<uint16_t>(code));
-    }
-  }
-  return units;
-}
-
 int16_t SignedBigEndian16(const uint8_t* bytes) { return static_cast<int16_t>((bytes[0] << 8) | bytes[1]); }
 
 }  // namespace
 
 bool TypeUnicodeText(const std::wstring& text) {
-  for (const uint16_t unit : Utf16Units(text)) {
+  for (const char16_t unit : platform::TextCodec::Utf8ToUtf16(platform::TextCodec::WideToUtf8(text))) {
     const std::vector<KeyEvent> events = {KeyEvent{0, unit, kKeyEventUnicode},
                                           KeyEvent{0, unit, kKeyEventUnicode | kKeyEventKeyUp}};
     if (Input::SendInput(events) < events.size()) {

@@ -22,6 +22,7 @@
 #include "platform/log/Log.h"
 #include "platform/paths/SafePath.h"
 #include "platform/process/Process.h"
+#include "platform/text/TextCodec.h"
 
 namespace fs = std::filesystem;
 
@@ -313,7 +314,8 @@ bool ZLNetworkManager::StopRecordingReceiver(const std::string& finalName) {
     const bool saved = recordingSavedChanged_.wait_for(lock, std::chrono::milliseconds(recordingSaveWaitMs_.load()),
                                                        [this] { return recordingSaved_; });
     recordingListener_.Stop();
-    if (!platform::SafePath::IsPlainName(finalName)) {
+    // A name that is no exact UTF-8 could not be listed for the phone again.
+    if (!platform::SafePath::IsPlainName(finalName) || platform::TextCodec::Utf8ToPath(finalName).empty()) {
       CLOG(ERROR) << "refused the recording name, not a plain file name";
       return false;
     }

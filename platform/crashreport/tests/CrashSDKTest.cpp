@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/crashreport/CrashSDK.h"
+#include "platform/text/TextCodec.h"
 #include "tests/support/TestRoot.h"
 
 namespace {
@@ -40,7 +41,7 @@ std::string Folder(const char* name) {
 }
 
 void CrashWith(const std::string& folder, CrashLogTextCallback callback) {
-  const std::wstring wide(folder.begin(), folder.end());
+  const std::wstring wide = platform::TextCodec::Utf8ToWide(folder);
   if (InitSDK(wide.c_str(), Params(), callback)) {
     ::raise(SIGSEGV);
   }
@@ -49,7 +50,7 @@ void CrashWith(const std::string& folder, CrashLogTextCallback callback) {
 // A fatal signal sent to the process from outside while this thread blocks it: the kernel hands it
 // to another thread that takes it, if there is one, before this thread unblocks.
 void KilledFromOutsideWith(const std::string& folder, CrashLogTextCallback callback) {
-  const std::wstring wide(folder.begin(), folder.end());
+  const std::wstring wide = platform::TextCodec::Utf8ToWide(folder);
   if (!InitSDK(wide.c_str(), Params(), callback)) {
     return;
   }
@@ -85,7 +86,7 @@ class CrashSDKTest : public ::testing::Test {
 };
 
 TEST_F(CrashSDKTest, FatalSignalWritesTheReportAndStillEndsTheProcess) {
-  const std::string folder = Folder("dumps");
+  const std::string folder = Folder("崩溃报告");
   EXPECT_EXIT(CrashWith(folder, LogText), ::testing::KilledBySignal(SIGSEGV), "");
   const std::string report = OnlyReport(folder);
   for (const char* expected : {"AppKey: appkey-123\n", "AppVersion: 3.1.0.7\n",
