@@ -69,11 +69,14 @@ bool EndWithStarter(pid_t starter) {
   return ::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && ::getppid() == starter;
 }
 
-// Keeps a child of this program alive for `seconds` or until the starter's process ends.
-void OutliveThisProgram(pid_t starter, int seconds) {
+// Keeps a child of this program, holding the open connection, alive for `seconds` or until the
+// starter's process ends. The child lets go of the listening socket: a client of the next start must
+// not reach this program's socket before the next program has put its own in place.
+void OutliveThisProgram(pid_t starter, int seconds, int listening) {
   if (::fork() != 0) {
     return;
   }
+  ::close(listening);
   const int starterFd = static_cast<int>(::syscall(SYS_pidfd_open, starter, 0));
   if (starterFd >= 0) {
     pollfd ended{starterFd, POLLIN, 0};
@@ -142,7 +145,7 @@ int main(int argc, char** argv) {
       Log("bytes " + std::to_string(header[0]) + " " + hex);
       const std::string reply = ReplyText();
       if (reply == "hold") {
-        OutliveThisProgram(starter, 40);
+        OutliveThisProgram(starter, 40, server);
       } else if (reply != "none") {
         SendBytes(connection, reply);
       }
