@@ -14,6 +14,8 @@
 
 namespace {
 
+void SendToStream(const uint8_t* nal, int length) { ZLRTPHandler::GetInstance()->SendNal(nal, length); }
+
 constexpr int kDefaultBitrate = 500;
 constexpr int kLowestBitrate = 256;
 constexpr int64_t kReductionSpacingSeconds = 60;
@@ -27,13 +29,13 @@ ZLH264Encoder* ZLH264Encoder::GetInstance() {
 }
 
 ZLH264Encoder::ZLH264Encoder(ZLCaptureManager* capture)
-    : capture_(capture), sink_([](const uint8_t* nal, int length) { ZLRTPHandler::GetInstance()->SendNal(nal, length); }) {
+    : capture_(capture), sink_(SendToStream) {
   NotificationCenter::Instance()->AddObserver(kAllClientsDisconnectedNotification, this);
 }
 
 void ZLH264Encoder::SetNalSink(NalSink sink) {
   std::lock_guard<std::mutex> lock(encoderMutex_);
-  sink_ = std::move(sink);
+  sink_ = sink ? std::move(sink) : NalSink(SendToStream);
 }
 
 X264Stream::Rates ZLH264Encoder::RatesOf(int bitrate) const {

@@ -49,8 +49,9 @@ class ZLH264Encoder : public VXINotificationObserver {
   int ThreadsStarted() const { return threadsStarted_; }
   const DelaySamples& Delays() const { return delays_; }
 
-  // Where NAL units go (the stream sender unless replaced) and whether the thread keeps to 25
-  // pictures a second (benchmarks turn it off). Set before Start.
+  // Where NAL units go (the stream sender unless replaced; an empty sink puts the stream sender
+  // back) and whether the thread keeps to 25 pictures a second (benchmarks turn it off). Set
+  // before Start.
   void SetNalSink(NalSink sink);
   void SetPacing(bool on) { pacing_ = on; }
   // Pictures encoded since the process began.

@@ -54,6 +54,9 @@ void UserAnalyticsManager::UnInit() {
     }
   }
   UserAnalytics::UnInit();
+  // A later Init starts the client again, with its launch record.
+  std::lock_guard<std::mutex> lock(mutex_);
+  initState_ = InitState::kPending;
 }
 
 void UserAnalyticsManager::SendEvent(const std::string& eventName) {

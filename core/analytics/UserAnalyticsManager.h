@@ -22,6 +22,7 @@ class UserAnalyticsManager {
   UserAnalyticsManager& operator=(const UserAnalyticsManager&) = delete;
 
   void Init();
+  // Waits briefly for events in flight and saves what is queued; a later Init starts again.
   void UnInit();
   // Returns at once; the event is delivered from a thread of its own.
   void SendEvent(const std::string& eventName);

@@ -57,6 +57,10 @@ AnalyticsServer::AnalyticsServer(double delayFirstSeconds) {
   }
 }
 
+AnalyticsServer::~AnalyticsServer() {
+  platform::RegistryStore::DeleteValue(platform::RegistryRoot::LocalMachine, "SOFTWARE\\tavix\\Corvane", "AnalyticsURL");
+}
+
 std::string AnalyticsServer::Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 void AnalyticsServer::Configure() const {

@@ -28,6 +28,8 @@ struct AnalyticsRequest {
 class AnalyticsServer {
  public:
   explicit AnalyticsServer(double delayFirstSeconds = 0);
+  // Takes the analytics address away again: the next case of the process finds none.
+  ~AnalyticsServer();
 
   // False when the server did not come up.
   bool Started() const { return port_ > 0; }

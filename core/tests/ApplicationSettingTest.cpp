@@ -56,6 +56,10 @@ std::wstring HostName() {
 }  // namespace
 
 TEST(ApplicationSettingTest, FirstStartInEmptyHomeMakesFoldersPasswordAndMarker) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(ConfigFolder(), ec)) {
+    fs::remove_all(entry.path());  // what earlier cases of this process left in the home
+  }
   ApplicationSetting settings;
   settings.Init();
 

@@ -137,6 +137,7 @@ TEST(CommonUtilsRegistryTest, AppKeyComesFromTheInstallationKeyElseTheDefault) {
   EXPECT_FALSE(CommonUtils::RegReadString(platform::RegistryRoot::LocalMachine, "SOFTWARE\\tavix\\Corvane",
                                           "missing", value));
   EXPECT_EQ(value, "untouched");
+  platform::RegistryStore::DeleteValue(platform::RegistryRoot::LocalMachine, "SOFTWARE\\tavix\\Corvane", "appkey");
 }
 
 TEST(CommonUtilsProcessTest, RunHiddenAndWaitReturnsTheExitCode) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -61,12 +62,22 @@ TEST(CrashLogTailTest, OnlyNewestLogFilesNamedInfoCount) {
   EXPECT_EQ(CrashReportSetup::ReadNewestInfoLogTail(), "new");
 }
 
-TEST(CrashLogTextTest, WithoutAnInformationLogItIsTheProductName) {
-  WriteLog("Corvane.other.log", "no info in the name");
-  EXPECT_EQ(std::wstring(CrashReportSetup::GetCrashLogText()), L"Corvane");
+// The log text is that of the first call of a process: each case makes its first call in a
+// process of its own (the program again, running only that case), whatever ran before it here.
+void InFreshProcess(void (*body)()) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
-TEST(CrashLogTextTest, FirstCallGivesTheTailWithoutPasswordsLaterOnesTheProductName) {
+void NoInformationLog() {
+  WriteLog("Corvane.other.log", "no info in the name");
+  EXPECT_EQ(std::wstring(CrashReportSetup::GetCrashLogText()), L"Corvane");
+  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+void InformationLogWithPasswords() {
   const std::string config = GetConfigDirectoryA() + "/config.ini";
   fs::create_directories(GetConfigDirectoryA());
   std::ofstream(config) << "[GENERAL]\nPassword=Conn-Pass-1\nap_pass=ApPass123\n";
@@ -74,6 +85,13 @@ TEST(CrashLogTextTest, FirstCallGivesTheTailWithoutPasswordsLaterOnesTheProductN
   WriteLog("Corvane.1.info.log", "login with Conn-Pass-1 and hotspot ApPass123 \xc3\xa9\n");
   EXPECT_EQ(std::wstring(CrashReportSetup::GetCrashLogText()), L"login with *** and hotspot *** \u00e9\n");
   EXPECT_EQ(std::wstring(CrashReportSetup::GetCrashLogText()), L"Corvane");
+  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+TEST(CrashLogTextTest, WithoutAnInformationLogItIsTheProductName) { InFreshProcess(NoInformationLog); }
+
+TEST(CrashLogTextTest, FirstCallGivesTheTailWithoutPasswordsLaterOnesTheProductName) {
+  InFreshProcess(InformationLogWithPasswords);
 }
 
 TEST(CrashReportParamsTest, CarriesKeyVersionAndDeviceId) {

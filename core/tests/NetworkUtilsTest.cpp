@@ -43,6 +43,7 @@ class NetworkUtilsTest : public ::testing::Test {
   // device and a virtual one with the hotspot mapping gateway.
   void UseFakeAdapters() {
     const std::string sys = corvane::test::TestRoot() + "/sys";
+    fs::remove_all(sys);  // made anew: the cases of one process share the test root
     const std::string eth = sys + "/devices/pci0000:00/0000:00:03.0/net/eth0";
     const std::string bt = sys + "/devices/pci0000:00/usb1/1-3/net/bt0";
     const std::string veth = sys + "/devices/virtual/net/veth0";

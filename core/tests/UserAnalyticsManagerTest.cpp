@@ -37,7 +37,10 @@ std::multiset<std::string> AfterFirst(const std::vector<std::string>& names) {
 class UserAnalyticsManagerTest : public ::testing::Test {
  protected:
   void SetUp() override { corvane::test::UseFakeNetwork("52:54:00:00:00:01"); }
-  void TearDown() override { platform::Adapters::SetSysfsRootForTesting(""); }
+  void TearDown() override {
+    manager_.UnInit();  // the manager is process-wide: the next case's Init starts it again
+    platform::Adapters::SetSysfsRootForTesting("");
+  }
 
   UserAnalyticsManager& manager_ = *Singleton<UserAnalyticsManager>::Instance();
 };

@@ -56,6 +56,12 @@ std::vector<std::string> CacheFiles() {
   return names;
 }
 
+// The cache lies in the home all cases of the process share.
+void EmptyCache() {
+  std::error_code ec;
+  fs::remove_all(AnalyticsCache::Folder(), ec);
+}
+
 size_t CountWithExtension(const std::vector<std::string>& names, const std::string& extension) {
   return std::count_if(names.begin(), names.end(),
                        [&](const std::string& name) { return fs::path(name).extension() == extension; });
@@ -64,6 +70,7 @@ size_t CountWithExtension(const std::vector<std::string>& names, const std::stri
 class UserAnalyticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    EmptyCache();
     ASSERT_TRUE(server_.Started());
     corvane::test::UseFakeNetwork(kMac);
     platform::desktop::Desktop::SetBackend(std::make_shared<FixedScreen>());
@@ -252,7 +259,12 @@ TEST(AnalyticsIdentityTest, WithoutANetworkConnectionTheIdsAreZeros) {
   platform::Adapters::SetSysfsRootForTesting("");
 }
 
-TEST(AnalyticsCacheTest, TheCacheKeepsTheNewestThousandEnvelopes) {
+class AnalyticsCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EmptyCache(); }
+};
+
+TEST_F(AnalyticsCacheTest, TheCacheKeepsTheNewestThousandEnvelopes) {
   ASSERT_TRUE(AnalyticsCache::Save("first", "{}"));
   const std::string folder = AnalyticsCache::Folder();
   const auto old = fs::last_write_time(folder + "/first.cirrova") - std::chrono::hours(1);
@@ -270,7 +282,7 @@ TEST(AnalyticsCacheTest, TheCacheKeepsTheNewestThousandEnvelopes) {
   EXPECT_EQ(std::count(names.begin(), names.end(), "stray.txt"), 1);
 }
 
-TEST(AnalyticsCacheTest, ALinkInTheCacheIsNeitherFollowedNorOverwritten) {
+TEST_F(AnalyticsCacheTest, ALinkInTheCacheIsNeitherFollowedNorOverwritten) {
   ASSERT_TRUE(AnalyticsCache::Save("base", "{\"a\": 1}"));
   const std::string folder = AnalyticsCache::Folder();
   const std::string target = corvane::test::TestRoot() + "/outside.json";

@@ -37,6 +37,17 @@ struct FakeLibrary {
   std::vector<std::string> calls;
   VU_UpdateInfo* info = reinterpret_cast<VU_UpdateInfo*>(0x10);
   VU_Context* context = reinterpret_cast<VU_Context*>(0x20);
+
+  // Back to no package and nothing asked: the fake lives as long as the process.
+  void Reset() {
+    std::lock_guard<std::mutex> lock(mutex);
+    holdRequests = false;
+    requests = 0;
+    answer = 0;
+    packageType = 1;
+    packagePath.clear();
+    calls.clear();
+  }
 };
 
 FakeLibrary& Fake() {
@@ -89,6 +100,7 @@ class VeskUpdateTest : public ::testing::Test {
     ASSERT_GE(lockFd_, 0);
     ASSERT_EQ(::flock(lockFd_, LOCK_EX), 0);
     manager_.ClearUpdateInfoFile();
+    Fake().Reset();
     VeskUpdateClientApi::SetForTesting(&kFakeApi);
     platform::SetMessageBoxPresenter([](const std::wstring&, const std::wstring&) {});
     ::umask(022);

@@ -15,8 +15,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Each case its own folder: the cases of one process share the test root.
 fs::path Folder() {
-  const fs::path folder = fs::path(corvane::test::TestRoot()) / "recordings";
+  const fs::path folder = fs::path(corvane::test::TestRoot()) / "recordings" /
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
   fs::create_directories(folder);
   return folder;
 }

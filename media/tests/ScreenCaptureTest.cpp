@@ -110,13 +110,14 @@ TEST_F(CaptureTest, ASlotHoldsTheScreenAsBlueGreenRedAtTheScreensSize) {
 TEST_F(CaptureTest, StartTwiceRunsOneThreadAndStopWaitsForIt) {
   ZLCaptureManager* capture = ZLCaptureManager::GetInstance();
   EXPECT_EQ(capture->Stop(), 1);  // idle: returns at once
+  const int threadsBefore = capture->ThreadsStarted();
   EXPECT_EQ(capture->Start(), 0);
   EXPECT_EQ(capture->Start(), 1);
-  EXPECT_EQ(capture->ThreadsStarted(), 1);
+  EXPECT_EQ(capture->ThreadsStarted(), threadsBefore + 1);
   EXPECT_EQ(capture->Stop(), 1);
   EXPECT_FALSE(capture->IsAlive());
   EXPECT_EQ(capture->Start(), 0);
-  EXPECT_EQ(capture->ThreadsStarted(), 2);
+  EXPECT_EQ(capture->ThreadsStarted(), threadsBefore + 2);
   capture->Stop();
 }
 

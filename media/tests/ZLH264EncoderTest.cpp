@@ -111,9 +111,10 @@ TEST_F(EncoderRatesTest, ReductionsLowerByAFifthToAtLeast256AndAtMostOnceAMinute
 TEST(EncoderStartTest, StartTwiceRunsOneThread) {
   ZLH264Encoder* encoder = ZLH264Encoder::GetInstance();
   encoder->SetNalSink([](const uint8_t*, int) {});
+  const int threadsBefore = encoder->ThreadsStarted();
   EXPECT_EQ(encoder->Start(), 0);
   EXPECT_EQ(encoder->Start(), 0);
-  EXPECT_EQ(encoder->ThreadsStarted(), 1);
+  EXPECT_EQ(encoder->ThreadsStarted(), threadsBefore + 1);
   encoder->WaitStopped();
   EXPECT_FALSE(encoder->IsOpen());
   encoder->ReduceBitrateAt(5000000);  // closed: B changes, x264 is not opened
@@ -130,6 +131,12 @@ class EncoderStreamTest : public ::testing::Test {
       std::lock_guard<std::mutex> lock(mutex_);
       nals_.emplace_back(nal, nal + length);
     });
+  }
+  // The encoder outlives the case: it stops, and its sink leaves this fixture.
+  void TearDown() override {
+    encoder_->WaitStopped();
+    capture_->Stop();
+    encoder_->SetNalSink({});
   }
   std::vector<std::vector<uint8_t>> Nals() {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -203,6 +203,8 @@ TEST_F(MirrorActionTest, StartSendsTheScreenAndKeepsItAwakeUntilStop) {
   NotificationCenter::Instance()->AddObserver(ModeStopNotification, &modes);
   StreamPhone stream;
   processor_.SetStreamPort(stream.Port());
+  const int captureThreads = ZLCaptureManager::GetInstance()->ThreadsStarted();
+  const int encoderThreads = ZLH264Encoder::GetInstance()->ThreadsStarted();
 
   Send(R"({"act": 3, "cmd": 0})");
   EXPECT_TRUE(processor_.IsKeepingAwake());
@@ -218,8 +220,8 @@ TEST_F(MirrorActionTest, StartSendsTheScreenAndKeepsItAwakeUntilStop) {
   EXPECT_EQ(StreamPhone::NalType(packets[1]), 8);
 
   Send(R"({"act": 3, "cmd": 0})");  // again: one capture and one encoder thread, a new connection
-  EXPECT_EQ(ZLCaptureManager::GetInstance()->ThreadsStarted(), 1);
-  EXPECT_EQ(ZLH264Encoder::GetInstance()->ThreadsStarted(), 1);
+  EXPECT_EQ(ZLCaptureManager::GetInstance()->ThreadsStarted(), captureThreads + 1);
+  EXPECT_EQ(ZLH264Encoder::GetInstance()->ThreadsStarted(), encoderThreads + 1);
   ASSERT_TRUE(StreamPhone::WaitFor([&] { return stream.Closed(0) && stream.Connections() == 2; }));
 
   Send(R"({"act": 3, "cmd": 1})");

@@ -111,6 +111,9 @@ class RecorderTest : public ::testing::Test {
   void TearDown() override {
     Singleton<MediaPlayer>::Instance()->Stop();
     ZLVideoDisplay::SetDoubleForTesting(nullptr);
+    // The recordings folder lies in the home all cases of the process share.
+    fs::remove_all(folder_);
+    fs::remove_all(stubFolder_);
   }
 
   void Send(const std::string& json) {

@@ -46,7 +46,7 @@ std::string FromHex(const std::string& hex) {
 class WavemastPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string root = corvane::test::TestRoot();
+    const std::string root = corvane::test::CaseFolder();
     logPath_ = root + "/wavemast.log";
     replyPath_ = root + "/wavemast.reply";
     ::setenv("CORVANE_FAKE_WAVEMAST_LOG", logPath_.c_str(), 1);

@@ -37,7 +37,7 @@ struct EnablingCase {
 class DeviceEnablingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = corvane::test::TestRoot() + "/devtool";
+    folder_ = corvane::test::CaseFolder() + "/devtool";
     fs::create_directories(folder_);
     ::setenv("CORVANE_FAKE_DEVTOOL", folder_.c_str(), 1);
     DeviceTool::Configure(std::string(CORVANE_SOURCE_DIR) + "/tests/fakes/devtool.py", folder_ + "/table");

@@ -1,5 +1,7 @@
 #include "tests/support/TestRoot.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -22,6 +24,14 @@ void SetDir(const char* variable, const std::string& path, mode_t mode) {
 }  // namespace
 
 const std::string& TestRoot() { return RootStorage(); }
+
+std::string CaseFolder() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string folder =
+      RootStorage() + "/case/" + (test == nullptr ? std::string("none") : std::string(test->test_suite_name()) + "." + test->name());
+  std::filesystem::create_directories(folder);
+  return folder;
+}
 
 void EnterTestRoot() {
   std::string base = std::filesystem::temp_directory_path().string() + "/corvane-test-XXXXXX";

@@ -35,7 +35,7 @@ CrashReportParams Params() {
 }
 
 std::string Folder(const char* name) {
-  const std::string folder = corvane::test::TestRoot() + "/" + name;
+  const std::string folder = corvane::test::CaseFolder() + "/" + name;
   std::filesystem::create_directories(folder);
   return folder;
 }

@@ -14,7 +14,7 @@ using platform::IniFile;
 
 namespace {
 
-std::string Path() { return corvane::test::TestRoot() + "/settings.ini"; }
+std::string Path() { return corvane::test::CaseFolder() + "/settings.ini"; }
 
 void Put(const std::string& text) { std::ofstream(Path(), std::ios::binary) << text; }
 

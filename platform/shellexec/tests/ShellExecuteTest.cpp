@@ -44,7 +44,7 @@ std::string WaitForFile(const std::string& path) {
 class ShellExecuteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = corvane::test::TestRoot();
+    root_ = corvane::test::CaseFolder();
     // The program under elevation writes its arguments, then lives a little, as a service does.
     program_ = WriteScript("program", "echo \"$@\" > " + root_ + "/program.args\nsleep 2\n");
   }

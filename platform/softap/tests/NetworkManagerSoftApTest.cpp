@@ -67,7 +67,7 @@ void WriteProgram(const std::string& path, const char* text) {
 class NetworkManagerSoftApTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = corvane::test::TestRoot() + "/nm";
+    folder_ = corvane::test::CaseFolder() + "/nm";
     fs::create_directories(folder_);
     WriteProgram(folder_ + "/nmcli", kFakeNmcli);
     WriteProgram(folder_ + "/nft", kFakeNft);

@@ -25,7 +25,7 @@ void CountSimulatedStop() {
 class SimulatedSoftApTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = corvane::test::TestRoot() + "/softap";
+    folder_ = corvane::test::CaseFolder() + "/softap";
     std::filesystem::create_directories(folder_);
     platform::SoftApSettings settings;
     settings.backend = platform::SoftApSettings::Backend::kSimulation;
