@@ -84,6 +84,7 @@ TEST_F(ShowTest, AJumpTheApplicationRefusesIsReportedAsAFailure) {
 
 TEST_F(ShowTest, ABusyApplicationFailsTheShowCallsBeforeItsEventsToldOfTheShow) {
   ASSERT_EQ(StartSlideShow(context_, 2), 0);
+  app_.WaitForEvents();  // no event of this show is left to arrive after the reset
   ResetContext(context_);  // the binding goes, and with it what the events told of the show
   ASSERT_EQ(GetSlideCount(context_), 12);
   app_.SetBusy(true);

@@ -62,6 +62,7 @@ void EventConnectionPoint::Stop() {
     dropped.swap(queue_);
   }
   wake_.notify_all();
+  delivered_.notify_all();
   if (!delivery_.joinable()) return;
   // A sink may let go of the last reference while it takes an event.
   if (std::this_thread::get_id() == delivery_.get_id()) {
@@ -76,15 +77,23 @@ size_t EventConnectionPoint::SinkCount() const {
   return sinks_.size();
 }
 
+void EventConnectionPoint::WaitUntilDelivered() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  delivered_.wait(lock, [this] { return stopped_ || (queue_.empty() && !delivering_); });
+}
+
 void EventConnectionPoint::Deliver() {
   for (;;) {
     Event event;
     {
       std::unique_lock<std::mutex> lock(mutex_);
+      delivering_ = false;
+      if (queue_.empty()) delivered_.notify_all();
       wake_.wait(lock, [this] { return stopped_ || !queue_.empty(); });
       if (stopped_) return;
       event = std::move(queue_.front());
       queue_.pop_front();
+      delivering_ = true;
     }
     for (const DispatchPtr& sink : event.sinks) {
       try {

@@ -34,6 +34,8 @@ class EventConnectionPoint : public ConnectionPointContainer,
   void Stop();
 
   size_t SinkCount() const;
+  // Returns once every event fired so far has reached its sinks.
+  void WaitUntilDelivered();
 
  private:
   struct Event {
@@ -46,10 +48,12 @@ class EventConnectionPoint : public ConnectionPointContainer,
   const std::string iid_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable delivered_;
   std::map<uint32_t, DispatchPtr> sinks_;
   uint32_t nextCookie_ = 1;
   std::deque<Event> queue_;
   bool stopped_ = false;
+  bool delivering_ = false;
   std::thread delivery_;
 };
 

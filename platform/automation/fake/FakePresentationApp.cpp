@@ -202,6 +202,10 @@ size_t FakePresentationApp::EventSinkCount() const {
   return running.events ? running.events->SinkCount() : 0;
 }
 
+void FakePresentationApp::WaitForEvents() const {
+  if (Instance running = Running(); running.events) running.events->WaitUntilDelivered();
+}
+
 void FakePresentationApp::SetScreenSize(int width, int height) {
   screenWidth_ = width;
   screenHeight_ = height;

@@ -70,6 +70,8 @@ class FakePresentationApp {
   float ActiveSlideWidth() const;
   float ActiveSlideHeight() const;
   size_t EventSinkCount() const;
+  // Returns once the sinks have taken every application event fired so far.
+  void WaitForEvents() const;
 
   void SetScreenSize(int width, int height);
   // Where the slide-show window lies while a show runs (the whole screen until set).
