@@ -27,6 +27,8 @@ PACKAGES=(
   libxrandr-dev libxss-dev
   # reads QR codes back in the tests
   zbar-tools
+  # writes the EXIF sample photos of the image tests and reads them back for comparison
+  libimage-exiftool-perl
   # headless display and network namespaces for the tests; a window manager and a focus reader
   # for the window-activation tests
   xvfb xauth iproute2 openbox xdotool
