@@ -1,6 +1,16 @@
 #include "picture/image/BitmapUtils.h"
 
+#include <QTransform>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include "picture/image/ExifInfo.h"
 #include "platform/log/Log.h"
+#include "platform/text/TextCodec.h"
 
 namespace {
 
@@ -9,7 +19,74 @@ bool Is32Bit(QImage::Format format) {
          format == QImage::Format_RGB32;
 }
 
+// The whole file at `path`; false when it cannot be opened or read, or is too large for the EXIF reader.
+bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& bytes) {
+  const std::filesystem::path file = platform::TextCodec::WideToPath(path);
+  if (file.empty()) {
+    return false;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in.seekg(0, std::ios::end)) {
+    return false;
+  }
+  const std::streamoff size = in.tellg();
+  if (size < 0 || static_cast<uint64_t>(size) > std::numeric_limits<uint32_t>::max() || !in.seekg(0)) {
+    return false;
+  }
+  bytes.resize(static_cast<size_t>(size));
+  return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
+}
+
+QImage Turned(const QImage& image, int angle) {
+  return image.transformed(QTransform().rotate(angle), Qt::FastTransformation);
+}
+
 }  // namespace
+
+uint16_t BitmapUtils::GetImageExifOrientation(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes)) {
+    CLOG(ERROR) << "Read image EXIF failed.";
+    return 0;
+  }
+  ExifInfo exif;
+  const int code = exif.ParseFrom(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  if (code != ExifInfo::kParsed) {
+    CLOG(WARNING) << "Parse image EXIF failed: " << code;
+    return 0;
+  }
+  return exif.Orientation;
+}
+
+int BitmapUtils::GetImageRotationAngle(const std::wstring& path) {
+  switch (GetImageExifOrientation(path)) {
+    case 3:
+      return 180;
+    case 6:
+      return 90;
+    case 8:
+      return 270;
+    default:
+      return 0;
+  }
+}
+
+bool BitmapUtils::RotateBitmap(QImage& bitmap, int angle) {
+  if (angle == 0) {
+    return true;
+  }
+  if (angle != 90 && angle != 180 && angle != 270) {
+    return false;
+  }
+  bitmap = Turned(bitmap, angle);
+  return true;
+}
+
+void BitmapUtils::RotateImage(QImage& image, int angle) {
+  if (angle != 0) {
+    image = Turned(image, angle);
+  }
+}
 
 QImage BitmapUtils::BitmapRegionToQImage(const QImage& bitmap, const QRect& region, bool keepTransparent) {
   if (!Is32Bit(bitmap.format())) {
@@ -35,6 +112,27 @@ QImage BitmapUtils::BitmapRegionToQImage(const QImage& bitmap, const QRect& regi
         row[x] = p | 0x01000000u;
       }
     }
+  }
+  return image;
+}
+
+QImage BitmapUtils::HBitmapRegionToQImage(const QImage& deviceBitmap, const QRect& region) {
+  if (!Is32Bit(deviceBitmap.format())) {
+    CLOG(ERROR) << "not a 32-bit bitmap: format " << deviceBitmap.format();
+    return QImage();
+  }
+  const QRect part = region.intersected(deviceBitmap.rect());
+  if (part.isEmpty()) {
+    return QImage();
+  }
+  QImage image(part.size(), QImage::Format_ARGB32);
+  if (image.isNull()) {
+    return image;
+  }
+  // Word for word: no conversion touches the alpha byte.
+  for (int r = 0; r < part.height(); ++r) {
+    std::memcpy(image.scanLine(r), deviceBitmap.constScanLine(part.top() + r) + 4 * part.left(),
+                4 * static_cast<size_t>(part.width()));
   }
   return image;
 }

@@ -70,4 +70,106 @@ TEST(BitmapUtilsTest, ABitmapThatIsNot32BitGivesANullImage) {
   EXPECT_TRUE(BitmapUtils::BitmapRegionToQImage(QImage(), QRect(0, 0, 2, 2), false).isNull());
 }
 
+// A 4 x 2 opaque blue bitmap whose top-left pixel is red.
+QImage MarkedBitmap() {
+  QImage image(4, 2, QImage::Format_ARGB32);
+  image.fill(0xFF0000FF);
+  image.setPixel(0, 0, 0xFFFF0000);
+  return image;
+}
+
+// Where the red pixel is found in `image`; (-1, -1) when nowhere.
+QPoint RedAt(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixel(x, y) == 0xFFFF0000u) return QPoint(x, y);
+    }
+  }
+  return QPoint(-1, -1);
+}
+
+TEST(BitmapUtilsTest, RightAnglesTurnClockwiseAndOtherAnglesAreRefused) {
+  struct Case {
+    int angle;
+    bool turned;
+    QSize size;
+    QPoint red;
+  } cases[] = {
+      {0, true, QSize(4, 2), QPoint(0, 0)},     {90, true, QSize(2, 4), QPoint(1, 0)},
+      {180, true, QSize(4, 2), QPoint(3, 1)},   {270, true, QSize(2, 4), QPoint(0, 3)},
+      {45, false, QSize(4, 2), QPoint(0, 0)},   {-90, false, QSize(4, 2), QPoint(0, 0)},
+      {360, false, QSize(4, 2), QPoint(0, 0)},
+  };
+  for (const Case& c : cases) {
+    QImage bitmap = MarkedBitmap();
+    EXPECT_EQ(BitmapUtils::RotateBitmap(bitmap, c.angle), c.turned) << c.angle;
+    EXPECT_EQ(bitmap.size(), c.size) << c.angle;
+    EXPECT_EQ(RedAt(bitmap), c.red) << c.angle;
+    if (!c.turned) {
+      EXPECT_EQ(bitmap, MarkedBitmap()) << c.angle;
+    }
+  }
+}
+
+TEST(BitmapUtilsTest, ImagesTurnWithoutSmoothing) {
+  struct Case {
+    int angle;
+    QSize size;
+    QPoint red;
+  } cases[] = {{0, QSize(4, 2), QPoint(0, 0)}, {90, QSize(2, 4), QPoint(1, 0)}, {270, QSize(2, 4), QPoint(0, 3)}};
+  for (const Case& c : cases) {
+    QImage image = MarkedBitmap();
+    BitmapUtils::RotateImage(image, c.angle);
+    EXPECT_EQ(image.size(), c.size) << c.angle;
+    EXPECT_EQ(RedAt(image), c.red) << c.angle;
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) blue += image.pixel(x, y) == 0xFF0000FFu;
+    }
+    EXPECT_EQ(blue, 7) << c.angle << ": no pixel is blended";
+  }
+}
+
+TEST(BitmapUtilsTest, DeviceBitmapRegionsKeepTheirWords) {
+  // Words a premultiplied back buffer holds after drawing, and some it should not: the copy must
+  // not touch any of them.
+  const uint32_t words[3][4] = {{0x00000000, 0x00FF0000, 0x80402010, 0x01010101},
+                                {0x7F7F7F7F, 0xFFFFFFFF, 0x00000001, 0x10203040},
+                                {0xFF000000, 0x12345678, 0x9ABCDEF0, 0x0000FF00}};
+  for (QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32}) {
+    QImage back(4, 3, format);
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 4; ++x) reinterpret_cast<uint32_t*>(back.scanLine(y))[x] = words[y][x];
+    }
+    const QImage image = BitmapUtils::HBitmapRegionToQImage(back, QRect(1, 0, 3, 2));
+    ASSERT_EQ(image.size(), QSize(3, 2)) << format;
+    EXPECT_EQ(image.format(), QImage::Format_ARGB32) << format;
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 3; ++x) {
+        EXPECT_EQ(reinterpret_cast<const uint32_t*>(image.constScanLine(y))[x], words[y][x + 1])
+            << format << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(BitmapUtilsTest, DeviceBitmapRegionsAreCutToTheBitmap) {
+  QImage back(4, 3, QImage::Format_RGB32);
+  back.fill(0xFF102030);
+  struct Case {
+    QRect region;
+    QSize size;
+  } cases[] = {{QRect(2, 1, 10, 10), QSize(2, 2)}, {QRect(-3, -3, 5, 4), QSize(2, 1)}, {QRect(9, 9, 2, 2), QSize(0, 0)}};
+  for (const Case& c : cases) {
+    const QImage image = BitmapUtils::HBitmapRegionToQImage(back, c.region);
+    EXPECT_EQ(image.size(), c.size);
+    if (!image.isNull()) {
+      EXPECT_EQ(image.pixel(0, 0), 0xFF102030u);
+    }
+  }
+  QImage gray(4, 4, QImage::Format_Grayscale8);
+  gray.fill(0);
+  EXPECT_TRUE(BitmapUtils::HBitmapRegionToQImage(gray, QRect(0, 0, 2, 2)).isNull());
+}
+
 }  // namespace
