@@ -1,0 +1,115 @@
+// The EXIF orientation of a 12 MP JPEG (BitmapUtils::GetImageExifOrientation, which reads the whole
+// file and parses it) side by side with reading the file's bytes alone: the ratio is what the parse
+// adds to the read. The photo is made in the user's temporary folder before the run, with the EXIF
+// block of an exiftool-written sample, and removed after it.
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/BenchRun.h"
+#include "picture/image/BitmapUtils.h"
+#include "platform/paths/KnownFolders.h"
+#include "platform/text/TextCodec.h"
+
+namespace {
+
+std::string g_photo;
+
+// The whole file in one read, as the orientation reader does it.
+std::vector<char> ReadAll(const std::string& path) {
+  std::ifstream in(platform::TextCodec::Utf8ToPath(path), std::ios::binary | std::ios::ate);
+  std::vector<char> bytes(in ? static_cast<size_t>(in.tellg()) : 0);
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+// The APP1 segment (marker, length, data) of a sample photo; empty when it has none.
+QByteArray App1Of(const std::vector<char>& jpeg) {
+  for (size_t i = 2; i + 4 <= jpeg.size(); ++i) {
+    if (static_cast<uint8_t>(jpeg[i]) == 0xFF && static_cast<uint8_t>(jpeg[i + 1]) == 0xE1) {
+      const size_t length = (static_cast<size_t>(static_cast<uint8_t>(jpeg[i + 2])) << 8) | static_cast<uint8_t>(jpeg[i + 3]);
+      if (i + 2 + length <= jpeg.size()) return QByteArray(jpeg.data() + i, static_cast<int>(2 + length));
+    }
+  }
+  return QByteArray();
+}
+
+// A 4000 x 3000 photo-like JPEG (a textured gradient with noise) carrying the sample's EXIF block.
+bool MakePhoto(const std::string& path, const QByteArray& app1) {
+  QImage image(4000, 3000, QImage::Format_RGB32);
+  std::mt19937 random(4000);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const int noise = static_cast<int>(random() % 24);
+      row[x] = qRgb((x / 16 + noise) & 0xFF, (y / 12 + noise) & 0xFF, ((x ^ y) / 32 + noise) & 0xFF);
+    }
+  }
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPEG", 90)) return false;
+  jpeg.insert(2, app1);  // right behind the start marker
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(jpeg.constData(), jpeg.size());
+  return static_cast<bool>(out);
+}
+
+double Microseconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
+
+void ExifOrientationOf12MpJpeg(benchmark::State& state) {
+  const std::wstring wide = platform::TextCodec::Utf8ToWide(g_photo);
+  std::vector<double> parse;
+  std::vector<double> read;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    const std::vector<char> bytes = ReadAll(g_photo);
+    benchmark::DoNotOptimize(bytes.data());
+    read.push_back(Microseconds(std::chrono::steady_clock::now() - start));
+    start = std::chrono::steady_clock::now();
+    const uint16_t orientation = BitmapUtils::GetImageExifOrientation(wide);
+    parse.push_back(Microseconds(std::chrono::steady_clock::now() - start));
+    if (orientation != 6) {
+      state.SkipWithError("the photo's orientation was not read");
+      return;
+    }
+  }
+  const Percentiles ours = ReportMicroseconds(state, parse);
+  const double readMedian = Percentile(read, 0.5);
+  state.counters["read_p50_us"] = readMedian;
+  state.counters["ratio"] = readMedian > 0 ? ours.p50 / readMedian : 0;
+  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(g_photo)) / 1e6;
+}
+
+BENCHMARK(ExifOrientationOf12MpJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const QByteArray app1 = App1Of(ReadAll(CORVANE_BINARY_DIR "/testdata/exif/orientation-6-II.jpg"));
+  const std::string folder = platform::KnownFolders::UserTemp();
+  if (app1.isEmpty() || folder.empty()) {
+    std::cerr << "no EXIF sample (build corvane_exif_samples) or no private temporary folder\n";
+    return 1;
+  }
+  g_photo = folder + "/照片 12MP.jpg";
+  if (!MakePhoto(g_photo, app1)) {
+    std::cerr << "cannot write " << g_photo << "\n";
+    std::filesystem::remove(platform::TextCodec::Utf8ToPath(g_photo));
+    return 1;
+  }
+  RunBenchmarksLoggingTo("corvane-exif-bench", argc, argv);
+  std::filesystem::remove(platform::TextCodec::Utf8ToPath(g_photo));
+  return 0;
+}
