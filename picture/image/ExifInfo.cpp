@@ -179,13 +179,19 @@ void ExifInfo::ReadIfd0Entry(const ExifEntry& entry) {
   }
 }
 
-int ExifInfo::ParseExifDirectory(const uint8_t* data, uint32_t n, uint64_t offset) {
+int ExifInfo::OpenSubDirectory(const uint8_t* data, uint32_t n, uint64_t offset, uint16_t& count) const {
+  count = 0;
   if (!ExifRangeFits(offset, 4, n)) {
     return kParsed;
   }
+  return ExifDirectoryFits(data, n, offset, LittleEndian, count) ? kParsed : kCorrupt;
+}
+
+int ExifInfo::ParseExifDirectory(const uint8_t* data, uint32_t n, uint64_t offset) {
   uint16_t count = 0;
-  if (!ExifDirectoryFits(data, n, offset, LittleEndian, count)) {
-    return kCorrupt;
+  const int opened = OpenSubDirectory(data, n, offset, count);
+  if (opened != kParsed) {
+    return opened;
   }
   for (uint32_t k = 0; k < count; ++k) {
     ReadExifEntryValues(ReadExifEntry(data, static_cast<uint32_t>(offset + 2 + 12 * k), LittleEndian, kExifTiffBase, n));

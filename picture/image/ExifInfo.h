@@ -76,7 +76,10 @@ class ExifInfo {
   std::string LensModel;
 
  private:
-  // The directories after IFD0; each checks its own bounds.
+  // The entry count of the EXIF or GPS directory at `offset`: 0 when the directory is absent (its
+  // count and first bytes lie past the segment), kCorrupt when its entries do not fit.
+  int OpenSubDirectory(const uint8_t* data, uint32_t n, uint64_t offset, uint16_t& count) const;
+  // The directories after IFD0.
   int ParseExifDirectory(const uint8_t* data, uint32_t n, uint64_t offset);
   int ParseGpsDirectory(const uint8_t* data, uint32_t n, uint64_t offset);
   void ReadIfd0Entry(const ExifEntry& entry);

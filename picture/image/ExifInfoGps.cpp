@@ -36,12 +36,10 @@ bool ReadGpsRational(const uint8_t* data, uint32_t n, const ExifEntry& header, b
 }  // namespace
 
 int ExifInfo::ParseGpsDirectory(const uint8_t* data, uint32_t n, uint64_t offset) {
-  if (!ExifRangeFits(offset, 4, n)) {
-    return kParsed;
-  }
   uint16_t count = 0;
-  if (!ExifDirectoryFits(data, n, offset, LittleEndian, count)) {
-    return kCorrupt;
+  const int opened = OpenSubDirectory(data, n, offset, count);
+  if (opened != kParsed) {
+    return opened;
   }
   for (uint32_t k = 0; k < count; ++k) {
     const uint32_t at = static_cast<uint32_t>(offset + 2 + 12 * k);
