@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "libs/camera/CameraError.h"
 #include "libs/camera/CameraLock.h"
 #include "libs/camera/LastError.h"
 #include "libs/camera/RQTCam.h"
@@ -11,7 +10,7 @@ namespace {
 
 int NotAvailable() {
   std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
-  LastError::Set(camera_error::kBadArgument);
+  LastError::Set(RQTCAM_ERR_BAD_ARGUMENT);
   return 0;
 }
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <thread>
 
-#include "libs/camera/CameraError.h"
 #include "libs/camera/LastError.h"
+#include "libs/camera/RQTCam.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ bool ChipIdentity::LocateExtensionUnit(ExtensionUnit& unit) {
 
 bool ChipIdentity::ReadFamilyRegister(ExtensionUnit& unit, uint16_t& value) {
   if (!unit.ReadBridgeRegister(kFamilyRegister, value)) {
-    LastError::Set(camera_error::kNotSupported);
+    LastError::Set(RQTCAM_ERR_NOT_SUPPORTED);
     return false;
   }
   return true;
@@ -73,7 +73,7 @@ bool ChipIdentity::ReadChipFamily(ExtensionUnit& unit) {
   const uint32_t family = FamilyOf(value);
   unit.Context().variant = family;
   const bool accepted = (family == 4 || family == 3);
-  if (!accepted) LastError::Set(camera_error::kNotSupported);
+  if (!accepted) LastError::Set(RQTCAM_ERR_NOT_SUPPORTED);
   return accepted;
 }
 
@@ -81,7 +81,7 @@ bool ChipIdentity::IdentifyCameraChip(ExtensionUnit& unit) {
   if (!ReadChipFamily(unit)) return false;
   uint8_t code[kChipCodeLength] = {};
   if (!unit.Get(ChipCodeControl(unit.Context().variant), code, sizeof code)) {
-    LastError::Set(camera_error::kNotSupported);
+    LastError::Set(RQTCAM_ERR_NOT_SUPPORTED);
     return false;
   }
   uint32_t variant = kUnknownChip;
@@ -93,6 +93,6 @@ bool ChipIdentity::IdentifyCameraChip(ExtensionUnit& unit) {
   }
   unit.Context().variant = variant;
   if (variant == 3 || variant == 4) return true;
-  LastError::Set(camera_error::kNotSupported);
+  LastError::Set(RQTCAM_ERR_NOT_SUPPORTED);
   return false;
 }

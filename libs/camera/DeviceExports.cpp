@@ -1,10 +1,7 @@
-#include <glog/logging.h>
-
 #include <mutex>
 #include <string>
 
 #include "libs/camera/ActiveBackend.h"
-#include "libs/camera/CameraError.h"
 #include "libs/camera/CameraLock.h"
 #include "libs/camera/CaptureStates.h"
 #include "libs/camera/DeviceLister.h"
@@ -13,16 +10,19 @@
 #include "libs/camera/LastError.h"
 #include "libs/camera/RQTCam.h"
 #include "libs/camera/RecordText.h"
+#include "platform/log/Log.h"
 
 namespace {
 
 uint16_t ListDevices(DeviceRecord* list, uint16_t capacity, DeviceListFilter filter) {
   std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
   if (list == nullptr || capacity == 0) {
-    LastError::Set(camera_error::kBadArgument);
+    LastError::Set(RQTCAM_ERR_BAD_ARGUMENT);
     return 0;
   }
-  return DeviceLister::List(ActiveBackend::Get(), list, capacity, filter);
+  const uint16_t count = DeviceLister::List(ActiveBackend::Get(), list, capacity, filter);
+  CLOG(INFO) << count << " cameras listed";
+  return count;
 }
 
 // Each part of the open parameters as its own export applies it; false at the first failure.
@@ -46,7 +46,7 @@ bool FindCamera(const std::string& path, std::string& key, XuContext& context) {
       return true;
     }
   }
-  LastError::Set(camera_error::kNotSupported);
+  LastError::Set(RQTCAM_ERR_NOT_SUPPORTED);
   return false;
 }
 
@@ -61,42 +61,46 @@ uint16_t RQTCam_GetDeviceListEx(DeviceRecord* list, uint16_t capacity, DeviceLis
 int RQTCam_OpenDevice(const DeviceRecord* device, const OpenParams* params) {
   std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
   if (device == nullptr) {
-    LastError::Set(camera_error::kBadArgument);
+    LastError::Set(RQTCAM_ERR_BAD_ARGUMENT);
     return 0;
   }
   const std::string path = RecordText::Read(device->devicePath);
   if (DeviceTable::Instance().Find(path) != nullptr || CaptureStates::Instance().Find(path) != nullptr) {
-    LOG(INFO) << "RQTCam_OpenDevice reopens " << path;
+    CLOG(INFO) << "reopens " << path;
     RQTCam_CloseDevice(device);
   }
   std::string key;
   XuContext context;
-  if (!FindCamera(path, key, context)) return 0;
+  if (!FindCamera(path, key, context)) {
+    CLOG(WARNING) << "no supported camera " << path;
+    return 0;
+  }
 
   CaptureStates& states = CaptureStates::Instance();
   if (CaptureStates::State* old = states.Find(path)) states.Release(*old);
   if (states.Take(*device) == nullptr) {
-    LastError::Set(camera_error::kNoCaptureState);
+    LastError::Set(RQTCAM_ERR_NO_CAPTURE_STATE);
     return 0;
   }
   if (params != nullptr && !ApplyOpenParams(device, *params)) return 0;
 
   DeviceTable::Slot* slot = DeviceTable::Instance().Free();
   if (slot == nullptr) {
-    LastError::Set(camera_error::kNoCaptureState);
+    LastError::Set(RQTCAM_ERR_NO_CAPTURE_STATE);
     return 0;
   }
   slot->inUse = true;
   slot->record = *device;
   slot->context = context;
   slot->device = key;
+  CLOG(INFO) << "opened " << path << " (chip variant " << context.variant << ")";
   return 1;
 }
 
 int RQTCam_CloseDevice(const DeviceRecord* device) {
   std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
   if (device == nullptr) {
-    LastError::Set(camera_error::kBadArgument);
+    LastError::Set(RQTCAM_ERR_BAD_ARGUMENT);
     return 0;
   }
   const std::string path = RecordText::Read(device->devicePath);
@@ -104,6 +108,7 @@ int RQTCam_CloseDevice(const DeviceRecord* device) {
   DeviceTable::Slot* slot = DeviceTable::Instance().Find(path);
   if (slot == nullptr) return 0;
   DeviceTable::Instance().Clear(*slot);
+  CLOG(INFO) << "closed " << path;
   return 1;
 }
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "libs/camera/CameraError.h"
 #include "libs/camera/ChipIdentity.h"
 #include "libs/camera/DeviceProbe.h"
 #include "libs/camera/LastError.h"
+#include "libs/camera/RQTCam.h"
 #include "libs/camera/UsbInterfaceList.h"
 
 namespace {
@@ -53,7 +53,7 @@ uint16_t DeviceLister::List(CameraBackend& backend, DeviceRecord* list, uint16_t
     entry.record.chipVariant = static_cast<uint16_t>(context.variant);
     found.push_back(entry.record);
     if (found.size() == kMaxDevices) {
-      LastError::Set(camera_error::kListFull);
+      LastError::Set(RQTCAM_ERR_LIST_FULL);
       break;
     }
   }

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <thread>
 
-#include "libs/camera/CameraError.h"
 #include "libs/camera/ChipIdentity.h"
 #include "libs/camera/LastError.h"
+#include "libs/camera/RQTCam.h"
 #include "libs/camera/PacketChannel.h"
 #include "libs/camera/RecordText.h"
 
@@ -46,7 +46,7 @@ bool DeviceProbe::Probe(CameraBackend& backend, const std::string& device, XuCon
   ExtensionUnit unit(backend, device, XuContext());
   if (!ChipIdentity::LocateExtensionUnit(unit) || !ChipIdentity::ReadChipFamily(unit) ||
       !ChipIdentity::IdentifyCameraChip(unit)) {
-    LastError::Set(camera_error::kNotSupported);
+    LastError::Set(RQTCAM_ERR_NOT_SUPPORTED);
     return false;
   }
   context = unit.Context();

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "libs/camera/CameraError.h"
 #include "libs/camera/LastError.h"
+#include "libs/camera/RQTCam.h"
 
 namespace {
 
@@ -51,11 +51,11 @@ bool PacketChannel::Exchange(Packet& packet) {
   for (int attempt = 0; attempt < kTries; ++attempt) {
     Packet answer{};
     if (!unit_.Get(control, answer.data(), answer.size())) {
-      LastError::Set(camera_error::kTransferFailed);
+      LastError::Set(RQTCAM_ERR_TRANSFER);
     } else if (BigEndian16(&answer[38]) == kNotReadyWord) {
-      LastError::Set(camera_error::kNotReady);
+      LastError::Set(RQTCAM_ERR_NOT_READY);
     } else if (!CheckSum(answer)) {
-      LastError::Set(camera_error::kTransferFailed);
+      LastError::Set(RQTCAM_ERR_TRANSFER);
     } else {
       packet = answer;
       LastError::Set(Status(answer));

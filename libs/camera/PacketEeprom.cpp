@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "libs/camera/CameraError.h"
 #include "libs/camera/LastError.h"
+#include "libs/camera/RQTCam.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr uint32_t kSizeWhenUnknown = 256;
 
 bool BeyondArea(uint32_t offset, uint32_t length, uint32_t area) {
   if (offset + length <= area) return false;
-  LastError::Set(camera_error::kEepromRange);
+  LastError::Set(RQTCAM_ERR_EEPROM_RANGE);
   return true;
 }
 
@@ -59,7 +59,7 @@ bool PacketEeprom::Write(uint16_t offset, uint16_t length, const uint8_t* data) 
   uint8_t expected = 0;
   for (uint32_t i = 0; i < size; ++i) expected ^= image[i];
   if (checksum[0] != expected) {
-    LastError::Set(camera_error::kEepromChecksum);
+    LastError::Set(RQTCAM_ERR_EEPROM_CHECKSUM);
     return false;
   }
   return true;
@@ -73,7 +73,7 @@ bool PacketEeprom::Read(uint16_t offset, uint16_t length, uint8_t* out, uint32_t
   const uint32_t blocks = size / kBlockSize;
   if (blocks == 0) return false;
   uint8_t image[kAreaSize] = {};
-  if (!ReadBlocks(blocks, image, camera_error::kEepromReadFailed)) return false;
+  if (!ReadBlocks(blocks, image, RQTCAM_ERR_EEPROM_READ)) return false;
   returned = std::min<uint32_t>(length, outSize);
   std::memcpy(out, image + offset, returned);
   return true;

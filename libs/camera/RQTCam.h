@@ -9,6 +9,27 @@
 
 #define RQTCAM_API extern "C" __attribute__((visibility("default")))
 
+// Last-error codes (RQTCam_GetLastErr). Any other value is the status word a camera answered with.
+enum RQTCamError : uint16_t {
+  RQTCAM_OK = 0x0000,  // no error
+  RQTCAM_ERR_OUT_OF_RANGE = 0x4001,  // value outside the property's range
+  RQTCAM_ERR_NOT_READY = 0x4004,  // the camera answered that it is not ready
+  RQTCAM_ERR_NO_PROPERTY_INTERFACE = 0x4005,  // the camera has no such property page
+  // Vendor command outside the table; also left standing after a good register-window EEPROM transfer.
+  RQTCAM_ERR_UNKNOWN_COMMAND = 0x4006,
+  RQTCAM_ERR_TRANSFER = 0x4008,  // a transfer, a response checksum or a property call failed
+  RQTCAM_ERR_NOT_SUPPORTED = 0x4009,  // not a supported camera, or none with that path
+  RQTCAM_ERR_FLASH_TABLE = 0x400A,  // the flash command table transfer failed
+  RQTCAM_ERR_NOT_OPEN = 0x400C,  // the camera is not open
+  RQTCAM_ERR_EEPROM_READ = 0x400E,  // an EEPROM block read failed
+  RQTCAM_ERR_EEPROM_CHECKSUM = 0x400F,  // the EEPROM checksum does not match after writing
+  // Null pointer, zero size, value out of its set; also every export that is not available yet.
+  RQTCAM_ERR_BAD_ARGUMENT = 0x5001,
+  RQTCAM_ERR_EEPROM_RANGE = 0x5002,  // EEPROM offset plus length beyond the area
+  RQTCAM_ERR_LIST_FULL = 0x6002,  // 16 cameras listed
+  RQTCAM_ERR_NO_CAPTURE_STATE = 0x8001,  // no capture state free for one more camera
+};
+
 // A class identifier as the system keeps it.
 struct CameraGuid {
   uint32_t data1;
@@ -264,7 +285,8 @@ RQTCAM_API uint16_t RQTCam_UsbGetClassDeviceList(const CameraGuid* deviceClass, 
 RQTCAM_API uint8_t* RQTCam_ImageRotate(uint8_t* source, uint8_t* destination, const ImageRecord* record);
 RQTCAM_API uint8_t* RQTCam_ImgIsp(uint8_t* image, const ImageRecord* record);
 
-// The simulated camera's control (JSON request in, JSON reply out); see libs/camera/sim/SimControl.h.
+// The simulated camera's control (JSON request in, JSON reply out; the requests are listed in
+// libs/camera/sim/SimBackend.h).
 // Returns the reply's length, or 0 when refused (no simulated camera, or a request that is not
 // understood). A reply that does not fit `replySize` with its NUL is not written: call again with
 // a buffer larger than the result.

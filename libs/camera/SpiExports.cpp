@@ -2,7 +2,6 @@
 #include <mutex>
 
 #include "libs/camera/ActiveBackend.h"
-#include "libs/camera/CameraError.h"
 #include "libs/camera/CameraLock.h"
 #include "libs/camera/DeviceTable.h"
 #include "libs/camera/LastError.h"
@@ -44,7 +43,7 @@ int RunSpi(const DeviceRecord* device, const SpiOpRecord* op, Needs needs,
            const std::function<bool(SpiBridge&)>& instruction) {
   std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
   const DeviceTable::Slot* slot = DeviceTable::Instance().Find(device);
-  if (slot == nullptr || !HasWhatItNeeds(op, needs)) return Fail(camera_error::kBadArgument);
+  if (slot == nullptr || !HasWhatItNeeds(op, needs)) return Fail(RQTCAM_ERR_BAD_ARGUMENT);
   ExtensionUnit unit(ActiveBackend::Get(), slot->device, slot->context);
   SpiBridge bridge(unit);
   return instruction(bridge) ? 1 : 0;
@@ -139,30 +138,30 @@ int RQTCamSPIOp_ReadID(const DeviceRecord* device, const SpiOpRecord* op) {
 
 int RQTCamSPIOp_SetGroupCmd(const DeviceRecord* device, const SpiOpRecord* op) {
   std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
-  if (device == nullptr || op == nullptr) return Fail(camera_error::kBadArgument);
+  if (device == nullptr || op == nullptr) return Fail(RQTCAM_ERR_BAD_ARGUMENT);
   const DeviceTable::Slot* slot = DeviceTable::Instance().Find(device);
-  if (slot == nullptr) return Fail(camera_error::kFlashTableFailed);
+  if (slot == nullptr) return Fail(RQTCAM_ERR_FLASH_TABLE);
   ExtensionUnit unit(ActiveBackend::Get(), slot->device, slot->context);
   SpiOpRecord codes = *op;
   for (uint32_t i = 1; i <= TableEntries(slot->context.variant); ++i) {
     if (!unit.Set16(kTableIndex, static_cast<uint16_t>(i)) || !unit.Set16(kTableValue, TableCode(codes, i))) {
-      return Fail(camera_error::kFlashTableFailed);
+      return Fail(RQTCAM_ERR_FLASH_TABLE);
     }
   }
-  if (!unit.Set(kTableExtra, &op->extra, 1)) return Fail(camera_error::kFlashTableFailed);
+  if (!unit.Set(kTableExtra, &op->extra, 1)) return Fail(RQTCAM_ERR_FLASH_TABLE);
   return 1;
 }
 
 int RQTCamSPIOp_GetGroupCmd(const DeviceRecord* device, SpiOpRecord* op) {
   std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
-  if (device == nullptr || op == nullptr) return Fail(camera_error::kBadArgument);
+  if (device == nullptr || op == nullptr) return Fail(RQTCAM_ERR_BAD_ARGUMENT);
   const DeviceTable::Slot* slot = DeviceTable::Instance().Find(device);
-  if (slot == nullptr) return Fail(camera_error::kFlashTableFailed);
+  if (slot == nullptr) return Fail(RQTCAM_ERR_FLASH_TABLE);
   ExtensionUnit unit(ActiveBackend::Get(), slot->device, slot->context);
   for (uint32_t i = 1; i <= TableEntries(slot->context.variant); ++i) {
     uint16_t value = 0;
     if (!unit.Set16(kTableIndex, static_cast<uint16_t>(i)) || !unit.Get16(kTableValue, value)) {
-      return Fail(camera_error::kFlashTableFailed);
+      return Fail(RQTCAM_ERR_FLASH_TABLE);
     }
     TableCode(*op, i) = static_cast<uint8_t>(value & 0xFF);
   }
@@ -172,7 +171,7 @@ int RQTCamSPIOp_GetGroupCmd(const DeviceRecord* device, SpiOpRecord* op) {
 int RQTCamSPIOp_DumpData(const DeviceRecord* device, uint32_t flag) {
   std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
   const DeviceTable::Slot* slot = DeviceTable::Instance().Find(device);
-  if (slot == nullptr || flag == 0) return Fail(camera_error::kBadArgument);
+  if (slot == nullptr || flag == 0) return Fail(RQTCAM_ERR_BAD_ARGUMENT);
   const uint32_t variant = slot->context.variant;
   if (variant != 4 && variant != 5) {
     ExtensionUnit unit(ActiveBackend::Get(), slot->device, slot->context);

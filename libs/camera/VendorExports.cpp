@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "libs/camera/ActiveBackend.h"
-#include "libs/camera/CameraError.h"
 #include "libs/camera/CameraLock.h"
 #include "libs/camera/DeviceTable.h"
 #include "libs/camera/LastError.h"
@@ -11,6 +10,7 @@
 #include "libs/camera/PacketEeprom.h"
 #include "libs/camera/RQTCam.h"
 #include "libs/camera/WindowEeprom.h"
+#include "platform/log/Log.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr uint32_t kVendorE022 = 0xE022;
 constexpr uint32_t kVendorE025 = 0xE025;
 
 int BadArgument() {
-  LastError::Set(camera_error::kBadArgument);
+  LastError::Set(RQTCAM_ERR_BAD_ARGUMENT);
   return 0;
 }
 
@@ -53,20 +53,17 @@ int EepromRead(ExtensionUnit& unit, PacketChannel& channel, uint16_t variant, co
 
 int StatusCommand(PacketChannel& channel, PacketChannel::Packet packet) { return channel.Exchange(packet); }
 
-}  // namespace
-
-int RQTCam_DeviceIOCtrl(const DeviceRecord* device, uint32_t code, void* in, uint32_t inSize, void* out,
-                        uint32_t outSize, uint32_t* returned) {
-  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
+int DeviceIoControl(const DeviceRecord* device, uint32_t code, void* in, uint32_t inSize, void* out, uint32_t outSize,
+                    uint32_t* returned) {
   if (device == nullptr) return BadArgument();
   const DeviceTable::Slot* slot = DeviceTable::Instance().Find(device);
   if (slot == nullptr) {
-    LastError::Set(camera_error::kNotOpen);
+    LastError::Set(RQTCAM_ERR_NOT_OPEN);
     return 0;
   }
   ExtensionUnit unit(ActiveBackend::Get(), slot->device, slot->context);
   PacketChannel channel(unit);
-  LastError::Set(camera_error::kUnknownCommand);
+  LastError::Set(RQTCAM_ERR_UNKNOWN_COMMAND);
   switch (code) {
     case kVendorAnswer: {
       if (out == nullptr || returned == nullptr || outSize == 0) return BadArgument();
@@ -97,4 +94,14 @@ int RQTCam_DeviceIOCtrl(const DeviceRecord* device, uint32_t code, void* in, uin
     default:
       return 0;
   }
+}
+
+}  // namespace
+
+int RQTCam_DeviceIOCtrl(const DeviceRecord* device, uint32_t code, void* in, uint32_t inSize, void* out,
+                        uint32_t outSize, uint32_t* returned) {
+  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
+  const int result = DeviceIoControl(device, code, in, inSize, out, outSize, returned);
+  if (result == 0) CLOG(WARNING) << "code 0x" << std::hex << code << " failed: 0x" << LastError::Get();
+  return result;
 }

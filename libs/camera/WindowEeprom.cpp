@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "libs/camera/CameraError.h"
 #include "libs/camera/LastError.h"
+#include "libs/camera/RQTCam.h"
 
 namespace {
 
@@ -16,12 +16,12 @@ uint16_t WindowAddress(uint32_t offset) { return static_cast<uint16_t>(kHostData
 
 bool TooLong(uint16_t length) {
   if (length <= WindowEeprom::kAreaSize) return false;
-  LastError::Set(camera_error::kBadArgument);
+  LastError::Set(RQTCAM_ERR_BAD_ARGUMENT);
   return true;
 }
 
 bool TransferFailed() {
-  LastError::Set(camera_error::kTransferFailed);
+  LastError::Set(RQTCAM_ERR_TRANSFER);
   return false;
 }
 

@@ -12,6 +12,7 @@ import json
 import os
 import sys
 import tempfile
+import threading
 import time
 
 VIDEO_CLASS = "{65e8773d-8f56-11d0-a3b9-00a0c9223196}"
@@ -606,6 +607,49 @@ def bad_arguments():
     equal(reply.raw, b"\0\0", "is not written")
 
 
+def concurrent_callers():
+    """Threads that call at once (the GUI thread and the calibration worker) do not mix their transfers."""
+    lib = Library({"devices": [camera("讲台摄像头", chip="PH", family=0xA4, flash={"id": "BF2541"})]})
+    device = lib.open_first()
+    page = bytes((i * 29 + 1) & 0xFF for i in range(64))
+    for name, op in (("Enable", None), ("WREN", spi_record()), ("SectorErase", spi_record(0)),
+                     ("WREN", spi_record()), ("PageProgram", spi_record(0, page)), ("RDSR", spi_record())):
+        arguments = (ctypes.byref(device),) if op is None else (ctypes.byref(device), ctypes.byref(op))
+        equal(getattr(lib, "RQTCamSPIOp_" + name)(*arguments), 1, name)
+    failures = []
+
+    def flash_reader():
+        for _ in range(15):
+            out = spi_record(0, bytes(64))
+            lib.RQTCamSPIOp_ReadBytes(ctypes.byref(device), ctypes.byref(out))
+            if bytes(out.keep_data) != page:
+                failures.append("flash read %s" % bytes(out.keep_data).hex())
+
+    def id_reader():
+        for _ in range(15):
+            op = spi_record(0, bytes(3))
+            lib.RQTCamSPIOp_ReadID(ctypes.byref(device), ctypes.byref(op))
+            if bytes(op.keep_data) != bytes.fromhex("BF2541"):
+                failures.append("ID %s" % bytes(op.keep_data).hex())
+
+    def eeprom_user(seed):
+        for i in range(15):
+            data = bytes((seed + i + j) & 0xFF for j in range(40))
+            lib.ioctl(device, 0x1007, block(seed * 64, data))
+            _, returned, out = lib.ioctl(device, 0x1008, block(seed * 64, b"", length=40), out_size=40)
+            if (returned, out) != (40, data):
+                failures.append("EEPROM %d: %s" % (returned, out.hex()))
+
+    threads = [threading.Thread(target=flash_reader), threading.Thread(target=id_reader),
+               threading.Thread(target=eeprom_user, args=(1,)), threading.Thread(target=eeprom_user, args=(2,))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join(timeout=90)
+        check(not thread.is_alive(), "every caller finishes")
+    equal(failures, [], "what each caller read")
+
+
 def non_hex_ids():
     path = "\\\\?\\USB#VID_1G3F&PID_ZZ47&MI_00#x#" + VIDEO_CLASS
     lib = Library({"devices": [camera("怪路径摄像头", path=path), camera("短路径", path="\\\\?\\USB#VID_1")]})
@@ -618,7 +662,7 @@ CASES = {f.__name__: f for f in (
     listing_capacity_and_families, open_close_and_capacity, register_window_transfers, packet_eeprom_ranges,
     eeprom_size_beyond_area, not_ready_retries, status_word_ends_at_once, vendor_answer_guard, properties_ranges,
     photo_button, spi_flash_program_and_read, spi_flash_variant3, spi_read_id_without_dummies, spi_stuck_busy,
-    spi_group_commands, usb_class_listing, control_refusals, bad_arguments, non_hex_ids)}
+    spi_group_commands, usb_class_listing, control_refusals, bad_arguments, concurrent_callers, non_hex_ids)}
 
 if __name__ == "__main__":
     CASES[sys.argv[1]]()
