@@ -40,14 +40,17 @@ bool PacketEeprom::ReadBlocks(uint32_t blocks, uint8_t* image, uint16_t failureC
   return true;
 }
 
-bool PacketEeprom::Write(uint16_t offset, uint16_t length, const uint8_t* data) {
-  if (BeyondArea(offset, length, kAreaSize)) return false;
-  uint32_t size = 0;
-  if (!Size(offset, length, size)) return false;
+bool PacketEeprom::Load(uint16_t offset, uint16_t length, uint8_t* image, uint32_t& size, uint16_t failureCode) {
+  if (BeyondArea(offset, length, kAreaSize) || !Size(offset, length, size)) return false;
   const uint32_t blocks = size / kBlockSize;
-  if (blocks == 0) return false;
+  return blocks > 0 && ReadBlocks(blocks, image, failureCode);
+}
+
+bool PacketEeprom::Write(uint16_t offset, uint16_t length, const uint8_t* data) {
   uint8_t image[kAreaSize] = {};
-  if (!ReadBlocks(blocks, image, 0)) return false;
+  uint32_t size = 0;
+  if (!Load(offset, length, image, size, 0)) return false;
+  const uint32_t blocks = size / kBlockSize;
   std::memcpy(image + offset, data, length);
   for (uint32_t i = 0; i < blocks; ++i) {
     PacketChannel::Packet packet = PacketChannel::Command(0x24, 0x1F, 0x02, static_cast<uint8_t>(i));
@@ -67,13 +70,9 @@ bool PacketEeprom::Write(uint16_t offset, uint16_t length, const uint8_t* data) 
 
 bool PacketEeprom::Read(uint16_t offset, uint16_t length, uint8_t* out, uint32_t outSize, uint32_t& returned) {
   returned = 0;
-  if (BeyondArea(offset, length, kAreaSize)) return false;
-  uint32_t size = 0;
-  if (!Size(offset, length, size)) return false;
-  const uint32_t blocks = size / kBlockSize;
-  if (blocks == 0) return false;
   uint8_t image[kAreaSize] = {};
-  if (!ReadBlocks(blocks, image, RQTCAM_ERR_EEPROM_READ)) return false;
+  uint32_t size = 0;
+  if (!Load(offset, length, image, size, RQTCAM_ERR_EEPROM_READ)) return false;
   returned = std::min<uint32_t>(length, outSize);
   std::memcpy(out, image + offset, returned);
   return true;

@@ -21,6 +21,9 @@ class PacketEeprom {
   // `offset` + `length` lies beyond it (0x5002).
   bool Size(uint16_t offset, uint16_t length, uint32_t& size);
   bool ReadBlocks(uint32_t blocks, uint8_t* image, uint16_t failureCode);
+  // The range check, the size and the blocks read into `image` (a failed block read sets
+  // `failureCode` unless it is 0); false when any fails or the camera has no blocks.
+  bool Load(uint16_t offset, uint16_t length, uint8_t* image, uint32_t& size, uint16_t failureCode);
 
   PacketChannel& channel_;
 };

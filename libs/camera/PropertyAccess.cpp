@@ -22,13 +22,19 @@ bool PropertyAccess::Succeeded(CameraBackend::PropertyResult result) {
   return false;
 }
 
-int PropertyAccess::GetRange(const DeviceRecord* device, int32_t property, PropertyRecord* out) {
-  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
+const DeviceTable::Slot* PropertyAccess::OpenSlot(const DeviceRecord* device, const PropertyRecord* out) {
   const DeviceTable::Slot* slot = DeviceTable::Instance().Find(device);
   if (slot == nullptr || out == nullptr) {
     LastError::Set(RQTCAM_ERR_BAD_ARGUMENT);
-    return 0;
+    return nullptr;
   }
+  return slot;
+}
+
+int PropertyAccess::GetRange(const DeviceRecord* device, int32_t property, PropertyRecord* out) {
+  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
+  const DeviceTable::Slot* slot = OpenSlot(device, out);
+  if (slot == nullptr) return 0;
   CameraBackend::PropertyRange range;
   if (!Succeeded(ActiveBackend::Get().GetPropertyRange(slot->device, page_, property, range))) return 0;
   out->minimum = range.minimum;
@@ -43,11 +49,8 @@ int PropertyAccess::GetRange(const DeviceRecord* device, int32_t property, Prope
 
 int PropertyAccess::Get(const DeviceRecord* device, int32_t property, PropertyRecord* out) {
   std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
-  const DeviceTable::Slot* slot = DeviceTable::Instance().Find(device);
-  if (slot == nullptr || out == nullptr) {
-    LastError::Set(RQTCAM_ERR_BAD_ARGUMENT);
-    return 0;
-  }
+  const DeviceTable::Slot* slot = OpenSlot(device, out);
+  if (slot == nullptr) return 0;
   int32_t value = 0;
   int32_t flags = 0;
   if (!Succeeded(ActiveBackend::Get().GetProperty(slot->device, page_, property, value, flags))) return 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "libs/camera/CameraBackend.h"
+#include "libs/camera/DeviceTable.h"
 #include "libs/camera/RQTCam.h"
 
 // The range, get and set calls of one property page (video-processing amplifier or camera
@@ -18,6 +19,8 @@ class PropertyAccess {
  private:
   // Sets the error of a backend failure; true when it succeeded.
   static bool Succeeded(CameraBackend::PropertyResult result);
+  // The open device's slot for a range or get call; null (0x5001) without one or without `out`.
+  static const DeviceTable::Slot* OpenSlot(const DeviceRecord* device, const PropertyRecord* out);
 
   CameraBackend::PropertyPage page_;
 };

@@ -255,6 +255,13 @@ def listing_capacity_and_families():
     equal((every[0].vendorId, every[0].productId), (0x1B3F, 0x2247), "ids from the device path")
     equal(every[0].devicePath.decode(), front, "device path")
 
+    check(lib.control({"op": "unplug", "device": 0}), "the first camera is unplugged")
+    equal(lib.RQTCam_OpenDevice(ctypes.byref(every[0]), None), 0, "a camera gone since the listing")
+    equal(lib.error(), 0x4009, "is no supported camera")
+    equal([r.friendlyName.decode() for r in lib.list(16)], ["讲台摄像头", "后排摄像头"], "nor listed")
+    check(lib.control({"op": "plug", "device": 0}), "plugged in again")
+    equal(lib.RQTCam_OpenDevice(ctypes.byref(every[0]), None), 1, "it opens")
+
 
 def open_close_and_capacity():
     devices = [camera("摄像头%d" % i, path=usb_path(0x1B3F, 0x2247, "cam%d" % i)) for i in range(17)]
