@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "libs/camera/ChipIdentity.h"
+#include "libs/camera/HexDigit.h"
 #include "libs/camera/LastError.h"
 #include "libs/camera/RQTCam.h"
 #include "libs/camera/PacketChannel.h"
@@ -17,18 +18,14 @@ constexpr std::size_t kProductIdAt = 21;
 constexpr auto kResetSettle = std::chrono::milliseconds(100);
 constexpr std::size_t kChannelReadLength = 64;
 
-unsigned HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 0;
-}
-
 }  // namespace
 
 uint16_t DeviceProbe::HexId(const std::string& path, std::size_t first) {
   unsigned value = 0;
-  for (std::size_t i = first; i < first + 4; ++i) value = value << 4 | (i < path.size() ? HexDigit(path[i]) : 0);
+  for (std::size_t i = first; i < first + 4; ++i) {
+    const int digit = i < path.size() ? HexDigit::Value(path[i]) : -1;
+    value = value << 4 | static_cast<unsigned>(digit < 0 ? 0 : digit);
+  }
   return static_cast<uint16_t>(value);
 }
 

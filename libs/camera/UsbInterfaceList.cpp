@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "libs/camera/HexDigit.h"
 #include "libs/camera/RecordText.h"
 
 namespace {
@@ -20,17 +21,9 @@ bool ParseHex4(const std::string& text, std::size_t first, bool revision, uint16
     char c = text[i];
     // Some firmware writes the revision's letters as the characters 7 places before A-F.
     if (revision && c >= ':' && c <= '?') c = static_cast<char>(c + 7);
-    unsigned digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return false;
-    }
-    result = result << 4 | digit;
+    const int digit = HexDigit::Value(c);
+    if (digit < 0) return false;
+    result = result << 4 | static_cast<unsigned>(digit);
   }
   value = static_cast<uint16_t>(result);
   return true;

@@ -1,15 +1,6 @@
 #include "libs/camera/sim/SimHex.h"
 
-namespace {
-
-int Nibble(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
+#include "libs/camera/HexDigit.h"
 
 std::string SimHex::Text(const uint8_t* bytes, std::size_t length) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -25,8 +16,8 @@ std::string SimHex::Text(const uint8_t* bytes, std::size_t length) {
 std::vector<uint8_t> SimHex::Bytes(const std::string& text) {
   std::vector<uint8_t> bytes;
   for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-    const int high = Nibble(text[i]);
-    const int low = Nibble(text[i + 1]);
+    const int high = HexDigit::Value(text[i]);
+    const int low = HexDigit::Value(text[i + 1]);
     if (high < 0 || low < 0) break;
     bytes.push_back(static_cast<uint8_t>(high << 4 | low));
   }
