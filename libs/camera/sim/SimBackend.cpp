@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <fstream>
 
 #include "core/utils/JsonMembers.h"
@@ -57,8 +58,11 @@ SimBackend::SimBackend(const Json::Value& scenario) : usb_(SimScenario::Usb(scen
 }
 
 SimCamera* SimBackend::Camera(const std::string& device, std::size_t& index) {
-  if (device.rfind(kKeyPrefix, 0) != 0) return nullptr;
-  index = std::strtoul(device.c_str() + 4, nullptr, 10);
+  const std::size_t prefix = std::strlen(kKeyPrefix);
+  const std::string number = device.rfind(kKeyPrefix, 0) == 0 ? device.substr(prefix) : std::string();
+  const bool digits = std::all_of(number.begin(), number.end(), [](unsigned char c) { return std::isdigit(c); });
+  if (number.empty() || number.size() > 4 || !digits) return nullptr;
+  index = std::stoul(number);
   return index < cameras_.size() && cameras_[index].Present() ? &cameras_[index] : nullptr;
 }
 
