@@ -45,7 +45,8 @@ std::vector<uint8_t> ScriptedUvcCamera::Descriptors() {
   return bytes;
 }
 
-ScriptedUvcCamera::ScriptedUvcCamera(std::string root, std::string card) : root_(std::move(root)), card_(std::move(card)) {
+ScriptedUvcCamera::ScriptedUvcCamera(std::string root, std::string card)
+    : root_(std::move(root)), card_(std::move(card)) {
   fs::remove_all(root_);
   const fs::path device = fs::path(root_) / "devices/pci0000:00/0000:00:14.0/usb1/1-1";
   const fs::path control = device / "1-1:1.0";

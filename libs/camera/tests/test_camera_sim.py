@@ -361,6 +361,21 @@ def eeprom_size_beyond_area():
     equal(lib.ioctl(device, 0x1007, block(40, b"abc"))[0], 1, "and a write checks out over 512 bytes")
 
 
+def eeprom_size_unknown():
+    image = bytes(range(256)) * 2
+    lib = Library({"devices": [camera("教室摄像头", eeprom=image.hex(), eeprom_size_fails=True)]})
+    device = lib.open_first()
+    lib.clear_log()
+    result, returned, out = lib.ioctl(device, 0x1008, block(200, b"", length=40), out_size=40)
+    equal((result, returned, out), (1, 40, image[200:240]), "a camera that does not say its size")
+    reads = [c for c in packet_commands(lib.log()) if c[:3] == b"\x04\x9F\x00"]
+    equal([c[3] for c in reads], list(range(8)), "is taken to hold 256 bytes in 8 blocks")
+    equal(lib.ioctl(device, 0x1007, block(300, b"lost"))[0], 0, "a write past those 256 bytes")
+    equal(lib.error(), 0x5002, "is refused, not dropped")
+    equal(lib.ioctl(device, 0x1008, block(250, b"", length=10), out_size=10)[0], 0, "so is a read past them")
+    equal(lib.error(), 0x5002, "with the same code")
+
+
 def not_ready_retries():
     lib = Library({"devices": [camera("教室摄像头", script=[{"not_ready": 5}, {"bad_checksum": 1}],
                                       vendor={"028D": "BEEF"})]})
@@ -667,9 +682,10 @@ def non_hex_ids():
 
 CASES = {f.__name__: f for f in (
     listing_capacity_and_families, open_close_and_capacity, register_window_transfers, packet_eeprom_ranges,
-    eeprom_size_beyond_area, not_ready_retries, status_word_ends_at_once, vendor_answer_guard, properties_ranges,
-    photo_button, spi_flash_program_and_read, spi_flash_variant3, spi_read_id_without_dummies, spi_stuck_busy,
-    spi_group_commands, usb_class_listing, control_refusals, bad_arguments, concurrent_callers, non_hex_ids)}
+    eeprom_size_beyond_area, eeprom_size_unknown, not_ready_retries, status_word_ends_at_once,
+    vendor_answer_guard, properties_ranges, photo_button, spi_flash_program_and_read, spi_flash_variant3,
+    spi_read_id_without_dummies, spi_stuck_busy, spi_group_commands, usb_class_listing, control_refusals,
+    bad_arguments, concurrent_callers, non_hex_ids)}
 
 if __name__ == "__main__":
     CASES[sys.argv[1]]()
