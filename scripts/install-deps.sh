@@ -38,6 +38,8 @@ PACKAGES=(
   # the main window: a tray host for its tray icon; the CJK font of the Chinese texts, which the
   # interface's "Microsoft YaHei" and the video window's text use; screenshots in the tests
   trayer fonts-wqy-microhei imagemagick
+  # the camera tests read V4L2 controls back with v4l2-ctl
+  v4l-utils
   # the fake AirPlay sender reads its streams' packets out of files made by ffmpeg
   python3-av
   # the main window's widgets read back through AT-SPI in the tests

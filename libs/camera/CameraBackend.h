@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the library needs of the cameras below it: the video-input devices, transfers on their
+// vendor extension unit, their picture and camera properties, and the USB interfaces of a class.
+// Two implementations: V4L2 (real cameras) and a simulated camera (CORVANE_CAMERA_SIM). Called
+// under CameraLock only.
+class CameraBackend {
+ public:
+  // One video-input device. `device` is the backend's own key for it, passed back to every call
+  // below; `path` is empty when the device has no readable device path.
+  struct VideoInput {
+    std::string device;
+    std::string friendlyName;
+    std::string path;
+  };
+
+  using UnitGuid = std::array<uint8_t, 16>;
+
+  // What a transfer asks of a control: its current value, its capabilities, its default.
+  enum class XuRequest { Current, Info, Default };
+
+  enum class PropertyPage { Video, Camera };
+  enum class PropertyResult { Done, NoInterface, Failed };
+  struct PropertyRange {
+    int32_t minimum = 0;
+    int32_t maximum = 0;
+    int32_t step = 0;
+    int32_t defaultValue = 0;
+    int32_t flags = 0;
+  };
+
+  // One present device interface of a class. `flags` is 1 for an active interface.
+  struct UsbInterface {
+    std::string path;
+    std::string friendlyName;
+    std::string hardwareId;
+    uint32_t flags = 0;
+  };
+
+  virtual ~CameraBackend() = default;
+
+  virtual std::vector<VideoInput> VideoInputs() = 0;
+
+  // The topology nodes of the device that may carry an extension unit.
+  virtual std::vector<uint32_t> ExtensionNodes(const std::string& device) = 0;
+  // One transfer of `length` bytes with the control of the unit `guid` at `node`; true when done.
+  virtual bool XuGet(const std::string& device, const UnitGuid& guid, uint32_t node, uint32_t control,
+                     uint8_t* data, std::size_t length, XuRequest request = XuRequest::Current) = 0;
+  virtual bool XuSet(const std::string& device, const UnitGuid& guid, uint32_t node, uint32_t control,
+                     const uint8_t* data, std::size_t length) = 0;
+
+  virtual PropertyResult GetPropertyRange(const std::string& device, PropertyPage page, int32_t property,
+                                          PropertyRange& range) = 0;
+  virtual PropertyResult GetProperty(const std::string& device, PropertyPage page, int32_t property,
+                                     int32_t& value, int32_t& flags) = 0;
+  virtual PropertyResult SetProperty(const std::string& device, PropertyPage page, int32_t property,
+                                     int32_t value, int32_t flags) = 0;
+
+  // Present interfaces of the class given as the text "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}"
+  // (upper case), in enumeration order.
+  virtual std::vector<UsbInterface> UsbInterfaces(const std::string& deviceClass) = 0;
+};

@@ -1,0 +1,11 @@
+#include "libs/camera/LastError.h"
+
+namespace {
+
+uint16_t gLastError = 0;
+
+}  // namespace
+
+void LastError::Set(uint16_t code) { gLastError = code; }
+
+uint16_t LastError::Get() { return gLastError; }

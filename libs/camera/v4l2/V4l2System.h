@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// The system calls the V4L2 backend makes on device nodes: real ones, or a scripted device in
+// tests.
+class V4l2System {
+ public:
+  virtual ~V4l2System() = default;
+
+  // A file descriptor of the node opened for reading and writing, or -1.
+  virtual int Open(const std::string& node) = 0;
+  // The ioctl's result: 0, or -1 with errno set.
+  virtual int Ioctl(int fd, unsigned long request, void* argument) = 0;
+  virtual void Close(int fd) = 0;
+
+  static V4l2System& Real();
+};
