@@ -150,6 +150,11 @@ TEST_F(QuellonPaperTest, AnInputItCannotDecodeFailsWithoutAnOutput) {
     std::ifstream in(input_, std::ios::binary);
     jpeg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
+  // The same photo claiming 60000 x 60000 pixels in its frame header: refused before decoding.
+  std::string huge = jpeg;
+  const size_t frame = huge.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  huge.replace(frame + 5, 4, "\xEA\x60\xEA\x60");
   QImage png(8, 8, QImage::Format_RGB32);
   png.fill(Qt::gray);
   const std::string pngPath = folder_ + "/图.png";
@@ -165,6 +170,8 @@ TEST_F(QuellonPaperTest, AnInputItCannotDecodeFailsWithoutAnOutput) {
       {"text", folder_ + "/文字.jpg", "not a picture at all", 20},
       {"header cut", folder_ + "/截断.jpg", jpeg.data(), 20},
       {"png", pngPath, nullptr, 0},
+      {"huge", folder_ + "/巨大.jpg", huge.data(), huge.size()},
+      {"folder", folder_, nullptr, 0},
   };
   for (const Case& c : cases) {
     if (c.bytes != nullptr) WriteBytes(c.path, std::string(c.bytes, c.length));
