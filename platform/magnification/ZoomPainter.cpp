@@ -1,0 +1,98 @@
+#include "platform/magnification/ZoomPainter.h"
+
+#include <X11/extensions/Xcomposite.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The part of the screen, in zoom window pixels, that the screen rectangle (x, y, width, height)
+// covers once enlarged; empty when it lies outside.
+struct Span {
+  int left;
+  int top;
+  int right;
+  int bottom;
+};
+
+Span Enlarged(int x, int y, int width, int height, double factor, int originX, int originY, int screenWidth,
+              int screenHeight) {
+  Span span;
+  span.left = std::max(0, static_cast<int>(std::floor((x - originX) * factor)));
+  span.top = std::max(0, static_cast<int>(std::floor((y - originY) * factor)));
+  span.right = std::min(screenWidth, static_cast<int>(std::ceil((x + width - originX) * factor)));
+  span.bottom = std::min(screenHeight, static_cast<int>(std::ceil((y + height - originY) * factor)));
+  return span;
+}
+
+}  // namespace
+
+ZoomPainter::ZoomPainter(Display* display, Window window, int width, int height)
+    : display_(display), window_(window), width_(width), height_(height) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display_, window_, &attributes);
+  XRenderPictFormat* format = XRenderFindVisualFormat(display_, attributes.visual);
+  buffer_ = XCreatePixmap(display_, window_, width_, height_, attributes.depth);
+  bufferPicture_ = XRenderCreatePicture(display_, buffer_, format, 0, nullptr);
+  windowPicture_ = XRenderCreatePicture(display_, window_, format, 0, nullptr);
+}
+
+ZoomPainter::~ZoomPainter() {
+  XRenderFreePicture(display_, windowPicture_);
+  XRenderFreePicture(display_, bufferPicture_);
+  XFreePixmap(display_, buffer_);
+}
+
+void ZoomPainter::Paint(double factor, int x, int y) {
+  const XRenderColor black{0, 0, 0, 0xffff};
+  XRenderFillRectangle(display_, PictOpSrc, bufferPicture_, &black, 0, 0, width_, height_);
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; ++i) {  // bottom to top
+      if (children[i] != window_) {
+        PaintWindow(children[i], factor, x, y);
+      }
+    }
+    if (children != nullptr) {
+      XFree(children);
+    }
+  }
+  XRenderComposite(display_, PictOpSrc, bufferPicture_, 0, windowPicture_, 0, 0, 0, 0, 0, 0, width_, height_);
+}
+
+void ZoomPainter::PaintWindow(Window window, double factor, int x, int y) {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display_, window, &attributes) || attributes.c_class != InputOutput ||
+      attributes.map_state != IsViewable) {
+    return;
+  }
+  // The pixmap holds the window with its border; its corner is the window's outer corner.
+  const int outerWidth = attributes.width + 2 * attributes.border_width;
+  const int outerHeight = attributes.height + 2 * attributes.border_width;
+  const Span span = Enlarged(attributes.x, attributes.y, outerWidth, outerHeight, factor, x, y, width_, height_);
+  XRenderPictFormat* format = XRenderFindVisualFormat(display_, attributes.visual);
+  if (span.left >= span.right || span.top >= span.bottom || format == nullptr) {
+    return;
+  }
+  const Pixmap pixmap = XCompositeNameWindowPixmap(display_, window);
+  XRenderPictureAttributes pictureAttributes{};
+  pictureAttributes.subwindow_mode = IncludeInferiors;
+  const Picture source = XRenderCreatePicture(display_, pixmap, format, CPSubwindowMode, &pictureAttributes);
+  // A zoom window pixel d shows the window's pixel d / factor + (x - window x).
+  XTransform transform{};
+  transform.matrix[0][0] = XDoubleToFixed(1.0 / factor);
+  transform.matrix[0][2] = XDoubleToFixed(x - attributes.x);
+  transform.matrix[1][1] = XDoubleToFixed(1.0 / factor);
+  transform.matrix[1][2] = XDoubleToFixed(y - attributes.y);
+  transform.matrix[2][2] = XDoubleToFixed(1.0);
+  XRenderSetPictureTransform(display_, source, &transform);
+  XRenderSetPictureFilter(display_, source, FilterBilinear, nullptr, 0);
+  XRenderComposite(display_, PictOpOver, source, 0, bufferPicture_, span.left, span.top, 0, 0, span.left, span.top,
+                   static_cast<unsigned int>(span.right - span.left), static_cast<unsigned int>(span.bottom - span.top));
+  XRenderFreePicture(display_, source);
+  XFreePixmap(display_, pixmap);
+}
