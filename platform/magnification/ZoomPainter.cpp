@@ -1,5 +1,6 @@
 #include "platform/magnification/ZoomPainter.h"
 
+#include <X11/Xatom.h>
 #include <X11/extensions/Xcomposite.h>
 
 #include <algorithm>
@@ -36,6 +37,7 @@ ZoomPainter::ZoomPainter(Display* display, Window window, int width, int height)
   buffer_ = XCreatePixmap(display_, window_, width_, height_, attributes.depth);
   bufferPicture_ = XRenderCreatePicture(display_, buffer_, format, 0, nullptr);
   windowPicture_ = XRenderCreatePicture(display_, window_, format, 0, nullptr);
+  wallpaper_ = XInternAtom(display_, "_XROOTPMAP_ID", False);
 }
 
 ZoomPainter::~ZoomPainter() {
@@ -45,8 +47,7 @@ ZoomPainter::~ZoomPainter() {
 }
 
 void ZoomPainter::Paint(double factor, int x, int y) {
-  const XRenderColor black{0, 0, 0, 0xffff};
-  XRenderFillRectangle(display_, PictOpSrc, bufferPicture_, &black, 0, 0, width_, height_);
+  PaintWallpaper(factor, x, y);
   Window root = 0;
   Window parent = 0;
   Window* children = nullptr;
@@ -64,35 +65,78 @@ void ZoomPainter::Paint(double factor, int x, int y) {
   XRenderComposite(display_, PictOpSrc, bufferPicture_, 0, windowPicture_, 0, 0, 0, 0, 0, 0, width_, height_);
 }
 
+void ZoomPainter::PaintWallpaper(double factor, int x, int y) {
+  const XRenderColor black{0, 0, 0, 0xffff};
+  XRenderFillRectangle(display_, PictOpSrc, bufferPicture_, &black, 0, 0, width_, height_);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  Pixmap wallpaper = 0;
+  if (XGetWindowProperty(display_, DefaultRootWindow(display_), wallpaper_, 0, 1, False, XA_PIXMAP, &type, &format,
+                         &items, &after, &data) == Success &&
+      data != nullptr && type == XA_PIXMAP && format == 32 && items == 1) {
+    wallpaper = static_cast<Pixmap>(*reinterpret_cast<unsigned long*>(data));
+  }
+  if (data != nullptr) {
+    XFree(data);
+  }
+  Window root = 0;
+  int left = 0;
+  int top = 0;
+  unsigned int width = 0;
+  unsigned int height = 0;
+  unsigned int border = 0;
+  unsigned int depth = 0;
+  if (wallpaper == 0 || !XGetGeometry(display_, wallpaper, &root, &left, &top, &width, &height, &border, &depth) ||
+      static_cast<int>(depth) != DefaultDepth(display_, DefaultScreen(display_))) {
+    return;
+  }
+  const Picture source = XRenderCreatePicture(
+      display_, wallpaper, XRenderFindVisualFormat(display_, DefaultVisual(display_, DefaultScreen(display_))), 0,
+      nullptr);
+  PaintScaled(source, 0, 0, static_cast<int>(width), static_cast<int>(height), factor, x, y);
+  XRenderFreePicture(display_, source);
+}
+
 void ZoomPainter::PaintWindow(Window window, double factor, int x, int y) {
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display_, window, &attributes) || attributes.c_class != InputOutput ||
       attributes.map_state != IsViewable) {
     return;
   }
-  // The pixmap holds the window with its border; its corner is the window's outer corner.
-  const int outerWidth = attributes.width + 2 * attributes.border_width;
-  const int outerHeight = attributes.height + 2 * attributes.border_width;
-  const Span span = Enlarged(attributes.x, attributes.y, outerWidth, outerHeight, factor, x, y, width_, height_);
   XRenderPictFormat* format = XRenderFindVisualFormat(display_, attributes.visual);
-  if (span.left >= span.right || span.top >= span.bottom || format == nullptr) {
+  if (format == nullptr) {
     return;
   }
+  // The pixmap holds the window with its border; its corner is the window's outer corner.
   const Pixmap pixmap = XCompositeNameWindowPixmap(display_, window);
   XRenderPictureAttributes pictureAttributes{};
   pictureAttributes.subwindow_mode = IncludeInferiors;
   const Picture source = XRenderCreatePicture(display_, pixmap, format, CPSubwindowMode, &pictureAttributes);
-  // A zoom window pixel d shows the window's pixel d / factor + (x - window x).
-  XTransform transform{};
-  transform.matrix[0][0] = XDoubleToFixed(1.0 / factor);
-  transform.matrix[0][2] = XDoubleToFixed(x - attributes.x);
-  transform.matrix[1][1] = XDoubleToFixed(1.0 / factor);
-  transform.matrix[1][2] = XDoubleToFixed(y - attributes.y);
-  transform.matrix[2][2] = XDoubleToFixed(1.0);
-  XRenderSetPictureTransform(display_, source, &transform);
-  XRenderSetPictureFilter(display_, source, FilterBilinear, nullptr, 0);
-  XRenderComposite(display_, PictOpOver, source, 0, bufferPicture_, span.left, span.top, 0, 0, span.left, span.top,
-                   static_cast<unsigned int>(span.right - span.left), static_cast<unsigned int>(span.bottom - span.top));
+  PaintScaled(source, attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
+              attributes.height + 2 * attributes.border_width, factor, x, y);
   XRenderFreePicture(display_, source);
   XFreePixmap(display_, pixmap);
+}
+
+void ZoomPainter::PaintScaled(Picture source, int left, int top, int width, int height, double factor, int x, int y) {
+  const Span span = Enlarged(left, top, width, height, factor, x, y, width_, height_);
+  if (span.left >= span.right || span.top >= span.bottom) {
+    return;
+  }
+  // A zoom window pixel d shows the source's pixel d / factor + (x - left).
+  XTransform transform{};
+  transform.matrix[0][0] = XDoubleToFixed(1.0 / factor);
+  transform.matrix[0][2] = XDoubleToFixed(x - left);
+  transform.matrix[1][1] = XDoubleToFixed(1.0 / factor);
+  transform.matrix[1][2] = XDoubleToFixed(y - top);
+  transform.matrix[2][2] = XDoubleToFixed(1.0);
+  XRenderSetPictureTransform(display_, source, &transform);
+  // Pixel by pixel: smoothing (bilinear) costs a software X server about nine times as much per
+  // frame, too much to follow the screen at 1920 x 1080.
+  XRenderSetPictureFilter(display_, source, FilterNearest, nullptr, 0);
+  XRenderComposite(display_, PictOpOver, source, 0, bufferPicture_, span.left, span.top, 0, 0, span.left, span.top,
+                   static_cast<unsigned int>(span.right - span.left), static_cast<unsigned int>(span.bottom - span.top));
 }

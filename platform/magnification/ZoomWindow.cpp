@@ -132,7 +132,7 @@ std::unique_ptr<ZoomWindow> ZoomWindow::Open(std::string& whyNot) {
   XClassHint hint{const_cast<char*>("corvane"), const_cast<char*>("CorvaneZoomWindow")};
   XSetClassHint(display, session->window, &hint);
   XStoreName(display, session->window, "Corvane zoom");
-  XSelectInput(display, root, SubstructureNotifyMask);
+  XSelectInput(display, root, SubstructureNotifyMask | PropertyChangeMask);  // windows and the wallpaper
   session->painter = std::make_unique<ZoomPainter>(display, session->window, session->width, session->height);
   session->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   XSync(display, False);
@@ -231,7 +231,7 @@ void ZoomWindow::Run() {
         s.damages.erase(event.xdestroywindow.window);  // the server drops its damage with it
         restacked = true;
       } else if (event.xany.window == root && event.type != ConfigureNotify) {
-        restacked = true;  // created, mapped, unmapped or reparented
+        restacked = true;  // created, mapped, unmapped, reparented, or a new wallpaper
       } else if (event.type == ConfigureNotify && event.xconfigure.window != s.window) {
         restacked = true;
       }

@@ -60,6 +60,11 @@ class ColouredDesk {
     XSync(display_, False);
   }
 
+  void Hide(Piece piece) {
+    XUnmapWindow(display_, windows_[piece]);
+    XSync(display_, False);
+  }
+
   // The presses each piece has received, taking the events that come within `waitMs` (it returns
   // as soon as one has come).
   std::array<int, 4> Presses(int waitMs) {

@@ -225,6 +225,35 @@ TEST_P(ZoomWindowTest, FactorOneShowsTheDesktopAsItIs) {
   EXPECT_TRUE(ShowsTheDesktopAsItIs());
 }
 
+TEST_P(ZoomWindowTest, TheWallpaperShowsEnlargedToo) {
+  // Two colours side by side, left as wallpaper setters leave them: the root's background and its
+  // pixmap named in _XROOTPMAP_ID.
+  Display* display = desk_->display();
+  const Window root = desk_->Root();
+  const Pixmap wallpaper = XCreatePixmap(display, root, kWidth, kHeight, DefaultDepth(display, DefaultScreen(display)));
+  const GC gc = XCreateGC(display, wallpaper, 0, nullptr);
+  const unsigned long left = 0xc08040;
+  const unsigned long right = 0x40c0c0;
+  XSetForeground(display, gc, left);
+  XFillRectangle(display, wallpaper, gc, 0, 0, kWidth / 2, kHeight);
+  XSetForeground(display, gc, right);
+  XFillRectangle(display, wallpaper, gc, kWidth / 2, 0, kWidth / 2, kHeight);
+  XFreeGC(display, gc);
+  XChangeProperty(display, root, XInternAtom(display, "_XROOTPMAP_ID", False), XA_PIXMAP, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&wallpaper), 1);
+  XSetWindowBackgroundPixmap(display, root, wallpaper);
+  XClearWindow(display, root);
+  XSync(display, False);
+  colours_->Hide(ColouredDesk::kGround);
+  ASSERT_TRUE(X11Desk::WaitFor([&] {
+    const ScreenShot shot;
+    return Near(shot.Pixel(10, 590), ColourOf(left), 0) && Near(shot.Pixel(790, 590), ColourOf(right), 0);
+  }));
+  desktop_ = std::make_unique<ScreenShot>();
+  ASSERT_EQ(MagSetFullscreenTransform(2.0f, 200, 150), 1);
+  EXPECT_TRUE(ShowsZoom(2.0, 200, 150, "zoom-2x-wallpaper-" + Desktop({GetParam(), 0}) + ".png"));
+}
+
 TEST_P(ZoomWindowTest, RefusedFactorsShowNothing) {
   const float refused[] = {0.5f, 0.0f, -2.0f, 4097.0f, std::nanf(""), std::numeric_limits<float>::infinity(),
                            -std::numeric_limits<float>::infinity()};
