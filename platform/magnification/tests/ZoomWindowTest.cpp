@@ -205,9 +205,8 @@ TEST_P(ZoomWindowTest, ClicksReachTheWindowUnderThePointerNotTheOneShownThere) {
                                            10000, output),
               0)
         << output;
-    const auto presses = colours_->Presses(5000);
-    EXPECT_EQ(presses[c.below], 1) << c.x << "," << c.y;
-    EXPECT_EQ(presses[c.shown], 0) << c.x << "," << c.y;
+    EXPECT_EQ(colours_->Probe(c.below).Presses(5000), 1) << c.x << "," << c.y;
+    EXPECT_EQ(colours_->Probe(c.shown).Presses(200), 0) << c.x << "," << c.y;
   }
 }
 
