@@ -83,6 +83,12 @@ const char* MissingExtension(Display* display, int& damageEvent) {
 
 // What the window's thread owns, and the view it is asked to show.
 struct ZoomWindow::Session {
+  struct View {
+    double factor;
+    int x;
+    int y;
+  };
+
   Display* display = nullptr;
   Window window = 0;
   int width = 0;
@@ -91,6 +97,13 @@ struct ZoomWindow::Session {
   int wake = -1;
   std::unique_ptr<ZoomPainter> painter;
   std::map<Window, Damage> damages;
+  // The thread's own state.
+  View view{1.0, 0, 0};
+  bool mapped = false;
+  bool dirty = false;
+  bool restacked = false;
+  uint64_t taken = 0;
+  Clock::time_point lastFrame = Clock::now() - kFrame;
 
   // Guarded by the ZoomWindow's lock.
   double factor = 1.0;
@@ -185,105 +198,45 @@ bool ZoomWindow::Ask(double factor, int x, int y) {
 
 void ZoomWindow::Run() {
   Session& s = *session_;
-  const Window root = DefaultRootWindow(s.display);
-  bool mapped = false;
-  bool dirty = false;
-  bool restacked = false;
-  double factor = 1.0;
-  int x = 0;
-  int y = 0;
-  uint64_t taken = 0;
-  Clock::time_point lastFrame = Clock::now() - kFrame;
   for (;;) {
     {
       std::lock_guard<std::mutex> guard(lock_);
       if (s.stop) {
         return;
       }
-      if (s.asked != taken) {
-        taken = s.asked;
-        factor = s.factor;
-        x = s.x;
-        y = s.y;
-        dirty = true;
-        restacked = true;
+      if (s.asked != s.taken) {
+        s.taken = s.asked;
+        s.view = {s.factor, s.x, s.y};
+        s.dirty = true;
+        s.restacked = true;
       }
     }
-    const bool wanted = factor > 1.0;
-    if (wanted != mapped) {
-      mapped = wanted;
-      if (mapped) {
-        XMapRaised(s.display, s.window);
-      } else {
-        XUnmapWindow(s.display, s.window);
-        for (const auto& tracked : s.damages) {
-          XDamageDestroy(s.display, tracked.second);
-        }
-        s.damages.clear();
-      }
-    }
-    while (XPending(s.display) > 0) {
-      XEvent event;
-      XNextEvent(s.display, &event);
-      if (event.type == s.damageEvent + XDamageNotify || event.type == Expose) {
-        dirty = true;
-      } else if (event.type == DestroyNotify) {
-        s.damages.erase(event.xdestroywindow.window);  // the server drops its damage with it
-        restacked = true;
-      } else if (event.xany.window == root && event.type != ConfigureNotify) {
-        restacked = true;  // created, mapped, unmapped, reparented, or a new wallpaper
-      } else if (event.type == ConfigureNotify && event.xconfigure.window != s.window) {
-        restacked = true;
-      }
-    }
-    if (mapped && restacked) {
-      Window parent = 0;
-      Window* children = nullptr;
-      unsigned int count = 0;
-      std::set<Window> present;
-      if (XQueryTree(s.display, root, &parent, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count; ++i) {
-          if (children[i] != s.window) {
-            present.insert(children[i]);
-            if (s.damages.count(children[i]) == 0) {
-              s.damages[children[i]] = XDamageCreate(s.display, children[i], XDamageReportNonEmpty);
-            }
-          }
-        }
-        if (count > 0 && children[count - 1] != s.window) {
-          XRaiseWindow(s.display, s.window);  // a window came up above the zoom
-        }
-        if (children != nullptr) {
-          XFree(children);
-        }
-      }
-      for (auto tracked = s.damages.begin(); tracked != s.damages.end();) {
-        tracked = present.count(tracked->first) != 0 ? std::next(tracked) : s.damages.erase(tracked);
-      }
-      restacked = false;
-      dirty = true;
+    SetMapped(s.view.factor > 1.0);
+    ReadEvents();
+    if (s.mapped && s.restacked) {
+      TrackWindows();
     }
     const Clock::time_point now = Clock::now();
-    if (mapped && dirty && now - lastFrame >= kFrame) {
+    if (s.mapped && s.dirty && now - s.lastFrame >= kFrame) {
       for (const auto& tracked : s.damages) {
         XDamageSubtract(s.display, tracked.second, 0, 0);
       }
-      s.painter->Paint(factor, x, y);
-      lastFrame = now;
-      dirty = false;
+      s.painter->Paint(s.view.factor, s.view.x, s.view.y);
+      s.lastFrame = now;
+      s.dirty = false;
     }
-    if (!dirty || !mapped) {
+    if (!s.dirty || !s.mapped) {
       XSync(s.display, False);
       std::lock_guard<std::mutex> guard(lock_);
-      if (s.shown != taken) {
-        s.shown = taken;
+      if (s.shown != s.taken) {
+        s.shown = s.taken;
         answered_.notify_all();
       }
     }
     int wait = -1;
-    if (mapped && dirty) {
+    if (s.mapped && s.dirty) {
       wait = static_cast<int>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(lastFrame + kFrame - Clock::now()).count());
+          std::chrono::duration_cast<std::chrono::milliseconds>(s.lastFrame + kFrame - Clock::now()).count());
       wait = wait < 0 ? 0 : wait;
     }
     if (XPending(s.display) > 0) {
@@ -294,4 +247,74 @@ void ZoomWindow::Run() {
     uint64_t count = 0;
     (void)::read(s.wake, &count, sizeof count);
   }
+}
+
+void ZoomWindow::SetMapped(bool mapped) {
+  Session& s = *session_;
+  if (mapped == s.mapped) {
+    return;
+  }
+  s.mapped = mapped;
+  if (mapped) {
+    XMapRaised(s.display, s.window);
+    return;
+  }
+  XUnmapWindow(s.display, s.window);
+  for (const auto& tracked : s.damages) {
+    XDamageDestroy(s.display, tracked.second);
+  }
+  s.damages.clear();
+}
+
+void ZoomWindow::ReadEvents() {
+  Session& s = *session_;
+  const Window root = DefaultRootWindow(s.display);
+  while (XPending(s.display) > 0) {
+    XEvent event;
+    XNextEvent(s.display, &event);
+    if (event.type == s.damageEvent + XDamageNotify || event.type == Expose) {
+      s.dirty = true;
+    } else if (event.type == DestroyNotify) {
+      s.damages.erase(event.xdestroywindow.window);  // the server drops its damage with it
+      s.restacked = true;
+    } else if (event.xany.window == root && event.type != ConfigureNotify) {
+      s.restacked = true;  // created, mapped, unmapped, reparented, or a new wallpaper
+    } else if (event.type == ConfigureNotify && event.xconfigure.window != s.window) {
+      s.restacked = true;
+    }
+  }
+}
+
+void ZoomWindow::TrackWindows() {
+  Session& s = *session_;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::set<Window> present;
+  if (XQueryTree(s.display, DefaultRootWindow(s.display), &parent, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; ++i) {
+      if (children[i] != s.window) {
+        present.insert(children[i]);
+        if (s.damages.count(children[i]) == 0) {
+          s.damages[children[i]] = XDamageCreate(s.display, children[i], XDamageReportNonEmpty);
+        }
+      }
+    }
+    if (count > 0 && children[count - 1] != s.window) {
+      XRaiseWindow(s.display, s.window);  // a window came up above the zoom
+    }
+    if (children != nullptr) {
+      XFree(children);
+    }
+  }
+  for (auto tracked = s.damages.begin(); tracked != s.damages.end();) {
+    if (present.count(tracked->first) != 0) {
+      ++tracked;
+    } else {
+      XDamageDestroy(s.display, tracked->second);  // reparented away or unknown
+      tracked = s.damages.erase(tracked);
+    }
+  }
+  s.restacked = false;
+  s.dirty = true;
 }

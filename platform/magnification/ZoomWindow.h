@@ -29,7 +29,13 @@ class ZoomWindow : public ScreenZoom {
 
   explicit ZoomWindow(std::unique_ptr<Session> session);
 
+  // The window's thread: takes each new view, follows the windows below and paints.
   void Run();
+  void SetMapped(bool mapped);
+  // Notes damage and changes of the windows on the screen.
+  void ReadEvents();
+  // Watches the damage of every top-level window and keeps the zoom on top of them.
+  void TrackWindows();
   // Hands the thread a new view (factor 1: hidden) and waits, at most a few seconds, until it has
   // shown it; whether it did.
   bool Ask(double factor, int x, int y);
