@@ -2,9 +2,11 @@
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/shape.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -110,6 +112,7 @@ void ZoomPainter::PaintWindow(Window window, double factor, int x, int y) {
   if (format == nullptr) {
     return;
   }
+  const bool clipped = ClipToShape(window, attributes, factor, x, y);
   // The pixmap holds the window with its border; its corner is the window's outer corner.
   const Pixmap pixmap = XCompositeNameWindowPixmap(display_, window);
   XRenderPictureAttributes pictureAttributes{};
@@ -119,6 +122,45 @@ void ZoomPainter::PaintWindow(Window window, double factor, int x, int y) {
               attributes.height + 2 * attributes.border_width, factor, x, y);
   XRenderFreePicture(display_, source);
   XFreePixmap(display_, pixmap);
+  if (clipped) {
+    XRenderPictureAttributes unclipped{};
+    unclipped.clip_mask = 0;
+    XRenderChangePicture(display_, bufferPicture_, CPClipMask, &unclipped);
+  }
+}
+
+bool ZoomPainter::ClipToShape(Window window, const XWindowAttributes& attributes, double factor, int x, int y) {
+  int boundingShaped = 0;
+  int clipShaped = 0;
+  int unused = 0;
+  unsigned int size = 0;
+  if (!XShapeQueryExtents(display_, window, &boundingShaped, &unused, &unused, &size, &size, &clipShaped, &unused,
+                          &unused, &size, &size) ||
+      !boundingShaped) {
+    return false;
+  }
+  int count = 0;
+  int ordering = 0;
+  XRectangle* parts = XShapeGetRectangles(display_, window, ShapeBounding, &count, &ordering);
+  // The shape lies relative to the window's inside corner, within the border.
+  const int insideX = attributes.x + attributes.border_width;
+  const int insideY = attributes.y + attributes.border_width;
+  std::vector<XRectangle> clip;
+  for (int i = 0; i < count; ++i) {
+    const Span span =
+        Enlarged(insideX + parts[i].x, insideY + parts[i].y, parts[i].width, parts[i].height, factor, x, y, width_,
+                 height_);
+    if (span.left < span.right && span.top < span.bottom) {
+      clip.push_back(XRectangle{static_cast<short>(span.left), static_cast<short>(span.top),
+                                static_cast<unsigned short>(span.right - span.left),
+                                static_cast<unsigned short>(span.bottom - span.top)});
+    }
+  }
+  if (parts != nullptr) {
+    XFree(parts);
+  }
+  XRenderSetPictureClipRectangles(display_, bufferPicture_, 0, 0, clip.data(), static_cast<int>(clip.size()));
+  return true;
 }
 
 void ZoomPainter::PaintScaled(Picture source, int left, int top, int width, int height, double factor, int x, int y) {

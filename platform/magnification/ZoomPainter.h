@@ -23,6 +23,9 @@ class ZoomPainter {
  private:
   void PaintWallpaper(double factor, int x, int y);
   void PaintWindow(Window window, double factor, int x, int y);
+  // Limits the next painting to the enlarged bounding shape of `window`, when it has one (the
+  // pixmap holds the whole rectangle, also what the shape leaves out); whether it did.
+  bool ClipToShape(Window window, const XWindowAttributes& attributes, double factor, int x, int y);
   // Draws `source`, whose pixel (0, 0) lies at (left, top) of the screen and which is `width` x
   // `height`, enlarged into the back buffer.
   void PaintScaled(Picture source, int left, int top, int width, int height, double factor, int x, int y);

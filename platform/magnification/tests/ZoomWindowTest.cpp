@@ -15,6 +15,8 @@
 #include "tests/support/X11Windows.h"
 #include "tests/support/XvfbDisplay.h"
 #include "platform/magnification/tests/ColouredDesk.h"
+// Shape last: its macros clash with the names above.
+#include <X11/extensions/shape.h>
 
 namespace {
 
@@ -251,6 +253,26 @@ TEST_P(ZoomWindowTest, TheWallpaperShowsEnlargedToo) {
   desktop_ = std::make_unique<ScreenShot>();
   ASSERT_EQ(MagSetFullscreenTransform(2.0f, 200, 150), 1);
   EXPECT_TRUE(ShowsZoom(2.0, 200, 150, "zoom-2x-wallpaper-" + Desktop({GetParam(), 0}) + ".png"));
+}
+
+TEST_P(ZoomWindowTest, AShapedWindowShowsOnlyItsShape) {
+  // The green window keeps only its left half, as overlays without a compositor shape themselves;
+  // its pixmap still holds the whole rectangle. Shaped while unmapped, as xcompmgr reads shapes
+  // when a window is mapped.
+  Display* display = desk_->display();
+  const Window green = colours_->Probe(ColouredDesk::kGreen).window();
+  XUnmapWindow(display, green);
+  XRectangle left{0, 0, 100, 260};
+  XShapeCombineRectangles(display, green, ShapeBounding, 0, 0, &left, 1, ShapeSet, Unsorted);
+  XMapWindow(display, green);
+  XSync(display, False);
+  // A new ground, which the pixmap's part outside the shape has never seen.
+  const unsigned long ground = 0x807060;
+  colours_->Recolour(ColouredDesk::kGround, ground);
+  ASSERT_TRUE(X11Desk::WaitFor([&] { return Near(ScreenShot().Pixel(550, 200), ColourOf(ground), 0); }));
+  desktop_ = std::make_unique<ScreenShot>();
+  ASSERT_EQ(MagSetFullscreenTransform(2.0f, 200, 150), 1);
+  EXPECT_TRUE(ShowsZoom(2.0, 200, 150, "zoom-2x-shaped-" + Desktop({GetParam(), 0}) + ".png"));
 }
 
 TEST_P(ZoomWindowTest, RefusedFactorsShowNothing) {
