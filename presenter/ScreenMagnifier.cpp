@@ -161,17 +161,20 @@ void ScreenMagnifier::OnJsonCommand(const ZLJsonPacket& packet) {
     case 20:
       Start(MemberFloat(value, "ratio", 2.0f));
       break;
-    case 21:
-      if (value.isMember("center_x")) {
-        int x = 0;
-        int y = 0;
-        MemberInt(value, "center_x", x);
-        MemberInt(value, "center_y", y);
-        Zoom(MemberFloat(value, "times", 0.0f), x, y);
-      } else {
+    case 21: {
+      // A centre member that is missing reads as null, and both mean no centre.
+      int x = 0;
+      int y = 0;
+      if (value.get("center_x", Json::Value()).isNull()) {
         CLOG(WARNING) << "zoom without a centre ignored";
+      } else if (!MemberInt(value, "center_x", x) ||
+                 (!value.get("center_y", Json::Value()).isNull() && !MemberInt(value, "center_y", y))) {
+        CLOG(WARNING) << "zoom with a centre that is no whole number in range refused";
+      } else {
+        Zoom(MemberFloat(value, "times", 0.0f), x, y);
       }
       break;
+    }
     case 22:
       Stop();
       break;

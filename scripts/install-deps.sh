@@ -44,6 +44,9 @@ PACKAGES=(
   python3-av
   # the main window's widgets read back through AT-SPI in the tests
   dbus-daemon at-spi2-core python3-dbus
+  # the magnifier's zoom window: Composite pixmaps scaled by XRender, repainted on Damage; the
+  # tests' stand-in for GNOME Shell's magnifier runs a GLib main loop
+  libxcomposite-dev libxrender-dev libxdamage-dev python3-gi
 )
 
 missing=()

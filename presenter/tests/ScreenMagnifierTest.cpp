@@ -15,6 +15,7 @@
 #include "platform/desktop/Desktop.h"
 #include "presenter/MagnificationApi.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/XvfbDisplay.h"
 
 namespace {
 
@@ -32,16 +33,24 @@ class FullHdDesktop : public platform::desktop::DesktopBackend {
 
 const std::string kLibrary = std::string(CORVANE_BINARY_DIR) + "/lib/libMagnification.so";
 
-// The magnifier on the build's magnification library, read back from the calls it records.
+// The magnifier on the build's magnification library, read back from the calls it records. The
+// library enlarges on a private 1920 x 1080 X server.
 class ScreenMagnifierTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!corvane::test::XvfbDisplay::Installed()) {
+      GTEST_SKIP() << "Xvfb is not installed";
+    }
+    ASSERT_TRUE(xvfb_.Start("1920x1080"));
     platform::desktop::Desktop::SetBackend(std::make_shared<FullHdDesktop>());
     record_ = corvane::test::TestRoot() + "/magnifier-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     setenv("CORVANE_MAGNIFIER_RECORD", record_.c_str(), 1);
   }
-  void TearDown() override { platform::desktop::Desktop::SetBackend(nullptr); }
+  void TearDown() override {
+    api_.Uninitialize();  // before the X server goes
+    platform::desktop::Desktop::SetBackend(nullptr);
+  }
 
   // The calls recorded since the last look.
   std::vector<std::string> Calls() {
@@ -65,6 +74,7 @@ class ScreenMagnifierTest : public ::testing::Test {
     magnifier.OnJsonCommand(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
   }
 
+  corvane::test::XvfbDisplay xvfb_;
   std::string record_;
   int seen_ = 0;
   MagnificationApi api_{kLibrary};
@@ -149,6 +159,28 @@ TEST_F(ScreenMagnifierTest, PhoneCommandsStartZoomAndStop) {
   EXPECT_TRUE(Calls().empty());
   Command(magnifier, R"({"act":10,"cmd":22})");
   EXPECT_EQ(Calls(), std::vector<std::string>{"MagUninitialize"});
+}
+
+TEST_F(ScreenMagnifierTest, ZoomsWithoutAUsableCentreMakeNoCall) {
+  ScreenMagnifier magnifier(&api_);
+  ASSERT_TRUE(magnifier.Start(2.0f));
+  Calls();
+  const char* ignored[] = {
+      R"({"act":10,"cmd":21,"times":3,"center_x":null,"center_y":5})",
+      R"({"act":10,"cmd":21,"times":3,"center_x":"5","center_y":5})",
+      R"({"act":10,"cmd":21,"times":3,"center_x":[5],"center_y":5})",
+      R"({"act":10,"cmd":21,"times":3,"center_x":1e300,"center_y":5})",
+      R"({"act":10,"cmd":21,"times":3,"center_x":5,"center_y":"5"})",
+      R"({"act":10,"cmd":21,"times":3,"center_x":5,"center_y":-1e300})",
+      R"({"act":10,"cmd":21,"times":1e300,"center_x":5,"center_y":5})",
+      R"({"act":10,"cmd":21,"times":"3","center_x":5,"center_y":5})",
+  };
+  for (const char* json : ignored) {
+    Command(magnifier, json);
+    EXPECT_TRUE(Calls().empty()) << json;
+  }
+  Command(magnifier, R"({"act":10,"cmd":21,"times":3,"center_x":65535,"center_y":null})");  // null y: 0
+  EXPECT_EQ(Calls(), std::vector<std::string>{Transform("3.0 1280 0")});
 }
 
 TEST_F(ScreenMagnifierTest, StartingAgainAfterAStopAppliesTheSameFactorAgain) {

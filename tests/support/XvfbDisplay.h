@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -28,12 +29,13 @@ class XvfbDisplay {
 
   static bool Installed() { return ::access(kXvfb, X_OK) == 0; }
 
-  // False when no server came up (each try waits at most 30 s). `depth` is bits per pixel.
-  bool Start(const std::string& size = "1280x800", int depth = 24) {
+  // False when no server came up (each try waits at most 30 s). `depth` is bits per pixel; `options`
+  // go to Xvfb as they are (such as "-extension", "Composite" for a server without it).
+  bool Start(const std::string& size = "1280x800", int depth = 24, const std::vector<std::string>& options = {}) {
     std::random_device seed;
     const int first = 100 + static_cast<int>(seed() % 29900);
     for (int number = first; number < first + 50; ++number) {
-      if (TryStart(number, size + "x" + std::to_string(depth))) {
+      if (TryStart(number, size + "x" + std::to_string(depth), options)) {
         ::setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
         return true;
       }
@@ -62,11 +64,13 @@ class XvfbDisplay {
 
   // Starts the server on `number`; false, with the server gone, when the number was taken or the
   // server did not answer in time.
-  bool TryStart(int number, const std::string& screen) {
+  bool TryStart(int number, const std::string& screen, const std::vector<std::string>& options) {
     const std::string display = ":" + std::to_string(number);
-    const char* argv[] = {kXvfb,   display.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                          "-noreset", nullptr};
-    if (::posix_spawn(&server_, kXvfb, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+    std::vector<const char*> argv = {kXvfb, display.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                                     "-noreset"};
+    for (const std::string& option : options) argv.push_back(option.c_str());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&server_, kXvfb, nullptr, nullptr, const_cast<char**>(argv.data()), environ) != 0) {
       server_ = 0;
       return false;
     }
