@@ -31,12 +31,13 @@ std::string ThisProgram() {
 
 }  // namespace
 
-bool RunCaseInOwnProcess() {
+bool RunsMoreThanThisCase() {
   const ::testing::UnitTest* unit = ::testing::UnitTest::GetInstance();
-  const ::testing::TestInfo* test = unit->current_test_info();
-  if (test == nullptr || unit->test_to_run_count() <= 1) {
-    return false;
-  }
+  return unit->current_test_info() != nullptr && unit->test_to_run_count() > 1;
+}
+
+void RunCaseInOwnProcess() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string name = std::string(test->test_suite_name()) + "." + test->name();
   const std::string program = ThisProgram();
   std::string filter = "--gtest_filter=" + name;
@@ -45,8 +46,7 @@ bool RunCaseInOwnProcess() {
   std::fflush(stdout);
   pid_t pid = 0;
   if (program.empty() || ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
-    ADD_FAILURE() << "cannot run " << name << " in a process of its own";
-    return true;
+    FAIL() << "cannot run " << name << " in a process of its own";
   }
   int status = 0;
   pid_t reaped = 0;
@@ -59,13 +59,11 @@ bool RunCaseInOwnProcess() {
   if (!ended) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
-    ADD_FAILURE() << name << " did not end within " << kCaseBound.count() << " minutes in its own process";
-    return true;
+    FAIL() << name << " did not end within " << kCaseBound.count() << " minutes in its own process";
   }
   if (reaped != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    ADD_FAILURE() << name << " failed in its own process (output above)";
+    FAIL() << name << " failed in its own process (output above)";
   }
-  return true;
 }
 
 }  // namespace corvane::test
