@@ -4,6 +4,7 @@
 
 #include "core/gui/ScreenScaling.h"
 #include "tests/support/OffscreenApp.h"
+#include "tests/support/OwnProcess.h"
 
 TEST(ScreenScalingTest, ScaleSizeRoundsHalvesAwayFromZero) {
   struct Case {
@@ -23,9 +24,7 @@ TEST(ScreenScalingTest, ScaleSizeRoundsHalvesAwayFromZero) {
 }
 
 TEST(ScreenScalingTest, RectanglesScaleByTheScreensRatioTruncatingEachEdge) {
-  if (QCoreApplication::instance() != nullptr) {
-    GTEST_SKIP() << "the scale factor must be set before the application object is made";
-  }
+  CORVANE_CASE_IN_OWN_PROCESS();  // the scale factor must be set before the application object is made
   setenv("QT_SCALE_FACTOR", "1.5", 1);
   corvane::test::OffscreenApp();
   ASSERT_DOUBLE_EQ(GetDevicePixelRatio(), 1.5);
@@ -48,9 +47,7 @@ TEST(ScreenScalingTest, RectanglesScaleByTheScreensRatioTruncatingEachEdge) {
 }
 
 TEST(ScreenScalingTest, WithoutAScreenTheRatiosAreOneAndNotCached) {
-  if (QCoreApplication::instance() != nullptr) {
-    GTEST_SKIP() << "an earlier test of this process made the application object";
-  }
+  CORVANE_CASE_IN_OWN_PROCESS();  // the application object, once made, stays for the process
   EXPECT_DOUBLE_EQ(GetDevicePixelRatio(), 1.0);
   EXPECT_DOUBLE_EQ(GetDpiScale(), 1.0);
   setenv("QT_SCALE_FACTOR", "2", 1);

@@ -13,6 +13,7 @@
 #include "core/gui/UIController.h"
 #include "core/gui/WidgetFactory.h"
 #include "tests/support/OffscreenApp.h"
+#include "tests/support/OwnProcess.h"
 
 // Plain widgets under the names of the picture viewer's and the presenter's window classes, which
 // the factory knows by name only: what it does is build them on the right thread, whatever they show.
@@ -134,9 +135,7 @@ TEST(WidgetFactoryTest, OnlyTheBlackboardWindowDeletesItselfWhenClosed) {
 }
 
 TEST(WidgetFactoryTest, WithoutAnApplicationNothingIsBuilt) {
-  if (QCoreApplication::instance() != nullptr) {
-    GTEST_SKIP() << "an earlier test of this process made the application object";
-  }
+  CORVANE_CASE_IN_OWN_PROCESS();  // the application object, once made, stays for the process
   ProductFactory factory;
   EXPECT_EQ(factory.CreatePictureWindow(), nullptr);
   EXPECT_EQ(factory.CreateBlackboardPictureWindow(kFiles), nullptr);

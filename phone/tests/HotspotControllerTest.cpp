@@ -26,6 +26,7 @@
 #include "tests/support/FakeSysfs.h"
 #include "tests/support/FakeWireless.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/Waiting.h"
 
@@ -65,6 +66,7 @@ void WriteGlobalConfig(const std::string& windowsVersion) {
 class ServicePathTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    CORVANE_CASE_IN_OWN_PROCESS();
     if (!corvane::test::EnterPrivateNetwork()) {
       GTEST_SKIP() << "needs root and ip(8) for a private network namespace";
     }

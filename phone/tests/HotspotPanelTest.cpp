@@ -16,11 +16,14 @@
 #include "platform/mcu/McuManager.h"
 #include "phone/tests/HotspotTestSupport.h"
 #include "platform/net/Adapters.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/TestRoot.h"
 
 // The panel path: the PC inside the panel (the fake MCU reports the panel's board), the board's
 // hotspot reached over the mapping adapter, and the enabling of the network devices by the
-// elevated service (UDP 7989 of a private network namespace) when that adapter is missing.
+// elevated service (UDP 7989 of a private network namespace) when that adapter is missing. The
+// controller, the MCU handler and their threads are the program's single instances: each case has a
+// process of its own.
 
 namespace fs = std::filesystem;
 using corvane::test::FakeMcu;
@@ -41,6 +44,7 @@ constexpr const char* kEthernetId = "pci:v00008086d000015BCsv00001028sd00000A20b
 class HotspotPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    CORVANE_CASE_IN_OWN_PROCESS();
     if (!corvane::test::EnterPrivateNetwork()) {
       GTEST_SKIP() << "needs root and ip(8) for a private network namespace";
     }

@@ -36,7 +36,10 @@ inline int RunIp(const std::vector<std::string>& arguments) {
 
 // Moves the test (this thread and every thread and child it starts from now on) into a network
 // namespace of its own with the loopback interface up, so the product's fixed ports and any
-// interface the test adds stay private. False (the test then skips) without root.
+// interface the test adds stay private. False (the test then skips) without root. Threads and
+// sockets made before stay where they were: a case whose singletons' threads must share its
+// namespace, or that would strand the program's later cases in it, runs in a process of its own
+// (CORVANE_CASE_IN_OWN_PROCESS first).
 inline bool EnterPrivateNetwork() {
   return ::geteuid() == 0 && ::access("/usr/sbin/ip", X_OK) == 0 && ::unshare(CLONE_NEWNET) == 0 &&
          RunIp({"link", "set", "lo", "up"}) == 0;

@@ -16,9 +16,11 @@
 #include "phone/tests/HotspotTestSupport.h"
 #include "platform/mcu/McuManager.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/OwnProcess.h"
 
 // The panel MCU link against tests/fakes/fake_mcu.py: the frame, the board check, the hotspot
-// replies and the switch commands' control timer.
+// replies and the switch commands' control timer. The handler and the board check are the
+// program's single instances, started once: each case has a process of its own.
 
 using corvane::test::FakeMcu;
 using corvane::test::Hex;
@@ -66,21 +68,28 @@ struct Emitted {
 class McuLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    CORVANE_CASE_IN_OWN_PROCESS();
+    mcu_ = Singleton<McuHandler>::Instance();
     fake_ = std::make_unique<FakeMcu>(platform::McuManager::SocketPath());
     ASSERT_TRUE(fake_->Ready());
   }
-  void TearDown() override { mcu_->SetCloseTimeoutForTesting(McuHandler::kCloseTimeoutSeconds); }
+  void TearDown() override {
+    if (mcu_ != nullptr) {
+      mcu_->SetCloseTimeoutForTesting(McuHandler::kCloseTimeoutSeconds);
+    }
+  }
   // Starts the link; the fake sees it connect.
   void StartLink() {
     ASSERT_TRUE(mcu_->Startup());
     ASSERT_TRUE(fake_->WaitConnected());
   }
 
-  McuHandler* mcu_ = Singleton<McuHandler>::Instance();
+  McuHandler* mcu_ = nullptr;
   std::unique_ptr<FakeMcu> fake_;
 };
 
 TEST(McuLinkWithoutMcuTest, NoSocketMeansNoPanelAndNothingSent) {
+  CORVANE_CASE_IN_OWN_PROCESS();
   QCoreApplication app(appArgc, appArgv);
   FTypeController* fType = Singleton<FTypeController>::Instance();
   fType->CheckIsFType();

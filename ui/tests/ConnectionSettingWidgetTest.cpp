@@ -48,10 +48,20 @@ class ConnectionSettingWidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     corvane::test::OffscreenApp();
-    Singleton<ApplicationSetting>::Instance()->Init();
+    ApplicationSetting* settings = Singleton<ApplicationSetting>::Instance();
+    settings->Init();
+    deviceName_ = settings->GetDeviceName();
+    password_ = settings->GetPassword();
     Singleton<NetworkController>::Instance()->AttachLocalCommandPort(&localPort_);
   }
-  void TearDown() override { Singleton<NetworkController>::Instance()->AttachLocalCommandPort(nullptr); }
+  // The form stores the name and the password in the program's single settings: the next case
+  // finds them as this one did.
+  void TearDown() override {
+    Singleton<NetworkController>::Instance()->AttachLocalCommandPort(nullptr);
+    ApplicationSetting* settings = Singleton<ApplicationSetting>::Instance();
+    settings->SetDeviceName(deviceName_);
+    settings->SetPassword(password_);
+  }
 
   static std::string ConfigText() {
     std::ifstream file(GetConfigDirectoryA() + "/config.ini");
@@ -63,6 +73,8 @@ class ConnectionSettingWidgetTest : public ::testing::Test {
   static QPushButton* Button(QWidget& form, const char* name) { return form.findChild<QPushButton*>(name); }
 
   CountingLocalPort localPort_;
+  std::wstring deviceName_;
+  std::wstring password_;
 };
 
 TEST_F(ConnectionSettingWidgetTest, TypedNameAndPasswordAreStoredCleanedOnce) {

@@ -25,7 +25,7 @@ class RestartDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     corvane::test::OffscreenApp();
-    const fs::path root = corvane::test::TestRoot();
+    const fs::path root = corvane::test::CaseFolder();
     record_ = root / "restarts";
     script_ = root / "record-restart";
     std::ofstream(script_) << "#!/bin/sh\necho \"$@\" >> '" << record_.string() << "'\n";

@@ -17,6 +17,7 @@
 #include "core/notify/Singleton.h"
 #include "core/tests/AnalyticsServer.h"
 #include "tests/support/OffscreenApp.h"
+#include "tests/support/OwnProcess.h"
 #include "core/utils/GlobalConfig.h"
 #include "phone/hotspot/HotspotController.h"
 #include "phone/tests/HotspotTestSupport.h"
@@ -28,6 +29,7 @@
 // What the failure dialog of a failed start reports to the analytics service when it is closed.
 
 TEST(HotspotFailureAnalyticsTest, ConfirmOnWindows10RejectsTheDialogAndReportsTheClosedTips) {
+  CORVANE_CASE_IN_OWN_PROCESS();
   if (!corvane::test::EnterPrivateNetwork()) {
     GTEST_SKIP() << "needs root and ip(8) for a private network namespace";
   }

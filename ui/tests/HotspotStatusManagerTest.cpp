@@ -30,6 +30,7 @@
 #include "tests/support/FakeSysfs.h"
 #include "tests/support/FakeWireless.h"
 #include "tests/support/OffscreenApp.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/TestRoot.h"
 #include "ui/HotspotStatusManager.h"
 #include "ui/WindowMessageDelivery.h"
@@ -103,6 +104,7 @@ bool Contains(const std::vector<QString>& texts, const QString& text) {
 class HotspotStatusManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    CORVANE_CASE_IN_OWN_PROCESS();
     if (!corvane::test::EnterPrivateNetwork()) {
       GTEST_SKIP() << "needs root and ip(8) for a private network namespace";
     }

@@ -31,6 +31,7 @@
 #include "tests/support/FakeSysfs.h"
 #include "tests/support/FakeWireless.h"
 #include "tests/support/OffscreenApp.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/TestRoot.h"
 #include "ui/CorvaneMessageBoxNoBorderLine.h"
 #include "ui/OverlayPopupWidget.h"
@@ -63,6 +64,7 @@ enum Card { kOnlineCard = 0, kOfflineCard = 1, kHotspotOffCard = 2, kHotspotOnCa
 class UserGuideWidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    CORVANE_CASE_IN_OWN_PROCESS();
     if (!corvane::test::EnterPrivateNetwork()) {
       GTEST_SKIP() << "needs root and ip(8) for a private network namespace";
     }

@@ -27,6 +27,7 @@
 #include "phone/hotspot/service/ServiceCommand.h"
 #include "phone/link/packet/CommandPacket.h"
 #include "tests/support/OffscreenApp.h"
+#include "tests/support/OwnProcess.h"
 #include "ui/UpdateWidget.h"
 
 namespace fs = std::filesystem;
@@ -103,10 +104,12 @@ class ServicePort {
   bool bound_ = false;
 };
 
-// The update-info file beside the test programs is shared with the core tests: one at a time.
+// The update-info file beside the test programs is shared with the core tests: one at a time. The
+// program's single update checker keeps a found update for good: each case has a process of its own.
 class UpdateWidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    CORVANE_CASE_IN_OWN_PROCESS();
     corvane::test::OffscreenApp();
     lockFd_ = ::open((CommonUtils::GetModuleDirectory() + "/VeskUpdateInfo.txt.test-lock").c_str(),
                      O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -120,6 +123,9 @@ class UpdateWidgetTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (lockFd_ < 0) {
+      return;  // the case ran elsewhere
+    }
     {
       std::lock_guard<std::mutex> lock(Fake().mutex);
       Fake().hold = false;
