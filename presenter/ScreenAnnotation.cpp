@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QUndoGroup>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -48,6 +49,7 @@ ScreenAnnotation::ScreenAnnotation() {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TranslucentBackground);
   undoGroup_ = new QUndoGroup(this);
+  shape_.OnSwitch([this] { UpdateInputShape(); });
   CLOG(INFO) << "screen annotation made";
 }
 
@@ -76,6 +78,7 @@ void ScreenAnnotation::OnInit(QRect rect, int page) {
     setGeometry(screen->geometry());
   }
   setWindowState(Qt::WindowFullScreen);
+  pointerHeld_ = false;  // a hidden window lost its grab
   show();
   raise();
   update();
@@ -215,6 +218,9 @@ void ScreenAnnotation::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ScreenAnnotation::paintEvent(QPaintEvent* event) {
+  if (pointerWanted_ && !pointerHeld_) {
+    HoldPointer(true);
+  }
   const QRect r = event->rect().adjusted(-2, -2, 2, 2).intersected(ToLogical(canvasRect_));
   if (r.isEmpty()) {
     return;
@@ -222,8 +228,7 @@ void ScreenAnnotation::paintEvent(QPaintEvent* event) {
   const RECT d = ScaleRectByDevicePixelRatio(r);
   const QImage image = BitmapUtils::BitmapRegionToQImage(
       engine_.Canvas(), QRect(d.left, d.top, d.right - d.left, d.bottom - d.top), transparentBackground_);
-  QPainter painter(this);
-  painter.drawImage(r, image, image.rect());
+  shape_.Paint(event->rect(), [&](QPainter& painter) { painter.drawImage(r, image, image.rect()); });
 }
 
 void ScreenAnnotation::resizeEvent(QResizeEvent* event) {
@@ -267,8 +272,12 @@ void ScreenAnnotation::UpdateInputShape() {
     if (!inputShapeWhole_) {
       inputShapeWhole_ = platform::inputshape::WindowInputShape::SetWhole(window);
     }
+    // Shaped, the window takes the mouse only where it shows (its ink): while the teacher writes,
+    // it holds the pointer, as a desktop annotation tool does on X11.
+    HoldPointer(shape_.Shaped());
     return;
   }
+  HoldPointer(false);
   std::vector<RECT> rects = InkRegion::Rects(engine_.Canvas());
   if (closeBar_->isVisible()) {
     const RECT bar = ScaleRectByDevicePixelRatio(closeBar_->geometry());
@@ -276,4 +285,19 @@ void ScreenAnnotation::UpdateInputShape() {
   }
   platform::inputshape::WindowInputShape::SetRects(window, rects);
   inputShapeWhole_ = false;
+}
+
+void ScreenAnnotation::HoldPointer(bool hold) {
+  pointerWanted_ = hold;
+  QWindow* window = windowHandle();
+  if (window == nullptr) {
+    return;
+  }
+  if (hold && !pointerHeld_ && window->isExposed()) {
+    pointerHeld_ = window->setMouseGrabEnabled(true);
+    CLOG(INFO) << (pointerHeld_ ? "the pointer is held for writing" : "the pointer could not be held");
+  } else if (!hold && pointerHeld_) {
+    window->setMouseGrabEnabled(false);
+    pointerHeld_ = false;
+  }
 }

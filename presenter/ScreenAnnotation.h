@@ -7,6 +7,7 @@
 #include "platform/geometry/Rect.h"
 #include "presenter/AnnotationPageStacks.h"
 #include "presenter/AnnotationPlugin.h"
+#include "presenter/OverlayShape.h"
 
 class QToolBar;
 class QUndoGroup;
@@ -14,7 +15,8 @@ class QUndoGroup;
 // The overlay on which the teacher writes over the primary screen, with the phone's pen or the
 // PC's mouse. Each page keeps its own strokes and undo history. In writing mode every pixel takes
 // the mouse; with a transparent background only the ink and the close bar do, so the desktop below
-// stays usable. Made without parent on the GUI thread by the widget factory; driven by
+// stays usable. Without a compositing manager only the ink and the close bar show (the window's
+// shape). Made without parent on the GUI thread by the widget factory; driven by
 // AnnotationController's signals, which are queued when they come from other threads. What the
 // PC's mouse does on it goes out through its own signals, which its owner connects.
 class ScreenAnnotation : public QWidget {
@@ -74,6 +76,9 @@ class ScreenAnnotation : public QWidget {
   bool Allowed(const QPoint& p) const;
   // Writing mode: the whole window takes the mouse; transparent: the ink and the close bar.
   void UpdateInputShape();
+  // Holds the pointer for the window (an X pointer grab) or lets it go; a window not yet on the
+  // screen takes it at its first paint.
+  void HoldPointer(bool hold);
 
   AnnotationPlugin engine_;
   int phonePen_ = 0;
@@ -88,5 +93,8 @@ class ScreenAnnotation : public QWidget {
   bool closeAccepted_ = false;
   // An X window takes the mouse everywhere until it is shaped.
   bool inputShapeWhole_ = true;
+  bool pointerWanted_ = false;
+  bool pointerHeld_ = false;
   AnnotationPageStacks pageStacks_;
+  OverlayShape shape_{this};
 };

@@ -211,7 +211,10 @@ bool SpotlightWindow::Touch(QTouchEvent* event) {
 
 void SpotlightWindow::paintEvent(QPaintEvent* event) {
   const QRect area = event->rect();
-  QPainter painter(this);
+  shape_.Paint(area, [&](QPainter& painter) { Draw(painter, area); });
+}
+
+void SpotlightWindow::Draw(QPainter& painter, const QRect& area) {
   painter.fillRect(area, QColor(0, 0, 0, 245));
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   // Alpha 1, not 0: the hole still takes the mouse.
