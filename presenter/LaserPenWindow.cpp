@@ -3,7 +3,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
-
 #include "platform/compositing/CompositorWatch.h"
 #include "platform/inputshape/WindowBoundingShape.h"
 #include "platform/log/Log.h"

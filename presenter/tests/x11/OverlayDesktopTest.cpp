@@ -122,6 +122,12 @@ class OverlayDesktopTest : public corvane::test::XServer, public ::testing::With
     return differing;
   }
 
+  static SpotlightWindow* Open(SpotlightController& spotlight) {
+    spotlight.OpenSpotlight({});
+    QApplication::processEvents();
+    return spotlight.WindowController().Window();
+  }
+
   // Puts an unmanaged window below every other, so that the window manager's windows lie above it.
   void LowestOfAll(::Window window) {
     XLowerWindow(display_, window);
@@ -175,41 +181,59 @@ TEST_P(OverlayDesktopTest, TheMaskLeavesTheDesktopAsItIsAndTakesEveryClick) {
   EXPECT_EQ(probe.Presses(5000), 1);
 }
 
-TEST_P(OverlayDesktopTest, TheSpotShowsTheDesktopAndTheRestIsDark) {
-  SpotlightController spotlight;
-  spotlight.OpenSpotlight({});
-  QApplication::processEvents();
-  SpotlightWindow* window = spotlight.WindowController().Window();
-  ASSERT_NE(window, nullptr);
-  const QRect spot = window->Spot();
-  const ScreenShot shot = ShotWhen([&](const ScreenShot& s) {
-    return Near(s.Pixel(spot.left(), spot.center().y()), {0xA0, 0xA0, 0xA0}, 0) && Near(s.Pixel(100, 100), {}, 12);
-  });
-  Keep(shot, "spotlight");
-  // Inside the frame, its handles and its shading, the desktop itself (under a compositor behind
-  // an alpha of 1).
+// Pixels of the spotlight that do not look as they should: inside the frame, its handles and its
+// shading the desktop itself (under a compositor behind an alpha of 1); around it (but for the
+// tool bar) dark: solid without a compositor, the desktop darkened with one.
+int SpotlightFaults(const ScreenShot& shot, const SpotlightWindow& window, bool composited) {
+  const QRect spot = window.Spot();
   const QRect inner = spot.adjusted(12, 12, -12, -12);
-  int unlike = 0;
+  int faults = 0;
   for (int y = inner.top(); y <= inner.bottom(); ++y) {
     for (int x = inner.left(); x <= inner.right(); ++x) {
-      unlike += Near(shot.Pixel(x, y), DesktopAt(x, y), GetParam() ? 1 : 0) ? 0 : 1;
+      faults += Near(shot.Pixel(x, y), DesktopAt(x, y), composited ? 1 : 0) ? 0 : 1;
     }
   }
-  EXPECT_EQ(unlike, 0);
-  // Around it, dark: solid without a compositor, the desktop darkened with one.
-  const QRect clear = spot.united(window->ToolBar()->geometry()).adjusted(-16, -16, 16, 16);
-  int notDark = 0;
+  const QRect clear = spot.united(window.ToolBar()->geometry()).adjusted(-16, -16, 16, 16);
   for (int y = 0; y < kDeskHeight; y += 9) {
     for (int x = 0; x < kDeskWidth; x += 9) {
       if (clear.contains(x, y)) {
         continue;
       }
       const Rgb desktop = DesktopAt(x, y);
-      const Rgb dark = GetParam() ? Rgb{desktop.r * 10 / 255, desktop.g * 10 / 255, desktop.b * 10 / 255} : Rgb{};
-      notDark += Near(shot.Pixel(x, y), dark, GetParam() ? 2 : 0) ? 0 : 1;
+      const Rgb dark = composited ? Rgb{desktop.r * 10 / 255, desktop.g * 10 / 255, desktop.b * 10 / 255} : Rgb{};
+      faults += Near(shot.Pixel(x, y), dark, composited ? 2 : 0) ? 0 : 1;
     }
   }
-  EXPECT_EQ(notDark, 0);
+  return faults;
+}
+
+TEST_P(OverlayDesktopTest, TheSpotShowsTheDesktopAndTheRestIsDark) {
+  SpotlightController spotlight;
+  SpotlightWindow* window = Open(spotlight);
+  ASSERT_NE(window, nullptr);
+  const QRect spot = window->Spot();
+  const ScreenShot shot = ShotWhen([&](const ScreenShot& s) {
+    return Near(s.Pixel(spot.left(), spot.center().y()), {0xA0, 0xA0, 0xA0}, 0) && Near(s.Pixel(100, 100), {}, 12);
+  });
+  Keep(shot, "spotlight");
+  EXPECT_EQ(SpotlightFaults(shot, *window, GetParam()), 0);
+  spotlight.CloseSpotlight();
+  QApplication::processEvents();
+}
+
+TEST_P(OverlayDesktopTest, AnOpenSpotlightFollowsACompositorThatStartsOrEnds) {
+  SpotlightController spotlight;
+  SpotlightWindow* window = Open(spotlight);
+  ASSERT_NE(window, nullptr);
+  ShotWhen([&](const ScreenShot& s) { return SpotlightFaults(s, *window, GetParam()) == 0; });
+  if (GetParam()) {
+    compositor_.Stop();
+  } else {
+    ASSERT_TRUE(compositor_.Start());
+  }
+  const ScreenShot shot = ShotWhen([&](const ScreenShot& s) { return SpotlightFaults(s, *window, !GetParam()) == 0; });
+  Keep(shot, "spotlight_switched");
+  EXPECT_EQ(SpotlightFaults(shot, *window, !GetParam()), 0);
   spotlight.CloseSpotlight();
   QApplication::processEvents();
 }
