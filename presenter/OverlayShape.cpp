@@ -1,8 +1,10 @@
 #include "presenter/OverlayShape.h"
 
 #include <QGuiApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QWidget>
+#include <QWindow>
 
 #include <cmath>
 
@@ -18,6 +20,7 @@ OverlayShape::OverlayShape(QWidget* window) : window_(window) {
     return;
   }
   shapeable_ = WindowBoundingShape::Available();
+  window_->installEventFilter(this);
   watch_ = std::make_unique<platform::compositing::CompositorWatch>([this](bool composited) {
     QMetaObject::invokeMethod(this, [this, composited] { SetComposited(composited); }, Qt::QueuedConnection);
   });
@@ -47,12 +50,39 @@ void OverlayShape::SetComposited(bool composited) {
     }
     window_->repaint();
   }
-  if (switched_) {
-    switched_();
+  HoldPointer();
+}
+
+void OverlayShape::TakeAllClicks(bool all) {
+  allClicks_ = all;
+  HoldPointer();
+}
+
+bool OverlayShape::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_ && event->type() == QEvent::Hide && pointerHeld_) {
+    // The X server lets a grab go with the window; Qt is told too.
+    HoldPointer();
+  }
+  return false;
+}
+
+void OverlayShape::HoldPointer() {
+  QWindow* window = window_->windowHandle();
+  if (window == nullptr) {
+    return;
+  }
+  const bool hold = allClicks_ && Shaped() && window_->isVisible();
+  if (hold && !pointerHeld_ && window->isExposed()) {
+    pointerHeld_ = window->setMouseGrabEnabled(true);
+    CLOG(INFO) << (pointerHeld_ ? "the overlay holds the pointer" : "the overlay could not hold the pointer");
+  } else if (!hold && pointerHeld_) {
+    window->setMouseGrabEnabled(false);
+    pointerHeld_ = false;
   }
 }
 
 void OverlayShape::Paint(const QRect& area, const std::function<void(QPainter&)>& draw) {
+  HoldPointer();
   if (!Shaped()) {
     QPainter painter(window_);
     draw(painter);

@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QUndoGroup>
-#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -49,7 +48,6 @@ ScreenAnnotation::ScreenAnnotation() {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TranslucentBackground);
   undoGroup_ = new QUndoGroup(this);
-  shape_.OnSwitch([this] { UpdateInputShape(); });
   CLOG(INFO) << "screen annotation made";
 }
 
@@ -78,7 +76,6 @@ void ScreenAnnotation::OnInit(QRect rect, int page) {
     setGeometry(screen->geometry());
   }
   setWindowState(Qt::WindowFullScreen);
-  pointerHeld_ = false;  // a hidden window lost its grab
   show();
   raise();
   update();
@@ -218,9 +215,6 @@ void ScreenAnnotation::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ScreenAnnotation::paintEvent(QPaintEvent* event) {
-  if (pointerWanted_ && !pointerHeld_) {
-    HoldPointer(true);
-  }
   const QRect r = event->rect().adjusted(-2, -2, 2, 2).intersected(ToLogical(canvasRect_));
   if (r.isEmpty()) {
     return;
@@ -272,12 +266,10 @@ void ScreenAnnotation::UpdateInputShape() {
     if (!inputShapeWhole_) {
       inputShapeWhole_ = platform::inputshape::WindowInputShape::SetWhole(window);
     }
-    // Shaped, the window takes the mouse only where it shows (its ink): while the teacher writes,
-    // it holds the pointer, as a desktop annotation tool does on X11.
-    HoldPointer(shape_.Shaped());
+    shape_.TakeAllClicks(true);
     return;
   }
-  HoldPointer(false);
+  shape_.TakeAllClicks(false);
   std::vector<RECT> rects = InkRegion::Rects(engine_.Canvas());
   if (closeBar_->isVisible()) {
     const RECT bar = ScaleRectByDevicePixelRatio(closeBar_->geometry());
@@ -285,19 +277,4 @@ void ScreenAnnotation::UpdateInputShape() {
   }
   platform::inputshape::WindowInputShape::SetRects(window, rects);
   inputShapeWhole_ = false;
-}
-
-void ScreenAnnotation::HoldPointer(bool hold) {
-  pointerWanted_ = hold;
-  QWindow* window = windowHandle();
-  if (window == nullptr) {
-    return;
-  }
-  if (hold && !pointerHeld_ && window->isExposed()) {
-    pointerHeld_ = window->setMouseGrabEnabled(true);
-    CLOG(INFO) << (pointerHeld_ ? "the pointer is held for writing" : "the pointer could not be held");
-  } else if (!hold && pointerHeld_) {
-    window->setMouseGrabEnabled(false);
-    pointerHeld_ = false;
-  }
 }

@@ -76,9 +76,6 @@ class ScreenAnnotation : public QWidget {
   bool Allowed(const QPoint& p) const;
   // Writing mode: the whole window takes the mouse; transparent: the ink and the close bar.
   void UpdateInputShape();
-  // Holds the pointer for the window (an X pointer grab) or lets it go; a window not yet on the
-  // screen takes it at its first paint.
-  void HoldPointer(bool hold);
 
   AnnotationPlugin engine_;
   int phonePen_ = 0;
@@ -93,8 +90,6 @@ class ScreenAnnotation : public QWidget {
   bool closeAccepted_ = false;
   // An X window takes the mouse everywhere until it is shaped.
   bool inputShapeWhole_ = true;
-  bool pointerWanted_ = false;
-  bool pointerHeld_ = false;
   AnnotationPageStacks pageStacks_;
   OverlayShape shape_{this};
 };

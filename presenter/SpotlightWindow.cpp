@@ -41,6 +41,7 @@ SpotlightWindow::SpotlightWindow(SpotlightCloseCallback onClose)
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_AcceptTouchEvents);
   setMouseTracking(true);
+  shape_.TakeAllClicks(true);  // the spot follows the pointer inside it too
   raise();
 
   toolBar_->setStyleSheet(

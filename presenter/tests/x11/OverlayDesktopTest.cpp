@@ -134,14 +134,15 @@ class OverlayDesktopTest : public corvane::test::XServer, public ::testing::With
     XSync(display_, False);
   }
 
-  // A click at (x, y) as a person makes it, through xdotool.
-  static void Click(int x, int y) {
+  // The pointer moved to (x, y) as a person moves it, through xdotool; `then` more of its commands.
+  static void PointerTo(int x, int y, std::vector<std::string> then = {}) {
+    std::vector<std::string> arguments{"mousemove", std::to_string(x), std::to_string(y)};
+    arguments.insert(arguments.end(), then.begin(), then.end());
     std::string output;
-    ASSERT_EQ(platform::CommandOutput::Run(corvane::test::X11Desk::kXdotool,
-                                           {"mousemove", std::to_string(x), std::to_string(y), "click", "1"}, 256, 10000,
-                                           output),
-              0);
+    ASSERT_EQ(platform::CommandOutput::Run(corvane::test::X11Desk::kXdotool, arguments, 256, 10000, output), 0);
   }
+  // A click at (x, y).
+  static void Click(int x, int y) { PointerTo(x, y, {"click", "1"}); }
 
   void Keep(const ScreenShot& shot, const std::string& name) const {
     shot.SavePng(ShotPath(name + (GetParam() ? "_composited.png" : "_plain.png")));
@@ -217,6 +218,21 @@ TEST_P(OverlayDesktopTest, TheSpotShowsTheDesktopAndTheRestIsDark) {
   });
   Keep(shot, "spotlight");
   EXPECT_EQ(SpotlightFaults(shot, *window, GetParam()), 0);
+  spotlight.CloseSpotlight();
+  QApplication::processEvents();
+}
+
+TEST_P(OverlayDesktopTest, TheSpotFollowsThePointerInsideIt) {
+  SpotlightController spotlight;
+  SpotlightWindow* window = Open(spotlight);
+  ASSERT_NE(window, nullptr);
+  ShotWhen([&](const ScreenShot& s) { return SpotlightFaults(s, *window, GetParam()) == 0; });
+  const QPoint inside = window->Spot().center() + QPoint(40, 30);
+  PointerTo(inside.x(), inside.y());
+  EXPECT_TRUE(corvane::test::X11Desk::WaitFor([&] {
+    QApplication::processEvents();
+    return window->Spot().center() == inside;
+  }));
   spotlight.CloseSpotlight();
   QApplication::processEvents();
 }
