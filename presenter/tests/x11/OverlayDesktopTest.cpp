@@ -347,6 +347,44 @@ TEST_P(OverlayDesktopTest, OnlyThePensPixelsDifferFromTheDesktop) {
   QApplication::processEvents();
 }
 
+TEST_P(OverlayDesktopTest, AnOpenPenFollowsACompositorThatStartsOrEnds) {
+  ImageResource images(kPictures, kPictures + "/resources/images/");
+  const QImage point = images.GetCursorImage(1).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_FALSE(point.isNull()) << "the build draws the cursor pictures";
+  LaserPenController pen(&images);
+  pen.OpenLaserPen(1);
+  pen.ShowLaserPen(true, 500, 500);
+  const QPoint corner(500 - point.width() / 2, 500 - point.height() / 2);
+  // The picture's faint pixels (alpha 1 to 127) that the screen shows: blended under a compositor,
+  // left out of the window's shape without one.
+  const auto faintShown = [&](const ScreenShot& shot) {
+    int shown = 0;
+    for (int y = 0; y < point.height(); ++y) {
+      for (int x = 0; x < point.width(); ++x) {
+        const int alpha = qAlpha(point.pixel(x, y));
+        const QPoint at = corner + QPoint(x, y);
+        shown += alpha > 0 && alpha <= 127 && !Near(shot.Pixel(at.x(), at.y()), DesktopAt(at.x(), at.y()), 0) ? 1 : 0;
+      }
+    }
+    return shown;
+  };
+  const auto looksComposited = [&](const ScreenShot& shot, bool composited) {
+    const bool centreShown = !Near(shot.Pixel(500, 500), DesktopAt(500, 500), 0);
+    return centreShown && (faintShown(shot) > 0) == composited;
+  };
+  ASSERT_TRUE(looksComposited(ShotWhen([&](const ScreenShot& s) { return looksComposited(s, GetParam()); }),
+                              GetParam()));
+  if (GetParam()) {
+    compositor_.Stop();
+  } else {
+    ASSERT_TRUE(compositor_.Start());
+  }
+  const ScreenShot shot = ShotWhen([&](const ScreenShot& s) { return looksComposited(s, !GetParam()); });
+  Keep(shot, "laser_pen_switched");
+  EXPECT_TRUE(looksComposited(shot, !GetParam()));
+  pen.CloseLaserPen();
+}
+
 TEST_P(OverlayDesktopTest, ACompositorStartingOrEndingUnderTheMaskNeverShowsABlackScreen) {
   MaskWindowController mask;
   mask.ShowMaskWindow();
