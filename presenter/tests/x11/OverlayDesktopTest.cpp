@@ -69,6 +69,8 @@ class OverlayDesktopTest : public corvane::test::XServer, public ::testing::With
   }
 
   void TearDown() override {
+    pen_.reset();
+    images_.reset();
     app_.reset();
     compositor_.Stop();
     desk_.reset();
@@ -122,6 +124,25 @@ class OverlayDesktopTest : public corvane::test::XServer, public ::testing::With
     return differing;
   }
 
+  // The point pen shown with its picture's centre at (500, 500); its picture, none when the build
+  // drew none.
+  QImage ShowPointPen() {
+    images_ = std::make_unique<ImageResource>(kPictures, kPictures + "/resources/images/");
+    pen_ = std::make_unique<LaserPenController>(images_.get());
+    pen_->OpenLaserPen(1);
+    pen_->ShowLaserPen(true, 500, 500);
+    return images_->GetCursorImage(1).convertToFormat(QImage::Format_ARGB32);
+  }
+
+  // Ends the compositor the case started with, or starts one; false when xcompmgr did not start.
+  bool SwitchCompositor() {
+    if (GetParam()) {
+      compositor_.Stop();
+      return true;
+    }
+    return compositor_.Start();
+  }
+
   static SpotlightWindow* Open(SpotlightController& spotlight) {
     spotlight.OpenSpotlight({});
     QApplication::processEvents();
@@ -154,6 +175,8 @@ class OverlayDesktopTest : public corvane::test::XServer, public ::testing::With
   char name_[32] = "corvane_presenter_x11_tests";
   char* argv_[2] = {name_, nullptr};
   std::unique_ptr<QApplication> app_;
+  std::unique_ptr<ImageResource> images_;
+  std::unique_ptr<LaserPenController> pen_;
 };
 
 TEST_P(OverlayDesktopTest, TheMaskLeavesTheDesktopAsItIsAndTakesEveryClick) {
@@ -212,29 +235,21 @@ TEST_P(OverlayDesktopTest, TheSpotShowsTheDesktopAndTheRestIsDark) {
   SpotlightController spotlight;
   SpotlightWindow* window = Open(spotlight);
   ASSERT_NE(window, nullptr);
-  const QRect spot = window->Spot();
-  const ScreenShot shot = ShotWhen([&](const ScreenShot& s) {
-    return Near(s.Pixel(spot.left(), spot.center().y()), {0xA0, 0xA0, 0xA0}, 0) && Near(s.Pixel(100, 100), {}, 12);
-  });
+  const ScreenShot shot = ShotWhen([&](const ScreenShot& s) { return SpotlightFaults(s, *window, GetParam()) == 0; });
   Keep(shot, "spotlight");
   EXPECT_EQ(SpotlightFaults(shot, *window, GetParam()), 0);
-  spotlight.CloseSpotlight();
-  QApplication::processEvents();
 }
 
 TEST_P(OverlayDesktopTest, TheSpotFollowsThePointerInsideIt) {
   SpotlightController spotlight;
   SpotlightWindow* window = Open(spotlight);
   ASSERT_NE(window, nullptr);
-  ShotWhen([&](const ScreenShot& s) { return SpotlightFaults(s, *window, GetParam()) == 0; });
   const QPoint inside = window->Spot().center() + QPoint(40, 30);
   PointerTo(inside.x(), inside.y());
   EXPECT_TRUE(corvane::test::X11Desk::WaitFor([&] {
     QApplication::processEvents();
     return window->Spot().center() == inside;
   }));
-  spotlight.CloseSpotlight();
-  QApplication::processEvents();
 }
 
 TEST_P(OverlayDesktopTest, AnOpenSpotlightFollowsACompositorThatStartsOrEnds) {
@@ -242,16 +257,10 @@ TEST_P(OverlayDesktopTest, AnOpenSpotlightFollowsACompositorThatStartsOrEnds) {
   SpotlightWindow* window = Open(spotlight);
   ASSERT_NE(window, nullptr);
   ShotWhen([&](const ScreenShot& s) { return SpotlightFaults(s, *window, GetParam()) == 0; });
-  if (GetParam()) {
-    compositor_.Stop();
-  } else {
-    ASSERT_TRUE(compositor_.Start());
-  }
+  ASSERT_TRUE(SwitchCompositor());
   const ScreenShot shot = ShotWhen([&](const ScreenShot& s) { return SpotlightFaults(s, *window, !GetParam()) == 0; });
   Keep(shot, "spotlight_switched");
   EXPECT_EQ(SpotlightFaults(shot, *window, !GetParam()), 0);
-  spotlight.CloseSpotlight();
-  QApplication::processEvents();
 }
 
 TEST_P(OverlayDesktopTest, RetainedInkIsAllThatShowsAndClicksAwayFromItReachTheWindowBelow) {
@@ -309,12 +318,8 @@ TEST_P(OverlayDesktopTest, WhileWritingAClickDrawsAndNothingBelowHearsIt) {
 }
 
 TEST_P(OverlayDesktopTest, OnlyThePensPixelsDifferFromTheDesktop) {
-  ImageResource images(kPictures, kPictures + "/resources/images/");
-  const QImage point = images.GetCursorImage(1).convertToFormat(QImage::Format_ARGB32);
+  const QImage point = ShowPointPen();
   ASSERT_FALSE(point.isNull()) << "the build draws the cursor pictures";
-  LaserPenController pen(&images);
-  pen.OpenLaserPen(1);
-  pen.ShowLaserPen(true, 500, 500);
   const QRect picture(500 - point.width() / 2, 500 - point.height() / 2, point.width(), point.height());
   const ScreenShot shot = ShotWhen([&](const ScreenShot& s) {
     return !Near(s.Pixel(picture.center().x(), picture.center().y()), DesktopAt(500, 500), 0);
@@ -332,10 +337,10 @@ TEST_P(OverlayDesktopTest, OnlyThePensPixelsDifferFromTheDesktop) {
   EXPECT_EQ(seeThroughShown, 0);
 
   // The trail pen: the trail and the cursor picture at its head, nothing else.
-  pen.OpenLaserPen(4);
-  pen.ShowLaserPen(true, 300, 700);
+  pen_->OpenLaserPen(4);
+  pen_->ShowLaserPen(true, 300, 700);
   for (int x = 400; x <= 900; x += 100) {
-    pen.MoveLaserPen(x, 700);
+    pen_->MoveLaserPen(x, 700);
   }
   const QImage cursor(":/Corvane/Resources/Corvane/laser_pen_cursor.png");
   const int reach = std::max({cursor.width(), cursor.height(), 16});
@@ -343,17 +348,11 @@ TEST_P(OverlayDesktopTest, OnlyThePensPixelsDifferFromTheDesktop) {
   Keep(trail, "laser_trail");
   EXPECT_FALSE(Near(trail.Pixel(850, 700), DesktopAt(850, 700), 0));
   EXPECT_EQ(DifferingOutside(trail, QRect(300 - reach, 700 - reach, 600 + 2 * reach, 2 * reach)), 0);
-  pen.CloseLaserPen();
-  QApplication::processEvents();
 }
 
 TEST_P(OverlayDesktopTest, AnOpenPenFollowsACompositorThatStartsOrEnds) {
-  ImageResource images(kPictures, kPictures + "/resources/images/");
-  const QImage point = images.GetCursorImage(1).convertToFormat(QImage::Format_ARGB32);
+  const QImage point = ShowPointPen();
   ASSERT_FALSE(point.isNull()) << "the build draws the cursor pictures";
-  LaserPenController pen(&images);
-  pen.OpenLaserPen(1);
-  pen.ShowLaserPen(true, 500, 500);
   const QPoint corner(500 - point.width() / 2, 500 - point.height() / 2);
   // The picture's faint pixels (alpha 1 to 127) that the screen shows: blended under a compositor,
   // left out of the window's shape without one.
@@ -374,15 +373,10 @@ TEST_P(OverlayDesktopTest, AnOpenPenFollowsACompositorThatStartsOrEnds) {
   };
   ASSERT_TRUE(looksComposited(ShotWhen([&](const ScreenShot& s) { return looksComposited(s, GetParam()); }),
                               GetParam()));
-  if (GetParam()) {
-    compositor_.Stop();
-  } else {
-    ASSERT_TRUE(compositor_.Start());
-  }
+  ASSERT_TRUE(SwitchCompositor());
   const ScreenShot shot = ShotWhen([&](const ScreenShot& s) { return looksComposited(s, !GetParam()); });
   Keep(shot, "laser_pen_switched");
   EXPECT_TRUE(looksComposited(shot, !GetParam()));
-  pen.CloseLaserPen();
 }
 
 TEST_P(OverlayDesktopTest, ACompositorStartingOrEndingUnderTheMaskNeverShowsABlackScreen) {
@@ -410,11 +404,7 @@ TEST_P(OverlayDesktopTest, ACompositorStartingOrEndingUnderTheMaskNeverShowsABla
     return corvane::test::X11Desk::WaitFor([&] { return shots >= from + more; }, std::chrono::seconds(60));
   };
   EXPECT_TRUE(shotsAfter(3));
-  if (GetParam()) {
-    compositor_.Stop();
-  } else {
-    EXPECT_TRUE(compositor_.Start());
-  }
+  EXPECT_TRUE(SwitchCompositor());
   EXPECT_TRUE(shotsAfter(10));
   stop = true;
   shooter.join();
