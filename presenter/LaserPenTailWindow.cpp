@@ -1,6 +1,7 @@
 #include "presenter/LaserPenTailWindow.h"
 
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -68,8 +69,11 @@ void LaserPenTailWindow::updateTails() {
   update();
 }
 
-void LaserPenTailWindow::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
+void LaserPenTailWindow::paintEvent(QPaintEvent* event) {
+  shape_.Paint(event->rect(), [this](QPainter& painter) { Draw(painter); });
+}
+
+void LaserPenTailWindow::Draw(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   for (int i = 0; i < tails_.size(); ++i) {

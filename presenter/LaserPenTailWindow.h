@@ -8,9 +8,11 @@
 #include <memory>
 
 #include "presenter/LaserPenTailPath.h"
+#include "presenter/OverlayShape.h"
 
 // The laser pen with a trail: a translucent window over the whole primary screen that draws a
-// fading blue trail through the latest pen positions and the cursor picture at the pen. The trail
+// fading blue trail through the latest pen positions and the cursor picture at the pen (without a
+// compositing manager only their more opaque pixels, through the window's shape). The trail
 // ages one step every 33 ms. GUI thread.
 class LaserPenTailWindow : public QWidget {
   Q_OBJECT
@@ -36,9 +38,12 @@ class LaserPenTailWindow : public QWidget {
   void updateTails();
 
  private:
+  void Draw(QPainter& painter);
+
   QList<std::shared_ptr<LaserPenTailPath>> tails_;
   QList<QPoint> points_;
   QPoint penPosition_;
   QImage cursorImage_;
   QTimer timer_;
+  OverlayShape shape_{this};
 };

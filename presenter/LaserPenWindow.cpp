@@ -3,16 +3,27 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
-#include <vector>
-
+#include "platform/compositing/CompositorWatch.h"
+#include "platform/inputshape/WindowBoundingShape.h"
 #include "platform/log/Log.h"
 #include "presenter/ImageResource.h"
+#include "presenter/ShapeMask.h"
+
+using platform::inputshape::WindowBoundingShape;
 
 LaserPenWindow::LaserPenWindow(ImageResource* images) : images_(images) {}
 
 LaserPenWindow::~LaserPenWindow() = default;
 
 bool LaserPenWindow::Open() {
+  watch_ = std::make_unique<platform::compositing::CompositorWatch>(
+      [this](bool composited) { PostMessage(kCompositingChanged, composited ? 1 : 0, 0); });
+  composited_ = watch_->Composited();
+  if (!composited_ && !WindowBoundingShape::Available()) {
+    CLOG(ERROR) << "no compositing manager and no shape extension: no pen";
+    watch_.reset();
+    return false;
+  }
   const bool created = Create(0, 0, 0, 0, L"", false, nullptr, 0);
   if (created) {
     SetForeground();
@@ -21,7 +32,10 @@ bool LaserPenWindow::Open() {
   return created;
 }
 
-void LaserPenWindow::Close() { FinishWindow(0); }
+void LaserPenWindow::Close() {
+  watch_.reset();
+  FinishWindow(0);
+}
 
 void LaserPenWindow::SetPenType(int penType) {
   SendMessage(kSetPenType, static_cast<uintptr_t>(static_cast<unsigned>(penType)), 0);
@@ -50,6 +64,10 @@ intptr_t LaserPenWindow::WindowProc(Window window, unsigned message, uintptr_t w
     case kPaint:
       Paint(window);
       return 0;
+    case kCompositingChanged:
+      composited_ = wparam != 0;
+      SetVisibleRegion(window);
+      return 0;
     default:
       return DefWindowProc(window, message, wparam, lparam);
   }
@@ -69,6 +87,7 @@ void LaserPenWindow::ShowCursorImage(Window window, int penType) {
   XMoveResizeWindow(display, window, attributes.x, attributes.y, std::max(picture_.width(), 1),
                     std::max(picture_.height(), 1));
   SetInputRegion(window);
+  SetVisibleRegion(window);
   Paint(window);
   XSync(display, False);
   CLOG(INFO) << "pen type " << penType << ": picture " << picture_.width() << "x" << picture_.height();
@@ -108,18 +127,21 @@ void LaserPenWindow::SetInputRegion(Window window) {
     XShapeCombineRectangles(display, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
     return;
   }
-  const int stride = (width + 7) / 8;
-  std::vector<char> bits(static_cast<std::size_t>(stride) * height, 0);
-  for (int y = 0; y < height; ++y) {
-    const QRgb* line = reinterpret_cast<const QRgb*>(picture_.constScanLine(y));
-    for (int x = 0; x < width; ++x) {
-      if (qAlpha(line[x]) != 0) {
-        bits[static_cast<std::size_t>(y) * stride + x / 8] |= static_cast<char>(1 << (x % 8));
-      }
-    }
-  }
-  const Pixmap mask = XCreateBitmapFromData(display, window, bits.data(), static_cast<unsigned>(width),
-                                            static_cast<unsigned>(height));
+  ShapeMask touched(0);
+  touched.Update(picture_, 0, height);
+  const Pixmap mask = XCreateBitmapFromData(display, window, reinterpret_cast<const char*>(touched.Bits().data()),
+                                            static_cast<unsigned>(width), static_cast<unsigned>(height));
   XShapeCombineMask(display, window, ShapeInput, 0, 0, mask, ShapeSet);
   XFreePixmap(display, mask);
+}
+
+void LaserPenWindow::SetVisibleRegion(Window window) {
+  XSync(GetDisplay(), False);  // the window has its new size before its shape comes on another connection
+  if (composited_ || picture_.isNull()) {
+    WindowBoundingShape::SetWhole(window);
+    return;
+  }
+  ShapeMask shown;
+  shown.Update(picture_, 0, picture_.height());
+  WindowBoundingShape::SetMask(window, shown.Width(), shown.Height(), shown.Bits());
 }

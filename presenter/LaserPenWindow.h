@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <memory>
 #include <mutex>
 
 #include "presenter/WindowTemplate.h"
@@ -9,18 +10,27 @@
 class ImageResource;
 struct _XGC;
 
+namespace platform::compositing {
+class CompositorWatch;
+}
+
 // The native laser pen: a small topmost per-pixel-alpha window on its own thread that shows one of
 // the three cursor pictures. Only the picture's non-transparent pixels take the mouse, as a layered
-// window hit-tests. Open, Close, SetPenType and GetImageSize from any thread but the window thread.
+// window hit-tests. Without a compositing manager the window shows only the picture's more opaque
+// pixels (its bounding shape), never a black square; it follows a compositor that starts or ends.
+// Open, Close, SetPenType and GetImageSize from any thread but the window thread.
 class LaserPenWindow : public WindowTemplate {
  public:
   static constexpr char kClassName[] = "CORVANE_LASER_PEN";
   static constexpr unsigned kSetPenType = kUser + 1;
+  // The compositing manager started (wparam 1) or ended (0).
+  static constexpr unsigned kCompositingChanged = kUser + 2;
 
   explicit LaserPenWindow(ImageResource* images);
   ~LaserPenWindow() override;
 
-  // Creates the hidden window and brings it to the front; false when it could not be created.
+  // Creates the hidden window and brings it to the front; false when it could not be created, or
+  // could only show black (no compositing manager and no shape extension).
   bool Open();
   void Close();
   // Shows the cursor picture of `penType` (1 point, 2 arrow, 3 line; any other the point) and takes
@@ -40,10 +50,13 @@ class LaserPenWindow : public WindowTemplate {
   void ShowCursorImage(XWindowId window, int penType);
   void Paint(XWindowId window);
   void SetInputRegion(XWindowId window);
+  void SetVisibleRegion(XWindowId window);
 
   ImageResource* const images_;
   mutable std::mutex sizeLock_;
   QSize imageSize_{0, 0};
   QImage picture_;  // window thread only
   _XGC* gc_ = nullptr;
+  bool composited_ = true;  // window thread only
+  std::unique_ptr<platform::compositing::CompositorWatch> watch_;
 };

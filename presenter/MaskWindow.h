@@ -2,9 +2,11 @@
 
 #include "presenter/WindowTemplate.h"
 
-// The screen mask: a practically invisible (alpha 1 of 255) topmost window over the whole primary
-// screen, on a thread and X connection of its own, that takes every pointer event so that nothing
-// below it can be clicked. Start and Close from any thread but the window thread.
+// The screen mask: an invisible topmost window over the whole primary screen, on a thread and X
+// connection of its own, that takes every pointer event so that nothing below it can be clicked.
+// It is an input-only window: it draws nothing, so it looks the same with or without a compositing
+// manager, and one that starts or ends while the mask is up never shows it (a nearly transparent
+// window would turn black the moment a compositor ends). Start and Close from any thread but the window thread.
 class MaskWindow : public WindowTemplate {
  public:
   static constexpr char kClassName[] = "CORVANE_MASK";
@@ -18,8 +20,9 @@ class MaskWindow : public WindowTemplate {
 
  protected:
   const char* GetWindowClassName() const override { return kClassName; }
-  std::optional<uint32_t> GetBackgroundBrush() const override { return 0x01000000u; }
+  std::optional<uint32_t> GetBackgroundBrush() const override { return std::nullopt; }
   unsigned GetExStyle() const override { return kExStyleLayered | kExStyleTopmost; }
   unsigned GetStyle() const override { return kStylePopup | kStyleVisible; }
+  bool IsInputOnly() const override { return true; }
   intptr_t WindowProc(XWindowId window, unsigned message, uintptr_t wparam, intptr_t lparam) override;
 };

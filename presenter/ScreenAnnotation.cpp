@@ -222,8 +222,7 @@ void ScreenAnnotation::paintEvent(QPaintEvent* event) {
   const RECT d = ScaleRectByDevicePixelRatio(r);
   const QImage image = BitmapUtils::BitmapRegionToQImage(
       engine_.Canvas(), QRect(d.left, d.top, d.right - d.left, d.bottom - d.top), transparentBackground_);
-  QPainter painter(this);
-  painter.drawImage(r, image, image.rect());
+  shape_.Paint(event->rect(), [&](QPainter& painter) { painter.drawImage(r, image, image.rect()); });
 }
 
 void ScreenAnnotation::resizeEvent(QResizeEvent* event) {
@@ -267,8 +266,10 @@ void ScreenAnnotation::UpdateInputShape() {
     if (!inputShapeWhole_) {
       inputShapeWhole_ = platform::inputshape::WindowInputShape::SetWhole(window);
     }
+    shape_.TakeAllClicks(true);
     return;
   }
+  shape_.TakeAllClicks(false);
   std::vector<RECT> rects = InkRegion::Rects(engine_.Canvas());
   if (closeBar_->isVisible()) {
     const RECT bar = ScaleRectByDevicePixelRatio(closeBar_->geometry());

@@ -7,6 +7,7 @@
 #include "platform/geometry/Rect.h"
 #include "presenter/AnnotationPageStacks.h"
 #include "presenter/AnnotationPlugin.h"
+#include "presenter/OverlayShape.h"
 
 class QToolBar;
 class QUndoGroup;
@@ -14,7 +15,8 @@ class QUndoGroup;
 // The overlay on which the teacher writes over the primary screen, with the phone's pen or the
 // PC's mouse. Each page keeps its own strokes and undo history. In writing mode every pixel takes
 // the mouse; with a transparent background only the ink and the close bar do, so the desktop below
-// stays usable. Made without parent on the GUI thread by the widget factory; driven by
+// stays usable. Without a compositing manager only the ink and the close bar show (the window's
+// shape). Made without parent on the GUI thread by the widget factory; driven by
 // AnnotationController's signals, which are queued when they come from other threads. What the
 // PC's mouse does on it goes out through its own signals, which its owner connects.
 class ScreenAnnotation : public QWidget {
@@ -89,4 +91,5 @@ class ScreenAnnotation : public QWidget {
   // An X window takes the mouse everywhere until it is shaped.
   bool inputShapeWhole_ = true;
   AnnotationPageStacks pageStacks_;
+  OverlayShape shape_{this};
 };

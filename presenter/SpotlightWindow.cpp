@@ -41,6 +41,7 @@ SpotlightWindow::SpotlightWindow(SpotlightCloseCallback onClose)
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_AcceptTouchEvents);
   setMouseTracking(true);
+  shape_.TakeAllClicks(true);  // the spot follows the pointer inside it too
   raise();
 
   toolBar_->setStyleSheet(
@@ -211,7 +212,10 @@ bool SpotlightWindow::Touch(QTouchEvent* event) {
 
 void SpotlightWindow::paintEvent(QPaintEvent* event) {
   const QRect area = event->rect();
-  QPainter painter(this);
+  shape_.Paint(area, [&](QPainter& painter) { Draw(painter, area); });
+}
+
+void SpotlightWindow::Draw(QPainter& painter, const QRect& area) {
   painter.fillRect(area, QColor(0, 0, 0, 245));
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   // Alpha 1, not 0: the hole still takes the mouse.

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include "presenter/OverlayShape.h"
 #include "presenter/SpotlightWindowController.h"
 
 class QParallelAnimationGroup;
@@ -10,7 +11,7 @@ class QToolBar;
 class QTouchEvent;
 
 // The spotlight: a translucent window over the whole primary screen, dark but for one rectangular
-// spot that the phone, a finger (corners resize, elsewhere moves), or the mouse moves. A small tool
+// spot (without a compositing manager: solid dark, the spot cut out of the window's shape) that the phone, a finger (corners resize, elsewhere moves), or the mouse moves. A small tool
 // bar with a close button sits beside the spot. Escape or the button closes it and calls the close
 // callback. GUI thread.
 class SpotlightWindow : public QWidget {
@@ -43,6 +44,7 @@ class SpotlightWindow : public QWidget {
   void Refresh(const QRect& before);
   void PlaceToolBar();
   bool Touch(QTouchEvent* event);
+  void Draw(QPainter& painter, const QRect& area);
 
   bool touching_ = false;
   QRect spot_;
@@ -52,4 +54,5 @@ class SpotlightWindow : public QWidget {
   QParallelAnimationGroup* animation_;
   int minimumSide_ = 0;
   int maximumSide_ = 0;
+  OverlayShape shape_{this};
 };

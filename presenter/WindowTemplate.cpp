@@ -86,7 +86,8 @@ bool WindowTemplate::CreateNativeWindow(int x, int y, int width, int height, boo
   Display* display = GetDisplay();
   const int screen = DefaultScreen(display);
   XVisualInfo info{};
-  if (XMatchVisualInfo(display, screen, 32, TrueColor, &info) == 0) {
+  const bool inputOnly = IsInputOnly();
+  if (!inputOnly && XMatchVisualInfo(display, screen, 32, TrueColor, &info) == 0) {
     CLOG(ERROR) << title_ << ": the display has no 32-bit ARGB visual";
     return false;
   }
@@ -98,30 +99,38 @@ bool WindowTemplate::CreateNativeWindow(int x, int y, int width, int height, boo
   const bool topmost = parent == 0 && (GetExStyle() & kExStyleTopmost) != 0;
 
   const Window root = RootWindow(display, screen);
-  colormap_ = XCreateColormap(display, root, info.visual, AllocNone);
   XSetWindowAttributes attributes{};
-  unsigned long mask = CWColormap | CWBorderPixel | CWEventMask;
-  attributes.colormap = colormap_;
-  attributes.border_pixel = 0;
-  attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                          ButtonReleaseMask | PointerMotionMask;
-  if (const auto brush = GetBackgroundBrush()) {
-    mask |= CWBackPixel;
-    attributes.background_pixel = *brush;
-  } else {
-    mask |= CWBackPixmap;
-    attributes.background_pixmap = 0;
+  unsigned long mask = CWEventMask;
+  attributes.event_mask = StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                          PointerMotionMask;
+  if (!inputOnly) {
+    colormap_ = XCreateColormap(display, root, info.visual, AllocNone);
+    mask |= CWColormap | CWBorderPixel;
+    attributes.colormap = colormap_;
+    attributes.border_pixel = 0;
+    attributes.event_mask |= ExposureMask;
+    if (const auto brush = GetBackgroundBrush()) {
+      mask |= CWBackPixel;
+      attributes.background_pixel = *brush;
+    } else {
+      mask |= CWBackPixmap;
+      attributes.background_pixmap = 0;
+    }
   }
   if (topmost) {
     mask |= CWOverrideRedirect;
     attributes.override_redirect = True;
   }
-  const Window window = XCreateWindow(display, parent != 0 ? parent : root, x, y, std::max(width, 1),
-                                      std::max(height, 1), 0, 32, InputOutput, info.visual, mask, &attributes);
+  const Window window =
+      XCreateWindow(display, parent != 0 ? parent : root, x, y, std::max(width, 1), std::max(height, 1), 0,
+                    inputOnly ? 0 : 32, inputOnly ? InputOnly : InputOutput,
+                    inputOnly ? static_cast<Visual*>(CopyFromParent) : info.visual, mask, &attributes);
   if (window == 0) {
     CLOG(ERROR) << title_ << ": XCreateWindow failed";
-    XFreeColormap(display, colormap_);
-    colormap_ = 0;
+    if (colormap_ != 0) {
+      XFreeColormap(display, colormap_);
+      colormap_ = 0;
+    }
     return false;
   }
   std::string className = GetWindowClassName();

@@ -70,6 +70,9 @@ class WindowTemplate {
   virtual std::optional<uint32_t> GetBackgroundBrush() const = 0;
   virtual unsigned GetExStyle() const = 0;
   virtual unsigned GetStyle() const = 0;
+  // A window that draws nothing and only takes input (X's InputOnly class): no visual, background
+  // or paint, so no desktop can ever show it.
+  virtual bool IsInputOnly() const { return false; }
   // Contract: destroy the window at kClose (DestroyWindow), post the quit at kDestroy
   // (PostQuitMessage) and hand every other message to DefWindowProc.
   virtual intptr_t WindowProc(XWindowId window, unsigned message, uintptr_t wparam, intptr_t lparam) = 0;

@@ -47,12 +47,16 @@ class CompositeManager {
     return running;
   }
 
-  ~CompositeManager() {
+  // Ends the program as a desktop's compositor ends: the X server takes back its redirection.
+  void Stop() {
     if (pid_ > 0) {
       ::kill(pid_, SIGTERM);
       ::waitpid(pid_, nullptr, 0);
+      pid_ = 0;
     }
   }
+
+  ~CompositeManager() { Stop(); }
 
  private:
   pid_t pid_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/inputshape/WindowBoundingShape.h"
 #include "platform/inputshape/WindowInputShape.h"
 #include "tests/support/XvfbDisplay.h"
 
@@ -9,6 +10,7 @@
 
 namespace {
 
+using platform::inputshape::WindowBoundingShape;
 using platform::inputshape::WindowInputShape;
 
 class WindowInputShapeTest : public ::testing::Test {
@@ -30,10 +32,13 @@ class WindowInputShapeTest : public ::testing::Test {
     }
   }
 
-  std::vector<RECT> InputShape() {
+  std::vector<RECT> InputShape() { return Shape(ShapeInput); }
+
+  // ShapeInput or ShapeBounding.
+  std::vector<RECT> Shape(int kind) {
     int count = 0;
     int ordering = 0;
-    XRectangle* rects = XShapeGetRectangles(display_, window_, ShapeInput, &count, &ordering);
+    XRectangle* rects = XShapeGetRectangles(display_, window_, kind, &count, &ordering);
     std::vector<RECT> out;
     for (int i = 0; i < count; ++i) {
       out.push_back(RECT{rects[i].x, rects[i].y, rects[i].x + rects[i].width, rects[i].y + rects[i].height});
@@ -85,6 +90,35 @@ TEST_F(WindowInputShapeTest, AWindowThatDoesNotExistIsRefusedByTheServerWithoutE
   EXPECT_FALSE(WindowInputShape::SetRects(0x7ffffff, {{0, 0, 1, 1}}));
   EXPECT_FALSE(WindowInputShape::SetWhole(0x7ffffff));
   EXPECT_FALSE(WindowInputShape::SetRects(0, {}));
+}
+
+TEST_F(WindowInputShapeTest, TheWindowShowsTheSetBitsOfItsVisibleMask) {
+  EXPECT_TRUE(WindowBoundingShape::Available());
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bits;  // 16 x 4: two bytes a row, the lowest bit leftmost
+    std::vector<RECT> shape;
+  } cases[] = {
+      {"nothing", std::vector<uint8_t>(8, 0), {}},
+      {"all of the mask", std::vector<uint8_t>(8, 0xFF), {{0, 0, 16, 4}}},
+      {"the leftmost pixel of the second row", {0, 0, 0x01, 0, 0, 0, 0, 0}, {{0, 1, 1, 2}}},
+      {"the right half of the last two rows", {0, 0, 0, 0, 0, 0xFF, 0, 0xFF}, {{8, 2, 16, 4}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WindowBoundingShape::SetMask(window_, 16, 4, c.bits)) << c.name;
+    EXPECT_TRUE(Same(Shape(ShapeBounding), c.shape)) << c.name;
+  }
+  ASSERT_TRUE(WindowBoundingShape::SetWhole(window_));
+  EXPECT_TRUE(Same(Shape(ShapeBounding), {{0, 0, 300, 200}}));
+}
+
+TEST_F(WindowInputShapeTest, AShortVisibleMaskOrAWindowThatDoesNotExistIsRefused) {
+  EXPECT_FALSE(WindowBoundingShape::SetMask(window_, 16, 4, std::vector<uint8_t>(7, 0xFF)));
+  EXPECT_FALSE(WindowBoundingShape::SetMask(window_, 0, 4, {}));
+  EXPECT_TRUE(Same(Shape(ShapeBounding), {{0, 0, 300, 200}}));
+  EXPECT_FALSE(WindowBoundingShape::SetMask(0x7ffffff, 16, 4, std::vector<uint8_t>(8, 0xFF)));
+  EXPECT_FALSE(WindowBoundingShape::SetWhole(0x7ffffff));
+  EXPECT_FALSE(WindowBoundingShape::SetWhole(0));
 }
 
 }  // namespace

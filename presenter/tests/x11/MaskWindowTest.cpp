@@ -74,7 +74,7 @@ TEST_F(MaskWindowTest, ShowingTwiceLeavesOneFullScreenMask) {
   const auto state = StateOf(display_, Masks().front());
   EXPECT_TRUE(state.mapped);
   EXPECT_TRUE(state.overrideRedirect);
-  EXPECT_EQ(state.depth, 32);
+  EXPECT_EQ(state.depth, 0);  // input only: it has no pixels a desktop could show
   EXPECT_EQ(std::vector<int>({state.x, state.y, state.width, state.height}), std::vector<int>({0, 0, 1920, 1080}));
 }
 

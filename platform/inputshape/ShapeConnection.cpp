@@ -1,0 +1,49 @@
+#include "platform/inputshape/ShapeConnection.h"
+
+#include <X11/extensions/shape.h>
+
+#include "platform/log/Log.h"
+
+namespace platform::inputshape {
+
+namespace {
+
+thread_local bool t_failed = false;
+
+int KeepGoing(Display*, XErrorEvent* error) {
+  CLOG(ERROR) << "X error " << static_cast<int>(error->error_code);
+  t_failed = true;
+  return 0;
+}
+
+}  // namespace
+
+ShapeConnection::ShapeConnection() : previous_(XSetErrorHandler(KeepGoing)) {
+  t_failed = false;
+  display_ = XOpenDisplay(nullptr);
+  if (display_ == nullptr) {
+    CLOG(ERROR) << "no X display";
+    return;
+  }
+  int eventBase = 0;
+  int errorBase = 0;
+  if (!XShapeQueryExtension(display_, &eventBase, &errorBase)) {
+    CLOG(ERROR) << "the X server has no shape extension";
+    XCloseDisplay(display_);
+    display_ = nullptr;
+  }
+}
+
+ShapeConnection::~ShapeConnection() {
+  if (display_ != nullptr) {
+    XCloseDisplay(display_);
+  }
+  XSetErrorHandler(previous_);
+}
+
+bool ShapeConnection::Finish() {
+  XSync(display_, False);
+  return !t_failed;
+}
+
+}  // namespace platform::inputshape
