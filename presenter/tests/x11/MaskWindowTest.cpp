@@ -100,20 +100,24 @@ TEST_F(MaskWindowTest, TheMaskCannotBeSeen) {
     before = ScreenShot();
   }
   SetMask("false");
-  ScreenShot after;
-  for (int i = 0; i < 100 && after.Ok() && corvane::test::Near(after.Pixel(5, 5), before.Pixel(5, 5), 0); ++i) {
-    ::poll(nullptr, 0, 20);  // until the compositor has drawn the mask (it darkens by one level)
-    after = ScreenShot();
-  }
-  after.SavePng(ShotPath("mask.png"));
-  ASSERT_TRUE(before.Ok() && after.Ok());
-  int differing = 0;
-  for (int y = 0; y < 1080; y += 7) {
-    for (int x = 0; x < 1920; x += 7) {
-      differing += corvane::test::Near(after.Pixel(x, y), before.Pixel(x, y), 1) ? 0 : 1;
+  ASSERT_EQ(Masks().size(), 1u);
+  ASSERT_TRUE(StateOf(display_, Masks().front()).mapped);
+  ASSERT_TRUE(before.Ok());
+  // An input-only mask gives the compositor nothing to draw: the screen stays the desktop in every
+  // frame drawn while the mask is up.
+  for (int shot = 0; shot < 3; ++shot) {
+    ::poll(nullptr, 0, 50);
+    ScreenShot after;
+    ASSERT_TRUE(after.Ok());
+    if (shot == 0) after.SavePng(ShotPath("mask.png"));
+    int differing = 0;
+    for (int y = 0; y < 1080; y += 7) {
+      for (int x = 0; x < 1920; x += 7) {
+        differing += corvane::test::Near(after.Pixel(x, y), before.Pixel(x, y), 0) ? 0 : 1;
+      }
     }
+    EXPECT_EQ(differing, 0) << "screenshot " << shot;
   }
-  EXPECT_EQ(differing, 0);
 }
 
 TEST_F(MaskWindowTest, RemovingTakesTheMaskDownEvenRightAfterShowing) {
