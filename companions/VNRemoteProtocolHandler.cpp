@@ -21,6 +21,20 @@ Json::Value RemoteMessage(int cmd) {
   return message;
 }
 
+// The phone's list message: `entries` as objects of an "id" and the text member `name`; null when empty.
+template <class Entry>
+Json::Value RemoteList(int cmd, const std::vector<Entry>& entries, const char* name, std::string Entry::*text) {
+  Json::Value message = RemoteMessage(cmd);
+  message["params"] = Json::Value();
+  for (const Entry& entry : entries) {
+    Json::Value item(Json::objectValue);
+    item["id"] = entry.id;
+    item[name] = entry.*text;
+    message["params"].append(item);
+  }
+  return message;
+}
+
 // A member of the phone's command; `fallback` when it is missing or not a number.
 int RemoteMember(const Json::Value& command, const char* member, int fallback) {
   int value = fallback;
@@ -127,15 +141,7 @@ void VNRemoteProtocolHandler::SendStudents() {
     ReportRemoteState();
     return;
   }
-  Json::Value message = RemoteMessage(102);
-  message["params"] = Json::Value();
-  for (const StudentInfo& student : students) {
-    Json::Value entry(Json::objectValue);
-    entry["id"] = student.id;
-    entry["name"] = student.name;
-    message["params"].append(entry);
-  }
-  Phone().SendToPhone(message);
+  Phone().SendToPhone(RemoteList(102, students, "name", &StudentInfo::name));
 }
 
 void VNRemoteProtocolHandler::SendSolutions(int mode, int index) {
@@ -144,15 +150,8 @@ void VNRemoteProtocolHandler::SendSolutions(int mode, int index) {
     ReportRemoteState();
     return;
   }
-  Json::Value message = RemoteMessage(108);
+  Json::Value message = RemoteList(108, solutions, "answer", &SolutionInfo::answer);
   message["index"] = index;
-  message["params"] = Json::Value();
-  for (const SolutionInfo& solution : solutions) {
-    Json::Value entry(Json::objectValue);
-    entry["id"] = solution.id;
-    entry["answer"] = solution.answer;
-    message["params"].append(entry);
-  }
   Phone().SendToPhone(message);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "companions/VNController.h"
+#include "companions/tests/RefusedPort.h"
 #include "companions/tests/WhiteboardPeer.h"
 #include "core/notify/NotifyEvent.h"
 #include "tests/support/LogCapture.h"
@@ -274,20 +275,20 @@ TEST_F(VNControllerTest, BadInputIsDroppedAndTheNextRequestWorks) {
   ASSERT_TRUE(peer_.Send(20, R"({"Paras":7})")) << "a member of the wrong type";
   ASSERT_TRUE(peer_.Send(999, R"({"a":1})")) << "an unknown id";
   ASSERT_TRUE(peer_.SendRaw(std::string(4, '\0'))) << "an empty frame";
-  auto max = std::async(std::launch::async, [this] {
-    int value = 0;
-    return vn_->QueryMax(value) ? value : -1;
-  });
+  const auto queryMax = [this] {
+    return std::async(std::launch::async, [this] {
+      int value = 0;
+      return vn_->QueryMax(value) ? value : -1;
+    });
+  };
+  auto max = queryMax();
   ASSERT_TRUE(peer_.NextFrameWithId(391));
   ASSERT_TRUE(peer_.Send(392, R"({"Max":30})"));
   EXPECT_EQ(max.get(), 30);
 
   ASSERT_TRUE(peer_.SendRaw(std::string("\x02\x00\x00\x00zz", 6))) << "a length of 2 is out of step";
   ASSERT_TRUE(peer_.Accept()) << "the link connects again";
-  auto again = std::async(std::launch::async, [this] {
-    int value = 0;
-    return vn_->QueryMax(value) ? value : -1;
-  });
+  auto again = queryMax();
   ASSERT_TRUE(peer_.NextFrameWithId(391));
   ASSERT_TRUE(peer_.Send(392, R"({"Max":12})"));
   EXPECT_EQ(again.get(), 12);
@@ -310,19 +311,13 @@ TEST_F(VNControllerTest, SynchronousCallOnTheLinksThreadFailsAtOnce) {
 }
 
 TEST(VNControllerRetryTest, ConnectFailuresWithinOneGuardRetryOnce) {
-  // Bound but not listening: every connect is refused at once.
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
-  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  RefusedPort refused;
+  ASSERT_NE(refused.Port(), 0);
   VNController::Timing timing;
   timing.period = std::chrono::milliseconds(50);
   timing.guard = std::chrono::milliseconds(5000);
   LogCapture log;
-  VNController vn(ntohs(address.sin_port), timing);
+  VNController vn(refused.Port(), timing);
   vn.Start(1);
   vn.StartObserving();
   const auto failures = [&log] {
@@ -337,7 +332,6 @@ TEST(VNControllerRetryTest, ConnectFailuresWithinOneGuardRetryOnce) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(failures(), 2) << "the second failure within the guard is not";
   vn.Stop();
-  close(fd);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "companions/VNController.h"
 #include "companions/VNRemoteProtocolHandler.h"
+#include "companions/tests/RefusedPort.h"
 #include "companions/tests/WhiteboardPeer.h"
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
@@ -190,14 +191,9 @@ TEST_F(VNRemoteProtocolHandlerTest, RemoteStateFromTheVersions) {
 }
 
 TEST(VNRemoteProtocolHandlerAloneTest, NoWhiteboardProgramMeansState1) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);  // bound, not listening: connects are refused
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
-  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
-  VNController vn(ntohs(address.sin_port), VNController::Timing());
+  RefusedPort refused;
+  ASSERT_NE(refused.Port(), 0);
+  VNController vn(refused.Port(), VNController::Timing());
   vn.Start(1);
   RecordingPhone phone;
   VNRemoteProtocolHandler handler;
@@ -209,7 +205,6 @@ TEST(VNRemoteProtocolHandlerAloneTest, NoWhiteboardProgramMeansState1) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].json, RemoteJson(R"({"act":15,"cmd":101,"state":1,"version":0})"));
   vn.Stop();
-  close(fd);
 }
 
 }  // namespace
