@@ -113,6 +113,34 @@ class WhiteboardLinkTest(unittest.TestCase):
         self.assertIsNotNone(answer, self.inst.log()[-3000:])
         self.assertEqual((answer.json["cmd"], answer.json["state"]), (101, 5))
 
+    def test_remote_state_of_the_quiz_and_without_a_program(self):
+        self.use_board(answers={57: (58, {"State": 1}, 0), 301: (302, {"State": 0, "Version": 1}, 0)})
+        answer = self.ask({"cmd": 1})
+        self.assertIsNotNone(answer, self.inst.log()[-3000:])
+        self.assertEqual((answer.json["cmd"], answer.json["state"], answer.json["version"]), (101, 2, 0))
+        WhiteboardLinkTest.board.close()
+        WhiteboardLinkTest.board = None
+        answer = self.ask({"cmd": 1}, timeout=12)
+        self.assertIsNotNone(answer, "no remote state within 12 s without a whiteboard program")
+        self.assertEqual((answer.json["cmd"], answer.json["state"]), (101, 1))
+
+    def test_the_slide_relay_goes_through_the_link(self):
+        board = self.use_board(answers={55: (56, {"CurrentSlide": 3}, 0), 53: (54, {"SlideSum": 12}, 0)})
+
+        def slide(phone, command, cmd):
+            phone.drain(0.2)
+            phone.send_json(dict({"act": 4}, **command))
+            return phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 4 and m.json.get("cmd") == cmd,
+                                  30)
+
+        status = self.side.call(lambda phone: slide(phone, {"cmd": 9}, 23))
+        self.assertIsNotNone(status, self.inst.log()[-3000:])
+        self.assertEqual(status.json["status"], 0, "a version-5 program is not the version-3 one")
+        page = self.side.call(lambda phone: slide(phone, {"cmd": 10, "seq": 4}, 42))
+        self.assertIsNotNone(page, self.inst.log()[-3000:])
+        self.assertEqual((page.json["totalPage"], page.json["currentPage"], page.json["seq"]), (12, 3, 4))
+        self.assertIsNotNone(board.wait_for_frame(73, 5), "the page was not turned")
+
     def test_unasked_answers_reach_the_phone(self):
         board = self.use_board(answers={391: (392, {"Max": 1}, 0)})
         self.assertIsNotNone(self.ask({"cmd": 3, "mode": 4}), "the link did not come up")
