@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "companions/VNController.h"
-#include "companions/tests/RefusedPort.h"
 #include "companions/tests/WhiteboardPeer.h"
 #include "core/notify/NotifyEvent.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RefusedPort.h"
 
 using corvane::test::LogCapture;
+
+using corvane::test::RefusedPort;
 
 namespace {
 

@@ -10,10 +10,12 @@
 
 #include "companions/VNController.h"
 #include "companions/VNRemoteProtocolHandler.h"
-#include "companions/tests/RefusedPort.h"
 #include "companions/tests/WhiteboardPeer.h"
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
+#include "tests/support/RefusedPort.h"
+
+using corvane::test::RefusedPort;
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "core/notify/NotifyEvent.h"
 #include "core/tests/FramedPeer.h"
 #include "tests/support/Hex.h"
+#include "tests/support/RefusedPort.h"
 
 using corvane::test::FramedPeer;
 using corvane::test::Hex;
@@ -116,26 +117,7 @@ class SimpleServiceTest : public ::testing::Test {
   std::unique_ptr<RecordingClient> client_;
 };
 
-// A TCP port on 127.0.0.1 that is bound but not listening, so a connect is refused at once.
-class RefusingPort {
- public:
-  RefusingPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-      port_ = ntohs(address.sin_port);
-    }
-  }
-  ~RefusingPort() { close(fd_); }
-  std::uint16_t Port() const { return port_; }
-
- private:
-  int fd_;
-  std::uint16_t port_ = 0;
-};
+using RefusingPort = corvane::test::RefusedPort;
 
 TEST_F(SimpleServiceTest, SendDataWritesLittleEndianLengthIdAndBody) {
   struct Case {

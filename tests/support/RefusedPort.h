@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace corvane::test {
+
 // A 127.0.0.1 port that is bound but not listening: every connect to it is refused at once.
 class RefusedPort {
  public:
@@ -30,3 +32,5 @@ class RefusedPort {
   int fd_;
   std::uint16_t port_ = 0;
 };
+
+}  // namespace corvane::test
