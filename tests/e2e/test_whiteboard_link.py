@@ -95,7 +95,8 @@ class WhiteboardLinkTest(unittest.TestCase):
     def test_lists_and_commands_without_action(self):
         board = self.use_board(answers={
             331: (332, {"Solutions": [{"Id": "3", "Answer": "甲"}]}, 0),
-            311: (312, {"Students": STUDENTS}, 0)})
+            311: (312, {"Students": STUDENTS}, 0),
+            391: (392, {"Max": 9}, 0)})
         answer = self.ask({"cmd": 8, "mode": 1})
         self.assertIsNotNone(answer, self.inst.log()[-3000:])
         self.assertEqual(board.wait_for_frame(331, 5)["json"], {"Mode": 1, "Index": 1})
@@ -103,9 +104,20 @@ class WhiteboardLinkTest(unittest.TestCase):
         self.assertEqual(answer.json["params"], [{"id": 3, "answer": "甲"}])
         answer = self.ask({"cmd": 2})
         self.assertEqual(answer.json["params"], [{"id": 7, "name": "王小明"}, {"id": 2, "name": "李雷"}])
+        # cmd 7 mode 3 does nothing: the next answer and the next requests are those of the cmd after it.
         board.take_frames()
-        self.assertIsNone(self.ask({"cmd": 7, "mode": 3}, timeout=3), "cmd 7 mode 3 was answered")
-        self.assertEqual(board.take_frames(), [], "cmd 7 mode 3 reached the whiteboard program")
+
+        def nothing_then_max(phone):
+            phone.drain(0.2)
+            phone.send_json({"act": 15, "cmd": 7, "mode": 3})
+            phone.send_json({"act": 15, "cmd": 3, "mode": 4})
+            return phone.wait_for(remote, 30)
+
+        answer = self.side.call(nothing_then_max)
+        self.assertIsNotNone(answer, self.inst.log()[-3000:])
+        self.assertEqual(answer.json, {"act": 15, "cmd": 201, "max": 9}, "cmd 7 mode 3 was answered")
+        self.assertEqual([frame["id"] for frame in board.take_frames()], [321, 391],
+                         "cmd 7 mode 3 reached the whiteboard program")
 
     def test_remote_state_from_the_versions(self):
         self.use_board(version="5.0.14.26245")
