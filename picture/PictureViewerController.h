@@ -7,4 +7,6 @@ class PictureViewerController {
   void ClearThumbnailCache();
   // Closes every open picture window (a slide show is about to start).
   void DestroyPictureWindows();
+  // What the whiteboard program can take (0 none, 1 version 3, 2 version 5), for the insert buttons.
+  void SetVnState(int state);
 };

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "companions/VNController.h"
+#include "companions/VNRemoteProtocolHandler.h"
 #include "core/notify/Singleton.h"
 #include "core/utils/CommonUtils.h"
 #include "media/AirPlayController.h"
@@ -10,6 +11,8 @@
 #include "phone/hotspot/HotspotController.h"
 #include "phone/link/client/ClientController.h"
 #include "phone/link/network/PhoneLink.h"
+#include "picture/BlackboardPictureViewerController.h"
+#include "picture/PictureViewerController.h"
 #include "presenter/AnnotationController.h"
 #include "presenter/ScreenMagnifier.h"
 #include "presenter/ZLPresenterActionProcessor.h"
@@ -97,6 +100,28 @@ VNSlideProtocolHandler::Whiteboard PhoneFeatureBindings::Whiteboard() {
   w.setAnnotationPage = [](int page) { Singleton<AnnotationController>::Instance()->SetPage(page); };
   w.stopAnnotation = [] { Singleton<AnnotationController>::Instance()->StopAnnotation(); };
   return w;
+}
+
+VNController::Outward PhoneFeatureBindings::WhiteboardLink(bool slides, bool remote) {
+  VNController::Outward o;
+  o.setVnState = [](int state) {
+    Singleton<PictureViewerController>::Instance()->SetVnState(state);
+    Singleton<BlackboardPictureViewerController>::Instance()->SetVnState(state);
+  };
+  o.setCoursewareUploadSupport = [](bool supported) {
+    Singleton<BlackboardPictureViewerController>::Instance()->SetCoursewareUploadSupport(supported);
+  };
+  o.receiveCoursewareInfo = [](const CoursewareInfo& info) {
+    Singleton<BlackboardPictureViewerController>::Instance()->ReceiveCoursewareInfo(info);
+  };
+  if (slides) {
+    o.slidePage = [](int page) { Singleton<VNSlideProtocolHandler>::Instance()->SendVnSlidePageToPhone(page); };
+    o.slideStatus7 = [] { Singleton<VNSlideProtocolHandler>::Instance()->SendVnSlideStatus7ToPhone(); };
+  }
+  if (remote) {
+    o.remoteState = [](int state) { Singleton<VNRemoteProtocolHandler>::Instance()->OnUnaskedRemoteState(state); };
+  }
+  return o;
 }
 
 InputProtocolHandler::MagnifierMove PhoneFeatureBindings::Magnifier() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "companions/LocalCommandProtocolHandler.h"
+#include "companions/VNController.h"
 #include "media/airplay/AirPlayNotices.h"
 #include "phone/features/commands/AirPlayProtocolHandler.h"
 #include "phone/features/commands/AndroidMirrorProtocolHandler.h"
@@ -26,6 +27,9 @@ class PhoneFeatureBindings {
   static AndroidMirrorProtocolHandler::Display VideoDisplay();
   static RecorderWorkItem::StreamSink VideoStream();
   static VNSlideProtocolHandler::Whiteboard Whiteboard();
+  // The whiteboard link's news: the picture viewers always, the slide notices and the remote state
+  // to the phone when those handlers run.
+  static VNController::Outward WhiteboardLink(bool slides, bool remote);
   static InputProtocolHandler::MagnifierMove Magnifier();
   static ZLFileActionProcessor::Programs FilePrograms();
   static std::function<std::wstring()> WhiteboardFolder();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "companions/LocalCommandLink.h"
+#include "companions/VNController.h"
 #include "companions/VNRemoteProtocolHandler.h"
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/NotificationCenter.h"
@@ -198,6 +199,9 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry, const Features& feature
     // The slide relay asks the whiteboard program and turns the annotation's page with it.
     Singleton<VNSlideProtocolHandler>::Instance()->UseWhiteboard(PhoneFeatureBindings::Whiteboard());
   }
+  // The whiteboard link tells the picture viewers, and the phone through the two whiteboard handlers.
+  Singleton<VNController>::Instance()->UseOutward(
+      PhoneFeatureBindings::WhiteboardLink(has(Feature::kSlides), has(Feature::kWhiteboardRemote)));
   if (has(Feature::kInput)) {
     // Byte 0xA0 moves the magnified view.
     Singleton<InputProtocolHandler>::Instance()->UseMagnifier(PhoneFeatureBindings::Magnifier());

@@ -8,15 +8,20 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
+#include <arpa/inet.h>
+
 #include <atomic>
 #include <chrono>
 #include <exception>
 #include <new>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "core/net/LocalFrame.h"
 #include "core/net/WriteAllWithin.h"
 #include "platform/log/Log.h"
+#include "platform/net/LoopbackPeer.h"
 
 namespace {
 
@@ -50,7 +55,10 @@ struct SimpleService::Impl {
   boost::asio::steady_timer reconnectTimer;  // socket lock
 };
 
-SimpleService::SimpleService(std::uint16_t port) : impl_(std::make_unique<Impl>()), port_(port) {}
+SimpleService::SimpleService(std::uint16_t port, std::string name)
+    : impl_(std::make_unique<Impl>()), port_(port), name_(std::move(name)) {}
+
+std::string SimpleService::Infix() const { return name_.empty() ? " " : " " + name_ + " "; }
 
 SimpleService::~SimpleService() { Stop(); }
 
@@ -91,7 +99,7 @@ int SimpleService::AsynConnect() {
   if (!state_.compare_exchange_strong(expected, kConnecting)) {
     return expected;
   }
-  CLOG(INFO) << "Asynchronously connect to server";
+  CLOG(INFO) << "Asynchronously connect to " << (name_.empty() ? "server" : name_);
   try {
     std::lock_guard<std::mutex> lock(socketMutex_);
     const std::uint64_t connection = ++connection_;
@@ -117,12 +125,16 @@ int SimpleService::AsynConnect() {
 }
 
 void SimpleService::ConnectDone(std::uint64_t connection, const boost::system::error_code& error) {
+  bool refused = false;
   {
     std::lock_guard<std::mutex> lock(socketMutex_);
     if (connection != connection_) {
       return;
     }
-    if (error) {
+    if (!error && !ListenerTrusted()) {
+      refused = true;
+    }
+    if (error || refused) {
       CloseSocket();
       state_ = kDisconnected;
     } else {
@@ -130,8 +142,9 @@ void SimpleService::ConnectDone(std::uint64_t connection, const boost::system::e
       state_ = kConnected;
     }
   }
-  if (error) {
-    CLOG(ERROR) << "connect to 127.0.0.1:" << port_ << " failed: " << error.message();
+  if (error || refused) {
+    CLOG(ERROR) << "connect to 127.0.0.1:" << port_ << " failed: "
+                << (refused ? "the listener belongs to another user" : error.message());
     OnError();
     OnConnectFailed();
   } else {
@@ -157,6 +170,18 @@ bool SimpleService::SyncConnect() {
     connectWaiters_.erase(waiter);
   }
   return state_ == kConnected;
+}
+
+bool SimpleService::ListenerTrusted() {
+  boost::system::error_code error;
+  const auto local = impl_->socket.local_endpoint(error);
+  const auto remote = error ? decltype(local)() : impl_->socket.remote_endpoint(error);
+  if (error || !local.address().is_v4() || !remote.address().is_v4()) {
+    return false;
+  }
+  // The listener's accepted socket has the listening port as its local end.
+  return platform::LoopbackPeer::IsTrustedTcpPeer(htonl(remote.address().to_v4().to_uint()), remote.port(),
+                                                  htonl(local.address().to_v4().to_uint()), local.port());
 }
 
 bool SimpleService::OnIoThread() {
@@ -272,7 +297,7 @@ bool SimpleService::SendData(int id, const std::string& payload) {
 }
 
 bool SimpleService::SendData(int id, const char* payload, std::size_t payloadSize) {
-  CLOG(INFO) << "Send Data id:" << id << DataSuffix(payload, payloadSize);
+  CLOG(INFO) << "Send" << Infix() << "Data id:" << id << DataSuffix(payload, payloadSize);
   const std::vector<char> frame = LocalFrame::Encode(id, payload, payloadSize);
   if (frame.empty()) {
     CLOG(ERROR) << "payload of " << payloadSize << " bytes does not fit a frame";
@@ -304,7 +329,7 @@ bool SimpleService::SendData(int id, const char* payload, std::size_t payloadSiz
 void SimpleService::AsynSendData(int id) { AsynSendData(id, std::string()); }
 
 void SimpleService::AsynSendData(int id, const std::string& payload) {
-  CLOG(INFO) << "Asynchronously Send Data id:" << id << DataSuffix(payload.data(), payload.size());
+  CLOG(INFO) << "Asynchronously Send" << Infix() << "Data id:" << id << DataSuffix(payload.data(), payload.size());
   try {
     auto frame = std::make_shared<std::vector<char>>(
         LocalFrame::Encode(id, payload.data(), payload.size()));
@@ -374,6 +399,26 @@ void SimpleService::TakeReplyWaiters(int id, Waiters& out) {
 void SimpleService::RemoveReplyWaiters(int id) {
   std::lock_guard<std::mutex> lock(replyWaitersMutex_);
   replyWaiters_.erase(id);
+}
+
+void SimpleService::RunAfter(std::chrono::milliseconds delay, std::function<void()> task) {
+  auto timer = std::make_shared<boost::asio::steady_timer>(impl_->context, delay);
+  timer->async_wait([timer, task = std::move(task)](const boost::system::error_code& error) {
+    if (!error) {
+      task();
+    }
+  });
+}
+
+void SimpleService::RemoveReplyWaiter(int id, const std::shared_ptr<NotifyEvent>& waiter) {
+  std::lock_guard<std::mutex> lock(replyWaitersMutex_);
+  const auto range = replyWaiters_.equal_range(id);
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second == waiter) {
+      replyWaiters_.erase(it);
+      return;
+    }
+  }
 }
 
 void SimpleService::OnDisconnected() {}

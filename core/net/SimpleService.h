@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -23,7 +24,8 @@ class error_code;
 
 // Client of a companion program listening on 127.0.0.1:<port>, speaking LocalFrame frames. It
 // reconnects by itself when an established connection breaks, and keeps waiters for the
-// connection and for replies by message id.
+// connection and for replies by message id. The peer gets file paths and may hand over secrets, so
+// a listener owned by another user (not root) is closed at once and counts as a failed connect.
 //
 // Threads: the virtual operations and every completion run on the client's I/O threads (Start).
 // SendData, AsynSendData, AsynConnect, SyncConnect and the waiter calls may come from any thread;
@@ -35,7 +37,8 @@ class SimpleService {
 
   using Waiters = std::list<std::shared_ptr<NotifyEvent>>;
 
-  explicit SimpleService(std::uint16_t port);
+  // `name` tells the links apart in the log ("Send <name> Data id:"); empty for none.
+  explicit SimpleService(std::uint16_t port, std::string name = std::string());
   SimpleService(const SimpleService&) = delete;
   SimpleService& operator=(const SimpleService&) = delete;
   virtual ~SimpleService();
@@ -66,6 +69,8 @@ class SimpleService {
   // Moves every waiter registered for `id` into `out`.
   void TakeReplyWaiters(int id, Waiters& out);
   void RemoveReplyWaiters(int id);
+  // Removes only `waiter`: another caller waiting for the same id keeps waiting.
+  void RemoveReplyWaiter(int id, const std::shared_ptr<NotifyEvent>& waiter);
 
  protected:
   // An established connection broke.
@@ -75,6 +80,9 @@ class SimpleService {
   virtual void OnReceive(int id, const std::string& payload) = 0;
   // Every socket failure, and every close made by the client itself.
   virtual void OnError();
+  // Runs `task` on an I/O thread after `delay`, unless the client stops first.
+  void RunAfter(std::chrono::milliseconds delay, std::function<void()> task);
+  bool OnIoThread();
 
  private:
   // The I/O service, its threads, the send strand, the socket and the reconnect timer.
@@ -94,11 +102,15 @@ class SimpleService {
   bool WriteFrame(const std::vector<char>& frame);
   void CloseSocket();  // socket lock held
   void WakeConnectWaiters();
-  bool OnIoThread();
+  // The listener's end belongs to this user or root; socket lock held.
+  bool ListenerTrusted();
+  // " <name> " for the log lines, or " " without a name.
+  std::string Infix() const;
 
   std::unique_ptr<Impl> impl_;
 
   const std::uint16_t port_;
+  const std::string name_;
   std::atomic<int> state_{kDisconnected};
 
   std::mutex socketMutex_;

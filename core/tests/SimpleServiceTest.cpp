@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "core/notify/NotifyEvent.h"
 #include "core/tests/FramedPeer.h"
 #include "tests/support/Hex.h"
+#include "tests/support/RefusedPort.h"
 
 using corvane::test::FramedPeer;
 using corvane::test::Hex;
@@ -115,26 +117,7 @@ class SimpleServiceTest : public ::testing::Test {
   std::unique_ptr<RecordingClient> client_;
 };
 
-// A TCP port on 127.0.0.1 that is bound but not listening, so a connect is refused at once.
-class RefusingPort {
- public:
-  RefusingPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-      port_ = ntohs(address.sin_port);
-    }
-  }
-  ~RefusingPort() { close(fd_); }
-  std::uint16_t Port() const { return port_; }
-
- private:
-  int fd_;
-  std::uint16_t port_ = 0;
-};
+using RefusingPort = corvane::test::RefusedPort;
 
 TEST_F(SimpleServiceTest, SendDataWritesLittleEndianLengthIdAndBody) {
   struct Case {
@@ -272,6 +255,18 @@ TEST_F(SimpleServiceTest, OneReplyWakesEveryWaiterOfItsId) {
   EXPECT_TRUE(left.empty());
 }
 
+TEST_F(SimpleServiceTest, RemovingOneWaiterLeavesTheOthersOfItsId) {
+  auto gone = std::make_shared<NotifyEvent>();
+  auto staying = std::make_shared<NotifyEvent>();
+  client_->AddReplyWaiter(9, gone);
+  client_->AddReplyWaiter(9, staying);
+  client_->RemoveReplyWaiter(9, gone);
+  ASSERT_TRUE(peer_.Command("frame 9 " + Hex(R"({"ret":1})")));
+  ASSERT_TRUE(staying->Wait(5000));
+  EXPECT_EQ(std::any_cast<std::string>(staying->GetData()), R"({"ret":1})");
+  EXPECT_FALSE(gone->Wait(0));
+}
+
 TEST_F(SimpleServiceTest, ReplyWithoutWaiterReachesOnlyOnReceive) {
   ASSERT_TRUE(peer_.Command("frame 10 " + Hex("late")));
   ASSERT_TRUE(client_->WaitForFrames(1));
@@ -340,6 +335,43 @@ TEST(SimpleServiceNoPeerTest, AsynSendDataWithoutConnectionTriesToConnect) {
   const auto counts = client.Snapshot();
   EXPECT_EQ(counts.connected, 0);
   EXPECT_EQ(counts.disconnected, 0);  // never connected, so nothing broke
+}
+
+// A listener run by another user gets the connection closed before any frame: the client tells
+// it nothing and counts the connect as failed.
+TEST(SimpleServiceForeignListenerTest, ListenerOfAnotherUserGetsNoFrame) {
+  if (getuid() != 0) {
+    GTEST_SKIP() << "only root can run a listener as another user";
+  }
+  const std::string script =
+      "import socket,sys\n"
+      "s=socket.socket(); s.bind(('127.0.0.1',0)); s.listen(1)\n"
+      "print(s.getsockname()[1], flush=True)\n"
+      "s.settimeout(10); c,_=s.accept(); c.settimeout(10)\n"
+      "data=b''\n"
+      "try:\n"
+      "  while True:\n"
+      "    chunk=c.recv(4096)\n"
+      "    if not chunk: break\n"
+      "    data+=chunk\n"
+      "except Exception: pass\n"
+      "print('got', len(data), flush=True)\n";
+  FILE* listener = popen(("setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 -c \"" + script + "\"").c_str(), "r");
+  ASSERT_NE(listener, nullptr);
+  int port = 0;
+  ASSERT_EQ(fscanf(listener, "%d", &port), 1);
+  {
+    RecordingClient client(static_cast<std::uint16_t>(port));
+    EXPECT_FALSE(client.SendData(1, "{}"));
+    const auto counts = client.Snapshot();
+    EXPECT_EQ(counts.connected, 0);
+    EXPECT_EQ(counts.connectFailed, 1);
+  }
+  char word[8] = {};
+  int received = -1;
+  ASSERT_EQ(fscanf(listener, "%7s %d", word, &received), 2);
+  EXPECT_EQ(received, 0) << "the foreign listener was sent a frame";
+  pclose(listener);
 }
 
 }  // namespace

@@ -456,6 +456,8 @@ TEST_F(VNSlideTest, EndOfShowAndNotices) {
   EXPECT_EQ(sent[0].json["status"].asInt(), 5);
   EXPECT_EQ(sent[0].json["gopage"].asInt(), 6);
   EXPECT_EQ(sent[1].json["status"].asInt(), 7);
+  EXPECT_EQ(sent[0].how, "async");
+  EXPECT_EQ(sent[1].how, "async");
 }
 
 // A handler that start-up handed nothing drops what would drive the missing part, says so in the

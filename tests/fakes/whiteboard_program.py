@@ -4,6 +4,11 @@ Frames both ways: a four-byte little-endian length of what follows, a four-byte 
 message id, then the JSON text. Request 21 ("can the program be used?") is answered with id 20
 and {"Paras": [answer]}; every frame received is kept per connection.
 
+ScriptedWhiteboard plays a whole whiteboard program for the link tests: several connections at once,
+a version-3 program (no answer to the handshake) or a version-5 one (answers 3 and 52), answers per
+request id given at once, late or never, unasked answers and raw bytes on command, and a record of
+every frame received.
+
 Run alone, it serves until it has seen the given number of connections, writes the port it
 listens on to --port-file once listening, and at the end writes every connection's frames as
 JSON ([[{"length": n, "id": i, "json": {...}}, ...], ...]) to --record:
@@ -17,6 +22,7 @@ import os
 import socket
 import struct
 import threading
+import time
 
 import lifeline
 
@@ -74,6 +80,129 @@ class WhiteboardProgram:
 
     def close(self):
         self.server.close()
+
+
+def version_object(text):
+    major, minor, build, revision = (int(part) for part in text.split("."))
+    return {"_Major": major, "_Minor": minor, "_Build": build, "_Revision": revision}
+
+
+class ScriptedWhiteboard:
+    """A whiteboard program on 127.0.0.1:`port` (in the namespace of the thread that makes it).
+    `version` "3" leaves the handshake unanswered; a version-5 text such as "5.1.8.55821" answers
+    request 1 with protocol `protocol` and request 51 with that version. `answers` maps a request id
+    to (answer id, JSON object, delay): delay 0 at once, a number of seconds late, None never."""
+
+    def __init__(self, port=3123, version="5.1.8.55821", protocol="3.1.0.0", answers=None):
+        self.answers = {21: (20, {"Paras": ["1"]}, 0)}
+        if version != "3":
+            self.answers[1] = (3, {"Version": version_object(protocol)}, 0)
+            self.answers[51] = (52, {"FileId": "课件", "Version": version_object(version)}, 0)
+        self.answers.update(answers or {})
+        self.frames = []
+        self.conns = []
+        self.lock = threading.Condition()
+        self.server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.server.bind(("127.0.0.1", port))
+        self.server.listen(8)
+        self.closed = False
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                conn, _ = self.server.accept()
+            except OSError:
+                return
+            with self.lock:
+                self.conns.append(conn)
+            threading.Thread(target=self._serve, args=(conn,), daemon=True).start()
+
+    def _serve(self, conn):
+        while True:
+            head = read_exactly(conn, 4)
+            if head is None:
+                break
+            (length,) = struct.unpack("<I", head)
+            body = read_exactly(conn, length) if length >= 4 else None
+            if body is None:
+                break
+            (message_id,) = struct.unpack("<I", body[:4])
+            text = body[4:].decode("utf-8", "replace")
+            try:
+                obj = json.loads(text) if text else None
+            except ValueError:
+                obj = text
+            with self.lock:
+                self.frames.append({"id": message_id, "json": obj})
+                self.lock.notify_all()
+                answer = self.answers.get(message_id)
+            if answer is not None and answer[2] is not None:
+                answer_id, answer_obj, delay = answer
+                if delay:
+                    threading.Timer(delay, self._send_to, args=(conn, frame(answer_id, answer_obj))).start()
+                else:
+                    self._send_to(conn, frame(answer_id, answer_obj))
+        with self.lock:
+            if conn in self.conns:
+                self.conns.remove(conn)
+        conn.close()
+
+    @staticmethod
+    def _send_to(conn, data):
+        try:
+            conn.sendall(data)
+        except OSError:
+            pass
+
+    def send(self, message_id, obj):
+        """An unasked answer to every open connection."""
+        self.send_raw(frame(message_id, obj))
+
+    def send_raw(self, data):
+        with self.lock:
+            conns = list(self.conns)
+        for conn in conns:
+            self._send_to(conn, data)
+
+    def connected(self):
+        with self.lock:
+            return len(self.conns)
+
+    def take_frames(self):
+        with self.lock:
+            frames, self.frames = self.frames, []
+            return frames
+
+    def wait_for_frame(self, message_id, timeout=20):
+        """The first received frame of `message_id`, taken with every frame before it; None in time."""
+        deadline = time.monotonic() + timeout
+        with self.lock:
+            while True:
+                for index, received in enumerate(self.frames):
+                    if received["id"] == message_id:
+                        del self.frames[:index + 1]
+                        return received
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return None
+                self.lock.wait(left)
+
+    def close(self):
+        # A listener closed while its thread waits in accept stays open: shutdown ends the wait.
+        try:
+            self.server.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.server.close()
+        with self.lock:
+            conns = list(self.conns)
+        for conn in conns:
+            try:
+                conn.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
 
 
 def main():

@@ -162,7 +162,8 @@ void VNSlideProtocolHandler::SendVnSlidePageToPhone(int page) {
   Json::Value notice = PhoneMessage::Make(kSlideAct, 42);
   notice["status"] = 5;
   notice["gopage"] = page;
-  Phone().SendToPhone(notice);
+  // The whiteboard link's thread must not wait for a slow phone.
+  Phone().AsyncSendToPhone(notice);
 }
 
 void VNSlideProtocolHandler::SendVnSlideStatus7ToPhone() {
@@ -171,5 +172,5 @@ void VNSlideProtocolHandler::SendVnSlideStatus7ToPhone() {
   }
   Json::Value notice = PhoneMessage::Make(kSlideAct, 42);
   notice["status"] = 7;
-  Phone().SendToPhone(notice);
+  Phone().AsyncSendToPhone(notice);
 }

@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <algorithm>
+#include <any>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "companions/VNController.h"
+#include "companions/tests/WhiteboardPeer.h"
+#include "core/notify/NotifyEvent.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RefusedPort.h"
+
+using corvane::test::LogCapture;
+
+using corvane::test::RefusedPort;
+
+namespace {
+
+constexpr const char* kVersion5Answer =
+    R"({"FileId":"课件","Version":{"_Major":5,"_Minor":1,"_Build":8,"_Revision":55821}})";
+
+Json::Value FrameJson(const std::optional<WhiteboardPeer::Frame>& frame) {
+  Json::Value value;
+  if (frame) {
+    Json::Reader().parse(frame->text, value);
+  }
+  return value;
+}
+
+// What the link told the rest of the program, as lines ("state 2", "page 7", ...).
+class OutwardRecord {
+ public:
+  VNController::Outward Make() {
+    VNController::Outward outward;
+    outward.setVnState = [this](int state) { Add("state " + std::to_string(state)); };
+    outward.setCoursewareUploadSupport = [this](bool on) { Add(std::string("upload ") + (on ? "on" : "off")); };
+    outward.receiveCoursewareInfo = [this](const CoursewareInfo& info) {
+      Add("courseware " + info.remoteId + " " + info.slideId + " " + info.token);
+    };
+    outward.slidePage = [this](int page) { Add("page " + std::to_string(page)); };
+    outward.slideStatus7 = [this] { Add("status 7"); };
+    outward.remoteState = [this](int state) { Add("remote " + std::to_string(state)); };
+    return outward;
+  }
+
+  void Add(const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.push_back(line);
+    changed_.notify_all();
+  }
+
+  // Waits up to 10 s for `line`, and takes it with every line before it.
+  bool Await(const std::string& line) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto found = [&] { return std::find(lines_.begin(), lines_.end(), line) != lines_.end(); };
+    if (!changed_.wait_for(lock, std::chrono::seconds(10), found)) {
+      return false;
+    }
+    lines_.erase(lines_.begin(), std::find(lines_.begin(), lines_.end(), line) + 1);
+    return true;
+  }
+
+  std::vector<std::string> Lines() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> lines_;
+};
+
+VNController::Timing ShortTiming() {
+  VNController::Timing timing;
+  timing.period = std::chrono::milliseconds(200);
+  timing.guard = std::chrono::milliseconds(150);
+  timing.answerWaitMs = 300;
+  timing.thumbnailWaitMs = 300;
+  return timing;
+}
+
+class VNControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { MakeController(ShortTiming()); }
+
+  void MakeController(VNController::Timing timing) {
+    ASSERT_NE(peer_.Port(), 0);
+    vn_ = std::make_unique<VNController>(peer_.Port(), timing);
+    vn_->UseOutward(record_.Make());
+    ASSERT_TRUE(vn_->Start(1));
+  }
+
+  // Observing connects and greets with requests 1 and 21.
+  void ObserveAndGreet() {
+    vn_->StartObserving();
+    ASSERT_TRUE(peer_.Accept());
+    ASSERT_TRUE(peer_.NextFrameWithId(1));
+    ASSERT_TRUE(peer_.NextFrameWithId(21));
+  }
+
+  // An observed link that knows a version-5 program.
+  void ObserveVersion5() {
+    ObserveAndGreet();
+    ASSERT_TRUE(peer_.Send(52, kVersion5Answer));
+    ASSERT_TRUE(record_.Await("state 2"));
+    ASSERT_TRUE(peer_.NextFrameWithId(80));
+  }
+
+  WhiteboardPeer peer_;
+  OutwardRecord record_;
+  std::unique_ptr<VNController> vn_;
+};
+
+TEST_F(VNControllerTest, ObservingGreetsOnOneConnection) {
+  vn_->StartObserving();
+  ASSERT_TRUE(peer_.Accept());
+  const auto handshake = peer_.NextFrame();
+  ASSERT_TRUE(handshake);
+  EXPECT_EQ(handshake->id, 1);
+  const Json::Value paras = FrameJson(handshake)["Paras"];
+  ASSERT_EQ(paras.size(), 2u);
+  EXPECT_EQ(paras[0].asString(), "Corvane");
+  const std::string version = paras[1].asString();
+  EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 3) << version;
+  const auto availability = peer_.NextFrame();
+  ASSERT_TRUE(availability);
+  EXPECT_EQ(availability->id, 21);
+  EXPECT_EQ(FrameJson(availability)["Paras"][0].asString(), "Corvane");
+
+  vn_->StartObserving();
+  EXPECT_TRUE(peer_.NextFrameWithId(1));
+  EXPECT_TRUE(peer_.NextFrameWithId(21));
+  EXPECT_FALSE(peer_.Pending(200)) << "a second connection was made";
+}
+
+TEST_F(VNControllerTest, HandshakeWithoutAnswerMeansVersion3AtLevel1) {
+  EXPECT_EQ(vn_->GetProtocolLevel(), 0);
+  EXPECT_TRUE(vn_->Handshake());
+  EXPECT_EQ(vn_->GetProtocolLevel(), 1);
+  EXPECT_EQ(vn_->GetVNMajorVersion(), 3);
+  ASSERT_TRUE(peer_.Accept());
+  EXPECT_TRUE(peer_.NextFrameWithId(1));
+  EXPECT_TRUE(vn_->Handshake()) << "a second handshake answers at once";
+}
+
+TEST_F(VNControllerTest, HandshakeAnsweredTakesTheProtocolVersion) {
+  auto handshake = std::async(std::launch::async, [this] { return vn_->Handshake(); });
+  ASSERT_TRUE(peer_.Accept());
+  ASSERT_TRUE(peer_.NextFrameWithId(1));
+  ASSERT_TRUE(peer_.Send(3, R"({"Version":{"_Major":3,"_Minor":1,"_Build":0,"_Revision":0}})"));
+  EXPECT_TRUE(handshake.get());
+  EXPECT_EQ(vn_->GetProtocolLevel(), 2);
+}
+
+TEST_F(VNControllerTest, Version52AnswerSetsTheStateAndStartsThePoll) {
+  ObserveVersion5();
+  EXPECT_EQ(vn_->GetVNType(), 2);
+  EXPECT_TRUE(vn_->IsVN5());
+  EXPECT_TRUE(peer_.NextFrameWithId(51));
+  EXPECT_TRUE(peer_.NextFrameWithId(51)) << "the poll goes on";
+}
+
+TEST_F(VNControllerTest, DropClearsTheVersionAndTellsTheViewers) {
+  ObserveVersion5();
+  peer_.CloseConnection();
+  EXPECT_TRUE(record_.Await("state 0"));
+  EXPECT_TRUE(peer_.Accept()) << "a dropped link connects again";
+}
+
+TEST_F(VNControllerTest, AvailabilityAnswersAtLevel1) {
+  ObserveAndGreet();
+  ASSERT_TRUE(peer_.Send(20, R"({"Paras":["1"]})"));
+  EXPECT_TRUE(record_.Await("state 1"));
+  EXPECT_EQ(vn_->GetProtocolLevel(), 1);
+  ASSERT_TRUE(peer_.Send(20, R"({"Paras":["0"]})"));
+  EXPECT_TRUE(record_.Await("state 0")) << "a program that cannot be used is no program";
+  EXPECT_EQ(vn_->GetVNType(), 0);
+  EXPECT_TRUE(peer_.NextFrameWithId(21)) << "request 21 is asked again";
+}
+
+TEST_F(VNControllerTest, TwoWaitersForOneAnswer) {
+  const auto send = [this] { return vn_->SendData(391, std::string()); };
+  std::any shortOut;
+  std::any longOut;
+  auto longWait = std::async(std::launch::async, [&] { return vn_->SendAndWaitResponse(392, send, longOut, 10000); });
+  ASSERT_TRUE(peer_.Accept());
+  ASSERT_TRUE(peer_.NextFrameWithId(391));
+  EXPECT_FALSE(vn_->SendAndWaitResponse(392, send, shortOut, 50)) << "nobody answered in time";
+  ASSERT_TRUE(peer_.NextFrameWithId(391));
+  ASSERT_TRUE(peer_.Send(392, R"({"Max":30})"));
+  ASSERT_TRUE(longWait.get()) << "the other caller still waited for the answer";
+  EXPECT_EQ(std::any_cast<int>(longOut), 30);
+
+  auto first = std::make_shared<NotifyEvent>();
+  auto second = std::make_shared<NotifyEvent>();
+  vn_->AddReplyWaiter(392, first);
+  vn_->AddReplyWaiter(392, second);
+  ASSERT_TRUE(peer_.Send(392, R"({"Max":31})"));
+  ASSERT_TRUE(first->Wait(10000));
+  ASSERT_TRUE(second->Wait(10000));
+  EXPECT_EQ(std::any_cast<int>(first->GetData()), 31);
+  EXPECT_EQ(std::any_cast<int>(second->GetData()), 31);
+}
+
+TEST_F(VNControllerTest, Version3Operations) {
+  ASSERT_TRUE(vn_->Handshake());
+  ASSERT_TRUE(peer_.Accept());
+  ASSERT_TRUE(peer_.NextFrameWithId(1));
+  EXPECT_FALSE(vn_->InsertPictures({L"/tmp/图一.png", L"/tmp/图二.png"}));
+  EXPECT_FALSE(vn_->GoToSlideV5(3));
+  EXPECT_FALSE(vn_->SendRequest41V5());
+  EXPECT_TRUE(vn_->InsertPictures({L"/tmp/图一.png"}));
+  const auto insert = peer_.NextFrame();
+  ASSERT_TRUE(insert);
+  EXPECT_EQ(insert->id, 65) << "nothing was sent before";
+  EXPECT_EQ(FrameJson(insert)["Paras"][0].asString(), "/tmp/图一.png");
+  EXPECT_TRUE(vn_->SendRequest73());
+  EXPECT_EQ(peer_.NextFrame()->id, 73);
+}
+
+TEST_F(VNControllerTest, Version5BlackboardPicturesTakeAnswer68) {
+  ObserveVersion5();
+  auto insert = std::async(std::launch::async,
+                           [this] { return vn_->InsertBlackboardPictures({L"/tmp/板书.png", L"/tmp/b.png"}); });
+  const auto request = peer_.NextFrameWithId(67);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(FrameJson(request)["FilePaths"].size(), 2u);
+  ASSERT_TRUE(peer_.Send(68, R"({"State":true})"));
+  EXPECT_TRUE(insert.get());
+  EXPECT_FALSE(vn_->InsertBlackboardPictures({L"/tmp/板书.png"})) << "no answer in time";
+  EXPECT_TRUE(vn_->GoToSlideV5(4));
+  EXPECT_EQ(FrameJson(peer_.NextFrameWithId(75))["Number"].asUInt(), 4u);
+}
+
+TEST_F(VNControllerTest, UnaskedAnswersReachTheirReceivers) {
+  ObserveAndGreet();
+  ASSERT_TRUE(peer_.Send(75, R"({"Number":7})"));
+  EXPECT_TRUE(record_.Await("page 7"));
+  ASSERT_TRUE(peer_.Send(43, "{}"));
+  EXPECT_TRUE(record_.Await("status 7"));
+  ASSERT_TRUE(peer_.Send(58, R"({"State":2})"));
+  EXPECT_TRUE(record_.Await("remote 2"));
+
+  auto asked = std::async(std::launch::async, [this] { return vn_->QueryRemoteState(); });
+  ASSERT_TRUE(peer_.NextFrameWithId(57));
+  ASSERT_TRUE(peer_.Send(58, R"({"State":3})"));
+  EXPECT_EQ(asked.get(), 3);
+  ASSERT_TRUE(peer_.Send(75, R"({"Number":8})"));
+  ASSERT_TRUE(record_.Await("page 8"));
+  const auto lines = record_.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "remote 3"), 0) << "an asked answer 58 is the asker's";
+}
+
+TEST_F(VNControllerTest, CloudTokenIsNeverLogged) {
+  LogCapture log;
+  ObserveVersion5();
+  ASSERT_TRUE(peer_.Send(81, R"({"State":1,"IsRemote":true})"));
+  EXPECT_TRUE(record_.Await("upload on"));
+  ASSERT_TRUE(peer_.Send(83, R"({"Token":"tok-秘密","SlideId":"s1","RemoteId":"r1"})"));
+  EXPECT_TRUE(record_.Await("courseware r1 s1 tok-秘密"));
+  for (const std::string& line : log.Lines()) {
+    EXPECT_EQ(line.find("tok-"), std::string::npos) << line;
+  }
+}
+
+TEST_F(VNControllerTest, BadInputIsDroppedAndTheNextRequestWorks) {
+  ObserveAndGreet();
+  ASSERT_TRUE(peer_.Send(20, "{]")) << "not JSON";
+  ASSERT_TRUE(peer_.Send(20, R"({"Paras":7})")) << "a member of the wrong type";
+  ASSERT_TRUE(peer_.Send(999, R"({"a":1})")) << "an unknown id";
+  ASSERT_TRUE(peer_.SendRaw(std::string(4, '\0'))) << "an empty frame";
+  const auto queryMax = [this] {
+    return std::async(std::launch::async, [this] {
+      int value = 0;
+      return vn_->QueryMax(value) ? value : -1;
+    });
+  };
+  auto max = queryMax();
+  ASSERT_TRUE(peer_.NextFrameWithId(391));
+  ASSERT_TRUE(peer_.Send(392, R"({"Max":30})"));
+  EXPECT_EQ(max.get(), 30);
+
+  ASSERT_TRUE(peer_.SendRaw(std::string("\x02\x00\x00\x00zz", 6))) << "a length of 2 is out of step";
+  ASSERT_TRUE(peer_.Accept()) << "the link connects again";
+  auto again = queryMax();
+  ASSERT_TRUE(peer_.NextFrameWithId(391));
+  ASSERT_TRUE(peer_.Send(392, R"({"Max":12})"));
+  EXPECT_EQ(again.get(), 12);
+}
+
+TEST_F(VNControllerTest, SynchronousCallOnTheLinksThreadFailsAtOnce) {
+  ObserveAndGreet();
+  std::promise<bool> result;
+  VNController::Outward outward;
+  outward.slidePage = [this, &result](int) {
+    int max = 0;
+    result.set_value(vn_->QueryMax(max));
+  };
+  vn_->UseOutward(outward);
+  LogCapture log;
+  ASSERT_TRUE(peer_.Send(75, R"({"Number":1})"));
+  EXPECT_FALSE(result.get_future().get());
+  EXPECT_TRUE(log.Contains("cannot be awaited on the link's own thread"));
+  vn_->UseOutward(VNController::Outward());
+}
+
+TEST(VNControllerRetryTest, ConnectFailuresWithinOneGuardRetryOnce) {
+  RefusedPort refused;
+  ASSERT_NE(refused.Port(), 0);
+  VNController::Timing timing;
+  timing.period = std::chrono::milliseconds(50);
+  timing.guard = std::chrono::milliseconds(5000);
+  LogCapture log;
+  VNController vn(refused.Port(), timing);
+  vn.Start(1);
+  vn.StartObserving();
+  const auto failures = [&log] {
+    const auto lines = log.Lines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const std::string& line) { return line.find("Asynchronously connect to VN") != std::string::npos; });
+  };
+  for (int i = 0; i < 1000 && failures() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(failures(), 2) << "the first failure is retried once";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(failures(), 2) << "the second failure within the guard is not";
+  vn.Stop();
+}
+
+}  // namespace
