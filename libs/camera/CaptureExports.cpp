@@ -1,4 +1,4 @@
-// Capture, still photos and image operations are not built yet: every export fails with 0x5001.
+// Capture and still photos are not built yet: every export fails with 0x5001.
 
 #include <mutex>
 
@@ -38,11 +38,3 @@ uint16_t RQTCam_GetAudioDeviceList(DeviceRecord*, uint16_t) { return static_cast
 int RQTCam_SetAudioDevice(const DeviceRecord*, const DeviceRecord*) { return NotAvailable(); }
 int RQTCam_SetCaptureParam(const DeviceRecord*, const StillPhotoSettings*) { return NotAvailable(); }
 int RQTCam_CapturePhoto(const DeviceRecord*) { return NotAvailable(); }
-uint8_t* RQTCam_ImageRotate(uint8_t*, uint8_t*, const ImageRecord*) {
-  NotAvailable();
-  return nullptr;
-}
-uint8_t* RQTCam_ImgIsp(uint8_t*, const ImageRecord*) {
-  NotAvailable();
-  return nullptr;
-}

@@ -28,6 +28,10 @@ enum RQTCamError : uint16_t {
   RQTCAM_ERR_EEPROM_RANGE = 0x5002,  // EEPROM offset plus length beyond the area
   RQTCAM_ERR_LIST_FULL = 0x6002,  // 16 cameras listed
   RQTCAM_ERR_NO_CAPTURE_STATE = 0x8001,  // no capture state free for one more camera
+  RQTCAM_ERR_IMAGE_MEMORY = 0xB001,  // no memory for the rotation's working copy
+  // Null image or record; an in-place rotation at other than a right angle, whose result is larger.
+  RQTCAM_ERR_IMAGE_ARGUMENT = 0xB002,
+  RQTCAM_ERR_IMAGE_FORMAT = 0xB003,  // an image format other than plain RGB
 };
 
 // A class identifier as the system keeps it.
@@ -278,11 +282,15 @@ RQTCAM_API int RQTCamSPIOp_SetGroupCmd(const DeviceRecord* device, const SpiOpRe
 RQTCAM_API int RQTCamSPIOp_GetGroupCmd(const DeviceRecord* device, SpiOpRecord* op);
 RQTCAM_API int RQTCamSPIOp_DumpData(const DeviceRecord* device, uint32_t flag);
 
-// USB enumeration and images (the image operations are not available yet: 0x5001).
+// USB enumeration and images.
 RQTCAM_API int RQTCam_UsbGetAllDevice();
 RQTCAM_API uint16_t RQTCam_UsbGetClassDeviceList(const CameraGuid* deviceClass, UsbDeviceRecord* list,
                                                  uint16_t capacity);
+// Rotates into `destination` and returns it, or without one over `source` and returns that; null
+// on failure (0xB00x). Other than right angles need a destination and 24 or more bits per pixel.
 RQTCAM_API uint8_t* RQTCam_ImageRotate(uint8_t* source, uint8_t* destination, const ImageRecord* record);
+// Sharpens (mode 0) or smooths (mode 1) in place and returns `image`; null for null arguments or
+// another mode, and the last error is left alone.
 RQTCAM_API uint8_t* RQTCam_ImgIsp(uint8_t* image, const ImageRecord* record);
 
 // The simulated camera's control (JSON request in, JSON reply out; the requests are listed in
