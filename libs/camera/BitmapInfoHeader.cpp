@@ -17,7 +17,8 @@ BitmapInfoHeader BitmapInfoHeader::For(uint32_t width, uint32_t height, uint16_t
   header.height = static_cast<int32_t>(height);
   header.planes = 1;
   header.bitCount = bitCount;
-  header.compression = formatCode == 1 ? FourCc('M', 'J', 'P', 'G') : formatCode == 2 ? FourCc('Y', 'U', 'Y', '2') : 0;
+  header.compression =
+      formatCode == 1 ? FourCc('M', 'J', 'P', 'G') : formatCode == 2 ? FourCc('Y', 'U', 'Y', '2') : 0;
   header.imageSize = imageSize;
   return header;
 }
