@@ -27,6 +27,13 @@ enum RQTCamError : uint16_t {
   RQTCAM_ERR_BAD_ARGUMENT = 0x5001,
   RQTCAM_ERR_EEPROM_RANGE = 0x5002,  // EEPROM offset plus length beyond the area
   RQTCAM_ERR_LIST_FULL = 0x6002,  // 16 cameras listed
+  RQTCAM_ERR_NO_PREVIEW_STREAM = 0x6006,  // no preview is streaming
+  RQTCAM_ERR_CALLBACKS_FULL = 0x6007,  // a stream already has 16 callbacks
+  RQTCAM_ERR_NOT_PREVIEWING = 0x6008,  // the preview is hidden, or the camera records
+  RQTCAM_ERR_NO_FRAME = 0x6009,  // no new frame in the ring, or the one taken is not released
+  RQTCAM_ERR_RING_MEMORY = 0x600A,  // no memory for the frame ring
+  RQTCAM_ERR_PREVIEW_STREAM = 0x602F,  // the camera would not stream the preview's format
+  RQTCAM_ERR_CAPTURE_BUSY = 0x8000,  // a setting that needs the camera idle
   RQTCAM_ERR_NO_CAPTURE_STATE = 0x8001,  // no capture state free for one more camera
   RQTCAM_ERR_IMAGE_MEMORY = 0xB001,  // no memory for the rotation's working copy
   // Null image or record; an in-place rotation at other than a right angle, whose result is larger.
@@ -223,7 +230,10 @@ RQTCAM_API int RQTCam_OpenDevice(const DeviceRecord* device, const OpenParams* p
 RQTCAM_API int RQTCam_CloseDevice(const DeviceRecord* device);
 RQTCAM_API void* RQTCam_GetDeviceHandle(const DeviceRecord* device);
 
-// Capture (not available yet: they fail with 0x5001).
+// Capture. Built: the preview's state machine (commands 1 and 4-6; recording, command 2 from idle
+// and 3, is not available yet: 0x5001), its callbacks, the frame capture settings and the frame
+// ring. The preview streams the camera's first format. Stream callbacks run on the device's
+// streaming thread and must not call the capture exports. The other capture exports fail with 0x5001.
 RQTCAM_API uint16_t RQTCam_GetResolutionList(const DeviceRecord* device, ResolutionRecord* list, uint16_t capacity,
                                              uint16_t stream);
 RQTCAM_API int RQTCam_SetResolution(const DeviceRecord* device, ResolutionRecord record, uint16_t stream);
