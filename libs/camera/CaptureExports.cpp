@@ -1,6 +1,7 @@
-// The capture state machine, the preview stream's callbacks and its frame ring. Recording, the
-// video window, resolutions and audio are not built yet: those exports fail with 0x5001.
+// The capture state machine, the resolutions, the preview stream's callbacks and its frame ring.
+// Recording, the video window and audio are not built yet: those exports fail with 0x5001.
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -33,24 +34,49 @@ CaptureStates::State* StateOf(const DeviceRecord* device) {
   return device == nullptr ? nullptr : CaptureStates::Instance().Find(RecordText::Read(device->devicePath));
 }
 
-// The device's first format, which it streams unless told otherwise.
-bool DefaultFormat(const std::string& key, CameraBackend::VideoFormat& format) {
+bool Usable(const ResolutionRecord& record) {
+  return record.width != 0 && record.height != 0 && record.bitCount != 0 && record.formatCode < 3;
+}
+
+// The device's format that `record` names, with its first frame interval; the device's first
+// format for a zero record.
+bool FormatFor(const std::string& key, const ResolutionRecord& record, CameraBackend::VideoFormat& format) {
   const auto formats = ActiveBackend::Get().Formats(key);
-  if (formats.empty()) return false;
-  format = formats[0];
-  return true;
+  if (!Usable(record)) {
+    if (formats.empty()) return false;
+    format = formats[0];
+    return true;
+  }
+  for (const CameraBackend::VideoFormat& offer : formats) {
+    if (offer.width == record.width && offer.height == record.height && offer.bitCount == record.bitCount &&
+        offer.formatCode == record.formatCode) {
+      format = offer;
+      if (record.frameIntervals[0] != 0) format.frameIntervals = {record.frameIntervals[0]};
+      return true;
+    }
+  }
+  CLOG(WARNING) << "the camera has no " << record.width << "x" << record.height << " format " << record.formatCode;
+  return false;
+}
+
+// The key of the open device the state belongs to, or empty.
+std::string DeviceKey(const CaptureStates::State& state) {
+  const DeviceTable::Slot* slot = DeviceTable::Instance().Find(RecordText::Read(state.record.devicePath));
+  return slot == nullptr ? std::string() : slot->device;
 }
 
 int StartPreview(CaptureStates::State& state) {
-  const DeviceTable::Slot* slot = DeviceTable::Instance().Find(RecordText::Read(state.record.devicePath));
+  const std::string key = DeviceKey(state);
   CameraBackend::VideoFormat format;
-  if (slot == nullptr || !DefaultFormat(slot->device, format)) return Fail(RQTCAM_ERR_PREVIEW_STREAM);
+  if (key.empty() || !FormatFor(key, state.resolutions[CaptureStates::kPreview], format)) {
+    return Fail(RQTCAM_ERR_PREVIEW_STREAM);
+  }
   const bool toRgb24 = state.grabberFormat == 0;
   if (!toRgb24 && state.grabberFormat != format.formatCode) {
     CLOG(WARNING) << "the grabber's format " << state.grabberFormat << " is not the camera's " << format.formatCode;
     return Fail(RQTCAM_ERR_PREVIEW_STREAM);
   }
-  auto stream = ActiveBackend::Get().StartStream(slot->device, format);
+  auto stream = ActiveBackend::Get().StartStream(key, format);
   if (!stream) return Fail(RQTCAM_ERR_PREVIEW_STREAM);
   state.preview = CaptureStream::Start(std::move(stream), format, toRgb24, state.ringEnabled,
                                        state.callbacks[CaptureStates::kPreview]);
@@ -83,10 +109,50 @@ FrameRing* ReadableRing(const DeviceRecord* device, CaptureStates::State*& state
 
 }  // namespace
 
-uint16_t RQTCam_GetResolutionList(const DeviceRecord*, ResolutionRecord*, uint16_t, uint16_t) {
-  return static_cast<uint16_t>(NotAvailable());
+uint16_t RQTCam_GetResolutionList(const DeviceRecord* device, ResolutionRecord* list, uint16_t capacity,
+                                  uint16_t stream) {
+  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
+  CaptureStates::State* state = StateOf(device);
+  const std::string key = state == nullptr ? std::string() : DeviceKey(*state);
+  if (key.empty()) return static_cast<uint16_t>(Fail(RQTCAM_ERR_NOT_OPEN));
+  if (list == nullptr || capacity == 0) return static_cast<uint16_t>(Fail(RQTCAM_ERR_BAD_ARGUMENT));
+  std::memset(list, 0, sizeof(ResolutionRecord) * capacity);
+  // The still pin is emulated from the stream: it offers the capture formats, without rates.
+  uint16_t count = 0;
+  for (const CameraBackend::VideoFormat& format : ActiveBackend::Get().Formats(key)) {
+    if (format.width == 0 || format.height == 0 || format.bitCount == 0) continue;
+    if (count == capacity) {
+      LastError::Set(RQTCAM_ERR_RESOLUTIONS_FULL);
+      break;
+    }
+    ResolutionRecord& record = list[count++];
+    record.width = format.width;
+    record.height = format.height;
+    record.bitCount = format.bitCount;
+    record.formatCode = format.formatCode;
+    if (stream == CaptureStates::kStill) continue;
+    const std::size_t intervals = std::min<std::size_t>(format.frameIntervals.size(), 16);
+    std::copy_n(format.frameIntervals.begin(), intervals, record.frameIntervals);
+    record.intervalCount = static_cast<uint16_t>(intervals);
+  }
+  return count;
 }
-int RQTCam_SetResolution(const DeviceRecord*, ResolutionRecord, uint16_t) { return NotAvailable(); }
+
+int RQTCam_SetResolution(const DeviceRecord* device, ResolutionRecord record, uint16_t stream) {
+  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
+  CaptureStates::State* state = StateOf(device);
+  if (state == nullptr) return 0;
+  if (state->status != Status::Idle && state->status != Status::Previewing) return Fail(RQTCAM_ERR_CAPTURE_BUSY);
+  if (!Usable(record)) return 0;
+  const int target = stream == CaptureStates::kRecord || stream == CaptureStates::kStill
+                         ? static_cast<int>(stream)
+                         : static_cast<int>(CaptureStates::kPreview);
+  state->resolutions[target] = record;
+  if (state->status != Status::Previewing) return 1;
+  // The preview restarts to apply the format.
+  StopCapture(*state);
+  return StartPreview(*state);
+}
 
 int RQTCam_AddVideoDataFilter(const DeviceRecord* device, const VideoDataFilter* filter) {
   std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());

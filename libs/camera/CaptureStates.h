@@ -27,6 +27,8 @@ class CaptureStates {
     // The grabbers' sample type (0 RGB24, 1 MJPG, 2 YUY2) and whether the frame ring is kept.
     uint16_t grabberFormat = 0;
     bool ringEnabled = true;
+    // The formats of the preview, record and still streams; zero: the device's first.
+    std::array<ResolutionRecord, 3> resolutions{};
     std::array<std::shared_ptr<StreamCallbacks>, 3> callbacks{
         std::make_shared<StreamCallbacks>(), std::make_shared<StreamCallbacks>(), std::make_shared<StreamCallbacks>()};
     // While previewing or hidden.

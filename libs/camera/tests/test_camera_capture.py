@@ -35,6 +35,13 @@ class FrameCaptureSettings(ctypes.Structure):
     _fields_ = [("enabled", ctypes.c_uint32), ("format", ctypes.c_uint32)]
 
 
+class ResolutionRecord(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_uint32), ("height", ctypes.c_uint32), ("bitCount", ctypes.c_uint16),
+                ("formatCode", ctypes.c_uint16), ("reserved1", ctypes.c_uint32),
+                ("frameIntervals", ctypes.c_int64 * 16), ("intervalCount", ctypes.c_uint16),
+                ("cropped", ctypes.c_uint16), ("reserved2", ctypes.c_uint32)]
+
+
 StreamCallback = ctypes.CFUNCTYPE(None, ctypes.POINTER(ctypes.c_uint8), ctypes.c_int32, ctypes.POINTER(FrameInfo))
 
 
@@ -50,19 +57,23 @@ def capture_library(**extra):
             ("RQTCam_SetFrameCaptureParam", ctypes.c_int, [dev, ctypes.POINTER(FrameCaptureSettings)]),
             ("RQTCam_GetFrame", ctypes.c_void_p, [dev, ctypes.POINTER(FrameInfo), ctypes.POINTER(ctypes.c_uint32),
                                                   ctypes.POINTER(FrameBitmapHeaders)]),
-            ("RQTCam_ReleaseFrame", ctypes.c_int, [dev])):
+            ("RQTCam_ReleaseFrame", ctypes.c_int, [dev]),
+            ("RQTCam_GetResolutionList", ctypes.c_uint16, [dev, ctypes.POINTER(ResolutionRecord), ctypes.c_uint16,
+                                                           ctypes.c_uint16]),
+            ("RQTCam_SetResolution", ctypes.c_int, [dev, ResolutionRecord, ctypes.c_uint16])):
         function = getattr(lib.lib, name)
         function.restype = result
         function.argtypes = arguments
     return lib
 
 
-def stamp(address):
+def stamp(address, width=WIDTH, height=HEIGHT):
     """The number stamped into a bottom-up BGR24 frame of the simulated camera."""
-    row = HEIGHT - 1 - STAMP_SQUARE // 2
+    square = width // 32
+    row = height - 1 - square // 2
     number = 0
     for bit in range(32):
-        green = ctypes.string_at(address + (row * WIDTH + bit * STAMP_SQUARE + STAMP_SQUARE // 2) * 3 + 1, 1)[0]
+        green = ctypes.string_at(address + (row * width + bit * square + square // 2) * 3 + 1, 1)[0]
         number = number << 1 | (1 if green > 128 else 0)
     return number
 
@@ -70,7 +81,8 @@ def stamp(address):
 class Frames:
     """A preview callback that notes every frame's number; it can hold the streaming thread at a frame."""
 
-    def __init__(self, hold_at=None):
+    def __init__(self, hold_at=None, width=WIDTH, height=HEIGHT):
+        self.size = (width, height)
         self.numbers = []
         self.infos = []
         self.changed = threading.Condition()
@@ -79,7 +91,8 @@ class Frames:
         self.callback = StreamCallback(self.on_frame)
 
     def on_frame(self, data, length, info):
-        number = stamp(ctypes.addressof(data.contents))
+        width, height = info.contents.width, info.contents.height
+        number = stamp(ctypes.addressof(data.contents), width, height) if (width, height) == self.size else -1
         with self.changed:
             self.numbers.append(number)
             self.infos.append((length, info.contents.width, info.contents.height, info.contents.bitCount,
@@ -203,6 +216,45 @@ def frame_capture_formats():
     equal(lib.RQTCam_CaptureControl(ctypes.byref(device), 4), 1, "stop")
 
 
+def resolutions():
+    lib = capture_library()
+    device = lib.open_first()
+    listed = (ResolutionRecord * 4)()
+    equal(lib.RQTCam_GetResolutionList(ctypes.byref(device), listed, 4, 0), 3, "the camera's formats")
+    equal([(r.width, r.height, r.bitCount, r.formatCode, r.intervalCount, r.frameIntervals[0]) for r in listed[:3]],
+          [(2592, 1944, 24, 1, 1, 1000000), (1920, 1080, 24, 1, 1, 1000000), (640, 480, 16, 2, 1, 1000000)],
+          "sizes, bits, formats, 10 frames a second")
+    equal(lib.RQTCam_GetResolutionList(ctypes.byref(device), listed, 4, 2), 3, "the still pin's")
+    equal([(r.width, r.intervalCount) for r in listed[:3]], [(2592, 0), (1920, 0), (640, 0)], "without rates")
+    equal(lib.RQTCam_GetResolutionList(ctypes.byref(device), listed, 2, 0), 2, "two fit")
+    equal(lib.error(), 0x6040, "and the list is full")
+    equal(lib.RQTCam_GetResolutionList(ctypes.byref(device), None, 4, 0), 0, "no list")
+    equal(lib.error(), 0x5001, "is a bad argument")
+
+    frames = Frames(width=640, height=480)
+    register(lib, device, frames)
+    equal(lib.RQTCam_CaptureControl(ctypes.byref(device), 1), 1, "the preview starts at the first format")
+    frames.wait_for(1)
+    odd = ResolutionRecord(640, 480, 16, 3)
+    lib.RQTCam_GetResolutionList(ctypes.byref(device), None, 4, 0)
+    equal(lib.RQTCam_SetResolution(ctypes.byref(device), odd, 0), 0, "format code 3")
+    equal(lib.error(), 0x5001, "leaves the last error as it was")
+    small = ResolutionRecord(640, 480, 16, 2)
+    equal(lib.RQTCam_SetResolution(ctypes.byref(device), small, 0), 1, "640x480 YUY2 while previewing")
+    with frames.changed:
+        first = len(frames.numbers)
+    frames.wait_for(first + 2)
+    with frames.changed:
+        restarted = [n for n, info in zip(frames.numbers[first:], frames.infos[first:]) if info[1] == 640]
+    check(len(restarted) >= 2 and restarted[0] == 1, "the preview restarts at 640x480: %r" % restarted)
+    equal(frames.infos[-1], (640 * 480 * 3, 640, 480, 24, 0), "converted to BGR24")
+    unknown = ResolutionRecord(800, 600, 16, 2)
+    equal(lib.RQTCam_SetResolution(ctypes.byref(device), unknown, 0), 0, "a size the camera lacks")
+    equal(take(lib, device)[0], None, "leaves no preview")
+    equal(lib.error(), 0x6006, "to take frames from")
+    equal(lib.RQTCam_CaptureControl(ctypes.byref(device), 4), 1, "stop")
+
+
 def unplugged_camera():
     lib = capture_library()
     device = lib.open_first()
@@ -215,7 +267,8 @@ def unplugged_camera():
     equal(lib.RQTCam_CaptureControl(ctypes.byref(device), 1), 0, "an unplugged camera does not start again")
 
 
-CASES = {f.__name__: f for f in (preview_ring, callback_lists, frame_capture_formats, unplugged_camera)}
+CASES = {f.__name__: f for f in (preview_ring, callback_lists, frame_capture_formats, resolutions,
+                                  unplugged_camera)}
 
 if __name__ == "__main__":
     CASES[sys.argv[1]]()
