@@ -1,5 +1,6 @@
-// The capture state machine, the resolutions, the preview stream's callbacks and its frame ring.
-// Recording, the video window and audio are not built yet: those exports fail with 0x5001.
+// The capture state machine, the resolutions, the preview stream's callbacks, its frame ring and
+// its events. Recording, the video window and audio are not built yet: those exports fail with
+// 0x5001.
 
 #include <algorithm>
 #include <cstring>
@@ -250,8 +251,25 @@ int RQTCam_ReleaseFrame(const DeviceRecord* device) {
 int RQTCam_SetDispParam(const DeviceRecord*, const DisplaySettings*) { return NotAvailable(); }
 int RQTCam_VideoWinMove(const DeviceRecord*, uint16_t, int32_t) { return NotAvailable(); }
 int RQTCam_GetVideoWinOffset(const DeviceRecord*, int32_t*, int32_t*) { return NotAvailable(); }
-int RQTCam_GetMediaEvent(const DeviceRecord*, int32_t*, int32_t*, int32_t*) { return NotAvailable(); }
-int RQTCam_CheckVideoDeviceObj(const DeviceRecord*, void*) { return NotAvailable(); }
+int RQTCam_GetMediaEvent(const DeviceRecord* device, int32_t* code, int32_t* param1, int32_t* param2) {
+  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
+  if (code == nullptr || param1 == nullptr || param2 == nullptr) return Fail(RQTCAM_ERR_BAD_ARGUMENT);
+  CaptureStates::State* state = StateOf(device);
+  if (state == nullptr || state->status == Status::Idle) return Fail(RQTCAM_ERR_NOT_CAPTURING);
+  if (!state->preview) return Fail(RQTCAM_ERR_NO_EVENTS);
+  CaptureStream::Event event{};
+  if (!state->preview->TakeEvent(event)) return Fail(RQTCAM_ERR_NO_EVENT_PENDING);
+  *code = event.code;
+  *param1 = event.param1;
+  *param2 = event.param2;
+  return 1;
+}
+
+int RQTCam_CheckVideoDeviceObj(const DeviceRecord* device, void* object) {
+  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
+  const void* handle = DeviceTable::Instance().Find(device);
+  return handle != nullptr && handle == object ? 1 : 0;
+}
 int RQTCam_SetRecordParam(const DeviceRecord*, const RecordSettings*) { return NotAvailable(); }
 uint16_t RQTCam_GetAudioDeviceList(DeviceRecord*, uint16_t) { return static_cast<uint16_t>(NotAvailable()); }
 int RQTCam_SetAudioDevice(const DeviceRecord*, const DeviceRecord*) { return NotAvailable(); }

@@ -40,6 +40,8 @@ void CaptureStream::Run() {
     if (next == CameraBackend::Stream::Next::Lost) {
       CLOG(WARNING) << "the camera went away; streaming ends";
       lost_ = true;
+      std::lock_guard<std::mutex> lock(eventsMutex_);
+      events_.push_back({kDeviceLost, 0, 0});
       return;
     }
     std::size_t convertedLength = 0;
@@ -49,4 +51,12 @@ void CaptureStream::Run() {
     callbacks_->Call(const_cast<uint8_t*>(converted), static_cast<int32_t>(convertedLength), &info_);
     if (ring_) ring_->Put(converted, convertedLength);
   }
+}
+
+bool CaptureStream::TakeEvent(Event& event) {
+  std::lock_guard<std::mutex> lock(eventsMutex_);
+  if (events_.empty()) return false;
+  event = events_.front();
+  events_.pop_front();
+  return true;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "libs/camera/CameraBackend.h"
@@ -30,6 +33,17 @@ class CaptureStream {
   // True once the device went away and streaming ended.
   bool Lost() const { return lost_; }
 
+  // A graph event: its code and two parameters.
+  struct Event {
+    int32_t code;
+    int32_t param1;
+    int32_t param2;
+  };
+  // The device went away (its parameters: no device object, and 0 for removed).
+  static constexpr int32_t kDeviceLost = 0x1F;
+  // Host: the oldest pending event; false when none is pending.
+  bool TakeEvent(Event& event);
+
  private:
   CaptureStream(std::unique_ptr<CameraBackend::Stream> stream, const CameraBackend::VideoFormat& format,
                 bool toRgb24, std::shared_ptr<const StreamCallbacks> callbacks);
@@ -41,5 +55,7 @@ class CaptureStream {
   std::shared_ptr<const StreamCallbacks> callbacks_;
   std::unique_ptr<FrameRing> ring_;
   std::atomic<bool> lost_{false};
+  std::mutex eventsMutex_;
+  std::deque<Event> events_;
   std::thread thread_;
 };

@@ -35,6 +35,9 @@ enum RQTCamError : uint16_t {
   RQTCAM_ERR_PREVIEW_STREAM = 0x602F,  // the camera would not stream the preview's format
   RQTCAM_ERR_RESOLUTIONS_FULL = 0x6040,  // the camera has more formats than the list holds
   RQTCAM_ERR_CAPTURE_BUSY = 0x8000,  // a setting that needs the camera idle
+  RQTCAM_ERR_NOT_CAPTURING = 0x8006,  // events while neither previewing nor recording
+  RQTCAM_ERR_NO_EVENTS = 0xC001,  // no stream that posts events
+  RQTCAM_ERR_NO_EVENT_PENDING = 0xC002,  // no event pending
   RQTCAM_ERR_NO_CAPTURE_STATE = 0x8001,  // no capture state free for one more camera
   RQTCAM_ERR_IMAGE_MEMORY = 0xB001,  // no memory for the rotation's working copy
   // Null image or record; an in-place rotation at other than a right angle, whose result is larger.
@@ -233,9 +236,10 @@ RQTCAM_API void* RQTCam_GetDeviceHandle(const DeviceRecord* device);
 
 // Capture. Built: the preview's state machine (commands 1 and 4-6; recording, command 2 from idle
 // and 3, is not available yet: 0x5001), the resolution list and setting (the camera's crop windows
-// not yet applied), its callbacks, the frame capture settings and the frame ring. Stream callbacks
-// run on the device's streaming thread and must not call the capture exports. The other capture
-// exports fail with 0x5001.
+// not yet applied), its callbacks, the frame capture settings, the frame ring, the events (the
+// device-lost event, code 0x1F) and the device object check. Stream callbacks run on the device's
+// streaming thread and must not call the capture exports. The other capture exports fail with
+// 0x5001.
 RQTCAM_API uint16_t RQTCam_GetResolutionList(const DeviceRecord* device, ResolutionRecord* list, uint16_t capacity,
                                              uint16_t stream);
 RQTCAM_API int RQTCam_SetResolution(const DeviceRecord* device, ResolutionRecord record, uint16_t stream);

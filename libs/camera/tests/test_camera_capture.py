@@ -60,7 +60,9 @@ def capture_library(**extra):
             ("RQTCam_ReleaseFrame", ctypes.c_int, [dev]),
             ("RQTCam_GetResolutionList", ctypes.c_uint16, [dev, ctypes.POINTER(ResolutionRecord), ctypes.c_uint16,
                                                            ctypes.c_uint16]),
-            ("RQTCam_SetResolution", ctypes.c_int, [dev, ResolutionRecord, ctypes.c_uint16])):
+            ("RQTCam_SetResolution", ctypes.c_int, [dev, ResolutionRecord, ctypes.c_uint16]),
+            ("RQTCam_GetMediaEvent", ctypes.c_int, [dev] + [ctypes.POINTER(ctypes.c_int32)] * 3),
+            ("RQTCam_CheckVideoDeviceObj", ctypes.c_int, [dev, ctypes.c_void_p])):
         function = getattr(lib.lib, name)
         function.restype = result
         function.argtypes = arguments
@@ -255,20 +257,47 @@ def resolutions():
     equal(lib.RQTCam_CaptureControl(ctypes.byref(device), 4), 1, "stop")
 
 
+def device_object():
+    lib = capture_library()
+    device = lib.open_first()
+    handle = lib.RQTCam_GetDeviceHandle(ctypes.byref(device))
+    check(handle, "the open camera has a device object")
+    equal(lib.RQTCam_CheckVideoDeviceObj(ctypes.byref(device), handle), 1, "which is its own")
+    equal(lib.RQTCam_CheckVideoDeviceObj(ctypes.byref(device), handle + 8), 0, "another pointer is not")
+    equal(lib.RQTCam_CheckVideoDeviceObj(ctypes.byref(device), None), 0, "nor null")
+    equal(lib.RQTCam_CloseDevice(ctypes.byref(device)), 1, "close")
+    equal(lib.RQTCam_CheckVideoDeviceObj(ctypes.byref(device), handle), 0, "a closed camera has none")
+
+
+def media_event(lib, device):
+    """(result, code, param1, param2) of one event query."""
+    values = [ctypes.c_int32(-7) for _ in range(3)]
+    result = lib.RQTCam_GetMediaEvent(ctypes.byref(device), *[ctypes.byref(v) for v in values])
+    return (result,) + tuple(v.value for v in values)
+
+
 def unplugged_camera():
     lib = capture_library()
     device = lib.open_first()
+    equal(media_event(lib, device)[0], 0, "events while idle")
+    equal(lib.error(), 0x8006, "are refused")
     frames = Frames()
     register(lib, device, frames)
     equal(lib.RQTCam_CaptureControl(ctypes.byref(device), 1), 1, "the preview starts")
     frames.wait_for(1)
+    equal(media_event(lib, device)[0], 0, "no event yet")
+    equal(lib.error(), 0xC002, "is pending")
+    equal(lib.RQTCam_GetMediaEvent(ctypes.byref(device), None, None, None), 0, "no place for the event")
+    equal(lib.error(), 0x5001, "is a bad argument")
     check(lib.control({"op": "unplug", "device": 0}) is not None, "unplugged")
+    event = waiting.wait_until(lambda: (lambda e: e if e[0] else None)(media_event(lib, device)), WAIT_SECONDS)
+    equal(event, (1, 0x1F, 0, 0), "the device-lost event")
     equal(lib.RQTCam_CaptureControl(ctypes.byref(device), 4), 1, "the stop returns")
     equal(lib.RQTCam_CaptureControl(ctypes.byref(device), 1), 0, "an unplugged camera does not start again")
 
 
 CASES = {f.__name__: f for f in (preview_ring, callback_lists, frame_capture_formats, resolutions,
-                                  unplugged_camera)}
+                                  device_object, unplugged_camera)}
 
 if __name__ == "__main__":
     CASES[sys.argv[1]]()
