@@ -1,10 +1,8 @@
 #include "libs/camera/sim/SimStream.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
-#include <jpeglib.h>
+#include "libs/camera/JpegEncoder.h"
 
 namespace {
 
@@ -76,29 +74,7 @@ void SimStream::Encode() {
     }
     return;
   }
-  jpeg_compress_struct encoder{};
-  jpeg_error_mgr errors{};
-  encoder.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&encoder);
-  unsigned char* memory = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&encoder, &memory, &size);
-  encoder.image_width = format_.width;
-  encoder.image_height = format_.height;
-  encoder.input_components = 3;
-  encoder.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&encoder);
-  jpeg_set_quality(&encoder, 80, TRUE);
-  jpeg_start_compress(&encoder, TRUE);
-  const std::size_t row = static_cast<std::size_t>(format_.width) * 3;
-  while (encoder.next_scanline < encoder.image_height) {
-    JSAMPROW line = &rgb_[encoder.next_scanline * row];
-    jpeg_write_scanlines(&encoder, &line, 1);
-  }
-  jpeg_finish_compress(&encoder);
-  jpeg_destroy_compress(&encoder);
-  sample_.assign(memory, memory + size);
-  std::free(memory);
+  sample_ = JpegEncoder::EncodeRgb(rgb_.data(), format_.width, format_.height, 80);
 }
 
 CameraBackend::Stream::Next SimStream::Read(const uint8_t*& data, std::size_t& length) {

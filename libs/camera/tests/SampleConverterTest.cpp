@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
-#include <jpeglib.h>
-
+#include "libs/camera/JpegEncoder.h"
 #include "libs/camera/SampleConverter.h"
 
 namespace {
@@ -16,35 +13,11 @@ constexpr uint32_t kSampleHeight = 16;
 
 // A JPEG of the given size whose top half is red and bottom half blue.
 std::vector<uint8_t> RedOverBlue(uint32_t width, uint32_t height) {
-  jpeg_compress_struct encoder{};
-  jpeg_error_mgr errors{};
-  encoder.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&encoder);
-  unsigned char* memory = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&encoder, &memory, &size);
-  encoder.image_width = width;
-  encoder.image_height = height;
-  encoder.input_components = 3;
-  encoder.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&encoder);
-  jpeg_set_quality(&encoder, 95, TRUE);
-  jpeg_start_compress(&encoder, TRUE);
-  std::vector<uint8_t> row(width * 3);
-  while (encoder.next_scanline < height) {
-    const bool top = encoder.next_scanline < height / 2;
-    for (uint32_t x = 0; x < width; ++x) {
-      row[3 * x] = top ? 255 : 0;
-      row[3 * x + 2] = top ? 0 : 255;
-    }
-    JSAMPROW rows = row.data();
-    jpeg_write_scanlines(&encoder, &rows, 1);
+  std::vector<uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) rgb[(y * width + x) * 3 + (y < height / 2 ? 0 : 2)] = 255;
   }
-  jpeg_finish_compress(&encoder);
-  jpeg_destroy_compress(&encoder);
-  std::vector<uint8_t> jpeg(memory, memory + size);
-  std::free(memory);
-  return jpeg;
+  return JpegEncoder::EncodeRgb(rgb.data(), width, height, 95);
 }
 
 // Blue, green, red of the pixel at stored row `row` and column 0.
