@@ -1,6 +1,6 @@
 // The capture state machine, the resolutions, the preview stream's callbacks, its frame ring and
-// its events. Recording, the video window and audio are not built yet: those exports fail with
-// 0x5001.
+// its events, the record settings. Recording, the video window and audio are not built yet:
+// those exports fail with 0x5001.
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +13,7 @@
 #include "libs/camera/DeviceTable.h"
 #include "libs/camera/LastError.h"
 #include "libs/camera/RQTCam.h"
+#include "libs/camera/RecordPath.h"
 #include "libs/camera/RecordText.h"
 #include "platform/log/Log.h"
 
@@ -270,7 +271,19 @@ int RQTCam_CheckVideoDeviceObj(const DeviceRecord* device, void* object) {
   const void* handle = DeviceTable::Instance().Find(device);
   return handle != nullptr && handle == object ? 1 : 0;
 }
-int RQTCam_SetRecordParam(const DeviceRecord*, const RecordSettings*) { return NotAvailable(); }
+int RQTCam_SetRecordParam(const DeviceRecord* device, const RecordSettings* settings) {
+  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
+  CaptureStates::State* state = StateOf(device);
+  if (state == nullptr || settings == nullptr) return 0;
+  if (settings->reserved != 0) return Fail(RQTCAM_ERR_RECORD_RESERVED);
+  const std::string path = RecordText::Read(settings->path);
+  if (!RecordPath::Exists(path)) {
+    LastError::Set(RQTCAM_ERR_RECORD_PATH);
+    if (!RecordPath::HasVideoExtension(path)) return 0;
+  }
+  state->recordSettings = *settings;
+  return 1;
+}
 uint16_t RQTCam_GetAudioDeviceList(DeviceRecord*, uint16_t) { return static_cast<uint16_t>(NotAvailable()); }
 int RQTCam_SetAudioDevice(const DeviceRecord*, const DeviceRecord*) { return NotAvailable(); }
 int RQTCam_SetCaptureParam(const DeviceRecord*, const StillPhotoSettings*) { return NotAvailable(); }

@@ -29,6 +29,7 @@ class CaptureStates {
     bool ringEnabled = true;
     // The formats of the preview, record and still streams; zero: the device's first.
     std::array<ResolutionRecord, 3> resolutions{};
+    RecordSettings recordSettings{};
     std::array<std::shared_ptr<StreamCallbacks>, 3> callbacks{
         std::make_shared<StreamCallbacks>(), std::make_shared<StreamCallbacks>(), std::make_shared<StreamCallbacks>()};
     // While previewing or hidden.

@@ -34,6 +34,10 @@ enum RQTCamError : uint16_t {
   RQTCAM_ERR_RING_MEMORY = 0x600A,  // no memory for the frame ring
   RQTCAM_ERR_PREVIEW_STREAM = 0x602F,  // the camera would not stream the preview's format
   RQTCAM_ERR_RESOLUTIONS_FULL = 0x6040,  // the camera has more formats than the list holds
+  RQTCAM_ERR_RECORD_RESERVED = 0x6109,  // the record settings' reserved word is not 0
+  // A record path that is no existing file or folder; also left when its ".avi" or ".wmv" ending
+  // accepts it.
+  RQTCAM_ERR_RECORD_PATH = 0x610A,
   RQTCAM_ERR_CAPTURE_BUSY = 0x8000,  // a setting that needs the camera idle
   RQTCAM_ERR_NOT_CAPTURING = 0x8006,  // events while neither previewing nor recording
   RQTCAM_ERR_NO_EVENTS = 0xC001,  // no stream that posts events
@@ -237,7 +241,7 @@ RQTCAM_API void* RQTCam_GetDeviceHandle(const DeviceRecord* device);
 // Capture. Built: the preview's state machine (commands 1 and 4-6; recording, command 2 from idle
 // and 3, is not available yet: 0x5001), the resolution list and setting (the camera's crop windows
 // not yet applied), its callbacks, the frame capture settings, the frame ring, the events (the
-// device-lost event, code 0x1F) and the device object check. Stream callbacks run on the device's
+// device-lost event, code 0x1F), the device object check and the record settings. Stream callbacks run on the device's
 // streaming thread and must not call the capture exports. The other capture exports fail with
 // 0x5001.
 RQTCAM_API uint16_t RQTCam_GetResolutionList(const DeviceRecord* device, ResolutionRecord* list, uint16_t capacity,

@@ -7,7 +7,9 @@ camera streams 2592x1944 MJPG at 10 frames a second, every frame's number stampe
 
 import ctypes
 import os
+import shutil
 import sys
+import tempfile
 import threading
 
 from test_camera_sim import Library, camera, check, equal
@@ -42,6 +44,11 @@ class ResolutionRecord(ctypes.Structure):
                 ("cropped", ctypes.c_uint16), ("reserved2", ctypes.c_uint32)]
 
 
+class RecordSettings(ctypes.Structure):
+    _fields_ = [("withAudio", ctypes.c_uint32), ("previewWhileRecording", ctypes.c_uint32),
+                ("reserved", ctypes.c_uint32), ("path", ctypes.c_char * 512), ("namePrefix", ctypes.c_char * 512)]
+
+
 StreamCallback = ctypes.CFUNCTYPE(None, ctypes.POINTER(ctypes.c_uint8), ctypes.c_int32, ctypes.POINTER(FrameInfo))
 
 
@@ -62,7 +69,8 @@ def capture_library(**extra):
                                                            ctypes.c_uint16]),
             ("RQTCam_SetResolution", ctypes.c_int, [dev, ResolutionRecord, ctypes.c_uint16]),
             ("RQTCam_GetMediaEvent", ctypes.c_int, [dev] + [ctypes.POINTER(ctypes.c_int32)] * 3),
-            ("RQTCam_CheckVideoDeviceObj", ctypes.c_int, [dev, ctypes.c_void_p])):
+            ("RQTCam_CheckVideoDeviceObj", ctypes.c_int, [dev, ctypes.c_void_p]),
+            ("RQTCam_SetRecordParam", ctypes.c_int, [dev, ctypes.POINTER(RecordSettings)])):
         function = getattr(lib.lib, name)
         function.restype = result
         function.argtypes = arguments
@@ -269,6 +277,28 @@ def device_object():
     equal(lib.RQTCam_CheckVideoDeviceObj(ctypes.byref(device), handle), 0, "a closed camera has none")
 
 
+def record_settings():
+    lib = capture_library()
+    device = lib.open_first()
+    folder = tempfile.mkdtemp(prefix="课堂录像")
+    existing = os.path.join(folder, "第一节.mp4")
+    open(existing, "wb").close()
+    cases = [(folder, 1, 0), (folder + "/", 1, 0), (existing, 1, 0),
+             (folder + "/新课.avi", 1, 0x610A), (folder + "/新课.AVI", 1, 0x610A), (folder + "/v.wmv", 1, 0x610A),
+             (folder + "/v.WMv", 1, 0x610A), (folder + "/v.wmV", 0, 0x610A), (folder + "/v.mp4", 0, 0x610A),
+             (folder + "/没有/", 0, 0x610A), ("", 0, 0x610A)]
+    for path, result, error in cases:
+        lib.RQTCam_GetResolutionList(ctypes.byref(device), None, 0, 0)  # leaves 0x5001 standing
+        settings = RecordSettings(0, 0, 0, path.encode())
+        equal(lib.RQTCam_SetRecordParam(ctypes.byref(device), ctypes.byref(settings)), result, "path %r" % path)
+        equal(lib.error(), error or 0x5001, "the last error after %r" % path)
+    settings = RecordSettings(0, 0, 1, folder.encode())
+    equal(lib.RQTCam_SetRecordParam(ctypes.byref(device), ctypes.byref(settings)), 0, "a reserved word")
+    equal(lib.error(), 0x6109, "is refused")
+    equal(lib.RQTCam_SetRecordParam(ctypes.byref(device), None), 0, "no settings")
+    shutil.rmtree(folder)
+
+
 def media_event(lib, device):
     """(result, code, param1, param2) of one event query."""
     values = [ctypes.c_int32(-7) for _ in range(3)]
@@ -297,7 +327,7 @@ def unplugged_camera():
 
 
 CASES = {f.__name__: f for f in (preview_ring, callback_lists, frame_capture_formats, resolutions,
-                                  device_object, unplugged_camera)}
+                                  device_object, record_settings, unplugged_camera)}
 
 if __name__ == "__main__":
     CASES[sys.argv[1]]()
