@@ -40,6 +40,7 @@ bool FrameRing::Put(const uint8_t* data, std::size_t length) {
   }
   std::memcpy(Slot(slot), data, length);
   lengths_[slot] = length;
+  numbers_[slot] = ++produced_;
   states_[slot] = kFilled;
   Advance(slot);
   return true;
@@ -47,16 +48,26 @@ bool FrameRing::Put(const uint8_t* data, std::size_t length) {
 
 const uint8_t* FrameRing::Take(std::size_t& length) {
   if (taken_ >= 0) return nullptr;
-  // The streaming thread may move the read index on between reading it and taking its slot.
-  for (int attempt = 0; attempt < kSlots; ++attempt) {
+  // The streaming thread may move the read index on between reading it and taking its slot, and
+  // refill that slot with its newest frame meanwhile.
+  for (int attempt = 0; attempt < 2 * kSlots; ++attempt) {
     const int slot = read_.load();
     uint16_t filled = kFilled;
-    if (states_[slot].compare_exchange_strong(filled, kTaken)) {
-      taken_ = slot;
-      length = lengths_[slot];
-      return Slot(slot);
+    if (!states_[slot].compare_exchange_strong(filled, kTaken)) {
+      if (filled != kWriting) return nullptr;
+      continue;
     }
-    if (filled != kWriting) return nullptr;
+    if (numbers_[slot] <= lastTaken_) {
+      // Older than the frame taken last: given back and passed.
+      states_[slot] = kFilled;
+      uint8_t stale = static_cast<uint8_t>(slot);
+      read_.compare_exchange_strong(stale, static_cast<uint8_t>((slot + 1) % kSlots));
+      continue;
+    }
+    taken_ = slot;
+    lastTaken_ = numbers_[slot];
+    length = lengths_[slot];
+    return Slot(slot);
   }
   return nullptr;
 }

@@ -25,7 +25,8 @@ class FrameRing {
   // a slot, or one with no slot to go to, is dropped: false.
   bool Put(const uint8_t* data, std::size_t length);
 
-  // Host. The frame at the read index, marked taken, or null when it is not filled.
+  // Host. The frame at the read index, marked taken, or null when it is not filled. Frames come in
+  // order: one older than the last taken (its slot was passed while the host took it) is skipped.
   const uint8_t* Take(std::size_t& length);
   // Host. Frees the taken slot and moves the read index past it; false when none is taken.
   bool Release();
@@ -44,8 +45,12 @@ class FrameRing {
   std::unique_ptr<uint8_t[]> block_;
   std::array<std::atomic<uint16_t>, kSlots> states_{};
   std::array<std::atomic<std::size_t>, kSlots> lengths_{};
+  // The number of the frame in each slot, counted by the streaming thread from 1.
+  std::array<std::atomic<uint64_t>, kSlots> numbers_{};
+  uint64_t produced_ = 0;  // streaming thread only
   std::atomic<uint8_t> write_{0};
   std::atomic<uint8_t> read_{0};
-  // The slot the host holds, or -1; host thread only.
+  // The slot the host holds, or -1, and the number of the last frame it took; host thread only.
   int taken_ = -1;
+  uint64_t lastTaken_ = 0;
 };
