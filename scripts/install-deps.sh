@@ -40,6 +40,8 @@ PACKAGES=(
   trayer fonts-wqy-microhei imagemagick
   # the camera tests read V4L2 controls back with v4l2-ctl
   v4l-utils
+  # the camera's image operations are checked against numpy
+  python3-numpy
   # the fake AirPlay sender reads its streams' packets out of files made by ffmpeg
   python3-av
   # the main window's widgets read back through AT-SPI in the tests

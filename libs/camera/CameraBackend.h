@@ -3,13 +3,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 // What the library needs of the cameras below it: the video-input devices, transfers on their
-// vendor extension unit, their picture and camera properties, and the USB interfaces of a class.
-// Two implementations: V4L2 (real cameras) and a simulated camera (CORVANE_CAMERA_SIM). Called
-// under CameraLock only.
+// vendor extension unit, their picture and camera properties, their picture formats and streams,
+// and the USB interfaces of a class. Two implementations: V4L2 (real cameras) and a simulated
+// camera (CORVANE_CAMERA_SIM). Called under CameraLock only, except a running Stream.
 class CameraBackend {
  public:
   // One video-input device. `device` is the backend's own key for it, passed back to every call
@@ -43,6 +44,28 @@ class CameraBackend {
     uint32_t flags = 0;
   };
 
+  // A picture format of a device's capture pin.
+  struct VideoFormat {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint16_t bitCount = 0;
+    uint16_t formatCode = 0;  // 0 RGB24, 1 MJPG, 2 YUY2
+    std::vector<int64_t> frameIntervals;  // in 100-ns units, the device's preference first
+  };
+
+  // A device streaming one format; it stops streaming when it goes. Read by one streaming thread.
+  class Stream {
+   public:
+    enum class Next { Sample, Stopped, Lost };
+
+    virtual ~Stream() = default;
+    // Waits for the next sample, which stays valid until the next call. Stopped once Stop was
+    // called; Lost when the device went away.
+    virtual Next Read(const uint8_t*& data, std::size_t& length) = 0;
+    // Any thread: a Read waiting now or later returns Stopped.
+    virtual void Stop() = 0;
+  };
+
   virtual ~CameraBackend() = default;
 
   virtual std::vector<VideoInput> VideoInputs() = 0;
@@ -61,6 +84,11 @@ class CameraBackend {
                                      int32_t& value, int32_t& flags) = 0;
   virtual PropertyResult SetProperty(const std::string& device, PropertyPage page, int32_t property,
                                      int32_t value, int32_t flags) = 0;
+
+  virtual std::vector<VideoFormat> Formats(const std::string& device) = 0;
+  // Streams `format` at its first frame interval (the device's default when there is none); null
+  // when the device refuses.
+  virtual std::unique_ptr<Stream> StartStream(const std::string& device, const VideoFormat& format) = 0;
 
   // Present interfaces of the class given as the text "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}"
   // (upper case), in enumeration order.

@@ -1,12 +1,25 @@
-// Capture, still photos and image operations are not built yet: every export fails with 0x5001.
+// The capture state machine, the resolutions, the preview stream's callbacks, its frame ring and
+// its events, the record settings. Recording, the video window and audio are not built yet:
+// those exports fail with 0x5001.
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
+#include <string>
 
+#include "libs/camera/ActiveBackend.h"
 #include "libs/camera/CameraLock.h"
+#include "libs/camera/CaptureStates.h"
+#include "libs/camera/DeviceTable.h"
 #include "libs/camera/LastError.h"
 #include "libs/camera/RQTCam.h"
+#include "libs/camera/RecordPath.h"
+#include "libs/camera/RecordText.h"
+#include "platform/log/Log.h"
 
 namespace {
+
+using Status = CaptureStates::Status;
 
 int NotAvailable() {
   std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
@@ -14,35 +27,264 @@ int NotAvailable() {
   return 0;
 }
 
+int Fail(uint16_t code) {
+  LastError::Set(code);
+  return 0;
+}
+
+CaptureStates::State* StateOf(const DeviceRecord* device) {
+  return device == nullptr ? nullptr : CaptureStates::Instance().Find(RecordText::Read(device->devicePath));
+}
+
+bool Usable(const ResolutionRecord& record) {
+  return record.width != 0 && record.height != 0 && record.bitCount != 0 && record.formatCode < 3;
+}
+
+// The device's format that `record` names, with its first frame interval; the device's first
+// format for a zero record.
+bool FormatFor(const std::string& key, const ResolutionRecord& record, CameraBackend::VideoFormat& format) {
+  const auto formats = ActiveBackend::Get().Formats(key);
+  if (!Usable(record)) {
+    if (formats.empty()) return false;
+    format = formats[0];
+    return true;
+  }
+  for (const CameraBackend::VideoFormat& offer : formats) {
+    if (offer.width == record.width && offer.height == record.height && offer.bitCount == record.bitCount &&
+        offer.formatCode == record.formatCode) {
+      format = offer;
+      if (record.frameIntervals[0] != 0) format.frameIntervals = {record.frameIntervals[0]};
+      return true;
+    }
+  }
+  CLOG(WARNING) << "the camera has no " << record.width << "x" << record.height << " format " << record.formatCode;
+  return false;
+}
+
+// The key of the open device the state belongs to, or empty.
+std::string DeviceKey(const CaptureStates::State& state) {
+  const DeviceTable::Slot* slot = DeviceTable::Instance().Find(RecordText::Read(state.record.devicePath));
+  return slot == nullptr ? std::string() : slot->device;
+}
+
+int StartPreview(CaptureStates::State& state) {
+  const std::string key = DeviceKey(state);
+  CameraBackend::VideoFormat format;
+  if (key.empty() || !FormatFor(key, state.resolutions[CaptureStates::kPreview], format)) {
+    return Fail(RQTCAM_ERR_PREVIEW_STREAM);
+  }
+  const bool toRgb24 = state.grabberFormat == 0;
+  if (!toRgb24 && state.grabberFormat != format.formatCode) {
+    CLOG(WARNING) << "the grabber's format " << state.grabberFormat << " is not the camera's " << format.formatCode;
+    return Fail(RQTCAM_ERR_PREVIEW_STREAM);
+  }
+  auto stream = ActiveBackend::Get().StartStream(key, format);
+  if (!stream) return Fail(RQTCAM_ERR_PREVIEW_STREAM);
+  state.preview = CaptureStream::Start(std::move(stream), format, toRgb24, state.ringEnabled,
+                                       state.callbacks[CaptureStates::kPreview]);
+  if (!state.preview) return Fail(RQTCAM_ERR_RING_MEMORY);
+  state.status = Status::Previewing;
+  LastError::Set(RQTCAM_OK);
+  CLOG(INFO) << "previews " << format.width << "x" << format.height << " format " << format.formatCode;
+  return 1;
+}
+
+int StopCapture(CaptureStates::State& state) {
+  state.preview.reset();
+  state.status = Status::Idle;
+  return 1;
+}
+
+// The frame ring of a preview the host may read, or null with the reason set.
+FrameRing* ReadableRing(const DeviceRecord* device, CaptureStates::State*& state) {
+  state = StateOf(device);
+  if (state == nullptr || !state->preview) {
+    LastError::Set(RQTCAM_ERR_NO_PREVIEW_STREAM);
+    return nullptr;
+  }
+  if (state->status != Status::Previewing) {
+    LastError::Set(RQTCAM_ERR_NOT_PREVIEWING);
+    return nullptr;
+  }
+  return state->preview->Ring();
+}
+
 }  // namespace
 
-uint16_t RQTCam_GetResolutionList(const DeviceRecord*, ResolutionRecord*, uint16_t, uint16_t) {
-  return static_cast<uint16_t>(NotAvailable());
+uint16_t RQTCam_GetResolutionList(const DeviceRecord* device, ResolutionRecord* list, uint16_t capacity,
+                                  uint16_t stream) {
+  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
+  CaptureStates::State* state = StateOf(device);
+  const std::string key = state == nullptr ? std::string() : DeviceKey(*state);
+  if (key.empty()) return static_cast<uint16_t>(Fail(RQTCAM_ERR_NOT_OPEN));
+  if (list == nullptr || capacity == 0) return static_cast<uint16_t>(Fail(RQTCAM_ERR_BAD_ARGUMENT));
+  std::memset(list, 0, sizeof(ResolutionRecord) * capacity);
+  // The still pin is emulated from the stream: it offers the capture formats, without rates.
+  uint16_t count = 0;
+  for (const CameraBackend::VideoFormat& format : ActiveBackend::Get().Formats(key)) {
+    if (format.width == 0 || format.height == 0 || format.bitCount == 0) continue;
+    if (count == capacity) {
+      LastError::Set(RQTCAM_ERR_RESOLUTIONS_FULL);
+      break;
+    }
+    ResolutionRecord& record = list[count++];
+    record.width = format.width;
+    record.height = format.height;
+    record.bitCount = format.bitCount;
+    record.formatCode = format.formatCode;
+    if (stream == CaptureStates::kStill) continue;
+    const std::size_t intervals = std::min<std::size_t>(format.frameIntervals.size(), 16);
+    std::copy_n(format.frameIntervals.begin(), intervals, record.frameIntervals);
+    record.intervalCount = static_cast<uint16_t>(intervals);
+  }
+  return count;
 }
-int RQTCam_SetResolution(const DeviceRecord*, ResolutionRecord, uint16_t) { return NotAvailable(); }
-int RQTCam_AddVideoDataFilter(const DeviceRecord*, const VideoDataFilter*) { return NotAvailable(); }
-int RQTCam_CaptureControl(const DeviceRecord*, uint16_t) { return NotAvailable(); }
-int RQTCam_SetFrameCaptureParam(const DeviceRecord*, const FrameCaptureSettings*) { return NotAvailable(); }
-uint8_t* RQTCam_GetFrame(const DeviceRecord*, FrameInfo*, uint32_t*, FrameBitmapHeaders*) {
-  NotAvailable();
-  return nullptr;
+
+int RQTCam_SetResolution(const DeviceRecord* device, ResolutionRecord record, uint16_t stream) {
+  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
+  CaptureStates::State* state = StateOf(device);
+  if (state == nullptr) return 0;
+  if (state->status != Status::Idle && state->status != Status::Previewing) return Fail(RQTCAM_ERR_CAPTURE_BUSY);
+  if (!Usable(record)) return 0;
+  const int target = stream == CaptureStates::kRecord || stream == CaptureStates::kStill
+                         ? static_cast<int>(stream)
+                         : static_cast<int>(CaptureStates::kPreview);
+  state->resolutions[target] = record;
+  if (state->status != Status::Previewing) return 1;
+  // The preview restarts to apply the format.
+  StopCapture(*state);
+  return StartPreview(*state);
 }
-int RQTCam_ReleaseFrame(const DeviceRecord*) { return NotAvailable(); }
+
+int RQTCam_AddVideoDataFilter(const DeviceRecord* device, const VideoDataFilter* filter) {
+  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
+  CaptureStates::State* state = StateOf(device);
+  if (state == nullptr || filter == nullptr || filter->callback == nullptr) return Fail(RQTCAM_ERR_BAD_ARGUMENT);
+  for (int stream : {CaptureStates::kPreview, CaptureStates::kRecord, CaptureStates::kStill}) {
+    if ((filter->streamFlags & (1u << stream)) != 0 && !state->callbacks[stream]->Add(filter->callback)) {
+      return Fail(RQTCAM_ERR_CALLBACKS_FULL);
+    }
+  }
+  return 1;
+}
+
+int RQTCam_CaptureControl(const DeviceRecord* device, uint16_t command) {
+  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
+  CaptureStates::State* state = StateOf(device);
+  if (command < 1 || command > 6) return Fail(RQTCAM_ERR_BAD_ARGUMENT);
+  if (state == nullptr) return 0;
+  const Status status = state->status;
+  switch (command) {
+    case 1:
+      if (status == Status::Idle) return StartPreview(*state);
+      if (status == Status::Hidden) state->status = Status::Previewing;
+      return status == Status::Recording ? 0 : 1;
+    case 2:
+      if (status == Status::Idle) return NotAvailable();
+      return status == Status::Recording ? 1 : 0;
+    case 3:
+      return status == Status::Recording ? NotAvailable() : 0;
+    case 4:
+      return StopCapture(*state);
+    case 5:
+    case 6: {
+      const Status from = command == 5 ? Status::Previewing : Status::Hidden;
+      if (status != from) return 0;
+      state->status = command == 5 ? Status::Hidden : Status::Previewing;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int RQTCam_SetFrameCaptureParam(const DeviceRecord* device, const FrameCaptureSettings* settings) {
+  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
+  if (settings == nullptr) return Fail(RQTCAM_ERR_BAD_ARGUMENT);
+  CaptureStates::State* state = StateOf(device);
+  if (state == nullptr) return Fail(RQTCAM_ERR_NOT_OPEN);
+  if (state->status != Status::Idle) return Fail(RQTCAM_ERR_CAPTURE_BUSY);
+  if (settings->format >= 3) return Fail(RQTCAM_ERR_BAD_ARGUMENT);
+  state->grabberFormat = settings->enabled != 0 ? static_cast<uint16_t>(settings->format) : 0;
+  state->ringEnabled = settings->enabled != 0;
+  LastError::Set(RQTCAM_OK);
+  return 1;
+}
+
+uint8_t* RQTCam_GetFrame(const DeviceRecord* device, FrameInfo* info, uint32_t* length, FrameBitmapHeaders* headers) {
+  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
+  CaptureStates::State* state = nullptr;
+  FrameRing* ring = ReadableRing(device, state);
+  if (ring == nullptr) {
+    if (state != nullptr && state->preview && state->status == Status::Previewing) {
+      LastError::Set(RQTCAM_ERR_NO_FRAME);
+    }
+    return nullptr;
+  }
+  std::size_t taken = 0;
+  const uint8_t* frame = ring->Take(taken);
+  if (frame == nullptr) {
+    LastError::Set(RQTCAM_ERR_NO_FRAME);
+    return nullptr;
+  }
+  if (length != nullptr) *length = static_cast<uint32_t>(taken);
+  if (info != nullptr) *info = state->preview->Info();
+  if (headers != nullptr) {
+    state->infoHeader = state->preview->Header();
+    const uint32_t infoLength = sizeof(BitmapInfoHeader);
+    const uint32_t fileSize = infoLength + static_cast<uint32_t>(taken) + 14, offset = infoLength + 14;
+    state->fileHeader = {'B', 'M'};
+    std::memcpy(&state->fileHeader[2], &fileSize, 4);
+    std::memcpy(&state->fileHeader[10], &offset, 4);
+    headers->fileHeader = state->fileHeader.data();
+    headers->infoHeader = reinterpret_cast<const uint8_t*>(&state->infoHeader);
+    headers->infoHeaderLength = infoLength;
+  }
+  return const_cast<uint8_t*>(frame);
+}
+
+int RQTCam_ReleaseFrame(const DeviceRecord* device) {
+  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
+  CaptureStates::State* state = nullptr;
+  FrameRing* ring = ReadableRing(device, state);
+  return ring != nullptr && ring->Release() ? 1 : 0;
+}
+
 int RQTCam_SetDispParam(const DeviceRecord*, const DisplaySettings*) { return NotAvailable(); }
 int RQTCam_VideoWinMove(const DeviceRecord*, uint16_t, int32_t) { return NotAvailable(); }
 int RQTCam_GetVideoWinOffset(const DeviceRecord*, int32_t*, int32_t*) { return NotAvailable(); }
-int RQTCam_GetMediaEvent(const DeviceRecord*, int32_t*, int32_t*, int32_t*) { return NotAvailable(); }
-int RQTCam_CheckVideoDeviceObj(const DeviceRecord*, void*) { return NotAvailable(); }
-int RQTCam_SetRecordParam(const DeviceRecord*, const RecordSettings*) { return NotAvailable(); }
+int RQTCam_GetMediaEvent(const DeviceRecord* device, int32_t* code, int32_t* param1, int32_t* param2) {
+  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
+  if (code == nullptr || param1 == nullptr || param2 == nullptr) return Fail(RQTCAM_ERR_BAD_ARGUMENT);
+  CaptureStates::State* state = StateOf(device);
+  if (state == nullptr || state->status == Status::Idle) return Fail(RQTCAM_ERR_NOT_CAPTURING);
+  if (!state->preview) return Fail(RQTCAM_ERR_NO_EVENTS);
+  CaptureStream::Event event{};
+  if (!state->preview->TakeEvent(event)) return Fail(RQTCAM_ERR_NO_EVENT_PENDING);
+  *code = event.code;
+  *param1 = event.param1;
+  *param2 = event.param2;
+  return 1;
+}
+
+int RQTCam_CheckVideoDeviceObj(const DeviceRecord* device, void* object) {
+  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
+  const void* handle = DeviceTable::Instance().Find(device);
+  return handle != nullptr && handle == object ? 1 : 0;
+}
+int RQTCam_SetRecordParam(const DeviceRecord* device, const RecordSettings* settings) {
+  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
+  CaptureStates::State* state = StateOf(device);
+  if (state == nullptr || settings == nullptr) return 0;
+  if (settings->reserved != 0) return Fail(RQTCAM_ERR_RECORD_RESERVED);
+  const std::string path = RecordText::Read(settings->path);
+  if (!RecordPath::Exists(path)) {
+    LastError::Set(RQTCAM_ERR_RECORD_PATH);
+    if (!RecordPath::HasVideoExtension(path)) return 0;
+  }
+  state->recordSettings = *settings;
+  return 1;
+}
 uint16_t RQTCam_GetAudioDeviceList(DeviceRecord*, uint16_t) { return static_cast<uint16_t>(NotAvailable()); }
 int RQTCam_SetAudioDevice(const DeviceRecord*, const DeviceRecord*) { return NotAvailable(); }
 int RQTCam_SetCaptureParam(const DeviceRecord*, const StillPhotoSettings*) { return NotAvailable(); }
 int RQTCam_CapturePhoto(const DeviceRecord*) { return NotAvailable(); }
-uint8_t* RQTCam_ImageRotate(uint8_t*, uint8_t*, const ImageRecord*) {
-  NotAvailable();
-  return nullptr;
-}
-uint8_t* RQTCam_ImgIsp(uint8_t*, const ImageRecord*) {
-  NotAvailable();
-  return nullptr;
-}

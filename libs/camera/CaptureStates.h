@@ -3,9 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "libs/camera/CaptureStream.h"
 #include "libs/camera/RQTCam.h"
+#include "libs/camera/StreamCallbacks.h"
 
 // The capture state of every open device: 16 entries found by device path, each with its own
 // device number (its index). Empty when the library is loaded; used under CameraLock.
@@ -13,10 +16,27 @@ class CaptureStates {
  public:
   static constexpr std::size_t kStates = 16;
 
+  enum class Status { Previewing = 1, Recording = 2, Idle = 4, Hidden = 5 };
+  enum Stream { kPreview = 0, kRecord = 1, kStill = 2 };
+
   struct State {
     bool inUse = false;
     DeviceRecord record{};
     uint16_t deviceNumber = 0;
+    Status status = Status::Idle;
+    // The grabbers' sample type (0 RGB24, 1 MJPG, 2 YUY2) and whether the frame ring is kept.
+    uint16_t grabberFormat = 0;
+    bool ringEnabled = true;
+    // The formats of the preview, record and still streams; zero: the device's first.
+    std::array<ResolutionRecord, 3> resolutions{};
+    RecordSettings recordSettings{};
+    std::array<std::shared_ptr<StreamCallbacks>, 3> callbacks{
+        std::make_shared<StreamCallbacks>(), std::make_shared<StreamCallbacks>(), std::make_shared<StreamCallbacks>()};
+    // While previewing or hidden.
+    std::unique_ptr<CaptureStream> preview;
+    // The bitmap headers of the frame the host holds.
+    std::array<uint8_t, 14> fileHeader{};
+    BitmapInfoHeader infoHeader{};
   };
 
   static CaptureStates& Instance();

@@ -27,7 +27,26 @@ enum RQTCamError : uint16_t {
   RQTCAM_ERR_BAD_ARGUMENT = 0x5001,
   RQTCAM_ERR_EEPROM_RANGE = 0x5002,  // EEPROM offset plus length beyond the area
   RQTCAM_ERR_LIST_FULL = 0x6002,  // 16 cameras listed
+  RQTCAM_ERR_NO_PREVIEW_STREAM = 0x6006,  // no preview is streaming
+  RQTCAM_ERR_CALLBACKS_FULL = 0x6007,  // a stream already has 16 callbacks
+  RQTCAM_ERR_NOT_PREVIEWING = 0x6008,  // the preview is hidden, or the camera records
+  RQTCAM_ERR_NO_FRAME = 0x6009,  // no new frame in the ring, or the one taken is not released
+  RQTCAM_ERR_RING_MEMORY = 0x600A,  // no memory for the frame ring
+  RQTCAM_ERR_PREVIEW_STREAM = 0x602F,  // the camera would not stream the preview's format
+  RQTCAM_ERR_RESOLUTIONS_FULL = 0x6040,  // the camera has more formats than the list holds
+  RQTCAM_ERR_RECORD_RESERVED = 0x6109,  // the record settings' reserved word is not 0
+  // A record path that is no existing file or folder; also left when its ".avi" or ".wmv" ending
+  // accepts it.
+  RQTCAM_ERR_RECORD_PATH = 0x610A,
+  RQTCAM_ERR_CAPTURE_BUSY = 0x8000,  // a setting that needs the camera idle
+  RQTCAM_ERR_NOT_CAPTURING = 0x8006,  // events while neither previewing nor recording
+  RQTCAM_ERR_NO_EVENTS = 0xC001,  // no stream that posts events
+  RQTCAM_ERR_NO_EVENT_PENDING = 0xC002,  // no event pending
   RQTCAM_ERR_NO_CAPTURE_STATE = 0x8001,  // no capture state free for one more camera
+  RQTCAM_ERR_IMAGE_MEMORY = 0xB001,  // no memory for the rotation's working copy
+  // Null image or record; an in-place rotation at other than a right angle, whose result is larger.
+  RQTCAM_ERR_IMAGE_ARGUMENT = 0xB002,
+  RQTCAM_ERR_IMAGE_FORMAT = 0xB003,  // an image format other than plain RGB
 };
 
 // A class identifier as the system keeps it.
@@ -219,7 +238,12 @@ RQTCAM_API int RQTCam_OpenDevice(const DeviceRecord* device, const OpenParams* p
 RQTCAM_API int RQTCam_CloseDevice(const DeviceRecord* device);
 RQTCAM_API void* RQTCam_GetDeviceHandle(const DeviceRecord* device);
 
-// Capture (not available yet: they fail with 0x5001).
+// Capture. Built: the preview's state machine (commands 1 and 4-6; recording, command 2 from idle
+// and 3, is not available yet: 0x5001), the resolution list and setting (the camera's crop windows
+// not yet applied), its callbacks, the frame capture settings, the frame ring, the events (the
+// device-lost event, code 0x1F), the device object check and the record settings. Stream callbacks run on the device's
+// streaming thread and must not call the capture exports. The other capture exports fail with
+// 0x5001.
 RQTCAM_API uint16_t RQTCam_GetResolutionList(const DeviceRecord* device, ResolutionRecord* list, uint16_t capacity,
                                              uint16_t stream);
 RQTCAM_API int RQTCam_SetResolution(const DeviceRecord* device, ResolutionRecord record, uint16_t stream);
@@ -278,11 +302,15 @@ RQTCAM_API int RQTCamSPIOp_SetGroupCmd(const DeviceRecord* device, const SpiOpRe
 RQTCAM_API int RQTCamSPIOp_GetGroupCmd(const DeviceRecord* device, SpiOpRecord* op);
 RQTCAM_API int RQTCamSPIOp_DumpData(const DeviceRecord* device, uint32_t flag);
 
-// USB enumeration and images (the image operations are not available yet: 0x5001).
+// USB enumeration and images.
 RQTCAM_API int RQTCam_UsbGetAllDevice();
 RQTCAM_API uint16_t RQTCam_UsbGetClassDeviceList(const CameraGuid* deviceClass, UsbDeviceRecord* list,
                                                  uint16_t capacity);
+// Rotates into `destination` and returns it, or without one over `source` and returns that; null
+// on failure (0xB00x). Other than right angles need a destination and 24 or more bits per pixel.
 RQTCAM_API uint8_t* RQTCam_ImageRotate(uint8_t* source, uint8_t* destination, const ImageRecord* record);
+// Sharpens (mode 0) or smooths (mode 1) in place and returns `image`; null for null arguments or
+// another mode, and the last error is left alone.
 RQTCAM_API uint8_t* RQTCam_ImgIsp(uint8_t* image, const ImageRecord* record);
 
 // The simulated camera's control (JSON request in, JSON reply out; the requests are listed in

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 
 #include "core/utils/JsonMembers.h"
 #include "core/utils/JsonTextReader.h"
 #include "libs/camera/sim/SimHex.h"
+#include "libs/camera/sim/SimStream.h"
 
 namespace {
 
@@ -155,6 +157,27 @@ CameraBackend::PropertyResult SimBackend::SetProperty(const std::string& device,
     found->range.flags = flags;
   }
   return result;
+}
+
+std::vector<CameraBackend::VideoFormat> SimBackend::Formats(const std::string& device) {
+  std::size_t index = 0;
+  const SimCamera* camera = Camera(device, index);
+  return camera == nullptr ? std::vector<VideoFormat>() : camera->Settings().formats;
+}
+
+std::unique_ptr<CameraBackend::Stream> SimBackend::StartStream(const std::string& device, const VideoFormat& format) {
+  std::size_t index = 0;
+  const SimCamera* camera = Camera(device, index);
+  if (camera == nullptr) return nullptr;
+  const auto& formats = camera->Settings().formats;
+  const bool offered = std::any_of(formats.begin(), formats.end(), [&](const VideoFormat& offer) {
+    return offer.width == format.width && offer.height == format.height && offer.formatCode == format.formatCode;
+  });
+  if (!offered) return nullptr;
+  const auto interval = !format.frameIntervals.empty() && format.frameIntervals[0] > 0
+                            ? std::chrono::microseconds(format.frameIntervals[0] / 10)
+                            : std::chrono::microseconds(1000000 / camera->Settings().framesPerSecond);
+  return std::make_unique<SimStream>(format, interval, camera->PresentFlag());
 }
 
 std::vector<CameraBackend::UsbInterface> SimBackend::UsbInterfaces(const std::string& deviceClass) {

@@ -32,6 +32,8 @@ class SimBackend : public CameraBackend {
                              int32_t& flags) override;
   PropertyResult SetProperty(const std::string& device, PropertyPage page, int32_t property, int32_t value,
                              int32_t flags) override;
+  std::vector<VideoFormat> Formats(const std::string& device) override;
+  std::unique_ptr<Stream> StartStream(const std::string& device, const VideoFormat& format) override;
   std::vector<UsbInterface> UsbInterfaces(const std::string& deviceClass) override;
 
   // One control request: {"op": "log", "since": n} | {"op": "clear_log"} |

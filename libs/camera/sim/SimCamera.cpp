@@ -33,7 +33,7 @@ SimCamera::SimCamera(Config config)
     : config_(std::move(config)), packets_(config_.packets), flash_(config_.flash), window_(kWindowSize, 0xFF) {}
 
 bool SimCamera::IsUnit(const CameraBackend::UnitGuid& guid, uint32_t node) const {
-  return present_ && guid == ChipIdentity::kVendorUnit && node == config_.unitNode;
+  return *present_ && guid == ChipIdentity::kVendorUnit && node == config_.unitNode;
 }
 
 uint16_t SimCamera::SpiBase() const { return config_.chipCode == "DH" ? 0x2C20 : 0x2020; }

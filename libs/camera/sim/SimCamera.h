@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,13 +39,17 @@ class SimCamera {
     SimFlash::Config flash;
     std::map<std::pair<CameraBackend::PropertyPage, int32_t>, Property> properties;
     bool cameraInterface = true;
+    std::vector<CameraBackend::VideoFormat> formats;
+    uint32_t framesPerSecond = 10;
   };
 
   explicit SimCamera(Config config);
 
   const Config& Settings() const { return config_; }
-  bool Present() const { return present_; }
-  void SetPresent(bool present) { present_ = present; }
+  bool Present() const { return *present_; }
+  void SetPresent(bool present) { *present_ = present; }
+  // Read by the camera's streams, which end when it turns false.
+  std::shared_ptr<const std::atomic<bool>> PresentFlag() const { return present_; }
 
   bool Get(const CameraBackend::UnitGuid& guid, uint32_t node, uint32_t control, uint8_t* data, std::size_t length);
   bool Set(const CameraBackend::UnitGuid& guid, uint32_t node, uint32_t control, const uint8_t* data,
@@ -65,7 +71,7 @@ class SimCamera {
   bool IsUnit(const CameraBackend::UnitGuid& guid, uint32_t node) const;
 
   Config config_;
-  bool present_ = true;
+  std::shared_ptr<std::atomic<bool>> present_ = std::make_shared<std::atomic<bool>>(true);
   SimPacketResponder packets_;
   SimFlash flash_;
   std::vector<uint8_t> window_;

@@ -1,5 +1,6 @@
 #include "libs/camera/sim/SimScenario.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,7 +33,36 @@ std::string DefaultPath(uint16_t vendor, uint16_t product, std::size_t index) {
   return path;
 }
 
+// The picture formats offered when the scenario names none.
+std::vector<CameraBackend::VideoFormat> DefaultFormats() {
+  return {{2592, 1944, 24, 1, {}}, {1920, 1080, 24, 1, {}}, {640, 480, 16, 2, {}}};
+}
+
 }  // namespace
+
+void SimScenario::ReadFormats(const Json::Value& device, SimCamera::Config& config) {
+  config.framesPerSecond = static_cast<uint32_t>(std::clamp(IntOr(device, "fps", 10), 1, 120));
+  const Json::Value& list = Member(device, "formats");
+  config.formats = list.isArray() ? std::vector<CameraBackend::VideoFormat>() : DefaultFormats();
+  for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
+    const std::string code = MemberText(list[i], "format");
+    const int width = IntOr(list[i], "width", 0), height = IntOr(list[i], "height", 0);
+    if (width < 2 || width > kMaxSide || height < 1 || height > kMaxSide) continue;
+    CameraBackend::VideoFormat format{static_cast<uint32_t>(width), static_cast<uint32_t>(height), 24, 0, {}};
+    if (code == "MJPG") {
+      format.formatCode = 1;
+    } else if (code == "YUY2") {
+      format.formatCode = 2;
+      format.bitCount = 16;
+    } else if (code != "RGB24") {
+      continue;
+    }
+    config.formats.push_back(format);
+  }
+  for (CameraBackend::VideoFormat& format : config.formats) {
+    format.frameIntervals = {10000000 / config.framesPerSecond};
+  }
+}
 
 void SimScenario::ReadPackets(const Json::Value& device, SimPacketResponder::Config& packets) {
   packets.eeprom = SimHex::Bytes(MemberText(device, "eeprom"));
@@ -115,6 +145,7 @@ SimCamera::Config SimScenario::Device(const Json::Value& device, std::size_t ind
   config.flash.stuckBusy = BoolOr(flash, "stuck_busy", false);
   ReadProperties(Member(device, "properties"), config);
   config.cameraInterface = BoolOr(device, "camera_interface", true);
+  ReadFormats(device, config);
   return config;
 }
 

@@ -19,7 +19,8 @@
 //               "flash": {"id": "BF2541", "size": 65536, "busy_polls": 2, "stuck_busy": false},
 //               "properties": {"video": {"4": {"min": 0, "max": 100, "step": 1, "default": 50,
 //                                               "value": 50, "flags": 2}}, "camera": {}},
-//               "camera_interface": true}],
+//               "camera_interface": true, "fps": 10,
+//               "formats": [{"width": 2592, "height": 1944, "format": "MJPG" | "YUY2" | "RGB24"}]}],
 //  "usb": [{"class": "{6994AD05-93EF-11D0-A3CC-00A0C9223196}", "path": "...", "name": "...",
 //           "hardware_id": "USB\\VID_1234&PID_5678&REV_0100", "flags": 1}]}
 // A device without a path gets "\\?\USB#VID_vvvv&PID_pppp&MI_00#sim<index>#{65e8773d-...}".
@@ -37,4 +38,7 @@ class SimScenario {
   static SimCamera::Config Device(const Json::Value& device, std::size_t index);
   static void ReadPackets(const Json::Value& device, SimPacketResponder::Config& packets);
   static void ReadProperties(const Json::Value& properties, SimCamera::Config& config);
+  // Without "formats": 2592x1944 and 1920x1080 MJPG, 640x480 YUY2; sides up to kMaxSide.
+  static void ReadFormats(const Json::Value& device, SimCamera::Config& config);
+  static constexpr int kMaxSide = 4096;
 };

@@ -4,6 +4,7 @@
 #include <linux/uvcvideo.h>
 #include <linux/videodev2.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,21 @@ constexpr int kCaptureFd = 40;
 constexpr int kMetadataFd = 41;
 const uint8_t kVendorGuid[16] = {0x99, 0x1D, 0x5A, 0x7D, 0x32, 0x5B, 0x8B, 0x42,
                                  0x8C, 0xAD, 0x67, 0x1B, 0x8A, 0x65, 0xF3, 0x7A};
+constexpr std::size_t kBufferBytes = 1 << 16;
+constexpr long kBufferSpacing = 4096;
+
+// The scripted formats: pixel format, width, height, frame intervals as 1/n seconds.
+struct ScriptedFormat {
+  uint32_t pixelFormat;
+  uint32_t width;
+  uint32_t height;
+  std::vector<uint32_t> rates;
+};
+const ScriptedFormat kScriptedFormats[] = {{V4L2_PIX_FMT_MJPEG, 2592, 1944, {10, 5}},
+                                           {V4L2_PIX_FMT_H264, 1920, 1080, {30}},
+                                           {V4L2_PIX_FMT_MJPEG, 1920, 1080, {30}},
+                                           {V4L2_PIX_FMT_YUYV, 640, 480, {30}}};
+
 const uint8_t kOtherGuid[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 void WriteFile(const fs::path& file, const std::string& text) { std::ofstream(file) << text << "\n"; }
@@ -139,6 +155,118 @@ int ScriptedUvcCamera::UvcQuery(void* argument) {
   return -1;
 }
 
+void ScriptedUvcCamera::ScriptFrames(std::vector<std::vector<uint8_t>> frames, int errorAfter) {
+  frames_.assign(frames.begin(), frames.end());
+  errorAfter_ = errorAfter;
+}
+
+void* ScriptedUvcCamera::Map(int fd, std::size_t length, long offset) {
+  const std::size_t index = static_cast<std::size_t>(offset / kBufferSpacing);
+  if (fd != kCaptureFd || index >= buffers_.size() || length != kBufferBytes) return nullptr;
+  ++mapped_;
+  return buffers_[index].data();
+}
+
+void ScriptedUvcCamera::Unmap(void*, std::size_t) { --mapped_; }
+
+int ScriptedUvcCamera::Poll(pollfd* fds, nfds_t count) {
+  // The camera always has news (a frame or an error); other descriptors are asked for real.
+  int ready = 0;
+  for (nfds_t i = 0; i < count; ++i) {
+    if (fds[i].fd == kCaptureFd) {
+      fds[i].revents = POLLIN;
+    } else {
+      ::poll(&fds[i], 1, 0);
+    }
+    if (fds[i].revents != 0) ++ready;
+  }
+  return ready;
+}
+
+int ScriptedUvcCamera::FormatQuery(unsigned long request, void* argument) {
+  calls_.push_back({request});
+  std::vector<const ScriptedFormat*> sizes;
+  if (request == VIDIOC_ENUM_FMT) {
+    auto* description = static_cast<v4l2_fmtdesc*>(argument);
+    std::vector<uint32_t> pixelFormats;
+    for (const auto& format : kScriptedFormats) {
+      if (std::find(pixelFormats.begin(), pixelFormats.end(), format.pixelFormat) == pixelFormats.end()) {
+        pixelFormats.push_back(format.pixelFormat);
+      }
+    }
+    if (description->index >= pixelFormats.size()) {
+      errno = EINVAL;
+      return -1;
+    }
+    description->pixelformat = pixelFormats[description->index];
+    return 0;
+  }
+  if (request == VIDIOC_ENUM_FRAMESIZES) {
+    auto* size = static_cast<v4l2_frmsizeenum*>(argument);
+    for (const auto& format : kScriptedFormats) {
+      if (format.pixelFormat == size->pixel_format) sizes.push_back(&format);
+    }
+    if (size->index >= sizes.size()) {
+      errno = EINVAL;
+      return -1;
+    }
+    size->type = V4L2_FRMSIZE_TYPE_DISCRETE;
+    size->discrete.width = sizes[size->index]->width;
+    size->discrete.height = sizes[size->index]->height;
+    return 0;
+  }
+  auto* interval = static_cast<v4l2_frmivalenum*>(argument);
+  for (const auto& format : kScriptedFormats) {
+    if (format.pixelFormat == interval->pixel_format && format.width == interval->width &&
+        format.height == interval->height && interval->index < format.rates.size()) {
+      interval->type = V4L2_FRMIVAL_TYPE_DISCRETE;
+      interval->discrete.numerator = 1;
+      interval->discrete.denominator = format.rates[interval->index];
+      return 0;
+    }
+  }
+  errno = EINVAL;
+  return -1;
+}
+
+int ScriptedUvcCamera::BufferQuery(unsigned long request, void* argument) {
+  if (request == VIDIOC_REQBUFS) {
+    auto* buffers = static_cast<v4l2_requestbuffers*>(argument);
+    calls_.push_back({request, buffers->count});
+    buffers_.assign(buffers->count, std::vector<uint8_t>(kBufferBytes));
+    queued_.clear();
+    return 0;
+  }
+  if (request == VIDIOC_STREAMON || request == VIDIOC_STREAMOFF) {
+    calls_.push_back({request});
+    return 0;
+  }
+  auto* buffer = static_cast<v4l2_buffer*>(argument);
+  if (request == VIDIOC_QUERYBUF || request == VIDIOC_QBUF) {
+    calls_.push_back({request, buffer->index});
+    if (buffer->index >= buffers_.size()) {
+      errno = EINVAL;
+      return -1;
+    }
+    buffer->length = kBufferBytes;
+    buffer->m.offset = static_cast<uint32_t>(buffer->index * kBufferSpacing);
+    if (request == VIDIOC_QBUF) queued_.push_back(buffer->index);
+    return 0;
+  }
+  calls_.push_back({request});
+  if (frames_.empty() || queued_.empty()) {
+    errno = frames_.empty() ? errorAfter_ : EAGAIN;
+    return -1;
+  }
+  buffer->index = queued_.front();
+  queued_.pop_front();
+  const std::vector<uint8_t> frame = frames_.front();
+  frames_.pop_front();
+  std::copy(frame.begin(), frame.end(), buffers_[buffer->index].begin());
+  buffer->bytesused = static_cast<uint32_t>(frame.size());
+  return 0;
+}
+
 int ScriptedUvcCamera::Ioctl(int fd, unsigned long request, void* argument) {
   if (request == VIDIOC_QUERYCAP) {
     calls_.push_back({request});
@@ -155,6 +283,17 @@ int ScriptedUvcCamera::Ioctl(int fd, unsigned long request, void* argument) {
     return -1;
   }
   if (request == UVCIOC_CTRL_QUERY) return UvcQuery(argument);
+  if (request == VIDIOC_ENUM_FMT || request == VIDIOC_ENUM_FRAMESIZES || request == VIDIOC_ENUM_FRAMEINTERVALS) {
+    return FormatQuery(request, argument);
+  }
+  if (request == VIDIOC_S_FMT || request == VIDIOC_S_PARM) {
+    calls_.push_back({request});
+    return 0;
+  }
+  if (request == VIDIOC_REQBUFS || request == VIDIOC_QUERYBUF || request == VIDIOC_QBUF ||
+      request == VIDIOC_DQBUF || request == VIDIOC_STREAMON || request == VIDIOC_STREAMOFF) {
+    return BufferQuery(request, argument);
+  }
   if (request == VIDIOC_QUERYCTRL) {
     auto* query = static_cast<v4l2_queryctrl*>(argument);
     calls_.push_back({request, query->id});

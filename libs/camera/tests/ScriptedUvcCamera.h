@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,7 +12,8 @@
 
 // A UVC camera for the V4L2 backend's tests: a sysfs tree below a test folder laid out as the
 // kernel does (devices/ with class/ and bus/ links into it) and the device node's ioctls,
-// scripted and recorded. The camera carries two extension units, the vendor's at unit 4.
+// scripted and recorded. The camera carries two extension units, the vendor's at unit 4, and
+// streams MJPG at 2592x1944 and 1920x1080, YUYV at 640x480 (and H.264, which no grabber takes).
 class ScriptedUvcCamera : public V4l2System {
  public:
   struct Call {
@@ -28,6 +32,14 @@ class ScriptedUvcCamera : public V4l2System {
   int Open(const std::string& node) override;
   int Ioctl(int fd, unsigned long request, void* argument) override;
   void Close(int fd) override;
+  void* Map(int fd, std::size_t length, long offset) override;
+  void Unmap(void* address, std::size_t length) override;
+  int Poll(pollfd* fds, nfds_t count) override;
+
+  // The frames the next dequeues give, in order; once they are used up, dequeues fail with
+  // `errorAfter` (EAGAIN: nothing yet).
+  void ScriptFrames(std::vector<std::vector<uint8_t>> frames, int errorAfter);
+  int MappedBuffers() const { return mapped_; }
 
   const std::string& Root() const { return root_; }
   const std::vector<Call>& Calls() const { return calls_; }
@@ -39,6 +51,8 @@ class ScriptedUvcCamera : public V4l2System {
 
  private:
   int UvcQuery(void* argument);
+  int FormatQuery(unsigned long request, void* argument);
+  int BufferQuery(unsigned long request, void* argument);
   uint16_t ControlLength(uint8_t selector) const;
 
   std::string root_;
@@ -49,4 +63,9 @@ class ScriptedUvcCamera : public V4l2System {
   uint16_t registerAddress_ = 0;
   std::map<uint32_t, int32_t> controls_;
   int open_ = 0;
+  std::vector<std::vector<uint8_t>> buffers_;
+  std::deque<uint32_t> queued_;
+  std::deque<std::vector<uint8_t>> frames_;
+  int errorAfter_ = EAGAIN;
+  int mapped_ = 0;
 };

@@ -99,6 +99,65 @@ TEST_F(V4l2BackendTest, PropertiesWithoutAControlFailTheirRange) {
       << "roll has no control";
 }
 
+TEST_F(V4l2BackendTest, ListsTheFormatsAGrabberTakesWithTheirFrameIntervals) {
+  const auto formats = backend_.Formats("video0");
+  ASSERT_EQ(formats.size(), 3u) << "H.264 is left out";
+  const struct {
+    uint32_t width, height;
+    uint16_t bitCount, formatCode;
+    std::vector<int64_t> intervals;
+  } expected[] = {
+      {2592, 1944, 24, 1, {1000000, 2000000}}, {1920, 1080, 24, 1, {333333}}, {640, 480, 16, 2, {333333}}};
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    EXPECT_EQ(formats[i].width, expected[i].width) << i;
+    EXPECT_EQ(formats[i].height, expected[i].height) << i;
+    EXPECT_EQ(formats[i].bitCount, expected[i].bitCount) << i;
+    EXPECT_EQ(formats[i].formatCode, expected[i].formatCode) << i;
+    EXPECT_EQ(formats[i].frameIntervals, expected[i].intervals) << i;
+  }
+  EXPECT_EQ(camera_.OpenDescriptors(), 0);
+}
+
+TEST_F(V4l2BackendTest, StreamsThroughMappedBuffersUntilTheDeviceGoes) {
+  const std::vector<uint8_t> first(5000, 0x11), second(7000, 0x22);
+  camera_.ScriptFrames({first, second}, ENODEV);
+  auto stream = backend_.StartStream("video0", backend_.Formats("video0")[0]);
+  ASSERT_NE(stream, nullptr);
+  std::vector<unsigned long> order;
+  for (const auto& call : camera_.Calls()) {
+    if (call.request == VIDIOC_REQBUFS || call.request == VIDIOC_QBUF || call.request == VIDIOC_STREAMON) {
+      if (order.empty() || order.back() != call.request) order.push_back(call.request);
+    }
+  }
+  EXPECT_EQ(order, (std::vector<unsigned long>{VIDIOC_REQBUFS, VIDIOC_QBUF, VIDIOC_STREAMON}))
+      << "buffers requested, all queued, then streaming";
+  EXPECT_EQ(camera_.MappedBuffers(), 4);
+
+  for (const auto* frame : {&first, &second}) {
+    const uint8_t* data = nullptr;
+    std::size_t length = 0;
+    ASSERT_EQ(stream->Read(data, length), CameraBackend::Stream::Next::Sample);
+    EXPECT_EQ(std::vector<uint8_t>(data, data + length), *frame);
+  }
+  const uint8_t* data = nullptr;
+  std::size_t length = 0;
+  EXPECT_EQ(stream->Read(data, length), CameraBackend::Stream::Next::Lost) << "ENODEV from the dequeue";
+  stream.reset();
+  EXPECT_EQ(camera_.Calls().back().request, VIDIOC_REQBUFS) << "buffers given back last";
+  EXPECT_EQ(camera_.MappedBuffers(), 0);
+  EXPECT_EQ(camera_.OpenDescriptors(), 0);
+}
+
+TEST_F(V4l2BackendTest, StopEndsTheRead) {
+  auto stream = backend_.StartStream("video0", backend_.Formats("video0")[2]);
+  ASSERT_NE(stream, nullptr);
+  stream->Stop();
+  const uint8_t* data = nullptr;
+  std::size_t length = 0;
+  EXPECT_EQ(stream->Read(data, length), CameraBackend::Stream::Next::Stopped);
+  EXPECT_EQ(backend_.StartStream("../video0", backend_.Formats("video0")[2]), nullptr) << "no node name";
+}
+
 // The exports over the scripted camera: listed, opened, and a sharpness set is one control write.
 TEST_F(V4l2BackendTest, ExportsDriveTheCameraThroughV4l2) {
   ActiveBackend::SetForTesting(std::make_unique<V4l2Backend>(camera_, camera_.Root()));

@@ -613,8 +613,8 @@ def bad_arguments():
     equal(lib.error(), 0x5001, "is a bad argument")
     equal(lib.RQTCamSPIOp_DumpData(ctypes.byref(device), 0), 0, "a dump without its flag")
     equal(lib.error(), 0x5001, "is a bad argument")
-    equal(lib.RQTCam_CaptureControl(ctypes.byref(device), 1), 0, "capture")
-    equal(lib.error(), 0x5001, "is not available yet")
+    equal(lib.RQTCam_CaptureControl(ctypes.byref(device), 7), 0, "capture command 7")
+    equal(lib.error(), 0x5001, "is outside the table")
     equal(lib.RQTCam_CapturePhoto(ctypes.byref(device)), 0, "still photos")
     equal(lib.error(), 0x5001, "are not available yet")
     equal(lib.RQTCam_OpenDevice(ctypes.byref(device), ctypes.c_void_p(ctypes.addressof(records))), 0,

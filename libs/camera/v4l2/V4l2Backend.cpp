@@ -10,6 +10,7 @@
 #include "libs/camera/UsbInterfaceList.h"
 #include "libs/camera/v4l2/UvcDescriptors.h"
 #include "libs/camera/v4l2/V4l2Controls.h"
+#include "libs/camera/v4l2/V4l2Stream.h"
 
 namespace {
 
@@ -25,6 +26,25 @@ uint8_t QueryOf(CameraBackend::XuRequest request) {
       break;
   }
   return UVC_GET_CUR;
+}
+
+// The format code and bit count of the pixel formats a grabber can take.
+bool FormatCodeOf(uint32_t pixelFormat, uint16_t& code, uint16_t& bitCount) {
+  switch (pixelFormat) {
+    case V4L2_PIX_FMT_MJPEG:
+      code = 1;
+      bitCount = 24;
+      return true;
+    case V4L2_PIX_FMT_YUYV:
+      code = 2;
+      bitCount = 16;
+      return true;
+    case V4L2_PIX_FMT_BGR24:
+      code = 0;
+      bitCount = 24;
+      return true;
+  }
+  return false;
 }
 
 std::string CardText(const v4l2_capability& capability) {
@@ -197,6 +217,49 @@ CameraBackend::PropertyResult V4l2Backend::SetProperty(const std::string& device
   control.id = mapping.control;
   control.value = value;
   return fd.Ioctl(VIDIOC_S_CTRL, &control) ? PropertyResult::Done : PropertyResult::Failed;
+}
+
+std::vector<CameraBackend::VideoFormat> V4l2Backend::Formats(const std::string& device) {
+  OpenNode fd(system_, device);
+  std::vector<VideoFormat> formats;
+  v4l2_fmtdesc description{};
+  description.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+  for (description.index = 0; fd.Ioctl(VIDIOC_ENUM_FMT, &description); ++description.index) {
+    VideoFormat format;
+    if (!FormatCodeOf(description.pixelformat, format.formatCode, format.bitCount)) continue;
+    v4l2_frmsizeenum size{};
+    size.pixel_format = description.pixelformat;
+    for (size.index = 0; fd.Ioctl(VIDIOC_ENUM_FRAMESIZES, &size) && size.type == V4L2_FRMSIZE_TYPE_DISCRETE;
+         ++size.index) {
+      format.width = size.discrete.width;
+      format.height = size.discrete.height;
+      format.frameIntervals = FrameIntervals(fd, description.pixelformat, format.width, format.height);
+      formats.push_back(format);
+    }
+  }
+  return formats;
+}
+
+std::vector<int64_t> V4l2Backend::FrameIntervals(const OpenNode& fd, uint32_t pixelFormat, uint32_t width,
+                                                 uint32_t height) {
+  std::vector<int64_t> intervals;
+  v4l2_frmivalenum interval{};
+  interval.pixel_format = pixelFormat;
+  interval.width = width;
+  interval.height = height;
+  for (interval.index = 0; fd.Ioctl(VIDIOC_ENUM_FRAMEINTERVALS, &interval) &&
+                           interval.type == V4L2_FRMIVAL_TYPE_DISCRETE && interval.discrete.denominator != 0;
+       ++interval.index) {
+    intervals.push_back(static_cast<int64_t>(interval.discrete.numerator) * 10000000 / interval.discrete.denominator);
+  }
+  return intervals;
+}
+
+std::unique_ptr<CameraBackend::Stream> V4l2Backend::StartStream(const std::string& device,
+                                                                const VideoFormat& format) {
+  const int fd = ValidKey(device) ? system_.Open("/dev/" + device) : -1;
+  if (fd < 0) return nullptr;
+  return V4l2Stream::Start(system_, fd, format);
 }
 
 std::vector<CameraBackend::UsbInterface> V4l2Backend::UsbInterfaces(const std::string& deviceClass) {

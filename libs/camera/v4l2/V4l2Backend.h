@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,8 +9,8 @@
 #include "libs/camera/v4l2/V4l2System.h"
 
 // Real cameras through V4L2: capture nodes and their USB interfaces from sysfs, the vendor unit
-// through the UVC extension-unit query, properties as V4L2 controls. A device's key is its node
-// name ("video0"). Used under CameraLock.
+// through the UVC extension-unit query, properties as V4L2 controls, streams through mapped
+// buffers (V4l2Stream). A device's key is its node name ("video0"). Used under CameraLock.
 class V4l2Backend : public CameraBackend {
  public:
   V4l2Backend(V4l2System& system, std::string sysfsRoot);
@@ -26,6 +27,8 @@ class V4l2Backend : public CameraBackend {
                              int32_t& flags) override;
   PropertyResult SetProperty(const std::string& device, PropertyPage page, int32_t property, int32_t value,
                              int32_t flags) override;
+  std::vector<VideoFormat> Formats(const std::string& device) override;
+  std::unique_ptr<Stream> StartStream(const std::string& device, const VideoFormat& format) override;
   std::vector<UsbInterface> UsbInterfaces(const std::string& deviceClass) override;
 
  private:
@@ -50,6 +53,9 @@ class V4l2Backend : public CameraBackend {
   // The control's length as the unit reports it; 0 when the query fails.
   static uint16_t ControlLength(const OpenNode& fd, uint32_t node, uint32_t control);
   static bool GetControl(const OpenNode& fd, uint32_t id, int32_t& value);
+  // The discrete frame intervals of one size, in 100-ns units.
+  static std::vector<int64_t> FrameIntervals(const OpenNode& fd, uint32_t pixelFormat, uint32_t width,
+                                             uint32_t height);
 
   V4l2System& system_;
   V4l2Sysfs sysfs_;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,21 @@ class RealV4l2System : public V4l2System {
   }
 
   void Close(int fd) override { ::close(fd); }
+
+  void* Map(int fd, std::size_t length, long offset) override {
+    void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
+    return address == MAP_FAILED ? nullptr : address;
+  }
+
+  void Unmap(void* address, std::size_t length) override { ::munmap(address, length); }
+
+  int Poll(pollfd* fds, nfds_t count) override {
+    int result;
+    do {
+      result = ::poll(fds, count, -1);
+    } while (result == -1 && errno == EINTR);
+    return result;
+  }
 };
 
 }  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "libs/camera/CameraBackend.h"
+#include "libs/camera/FrameRing.h"
+#include "libs/camera/RQTCam.h"
+#include "libs/camera/SampleConverter.h"
+#include "libs/camera/StreamCallbacks.h"
+
+// The streaming thread of one capturing device: reads the backend's samples, converts them for
+// the grabber, hands them to the preview callbacks and puts them into the frame ring. Made and
+// destroyed by the host under CameraLock; the thread itself never takes the lock.
+class CaptureStream {
+ public:
+  // Streams `format` from `stream`; `toRgb24` asks for bottom-up BGR24 samples, `ring` for the
+  // frame ring (three slots of 3 x width x height bytes). Null when the ring cannot be had.
+  static std::unique_ptr<CaptureStream> Start(std::unique_ptr<CameraBackend::Stream> stream,
+                                              const CameraBackend::VideoFormat& format, bool toRgb24, bool ring,
+                                              std::shared_ptr<const StreamCallbacks> callbacks);
+  // Stops the thread and waits for it.
+  ~CaptureStream();
+
+  // Host: the ring, or null without one.
+  FrameRing* Ring() { return ring_.get(); }
+  const FrameInfo& Info() const { return info_; }
+  const BitmapInfoHeader& Header() const { return converter_.Header(); }
+  // True once the device went away and streaming ended.
+  bool Lost() const { return lost_; }
+
+  // A graph event: its code and two parameters.
+  struct Event {
+    int32_t code;
+    int32_t param1;
+    int32_t param2;
+  };
+  // The device went away (its parameters: no device object, and 0 for removed).
+  static constexpr int32_t kDeviceLost = 0x1F;
+  // Host: the oldest pending event; false when none is pending.
+  bool TakeEvent(Event& event);
+
+ private:
+  CaptureStream(std::unique_ptr<CameraBackend::Stream> stream, const CameraBackend::VideoFormat& format,
+                bool toRgb24, std::shared_ptr<const StreamCallbacks> callbacks);
+  void Run();
+
+  std::unique_ptr<CameraBackend::Stream> stream_;
+  SampleConverter converter_;
+  FrameInfo info_{};
+  std::shared_ptr<const StreamCallbacks> callbacks_;
+  std::unique_ptr<FrameRing> ring_;
+  std::atomic<bool> lost_{false};
+  std::mutex eventsMutex_;
+  std::deque<Event> events_;
+  std::thread thread_;
+};
