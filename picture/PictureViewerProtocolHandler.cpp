@@ -48,91 +48,46 @@ void PictureViewerProtocolHandler::OnByteCommand(const CommandPacket& packet) { 
 
 void PictureViewerProtocolHandler::OnPhoneGone() { Singleton<PictureViewerController>::Instance()->ClearThumbnailCache(); }
 
-void PictureViewerProtocolHandler::Queue(const Json::Value& report) {
+void PictureViewerProtocolHandler::Queue(int cmd, std::initializer_list<std::pair<const char*, Json::Value>> members) {
   if (!Phone().IsClientConnected()) {
     return;
   }
+  Json::Value report = PhoneMessage::Make(kPictureViewerAct, cmd);
+  for (const auto& member : members) {
+    report[member.first] = member.second;
+  }
+  CLOG(INFO) << "cmd=" << cmd;
   queue_->Push(StyledJson(report));
 }
 
 void PictureViewerProtocolHandler::SendAnnotationEnabled(int type, bool enable) {
-  CLOG(INFO) << "type=" << type << " enable=" << enable;
-  Json::Value report = PhoneMessage::Make(kPictureViewerAct, 25);
-  report["type"] = type;
-  report["enable"] = enable;
-  Queue(report);
+  Queue(25, {{"type", type}, {"enable", enable}});
 }
 
-void PictureViewerProtocolHandler::SendAnnotationCleared() {
-  CLOG(INFO) << "annotation cleared";
-  Queue(PhoneMessage::Make(kPictureViewerAct, 34));
-}
+void PictureViewerProtocolHandler::SendAnnotationCleared() { Queue(34, {}); }
 
-void PictureViewerProtocolHandler::SendPenColor(int color) {
-  CLOG(INFO) << "color=" << color;
-  Json::Value report = PhoneMessage::Make(kPictureViewerAct, 32);
-  report["color"] = color;
-  Queue(report);
-}
+void PictureViewerProtocolHandler::SendPenColor(int color) { Queue(32, {{"color", color}}); }
 
-void PictureViewerProtocolHandler::SendUndoStep(int step) {
-  CLOG(INFO) << "step=" << step;
-  Json::Value report = PhoneMessage::Make(kPictureViewerAct, 33);
-  report["step"] = step;
-  Queue(report);
-}
+void PictureViewerProtocolHandler::SendUndoStep(int step) { Queue(33, {{"step", step}}); }
 
-void PictureViewerProtocolHandler::SendViewerClosed(int type) {
-  CLOG(INFO) << "type=" << type;
-  Json::Value report = PhoneMessage::Make(kPictureViewerAct, 24);
-  report["type"] = type;
-  Queue(report);
-}
+void PictureViewerProtocolHandler::SendViewerClosed(int type) { Queue(24, {{"type", type}}); }
 
-void PictureViewerProtocolHandler::SendViewerState(int state) {
-  CLOG(INFO) << "state=" << state;
-  Json::Value report = PhoneMessage::Make(kPictureViewerAct, 30);
-  report["state"] = state;
-  Queue(report);
-}
+void PictureViewerProtocolHandler::SendViewerState(int state) { Queue(30, {{"state", state}}); }
 
 void PictureViewerProtocolHandler::SendHistoryPosition(unsigned position, bool result) {
-  CLOG(INFO) << "position=" << position << " result=" << result;
-  Json::Value report = PhoneMessage::Make(kPictureViewerAct, 31);
-  report["position"] = position;
-  report["result"] = result;
-  Queue(report);
+  Queue(31, {{"position", position}, {"result", result}});
 }
 
 void PictureViewerProtocolHandler::SendMagnify(int type, float ratio, int x, int y) {
-  Json::Value report = PhoneMessage::Make(kPictureViewerAct, 26);
-  report["type"] = type;
-  report["ratio"] = ratio;
-  report["x"] = x;
-  report["y"] = y;
-  Queue(report);
+  Queue(26, {{"type", type}, {"ratio", ratio}, {"x", x}, {"y", y}});
 }
 
-void PictureViewerProtocolHandler::SendFullPictureOpened(unsigned position) {
-  CLOG(INFO) << "position=" << position;
-  Json::Value report = PhoneMessage::Make(kPictureViewerAct, 22);
-  report["position"] = position;
-  Queue(report);
-}
+void PictureViewerProtocolHandler::SendFullPictureOpened(unsigned position) { Queue(22, {{"position", position}}); }
 
-void PictureViewerProtocolHandler::SendPage(unsigned position) {
-  CLOG(INFO) << "position=" << position;
-  Json::Value report = PhoneMessage::Make(kPictureViewerAct, 27);
-  report["position"] = position;
-  Queue(report);
-}
+void PictureViewerProtocolHandler::SendPage(unsigned position) { Queue(27, {{"position", position}}); }
 
 void PictureViewerProtocolHandler::SendRotation(unsigned position, int angle) {
-  CLOG(INFO) << "position=" << position << " angle=" << angle;
-  Json::Value report = PhoneMessage::Make(kPictureViewerAct, 29);
-  report["position"] = position;
-  report["angle"] = angle;
-  Queue(report);
+  Queue(29, {{"position", position}, {"angle", angle}});
 }
 
 bool PictureViewerProtocolHandler::SendPen(uint8_t offset, int kind, int x, int y) {

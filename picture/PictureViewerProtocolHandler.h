@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "phone/link/dispatch/PhoneFeature.h"
 
@@ -56,7 +58,8 @@ class PictureViewerProtocolHandler : public PhoneFeature {
   std::size_t PendingReports() const;
 
  private:
-  void Queue(const Json::Value& report);
+  // The act-11 report `cmd` with `members`, queued while a phone is logged in.
+  void Queue(int cmd, std::initializer_list<std::pair<const char*, Json::Value>> members);
   // `offset` from the down code: 0 down, 1 move, 2 up.
   bool SendPen(uint8_t offset, int kind, int x, int y);
 
