@@ -1,9 +1,10 @@
 #pragma once
 
-// The picture viewer's previews. Not built yet: every operation logs "not available".
-// Reached through Singleton<PictureViewerController>::Instance; any thread.
+// The picture viewer's windows and previews. The windows are not built yet: closing them logs
+// "not available". Reached through Singleton<PictureViewerController>::Instance; any thread.
 class PictureViewerController {
  public:
+  // Forgets every preview thumbnail (the phone that sent the pictures is gone).
   void ClearThumbnailCache();
   // Closes every open picture window (a slide show is about to start).
   void DestroyPictureWindows();

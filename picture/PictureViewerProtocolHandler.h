@@ -1,14 +1,30 @@
 #pragma once
 
+#include <json/json.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
 #include "phone/link/dispatch/PhoneFeature.h"
 
+class BoundedBlockingQueue;
 class CommandPacket;
+class TaskThread;
 class ZLJsonPacket;
 
-// Remote control of the picture viewer (act 11, bytes 0xF4-0xF9). Not built yet: every operation logs "not available".
-// Reached through Singleton<PictureViewerProtocolHandler>::Instance; any thread.
+// The picture viewer's side of act 11 and the pen bytes 0xF4-0xF9. What the teacher does in a
+// picture window on the PC goes back to the phone: JSON reports through a bounded queue that the
+// handler's own sender thread drains into the phone's TCP 7991 (producers never wait for the
+// network), pen strokes as byte commands to its UDP 7990. Reached through
+// Singleton<PictureViewerProtocolHandler>::Instance; any thread.
 class PictureViewerProtocolHandler : public PhoneFeature {
  public:
+  PictureViewerProtocolHandler();
+  ~PictureViewerProtocolHandler() override;
+
   const char* Name() const override { return "picture viewer"; }
   Claims Takes() const override;
   void OnJsonCommand(const ZLJsonPacket& packet) override;
@@ -18,4 +34,35 @@ class PictureViewerProtocolHandler : public PhoneFeature {
 
   void ProcessJsonPacket(const ZLJsonPacket& packet);
   void ProcessBytePacket(const CommandPacket& packet);
+
+  // Reports to the logged-in phone (act 11); dropped while none is logged in.
+  void SendAnnotationEnabled(int type, bool enable);
+  void SendAnnotationCleared();
+  void SendPenColor(int color);
+  void SendUndoStep(int step);
+  void SendViewerClosed(int type);
+  void SendViewerState(int state);
+  void SendHistoryPosition(unsigned position, bool result);
+  void SendMagnify(int type, float ratio, int x, int y);
+  void SendFullPictureOpened(unsigned position);
+  void SendPage(unsigned position);
+  void SendRotation(unsigned position, int angle);
+
+  // The PC's pen on a picture (kind 1: the multi-picture page, else the full-picture view), x and
+  // y 0-65535 across the shown picture. False, and nothing sent, while no phone is logged in.
+  bool SendPenDown(int kind, int x, int y);
+  bool SendPenMove(int kind, int x, int y);
+  bool SendPenUp(int kind, int x, int y);
+
+  // Reports queued and not yet handed to the phone link.
+  std::size_t PendingReports() const;
+
+ private:
+  // The act-11 report `cmd` with `members`, queued while a phone is logged in.
+  void Queue(int cmd, std::initializer_list<std::pair<const char*, Json::Value>> members);
+  // `offset` from the down code: 0 down, 1 move, 2 up.
+  bool SendPen(uint8_t offset, int kind, int x, int y);
+
+  std::unique_ptr<BoundedBlockingQueue> queue_;
+  std::unique_ptr<TaskThread> sender_;  // after the queue: it is stopped before the queue goes
 };

@@ -155,7 +155,7 @@ TEST(TaskThreadTest, SendsEveryQueuedTextToThePhoneInOrderAndStops) {
   TaskThread sender([](Ipv4Address& phoneIp, Ipv4Address& localIp) {
     phoneIp = Ipv4Address::Parse("10.1.2.3").value();
     localIp = Ipv4Address::Parse("10.1.2.1").value();
-  });
+  }, PhoneFileLink::SendJson);
   ASSERT_TRUE(sender.Start(&queue));
   queue.Push("{\"act\":11}");
   queue.Push("{\"act\":11,\"cmd\":2}");

@@ -1,9 +1,9 @@
 #include "phone/features/workqueue/TaskThread.h"
 
-#include "phone/features/filetransfer/PhoneFileLink.h"
 #include "phone/features/workqueue/BoundedBlockingQueue.h"
 
-TaskThread::TaskThread(AddressSource addresses) : addresses_(std::move(addresses)) {}
+TaskThread::TaskThread(AddressSource addresses, SendCall send)
+    : addresses_(std::move(addresses)), send_(std::move(send)) {}
 
 TaskThread::~TaskThread() { Stop(); }
 
@@ -33,6 +33,6 @@ void TaskThread::Run() {
     Ipv4Address phoneIp;
     Ipv4Address localIp;
     addresses_(phoneIp, localIp);
-    PhoneFileLink::SendJson(phoneIp, text, localIp);
+    send_(phoneIp, text, localIp);
   }
 }

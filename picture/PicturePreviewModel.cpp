@@ -1,0 +1,33 @@
+#include "picture/PicturePreviewModel.h"
+
+#include <QImage>
+
+#include "core/notify/Singleton.h"
+#include "picture/ThumbnailCache.h"
+
+PicturePreviewModel::PicturePreviewModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void PicturePreviewModel::SetCount(int count) {
+  beginResetModel();
+  items_.assign(static_cast<std::size_t>(std::max(count, 0)), Item());
+  endResetModel();
+}
+
+void PicturePreviewModel::SetItem(int row, const std::wstring& path, int angle) {
+  if (row < 0 || row >= rowCount()) {
+    return;
+  }
+  items_[static_cast<std::size_t>(row)] = Item{path, angle};
+}
+
+int PicturePreviewModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(items_.size());
+}
+
+QVariant PicturePreviewModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) {
+    return QVariant();
+  }
+  const Item& item = items_[static_cast<std::size_t>(index.row())];
+  return Singleton<ThumbnailCache>::Instance()->Get(item.path, item.angle);
+}
