@@ -272,6 +272,21 @@
     </message>
 </context>
 <context>
+    <name>PicturePreviewWidget</name>
+    <message>
+        <source>Previous</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>Page</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>No Password</source>

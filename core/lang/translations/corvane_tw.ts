@@ -272,6 +272,21 @@
     </message>
 </context>
 <context>
+    <name>PicturePreviewWidget</name>
+    <message>
+        <source>Previous</source>
+        <translation>上一頁</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>頁碼</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一頁</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>No Password</source>

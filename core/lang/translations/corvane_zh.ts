@@ -272,6 +272,21 @@
     </message>
 </context>
 <context>
+    <name>PicturePreviewWidget</name>
+    <message>
+        <source>Previous</source>
+        <translation>上一页</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>页码</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一页</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>No Password</source>
