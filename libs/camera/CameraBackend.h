@@ -89,6 +89,8 @@ class CameraBackend {
   // Streams `format` at its first frame interval (the device's default when there is none); null
   // when the device refuses.
   virtual std::unique_ptr<Stream> StartStream(const std::string& device, const VideoFormat& format) = 0;
+  // Whether the still pin, which the library emulates from the stream, is offered for the device.
+  virtual bool HasStillPin(const std::string& /*device*/) { return true; }
 
   // Present interfaces of the class given as the text "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}"
   // (upper case), in enumeration order.

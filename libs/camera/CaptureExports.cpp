@@ -1,17 +1,20 @@
 // The capture state machine, the resolutions, the preview stream's callbacks, its frame ring and
-// its events, the record settings. Recording, the video window and audio are not built yet:
-// those exports fail with 0x5001.
+// its events, the record settings, the still photos. Recording, the video window and audio are
+// not built yet: those exports fail with 0x5001.
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "libs/camera/ActiveBackend.h"
 #include "libs/camera/CameraLock.h"
 #include "libs/camera/CaptureStates.h"
 #include "libs/camera/DeviceTable.h"
 #include "libs/camera/LastError.h"
+#include "libs/camera/PhotoWriter.h"
 #include "libs/camera/RQTCam.h"
 #include "libs/camera/RecordPath.h"
 #include "libs/camera/RecordText.h"
@@ -84,6 +87,11 @@ int StartPreview(CaptureStates::State& state) {
                                        state.callbacks[CaptureStates::kPreview]);
   if (!state.preview) return Fail(RQTCAM_ERR_RING_MEMORY);
   state.status = Status::Previewing;
+  // The still pin is served from this stream when it shows the still format as BGR24.
+  CameraBackend::VideoFormat still;
+  state.stillPinAvailable = toRgb24 && ActiveBackend::Get().HasStillPin(key) &&
+                            FormatFor(key, state.resolutions[CaptureStates::kStill], still) &&
+                            still.width == format.width && still.height == format.height;
   LastError::Set(RQTCAM_OK);
   CLOG(INFO) << "previews " << format.width << "x" << format.height << " format " << format.formatCode;
   return 1;
@@ -109,6 +117,69 @@ FrameRing* ReadableRing(const DeviceRecord* device, CaptureStates::State*& state
   return state->preview->Ring();
 }
 
+// The still pin's photo: the next frame goes to the still callbacks and, unless the naming mode
+// keeps the still pin's photos, to the photo writer, on the streaming thread.
+int TriggerStill(CaptureStates::State& state) {
+  const StillPhotoSettings settings = state.stillSettings;
+  const uint16_t deviceNumber = state.deviceNumber;
+  std::shared_ptr<const StreamCallbacks> callbacks = state.callbacks[CaptureStates::kStill];
+  state.preview->TriggerStill([settings, deviceNumber, callbacks](uint8_t* data, std::size_t length,
+                                                                 const BitmapInfoHeader& header) {
+    const FrameInfo info{header.width, header.height, header.bitCount, 0};
+    callbacks->Call(data, static_cast<int32_t>(length), &info);
+    if (settings.namingMode == 2) return;
+    BitmapInfoHeader photo = header;
+    PhotoWriter::SetResolution(photo, settings.resolution);
+    PhotoWriter::Save(settings, deviceNumber, photo, data, length);
+  });
+  LastError::Set(RQTCAM_OK);
+  return 1;
+}
+
+// A photo from the frame ring: up to 9 tries 200 ms apart. False when no frame came.
+bool TakeRingPhoto(const DeviceRecord* device, CaptureStates::State& state) {
+  for (int attempt = 0; attempt < 9; ++attempt) {
+    uint32_t length = 0;
+    FrameBitmapHeaders headers{};
+    uint8_t* frame = RQTCam_GetFrame(device, nullptr, &length, &headers);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (frame == nullptr) continue;
+    PhotoWriter::SetResolution(state.infoHeader, state.stillSettings.resolution);
+    PhotoWriter::Save(state.stillSettings, state.deviceNumber, state.infoHeader, frame, length);
+    RQTCam_ReleaseFrame(device);
+    return true;
+  }
+  CLOG(WARNING) << "no frame came for the photo";
+  return false;
+}
+
+// Previews the still format as BGR24 through the ring for one photo, then the former format again.
+// A preview that will not start closes the device.
+int SwitchForPhoto(const DeviceRecord* device, CaptureStates::State& state) {
+  const ResolutionRecord preview = state.resolutions[CaptureStates::kPreview];
+  const uint16_t grabberFormat = state.grabberFormat;
+  const bool ringEnabled = state.ringEnabled;
+  StopCapture(state);
+  state.resolutions[CaptureStates::kPreview] = state.resolutions[CaptureStates::kStill];
+  state.grabberFormat = 0;
+  state.ringEnabled = true;
+  const bool switched = StartPreview(state) == 1;
+  if (switched) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    TakeRingPhoto(device, state);
+    StopCapture(state);
+  }
+  state.resolutions[CaptureStates::kPreview] = preview;
+  state.grabberFormat = grabberFormat;
+  state.ringEnabled = ringEnabled;
+  if (!switched || StartPreview(state) != 1) {
+    CLOG(WARNING) << "the preview would not start around the photo; the camera is closed";
+    RQTCam_CloseDevice(device);
+    return 0;
+  }
+  return 1;
+}
+
 }  // namespace
 
 uint16_t RQTCam_GetResolutionList(const DeviceRecord* device, ResolutionRecord* list, uint16_t capacity,
@@ -119,6 +190,9 @@ uint16_t RQTCam_GetResolutionList(const DeviceRecord* device, ResolutionRecord* 
   if (key.empty()) return static_cast<uint16_t>(Fail(RQTCAM_ERR_NOT_OPEN));
   if (list == nullptr || capacity == 0) return static_cast<uint16_t>(Fail(RQTCAM_ERR_BAD_ARGUMENT));
   std::memset(list, 0, sizeof(ResolutionRecord) * capacity);
+  if (stream == CaptureStates::kStill && !ActiveBackend::Get().HasStillPin(key)) {
+    return static_cast<uint16_t>(Fail(RQTCAM_ERR_NO_STILL_PIN));
+  }
   // The still pin is emulated from the stream: it offers the capture formats, without rates.
   uint16_t count = 0;
   for (const CameraBackend::VideoFormat& format : ActiveBackend::Get().Formats(key)) {
@@ -286,5 +360,31 @@ int RQTCam_SetRecordParam(const DeviceRecord* device, const RecordSettings* sett
 }
 uint16_t RQTCam_GetAudioDeviceList(DeviceRecord*, uint16_t) { return static_cast<uint16_t>(NotAvailable()); }
 int RQTCam_SetAudioDevice(const DeviceRecord*, const DeviceRecord*) { return NotAvailable(); }
-int RQTCam_SetCaptureParam(const DeviceRecord*, const StillPhotoSettings*) { return NotAvailable(); }
-int RQTCam_CapturePhoto(const DeviceRecord*) { return NotAvailable(); }
+int RQTCam_SetCaptureParam(const DeviceRecord* device, const StillPhotoSettings* settings) {
+  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
+  CaptureStates::State* state = StateOf(device);
+  if (state == nullptr || settings == nullptr) return 0;
+  if (settings->fileFormat >= 3) return Fail(RQTCAM_ERR_PHOTO_FORMAT);
+  if (!PhotoWriter::FolderExists(RecordText::Read(settings->folder))) return Fail(RQTCAM_ERR_PHOTO_FOLDER);
+  state->stillSettings = *settings;
+  uint16_t& quality = state->stillSettings.jpegQuality;
+  quality = quality == 0 ? 80 : std::min<uint16_t>(quality, 100);
+  return 1;
+}
+
+int RQTCam_CapturePhoto(const DeviceRecord* device) {
+  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
+  CaptureStates::State* state = StateOf(device);
+  if (state == nullptr) return 0;
+  if (state->stillSettings.stillCaptureOn == 0) return Fail(RQTCAM_ERR_STILL_OFF);
+  if (state->status != Status::Previewing || !state->preview) return Fail(RQTCAM_ERR_PHOTO_NOT_PREVIEWING);
+  if (state->stillPinAvailable) return TriggerStill(*state);
+  const std::string key = DeviceKey(*state);
+  CameraBackend::VideoFormat preview, still;
+  if (!key.empty() && FormatFor(key, state->resolutions[CaptureStates::kPreview], preview) &&
+      FormatFor(key, state->resolutions[CaptureStates::kStill], still) && preview.width == still.width &&
+      preview.height == still.height && state->grabberFormat == 0 && state->ringEnabled) {
+    return TakeRingPhoto(device, *state) ? 1 : 0;
+  }
+  return SwitchForPhoto(device, *state);
+}

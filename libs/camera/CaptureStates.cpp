@@ -1,5 +1,7 @@
 #include "libs/camera/CaptureStates.h"
 
+#include <unistd.h>
+
 #include "libs/camera/RecordText.h"
 
 CaptureStates& CaptureStates::Instance() {
@@ -8,6 +10,19 @@ CaptureStates& CaptureStates::Instance() {
 }
 
 CaptureStates::CaptureStates() { ReleaseAll(); }
+
+StillPhotoSettings CaptureStates::DefaultStillSettings() {
+  StillPhotoSettings settings{};
+  settings.stillCaptureOn = 1;
+  settings.shutterSoundOn = 1;
+  settings.jpegQuality = 80;
+  char program[4096] = {};
+  const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
+  std::string folder = length > 0 ? std::string(program, static_cast<std::size_t>(length)) : std::string();
+  folder = folder.substr(0, folder.find_last_of('/') + 1) + "Capture";
+  RecordText::Write(folder, settings.folder);
+  return settings;
+}
 
 CaptureStates::State* CaptureStates::Find(const std::string& path) {
   for (State& state : states_) {

@@ -30,6 +30,9 @@ class CaptureStates {
     // The formats of the preview, record and still streams; zero: the device's first.
     std::array<ResolutionRecord, 3> resolutions{};
     RecordSettings recordSettings{};
+    StillPhotoSettings stillSettings = DefaultStillSettings();
+    // Set at preview start: the stream serves the still pin, so a photo is the next frame.
+    bool stillPinAvailable = false;
     std::array<std::shared_ptr<StreamCallbacks>, 3> callbacks{
         std::make_shared<StreamCallbacks>(), std::make_shared<StreamCallbacks>(), std::make_shared<StreamCallbacks>()};
     // While previewing or hidden.
@@ -40,6 +43,8 @@ class CaptureStates {
   };
 
   static CaptureStates& Instance();
+  // Photos on, with the shutter sound, as BMP at quality 80 into "Capture" beside the host program.
+  static StillPhotoSettings DefaultStillSettings();
 
   State* Find(const std::string& path);
   // The first free state, given the device's record, or null when all 16 are in use.

@@ -50,7 +50,18 @@ void CaptureStream::Run() {
     // Preview callbacks may change the sample before it is kept: it is the grabber's own buffer.
     callbacks_->Call(const_cast<uint8_t*>(converted), static_cast<int32_t>(convertedLength), &info_);
     if (ring_) ring_->Put(converted, convertedLength);
+    StillSink still;
+    {
+      std::lock_guard<std::mutex> lock(stillMutex_);
+      still.swap(still_);
+    }
+    if (still) still(const_cast<uint8_t*>(converted), convertedLength, converter_.Header());
   }
+}
+
+void CaptureStream::TriggerStill(StillSink sink) {
+  std::lock_guard<std::mutex> lock(stillMutex_);
+  still_ = std::move(sink);
 }
 
 bool CaptureStream::TakeEvent(Event& event) {

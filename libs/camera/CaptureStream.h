@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -44,6 +45,11 @@ class CaptureStream {
   // Host: the oldest pending event; false when none is pending.
   bool TakeEvent(Event& event);
 
+  // The still pin, emulated from the stream: receives one converted sample with its header.
+  using StillSink = std::function<void(uint8_t* data, std::size_t length, const BitmapInfoHeader& header)>;
+  // Host: the next sample after the ring has it goes to `sink` on the streaming thread, once.
+  void TriggerStill(StillSink sink);
+
  private:
   CaptureStream(std::unique_ptr<CameraBackend::Stream> stream, const CameraBackend::VideoFormat& format,
                 bool toRgb24, std::shared_ptr<const StreamCallbacks> callbacks);
@@ -57,5 +63,7 @@ class CaptureStream {
   std::atomic<bool> lost_{false};
   std::mutex eventsMutex_;
   std::deque<Event> events_;
+  std::mutex stillMutex_;
+  StillSink still_;
   std::thread thread_;
 };

@@ -34,6 +34,11 @@ enum RQTCamError : uint16_t {
   RQTCAM_ERR_RING_MEMORY = 0x600A,  // no memory for the frame ring
   RQTCAM_ERR_PREVIEW_STREAM = 0x602F,  // the camera would not stream the preview's format
   RQTCAM_ERR_RESOLUTIONS_FULL = 0x6040,  // the camera has more formats than the list holds
+  RQTCAM_ERR_NO_STILL_PIN = 0x6043,  // the camera offers no still pin
+  RQTCAM_ERR_PHOTO_NOT_PREVIEWING = 0x60C3,  // a photo while hidden, recording or idle
+  RQTCAM_ERR_PHOTO_FORMAT = 0x60C4,  // a still file format of 3 or more
+  RQTCAM_ERR_PHOTO_FOLDER = 0x60C5,  // the photo folder does not exist
+  RQTCAM_ERR_STILL_OFF = 0x60C6,  // a photo while still capture is off
   RQTCAM_ERR_RECORD_RESERVED = 0x6109,  // the record settings' reserved word is not 0
   // A record path that is no existing file or folder; also left when its ".avi" or ".wmv" ending
   // accepts it.
@@ -262,7 +267,7 @@ RQTCAM_API int RQTCam_SetRecordParam(const DeviceRecord* device, const RecordSet
 RQTCAM_API uint16_t RQTCam_GetAudioDeviceList(DeviceRecord* list, uint16_t capacity);
 RQTCAM_API int RQTCam_SetAudioDevice(const DeviceRecord* device, const DeviceRecord* audio);
 
-// Still photos (not available yet: they fail with 0x5001).
+// Still photos.
 RQTCAM_API int RQTCam_SetCaptureParam(const DeviceRecord* device, const StillPhotoSettings* settings);
 RQTCAM_API int RQTCam_CapturePhoto(const DeviceRecord* device);
 

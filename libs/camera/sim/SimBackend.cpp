@@ -10,6 +10,7 @@
 
 #include "core/utils/JsonMembers.h"
 #include "core/utils/JsonTextReader.h"
+#include "libs/camera/ShutterSound.h"
 #include "libs/camera/sim/SimHex.h"
 #include "libs/camera/sim/SimStream.h"
 
@@ -165,6 +166,12 @@ std::vector<CameraBackend::VideoFormat> SimBackend::Formats(const std::string& d
   return camera == nullptr ? std::vector<VideoFormat>() : camera->Settings().formats;
 }
 
+bool SimBackend::HasStillPin(const std::string& device) {
+  std::size_t index = 0;
+  const SimCamera* camera = Camera(device, index);
+  return camera != nullptr && camera->Settings().stillPin;
+}
+
 std::unique_ptr<CameraBackend::Stream> SimBackend::StartStream(const std::string& device, const VideoFormat& format) {
   std::size_t index = 0;
   const SimCamera* camera = Camera(device, index);
@@ -200,6 +207,10 @@ bool SimBackend::Control(const Json::Value& request, Json::Value& reply) {
   }
   if (op == "clear_log") {
     log_.Clear();
+    return true;
+  }
+  if (op == "shutter_plays") {
+    reply["plays"] = static_cast<Json::UInt64>(ShutterSound::Plays());
     return true;
   }
   std::size_t index = 0;

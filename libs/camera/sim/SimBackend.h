@@ -34,6 +34,7 @@ class SimBackend : public CameraBackend {
                              int32_t flags) override;
   std::vector<VideoFormat> Formats(const std::string& device) override;
   std::unique_ptr<Stream> StartStream(const std::string& device, const VideoFormat& format) override;
+  bool HasStillPin(const std::string& device) override;
   std::vector<UsbInterface> UsbInterfaces(const std::string& deviceClass) override;
 
   // One control request: {"op": "log", "since": n} | {"op": "clear_log"} |

@@ -39,6 +39,7 @@ class SimCamera {
     SimFlash::Config flash;
     std::map<std::pair<CameraBackend::PropertyPage, int32_t>, Property> properties;
     bool cameraInterface = true;
+    bool stillPin = true;
     std::vector<CameraBackend::VideoFormat> formats;
     uint32_t framesPerSecond = 10;
   };

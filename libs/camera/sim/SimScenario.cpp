@@ -145,6 +145,7 @@ SimCamera::Config SimScenario::Device(const Json::Value& device, std::size_t ind
   config.flash.stuckBusy = BoolOr(flash, "stuck_busy", false);
   ReadProperties(Member(device, "properties"), config);
   config.cameraInterface = BoolOr(device, "camera_interface", true);
+  config.stillPin = BoolOr(device, "still_pin", true);
   ReadFormats(device, config);
   return config;
 }

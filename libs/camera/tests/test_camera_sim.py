@@ -615,11 +615,13 @@ def bad_arguments():
     equal(lib.error(), 0x5001, "is a bad argument")
     equal(lib.RQTCam_CaptureControl(ctypes.byref(device), 7), 0, "capture command 7")
     equal(lib.error(), 0x5001, "is outside the table")
-    equal(lib.RQTCam_CapturePhoto(ctypes.byref(device)), 0, "still photos")
-    equal(lib.error(), 0x5001, "are not available yet")
-    equal(lib.RQTCam_OpenDevice(ctypes.byref(device), ctypes.c_void_p(ctypes.addressof(records))), 0,
-          "open parameters")
-    equal(lib.error(), 0x5001, "need the capture settings, not available yet")
+    equal(lib.RQTCam_CapturePhoto(ctypes.byref(device)), 0, "a still photo while idle")
+    equal(lib.error(), 0x60C3, "is refused")
+    # Open parameters all zero: their still settings name no photo folder.
+    zeroed = ctypes.create_string_buffer(8192)
+    equal(lib.RQTCam_OpenDevice(ctypes.byref(device), ctypes.c_void_p(ctypes.addressof(zeroed))), 0,
+          "open parameters without a photo folder")
+    equal(lib.error(), 0x60C5, "fail the open")
 
     for request in (b"not json", b"{\"op\": \"frobnicate\"}", b"{\"op\": \"read\", \"device\": 9}"):
         reply = ctypes.create_string_buffer(256)

@@ -1,0 +1,160 @@
+#include "libs/camera/PhotoWriter.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "libs/camera/JpegErrorJump.h"
+#include "libs/camera/RecordText.h"
+#include "libs/camera/ShutterSound.h"
+#include "platform/log/Log.h"
+
+namespace {
+
+// Local time as 2026-03-07-09050245: milliseconds take two digits below 100, four from 100 on.
+std::string PhotoTimeStamp() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const long millis =
+      static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d-%02d%02d%02d%0*ld", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis < 100 ? 2 : 4, millis);
+  return text;
+}
+
+// Creates the folder and its missing parents; true when it exists afterwards.
+bool MakeFolder(const std::string& folder) {
+  for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+    ::mkdir(folder.substr(0, slash).c_str(), 0777);
+  }
+  ::mkdir(folder.c_str(), 0777);
+  return PhotoWriter::FolderExists(folder);
+}
+
+}  // namespace
+
+bool PhotoWriter::FolderExists(const std::string& folder) {
+  struct stat info {};
+  return !folder.empty() && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void PhotoWriter::SetResolution(BitmapInfoHeader& header, uint16_t dpi) {
+  const int32_t perMetre = static_cast<int32_t>(dpi) * 10000 / 254;
+  header.xPelsPerMeter = perMetre;
+  header.yPelsPerMeter = perMetre;
+}
+
+bool PhotoWriter::Save(const StillPhotoSettings& settings, uint16_t deviceNumber, const BitmapInfoHeader& header,
+                       const uint8_t* pixels, std::size_t length) {
+  if (pixels == nullptr || header.bitCount != 24 || header.width <= 0 || header.height <= 0 ||
+      length < static_cast<std::size_t>(header.width) * 3 * static_cast<std::size_t>(header.height)) {
+    CLOG(WARNING) << "no BGR24 picture for the photo";
+    return false;
+  }
+  if (settings.shutterSoundOn != 0) ShutterSound::Play();
+  if (settings.fileFormat > 1) return false;
+  const bool jpeg = settings.fileFormat == 1;
+  const std::string name = FileName(settings, deviceNumber, jpeg ? ".jpg" : ".bmp");
+  if (name.empty()) return false;
+  const bool written = jpeg ? WriteJpeg(name, header, pixels, settings.jpegQuality, settings.resolution)
+                            : WriteBmp(name, header, pixels, length);
+  if (!written) {
+    CLOG(WARNING) << "the photo " << name << " could not be written";
+    std::remove(name.c_str());
+    return false;
+  }
+  CLOG(INFO) << "photo saved: " << name;
+  Notify(settings, header, jpeg ? 1 : 0, name);
+  return true;
+}
+
+std::string PhotoWriter::FileName(const StillPhotoSettings& settings, uint16_t deviceNumber, const char* extension) {
+  std::string folder = RecordText::Read(settings.folder);
+  if (folder.empty() || !MakeFolder(folder)) {
+    CLOG(WARNING) << "no folder for photos: " << folder;
+    return {};
+  }
+  if (folder.back() != '/') folder += '/';
+  const std::string prefix = RecordText::Read(settings.namePrefix);
+  std::string name = folder + (prefix.empty() ? std::to_string(deviceNumber) : prefix);
+  if (settings.namingMode != 1) name += "-" + PhotoTimeStamp();
+  return name + extension;
+}
+
+bool PhotoWriter::WriteBmp(const std::string& name, const BitmapInfoHeader& header, const uint8_t* pixels,
+                           std::size_t length) {
+  std::FILE* file = std::fopen(name.c_str(), "wb");
+  if (file == nullptr) return false;
+  const uint32_t offset = 14 + sizeof(BitmapInfoHeader);
+  const uint32_t fileSize = offset + static_cast<uint32_t>(length);
+  uint8_t fileHeader[14] = {'B', 'M'};
+  std::memcpy(fileHeader + 2, &fileSize, 4);
+  std::memcpy(fileHeader + 10, &offset, 4);
+  const bool written = std::fwrite(fileHeader, sizeof fileHeader, 1, file) == 1 &&
+                       std::fwrite(&header, sizeof header, 1, file) == 1 &&
+                       std::fwrite(pixels, 1, length, file) == length;
+  return std::fclose(file) == 0 && written;
+}
+
+bool PhotoWriter::WriteJpeg(const std::string& name, const BitmapInfoHeader& header, const uint8_t* pixels,
+                            int quality, uint16_t dpi) {
+  std::FILE* file = std::fopen(name.c_str(), "wb");
+  if (file == nullptr) return false;
+  const uint32_t width = static_cast<uint32_t>(header.width);
+  const uint32_t height = static_cast<uint32_t>(header.height);
+  const std::size_t row = static_cast<std::size_t>(width) * 3;
+  // The row turned to red-green-blue; the frame itself stays as the host sees it.
+  std::vector<uint8_t> rgb(row);
+  jpeg_compress_struct encoder{};
+  JpegErrorJump errors{};
+  encoder.err = errors.Install();
+  // Nothing with a destructor is made between here and the compression's end.
+  if (setjmp(errors.jump) != 0) {
+    jpeg_destroy_compress(&encoder);
+    std::fclose(file);
+    return false;
+  }
+  jpeg_create_compress(&encoder);
+  jpeg_stdio_dest(&encoder, file);
+  encoder.image_width = width;
+  encoder.image_height = height;
+  encoder.input_components = 3;
+  encoder.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&encoder);
+  encoder.density_unit = 1;
+  encoder.X_density = dpi;
+  encoder.Y_density = dpi;
+  jpeg_set_quality(&encoder, quality, TRUE);
+  jpeg_start_compress(&encoder, TRUE);
+  while (encoder.next_scanline < height) {
+    const uint8_t* bgr = pixels + static_cast<std::size_t>(height - 1 - encoder.next_scanline) * row;
+    for (std::size_t i = 0; i < row; i += 3) {
+      rgb[i] = bgr[i + 2];
+      rgb[i + 1] = bgr[i + 1];
+      rgb[i + 2] = bgr[i];
+    }
+    JSAMPROW line = rgb.data();
+    jpeg_write_scanlines(&encoder, &line, 1);
+  }
+  jpeg_finish_compress(&encoder);
+  jpeg_destroy_compress(&encoder);
+  return std::fclose(file) == 0;
+}
+
+void PhotoWriter::Notify(const StillPhotoSettings& settings, const BitmapInfoHeader& header, uint16_t kind,
+                         const std::string& name) {
+  if (settings.notificationContext == 0 || settings.notificationCallback == nullptr) return;
+  PhotoSavedInfo info{};
+  info.width = static_cast<uint32_t>(header.width);
+  info.height = static_cast<uint32_t>(header.height);
+  info.kind = kind;
+  std::snprintf(info.path, sizeof info.path, "%s", name.c_str());
+  settings.notificationCallback(settings.notificationContext, &info, 0);
+}
