@@ -162,7 +162,7 @@ TEST(ExifSegmentTest, ExifDirectoryValuesNeedTheirFormat) {
          EXPECT_DOUBLE_EQ(e.LensFNumberMin, 2.8) << name;
          EXPECT_DOUBLE_EQ(e.LensFNumberMax, 4) << name;
        }},
-      {"a lens specification of fewer than four rationals is skipped",
+      {"a LensSpecification of fewer than four rationals is skipped",
        [&](bool le) {
          return WithExifDirectory(le, {{42034, kRational, 3, ExifSegmentBuilder::Behind(ExifSegmentBuilder::Behind(8, 1), 1)}},
                                   [](ExifSegmentBuilder& b) {
