@@ -220,6 +220,11 @@ bool VNController::Handshake() {
   CLOG(INFO) << " vn handshake vn5 server";
   std::lock_guard<std::mutex> lock(versionMutex_);
   protocolVersion_ = *version;
+  // Only version-3 programs leave the handshake unanswered: an answering program's own version is
+  // unknown until it says it (answer 52), not the version-3 default, so that IsVN5 asks for it.
+  if (whiteboardVersion_ == kVersion3) {
+    whiteboardVersion_ = AppVersion();
+  }
   return true;
 }
 

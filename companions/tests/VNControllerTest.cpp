@@ -158,6 +158,13 @@ TEST_F(VNControllerTest, HandshakeAnsweredTakesTheProtocolVersion) {
   ASSERT_TRUE(peer_.Send(3, R"({"Version":{"_Major":3,"_Minor":1,"_Build":0,"_Revision":0}})"));
   EXPECT_TRUE(handshake.get());
   EXPECT_EQ(vn_->GetProtocolLevel(), 2);
+  EXPECT_EQ(vn_->GetVNMajorVersion(), 0) << "an answering program is not taken for version 3";
+
+  auto vn5 = std::async(std::launch::async, [this] { return vn_->IsVN5(); });
+  ASSERT_TRUE(peer_.NextFrameWithId(51)) << "the program is asked for its version";
+  ASSERT_TRUE(peer_.Send(52, kVersion5Answer));
+  EXPECT_TRUE(vn5.get());
+  EXPECT_EQ(vn_->GetVNMajorVersion(), 5);
 }
 
 TEST_F(VNControllerTest, Version52AnswerSetsTheStateAndStartsThePoll) {

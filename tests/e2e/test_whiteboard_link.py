@@ -145,18 +145,9 @@ class WhiteboardLinkTest(unittest.TestCase):
             return phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 4 and m.json.get("cmd") == cmd,
                                   30)
 
-        # A link that has just come up takes the program for the version-3 one until the program's
-        # answers say otherwise: the phone is told so once the link knows.
-        statuses = []
-
-        def version_5_known():
-            status = self.side.call(lambda phone: slide(phone, {"cmd": 9}, 23))
-            self.assertIsNotNone(status, self.inst.log()[-3000:])
-            statuses.append(status.json["status"])
-            return statuses[-1] == 0
-
-        self.assertTrue(wait_until(version_5_known, 30, 0.5),
-                        f"a version-5 program is not the version-3 one: {statuses}")
+        status = self.side.call(lambda phone: slide(phone, {"cmd": 9}, 23))
+        self.assertIsNotNone(status, self.inst.log()[-3000:])
+        self.assertEqual(status.json["status"], 0, "a version-5 program is not the version-3 one")
         page = self.side.call(lambda phone: slide(phone, {"cmd": 10, "seq": 4}, 42))
         self.assertIsNotNone(page, self.inst.log()[-3000:])
         self.assertEqual((page.json["totalPage"], page.json["currentPage"], page.json["seq"]), (12, 3, 4))
