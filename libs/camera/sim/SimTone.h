@@ -1,12 +1,10 @@
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include "libs/camera/CameraBackend.h"
+#include "libs/camera/sim/SimClock.h"
 
 // The simulated audio input: a 440 Hz tone, mono 16-bit at 44,100 samples a second, in blocks of
 // 20 ms given at the pace a microphone would. Read belongs to one thread, Stop may come from any.
@@ -25,8 +23,5 @@ class SimTone : public CameraBackend::AudioStream {
  private:
   std::vector<int16_t> block_;
   uint64_t position_ = 0;
-  std::chrono::steady_clock::time_point next_;
-  std::mutex mutex_;
-  std::condition_variable stopped_;
-  bool stop_ = false;
+  SimClock clock_;
 };
