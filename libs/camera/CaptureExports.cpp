@@ -11,6 +11,7 @@
 
 #include "libs/camera/ActiveBackend.h"
 #include "libs/camera/CameraLock.h"
+#include "libs/camera/CaptureNames.h"
 #include "libs/camera/CaptureStates.h"
 #include "libs/camera/DeviceTable.h"
 #include "libs/camera/LastError.h"
@@ -417,7 +418,7 @@ int RQTCam_SetCaptureParam(const DeviceRecord* device, const StillPhotoSettings*
   CaptureStates::State* state = StateOf(device);
   if (state == nullptr || settings == nullptr) return 0;
   if (settings->fileFormat >= 3) return Fail(RQTCAM_ERR_PHOTO_FORMAT);
-  if (!PhotoWriter::FolderExists(RecordText::Read(settings->folder))) return Fail(RQTCAM_ERR_PHOTO_FOLDER);
+  if (!CaptureNames::FolderExists(RecordText::Read(settings->folder))) return Fail(RQTCAM_ERR_PHOTO_FOLDER);
   state->stillSettings = *settings;
   uint16_t& quality = state->stillSettings.jpegQuality;
   quality = quality == 0 ? 80 : std::min<uint16_t>(quality, 100);

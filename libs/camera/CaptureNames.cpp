@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "libs/camera/PhotoWriter.h"
-
 std::string CaptureNames::TimeStamp() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
@@ -21,10 +19,15 @@ std::string CaptureNames::TimeStamp() {
   return text;
 }
 
+bool CaptureNames::FolderExists(const std::string& folder) {
+  struct stat info {};
+  return !folder.empty() && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 bool CaptureNames::MakeFolder(const std::string& folder) {
   for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
     ::mkdir(folder.substr(0, slash).c_str(), 0777);
   }
   ::mkdir(folder.c_str(), 0777);
-  return PhotoWriter::FolderExists(folder);
+  return FolderExists(folder);
 }

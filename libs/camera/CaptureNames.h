@@ -7,6 +7,8 @@ class CaptureNames {
  public:
   // Local time as 2026-03-07-09050245: milliseconds take two digits below 100, four from 100 on.
   static std::string TimeStamp();
+  // True when `folder` names an existing folder; a trailing "/" is ignored.
+  static bool FolderExists(const std::string& folder);
   // Creates the folder and its missing parents; true when it exists afterwards.
   static bool MakeFolder(const std::string& folder);
 };

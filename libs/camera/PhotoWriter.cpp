@@ -1,7 +1,5 @@
 #include "libs/camera/PhotoWriter.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -11,11 +9,6 @@
 #include "libs/camera/RecordText.h"
 #include "libs/camera/ShutterSound.h"
 #include "platform/log/Log.h"
-
-bool PhotoWriter::FolderExists(const std::string& folder) {
-  struct stat info {};
-  return !folder.empty() && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 void PhotoWriter::SetResolution(BitmapInfoHeader& header, uint16_t dpi) {
   const int32_t perMetre = static_cast<int32_t>(dpi) * 10000 / 254;
