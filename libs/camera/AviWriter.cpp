@@ -148,7 +148,8 @@ bool AviWriter::WriteAudio(const uint8_t* data, std::size_t length) {
 
 bool AviWriter::Write(int streamIndex, const uint8_t* data, std::size_t length, int64_t pts, int64_t duration) {
   if (length > INT32_MAX) return false;
-  // The muxer copies what it keeps for interleaving: the caller's buffer is only lent.
+  // Written at once, not held for interleaving: both streams come in real time, and a sound input
+  // that falls silent must not make the muxer hold back seconds of video.
   packet_->data = const_cast<uint8_t*>(data);
   packet_->size = static_cast<int>(length);
   packet_->stream_index = streamIndex;
@@ -156,7 +157,7 @@ bool AviWriter::Write(int streamIndex, const uint8_t* data, std::size_t length, 
   packet_->dts = pts;
   packet_->duration = duration;
   packet_->flags = streamIndex == kVideoStream ? AV_PKT_FLAG_KEY : 0;
-  const int result = av_interleaved_write_frame(context_, packet_);
+  const int result = av_write_frame(context_, packet_);
   uint64_t skipped = 0;
   if (result < 0 && writeLog_.Admit(skipped)) {
     CLOG(WARNING) << "the recording " << name_ << " lost a sample: " << AvError(result) << " (" << skipped
