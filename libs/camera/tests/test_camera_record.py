@@ -62,19 +62,37 @@ def streams_of(info, kind):
     return [stream for stream in info["streams"] if stream["codec_type"] == kind]
 
 
+class TimedFrames(Frames):
+    """Frames that also note when the last one came."""
+
+    def __init__(self, **size):
+        self.last = None
+        super().__init__(**size)
+
+    def on_frame(self, data, length, info):
+        self.last = time.monotonic()
+        super().on_frame(data, length, info)
+
+
 def record_for(lib, device, frames, count):
-    """Records until the record callback has seen `count` frames; the seconds from start to stop."""
-    started = time.monotonic()
+    """Records until the record callback has seen `count` frames; the times of the start (before and
+    after the call) and of the stop, in seconds."""
+    before = time.monotonic()
     equal(control(lib, device, 2), 1, "the recording starts (last error 0x%04X)" % lib.error())
+    after = time.monotonic()
     frames.wait_for(count)
     equal(control(lib, device, 4), 1, "the recording stops")
-    return time.monotonic() - started
+    return before, after, time.monotonic()
 
 
-def check_duration(info, seconds):
+def check_duration(info, frames, start_before, start_after):
+    """The file's clock starts during the start call; its video lasts until the last frame has been
+    shown for its 100 ms (give or take the rounding to whole frames and the write)."""
     duration = float(info["format"]["duration"])
-    check(abs(duration - seconds) < max(0.6, seconds * 0.15),
-          "the file lasts as long as the recording: %.2f s in the file, %.2f s recorded" % (duration, seconds))
+    shortest, longest = frames.last - start_after + 0.1, frames.last - start_before + 0.1
+    check(shortest - 0.2 < duration < longest + 0.2,
+          "the file lasts as long as the recording: %.2f s in the file, %.2f to %.2f s recorded"
+          % (duration, shortest, longest))
 
 
 def mjpg_recording():
@@ -85,11 +103,12 @@ def mjpg_recording():
     equal(lib.RQTCam_SetFrameCaptureParam(ctypes.byref(device), ctypes.byref(mjpg)), 1, "MJPG samples")
     equal(set_record(lib, device, folder + "/v.wmv", preview=1), 1, "a path ending in .wmv")
     # MJPG samples carry no readable stamp.
-    recorded, previewed = Frames(width=0, height=0), Frames(width=0, height=0)
+    recorded, previewed = TimedFrames(width=0, height=0), Frames(width=0, height=0)
     equal(register(lib, device, recorded, flags=2), 1, "a record callback")
     equal(register(lib, device, previewed, flags=1), 1, "a preview callback")
+    start_before = time.monotonic()
     equal(control(lib, device, 2), 1, "the recording starts (last error 0x%04X)" % lib.error())
-    started = time.monotonic()
+    start_after = time.monotonic()
     equal(control(lib, device, 2), 1, "recording again is nothing")
     equal(control(lib, device, 1), 0, "a preview while recording")
     equal(take(lib, device)[0], None, "a frame from the ring while recording")
@@ -99,7 +118,6 @@ def mjpg_recording():
     recorded.wait_for(30)
     previewed.wait_for(1)
     equal(control(lib, device, 4), 1, "the recording stops")
-    seconds = time.monotonic() - started
     equal(control(lib, device, 3), 0, "a next file after the stop")
     with recorded.changed:
         infos = set(recorded.infos)
@@ -112,7 +130,7 @@ def mjpg_recording():
     equal([(s["codec_name"], s["width"], s["height"]) for s in video], [("mjpeg", 2592, 1944)],
           "one MJPG stream as the camera sent it")
     equal(streams_of(info, "audio"), [], "no sound asked for, none recorded")
-    check_duration(info, seconds)
+    check_duration(info, recorded, start_before, start_after)
     lib.RQTCam_CloseDevice(ctypes.byref(device))
     shutil.rmtree(folder)
 
@@ -188,18 +206,20 @@ def recording_with_sound():
     folder = tempfile.mkdtemp(prefix="录像")
     path = folder + "/有声.avi"
     equal(set_record(lib, device, path, audio=1), 1, "a recording with sound")
-    recorded = Frames()
+    recorded = TimedFrames()
     register(lib, device, recorded, flags=2)
-    seconds = record_for(lib, device, recorded, 25)
+    start_before, start_after, stop = record_for(lib, device, recorded, 25)
     info = probe(path)
     audio = streams_of(info, "audio")
     equal([(s["codec_name"], int(s["sample_rate"]), s["channels"]) for s in audio], [("pcm_s16le", 44100, 1)],
           "a PCM stream")
-    check_duration(info, seconds)
+    check_duration(info, recorded, start_before, start_after)
     peak, count = tone_frequency(path)
     sound_seconds = count / 44100
-    check(abs(sound_seconds - seconds) < max(0.6, seconds * 0.15),
-          "the sound lasts as long as the recording: %.2f s of %.2f s" % (sound_seconds, seconds))
+    # The sound runs from the start call until the stop call.
+    check(recorded.last - start_after - 0.2 < sound_seconds < stop - start_before + 0.1,
+          "the sound lasts as long as the recording: %.2f s, the last frame after %.2f s, the stop after %.2f s"
+          % (sound_seconds, recorded.last - start_before, stop - start_before))
     check(abs(peak / sound_seconds - 440) < 5, "the microphone's tone: %.1f Hz" % (peak / sound_seconds))
     lib.RQTCam_CloseDevice(ctypes.byref(device))
     shutil.rmtree(folder)
