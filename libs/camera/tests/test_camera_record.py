@@ -142,6 +142,20 @@ def first_frame_rgb(path):
     return numpy.frombuffer(raw, dtype=numpy.uint8).reshape(SMALL_HEIGHT, SMALL_WIDTH, 3)
 
 
+def check_small_video(path, pixel_format):
+    """A 640x480 raw stream of the simulated camera that a player shows upright."""
+    info = probe(path)
+    equal([(s["codec_name"], s["width"], s["height"], s.get("pix_fmt")) for s in streams_of(info, "video")],
+          [("rawvideo", SMALL_WIDTH, SMALL_HEIGHT, pixel_format)], "%s samples" % pixel_format)
+    picture = first_frame_rgb(path)
+    square = SMALL_WIDTH // 32
+    band = picture[square // 2]
+    check(all(max(band[bit * square + square // 2]) < 30 or min(band[bit * square + square // 2]) > 225
+              for bit in range(32)), "the stamped band is at the top: the rows are read back in their order")
+    yellow = picture[SMALL_HEIGHT - 1][SMALL_WIDTH * 3 // 16]
+    check(yellow[0] > 200 and yellow[1] > 200 and yellow[2] < 60, "a yellow bar below: %r" % (yellow,))
+
+
 def rgb_recording_and_next_file():
     lib = record_library()
     device = lib.open_first()
@@ -167,17 +181,26 @@ def rgb_recording_and_next_file():
     equal(len(names), 2, "two files: %r" % names)
     for name in names:
         check(name.startswith("物理-") and name.endswith(".avi"), "named by prefix and time stamp: %s" % name)
-        info = probe(os.path.join(folder, "第二节", name))
-        equal([(s["codec_name"], s["width"], s["height"], s.get("pix_fmt")) for s in streams_of(info, "video")],
-              [("rawvideo", SMALL_WIDTH, SMALL_HEIGHT, "bgr24")], "BGR24 samples")
-        picture = first_frame_rgb(os.path.join(folder, "第二节", name))
-        square = SMALL_WIDTH // 32
-        band = picture[square // 2]
-        check(all(max(band[bit * square + square // 2]) < 30 or min(band[bit * square + square // 2]) > 225
-                  for bit in range(32)),
-              "the stamped band is at the top: the rows were stored bottom-up and read back upright")
-        yellow = picture[SMALL_HEIGHT - 1][SMALL_WIDTH * 3 // 16]
-        check(yellow[0] > 200 and yellow[1] > 200 and yellow[2] < 60, "a yellow bar below: %r" % (yellow,))
+        # BGR24 rows are stored bottom-up, as the samples have them.
+        check_small_video(os.path.join(folder, "第二节", name), "bgr24")
+    lib.RQTCam_CloseDevice(ctypes.byref(device))
+    shutil.rmtree(folder)
+
+
+def yuy2_recording():
+    lib = record_library()
+    device = lib.open_first()
+    folder = tempfile.mkdtemp(prefix="录像")
+    yuy2 = FrameCaptureSettings(1, 2)
+    equal(lib.RQTCam_SetFrameCaptureParam(ctypes.byref(device), ctypes.byref(yuy2)), 1, "YUY2 samples")
+    small = ResolutionRecord(SMALL_WIDTH, SMALL_HEIGHT, 16, 2)
+    equal(lib.RQTCam_SetResolution(ctypes.byref(device), small, 1), 1, "the record format: 640x480 YUY2")
+    equal(set_record(lib, device, folder + "/课.avi"), 1, "a path ending in .avi")
+    recorded = TimedFrames(width=0, height=0)
+    register(lib, device, recorded, flags=2)
+    record_for(lib, device, recorded, 5)
+    equal({info[1:] for info in recorded.infos}, {(SMALL_WIDTH, SMALL_HEIGHT, 16, 2)}, "YUY2 as the camera sent it")
+    check_small_video(folder + "/课.avi", "yuyv422")
     lib.RQTCam_CloseDevice(ctypes.byref(device))
     shutil.rmtree(folder)
 
@@ -283,7 +306,8 @@ def failed_starts():
     shutil.rmtree(folder)
 
 
-CASES = {f.__name__: f for f in (mjpg_recording, rgb_recording_and_next_file, recording_with_sound, failed_starts)}
+CASES = {f.__name__: f for f in (mjpg_recording, rgb_recording_and_next_file, yuy2_recording, recording_with_sound,
+                                  failed_starts)}
 
 if __name__ == "__main__":
     CASES[sys.argv[1]]()
