@@ -36,6 +36,18 @@ def record_library():
     return lib
 
 
+def recording_camera(sample_format=None):
+    """The simulated camera opened, its grabbers given the camera's samples of `sample_format` (1 MJPG,
+    2 YUY2) when one is named, and a folder for the recordings."""
+    lib = record_library()
+    device = lib.open_first()
+    if sample_format is not None:
+        settings = FrameCaptureSettings(1, sample_format)
+        equal(lib.RQTCam_SetFrameCaptureParam(ctypes.byref(device), ctypes.byref(settings)), 1,
+              "samples of format %d" % sample_format)
+    return lib, device, tempfile.mkdtemp(prefix="录像")
+
+
 def set_record(lib, device, path, audio=0, preview=0, prefix=""):
     settings = RecordSettings(audio, preview, 0, path.encode(), prefix.encode())
     return lib.RQTCam_SetRecordParam(ctypes.byref(device), ctypes.byref(settings))
@@ -96,11 +108,7 @@ def check_duration(info, frames, start_before, start_after):
 
 
 def mjpg_recording():
-    lib = record_library()
-    device = lib.open_first()
-    folder = tempfile.mkdtemp(prefix="录像")
-    mjpg = FrameCaptureSettings(1, 1)
-    equal(lib.RQTCam_SetFrameCaptureParam(ctypes.byref(device), ctypes.byref(mjpg)), 1, "MJPG samples")
+    lib, device, folder = recording_camera(1)
     equal(set_record(lib, device, folder + "/v.wmv", preview=1), 1, "a path ending in .wmv")
     # MJPG samples carry no readable stamp.
     recorded, previewed = TimedFrames(width=0, height=0), Frames(width=0, height=0)
@@ -157,9 +165,7 @@ def check_small_video(path, pixel_format):
 
 
 def rgb_recording_and_next_file():
-    lib = record_library()
-    device = lib.open_first()
-    folder = tempfile.mkdtemp(prefix="录像")
+    lib, device, folder = recording_camera()
     small = ResolutionRecord(SMALL_WIDTH, SMALL_HEIGHT, 16, 2)
     equal(lib.RQTCam_SetResolution(ctypes.byref(device), small, 1), 1, "the record format: 640x480 YUY2")
     os.mkdir(folder + "/第二节")
@@ -188,11 +194,7 @@ def rgb_recording_and_next_file():
 
 
 def yuy2_recording():
-    lib = record_library()
-    device = lib.open_first()
-    folder = tempfile.mkdtemp(prefix="录像")
-    yuy2 = FrameCaptureSettings(1, 2)
-    equal(lib.RQTCam_SetFrameCaptureParam(ctypes.byref(device), ctypes.byref(yuy2)), 1, "YUY2 samples")
+    lib, device, folder = recording_camera(2)
     small = ResolutionRecord(SMALL_WIDTH, SMALL_HEIGHT, 16, 2)
     equal(lib.RQTCam_SetResolution(ctypes.byref(device), small, 1), 1, "the record format: 640x480 YUY2")
     equal(set_record(lib, device, folder + "/课.avi"), 1, "a path ending in .avi")
