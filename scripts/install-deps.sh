@@ -21,6 +21,8 @@ PACKAGES=(
   # media
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libavcodec-dev libavformat-dev libavutil-dev
   libswresample-dev libswscale-dev libx264-dev libjpeg-dev ffmpeg
+  # the camera library's recordings take their sound from ALSA through libavdevice
+  libavdevice-dev
   # desktop stand-ins: X11 capture and input, QR codes, device events
   libx11-dev libxext-dev libxtst-dev libqrencode-dev libudev-dev
   # screen capture: display changes (RandR) and keeping the screen awake (XScreenSaverSuspend)

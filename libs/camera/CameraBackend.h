@@ -66,6 +66,13 @@ class CameraBackend {
     virtual void Stop() = 0;
   };
 
+  // An audio input capturing interleaved signed 16-bit samples; Read gives the next block of them.
+  class AudioStream : public Stream {
+   public:
+    virtual int SampleRate() const = 0;
+    virtual int Channels() const = 0;
+  };
+
   virtual ~CameraBackend() = default;
 
   virtual std::vector<VideoInput> VideoInputs() = 0;
@@ -91,6 +98,11 @@ class CameraBackend {
   virtual std::unique_ptr<Stream> StartStream(const std::string& device, const VideoFormat& format) = 0;
   // Whether the still pin, which the library emulates from the stream, is offered for the device.
   virtual bool HasStillPin(const std::string& /*device*/) { return true; }
+
+  // The names of the audio inputs that recordings may take their sound from.
+  virtual std::vector<std::string> AudioInputs() { return {}; }
+  // Captures the named input; null when it cannot be opened.
+  virtual std::unique_ptr<AudioStream> StartAudio(const std::string& /*name*/) { return nullptr; }
 
   // Present interfaces of the class given as the text "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}"
   // (upper case), in enumeration order.

@@ -1,6 +1,6 @@
 // The capture state machine, the resolutions, the preview stream's callbacks, its frame ring and
-// its events, the record settings, the still photos. Recording, the video window and audio are
-// not built yet: those exports fail with 0x5001.
+// its events, recordings and their settings, the still photos. The video window is not built
+// yet: its exports fail with 0x5001.
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +11,7 @@
 
 #include "libs/camera/ActiveBackend.h"
 #include "libs/camera/CameraLock.h"
+#include "libs/camera/CaptureNames.h"
 #include "libs/camera/CaptureStates.h"
 #include "libs/camera/DeviceTable.h"
 #include "libs/camera/LastError.h"
@@ -70,19 +71,30 @@ std::string DeviceKey(const CaptureStates::State& state) {
   return slot == nullptr ? std::string() : slot->device;
 }
 
-int StartPreview(CaptureStates::State& state) {
+// The camera streaming the format of `which` for the grabbers (`toRgb24` when they want BGR24),
+// or null with `code` set.
+std::unique_ptr<CameraBackend::Stream> OpenStream(CaptureStates::State& state, CaptureStates::Stream which,
+                                                  uint16_t code, CameraBackend::VideoFormat& format, bool& toRgb24) {
   const std::string key = DeviceKey(state);
+  toRgb24 = state.grabberFormat == 0;
+  std::unique_ptr<CameraBackend::Stream> stream;
+  if (!key.empty() && FormatFor(key, state.resolutions[which], format)) {
+    if (toRgb24 || state.grabberFormat == format.formatCode) {
+      stream = ActiveBackend::Get().StartStream(key, format);
+    } else {
+      CLOG(WARNING) << "the grabber's format " << state.grabberFormat << " is not the camera's " << format.formatCode;
+    }
+  }
+  if (!stream) LastError::Set(code);
+  return stream;
+}
+
+int StartPreview(CaptureStates::State& state) {
   CameraBackend::VideoFormat format;
-  if (key.empty() || !FormatFor(key, state.resolutions[CaptureStates::kPreview], format)) {
-    return Fail(RQTCAM_ERR_PREVIEW_STREAM);
-  }
-  const bool toRgb24 = state.grabberFormat == 0;
-  if (!toRgb24 && state.grabberFormat != format.formatCode) {
-    CLOG(WARNING) << "the grabber's format " << state.grabberFormat << " is not the camera's " << format.formatCode;
-    return Fail(RQTCAM_ERR_PREVIEW_STREAM);
-  }
-  auto stream = ActiveBackend::Get().StartStream(key, format);
-  if (!stream) return Fail(RQTCAM_ERR_PREVIEW_STREAM);
+  bool toRgb24 = true;
+  auto stream = OpenStream(state, CaptureStates::kPreview, RQTCAM_ERR_PREVIEW_STREAM, format, toRgb24);
+  if (!stream) return 0;
+  const std::string key = DeviceKey(state);
   state.preview = CaptureStream::Start(std::move(stream), format, toRgb24, state.ringEnabled,
                                        state.callbacks[CaptureStates::kPreview]);
   if (!state.preview) return Fail(RQTCAM_ERR_RING_MEMORY);
@@ -97,10 +109,53 @@ int StartPreview(CaptureStates::State& state) {
   return 1;
 }
 
+// Records the record format into the file of the record settings, with sound when they ask for
+// it; the file is only made once the camera streams and the sound input is open.
+int StartRecording(CaptureStates::State& state) {
+  const RecordSettings& settings = state.recordSettings;
+  std::unique_ptr<CameraBackend::AudioStream> audio;
+  if (settings.withAudio != 0) {
+    if (state.audioInput.empty()) return Fail(RQTCAM_ERR_NO_AUDIO_INPUT);
+    audio = ActiveBackend::Get().StartAudio(state.audioInput);
+    if (!audio) return Fail(RQTCAM_ERR_AUDIO_INPUT);
+  }
+  CameraBackend::VideoFormat format;
+  bool toRgb24 = true;
+  auto stream = OpenStream(state, CaptureStates::kRecord, RQTCAM_ERR_RECORD_STREAM, format, toRgb24);
+  if (!stream) return 0;
+  const AviWriter::Video video{format.width, format.height, static_cast<uint16_t>(toRgb24 ? 0 : format.formatCode),
+                               format.frameIntervals.empty() ? 0 : format.frameIntervals[0]};
+  uint16_t error = RQTCAM_OK;
+  std::shared_ptr<Recording> recording = Recording::Start(settings, state.deviceNumber, video, std::move(audio),
+                                                          state.callbacks[CaptureStates::kRecord], error);
+  if (!recording) return Fail(error);
+  const auto previewCallbacks = settings.previewWhileRecording != 0 ? state.callbacks[CaptureStates::kPreview]
+                                                                   : std::make_shared<StreamCallbacks>();
+  state.preview = CaptureStream::Start(
+      std::move(stream), format, toRgb24, false, previewCallbacks,
+      [recording](uint8_t* data, std::size_t length, const FrameInfo& info) { recording->Write(data, length, info); });
+  state.recording = std::move(recording);
+  state.status = Status::Recording;
+  LastError::Set(RQTCAM_OK);
+  return 1;
+}
+
 int StopCapture(CaptureStates::State& state) {
   state.preview.reset();
+  state.recording.reset();
   state.status = Status::Idle;
   return 1;
+}
+
+// Ends the recording's file and goes on in a new one; a recording that cannot goes no further.
+int NextFile(CaptureStates::State& state) {
+  uint16_t error = RQTCAM_OK;
+  if (state.recording->NextFile(error)) {
+    LastError::Set(RQTCAM_OK);
+    return 1;
+  }
+  StopCapture(state);
+  return Fail(error);
 }
 
 // The frame ring of a preview the host may read, or null with the reason set.
@@ -254,10 +309,10 @@ int RQTCam_CaptureControl(const DeviceRecord* device, uint16_t command) {
       if (status == Status::Hidden) state->status = Status::Previewing;
       return status == Status::Recording ? 0 : 1;
     case 2:
-      if (status == Status::Idle) return NotAvailable();
+      if (status == Status::Idle) return StartRecording(*state);
       return status == Status::Recording ? 1 : 0;
     case 3:
-      return status == Status::Recording ? NotAvailable() : 0;
+      return status == Status::Recording ? NextFile(*state) : 0;
     case 4:
       return StopCapture(*state);
     case 5:
@@ -358,14 +413,12 @@ int RQTCam_SetRecordParam(const DeviceRecord* device, const RecordSettings* sett
   state->recordSettings = *settings;
   return 1;
 }
-uint16_t RQTCam_GetAudioDeviceList(DeviceRecord*, uint16_t) { return static_cast<uint16_t>(NotAvailable()); }
-int RQTCam_SetAudioDevice(const DeviceRecord*, const DeviceRecord*) { return NotAvailable(); }
 int RQTCam_SetCaptureParam(const DeviceRecord* device, const StillPhotoSettings* settings) {
   std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
   CaptureStates::State* state = StateOf(device);
   if (state == nullptr || settings == nullptr) return 0;
   if (settings->fileFormat >= 3) return Fail(RQTCAM_ERR_PHOTO_FORMAT);
-  if (!PhotoWriter::FolderExists(RecordText::Read(settings->folder))) return Fail(RQTCAM_ERR_PHOTO_FOLDER);
+  if (!CaptureNames::FolderExists(RecordText::Read(settings->folder))) return Fail(RQTCAM_ERR_PHOTO_FOLDER);
   state->stillSettings = *settings;
   uint16_t& quality = state->stillSettings.jpegQuality;
   quality = quality == 0 ? 80 : std::min<uint16_t>(quality, 100);

@@ -8,6 +8,7 @@
 
 #include "libs/camera/CaptureStream.h"
 #include "libs/camera/RQTCam.h"
+#include "libs/camera/Recording.h"
 #include "libs/camera/StreamCallbacks.h"
 
 // The capture state of every open device: 16 entries found by device path, each with its own
@@ -35,8 +36,12 @@ class CaptureStates {
     bool stillPinAvailable = false;
     std::array<std::shared_ptr<StreamCallbacks>, 3> callbacks{
         std::make_shared<StreamCallbacks>(), std::make_shared<StreamCallbacks>(), std::make_shared<StreamCallbacks>()};
-    // While previewing or hidden.
+    // While previewing or hidden, and while recording (then without the ring).
     std::unique_ptr<CaptureStream> preview;
+    // While recording; its stream's record sink holds it too.
+    std::shared_ptr<Recording> recording;
+    // The audio input recordings with sound take it from; empty for none chosen.
+    std::string audioInput;
     // The bitmap headers of the frame the host holds.
     std::array<uint8_t, 14> fileHeader{};
     BitmapInfoHeader infoHeader{};

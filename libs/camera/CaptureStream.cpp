@@ -14,8 +14,10 @@ CaptureStream::CaptureStream(std::unique_ptr<CameraBackend::Stream> stream, cons
 
 std::unique_ptr<CaptureStream> CaptureStream::Start(std::unique_ptr<CameraBackend::Stream> stream,
                                                     const CameraBackend::VideoFormat& format, bool toRgb24,
-                                                    bool ring, std::shared_ptr<const StreamCallbacks> callbacks) {
+                                                    bool ring, std::shared_ptr<const StreamCallbacks> callbacks,
+                                                    RecordSink record) {
   std::unique_ptr<CaptureStream> capture(new CaptureStream(std::move(stream), format, toRgb24, std::move(callbacks)));
+  capture->record_ = std::move(record);
   if (ring) {
     capture->ring_ = std::make_unique<FrameRing>(static_cast<std::size_t>(format.width) * format.height * 3);
     if (!capture->ring_->Ok()) return nullptr;
@@ -50,6 +52,7 @@ void CaptureStream::Run() {
     // Preview callbacks may change the sample before it is kept: it is the grabber's own buffer.
     callbacks_->Call(const_cast<uint8_t*>(converted), static_cast<int32_t>(convertedLength), &info_);
     if (ring_) ring_->Put(converted, convertedLength);
+    if (record_) record_(const_cast<uint8_t*>(converted), convertedLength, info_);
     StillSink still;
     {
       std::lock_guard<std::mutex> lock(stillMutex_);

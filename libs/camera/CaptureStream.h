@@ -19,11 +19,16 @@
 // destroyed by the host under CameraLock; the thread itself never takes the lock.
 class CaptureStream {
  public:
+  // The record stream: every sample after the ring has it, with the stream's info.
+  using RecordSink = std::function<void(uint8_t* data, std::size_t length, const FrameInfo& info)>;
+
   // Streams `format` from `stream`; `toRgb24` asks for bottom-up BGR24 samples, `ring` for the
-  // frame ring (three slots of 3 x width x height bytes). Null when the ring cannot be had.
+  // frame ring (three slots of 3 x width x height bytes), `record` for a recording's samples. Null
+  // when the ring cannot be had.
   static std::unique_ptr<CaptureStream> Start(std::unique_ptr<CameraBackend::Stream> stream,
                                               const CameraBackend::VideoFormat& format, bool toRgb24, bool ring,
-                                              std::shared_ptr<const StreamCallbacks> callbacks);
+                                              std::shared_ptr<const StreamCallbacks> callbacks,
+                                              RecordSink record = nullptr);
   // Stops the thread and waits for it.
   ~CaptureStream();
 
@@ -65,5 +70,6 @@ class CaptureStream {
   std::deque<Event> events_;
   std::mutex stillMutex_;
   StillSink still_;
+  RecordSink record_;
   std::thread thread_;
 };

@@ -1,49 +1,14 @@
 #include "libs/camera/PhotoWriter.h"
 
-#include <sys/stat.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
+#include "libs/camera/CaptureNames.h"
 #include "libs/camera/JpegErrorJump.h"
 #include "libs/camera/RecordText.h"
 #include "libs/camera/ShutterSound.h"
 #include "platform/log/Log.h"
-
-namespace {
-
-// Local time as 2026-03-07-09050245: milliseconds take two digits below 100, four from 100 on.
-std::string PhotoTimeStamp() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const long millis =
-      static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d-%02d%02d%02d%0*ld", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis < 100 ? 2 : 4, millis);
-  return text;
-}
-
-// Creates the folder and its missing parents; true when it exists afterwards.
-bool MakeFolder(const std::string& folder) {
-  for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
-    ::mkdir(folder.substr(0, slash).c_str(), 0777);
-  }
-  ::mkdir(folder.c_str(), 0777);
-  return PhotoWriter::FolderExists(folder);
-}
-
-}  // namespace
-
-bool PhotoWriter::FolderExists(const std::string& folder) {
-  struct stat info {};
-  return !folder.empty() && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 void PhotoWriter::SetResolution(BitmapInfoHeader& header, uint16_t dpi) {
   const int32_t perMetre = static_cast<int32_t>(dpi) * 10000 / 254;
@@ -77,14 +42,14 @@ bool PhotoWriter::Save(const StillPhotoSettings& settings, uint16_t deviceNumber
 
 std::string PhotoWriter::FileName(const StillPhotoSettings& settings, uint16_t deviceNumber, const char* extension) {
   std::string folder = RecordText::Read(settings.folder);
-  if (folder.empty() || !MakeFolder(folder)) {
+  if (folder.empty() || !CaptureNames::MakeFolder(folder)) {
     CLOG(WARNING) << "no folder for photos: " << folder;
     return {};
   }
   if (folder.back() != '/') folder += '/';
   const std::string prefix = RecordText::Read(settings.namePrefix);
   std::string name = folder + (prefix.empty() ? std::to_string(deviceNumber) : prefix);
-  if (settings.namingMode != 1) name += "-" + PhotoTimeStamp();
+  if (settings.namingMode != 1) name += "-" + CaptureNames::TimeStamp();
   return name + extension;
 }
 

@@ -16,8 +16,6 @@ class PhotoWriter {
   // False when no file was written (file format 2 included); a failed write leaves no file.
   static bool Save(const StillPhotoSettings& settings, uint16_t deviceNumber, const BitmapInfoHeader& header,
                    const uint8_t* pixels, std::size_t length);
-  // True when `folder` names an existing folder; a trailing "/" is ignored.
-  static bool FolderExists(const std::string& folder);
   // The header's horizontal and vertical pixels per metre for `dpi` dots per inch.
   static void SetResolution(BitmapInfoHeader& header, uint16_t dpi);
 

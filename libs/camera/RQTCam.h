@@ -43,6 +43,13 @@ enum RQTCamError : uint16_t {
   // A record path that is no existing file or folder; also left when its ".avi" or ".wmv" ending
   // accepts it.
   RQTCAM_ERR_RECORD_PATH = 0x610A,
+  RQTCAM_ERR_RECORD_FILE = 0x6100,  // the recording's file cannot be made
+  RQTCAM_ERR_RECORD_STREAM = 0x6101,  // the camera would not stream the recording's format
+  RQTCAM_ERR_NEXT_FILE = 0x6102,  // the next file of a recording cannot be made; the recording stops
+  RQTCAM_ERR_NO_AUDIO_INPUT = 0x7000,  // a recording with sound and no audio input chosen
+  RQTCAM_ERR_AUDIO_INPUT = 0x7001,  // the chosen audio input gives no sound
+  RQTCAM_ERR_AUDIO_NO_STATE = 0x7003,  // an audio input for a camera without a capture state
+  RQTCAM_ERR_AUDIO_FOR_NEXT = 0x7004,  // the audio input is kept for the next capture (a note)
   RQTCAM_ERR_CAPTURE_BUSY = 0x8000,  // a setting that needs the camera idle
   RQTCAM_ERR_NOT_CAPTURING = 0x8006,  // events while neither previewing nor recording
   RQTCAM_ERR_NO_EVENTS = 0xC001,  // no stream that posts events

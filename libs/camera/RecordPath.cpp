@@ -4,6 +4,26 @@
 #include <filesystem>
 #include <system_error>
 
+#include "libs/camera/CaptureNames.h"
+#include "libs/camera/RecordText.h"
+
+namespace {
+
+char LowerLetter(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+// The three letters after the path's last-but-three character when that is a dot, else null.
+const char* ExtensionOf(const std::string& path) {
+  return path.size() < 4 || path[path.size() - 4] != '.' ? nullptr : path.c_str() + path.size() - 3;
+}
+
+bool EndsInAvi(const std::string& path) {
+  const char* ending = ExtensionOf(path);
+  return ending != nullptr && LowerLetter(ending[0]) == 'a' && LowerLetter(ending[1]) == 'v' &&
+         LowerLetter(ending[2]) == 'i';
+}
+
+}  // namespace
+
 bool RecordPath::Exists(const std::string& path) {
   std::string trimmed = path;
   if (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
@@ -12,9 +32,18 @@ bool RecordPath::Exists(const std::string& path) {
 }
 
 bool RecordPath::HasVideoExtension(const std::string& path) {
-  if (path.size() < 4 || path[path.size() - 4] != '.') return false;
-  const char* ending = path.c_str() + path.size() - 3;
-  const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
-  if (lower(ending[0]) == 'a' && lower(ending[1]) == 'v' && lower(ending[2]) == 'i') return true;
-  return lower(ending[0]) == 'w' && lower(ending[1]) == 'm' && ending[2] == 'v';
+  if (EndsInAvi(path)) return true;
+  const char* ending = ExtensionOf(path);
+  return ending != nullptr && LowerLetter(ending[0]) == 'w' && LowerLetter(ending[1]) == 'm' && ending[2] == 'v';
+}
+
+std::string RecordPath::FileName(const RecordSettings& settings, uint16_t deviceNumber) {
+  std::string name = RecordText::Read(settings.path);
+  if (!HasVideoExtension(name)) {
+    if (name.empty() || !CaptureNames::MakeFolder(name)) return {};
+    if (name.back() != '/') name += '/';
+    const std::string prefix = RecordText::Read(settings.namePrefix);
+    name += (prefix.empty() ? std::to_string(deviceNumber) : prefix) + "-" + CaptureNames::TimeStamp();
+  }
+  return EndsInAvi(name) ? name : name + ".avi";
 }

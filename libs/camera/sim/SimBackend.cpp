@@ -13,6 +13,7 @@
 #include "libs/camera/ShutterSound.h"
 #include "libs/camera/sim/SimHex.h"
 #include "libs/camera/sim/SimStream.h"
+#include "libs/camera/sim/SimTone.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ std::unique_ptr<SimBackend> SimBackend::FromFile(const std::string& path) {
 }
 
 SimBackend::SimBackend(const Json::Value& scenario) : usb_(SimScenario::Usb(scenario)) {
+  audioInput_ = MemberText(scenario, "audio_input");
+  if (audioInput_.empty()) audioInput_ = "Sim Microphone";
   for (SimCamera::Config& config : SimScenario::Devices(scenario)) cameras_.emplace_back(std::move(config));
 }
 
@@ -185,6 +188,13 @@ std::unique_ptr<CameraBackend::Stream> SimBackend::StartStream(const std::string
                             ? std::chrono::microseconds(format.frameIntervals[0] / 10)
                             : std::chrono::microseconds(1000000 / camera->Settings().framesPerSecond);
   return std::make_unique<SimStream>(format, interval, camera->PresentFlag());
+}
+
+std::vector<std::string> SimBackend::AudioInputs() { return {audioInput_}; }
+
+std::unique_ptr<CameraBackend::AudioStream> SimBackend::StartAudio(const std::string& name) {
+  if (name != audioInput_) return nullptr;
+  return std::make_unique<SimTone>();
 }
 
 std::vector<CameraBackend::UsbInterface> SimBackend::UsbInterfaces(const std::string& deviceClass) {

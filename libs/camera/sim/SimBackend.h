@@ -35,6 +35,9 @@ class SimBackend : public CameraBackend {
   std::vector<VideoFormat> Formats(const std::string& device) override;
   std::unique_ptr<Stream> StartStream(const std::string& device, const VideoFormat& format) override;
   bool HasStillPin(const std::string& device) override;
+  // One input giving a tone, named by the scenario's "audio_input" (default "Sim Microphone").
+  std::vector<std::string> AudioInputs() override;
+  std::unique_ptr<AudioStream> StartAudio(const std::string& name) override;
   std::vector<UsbInterface> UsbInterfaces(const std::string& deviceClass) override;
 
   // One control request: {"op": "log", "since": n} | {"op": "clear_log"} |
@@ -55,4 +58,5 @@ class SimBackend : public CameraBackend {
   std::vector<SimCamera> cameras_;
   std::vector<SimScenario::UsbEntry> usb_;
   SimTransferLog log_;
+  std::string audioInput_;
 };

@@ -25,10 +25,9 @@ uint8_t RedDifference(const uint8_t* rgb) {
 SimStream::SimStream(const CameraBackend::VideoFormat& format, std::chrono::microseconds interval,
                      std::shared_ptr<const std::atomic<bool>> present)
     : format_(format),
-      interval_(interval),
       present_(std::move(present)),
       rgb_(static_cast<std::size_t>(format.width) * format.height * 3),
-      next_(std::chrono::steady_clock::now()) {
+      clock_(interval) {
   const std::size_t row = static_cast<std::size_t>(format.width) * 3;
   for (uint32_t x = 0; x < format.width; ++x) std::copy_n(kBars[x * 8 / format.width], 3, &rgb_[x * 3]);
   for (uint32_t y = 1; y < format.height; ++y) std::copy_n(rgb_.begin(), row, rgb_.begin() + y * row);
@@ -78,14 +77,8 @@ void SimStream::Encode() {
 }
 
 CameraBackend::Stream::Next SimStream::Read(const uint8_t*& data, std::size_t& length) {
-  {
-    // The camera's frame clock.
-    std::unique_lock<std::mutex> lock(mutex_);
-    stopped_.wait_until(lock, next_, [this] { return stop_; });
-    if (stop_) return Next::Stopped;
-  }
+  if (!clock_.Wait()) return Next::Stopped;
   if (!present_->load()) return Next::Lost;
-  next_ += interval_;
   Stamp(++number_);
   Encode();
   data = sample_.data();
@@ -93,8 +86,4 @@ CameraBackend::Stream::Next SimStream::Read(const uint8_t*& data, std::size_t& l
   return Next::Sample;
 }
 
-void SimStream::Stop() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  stop_ = true;
-  stopped_.notify_all();
-}
+void SimStream::Stop() { clock_.Stop(); }

@@ -2,14 +2,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "libs/camera/CameraBackend.h"
+#include "libs/camera/sim/SimClock.h"
 
 // A simulated camera's stream: colour bars with the frame's number stamped into the top band, as
 // MJPG, YUY2 or RGB24, one frame per frame interval. The number's 32 bits are squares of width / 32
@@ -29,13 +28,9 @@ class SimStream : public CameraBackend::Stream {
   void Encode();
 
   const CameraBackend::VideoFormat format_;
-  const std::chrono::microseconds interval_;
   const std::shared_ptr<const std::atomic<bool>> present_;
   std::vector<uint8_t> rgb_;  // top-down RGB of the picture
   std::vector<uint8_t> sample_;
   uint32_t number_ = 0;
-  std::chrono::steady_clock::time_point next_;
-  std::mutex mutex_;
-  std::condition_variable stopped_;
-  bool stop_ = false;
+  SimClock clock_;  // the camera's frame clock
 };

@@ -56,8 +56,11 @@ class VideoDataFilter(ctypes.Structure):
     _fields_ = [("callback", StreamCallback), ("streamFlags", ctypes.c_uint32)]
 
 
-def capture_library(**extra):
-    lib = Library({"devices": [camera("教室摄像头", fps=10, **extra)]})
+def capture_library(audio_input=None, **extra):
+    scenario = {"devices": [camera("教室摄像头", fps=10, **extra)]}
+    if audio_input is not None:
+        scenario["audio_input"] = audio_input
+    lib = Library(scenario)
     dev = ctypes.POINTER(type(lib.list()[0]))
     for name, result, arguments in (
             ("RQTCam_AddVideoDataFilter", ctypes.c_int, [dev, ctypes.POINTER(VideoDataFilter)]),

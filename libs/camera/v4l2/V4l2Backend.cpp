@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "libs/camera/AlsaAudioInput.h"
 #include "libs/camera/UsbInterfaceList.h"
 #include "libs/camera/v4l2/UvcDescriptors.h"
 #include "libs/camera/v4l2/V4l2Controls.h"
@@ -260,6 +261,12 @@ std::unique_ptr<CameraBackend::Stream> V4l2Backend::StartStream(const std::strin
   const int fd = ValidKey(device) ? system_.Open("/dev/" + device) : -1;
   if (fd < 0) return nullptr;
   return V4l2Stream::Start(system_, fd, format);
+}
+
+std::vector<std::string> V4l2Backend::AudioInputs() { return AlsaAudioInput::Names(); }
+
+std::unique_ptr<CameraBackend::AudioStream> V4l2Backend::StartAudio(const std::string& name) {
+  return AlsaAudioInput::Open(name);
 }
 
 std::vector<CameraBackend::UsbInterface> V4l2Backend::UsbInterfaces(const std::string& deviceClass) {

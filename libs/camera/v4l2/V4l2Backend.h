@@ -29,6 +29,9 @@ class V4l2Backend : public CameraBackend {
                              int32_t flags) override;
   std::vector<VideoFormat> Formats(const std::string& device) override;
   std::unique_ptr<Stream> StartStream(const std::string& device, const VideoFormat& format) override;
+  // The sound cards' capture devices, through ALSA.
+  std::vector<std::string> AudioInputs() override;
+  std::unique_ptr<AudioStream> StartAudio(const std::string& name) override;
   std::vector<UsbInterface> UsbInterfaces(const std::string& deviceClass) override;
 
  private:
