@@ -12,6 +12,7 @@
 #include "libs/camera/ActiveBackend.h"
 #include "libs/camera/CameraLock.h"
 #include "libs/camera/CaptureStates.h"
+#include "libs/camera/CropWindow.h"
 #include "libs/camera/DeviceTable.h"
 #include "libs/camera/LastError.h"
 #include "libs/camera/PhotoWriter.h"
@@ -71,26 +72,37 @@ std::string DeviceKey(const CaptureStates::State& state) {
 }
 
 int StartPreview(CaptureStates::State& state) {
-  const std::string key = DeviceKey(state);
+  const DeviceTable::Slot* slot = DeviceTable::Instance().Find(RecordText::Read(state.record.devicePath));
+  CropWindow crop;
+  if (slot != nullptr) CropWindow::Read(*slot, false, crop);
   CameraBackend::VideoFormat format;
-  if (key.empty() || !FormatFor(key, state.resolutions[CaptureStates::kPreview], format)) {
+  if (slot == nullptr || !FormatFor(slot->device, crop.Uncropped(state.resolutions[CaptureStates::kPreview]), format)) {
     return Fail(RQTCAM_ERR_PREVIEW_STREAM);
   }
+  const std::string key = slot->device;
   const bool toRgb24 = state.grabberFormat == 0;
   if (!toRgb24 && state.grabberFormat != format.formatCode) {
     CLOG(WARNING) << "the grabber's format " << state.grabberFormat << " is not the camera's " << format.formatCode;
     return Fail(RQTCAM_ERR_PREVIEW_STREAM);
   }
+  // The camera crops a format its enabled crop window covers: its frames come in the cropped size.
+  CameraBackend::VideoFormat delivered = format;
+  if (crop.Covers(format.width, format.height)) {
+    delivered.width = crop.CroppedWidth();
+    delivered.height = crop.CroppedHeight();
+  }
   auto stream = ActiveBackend::Get().StartStream(key, format);
   if (!stream) return Fail(RQTCAM_ERR_PREVIEW_STREAM);
-  state.preview = CaptureStream::Start(std::move(stream), format, toRgb24, state.ringEnabled,
+  state.preview = CaptureStream::Start(std::move(stream), delivered, toRgb24, state.ringEnabled,
                                        state.callbacks[CaptureStates::kPreview]);
   if (!state.preview) return Fail(RQTCAM_ERR_RING_MEMORY);
   state.status = Status::Previewing;
   // The still pin is served from this stream when it shows the still format as BGR24.
+  CropWindow stillCrop;
+  CropWindow::Read(*slot, true, stillCrop);
   CameraBackend::VideoFormat still;
   state.stillPinAvailable = toRgb24 && ActiveBackend::Get().HasStillPin(key) &&
-                            FormatFor(key, state.resolutions[CaptureStates::kStill], still) &&
+                            FormatFor(key, stillCrop.Uncropped(state.resolutions[CaptureStates::kStill]), still) &&
                             still.width == format.width && still.height == format.height;
   LastError::Set(RQTCAM_OK);
   CLOG(INFO) << "previews " << format.width << "x" << format.height << " format " << format.formatCode;
@@ -194,6 +206,9 @@ uint16_t RQTCam_GetResolutionList(const DeviceRecord* device, ResolutionRecord* 
     return static_cast<uint16_t>(Fail(RQTCAM_ERR_NO_STILL_PIN));
   }
   // The still pin is emulated from the stream: it offers the capture formats, without rates.
+  CropWindow crop;
+  CropWindow::Read(*DeviceTable::Instance().Find(RecordText::Read(state->record.devicePath)),
+                   stream == CaptureStates::kStill, crop);
   uint16_t count = 0;
   for (const CameraBackend::VideoFormat& format : ActiveBackend::Get().Formats(key)) {
     if (format.width == 0 || format.height == 0 || format.bitCount == 0) continue;
@@ -206,6 +221,11 @@ uint16_t RQTCam_GetResolutionList(const DeviceRecord* device, ResolutionRecord* 
     record.height = format.height;
     record.bitCount = format.bitCount;
     record.formatCode = format.formatCode;
+    if (crop.Covers(record.width, record.height)) {
+      record.cropped = 1;
+      record.width = crop.CroppedWidth();
+      record.height = crop.CroppedHeight();
+    }
     if (stream == CaptureStates::kStill) continue;
     const std::size_t intervals = std::min<std::size_t>(format.frameIntervals.size(), 16);
     std::copy_n(format.frameIntervals.begin(), intervals, record.frameIntervals);

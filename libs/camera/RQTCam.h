@@ -244,11 +244,11 @@ RQTCAM_API int RQTCam_CloseDevice(const DeviceRecord* device);
 RQTCAM_API void* RQTCam_GetDeviceHandle(const DeviceRecord* device);
 
 // Capture. Built: the preview's state machine (commands 1 and 4-6; recording, command 2 from idle
-// and 3, is not available yet: 0x5001), the resolution list and setting (the camera's crop windows
-// not yet applied), its callbacks, the frame capture settings, the frame ring, the events (the
-// device-lost event, code 0x1F), the device object check and the record settings. Stream callbacks run on the device's
-// streaming thread and must not call the capture exports. The other capture exports fail with
-// 0x5001.
+// and 3, is not available yet: 0x5001), the resolution list and setting (a format the camera's
+// enabled crop window covers is listed, and streams, at its cropped size), its callbacks, the frame
+// capture settings, the frame ring, the events (the device-lost event, code 0x1F), the device
+// object check and the record settings. Stream callbacks run on the device's streaming thread and
+// must not call the capture exports. The other capture exports fail with 0x5001.
 RQTCAM_API uint16_t RQTCam_GetResolutionList(const DeviceRecord* device, ResolutionRecord* list, uint16_t capacity,
                                              uint16_t stream);
 RQTCAM_API int RQTCam_SetResolution(const DeviceRecord* device, ResolutionRecord record, uint16_t stream);

@@ -56,8 +56,9 @@ class VideoDataFilter(ctypes.Structure):
     _fields_ = [("callback", StreamCallback), ("streamFlags", ctypes.c_uint32)]
 
 
-def capture_library(**extra):
-    lib = Library({"devices": [camera("教室摄像头", fps=10, **extra)]})
+def capture_library(devices=None, **extra):
+    """The library over one classroom camera (with `extra` scenario members), or over `devices`."""
+    lib = Library({"devices": devices or [camera("教室摄像头", fps=10, **extra)]})
     dev = ctypes.POINTER(type(lib.list()[0]))
     for name, result, arguments in (
             ("RQTCam_AddVideoDataFilter", ctypes.c_int, [dev, ctypes.POINTER(VideoDataFilter)]),
