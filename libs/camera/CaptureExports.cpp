@@ -1,6 +1,6 @@
 // The capture state machine, the resolutions, the preview stream's callbacks, its frame ring and
-// its events, the record settings, the still photos. Recording, the video window and audio are
-// not built yet: those exports fail with 0x5001.
+// its events, the record settings, the still photos. Recording and audio are not built yet: those
+// exports fail with 0x5001.
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +19,7 @@
 #include "libs/camera/RQTCam.h"
 #include "libs/camera/RecordPath.h"
 #include "libs/camera/RecordText.h"
+#include "libs/camera/VideoDisplay.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -71,6 +72,8 @@ std::string DeviceKey(const CaptureStates::State& state) {
   return slot == nullptr ? std::string() : slot->device;
 }
 
+int StopCapture(CaptureStates::State& state);
+
 int StartPreview(CaptureStates::State& state) {
   const DeviceTable::Slot* slot = DeviceTable::Instance().Find(RecordText::Read(state.record.devicePath));
   CropWindow crop;
@@ -104,6 +107,12 @@ int StartPreview(CaptureStates::State& state) {
   state.stillPinAvailable = toRgb24 && ActiveBackend::Get().HasStillPin(key) &&
                             FormatFor(key, stillCrop.Uncropped(state.resolutions[CaptureStates::kStill]), still) &&
                             still.width == format.width && still.height == format.height;
+  VideoDisplay::NotifyEvents(state);
+  if (!VideoDisplay::Attach(state)) {
+    const uint16_t error = LastError::Get();
+    StopCapture(state);
+    return Fail(error);
+  }
   LastError::Set(RQTCAM_OK);
   CLOG(INFO) << "previews " << format.width << "x" << format.height << " format " << format.formatCode;
   return 1;
@@ -111,6 +120,7 @@ int StartPreview(CaptureStates::State& state) {
 
 int StopCapture(CaptureStates::State& state) {
   state.preview.reset();
+  VideoDisplay::Close(state);
   state.status = Status::Idle;
   return 1;
 }
@@ -271,7 +281,7 @@ int RQTCam_CaptureControl(const DeviceRecord* device, uint16_t command) {
   switch (command) {
     case 1:
       if (status == Status::Idle) return StartPreview(*state);
-      if (status == Status::Hidden) state->status = Status::Previewing;
+      if (status == Status::Hidden) return RQTCam_CaptureControl(device, 6);
       return status == Status::Recording ? 0 : 1;
     case 2:
       if (status == Status::Idle) return NotAvailable();
@@ -284,6 +294,9 @@ int RQTCam_CaptureControl(const DeviceRecord* device, uint16_t command) {
     case 6: {
       const Status from = command == 5 ? Status::Previewing : Status::Hidden;
       if (status != from) return 0;
+      if (!VideoDisplay::SetVisible(*state, command == 6)) {
+        return Fail(command == 5 ? RQTCAM_ERR_HIDE : RQTCAM_ERR_SHOW);
+      }
       state->status = command == 5 ? Status::Hidden : Status::Previewing;
       return 1;
     }
@@ -343,9 +356,6 @@ int RQTCam_ReleaseFrame(const DeviceRecord* device) {
   return ring != nullptr && ring->Release() ? 1 : 0;
 }
 
-int RQTCam_SetDispParam(const DeviceRecord*, const DisplaySettings*) { return NotAvailable(); }
-int RQTCam_VideoWinMove(const DeviceRecord*, uint16_t, int32_t) { return NotAvailable(); }
-int RQTCam_GetVideoWinOffset(const DeviceRecord*, int32_t*, int32_t*) { return NotAvailable(); }
 int RQTCam_GetMediaEvent(const DeviceRecord* device, int32_t* code, int32_t* param1, int32_t* param2) {
   std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
   if (code == nullptr || param1 == nullptr || param2 == nullptr) return Fail(RQTCAM_ERR_BAD_ARGUMENT);
