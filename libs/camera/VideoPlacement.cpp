@@ -48,24 +48,12 @@ bool VideoPlacement::Place(const DisplaySettings& settings, int32_t clientWidth,
 }
 
 bool VideoPlacement::Move(uint16_t direction, int32_t pixels) {
-  switch (direction) {
-    case 0:
-      offsetX_ = MoveUpTo(offsetX_, pixels, 0);
-      window_.x = offsetX_;
-      return true;
-    case 1:
-      offsetX_ = MoveDownTo(offsetX_, pixels, int64_t{clientWidth_} - videoWidth_);
-      window_.x = offsetX_;
-      return true;
-    case 2:
-      offsetY_ = MoveUpTo(offsetY_, pixels, 0);
-      window_.y = offsetY_;
-      return true;
-    case 3:
-      offsetY_ = MoveDownTo(offsetY_, pixels, int64_t{clientHeight_} - videoHeight_);
-      window_.y = offsetY_;
-      return true;
-    default:
-      return false;
-  }
+  if (direction > 3) return false;
+  const bool across = direction < 2;
+  int32_t& offset = across ? offsetX_ : offsetY_;
+  const int64_t farthest = across ? int64_t{clientWidth_} - videoWidth_ : int64_t{clientHeight_} - videoHeight_;
+  offset = direction % 2 == 0 ? MoveUpTo(offset, pixels, 0) : MoveDownTo(offset, pixels, farthest);
+  window_.x = offsetX_;
+  window_.y = offsetY_;
+  return true;
 }

@@ -281,14 +281,19 @@ def open_params():
     equal(control(lib, device, 4), 1, "stop")
 
 
+def preview_in(owner, mode):
+    """The library, and its camera previewing 1920x1080 in `owner` in display mode `mode`."""
+    lib = display_library()
+    device = lib.open_first()
+    equal(lib.RQTCam_SetResolution(ctypes.byref(device), ResolutionRecord(1920, 1080, 24, 1), 0), 1, "1920x1080")
+    equal(set_display(lib, device, DisplaySettings(owner, 0, 0, 0, 0, 0, 1, mode)), 1, "display mode %d" % mode)
+    equal(control(lib, device, 1), 1, "the preview starts in the owner window")
+    return lib, device
+
+
 def actual_size_moves():
     with PrivateDisplay("1600x1000") as screen:
-        owner = screen.x.window(100, 50, 1280, 720)
-        lib = display_library()
-        device = lib.open_first()
-        equal(lib.RQTCam_SetResolution(ctypes.byref(device), ResolutionRecord(1920, 1080, 24, 1), 0), 1, "1920x1080")
-        equal(set_display(lib, device, DisplaySettings(owner, 0, 0, 0, 0, 0, 1, 2)), 1, "actual size")
-        equal(control(lib, device, 1), 1, "the preview starts in the owner window")
+        lib, device = preview_in(screen.x.window(100, 50, 1280, 720), 2)
         equal(offset(lib, device), (1, -320, -180), "the video centred")
 
         def video_at(shift):
@@ -319,11 +324,7 @@ def actual_size_moves():
 def fit_with_bars():
     with PrivateDisplay("1000x900") as screen:
         owner = screen.x.window(0, 0, 800, 800)
-        lib = display_library()
-        device = lib.open_first()
-        equal(lib.RQTCam_SetResolution(ctypes.byref(device), ResolutionRecord(1920, 1080, 24, 1), 0), 1, "1920x1080")
-        equal(set_display(lib, device, DisplaySettings(owner, 0, 0, 0, 0, 0, 1, 0)), 1, "fit")
-        equal(control(lib, device, 1), 1, "the preview starts in the owner window")
+        lib, device = preview_in(owner, 0)
         # 1920x1080 in 800x800: 800x450 from row 175 on, the owner's colour above and below.
         shows(screen.name, "fit", {(400, 100): OWNER_COLOUR, (400, 700): OWNER_COLOUR, (50, 400): bar_at(120),
                                    (450, 400): bar_at(1080), (750, 600): bar_at(1800)})
