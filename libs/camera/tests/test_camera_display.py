@@ -338,8 +338,13 @@ def fit_with_bars():
         equal(set_display(lib, device, DisplaySettings(0, 0, 0, 0, 0, 0, 1, 0)), 0, "refused settings")
         equal(lib.error(), 0x4001, "while previewing")
         shows(screen.name, "refused", {(160, 250): OWNER_COLOUR})
-        equal(control(lib, device, 4), 1, "the preview went on without a window")
-        lib.RQTCam_CloseDevice(ctypes.byref(device))
+        frames = Frames(width=1920, height=1080)
+        register(lib, device, frames)
+        frames.wait_for(1)
+        equal(set_display(lib, device, DisplaySettings(owner, 0, 0, 0, 0, 0, 1, 1)), 1, "stretch again")
+        shows(screen.name, "stretched again", {(450, 100): bar_at(1080)})
+        equal(lib.RQTCam_CloseDevice(ctypes.byref(device)), 1, "closing the camera while it shows")
+        shows(screen.name, "closed", {(450, 100): OWNER_COLOUR})
 
 
 def owners_and_events():
