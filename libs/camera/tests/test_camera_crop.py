@@ -58,6 +58,17 @@ def crop_windows():
     equal(lib.RQTCam_CaptureControl(ctypes.byref(device), 4), 1, "stop")
 
 
+def still_window_fallback():
+    # The camera refuses its first command, the still window's: the capture window stands in.
+    lib = capture_library(crop=CAPTURE_WINDOW, still_crop=STILL_WINDOW, script=[{"status": 0x1234}])
+    device = lib.open_first()
+    lib.RQTCam_GetResolutionList(ctypes.byref(device), None, 0, 0)  # leaves 0x5001 standing
+    equal(listed(lib, device, 2), [(2592, 1944, 1, 0), (1600, 960, 1, 1), (640, 480, 2, 0)],
+          "the still formats cropped by the capture window")
+    equal(lib.error(), 0x5001, "the refused command leaves the last error as it was")
+    equal(listed(lib, device, 2)[2], (1280, 960, 2, 1), "the still window once the camera answers")
+
+
 class Counter:
     """A preview callback that keeps the frames' count and the middle pixel of the last one."""
 
@@ -111,7 +122,7 @@ def given_jpeg():
     os.rmdir(folder)
 
 
-CASES = {f.__name__: f for f in (crop_windows, given_jpeg)}
+CASES = {f.__name__: f for f in (crop_windows, still_window_fallback, given_jpeg)}
 
 if __name__ == "__main__":
     CASES[sys.argv[1]]()
