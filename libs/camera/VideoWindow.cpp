@@ -1,16 +1,13 @@
 #include "libs/camera/VideoWindow.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-
+#include "libs/camera/VideoPainter.h"
 #include "libs/camera/X11ErrorTrap.h"
 #include "platform/log/Log.h"
 
@@ -20,15 +17,6 @@ namespace {
 constexpr std::chrono::seconds kVideoAnswerLimit(5);
 // X keeps positions in 16 signed bits and sizes in 16 unsigned bits.
 constexpr int32_t kSmallestPosition = -32768, kLargestPosition = 32767, kLargestSide = 32767;
-
-int MaskShift(unsigned long mask) {
-  int shift = 0;
-  while (mask != 0 && (mask & 1) == 0) {
-    mask >>= 1;
-    ++shift;
-  }
-  return shift;
-}
 
 }  // namespace
 
@@ -48,10 +36,7 @@ struct VideoWindow::Session {
   int wake = -1;
   // The thread's own.
   Window window = 0;
-  Visual* visual = nullptr;
-  int depth = 0;
-  GC gc = nullptr;
-  XImage* image = nullptr;
+  std::unique_ptr<VideoPainter> painter;
   int32_t width = 1;
   int32_t height = 1;
   bool visible = false;
@@ -59,7 +44,6 @@ struct VideoWindow::Session {
   std::vector<uint8_t> frame;
   uint32_t frameWidth = 0;
   uint32_t frameHeight = 0;
-  bool unpaintable = false;
 
   // Guarded by the lock.
   Request request;
@@ -98,8 +82,7 @@ VideoWindow::~VideoWindow() {
   Wake();
   thread_.join();
   Session& s = *session_;
-  if (s.image != nullptr) XDestroyImage(s.image);
-  if (s.gc != nullptr) XFreeGC(s.display, s.gc);
+  s.painter.reset();
   if (s.window != 0) XDestroyWindow(s.display, s.window);
   X11ErrorTrap::Sync(s.display);
   X11ErrorTrap::Forget(s.display);
@@ -194,7 +177,9 @@ void VideoWindow::Run() {
       answered_.notify_all();
     }
     ReadEvents();
-    if (s.dirty && s.visible && s.window != 0) Paint();
+    if (s.dirty && s.visible && s.painter) {
+      s.painter->Paint(s.frame, s.frameWidth, s.frameHeight, s.width, s.height);
+    }
     s.dirty = false;
     XFlush(s.display);
     if (XPending(s.display) > 0) continue;
@@ -207,12 +192,13 @@ void VideoWindow::Run() {
 
 bool VideoWindow::Carry(const Request& request) {
   Session& s = *session_;
+  // A paint into a window that has just gone fails; that error is not this request's.
+  X11ErrorTrap::Sync(s.display);
   switch (request.kind) {
     case Request::Kind::Owner: {
+      s.painter.reset();
       if (s.window != 0) XDestroyWindow(s.display, s.window);
-      if (s.gc != nullptr) XFreeGC(s.display, s.gc);
       s.window = 0;
-      s.gc = nullptr;
       s.visible = false;
       int32_t width = 0, height = 0;
       XWindowAttributes owner{};
@@ -221,20 +207,17 @@ bool VideoWindow::Carry(const Request& request) {
         s.window = XCreateSimpleWindow(s.display, request.owner, 0, 0, 1, 1, 0, BlackPixel(s.display, 0),
                                        BlackPixel(s.display, 0));
         XSelectInput(s.display, s.window, ExposureMask | StructureNotifyMask);
-        s.gc = XCreateGC(s.display, s.window, 0, nullptr);
-        s.visual = owner.visual;
-        s.depth = owner.depth;
+        s.painter = std::make_unique<VideoPainter>(s.display, s.window, owner.visual, owner.depth);
         width = owner.width;
         height = owner.height;
         made = true;
       }
       made = X11ErrorTrap::Sync(s.display) == 0 && made;
       if (!made && s.window != 0) {
+        s.painter.reset();
         XDestroyWindow(s.display, s.window);
-        XFreeGC(s.display, s.gc);
         X11ErrorTrap::Sync(s.display);
         s.window = 0;
-        s.gc = nullptr;
       }
       if (!made) CLOG(WARNING) << "0x" << std::hex << request.owner << " is no window to show the video in";
       std::lock_guard<std::mutex> guard(lock_);
@@ -275,50 +258,9 @@ void VideoWindow::ReadEvents() {
       s.dirty = true;
     } else if (event.type == DestroyNotify) {
       // The owner went, and its children with it.
-      XFreeGC(s.display, s.gc);
-      s.gc = nullptr;
+      s.painter.reset();
       s.window = 0;
       s.visible = false;
     }
   }
-}
-
-void VideoWindow::Paint() {
-  Session& s = *session_;
-  if (s.frame.empty() || s.unpaintable) return;
-  if (s.image == nullptr || s.image->width != s.width || s.image->height != s.height) {
-    if (s.image != nullptr) XDestroyImage(s.image);
-    char* pixels = static_cast<char*>(std::calloc(static_cast<std::size_t>(s.width) * s.height, 4));
-    s.image = pixels == nullptr ? nullptr
-                                : XCreateImage(s.display, s.visual, static_cast<unsigned>(s.depth), ZPixmap, 0, pixels,
-                                               static_cast<unsigned>(s.width), static_cast<unsigned>(s.height), 32, 0);
-    if (s.image == nullptr) std::free(pixels);
-    if (s.image == nullptr || s.image->bits_per_pixel != 32 || s.visual->red_mask == 0) {
-      CLOG(WARNING) << "the owner's visual (depth " << s.depth << ") is not one the video window paints";
-      s.unpaintable = true;
-      return;
-    }
-  }
-  const unsigned long red = s.visual->red_mask, green = s.visual->green_mask, blue = s.visual->blue_mask;
-  const int redShift = MaskShift(red), greenShift = MaskShift(green), blueShift = MaskShift(blue);
-  // A 32-bit visual has alpha in the bits no colour takes: opaque.
-  const uint32_t alpha = s.depth == 32 ? static_cast<uint32_t>(~(red | green | blue)) : 0;
-  const bool leastFirst = s.image->byte_order == LSBFirst;
-  std::vector<uint32_t> columns(static_cast<std::size_t>(s.width));
-  for (int32_t x = 0; x < s.width; ++x) columns[x] = static_cast<uint32_t>(uint64_t{s.frameWidth} * x / s.width) * 3;
-  for (int32_t y = 0; y < s.height; ++y) {
-    const uint32_t row = s.frameHeight - 1 - static_cast<uint32_t>(uint64_t{s.frameHeight} * y / s.height);
-    const uint8_t* source = &s.frame[static_cast<std::size_t>(row) * s.frameWidth * 3];
-    uint8_t* out = reinterpret_cast<uint8_t*>(s.image->data) + static_cast<std::size_t>(y) * s.image->bytes_per_line;
-    for (int32_t x = 0; x < s.width; ++x, out += 4) {
-      const uint8_t* bgr = source + columns[x];
-      const uint32_t pixel = alpha | (uint32_t{bgr[2]} << redShift) | (uint32_t{bgr[1]} << greenShift) |
-                             (uint32_t{bgr[0]} << blueShift);
-      for (int byte = 0; byte < 4; ++byte) {
-        out[leastFirst ? byte : 3 - byte] = static_cast<uint8_t>(pixel >> (8 * byte));
-      }
-    }
-  }
-  XPutImage(s.display, s.window, s.gc, s.image, 0, 0, 0, 0, static_cast<unsigned>(s.width),
-            static_cast<unsigned>(s.height));
 }

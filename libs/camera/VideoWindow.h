@@ -38,7 +38,6 @@ class VideoWindow {
   void Run();
   bool Carry(const Request& request);
   void ReadEvents();
-  void Paint();
   // Hands the thread a request and waits for its answer.
   bool Ask(const Request& request);
   void Wake();
