@@ -1,6 +1,5 @@
 // The capture state machine, the resolutions, the preview stream's callbacks, its frame ring and
-// its events, recordings and their settings, the still photos. The video window is not built
-// yet: its exports fail with 0x5001.
+// its events, recordings and their settings, the still photos, and the video window.
 
 #include <algorithm>
 #include <chrono>
@@ -13,12 +12,14 @@
 #include "libs/camera/CameraLock.h"
 #include "libs/camera/CaptureNames.h"
 #include "libs/camera/CaptureStates.h"
+#include "libs/camera/CropWindow.h"
 #include "libs/camera/DeviceTable.h"
 #include "libs/camera/LastError.h"
 #include "libs/camera/PhotoWriter.h"
 #include "libs/camera/RQTCam.h"
 #include "libs/camera/RecordPath.h"
 #include "libs/camera/RecordText.h"
+#include "libs/camera/VideoDisplay.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -71,19 +72,30 @@ std::string DeviceKey(const CaptureStates::State& state) {
   return slot == nullptr ? std::string() : slot->device;
 }
 
+int StopCapture(CaptureStates::State& state);
+
 // The camera streaming the format of `which` for the grabbers (`toRgb24` when they want BGR24),
-// or null with `code` set.
+// or null with `code` set. `format` is what the camera is asked for, `delivered` what its frames
+// come in: the camera crops a format its enabled crop window covers.
 std::unique_ptr<CameraBackend::Stream> OpenStream(CaptureStates::State& state, CaptureStates::Stream which,
-                                                  uint16_t code, CameraBackend::VideoFormat& format, bool& toRgb24) {
-  const std::string key = DeviceKey(state);
+                                                  uint16_t code, CameraBackend::VideoFormat& format,
+                                                  CameraBackend::VideoFormat& delivered, bool& toRgb24) {
+  const DeviceTable::Slot* slot = DeviceTable::Instance().Find(RecordText::Read(state.record.devicePath));
+  CropWindow crop;
+  if (slot != nullptr) CropWindow::Read(*slot, false, crop);
   toRgb24 = state.grabberFormat == 0;
   std::unique_ptr<CameraBackend::Stream> stream;
-  if (!key.empty() && FormatFor(key, state.resolutions[which], format)) {
+  if (slot != nullptr && FormatFor(slot->device, crop.Uncropped(state.resolutions[which]), format)) {
     if (toRgb24 || state.grabberFormat == format.formatCode) {
-      stream = ActiveBackend::Get().StartStream(key, format);
+      stream = ActiveBackend::Get().StartStream(slot->device, format);
     } else {
       CLOG(WARNING) << "the grabber's format " << state.grabberFormat << " is not the camera's " << format.formatCode;
     }
+  }
+  delivered = format;
+  if (crop.Covers(format.width, format.height)) {
+    delivered.width = crop.CroppedWidth();
+    delivered.height = crop.CroppedHeight();
   }
   if (!stream) LastError::Set(code);
   return stream;
@@ -91,19 +103,29 @@ std::unique_ptr<CameraBackend::Stream> OpenStream(CaptureStates::State& state, C
 
 int StartPreview(CaptureStates::State& state) {
   CameraBackend::VideoFormat format;
+  CameraBackend::VideoFormat delivered;
   bool toRgb24 = true;
-  auto stream = OpenStream(state, CaptureStates::kPreview, RQTCAM_ERR_PREVIEW_STREAM, format, toRgb24);
+  auto stream = OpenStream(state, CaptureStates::kPreview, RQTCAM_ERR_PREVIEW_STREAM, format, delivered, toRgb24);
   if (!stream) return 0;
-  const std::string key = DeviceKey(state);
-  state.preview = CaptureStream::Start(std::move(stream), format, toRgb24, state.ringEnabled,
+  const DeviceTable::Slot* slot = DeviceTable::Instance().Find(RecordText::Read(state.record.devicePath));
+  const std::string key = slot->device;
+  state.preview = CaptureStream::Start(std::move(stream), delivered, toRgb24, state.ringEnabled,
                                        state.callbacks[CaptureStates::kPreview]);
   if (!state.preview) return Fail(RQTCAM_ERR_RING_MEMORY);
   state.status = Status::Previewing;
   // The still pin is served from this stream when it shows the still format as BGR24.
+  CropWindow stillCrop;
+  CropWindow::Read(*slot, true, stillCrop);
   CameraBackend::VideoFormat still;
   state.stillPinAvailable = toRgb24 && ActiveBackend::Get().HasStillPin(key) &&
-                            FormatFor(key, state.resolutions[CaptureStates::kStill], still) &&
+                            FormatFor(key, stillCrop.Uncropped(state.resolutions[CaptureStates::kStill]), still) &&
                             still.width == format.width && still.height == format.height;
+  VideoDisplay::NotifyEvents(state);
+  if (!VideoDisplay::Attach(state)) {
+    const uint16_t error = LastError::Get();
+    StopCapture(state);
+    return Fail(error);
+  }
   LastError::Set(RQTCAM_OK);
   CLOG(INFO) << "previews " << format.width << "x" << format.height << " format " << format.formatCode;
   return 1;
@@ -120,10 +142,11 @@ int StartRecording(CaptureStates::State& state) {
     if (!audio) return Fail(RQTCAM_ERR_AUDIO_INPUT);
   }
   CameraBackend::VideoFormat format;
+  CameraBackend::VideoFormat delivered;
   bool toRgb24 = true;
-  auto stream = OpenStream(state, CaptureStates::kRecord, RQTCAM_ERR_RECORD_STREAM, format, toRgb24);
+  auto stream = OpenStream(state, CaptureStates::kRecord, RQTCAM_ERR_RECORD_STREAM, format, delivered, toRgb24);
   if (!stream) return 0;
-  const AviWriter::Video video{format.width, format.height, static_cast<uint16_t>(toRgb24 ? 0 : format.formatCode),
+  const AviWriter::Video video{delivered.width, delivered.height, static_cast<uint16_t>(toRgb24 ? 0 : format.formatCode),
                                format.frameIntervals.empty() ? 0 : format.frameIntervals[0]};
   uint16_t error = RQTCAM_OK;
   std::shared_ptr<Recording> recording = Recording::Start(settings, state.deviceNumber, video, std::move(audio),
@@ -132,10 +155,11 @@ int StartRecording(CaptureStates::State& state) {
   const auto previewCallbacks = settings.previewWhileRecording != 0 ? state.callbacks[CaptureStates::kPreview]
                                                                    : std::make_shared<StreamCallbacks>();
   state.preview = CaptureStream::Start(
-      std::move(stream), format, toRgb24, false, previewCallbacks,
+      std::move(stream), delivered, toRgb24, false, previewCallbacks,
       [recording](uint8_t* data, std::size_t length, const FrameInfo& info) { recording->Write(data, length, info); });
   state.recording = std::move(recording);
   state.status = Status::Recording;
+  VideoDisplay::NotifyEvents(state);
   LastError::Set(RQTCAM_OK);
   return 1;
 }
@@ -143,6 +167,7 @@ int StartRecording(CaptureStates::State& state) {
 int StopCapture(CaptureStates::State& state) {
   state.preview.reset();
   state.recording.reset();
+  VideoDisplay::Close(state);
   state.status = Status::Idle;
   return 1;
 }
@@ -249,6 +274,9 @@ uint16_t RQTCam_GetResolutionList(const DeviceRecord* device, ResolutionRecord* 
     return static_cast<uint16_t>(Fail(RQTCAM_ERR_NO_STILL_PIN));
   }
   // The still pin is emulated from the stream: it offers the capture formats, without rates.
+  CropWindow crop;
+  CropWindow::Read(*DeviceTable::Instance().Find(RecordText::Read(state->record.devicePath)),
+                   stream == CaptureStates::kStill, crop);
   uint16_t count = 0;
   for (const CameraBackend::VideoFormat& format : ActiveBackend::Get().Formats(key)) {
     if (format.width == 0 || format.height == 0 || format.bitCount == 0) continue;
@@ -261,6 +289,11 @@ uint16_t RQTCam_GetResolutionList(const DeviceRecord* device, ResolutionRecord* 
     record.height = format.height;
     record.bitCount = format.bitCount;
     record.formatCode = format.formatCode;
+    if (crop.Covers(record.width, record.height)) {
+      record.cropped = 1;
+      record.width = crop.CroppedWidth();
+      record.height = crop.CroppedHeight();
+    }
     if (stream == CaptureStates::kStill) continue;
     const std::size_t intervals = std::min<std::size_t>(format.frameIntervals.size(), 16);
     std::copy_n(format.frameIntervals.begin(), intervals, record.frameIntervals);
@@ -306,7 +339,7 @@ int RQTCam_CaptureControl(const DeviceRecord* device, uint16_t command) {
   switch (command) {
     case 1:
       if (status == Status::Idle) return StartPreview(*state);
-      if (status == Status::Hidden) state->status = Status::Previewing;
+      if (status == Status::Hidden) return RQTCam_CaptureControl(device, 6);
       return status == Status::Recording ? 0 : 1;
     case 2:
       if (status == Status::Idle) return StartRecording(*state);
@@ -319,6 +352,9 @@ int RQTCam_CaptureControl(const DeviceRecord* device, uint16_t command) {
     case 6: {
       const Status from = command == 5 ? Status::Previewing : Status::Hidden;
       if (status != from) return 0;
+      if (!VideoDisplay::SetVisible(*state, command == 6)) {
+        return Fail(command == 5 ? RQTCAM_ERR_HIDE : RQTCAM_ERR_SHOW);
+      }
       state->status = command == 5 ? Status::Hidden : Status::Previewing;
       return 1;
     }
@@ -378,9 +414,6 @@ int RQTCam_ReleaseFrame(const DeviceRecord* device) {
   return ring != nullptr && ring->Release() ? 1 : 0;
 }
 
-int RQTCam_SetDispParam(const DeviceRecord*, const DisplaySettings*) { return NotAvailable(); }
-int RQTCam_VideoWinMove(const DeviceRecord*, uint16_t, int32_t) { return NotAvailable(); }
-int RQTCam_GetVideoWinOffset(const DeviceRecord*, int32_t*, int32_t*) { return NotAvailable(); }
 int RQTCam_GetMediaEvent(const DeviceRecord* device, int32_t* code, int32_t* param1, int32_t* param2) {
   std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
   if (code == nullptr || param1 == nullptr || param2 == nullptr) return Fail(RQTCAM_ERR_BAD_ARGUMENT);

@@ -31,6 +31,10 @@ CaptureStates::State* CaptureStates::Find(const std::string& path) {
   return nullptr;
 }
 
+CaptureStates::State* CaptureStates::Find(const DeviceRecord* device) {
+  return device == nullptr ? nullptr : Find(RecordText::Read(device->devicePath));
+}
+
 CaptureStates::State* CaptureStates::Take(const DeviceRecord& record) {
   for (State& state : states_) {
     if (!state.inUse) {

@@ -10,6 +10,9 @@
 #include "libs/camera/RQTCam.h"
 #include "libs/camera/Recording.h"
 #include "libs/camera/StreamCallbacks.h"
+#include "libs/camera/VideoPlacement.h"
+
+class VideoWindow;
 
 // The capture state of every open device: 16 entries found by device path, each with its own
 // device number (its index). Empty when the library is loaded; used under CameraLock.
@@ -42,6 +45,12 @@ class CaptureStates {
     std::shared_ptr<Recording> recording;
     // The audio input recordings with sound take it from; empty for none chosen.
     std::string audioInput;
+    // The display settings; while the preview shows in the owner window, its video window and
+    // where that sits.
+    DisplaySettings display{};
+    std::shared_ptr<VideoWindow> videoWindow;
+    bool windowAttached = false;
+    VideoPlacement placement;
     // The bitmap headers of the frame the host holds.
     std::array<uint8_t, 14> fileHeader{};
     BitmapInfoHeader infoHeader{};
@@ -52,6 +61,8 @@ class CaptureStates {
   static StillPhotoSettings DefaultStillSettings();
 
   State* Find(const std::string& path);
+  // The state of the device `device` names; null for a null record or a device without one.
+  State* Find(const DeviceRecord* device);
   // The first free state, given the device's record, or null when all 16 are in use.
   State* Take(const DeviceRecord& record);
   void Release(State& state);

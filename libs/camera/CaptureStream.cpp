@@ -1,5 +1,7 @@
 #include "libs/camera/CaptureStream.h"
 
+#include "libs/camera/VideoWindow.h"
+#include "libs/camera/WindowMessageSender.h"
 #include "platform/log/Log.h"
 
 CaptureStream::CaptureStream(std::unique_ptr<CameraBackend::Stream> stream, const CameraBackend::VideoFormat& format,
@@ -7,7 +9,9 @@ CaptureStream::CaptureStream(std::unique_ptr<CameraBackend::Stream> stream, cons
     : stream_(std::move(stream)),
       converter_(format.width, format.height, format.bitCount,
                  static_cast<SampleConverter::FormatCode>(format.formatCode), toRgb24),
-      callbacks_(std::move(callbacks)) {
+      callbacks_(std::move(callbacks)),
+      format_(format),
+      toRgb24_(toRgb24) {
   const BitmapInfoHeader& header = converter_.Header();
   info_ = {header.width, header.height, header.bitCount, static_cast<uint16_t>(toRgb24 ? 0 : format.formatCode)};
 }
@@ -42,8 +46,7 @@ void CaptureStream::Run() {
     if (next == CameraBackend::Stream::Next::Lost) {
       CLOG(WARNING) << "the camera went away; streaming ends";
       lost_ = true;
-      std::lock_guard<std::mutex> lock(eventsMutex_);
-      events_.push_back({kDeviceLost, 0, 0});
+      PostEvent({kDeviceLost, 0, 0});
       return;
     }
     std::size_t convertedLength = 0;
@@ -53,6 +56,7 @@ void CaptureStream::Run() {
     callbacks_->Call(const_cast<uint8_t*>(converted), static_cast<int32_t>(convertedLength), &info_);
     if (ring_) ring_->Put(converted, convertedLength);
     if (record_) record_(const_cast<uint8_t*>(converted), convertedLength, info_);
+    ShowFrame(sample, length, converted, convertedLength);
     StillSink still;
     {
       std::lock_guard<std::mutex> lock(stillMutex_);
@@ -73,4 +77,40 @@ bool CaptureStream::TakeEvent(Event& event) {
   event = events_.front();
   events_.pop_front();
   return true;
+}
+
+void CaptureStream::NotifyEventsTo(uint32_t window) {
+  std::lock_guard<std::mutex> lock(eventsMutex_);
+  eventWindow_ = window == 0 ? nullptr : std::make_unique<WindowMessageSender>(window);
+}
+
+void CaptureStream::PostEvent(const Event& event) {
+  std::lock_guard<std::mutex> lock(eventsMutex_);
+  events_.push_back(event);
+  if (eventWindow_) eventWindow_->Send(WindowMessageSender::kGraphEvent, 0, 0);
+}
+
+void CaptureStream::ShowIn(std::shared_ptr<VideoWindow> window) {
+  std::lock_guard<std::mutex> lock(displayMutex_);
+  display_ = std::move(window);
+}
+
+void CaptureStream::ShowFrame(const uint8_t* sample, std::size_t length, const uint8_t* converted,
+                            std::size_t convertedLength) {
+  std::shared_ptr<VideoWindow> window;
+  {
+    std::lock_guard<std::mutex> lock(displayMutex_);
+    window = display_;
+  }
+  if (!window) return;
+  const uint8_t* picture = converted;
+  if (!toRgb24_) {
+    if (!displayConverter_) {
+      displayConverter_ = std::make_unique<SampleConverter>(
+          format_.width, format_.height, format_.bitCount, static_cast<SampleConverter::FormatCode>(format_.formatCode),
+          true);
+    }
+    picture = displayConverter_->Convert(sample, length, convertedLength);
+  }
+  if (picture != nullptr) window->Show(picture, format_.width, format_.height);
 }

@@ -14,6 +14,9 @@
 #include "libs/camera/SampleConverter.h"
 #include "libs/camera/StreamCallbacks.h"
 
+class VideoWindow;
+class WindowMessageSender;
+
 // The streaming thread of one capturing device: reads the backend's samples, converts them for
 // the grabber, hands them to the preview callbacks and puts them into the frame ring. Made and
 // destroyed by the host under CameraLock; the thread itself never takes the lock.
@@ -49,6 +52,11 @@ class CaptureStream {
   static constexpr int32_t kDeviceLost = 0x1F;
   // Host: the oldest pending event; false when none is pending.
   bool TakeEvent(Event& event);
+  // Host: every event posted from now on is announced to the X11 window `window` (0: to none).
+  void NotifyEventsTo(uint32_t window);
+
+  // Host: the preview is shown in `window` from the next frame on (null: nowhere).
+  void ShowIn(std::shared_ptr<VideoWindow> window);
 
   // The still pin, emulated from the stream: receives one converted sample with its header.
   using StillSink = std::function<void(uint8_t* data, std::size_t length, const BitmapInfoHeader& header)>;
@@ -59,6 +67,9 @@ class CaptureStream {
   CaptureStream(std::unique_ptr<CameraBackend::Stream> stream, const CameraBackend::VideoFormat& format,
                 bool toRgb24, std::shared_ptr<const StreamCallbacks> callbacks);
   void Run();
+  void PostEvent(const Event& event);
+  // Streaming thread: the frame to the video window, when there is one.
+  void ShowFrame(const uint8_t* sample, std::size_t length, const uint8_t* converted, std::size_t convertedLength);
 
   std::unique_ptr<CameraBackend::Stream> stream_;
   SampleConverter converter_;
@@ -68,6 +79,13 @@ class CaptureStream {
   std::atomic<bool> lost_{false};
   std::mutex eventsMutex_;
   std::deque<Event> events_;
+  std::unique_ptr<WindowMessageSender> eventWindow_;
+  const CameraBackend::VideoFormat format_;
+  const bool toRgb24_;
+  std::mutex displayMutex_;
+  std::shared_ptr<VideoWindow> display_;
+  // Made on the streaming thread when samples that stay raw are shown.
+  std::unique_ptr<SampleConverter> displayConverter_;
   std::mutex stillMutex_;
   StillSink still_;
   RecordSink record_;

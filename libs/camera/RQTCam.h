@@ -12,7 +12,7 @@
 // Last-error codes (RQTCam_GetLastErr). Any other value is the status word a camera answered with.
 enum RQTCamError : uint16_t {
   RQTCAM_OK = 0x0000,  // no error
-  RQTCAM_ERR_OUT_OF_RANGE = 0x4001,  // value outside the property's range
+  RQTCAM_ERR_OUT_OF_RANGE = 0x4001,  // value outside the property's range; display settings refused
   RQTCAM_ERR_NOT_READY = 0x4004,  // the camera answered that it is not ready
   RQTCAM_ERR_NO_PROPERTY_INTERFACE = 0x4005,  // the camera has no such property page
   // Vendor command outside the table; also left standing after a good register-window EEPROM transfer.
@@ -50,6 +50,14 @@ enum RQTCamError : uint16_t {
   RQTCAM_ERR_AUDIO_INPUT = 0x7001,  // the chosen audio input gives no sound
   RQTCAM_ERR_AUDIO_NO_STATE = 0x7003,  // an audio input for a camera without a capture state
   RQTCAM_ERR_AUDIO_FOR_NEXT = 0x7004,  // the audio input is kept for the next capture (a note)
+  RQTCAM_ERR_WINDOW_OWNER = 0x6080,  // the owner window is no window
+  RQTCAM_ERR_WINDOW_VISIBLE = 0x6082,  // the video window would not show
+  RQTCAM_ERR_WINDOW_PLACE = 0x6083,  // the video window would not take its place
+  RQTCAM_ERR_NO_VIDEO_WINDOW = 0x6084,  // display on without an owner window or an X display
+  RQTCAM_ERR_NOT_RUNNING = 0x8002,  // the video window asked for while not previewing
+  RQTCAM_ERR_HIDE = 0x8003,  // the video window would not hide
+  RQTCAM_ERR_SHOW = 0x8004,  // the video window would not show again
+  RQTCAM_ERR_WINDOW_MOVE = 0x9002,  // the video window would not move
   RQTCAM_ERR_CAPTURE_BUSY = 0x8000,  // a setting that needs the camera idle
   RQTCAM_ERR_NOT_CAPTURING = 0x8006,  // events while neither previewing nor recording
   RQTCAM_ERR_NO_EVENTS = 0xC001,  // no stream that posts events
@@ -137,7 +145,9 @@ struct RecordSettings {
   char namePrefix[512];
 };
 
-// The two window words hold X11 window ids.
+// The two window words hold X11 window ids. The video window is a child window of the owner; the
+// message window hears of every graph event as a client message of type "RQTCAM_WINDOW_MESSAGE",
+// format 32, data {0x0801, 0, 0}.
 struct DisplaySettings {
   uint32_t ownerWindow;
   uint32_t messageWindow;
@@ -251,9 +261,10 @@ RQTCAM_API int RQTCam_CloseDevice(const DeviceRecord* device);
 RQTCAM_API void* RQTCam_GetDeviceHandle(const DeviceRecord* device);
 
 // Capture. Built: the preview's state machine (commands 1 and 4-6; recording, command 2 from idle
-// and 3, is not available yet: 0x5001), the resolution list and setting (the camera's crop windows
-// not yet applied), its callbacks, the frame capture settings, the frame ring, the events (the
-// device-lost event, code 0x1F), the device object check and the record settings. Stream callbacks run on the device's
+// and 3, is not available yet: 0x5001), the resolution list and setting (a format the camera's
+// enabled crop window covers is listed, and streams, at its cropped size), its callbacks, the frame
+// capture settings, the frame ring, the video window, the events (the device-lost event, code
+// 0x1F), the device object check and the record settings. Stream callbacks run on the device's
 // streaming thread and must not call the capture exports. The other capture exports fail with
 // 0x5001.
 RQTCAM_API uint16_t RQTCam_GetResolutionList(const DeviceRecord* device, ResolutionRecord* list, uint16_t capacity,

@@ -10,6 +10,7 @@
 
 #include "core/utils/JsonMembers.h"
 #include "core/utils/JsonTextReader.h"
+#include "libs/camera/CropWindow.h"
 #include "libs/camera/ShutterSound.h"
 #include "libs/camera/sim/SimHex.h"
 #include "libs/camera/sim/SimStream.h"
@@ -187,7 +188,15 @@ std::unique_ptr<CameraBackend::Stream> SimBackend::StartStream(const std::string
   const auto interval = !format.frameIntervals.empty() && format.frameIntervals[0] > 0
                             ? std::chrono::microseconds(format.frameIntervals[0] / 10)
                             : std::chrono::microseconds(1000000 / camera->Settings().framesPerSecond);
-  return std::make_unique<SimStream>(format, interval, camera->PresentFlag());
+  // The camera crops a format its enabled crop window covers.
+  VideoFormat picture = format;
+  const std::vector<uint8_t>& crop = camera->Settings().packets.crop;
+  const CropWindow window = CropWindow::FromAnswer(crop.data(), crop.size(), false);
+  if (window.Covers(format.width, format.height)) {
+    picture.width = window.CroppedWidth();
+    picture.height = window.CroppedHeight();
+  }
+  return std::make_unique<SimStream>(picture, interval, camera->PresentFlag(), camera->Settings().jpeg);
 }
 
 std::vector<std::string> SimBackend::AudioInputs() { return {audioInput_}; }

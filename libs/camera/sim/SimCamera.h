@@ -42,6 +42,8 @@ class SimCamera {
     bool stillPin = true;
     std::vector<CameraBackend::VideoFormat> formats;
     uint32_t framesPerSecond = 10;
+    // A JPEG file's bytes that the MJPG formats stream in place of the pattern, or null.
+    std::shared_ptr<const std::vector<uint8_t>> jpeg;
   };
 
   explicit SimCamera(Config config);

@@ -22,7 +22,7 @@ void PutStatus(SimPacketResponder::Packet& packet, uint16_t status) {
 }
 
 void PutBytes(SimPacketResponder::Packet& packet, const std::vector<uint8_t>& bytes) {
-  std::memcpy(packet.data(), bytes.data(), std::min<std::size_t>(bytes.size(), 36));
+  std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), 36), packet.begin());
 }
 
 }  // namespace

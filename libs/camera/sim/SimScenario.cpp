@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "core/utils/JsonMembers.h"
 #include "libs/camera/sim/SimHex.h"
+#include "platform/log/Log.h"
 
 namespace {
 
@@ -36,6 +38,23 @@ std::string DefaultPath(uint16_t vendor, uint16_t product, std::size_t index) {
 // The picture formats offered when the scenario names none.
 std::vector<CameraBackend::VideoFormat> DefaultFormats() {
   return {{2592, 1944, 24, 1, {}}, {1920, 1080, 24, 1, {}}, {640, 480, 16, 2, {}}};
+}
+
+constexpr std::streamoff kLargestJpeg = 32 << 20;
+
+// The bytes of the scenario's JPEG file; null without one, or when it cannot be read (logged).
+std::shared_ptr<const std::vector<uint8_t>> GivenJpeg(const std::string& path) {
+  if (path.empty()) return nullptr;
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+  if (size <= 0 || size > kLargestJpeg) {
+    CLOG(WARNING) << "the simulated camera's JPEG " << path << " cannot be read or is over 32 MiB";
+    return nullptr;
+  }
+  file.seekg(0);
+  auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<std::size_t>(size));
+  if (!file.read(reinterpret_cast<char*>(bytes->data()), size)) return nullptr;
+  return bytes;
 }
 
 }  // namespace
@@ -147,6 +166,7 @@ SimCamera::Config SimScenario::Device(const Json::Value& device, std::size_t ind
   config.cameraInterface = BoolOr(device, "camera_interface", true);
   config.stillPin = BoolOr(device, "still_pin", true);
   ReadFormats(device, config);
+  config.jpeg = GivenJpeg(MemberText(device, "jpeg"));
   return config;
 }
 

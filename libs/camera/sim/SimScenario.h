@@ -19,10 +19,11 @@
 //               "flash": {"id": "BF2541", "size": 65536, "busy_polls": 2, "stuck_busy": false},
 //               "properties": {"video": {"4": {"min": 0, "max": 100, "step": 1, "default": 50,
 //                                               "value": 50, "flags": 2}}, "camera": {}},
-//               "camera_interface": true, "still_pin": true, "fps": 10,
+//               "camera_interface": true, "still_pin": true, "fps": 10, "jpeg": "/path/of/picture.jpg",
 //               "formats": [{"width": 2592, "height": 1944, "format": "MJPG" | "YUY2" | "RGB24"}]}],
 //  "usb": [{"class": "{6994AD05-93EF-11D0-A3CC-00A0C9223196}", "path": "...", "name": "...",
 //           "hardware_id": "USB\\VID_1234&PID_5678&REV_0100", "flags": 1}]}
+// A "jpeg" file (up to 32 MiB) is every frame of the MJPG formats, as it is, in place of the pattern.
 // A device without a path gets "\\?\USB#VID_vvvv&PID_pppp&MI_00#sim<index>#{65e8773d-...}".
 class SimScenario {
  public:

@@ -23,9 +23,11 @@ uint8_t RedDifference(const uint8_t* rgb) {
 }  // namespace
 
 SimStream::SimStream(const CameraBackend::VideoFormat& format, std::chrono::microseconds interval,
-                     std::shared_ptr<const std::atomic<bool>> present)
+                     std::shared_ptr<const std::atomic<bool>> present,
+                     std::shared_ptr<const std::vector<uint8_t>> jpeg)
     : format_(format),
       present_(std::move(present)),
+      jpeg_(format.formatCode == 1 ? std::move(jpeg) : nullptr),
       rgb_(static_cast<std::size_t>(format.width) * format.height * 3),
       clock_(interval) {
   const std::size_t row = static_cast<std::size_t>(format.width) * 3;
@@ -79,6 +81,11 @@ void SimStream::Encode() {
 CameraBackend::Stream::Next SimStream::Read(const uint8_t*& data, std::size_t& length) {
   if (!clock_.Wait()) return Next::Stopped;
   if (!present_->load()) return Next::Lost;
+  if (jpeg_) {
+    data = jpeg_->data();
+    length = jpeg_->size();
+    return Next::Sample;
+  }
   Stamp(++number_);
   Encode();
   data = sample_.data();

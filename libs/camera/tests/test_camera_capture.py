@@ -56,8 +56,9 @@ class VideoDataFilter(ctypes.Structure):
     _fields_ = [("callback", StreamCallback), ("streamFlags", ctypes.c_uint32)]
 
 
-def capture_library(audio_input=None, **extra):
-    scenario = {"devices": [camera("教室摄像头", fps=10, **extra)]}
+def capture_library(devices=None, audio_input=None, **extra):
+    """The library over one classroom camera (with `extra` scenario members), or over `devices`."""
+    scenario = {"devices": devices or [camera("教室摄像头", fps=10, **extra)]}
     if audio_input is not None:
         scenario["audio_input"] = audio_input
     lib = Library(scenario)
