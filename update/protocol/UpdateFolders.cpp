@@ -14,6 +14,8 @@ std::string UpdateFolders::BaseDirectory() {
   return platform::KnownFolders::SystemRoot() + kVeskupdateRoot + "/veskupdate";
 }
 
+std::string UpdateFolders::ServiceIniPath() { return UnderBase("VeskUpdate.ini"); }
+
 std::string UpdateFolders::LogDirectory() { return UnderBase("logs"); }
 
 std::string UpdateFolders::ConfigDirectory() { return UnderBase("ConfigDirectory"); }

@@ -8,6 +8,8 @@ class UpdateFolders {
  public:
   // Holds the logs and "VeskUpdate.ini".
   static std::string BaseDirectory();
+  // "VeskUpdate.ini" of the base folder: the service's own settings, section [VeskUpdate].
+  static std::string ServiceIniPath();
   static std::string LogDirectory();
   // One configuration file per application.
   static std::string ConfigDirectory();
