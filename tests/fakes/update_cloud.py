@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Fake update cloud for tests: HTTPS on 127.0.0.1 with a certificate made for this run.
+"""Fake update cloud for tests: HTTPS on 127.0.0.1 with a certificate made for this run,
+and the same answers over plain HTTP on a second port (for redirects that leave HTTPS).
 
 Makes a test CA and a server certificate for 127.0.0.1 with openssl in --folder; with --foreign
 the server's certificate comes from a second CA that nobody trusts. Prints "CA <path>" (the CA to
-trust) and "PORT <port>", then one line "REQUEST <json>" per request (path and raw query).
+trust), "PLAIN <port>" and "PORT <port>", then one line "REQUEST <json>" per request (path and raw query).
 
 Answers come from the scenario file (JSON), read anew for each request:
   {"update": {"<appKey>": ANSWER}, "onlineconfig": ANSWER, "files": {"<name>": ANSWER}}
@@ -104,7 +105,10 @@ def main():
     context.load_cert_chain(server_cert, server_key)
     server = Server(("127.0.0.1", 0), Handler)
     server.socket = context.wrap_socket(server.socket, server_side=True)
+    plain = Server(("127.0.0.1", 0), Handler)
+    threading.Thread(target=plain.serve_forever, daemon=True).start()
     print("CA " + ca_cert, flush=True)
+    print("PLAIN %d" % plain.server_address[1], flush=True)
     print("PORT %d" % server.server_address[1], flush=True)
     server.serve_forever()
 

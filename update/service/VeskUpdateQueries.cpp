@@ -36,12 +36,12 @@ std::map<std::string, std::string> VeskUpdate::ParseFlatAnswer(const std::string
 
 bool VeskUpdate::GetUpdateInfoFromUrl(const std::string& url, UpdateInfo& info) {
   if (url.empty()) {
-    CLOG(ERROR) << "error" << "URL is Empty!!!";
+    CLOG(ERROR) << "error, URL is Empty!!!";
     return false;
   }
   std::string body;
   if (!PullData(url, body)) {
-    CLOG(ERROR) << "error" << "Pull Data error!!!!";
+    CLOG(ERROR) << "error, Pull Data error!!!!";
     return false;
   }
   const auto answer = ParseFlatAnswer(body);

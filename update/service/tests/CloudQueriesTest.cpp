@@ -117,20 +117,25 @@ TEST_F(CloudQueriesTest, AnswersAreReadAsTheCloudMeansThem) {
   }
 }
 
-TEST_F(CloudQueriesTest, RedirectToPlainHttpFails) {
-  Json::Value redirect = Reply(302, "");
-  redirect["location"] = "http://127.0.0.1:9/api/v1/update";
-  SetAnswer(redirect);
-  UpdateInfo info;
-  EXPECT_FALSE(Query(info));
-  // Redirects within https are followed.
-  Json::Value scenario;
-  scenario["update"][kTestAppKey] = Reply(302, "");
-  scenario["update"][kTestAppKey]["location"] = cloud_.Url() + "/files/answer";
-  scenario["files"]["answer"] = Reply(200, kFullAnswer);
-  cloud_.SetScenario(scenario);
-  ASSERT_TRUE(Query(info));
-  EXPECT_TRUE(info.hasUpdate);
+// The plain server answers with an update: only the refused redirect keeps it out.
+TEST_F(CloudQueriesTest, RedirectToPlainHttpFailsRedirectWithinHttpsIsFollowed) {
+  const struct {
+    const char* name;
+    std::string location;
+    bool answered;
+  } cases[] = {{"to plain http", cloud_.PlainUrl() + "/files/answer", false},
+               {"within https", cloud_.Url() + "/files/answer", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json::Value scenario;
+    scenario["update"][kTestAppKey] = Reply(302, "");
+    scenario["update"][kTestAppKey]["location"] = c.location;
+    scenario["files"]["answer"] = Reply(200, kFullAnswer);
+    cloud_.SetScenario(scenario);
+    UpdateInfo info;
+    EXPECT_EQ(Query(info), c.answered);
+    EXPECT_EQ(info.hasUpdate, c.answered);
+  }
 }
 
 TEST_F(CloudQueriesTest, OnlyHttpsUrlsAreAsked) {

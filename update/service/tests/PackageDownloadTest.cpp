@@ -10,6 +10,8 @@
 #include "core/analytics/UserAnalytics.h"
 #include "core/identity/MD5.h"
 #include "core/tests/AnalyticsServer.h"
+#include "tests/support/Hex.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RefusedPort.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/Waiting.h"
@@ -39,16 +41,6 @@ std::string Package() {
   return bytes;
 }
 
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex += kDigits[c >> 4];
-    hex += kDigits[c & 15];
-  }
-  return hex;
-}
-
 // Every file below the machine root, as paths relative to it.
 std::vector<std::string> FilesUnderDownloads() {
   std::vector<std::string> files;
@@ -70,7 +62,7 @@ class PackageDownloadTest : public ::testing::Test {
     UserAnalytics::Init("0123456789abcdef0123456789abcdef01234567", "1.0.0.0", 1);
     Json::Value scenario;
     scenario["files"]["安装包.deb"]["status"] = 200;
-    scenario["files"]["安装包.deb"]["body_hex"] = Hex(package_);
+    scenario["files"]["安装包.deb"]["body_hex"] = corvane::test::Hex(package_);
     cloud_.SetScenario(scenario);
     info_.hasUpdate = true;
     info_.downloadUrl = cloud_.Url() + "/files/%E5%AE%89%E8%A3%85%E5%8C%85.deb";
@@ -120,8 +112,13 @@ TEST_F(PackageDownloadTest, WrongDigestLeavesNoFileOfThatName) {
 TEST_F(PackageDownloadTest, DeadUrlIsTriedTenTimesThenFailsOnce) {
   corvane::test::RefusedPort refused;
   info_.downloadUrl = "https://127.0.0.1:" + std::to_string(refused.Port()) + "/files/x.deb";
+  corvane::test::LogCapture log;
   std::string path;
   EXPECT_FALSE(PackageDownload::DownloadFromCirrova(info_, "3.1.0.0.deb", path, kTestAppKey));
+  const auto lines = log.Lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.find("Begin Download file:") != std::string::npos; }),
+            PackageDownload::kAttempts);
   EXPECT_TRUE(FilesUnderDownloads().empty());
   const auto ids = Events(kFailure);
   EXPECT_EQ(CountOf(ids, kFailure), 1u);

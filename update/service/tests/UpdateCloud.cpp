@@ -19,10 +19,12 @@ UpdateCloud::UpdateCloud(bool foreign) : scenarioPath_(CaseFolder() + "/cloud-sc
   }
   process_ = std::make_unique<ScriptPeer>(arguments, ScriptPeer::Ending::kKill);
   const auto ca = process_->WaitFor("CA ", std::chrono::seconds(30));
+  const auto plainPort = process_->WaitFor("PLAIN ", std::chrono::seconds(10));
   const auto port = process_->WaitFor("PORT ", std::chrono::seconds(10));
-  if (!ca || !port) {
+  if (!ca || !plainPort || !port) {
     return;
   }
+  plainPort_ = std::stoi(plainPort->substr(6));
   port_ = std::stoi(port->substr(5));
   ServiceFiles::CreateDirectoryIfMissing(UpdateFolders::BaseDirectory());
   SetServiceSetting("CloudURL", Url());
@@ -31,6 +33,8 @@ UpdateCloud::UpdateCloud(bool foreign) : scenarioPath_(CaseFolder() + "/cloud-sc
 }
 
 std::string UpdateCloud::Url() const { return "https://127.0.0.1:" + std::to_string(port_); }
+
+std::string UpdateCloud::PlainUrl() const { return "http://127.0.0.1:" + std::to_string(plainPort_); }
 
 void UpdateCloud::SetScenario(const Json::Value& scenario) const {
   const std::string temporary = scenarioPath_ + ".new";

@@ -19,6 +19,8 @@ class UpdateCloud {
 
   bool Started() const { return port_ > 0; }
   std::string Url() const;
+  // The same answers over plain HTTP.
+  std::string PlainUrl() const;
   // The answers from now on (see the script).
   void SetScenario(const Json::Value& scenario) const;
   // Waits (bounded) for the next request; its "path" and "query", or null when none came.
@@ -30,6 +32,7 @@ class UpdateCloud {
   std::string scenarioPath_;
   std::unique_ptr<ScriptPeer> process_;
   int port_ = 0;
+  int plainPort_ = 0;
 };
 
 }  // namespace corvane::test

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/Hex.h"
 #include "update/protocol/ProtocolMessage.h"
 #include "update/protocol/ServerClient.pb.h"
 
@@ -20,16 +21,6 @@ namespace {
 
 using google::protobuf::FieldDescriptor;
 using google::protobuf::Message;
-
-std::string ToHex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex += kDigits[c >> 4];
-    hex += kDigits[c & 15];
-  }
-  return hex;
-}
 
 std::string FromHex(const std::string& hex) {
   std::string bytes;
@@ -84,7 +75,7 @@ Json::Value Fields(const Message& message) {
     Json::Value& out = fields[field->name()];
     switch (field->cpp_type()) {
       case FieldDescriptor::CPPTYPE_STRING:
-        out = ToHex(reflection->GetString(message, field));
+        out = corvane::test::Hex(reflection->GetString(message, field));
         break;
       case FieldDescriptor::CPPTYPE_BOOL:
         out = reflection->GetBool(message, field);
@@ -121,7 +112,7 @@ Json::Value Answer(const std::string& line) {
     std::istringstream text(argument);
     text >> fields;
     Fill(fields, *message);
-    answer["hex"] = ToHex(ProtocolMessage::Serialize(*message));
+    answer["hex"] = corvane::test::Hex(ProtocolMessage::Serialize(*message));
   } else {
     answer["parsed"] = ProtocolMessage::Parse(FromHex(argument), *message);
     answer["fields"] = Fields(*message);
