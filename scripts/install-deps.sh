@@ -18,6 +18,10 @@ PACKAGES=(
   # protocol, logging, transport
   libjsoncpp-dev libgoogle-glog-dev libcurl4-openssl-dev libprotobuf-dev protobuf-compiler
   libzmq3-dev zlib1g-dev libminizip-dev libsimpleini-dev
+  # the update protocol's round trips against Python's protobuf runtime
+  python3-protobuf
+  # the fake update cloud's certificates
+  openssl
   # media
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libavcodec-dev libavformat-dev libavutil-dev
   libswresample-dev libswscale-dev libx264-dev libjpeg-dev ffmpeg

@@ -8,8 +8,8 @@
 #include "core/update/VeskUpdateManager.h"
 #include "core/utils/CommonUtils.h"
 #include "platform/log/Log.h"
-#include "platform/paths/KnownFolders.h"
 #include "platform/process/Process.h"
+#include "update/protocol/UpdateFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -54,9 +54,7 @@ bool WritableOnlyByOwner(const fs::path& path, bool wantDirectory) {
 
 }  // namespace
 
-std::string VeskUpdateManager::DownloadDirectory() {
-  return platform::KnownFolders::SystemRoot() + "/Tavix/Veskupdate/veskupdate/NginxDownload";
-}
+std::string VeskUpdateManager::DownloadDirectory() { return UpdateFolders::DownloadDirectory(); }
 
 std::string VeskUpdateManager::ReadUpdateInfoFile() {
   std::ifstream file(UpdateInfoFilePath(), std::ios::binary);

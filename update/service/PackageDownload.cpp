@@ -1,0 +1,98 @@
+#include "update/service/PackageDownload.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "core/analytics/UserAnalytics.h"
+#include "platform/log/Log.h"
+#include "update/service/AppConfigFile.h"
+#include "update/service/PackageCheck.h"
+#include "update/service/ServiceFiles.h"
+#include "update/service/VeskUpdate.h"
+#include "update/service/VeskUpdateSettings.h"
+
+namespace {
+
+constexpr char kRequestEvent[] = "VU_Package_Download_Request";
+constexpr char kSuccessEvent[] = "VU_Package_Download_Success";
+constexpr char kFailureEvent[] = "VU_Package_Download_Failure";
+
+}  // namespace
+
+std::string PackageDownload::DownloadToDirectory(const std::string& url, const std::string& folder) {
+  if (url.empty()) {
+    return std::string();
+  }
+  std::string name = folder + "/.download-XXXXXX";
+  std::vector<char> buffer(name.begin(), name.end());
+  buffer.push_back('\0');
+  const int fd = ::mkstemp(buffer.data());
+  if (fd < 0) {
+    CLOG(ERROR) << "open file stream error, url:" << url.substr(0, 300) << ", fileDirPath:" << folder
+                << ", errno " << errno;
+    return std::string();
+  }
+  name = buffer.data();
+  const bool ok = VeskUpdate::DownloadFile(url, fd);
+  if (::close(fd) != 0 || !ok) {
+    ::unlink(name.c_str());
+    return std::string();
+  }
+  return name;
+}
+
+bool PackageDownload::DownloadFromCirrova(const UpdateInfo& info, const std::string& fileName, std::string& path,
+                                          const std::string& appKey) {
+  UserAnalytics::Accumulate(kRequestEvent, "");
+  const std::string folder = AppConfigFile::AppDownloadFolder(appKey);
+  const bool ok = !folder.empty() && ServiceFiles::IsPlainName(fileName) && ServiceFiles::CreateDirectoryIfMissing(folder) &&
+                  Fetch(info, folder, folder + "/" + fileName);
+  if (!ok) {
+    CLOG(ERROR) << "Download file failed: " << fileName.substr(0, 300) << " of " << appKey.substr(0, 100);
+    UserAnalytics::Accumulate(kFailureEvent, "");
+    return false;
+  }
+  path = folder + "/" + fileName;
+  UserAnalytics::Accumulate(kSuccessEvent, "");
+  return true;
+}
+
+bool PackageDownload::Fetch(const UpdateInfo& info, const std::string& folder, const std::string& dest) {
+  CLOG(INFO) << "Download file dest Path: " << dest;
+  if (PackageCheck::CheckFileExist(dest, info.fileMd5, true)) {
+    CLOG(INFO) << "Download file exist, download exit!";
+    return true;
+  }
+  std::string temporary;
+  for (int attempt = 0; attempt < kAttempts && temporary.empty(); ++attempt) {
+    if (attempt > 0) {
+      std::this_thread::sleep_for(std::chrono::seconds(VeskUpdateSettings::RetryPauseSeconds()));
+    }
+    CLOG(INFO) << "Begin Download file:" << dest << " | times:" << attempt;
+    temporary = DownloadToDirectory(info.downloadUrl, folder);
+    if (temporary.empty()) {
+      CLOG(WARNING) << "Download file: download faild.";
+    }
+  }
+  if (temporary.empty()) {
+    return false;
+  }
+  if (!PackageCheck::CheckFileExist(temporary, info.fileMd5, true)) {
+    CLOG(ERROR) << "Download file: file not exist or MD5 is error.";
+    return false;
+  }
+  if (::chmod(temporary.c_str(), 0755) != 0 || std::rename(temporary.c_str(), dest.c_str()) != 0) {
+    CLOG(ERROR) << "cannot give the package its name: " << dest << ", errno " << errno;
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  CLOG(INFO) << "Download file success:" << dest;
+  return true;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include "update/service/UpdateInfo.h"
+
+// The update service's HTTP layer and its two cloud queries, on libcurl. Only https is spoken,
+// redirects included, with the peer's certificate and host name checked against the system's CAs
+// and the CloudCAFile setting: the cloud signs nothing, so TLS and the package digest are all the
+// integrity there is. Every call blocks its thread and uses a handle of its own; any thread, after
+// curl_global_init.
+class VeskUpdate {
+ public:
+  static constexpr long kConnectTimeoutSeconds = 15;
+  // A transfer slower than 1 byte/s for this long is given up.
+  static constexpr long kStallSeconds = 60;
+  // A query's answer is at most this long and must be complete within kQuerySeconds.
+  static constexpr size_t kMaxQueryBytes = 64 * 1024;
+  static constexpr long kQuerySeconds = 30;
+
+  // GET `url` into `text` (a query). False on a transfer error, a status other than 2xx, an answer
+  // over kMaxQueryBytes or a url that is not https.
+  static bool PullData(const std::string& url, std::string& text);
+  // GET `url` into the open file `fd` (a download), with the same rules but no size or time bound
+  // beyond the stall rule.
+  static bool PullData(const std::string& url, int fd);
+  // Empties the file `fd`, then downloads `url` into it.
+  static bool DownloadFile(const std::string& url, int fd);
+
+  // The update query. True when the cloud answered, with info.hasUpdate telling whether there is
+  // an update; false on a failed transfer, an answer without "hasUpdate", or an update that lacks
+  // one of downloadUrl, fileMd5, originVersionCode, targetVersionCode and name.
+  static bool GetUpdateInfoFromUrl(const std::string& url, UpdateInfo& info);
+  // The restore-software list that the cloud publishes as online configuration.
+  static bool QueryCirrovaOnlineConfig(std::string& document);
+
+  // The cloud's flat answer: split at every ",", each piece at its first ":"; '"', '\', '{' and
+  // '}' trimmed from both ends of key and value; the first value of a key wins.
+  static std::map<std::string, std::string> ParseFlatAnswer(const std::string& body);
+
+ private:
+  using WriteCallback = size_t (*)(char* data, size_t size, size_t count, void* target);
+  static bool Transfer(const std::string& url, WriteCallback write, void* target, bool query);
+};

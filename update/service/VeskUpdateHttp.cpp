@@ -1,0 +1,121 @@
+// The HTTP layer of VeskUpdate.
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/log/Log.h"
+#include "update/service/VeskUpdate.h"
+#include "update/service/VeskUpdateSettings.h"
+
+namespace {
+
+struct QueryTarget {
+  std::string* text;
+  bool tooLarge = false;
+};
+
+size_t AppendToText(char* data, size_t size, size_t count, void* target) {
+  auto* query = static_cast<QueryTarget*>(target);
+  const size_t bytes = size * count;
+  if (query->text->size() + bytes > VeskUpdate::kMaxQueryBytes) {
+    query->tooLarge = true;
+    return 0;
+  }
+  query->text->append(data, bytes);
+  return bytes;
+}
+
+size_t WriteToFile(char* data, size_t size, size_t count, void* target) {
+  const int fd = *static_cast<int*>(target);
+  size_t written = 0;
+  const size_t bytes = size * count;
+  while (written < bytes) {
+    const ssize_t n = ::write(fd, data + written, bytes - written);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return 0;
+    }
+    written += static_cast<size_t>(n);
+  }
+  return bytes;
+}
+
+template <typename Value>
+void SetOption(CURL* curl, CURLoption option, Value value, const char* name) {
+  const CURLcode code = curl_easy_setopt(curl, option, value);
+  if (code != CURLE_OK) {
+    CLOG(ERROR) << "error, " << name << ", code=" << code << ", message=" << curl_easy_strerror(code);
+  }
+}
+
+}  // namespace
+
+bool VeskUpdate::Transfer(const std::string& url, WriteCallback write, void* target, bool query) {
+  CLOG(INFO) << "curl start download, url:" << url.substr(0, 2000);
+  if (url.compare(0, 8, "https://") != 0) {
+    CLOG(ERROR) << "refused, not an https url: " << url.substr(0, 300);
+    return false;
+  }
+  CURL* curl = curl_easy_init();
+  if (curl == nullptr) {
+    CLOG(ERROR) << "error, curl_easy_init failed";
+    return false;
+  }
+  SetOption(curl, CURLOPT_URL, url.c_str(), "CURLOPT_URL");
+  SetOption(curl, CURLOPT_WRITEFUNCTION, write, "CURLOPT_WRITEFUNCTION");
+  SetOption(curl, CURLOPT_WRITEDATA, target, "CURLOPT_WRITEDATA");
+  SetOption(curl, CURLOPT_NOSIGNAL, 1L, "CURLOPT_NOSIGNAL");
+  SetOption(curl, CURLOPT_FOLLOWLOCATION, 1L, "CURLOPT_FOLLOWLOCATION");
+  SetOption(curl, CURLOPT_MAXREDIRS, 5L, "CURLOPT_MAXREDIRS");
+  SetOption(curl, CURLOPT_PROTOCOLS_STR, "https", "CURLOPT_PROTOCOLS_STR");
+  SetOption(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https", "CURLOPT_REDIR_PROTOCOLS_STR");
+  SetOption(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds, "CURLOPT_CONNECTTIMEOUT");
+  SetOption(curl, CURLOPT_LOW_SPEED_LIMIT, 1L, "CURLOPT_LOW_SPEED_LIMIT");
+  SetOption(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds, "CURLOPT_TIMEOUT");
+  if (query) {
+    SetOption(curl, CURLOPT_TIMEOUT, kQuerySeconds, "CURLOPT_TIMEOUT");
+  }
+  SetOption(curl, CURLOPT_SSL_VERIFYPEER, 1L, "CURLOPT_SSL_VERIFYPEER");
+  SetOption(curl, CURLOPT_SSL_VERIFYHOST, 2L, "CURLOPT_SSL_VERIFYHOST");
+  const std::string caFile = VeskUpdateSettings::CloudCaFile();
+  if (!caFile.empty()) {
+    SetOption(curl, CURLOPT_CAINFO, caFile.c_str(), "CURLOPT_CAINFO");
+  }
+  const CURLcode code = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_cleanup(curl);
+  if (code != CURLE_OK) {
+    CLOG(ERROR) << "curl download return false:" << code << " |message:" << curl_easy_strerror(code);
+    return false;
+  }
+  if (status < 200 || status > 299) {
+    CLOG(ERROR) << "curl download return false: HTTP status " << status;
+    return false;
+  }
+  return true;
+}
+
+bool VeskUpdate::PullData(const std::string& url, std::string& text) {
+  QueryTarget target{&text};
+  const bool ok = Transfer(url, &AppendToText, &target, true);
+  if (target.tooLarge) {
+    CLOG(ERROR) << "answer larger than " << kMaxQueryBytes << " bytes, dropped";
+  }
+  return ok && !target.tooLarge;
+}
+
+bool VeskUpdate::PullData(const std::string& url, int fd) {
+  return Transfer(url, &WriteToFile, &fd, false);
+}
+
+bool VeskUpdate::DownloadFile(const std::string& url, int fd) {
+  if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+    CLOG(ERROR) << "open file stream error, url:" << url.substr(0, 300) << ", errno " << errno;
+    return false;
+  }
+  return PullData(url, fd);
+}
