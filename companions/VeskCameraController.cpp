@@ -1,8 +1,114 @@
 #include "companions/VeskCameraController.h"
 
+#include <QMetaMethod>
+
+#include "core/utils/CommonUtils.h"
 #include "platform/log/Log.h"
 
-bool VeskCameraController::Start(int threadCount) {
-  CLOG(WARNING) << "not available";
-  return false;
+namespace {
+
+constexpr int kVersionQuery = 11;
+
+}  // namespace
+
+VeskCameraController::VeskCameraController() : VeskCameraController(kPort, Timing()) {}
+
+VeskCameraController::VeskCameraController(std::uint16_t port, Timing timing)
+    : SimpleService(port, "Camera"), timing_(timing), state_(this) {}
+
+VeskCameraController::~VeskCameraController() { Stop(); }
+
+bool VeskCameraController::HasReceiver() const {
+  static const QMetaMethod signal = QMetaMethod::fromSignal(&VeskCameraController::stateChanged);
+  return isSignalConnected(signal);
+}
+
+bool VeskCameraController::InsertPictures(const std::vector<std::wstring>& paths) {
+  if (OnIoThread()) {
+    CLOG(ERROR) << "answer 51 cannot be awaited on the link's own thread";
+    return false;
+  }
+  std::vector<std::string> utf8;
+  utf8.reserve(paths.size());
+  for (const std::wstring& path : paths) {
+    utf8.push_back(CommonUtils::WideToUtf8(path));
+  }
+  return state_.handler.RequestInsertPictures(utf8, timing_.answerWaitMs);
+}
+
+void VeskCameraController::RequestAppVersion() { AsynSendData(kVersionQuery); }
+
+void VeskCameraController::SetState(int value) {
+  const bool enabled = value != 0;
+  {
+    std::lock_guard<std::mutex> lock(state_.mutex);
+    if (state_.enabled != enabled) {
+      state_.enabled = enabled;
+      state_.pending = true;
+    }
+  }
+  EmitPendingState();
+  if (!HasReceiver()) {
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(timersMutex_);
+    if (!GuardPassed(lastPoll_)) {
+      return;
+    }
+  }
+  RunAfter(timing_.period, [this] { RequestAppVersion(); });
+}
+
+void VeskCameraController::EmitPendingState() {
+  if (!state_.pending) {
+    return;
+  }
+  std::lock_guard<std::mutex> lock(state_.mutex);
+  if (state_.pending) {
+    emit stateChanged(state_.enabled);
+    state_.pending = false;
+  }
+}
+
+bool VeskCameraController::GuardPassed(std::chrono::steady_clock::time_point& last) {
+  const auto now = std::chrono::steady_clock::now();
+  if (last != std::chrono::steady_clock::time_point() && now - last < timing_.guard) {
+    return false;
+  }
+  last = now;
+  return true;
+}
+
+void VeskCameraController::OnDisconnected() { EmitPendingState(); }
+
+void VeskCameraController::OnConnected() {
+  if (HasReceiver()) {
+    state_.handler.SendHandshake();
+  }
+}
+
+void VeskCameraController::OnConnectFailed() {
+  if (!HasReceiver()) {
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(timersMutex_);
+    if (!GuardPassed(lastRetry_)) {
+      return;
+    }
+  }
+  RunAfter(timing_.period, [this] { AsynConnect(); });
+}
+
+void VeskCameraController::OnReceive(int id, const std::string& data) { state_.handler.HandleProtocol(id, data); }
+
+void VeskCameraController::OnError() {
+  {
+    std::lock_guard<std::mutex> lock(state_.mutex);
+    if (state_.enabled.exchange(false)) {
+      state_.pending = true;
+    }
+  }
+  EmitPendingState();
 }
