@@ -114,11 +114,6 @@ void LocalTcpCommandServer::HandleAccept(const std::shared_ptr<LocalTcpCommandSe
   if (!impl_->acceptor.is_open()) {
     return;
   }
-  if (!accepted) {
-    // Out of descriptors the connection stays queued: accepting again at once would only spin.
-    AcceptAgainLater();
-    return;
-  }
   if (accepted) {
     boost::system::error_code peerError;
     boost::system::error_code localError;
@@ -135,6 +130,10 @@ void LocalTcpCommandServer::HandleAccept(const std::shared_ptr<LocalTcpCommandSe
       CLOG(WARNING) << "local command connection from another user refused";
       session->Close();
     }
+  } else {
+    // Out of descriptors the connection stays queued: accepting again at once would only spin.
+    AcceptAgainLater();
+    return;
   }
   StartAccept();
 }
