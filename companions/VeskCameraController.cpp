@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kVersionQuery = 11;
+constexpr int kCameraVersionQuery = 11;
 
 }  // namespace
 
@@ -36,7 +36,7 @@ bool VeskCameraController::InsertPictures(const std::vector<std::wstring>& paths
   return state_.handler.RequestInsertPictures(utf8, timing_.answerWaitMs);
 }
 
-void VeskCameraController::RequestAppVersion() { AsynSendData(kVersionQuery); }
+void VeskCameraController::RequestAppVersion() { AsynSendData(kCameraVersionQuery); }
 
 void VeskCameraController::SetState(int value) {
   const bool enabled = value != 0;

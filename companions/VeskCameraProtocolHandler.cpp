@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr int kHandshake = 1;
-constexpr int kHandshakeAnswer = 2;
-constexpr int kVersionAnswer = 12;
-constexpr int kInsertPictures = 50;
-constexpr int kInsertAnswer = 51;
+constexpr int kCameraHandshake = 1;
+constexpr int kCameraHandshakeAnswer = 2;
+constexpr int kCameraVersionAnswer = 12;
+constexpr int kCameraInsertPictures = 50;
+constexpr int kCameraInsertAnswer = 51;
 
 const std::string& ProductName() {
   static const std::string name = CommonUtils::GetAppName();
@@ -54,7 +54,7 @@ std::string VeskCameraProtocolHandler::BuildHandshake() {
   return BuildHandshake(ParsedVersion(CommonUtils::WideToUtf8(CommonUtils::GetAppProductVersion(true))));
 }
 
-void VeskCameraProtocolHandler::SendHandshake() { controller_->AsynSendData(kHandshake, BuildHandshake()); }
+void VeskCameraProtocolHandler::SendHandshake() { controller_->AsynSendData(kCameraHandshake, BuildHandshake()); }
 
 void VeskCameraProtocolHandler::HandleProtocol(int id, const std::string& data) {
   CLOG(INFO) << "Receive Camera Data id:" << id << " data:" << data;
@@ -62,10 +62,10 @@ void VeskCameraProtocolHandler::HandleProtocol(int id, const std::string& data) 
   if (!JsonTextReader::Parse(data, answer)) {
     return;
   }
-  if (id == kHandshakeAnswer) {
+  if (id == kCameraHandshakeAnswer) {
     CompleteWaiters(id, std::any());
     controller_->RequestAppVersion();
-  } else if (id == kVersionAnswer) {
+  } else if (id == kCameraVersionAnswer) {
     int major = 0;
     if (!CameraMajor(answer, major)) {
       CLOG(WARNING) << "version answer without an integer major number dropped";
@@ -73,7 +73,7 @@ void VeskCameraProtocolHandler::HandleProtocol(int id, const std::string& data) 
     }
     CompleteWaiters(id, major);
     controller_->SetState(major);
-  } else if (id == kInsertAnswer) {
+  } else if (id == kCameraInsertAnswer) {
     if (!answer.isObject() || !answer["State"].isBool()) {
       CLOG(WARNING) << "insert answer without a boolean state dropped";
       return;
@@ -84,10 +84,10 @@ void VeskCameraProtocolHandler::HandleProtocol(int id, const std::string& data) 
 
 bool VeskCameraProtocolHandler::RequestInsertPictures(const std::vector<std::string>& paths, long waitMs) {
   auto waiter = std::make_shared<NotifyEvent>();
-  controller_->AddReplyWaiter(kInsertAnswer, waiter);
+  controller_->AddReplyWaiter(kCameraInsertAnswer, waiter);
   // Only this caller's waiter goes: another hand-over may be waiting for its own answer.
   if (!SendFilePaths(paths) || !waiter->Wait(waitMs)) {
-    controller_->RemoveReplyWaiter(kInsertAnswer, waiter);
+    controller_->RemoveReplyWaiter(kCameraInsertAnswer, waiter);
     return false;
   }
   const std::any verdict = waiter->GetData();
@@ -102,7 +102,7 @@ bool VeskCameraProtocolHandler::SendFilePaths(const std::vector<std::string>& pa
   for (const std::string& path : paths) {
     list.append(path);
   }
-  return controller_->SendData(kInsertPictures, StyledJson(body));
+  return controller_->SendData(kCameraInsertPictures, StyledJson(body));
 }
 
 void VeskCameraProtocolHandler::CompleteWaiters(int id, const std::any& value) {

@@ -170,7 +170,10 @@ TEST_F(VeskCameraControllerTest, TwoVersionAnswersWithinOneGuardScheduleOnePoll)
   ListenAndConnect();
   Answer(12, R"({"AppVersion":{"_Major":5}})");
   Answer(12, R"({"AppVersion":{"_Major":5}})");
-  EXPECT_EQ(peer_.CountFor("frame ", kCameraPeriod * 8), 1);
+  const auto poll = NextCameraFrame(peer_);
+  ASSERT_TRUE(poll);
+  EXPECT_EQ(poll->id, 11);
+  EXPECT_EQ(peer_.CountFor("frame ", kCameraPeriod * 5), 0) << "the second answer scheduled a poll of its own";
 }
 
 // What the camera program answers to a hand-over, and what the picture window learns.

@@ -4,8 +4,8 @@
 #include <string>
 
 // A version text and the four numbers read from it: a number, one separator character, a number,
-// and so on. Numbers that are missing or cannot be read stay 0, so "5.2.1" is 5.2.1.0. Ordered by
-// the numbers, first number first. A value type; any thread.
+// and so on. Numbers that are missing or cannot be read stay 0, so "5.2.1" is 5.2.1.0. A value
+// type; any thread.
 class ParsedVersion {
  public:
   ParsedVersion() = default;
@@ -14,9 +14,6 @@ class ParsedVersion {
   const std::string& Text() const { return text_; }
   // Number `index` (0 to 3).
   int Number(int index) const { return numbers_[index]; }
-
-  bool operator<(const ParsedVersion& other) const { return numbers_ < other.numbers_; }
-  bool operator==(const ParsedVersion& other) const { return numbers_ == other.numbers_; }
 
  private:
   std::string text_;
