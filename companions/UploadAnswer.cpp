@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include "companions/AnswerMember.h"
 #include "core/utils/JsonTextReader.h"
 
 namespace {
@@ -26,19 +27,7 @@ void HideUploadForm(Json::Value& value) {
 }  // namespace
 
 bool UploadAnswer::ErrorCode(const Json::Value& answer, int& code) {
-  if (!answer.isObject()) {
-    return false;
-  }
-  const Json::Value& value = answer["error_code"];
-  if (value.isNull()) {
-    code = 0;
-    return true;
-  }
-  if (!value.isInt()) {
-    return false;
-  }
-  code = value.asInt();
-  return true;
+  return answer.isObject() && AnswerMember::Int(answer, "error_code", code);
 }
 
 const Json::Value* UploadAnswer::FirstData(const Json::Value& answer) {
@@ -52,19 +41,6 @@ const Json::Value* UploadAnswer::FirstData(const Json::Value& answer) {
   return &data[0];
 }
 
-bool UploadAnswer::Flag(const Json::Value& object, const char* member, bool& out) {
-  const Json::Value& value = object[member];
-  if (value.isNull()) {
-    out = false;
-    return true;
-  }
-  if (!value.isBool()) {
-    return false;
-  }
-  out = value.asBool();
-  return true;
-}
-
 bool UploadAnswer::Text(const Json::Value& object, const char* member, std::string& out) {
   const Json::Value& value = object[member];
   if (value.isString()) {
@@ -76,6 +52,15 @@ bool UploadAnswer::Text(const Json::Value& object, const char* member, std::stri
     return true;
   }
   return false;
+}
+
+bool UploadAnswer::StoreId(const Json::Value& holder, const char* member, Json::Value& output) {
+  std::string id;
+  if (!holder.isObject() || !Text(holder, member, id)) {
+    return false;
+  }
+  output["storeid"] = id;
+  return true;
 }
 
 std::string UploadAnswer::ForLog(const std::string& body) {

@@ -16,10 +16,11 @@ class UploadAnswer {
   static bool ErrorCode(const Json::Value& answer, int& code);
   // The first element of "data" when it is an object; null otherwise.
   static const Json::Value* FirstData(const Json::Value& answer);
-  // A boolean member: false when missing.
-  static bool Flag(const Json::Value& object, const char* member, bool& out);
   // An id the drive sends as text or as a whole number, as text; false when missing.
   static bool Text(const Json::Value& object, const char* member, std::string& out);
+  // The holder's id `member` as the next step's "storeid"; false when the holder is no object or
+  // names no id.
+  static bool StoreId(const Json::Value& holder, const char* member, Json::Value& output);
   // A body for the log: "uploadFormMeta" shown as "(set)", cut at kMaxLoggedBytes.
   static std::string ForLog(const std::string& body);
 };

@@ -2,6 +2,8 @@
 
 #include <QMetaMethod>
 
+#include <utility>
+
 #include "core/utils/CommonUtils.h"
 #include "platform/log/Log.h"
 
@@ -48,16 +50,8 @@ void VeskCameraController::SetState(int value) {
     }
   }
   EmitPendingState();
-  if (!HasReceiver()) {
-    return;
-  }
-  {
-    std::lock_guard<std::mutex> lock(timersMutex_);
-    if (!GuardPassed(lastPoll_)) {
-      return;
-    }
-  }
-  RunAfter(timing_.period, [this] { RequestAppVersion(); });
+  // While the program keeps answering, this polls its version about every period.
+  ScheduleOncePerGuard(lastPoll_, [this] { RequestAppVersion(); });
 }
 
 void VeskCameraController::EmitPendingState() {
@@ -71,13 +65,20 @@ void VeskCameraController::EmitPendingState() {
   }
 }
 
-bool VeskCameraController::GuardPassed(std::chrono::steady_clock::time_point& last) {
-  const auto now = std::chrono::steady_clock::now();
-  if (last != std::chrono::steady_clock::time_point() && now - last < timing_.guard) {
-    return false;
+void VeskCameraController::ScheduleOncePerGuard(std::chrono::steady_clock::time_point& last,
+                                               std::function<void()> task) {
+  if (!HasReceiver()) {
+    return;
   }
-  last = now;
-  return true;
+  {
+    std::lock_guard<std::mutex> lock(timersMutex_);
+    const auto now = std::chrono::steady_clock::now();
+    if (last != std::chrono::steady_clock::time_point() && now - last < timing_.guard) {
+      return;
+    }
+    last = now;
+  }
+  RunAfter(timing_.period, std::move(task));
 }
 
 void VeskCameraController::OnDisconnected() { EmitPendingState(); }
@@ -89,16 +90,7 @@ void VeskCameraController::OnConnected() {
 }
 
 void VeskCameraController::OnConnectFailed() {
-  if (!HasReceiver()) {
-    return;
-  }
-  {
-    std::lock_guard<std::mutex> lock(timersMutex_);
-    if (!GuardPassed(lastRetry_)) {
-      return;
-    }
-  }
-  RunAfter(timing_.period, [this] { AsynConnect(); });
+  ScheduleOncePerGuard(lastRetry_, [this] { AsynConnect(); });
 }
 
 void VeskCameraController::OnReceive(int id, const std::string& data) { state_.handler.HandleProtocol(id, data); }

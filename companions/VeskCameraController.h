@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,8 +61,9 @@ class VeskCameraController : public QObject, public SimpleService {
  private:
   bool HasReceiver() const;
   void EmitPendingState();
-  // True, and the time kept, when `last` lies at least one guard back.
-  bool GuardPassed(std::chrono::steady_clock::time_point& last);
+  // While a receiver listens, runs `task` one period from now, unless `last` (the time this was
+  // last scheduled) lies less than one guard back.
+  void ScheduleOncePerGuard(std::chrono::steady_clock::time_point& last, std::function<void()> task);
 
   const Timing timing_;
   CameraLinkState state_;

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "companions/AnswerMember.h"
 #include "companions/UploadAnswer.h"
 #include "core/identity/MD5.h"
 #include "core/utils/CommonUtils.h"
@@ -108,20 +109,14 @@ int VnUploadTask::ValidStep(const Json::Value&, Json::Value& output) {
   }
   const Json::Value* item = UploadAnswer::FirstData(answer);
   bool needToUpload = false;
-  if (item == nullptr || !UploadAnswer::Flag(*item, "needToUpload", needToUpload)) {
+  if (item == nullptr || !AnswerMember::Bool(*item, "needToUpload", needToUpload)) {
     return 0;
   }
   if (needToUpload) {
     output = (*item)["uploadFormMeta"];
     return output.isObject() ? 2 : 0;
   }
-  const Json::Value& store = (*item)["store"];
-  std::string storeId;
-  if (!store.isObject() || !UploadAnswer::Text(store, "id", storeId)) {
-    return 0;
-  }
-  output["storeid"] = storeId;
-  return 3;
+  return UploadAnswer::StoreId((*item)["store"], "id", output) ? 3 : 0;
 }
 
 int VnUploadTask::CloudStep(const Json::Value& input, Json::Value& output) {
@@ -129,13 +124,7 @@ int VnUploadTask::CloudStep(const Json::Value& input, Json::Value& output) {
   if (!UploadToCloud(input, answer) || !answer["code"].isInt() || answer["code"].asInt() != 0) {
     return 0;
   }
-  const Json::Value& data = answer["data"];
-  std::string storeId;
-  if (!data.isObject() || !UploadAnswer::Text(data, "storeid", storeId)) {
-    return 0;
-  }
-  output["storeid"] = storeId;
-  return 4;
+  return UploadAnswer::StoreId(answer["data"], "storeid", output) ? 4 : 0;
 }
 
 int VnUploadTask::CreateStep(const Json::Value& input, Json::Value& output) {
