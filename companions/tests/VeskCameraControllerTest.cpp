@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
-#include <unistd.h>
 
 #include <QStringList>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -19,12 +17,14 @@
 #include "companions/VeskCameraController.h"
 #include "companions/VeskCameraProtocolHandler.h"
 #include "core/tests/FramedPeer.h"
+#include "tests/support/ForeignListener.h"
 #include "tests/support/Hex.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RefusedPort.h"
 #include "tests/support/Waiting.h"
 
 using corvane::test::FramedPeer;
+using corvane::test::ForeignListener;
 using corvane::test::Hex;
 using corvane::test::LogCapture;
 using corvane::test::PollUntil;
@@ -304,38 +304,18 @@ TEST(VeskCameraRetryTest, RetriesOnlyWhileAReceiverListens) {
 
 // The program hands picture paths over: a listener run by another user gets none.
 TEST(VeskCameraForeignListenerTest, ListenerOfAnotherUserIsRefused) {
-  if (getuid() != 0) {
+  if (!ForeignListener::Available()) {
     GTEST_SKIP() << "only root can run a listener as another user";
   }
-  const std::string script =
-      "import socket\n"
-      "s=socket.socket(); s.bind(('127.0.0.1',0)); s.listen(1)\n"
-      "print(s.getsockname()[1], flush=True)\n"
-      "s.settimeout(10); c,_=s.accept(); c.settimeout(10)\n"
-      "n=0\n"
-      "try:\n"
-      "  while True:\n"
-      "    chunk=c.recv(4096)\n"
-      "    if not chunk: break\n"
-      "    n+=len(chunk)\n"
-      "except Exception: pass\n"
-      "print('got', n, flush=True)\n";
-  FILE* listener =
-      popen(("setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 -c \"" + script + "\"").c_str(), "r");
-  ASSERT_NE(listener, nullptr);
-  int port = 0;
-  ASSERT_EQ(fscanf(listener, "%d", &port), 1);
+  ForeignListener listener;
+  ASSERT_NE(listener.Port(), 0);
   {
-    VeskCameraController camera(static_cast<std::uint16_t>(port), ShortCameraTiming());
+    VeskCameraController camera(listener.Port(), ShortCameraTiming());
     camera.Start(1);
     EXPECT_FALSE(camera.InsertPictures({L"/home/老师/秘密.jpg"}));
     camera.Stop();
   }
-  char word[8] = {};
-  int received = -1;
-  ASSERT_EQ(fscanf(listener, "%7s %d", word, &received), 2);
-  EXPECT_EQ(received, 0) << "the foreign listener was sent picture paths";
-  pclose(listener);
+  EXPECT_EQ(listener.BytesReceived(), 0) << "the foreign listener was sent picture paths";
 }
 
 }  // namespace
