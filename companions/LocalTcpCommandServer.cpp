@@ -5,6 +5,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <cctype>
 #include <memory>
@@ -49,11 +50,12 @@ std::string TextForLog(const std::string& data) {
 }  // namespace
 
 struct LocalTcpCommandServer::Impl {
-  Impl() : work(io.get_executor()), acceptor(io) {}
+  Impl() : work(io.get_executor()), acceptor(io), acceptPause(io) {}
 
   boost::asio::io_context io;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work;
   boost::asio::ip::tcp::acceptor acceptor;
+  boost::asio::steady_timer acceptPause;
   std::vector<std::thread> threads;
 };
 
@@ -97,6 +99,13 @@ uint16_t LocalTcpCommandServer::LocalPort() const {
 void LocalTcpCommandServer::StartAccept() {
   auto session = std::make_shared<LocalTcpCommandSession>(impl_->io, this);
   impl_->acceptor.async_accept(session->Socket(), [this, session](const boost::system::error_code& error) {
+    if (error) {
+      uint64_t skipped = 0;
+      if (acceptFailureLog_.Admit(skipped)) {
+        CLOG(WARNING) << "local command accept failed: " << error.message() << " (" << skipped
+                      << " lines left out before)";
+      }
+    }
     HandleAccept(session, !error);
   });
 }
@@ -121,8 +130,21 @@ void LocalTcpCommandServer::HandleAccept(const std::shared_ptr<LocalTcpCommandSe
       CLOG(WARNING) << "local command connection from another user refused";
       session->Close();
     }
+  } else {
+    // Out of descriptors the connection stays queued: accepting again at once would only spin.
+    AcceptAgainLater();
+    return;
   }
   StartAccept();
+}
+
+void LocalTcpCommandServer::AcceptAgainLater() {
+  impl_->acceptPause.expires_after(kAcceptPause);
+  impl_->acceptPause.async_wait([this](const boost::system::error_code& error) {
+    if (!error && impl_->acceptor.is_open()) {
+      StartAccept();
+    }
+  });
 }
 
 bool LocalTcpCommandServer::Response(int id, const std::string& data) {

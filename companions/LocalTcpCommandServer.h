@@ -1,11 +1,14 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "platform/log/LogRateLimit.h"
 
 class LocalPacketQueue;
 class LocalTcpCommandSession;
@@ -18,6 +21,8 @@ struct LocalCommandPacket;
 class LocalTcpCommandServer {
  public:
   static constexpr uint16_t kPort = 7996;
+  // After a failed accept (out of descriptors, say) the next one waits this long.
+  static constexpr std::chrono::milliseconds kAcceptPause{100};
 
   LocalTcpCommandServer();
   ~LocalTcpCommandServer();
@@ -47,9 +52,11 @@ class LocalTcpCommandServer {
   void StartAccept();
   // An accept completed; `accepted` is false when it failed.
   void HandleAccept(const std::shared_ptr<LocalTcpCommandSession>& session, bool accepted);
+  void AcceptAgainLater();
 
   std::unique_ptr<Impl> impl_;
   LocalPacketQueue* queue_ = nullptr;
+  platform::LogRateLimit acceptFailureLog_{5, std::chrono::seconds(1)};
   std::mutex sessionMutex_;
   std::map<const LocalTcpCommandSession*, std::shared_ptr<LocalTcpCommandSession>> sessions_;
 };

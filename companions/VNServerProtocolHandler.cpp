@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "companions/AnswerMember.h"
 #include "core/identity/MachineCode.h"
 #include "core/notify/Singleton.h"
 #include "core/utils/CommonUtils.h"
@@ -14,47 +15,6 @@
 #include "platform/log/Log.h"
 
 namespace {
-
-// Members of an answer. A missing member reads as 0, "" or false; a member of another type makes
-// the whole answer unreadable.
-bool VnInt(const Json::Value& object, const char* member, std::int32_t& out) {
-  const Json::Value& value = object[member];
-  if (value.isNull()) {
-    out = 0;
-    return true;
-  }
-  if (!value.isInt()) {
-    return false;
-  }
-  out = value.asInt();
-  return true;
-}
-
-bool VnText(const Json::Value& object, const char* member, std::string& out) {
-  const Json::Value& value = object[member];
-  if (value.isNull()) {
-    out.clear();
-    return true;
-  }
-  if (!value.isString()) {
-    return false;
-  }
-  out = value.asString();
-  return true;
-}
-
-bool VnBool(const Json::Value& object, const char* member, bool& out) {
-  const Json::Value& value = object[member];
-  if (value.isNull()) {
-    out = false;
-    return true;
-  }
-  if (!value.isBool()) {
-    return false;
-  }
-  out = value.asBool();
-  return true;
-}
 
 // A member that must be an object or an array (or missing, read as empty).
 bool VnContainer(const Json::Value& object, const char* member, bool wantArray, Json::Value& out) {
@@ -78,8 +38,8 @@ bool VnVersion(const Json::Value& object, AppVersion& out) {
     out = AppVersion();
     return true;
   }
-  if (!VnInt(version, "_Major", major) || !VnInt(version, "_Minor", minor) || !VnInt(version, "_Build", build) ||
-      !VnInt(version, "_Revision", revision)) {
+  if (!AnswerMember::Int(version, "_Major", major) || !AnswerMember::Int(version, "_Minor", minor) || !AnswerMember::Int(version, "_Build", build) ||
+      !AnswerMember::Int(version, "_Revision", revision)) {
     return false;
   }
   out = AppVersion(major, minor, build, revision);
@@ -97,7 +57,7 @@ bool VnEntries(const Json::Value& object, const char* list, const char* textMemb
   for (const Json::Value& item : entries) {
     std::string id;
     Entry entry;
-    if (!item.isObject() || !VnText(item, "Id", id) || !VnText(item, textMember, entry.*text)) {
+    if (!item.isObject() || !AnswerMember::Text(item, "Id", id) || !AnswerMember::Text(item, textMember, entry.*text)) {
       return false;
     }
     entry.id = VNServerProtocolHandler::StrToNumber(id);
@@ -116,13 +76,13 @@ std::optional<std::any> VnAny(bool read, Value value) {
 
 std::optional<std::any> VnIntAnswer(const Json::Value& object, const char* member) {
   std::int32_t value = 0;
-  const bool read = VnInt(object, member, value);
+  const bool read = AnswerMember::Int(object, member, value);
   return VnAny(read, value);
 }
 
 std::optional<std::any> VnBoolAnswer(const Json::Value& object, const char* member) {
   bool value = false;
-  const bool read = VnBool(object, member, value);
+  const bool read = AnswerMember::Bool(object, member, value);
   return VnAny(read, value);
 }
 
@@ -150,17 +110,17 @@ std::optional<std::any> VnDecode(int id, const Json::Value& object) {
       return std::any();
     case 46: {
       Handler::ThumbnailParam thumbnail;
-      const bool read = VnText(object, "FileId", thumbnail.fileId) && VnText(object, "Path", thumbnail.path);
+      const bool read = AnswerMember::Text(object, "FileId", thumbnail.fileId) && AnswerMember::Text(object, "Path", thumbnail.path);
       return VnAny(read, thumbnail);
     }
     case 50: {
       Handler::SizeParam size;
-      const bool read = VnInt(object, "Width", size.width) && VnInt(object, "Height", size.height);
+      const bool read = AnswerMember::Int(object, "Width", size.width) && AnswerMember::Int(object, "Height", size.height);
       return VnAny(read, size);
     }
     case 52: {
       Handler::ActiveParam active;
-      const bool read = VnText(object, "FileId", active.fileId) && VnVersion(object, active.version);
+      const bool read = AnswerMember::Text(object, "FileId", active.fileId) && VnVersion(object, active.version);
       return VnAny(read, active);
     }
     case 54:
@@ -175,18 +135,18 @@ std::optional<std::any> VnDecode(int id, const Json::Value& object) {
       return VnIntAnswer(object, "Number");
     case 81: {
       CoursewareState state;
-      const bool read = VnBool(object, "IsRemote", state.isRemote) && VnInt(object, "State", state.state);
+      const bool read = AnswerMember::Bool(object, "IsRemote", state.isRemote) && AnswerMember::Int(object, "State", state.state);
       return VnAny(read, state);
     }
     case 83: {
       CoursewareInfo info;
-      const bool read = VnText(object, "Token", info.token) && VnText(object, "SlideId", info.slideId) &&
-                        VnText(object, "RemoteId", info.remoteId);
+      const bool read = AnswerMember::Text(object, "Token", info.token) && AnswerMember::Text(object, "SlideId", info.slideId) &&
+                        AnswerMember::Text(object, "RemoteId", info.remoteId);
       return VnAny(read, info);
     }
     case 302: {
       Handler::QuizState quiz;
-      const bool read = VnInt(object, "State", quiz.state) && VnInt(object, "Version", quiz.version);
+      const bool read = AnswerMember::Int(object, "State", quiz.state) && AnswerMember::Int(object, "Version", quiz.version);
       return VnAny(read, quiz);
     }
     case 312: {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +16,7 @@
 #include "companions/LocalTcpCommandServer.h"
 #include "companions/LocalTcpCommandSession.h"
 #include "companions/tests/LocalPeer.h"
+#include "tests/support/DescriptorExhaustion.h"
 #include "tests/support/LogCapture.h"
 
 using corvane::test::LogCapture;
@@ -164,6 +169,68 @@ TEST_F(LocalCommandServerTest, PasswordsOfTheStatusStayOutOfTheLog) {
   EXPECT_TRUE(log.Contains("Send local Command"));
   EXPECT_FALSE(log.Contains("conn-secret"));
   EXPECT_FALSE(log.Contains("ap-secret"));
+}
+
+// Only this user (or root) may drive the hotspot: a peer run as "nobody" is closed before any frame
+// of its is read.
+TEST_F(LocalCommandServerTest, PeerOfAnotherUserIsClosedAtOnce) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "only root can connect as another user";
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) {
+      ::_exit(2);
+    }
+    LocalPeer stranger(port_);
+    if (!stranger.Connected()) {
+      ::_exit(3);
+    }
+    stranger.Send(107, "{}");
+    ::_exit(stranger.ClosedByServer() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the stranger's connection stayed open";
+  EXPECT_EQ(server_.GetSessionCount(), 0u);
+  auto own = Connect(1);
+  own->Send(101, "{}");
+  uint32_t id = 0;
+  std::string data;
+  ASSERT_TRUE(own->Receive(id, data)) << "a peer of this user is still served";
+  EXPECT_EQ(id, 102u);
+}
+
+double LocalServerCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+TEST_F(LocalCommandServerTest, AFailedAcceptPausesAndTheWaitingPeerIsServedAfter) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  {
+    corvane::test::DescriptorExhaustion exhausted;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port_);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    const double before = LocalServerCpuSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_LT(LocalServerCpuSeconds() - before, 0.5) << "the accept loop spins";
+  }
+  const auto frame = LocalPeer::Frame(6, 101, "{}");
+  ASSERT_EQ(::send(fd, frame.data(), frame.size(), 0), static_cast<ssize_t>(frame.size()));
+  pollfd entry{fd, POLLIN, 0};
+  ASSERT_EQ(::poll(&entry, 1, 10000), 1) << "the waiting peer was never served";
+  uint8_t head[8] = {};
+  ASSERT_EQ(::recv(fd, head, sizeof head, MSG_WAITALL), 8);
+  EXPECT_EQ(head[4], 102);
+  ::close(fd);
 }
 
 TEST(LocalTcpCommandServerStartTest, TakenPortFailsWithTheStartError) {

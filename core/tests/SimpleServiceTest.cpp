@@ -20,6 +20,7 @@
 #include "core/net/SimpleService.h"
 #include "core/notify/NotifyEvent.h"
 #include "core/tests/FramedPeer.h"
+#include "tests/support/ForeignListener.h"
 #include "tests/support/Hex.h"
 #include "tests/support/RefusedPort.h"
 
@@ -340,38 +341,19 @@ TEST(SimpleServiceNoPeerTest, AsynSendDataWithoutConnectionTriesToConnect) {
 // A listener run by another user gets the connection closed before any frame: the client tells
 // it nothing and counts the connect as failed.
 TEST(SimpleServiceForeignListenerTest, ListenerOfAnotherUserGetsNoFrame) {
-  if (getuid() != 0) {
+  if (!corvane::test::ForeignListener::Available()) {
     GTEST_SKIP() << "only root can run a listener as another user";
   }
-  const std::string script =
-      "import socket,sys\n"
-      "s=socket.socket(); s.bind(('127.0.0.1',0)); s.listen(1)\n"
-      "print(s.getsockname()[1], flush=True)\n"
-      "s.settimeout(10); c,_=s.accept(); c.settimeout(10)\n"
-      "data=b''\n"
-      "try:\n"
-      "  while True:\n"
-      "    chunk=c.recv(4096)\n"
-      "    if not chunk: break\n"
-      "    data+=chunk\n"
-      "except Exception: pass\n"
-      "print('got', len(data), flush=True)\n";
-  FILE* listener = popen(("setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 -c \"" + script + "\"").c_str(), "r");
-  ASSERT_NE(listener, nullptr);
-  int port = 0;
-  ASSERT_EQ(fscanf(listener, "%d", &port), 1);
+  corvane::test::ForeignListener listener;
+  ASSERT_NE(listener.Port(), 0);
   {
-    RecordingClient client(static_cast<std::uint16_t>(port));
+    RecordingClient client(listener.Port());
     EXPECT_FALSE(client.SendData(1, "{}"));
     const auto counts = client.Snapshot();
     EXPECT_EQ(counts.connected, 0);
     EXPECT_EQ(counts.connectFailed, 1);
   }
-  char word[8] = {};
-  int received = -1;
-  ASSERT_EQ(fscanf(listener, "%7s %d", word, &received), 2);
-  EXPECT_EQ(received, 0) << "the foreign listener was sent a frame";
-  pclose(listener);
+  EXPECT_EQ(listener.BytesReceived(), 0) << "the foreign listener was sent a frame";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ machine folders. Uses the fixed ports 7989 and 7991."""
 
 import argparse
 import glob
+import json
 import os
 import queue
 import shutil
@@ -182,6 +183,44 @@ def window_viewable(env):
     return False
 
 
+class LocalCommandPeer:
+    """A program of the PC's user on the local command port 127.0.0.1:7996, inside the PC's network
+    namespace; reads the frames the main program sends."""
+
+    def __init__(self, net):
+        made = {}
+
+        def connect():
+            # The socket belongs to the namespace of the thread that makes it.
+            netns.enter(net.pc_ns)
+            made["socket"] = socket.create_connection(("127.0.0.1", 7996), timeout=10)
+
+        thread = threading.Thread(target=connect)
+        thread.start()
+        thread.join(30)
+        self.socket = made["socket"]
+
+    def close(self):
+        self.socket.close()
+
+    def send(self, message, body=b"{}"):
+        self.socket.sendall(struct.pack("<II", 4 + len(body), message) + body)
+
+    def wait_for(self, message, predicate=lambda body: True, timeout=30):
+        """The body (parsed) of the next frame `message` that satisfies `predicate`, or None."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            self.socket.settimeout(max(0.1, deadline - time.monotonic()))
+            try:
+                length, received = struct.unpack("<II", self.socket.recv(8, socket.MSG_WAITALL))
+                body = json.loads(self.socket.recv(length - 4, socket.MSG_WAITALL) or b"null")
+            except (socket.timeout, struct.error):
+                return None
+            if received == message and predicate(body):
+                return body
+        return None
+
+
 class MainProgramTest(unittest.TestCase):
     def install(self, **kwargs):
         installation = Installation(**kwargs)
@@ -298,6 +337,34 @@ class MainProgramTest(unittest.TestCase):
             self.assertEqual(answers["login"].get("result"), "1")
             self.assertEqual(answers.get("exit"), 0)
             self.assertEqual([line for line in inst.service_lines() if not line.startswith("started")], ["00 FF"])
+
+    def test_a_local_peer_follows_the_phone_and_disconnects_it(self):
+        if os.geteuid() != 0:
+            self.skipTest("network namespaces need root")
+        inst = self.install()
+        with netns.NamespacePair(tag="cp") as net, PhoneSide(net) as side:
+            process = inst.start(prefix=net.pc_command([]))
+            self.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()})")
+            peer = LocalCommandPeer(net)
+            self.addCleanup(peer.close)
+            peer.send(101)
+            self.assertIsNotNone(peer.wait_for(102), "no handshake answer")
+
+            login = side.call(lambda phone: phone.login(name="王老师的手机"))
+            self.assertIsNotNone(login, "no login answer")
+            self.assertEqual(login.json.get("result"), "1")
+            status = peer.wait_for(108, lambda body: body.get("ConnectionState") is True)
+            self.assertIsNotNone(status, "no status push for the phone's login\n" + inst.log()[-3000:])
+            self.assertEqual(status.get("ConnectionName"), "王老师的手机")
+
+            peer.send(114)
+            notice = side.call(lambda phone: phone.wait_for(
+                lambda m: m.json is not None and m.json.get("act") == 1 and m.json.get("cmd") == 23, timeout=20))
+            self.assertIsNotNone(notice, "no disconnect notice at the phone")
+            self.assertIsNotNone(peer.wait_for(108, lambda body: body.get("ConnectionState") is False),
+                                 "no status without the phone\n" + inst.log()[-3000:])
+            process.send_signal(signal.SIGTERM)
+            self.assertEqual(process.wait(timeout=60), 0)
 
     def test_a_crash_writes_a_report_without_passwords(self):
         inst = self.install()

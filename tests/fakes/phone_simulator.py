@@ -236,9 +236,9 @@ class PhoneSimulator:
         else:
             self.send_udp_raw(packet)
 
-    def login(self, uid="sim-phone", password="", timeout=30):
-        """Logs in (act 1 cmd 1) and returns the PC's answer (act 1 cmd 22), or None."""
-        self.send_json({"act": 1, "cmd": 1, "uid": uid, "ver": "1.0.0", "name": "Simulator",
+    def login(self, uid="sim-phone", password="", timeout=30, name="Simulator"):
+        """Logs in (act 1 cmd 1) as the device `name` and returns the PC's answer (act 1 cmd 22), or None."""
+        self.send_json({"act": 1, "cmd": 1, "uid": uid, "ver": "1.0.0", "name": name,
                         "password": password, "platform": 0})
         return self.wait_for(lambda m: m.json is not None and m.json.get("act") == 1 and m.json.get("cmd") == 22,
                              timeout)
