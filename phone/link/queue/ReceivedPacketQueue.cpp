@@ -24,42 +24,31 @@ bool ReceivedPacketQueue::Push(ReceivedPacket entry) {
   if (lane == PacketLane::kOthers) {
     return PushOther(entry);
   }
-  if (othersBySender_.count(entry.peerIp) > 0) {
-    return PushFollowing(lock, entry);
-  }
-  return PushPhone(lock, entry);
-}
-
-bool ReceivedPacketQueue::PushPhone(std::unique_lock<std::mutex>& lock, ReceivedPacket& entry) {
-  changed_.wait(lock, [this] { return stopped_ || !phone_.full(); });
+  // The phone's packet waits for room: behind its own earlier ones where they still wait.
+  const bool follows = othersBySender_.count(entry.peerIp) > 0;
+  Entries& queue = follows ? others_ : phone_;
+  changed_.wait(lock, [this, &queue] { return stopped_ || !queue.full(); });
   if (stopped_) {
     return false;
   }
-  phone_.push_back(std::move(entry));
-  changed_.notify_all();
-  return true;
-}
-
-bool ReceivedPacketQueue::PushFollowing(std::unique_lock<std::mutex>& lock, ReceivedPacket& entry) {
-  changed_.wait(lock, [this] { return stopped_ || !others_.full(); });
-  if (stopped_) {
-    return false;
+  if (follows) {
+    ++othersBySender_[entry.peerIp];
   }
-  ++othersBySender_[entry.peerIp];
-  others_.push_back(std::move(entry));
+  queue.push_back(std::move(entry));
   changed_.notify_all();
   return true;
 }
 
 bool ReceivedPacketQueue::PushOther(ReceivedPacket& entry) {
-  auto sender = othersBySender_.find(entry.peerIp);
-  const std::size_t waiting = sender == othersBySender_.end() ? 0 : sender->second;
-  if (others_.size() >= othersLimit_ || waiting >= kShareOfOne) {
+  const auto sender = othersBySender_.find(entry.peerIp);
+  const bool shareUsed = sender != othersBySender_.end() && sender->second >= kShareOfOne;
+  if (shareUsed || others_.size() >= othersLimit_) {
     uint64_t skipped = 0;
     if (dropLog_.Admit(skipped)) {
-      CLOG(WARNING) << "dropped a packet from " << entry.peerIp << ", not logged in: "
-                    << (waiting >= kShareOfOne ? "as many of its packets" : "as many packets of such senders")
-                    << " wait already (" << skipped << " such lines left out before)";
+      CLOG(WARNING) << "dropped a packet from " << entry.peerIp << ": "
+                    << (shareUsed ? kShareOfOne : othersLimit_)
+                    << (shareUsed ? " of its packets wait" : " packets of senders not logged in wait")
+                    << " already (" << skipped << " such lines left out before)";
     }
     return true;
   }

@@ -57,10 +57,8 @@ class ReceivedPacketQueue {
  private:
   using Entries = boost::circular_buffer_space_optimized<ReceivedPacket>;
 
-  // Queue an entry in a lane, the lock held by `lock`; false once stopped.
-  bool PushPhone(std::unique_lock<std::mutex>& lock, ReceivedPacket& entry);
-  bool PushFollowing(std::unique_lock<std::mutex>& lock, ReceivedPacket& entry);
-  // A stranger's: dropped with a log line when the lane or the sender's share is full.
+  // With the lock held, a stranger's entry: dropped with a log line when the lane or the sender's
+  // share is full. Always true.
   bool PushOther(ReceivedPacket& entry);
 
   const std::size_t othersLimit_;
