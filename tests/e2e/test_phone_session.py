@@ -384,6 +384,10 @@ class SessionTest(unittest.TestCase):
             stop.set()
             flooder.join(timeout=20)
         self.assertIn("bytes from %s unparsed" % NET.stranger_ip, HOST.log())
+        # The session starts just after its answer has left.
+        deadline = time.monotonic() + 10
+        while "王老师的手机 connected" not in HOST.log() and time.monotonic() < deadline:
+            time.sleep(0.1)
         self.assertIn("王老师的手机 connected", HOST.log())
         self.assertTrue(HOST.alive())
 
