@@ -6,16 +6,22 @@
 //  - LoginDuringFlood/N: the same login right after a stranger at 127.0.0.3 has sent N refused TCP
 //    commands and 10*N junk datagrams. Each refusal makes the PC send the product's "log in first"
 //    notice to 127.0.0.3:7991, a port whose queue is full, so that a connect there cannot finish.
+//  - LoginDuringTextFlood: the same login while the stranger writes 43 KB texts, each an array of
+//    numbers that costs a parser dearly, on one connection as fast as the PC takes them.
+// The PC side sorts packets into the received-packet queue's lanes as the program does.
 // Binds port 7991 on 127.0.0.2 and 127.0.0.3: run it where that port is free (for instance in
 // `unshare --net` with lo up).
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/asio/ip/address_v4.hpp>
@@ -144,6 +150,7 @@ class PcSide {
  public:
   PcSide() : registry_(link_), handler_(registry_), workers_([this](const CommandPacket& p) { handler_.ProcessPacket(p); }) {
     registry_.Register(login_, 0);
+    queue_.SortBy([this](const ReceivedPacket& entry) { return handler_.Sort(entry); });
     workers_.Start(&queue_, 1);
     tcp_.Init(&queue_, 1, boost::asio::ip::address_v4::loopback(), 0);
     udp_.Init(&queue_, 1, boost::asio::ip::address_v4::loopback(), 0);
@@ -166,6 +173,36 @@ class PcSide {
 
 double g_quietMedianUs = 0;
 double g_floodMedianUs = 0;
+double g_textFloodMedianUs = 0;
+
+// The stranger writing long texts on one connection from its own thread, for as long as it lives.
+class TextFlood {
+ public:
+  explicit TextFlood(uint16_t port) : connection_(ConnectFrom(kStranger, "127.0.0.1", port)) {
+    std::string text = R"({"act":4,"cmd":3,"pad":[0)";
+    while (text.size() < 43000) {
+      text += ",0";
+    }
+    text += "]}";
+    const std::vector<uint8_t> frame = Frame(text);
+    thread_ = std::thread([this, frame] {
+      while (!stop_ && connection_ >= 0 && ::send(connection_, frame.data(), frame.size(), MSG_NOSIGNAL) > 0) {
+      }
+    });
+  }
+  ~TextFlood() {
+    stop_ = true;
+    // Frees a send that waits for a PC which no longer reads.
+    ::shutdown(connection_, SHUT_RDWR);
+    thread_.join();
+    ::close(connection_);
+  }
+
+ private:
+  const int connection_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 // One stranger burst: `commands` refused commands on one connection and ten junk datagrams each.
 void Flood(const PcSide& pc, int commands, std::mt19937& random) {
@@ -188,7 +225,7 @@ void Flood(const PcSide& pc, int commands, std::mt19937& random) {
   ::close(connection);
 }
 
-void Login(benchmark::State& state, int floodCommands, double& median) {
+void Login(benchmark::State& state, int floodCommands, bool textFlood, double& median) {
   const int answers = ListenAt(kTeacher, ClientTcpCommandServer::kPort, 64);
   // The stranger's port: a queue of one, taken, so that further connects there never finish.
   const int blackhole = ListenAt(kStranger, ClientTcpCommandServer::kPort, 0);
@@ -198,6 +235,7 @@ void Login(benchmark::State& state, int floodCommands, double& median) {
     return;
   }
   PcSide pc;
+  std::unique_ptr<TextFlood> texts = textFlood ? std::make_unique<TextFlood>(pc.TcpPort()) : nullptr;
   const int teacher = ConnectFrom(kTeacher, "127.0.0.1", pc.TcpPort());
   const std::vector<uint8_t> login = Frame(R"({"act":1,"cmd":1,"uid":"teacher","ver":"1","name":"T","platform":0})");
   std::mt19937 random(7);
@@ -218,25 +256,37 @@ void Login(benchmark::State& state, int floodCommands, double& median) {
   }
   median = Median(samples);
   state.counters["p50_us"] = median;
+  texts.reset();
   ::close(teacher);
   ::close(filler);
   ::close(blackhole);
   ::close(answers);
 }
 
-void LoginQuiet(benchmark::State& state) { Login(state, 0, g_quietMedianUs); }
+void LoginQuiet(benchmark::State& state) { Login(state, 0, false, g_quietMedianUs); }
 BENCHMARK(LoginQuiet)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 
-void LoginDuringFlood(benchmark::State& state) { Login(state, static_cast<int>(state.range(0)), g_floodMedianUs); }
+void LoginDuringFlood(benchmark::State& state) {
+  Login(state, static_cast<int>(state.range(0)), false, g_floodMedianUs);
+}
 BENCHMARK(LoginDuringFlood)->Arg(3)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void LoginDuringTextFlood(benchmark::State& state) { Login(state, 0, true, g_textFloodMedianUs); }
+BENCHMARK(LoginDuringTextFlood)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   RunBenchmarksLoggingTo("stranger_flood_bench_logs", argc, argv);
-  if (g_quietMedianUs > 0 && g_floodMedianUs > 0) {
-    std::printf("teacher's login during a stranger's flood / on a quiet link: p50 %.0f us / %.0f us = %.1fx\n",
-                g_floodMedianUs, g_quietMedianUs, g_floodMedianUs / g_quietMedianUs);
+  const struct {
+    const char* flood;
+    double medianUs;
+  } floods[] = {{"refused commands", g_floodMedianUs}, {"long texts", g_textFloodMedianUs}};
+  for (const auto& flood : floods) {
+    if (g_quietMedianUs > 0 && flood.medianUs > 0) {
+      std::printf("teacher's login during a stranger's flood of %s / on a quiet link: p50 %.0f us / %.0f us = %.1fx\n",
+                  flood.flood, flood.medianUs, g_quietMedianUs, flood.medianUs / g_quietMedianUs);
+    }
   }
   return 0;
 }

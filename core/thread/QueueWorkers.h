@@ -6,10 +6,10 @@
 
 #include "core/thread/BlockingQueue.h"
 
-// The threads that drain a BlockingQueue, handing each item to the sink in the order it was
-// queued. Started and stopped by its owner's thread; the sink runs on the worker threads without
-// any lock held.
-template <class T>
+// The threads that drain a BlockingQueue (or another queue with the same waiting Pop and Stop),
+// handing each item to the sink in the order the queue gives them out. Started and stopped by its
+// owner's thread; the sink runs on the worker threads without any lock held.
+template <class T, class Queue = BlockingQueue<T>>
 class QueueWorkers {
  public:
   using Sink = std::function<void(T& item)>;
@@ -19,7 +19,7 @@ class QueueWorkers {
   QueueWorkers(const QueueWorkers&) = delete;
   QueueWorkers& operator=(const QueueWorkers&) = delete;
 
-  void Start(BlockingQueue<T>* queue, int threadCount, Sink sink) {
+  void Start(Queue* queue, int threadCount, Sink sink) {
     queue_ = queue;
     sink_ = std::move(sink);
     for (int i = 0; i < threadCount; ++i) {
@@ -48,7 +48,7 @@ class QueueWorkers {
     }
   }
 
-  BlockingQueue<T>* queue_ = nullptr;
+  Queue* queue_ = nullptr;
   Sink sink_;
   std::vector<std::thread> threads_;
 };

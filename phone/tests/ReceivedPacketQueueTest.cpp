@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "phone/link/packet/CommandPacket.h"
 #include "phone/link/queue/ReceivedPacketQueue.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -69,6 +74,105 @@ TEST(ReceivedPacketQueueTest, StopWakesWaitersOnBothSides) {
   full.Stop();
   consumer.join();
   producer.join();
+}
+
+// Two lanes, sorted as the program sorts them: the logged-in phone's address (which the test may
+// change, as a login does) to the phone's lane, anyone else to the others'. A sender goes by a
+// letter, which is also the last byte of its address, and each packet carries it and a number:
+// "p1" is the first packet of the phone 'p' (10.0.0.112).
+class LanesTest : public ::testing::Test {
+ protected:
+  LanesTest() : queue_(ReceivedPacketQueue::kLimit, kOthers) {
+    queue_.SortBy([this](const ReceivedPacket& entry) {
+      return entry.peerIp == Address(loggedIn_) ? PacketLane::kPhone : PacketLane::kOthers;
+    });
+  }
+
+  static constexpr std::size_t kOthers = 12;
+
+  static Ipv4Address Address(char sender) { return Ipv4Address::Parse("10.0.0." + std::to_string(sender)).value(); }
+
+  // Pushes `count` packets of `sender`, numbered on from its last.
+  void Push(char sender, int count) {
+    for (int i = 0; i < count; ++i) {
+      ReceivedPacket entry;
+      entry.peerIp = Address(sender);
+      entry.data.reset(new uint8_t[2]{static_cast<uint8_t>(sender), static_cast<uint8_t>(++numbers_[sender])});
+      entry.length = 2;
+      ASSERT_TRUE(queue_.Push(std::move(entry)));
+    }
+  }
+
+  // What the worker takes, in order, until the queue is empty.
+  std::vector<std::string> Drain() {
+    std::vector<std::string> taken;
+    ReceivedPacket entry;
+    while (queue_.Pop(entry, false)) {
+      taken.push_back(std::string(1, static_cast<char>(entry.data[0])) + std::to_string(entry.data[1]));
+    }
+    return taken;
+  }
+
+  char loggedIn_ = 'p';
+  ReceivedPacketQueue queue_;
+  std::map<char, int> numbers_;
+};
+
+TEST_F(LanesTest, ThePhonesPacketsAreTakenBeforeOthersWaiting) {
+  Push('s', 2);
+  Push('p', 2);
+  Push('t', 1);
+  Push('p', 1);
+  EXPECT_EQ(Drain(), (std::vector<std::string>{"p1", "p2", "p3", "s1", "s2", "t1"}));
+}
+
+TEST_F(LanesTest, OthersGetASmallLaneAndOneSenderOnlyItsShareOfIt) {
+  corvane::test::LogCapture log;
+  Push('s', 20);  // one stranger's flood: its share, no more
+  Push('t', 20);  // a second stranger: what is left of the lane
+  Push('p', 3);   // the phone never loses a packet
+  EXPECT_EQ(queue_.Size(), kOthers + 3);
+  const std::vector<std::string> taken = Drain();
+  EXPECT_EQ(std::count_if(taken.begin(), taken.end(), [](const std::string& t) { return t[0] == 's'; }),
+            static_cast<long>(ReceivedPacketQueue::kShareOfOne));
+  EXPECT_EQ(std::count_if(taken.begin(), taken.end(), [](const std::string& t) { return t[0] == 't'; }),
+            static_cast<long>(kOthers - ReceivedPacketQueue::kShareOfOne));
+  EXPECT_TRUE(log.Contains("dropped a packet from 10.0.0.115"));
+  // Taken out, the stranger may queue again.
+  Push('s', 1);
+  EXPECT_EQ(Drain(), std::vector<std::string>{"s21"});
+}
+
+TEST_F(LanesTest, APhoneLoggingInKeepsItsPacketsInOrder) {
+  loggedIn_ = 'x';  // nobody
+  Push('s', 9);  // logging in: one more than its share, which is dropped
+  Push('t', 1);
+  loggedIn_ = 's';  // the login was carried out: its later packets follow its earlier ones
+  Push('s', 5);
+  const std::vector<std::string> expected = {"s1", "s2", "s3", "s4", "s5", "s6", "s7",
+                                             "s8", "t1", "s10", "s11", "s12", "s13", "s14"};
+  EXPECT_EQ(Drain(), expected);
+  // Nothing of it waits among the others any more: its lane is its own again.
+  Push('t', 1);
+  Push('s', 1);
+  EXPECT_EQ(Drain(), (std::vector<std::string>{"s15", "t2"}));
+}
+
+TEST(ReceivedPacketQueueTest, APacketSortedOutIsNeverQueued) {
+  ReceivedPacketQueue queue;
+  queue.SortBy([](const ReceivedPacket&) { return PacketLane::kDropped; });
+  EXPECT_TRUE(queue.Push(Entry(1)));
+  EXPECT_EQ(queue.Size(), 0u);
+}
+
+TEST(ReceivedPacketQueueTest, AFullOthersLaneNeverHoldsTheServer) {
+  ReceivedPacketQueue queue(ReceivedPacketQueue::kLimit, 1);
+  queue.SortBy([](const ReceivedPacket&) { return PacketLane::kOthers; });
+  // The pushing thread would wait here for good if a full lane held it.
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_TRUE(queue.Push(Entry(static_cast<uint8_t>(i))));
+  }
+  EXPECT_EQ(queue.Size(), 1u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -277,6 +278,68 @@ TEST_F(DispatchTest, StrangersPacketsAreLoggedShortAndAtABoundedRate) {
   // The logged-in phone's packets are still logged whole.
   Json(big, kPhone);
   EXPECT_TRUE(log.Contains(std::string(1300, 'x')));
+}
+
+// A login padded with blanks to `length` bytes of text.
+std::string LoginOfLength(std::size_t length) {
+  std::string text = R"({"act":1,"cmd":1,"uid":"u","name":"王老师的手机","password":"hunter2"})";
+  text.insert(text.size() - 1, length - text.size(), ' ');
+  return text;
+}
+
+TEST_F(DispatchTest, AStrangersTextLongerThanAnyLoginIsDroppedUnparsed) {
+  const std::size_t limit = ZLProtocolHandler::kStrangerTextLimit;
+  const struct {
+    std::size_t length;
+    const char* peer;
+    Calls calls;
+  } cases[] = {
+      {limit, kStranger, {"session 1"}},
+      {limit + 1, kStranger, {}},  // no reply either: nothing of it was read
+      {60000, kStranger, {}},
+      {60000, kPhone, {"session 1"}},  // the logged-in phone's are read whatever their length
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    EXPECT_EQ(Json(LoginOfLength(c.length), c.peer), c.calls) << c.length << " from " << c.peer;
+    const bool dropped = c.calls.empty();
+    EXPECT_EQ(log.Contains("Receive Json Packet"), !dropped) << c.length << " from " << c.peer;
+    EXPECT_EQ(log.Contains("dropped a text of " + std::to_string(c.length) + " bytes from " + c.peer + " unparsed"),
+              dropped);
+    EXPECT_FALSE(log.Contains("hunter2"));
+  }
+}
+
+TEST_F(DispatchTest, TheFrameAloneTellsTheLane) {
+  const auto entry = [](const std::string& peer, std::vector<uint8_t> bytes) {
+    ReceivedPacket made;
+    made.peerIp = Ipv4Address::Parse(peer).value();
+    made.length = static_cast<int32_t>(bytes.size());
+    made.data.reset(new uint8_t[bytes.size() + 1]);
+    std::copy(bytes.begin(), bytes.end(), made.data.get());
+    return made;
+  };
+  const std::size_t limit = ZLProtocolHandler::kStrangerTextLimit;
+  const std::vector<uint8_t> longText(limit + 2, 1);  // the type byte of a JSON command, and no JSON at all
+  const std::vector<uint8_t> longBytes(limit + 2, 0);
+  const struct {
+    const char* name;
+    bool loggedIn;
+    ReceivedPacket packet;
+    PacketLane lane;
+  } cases[] = {
+      {"the phone's long text", true, entry(kPhone, longText), PacketLane::kPhone},
+      {"a stranger's login", true, entry(kStranger, {1, '{', '}'}), PacketLane::kOthers},
+      {"a stranger's long text", true, entry(kStranger, longText), PacketLane::kDropped},
+      {"a text at the limit", true, entry(kStranger, std::vector<uint8_t>(limit + 1, 1)), PacketLane::kOthers},
+      {"a stranger's long byte command", true, entry(kStranger, longBytes), PacketLane::kOthers},
+      {"a stranger's empty frame", true, entry(kStranger, {}), PacketLane::kOthers},
+      {"the phone's address after its logout", false, entry(kPhone, longText), PacketLane::kDropped},
+  };
+  for (const auto& c : cases) {
+    phone_.connected = c.loggedIn;
+    EXPECT_EQ(handler_.Sort(c.packet), c.lane) << c.name;
+  }
 }
 
 TEST(StrangerPacketLogTest, ShortensToOnePrintableLine) {

@@ -12,9 +12,11 @@ import os
 import resource
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -36,6 +38,8 @@ SCREEN = (1280, 800)
 BEAT_TIMEOUT = 4
 BEAT_CHECK = 0.5
 SERVICE_WAIT = 4
+# The time a login's answer may take, quiet link or not.
+LOGIN_LIMIT = 5
 SHORT_BEATS = ["--beat-timeout-ms", str(BEAT_TIMEOUT * 1000), "--beat-check-ms", str(int(BEAT_CHECK * 1000))]
 
 
@@ -341,6 +345,51 @@ class SessionTest(unittest.TestCase):
             for sock in fillers:
                 sock.close()
             jammed.close()
+
+    def test_the_teacher_logs_in_within_the_login_limit_while_a_stranger_floods_large_texts(self):
+        # 43 KB texts whose every number costs the parser, one after the other on one connection.
+        text = json.dumps({"act": 4, "cmd": 3, "pad": [0] * 21000}, separators=(",", ":")).encode()
+        frame = struct.pack(">H", len(text) + 3) + b"\x01" + text
+        sent = [0]
+        stop = threading.Event()
+
+        def flood():
+            try:
+                with socket.create_connection((NET.pc_ip, 7991), timeout=10,
+                                              source_address=(NET.stranger_ip, 0)) as sock:
+                    while not stop.is_set():
+                        sock.sendall(frame)
+                        sent[0] += 1
+            except OSError:
+                pass  # the PC stopped reading for 10 s, or closed: either shows in the login below
+
+        flooder = threading.Thread(target=flood, daemon=True)
+        flooder.start()
+        try:
+            deadline = time.monotonic() + 30
+            while sent[0] < 300 and flooder.is_alive() and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.assertGreaterEqual(sent[0], 300, "the flood did not get under way")
+            self.phone.logout()
+            start = time.monotonic()
+            self.phone.send_json({"act": 1, "cmd": 1, "uid": "sim-phone", "ver": "1.0.0", "name": "王老师的手机",
+                                  "password": "", "platform": 0})
+            answer = self.phone.wait_for(is_act(1, 22), timeout=60)
+            elapsed = time.monotonic() - start
+            self.assertIsNotNone(answer, "no login answer")
+            self.assertEqual(answer.json["result"], "1")
+            self.assertLess(elapsed, LOGIN_LIMIT, "the login waited behind the stranger's texts")
+            self.assertTrue(flooder.is_alive(), "the flood ended before the login was answered")
+        finally:
+            stop.set()
+            flooder.join(timeout=20)
+        self.assertIn("bytes from %s unparsed" % NET.stranger_ip, HOST.log())
+        # The session starts just after its answer has left.
+        deadline = time.monotonic() + 10
+        while "王老师的手机 connected" not in HOST.log() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertIn("王老师的手机 connected", HOST.log())
+        self.assertTrue(HOST.alive())
 
     def test_the_teacher_logs_in_while_a_stranger_holds_many_idle_connections(self):
         HOST.stop()

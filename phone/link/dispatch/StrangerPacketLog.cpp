@@ -2,15 +2,16 @@
 
 #include "platform/log/Log.h"
 
-void StrangerPacketLog::Write(const std::string& head, const std::string& packet) {
+void StrangerPacketLog::Write(const std::string& head, const std::function<std::string()>& packet) {
   uint64_t skipped = 0;
   if (!limit_.Admit(skipped)) {
     return;
   }
+  const std::string text = packet ? Shorten(packet()) : std::string();
   if (skipped > 0) {
-    CLOG(INFO) << head << Shorten(packet) << " (" << skipped << " lines about strangers' packets left out)";
+    CLOG(INFO) << head << text << " (" << skipped << " lines about strangers' packets left out)";
   } else {
-    CLOG(INFO) << head << Shorten(packet);
+    CLOG(INFO) << head << text;
   }
 }
 

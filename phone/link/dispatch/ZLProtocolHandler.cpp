@@ -53,14 +53,29 @@ bool IsFromPhone(PhoneLink& link, Ipv4Address peer) {
 
 ZLProtocolHandler::ZLProtocolHandler(const PhoneFeatureRegistry& registry) : registry_(registry) {}
 
+PacketLane ZLProtocolHandler::Sort(const ReceivedPacket& entry) {
+  if (IsFromPhone(registry_.Link(), entry.peerIp)) {
+    return PacketLane::kPhone;
+  }
+  // The type byte leads the bytes; the payload is what follows it.
+  const int32_t type = entry.length > 0 ? static_cast<int32_t>(entry.data[0]) : int32_t{CommandPacket::kInvalid};
+  if (DropsStrangersText(false, type, entry.length - 1, entry.peerIp)) {
+    return PacketLane::kDropped;
+  }
+  return PacketLane::kOthers;
+}
+
 int ZLProtocolHandler::ProcessPacket(const CommandPacket& packet) {
   // Anyone may send packets: only the logged-in phone's are logged whole.
   const bool fromPhone = IsFromPhone(registry_.Link(), packet.GetPeerIp());
+  if (DropsStrangersText(fromPhone, packet.Type(), packet.Length(), packet.GetPeerIp())) {
+    return 0;
+  }
   if (packet.Type() == CommandPacket::kByteCommand) {
     if (fromPhone) {
       CLOG(INFO) << "Receive " << HexLine(packet);
     } else {
-      strangerLog_.Write("Receive from " + packet.PeerIpText() + ": ", HexLine(packet));
+      strangerLog_.Write("Receive from " + packet.PeerIpText() + ": ", [&packet] { return HexLine(packet); });
     }
     ProcessBytePacket(packet);
   } else if (packet.Type() == CommandPacket::kJsonCommand) {
@@ -69,18 +84,28 @@ int ZLProtocolHandler::ProcessPacket(const CommandPacket& packet) {
       CLOG(INFO) << "Receive Json Packet from " << packet.PeerIpText() << ":"
                  << RedactedPacketForLog(value).toStyledString();
     } else {
-      Json::StreamWriterBuilder oneLine;
-      oneLine["indentation"] = "";
-      strangerLog_.Write("Receive Json Packet from " + packet.PeerIpText() + ":",
-                         Json::writeString(oneLine, RedactedPacketForLog(value)));
+      strangerLog_.Write("Receive Json Packet from " + packet.PeerIpText() + ":", [&value] {
+        Json::StreamWriterBuilder oneLine;
+        oneLine["indentation"] = "";
+        return Json::writeString(oneLine, RedactedPacketForLog(value));
+      });
     }
     ZLJsonPacket json(value, packet);
     ProcessJsonPacket(json);
     json.Release();
   } else {
-    strangerLog_.Write("dropped packet of unknown type from " + packet.PeerIpText(), std::string());
+    strangerLog_.Write("dropped packet of unknown type from " + packet.PeerIpText());
   }
   return 0;
+}
+
+bool ZLProtocolHandler::DropsStrangersText(bool fromPhone, int32_t type, int32_t length, Ipv4Address peer) {
+  if (fromPhone || type != CommandPacket::kJsonCommand || length <= kStrangerTextLimit) {
+    return false;
+  }
+  strangerLog_.Write("dropped a text of " + std::to_string(length) + " bytes from " + peer.ToString() +
+                     " unparsed: longer than any command of a sender not logged in");
+  return true;
 }
 
 int ZLProtocolHandler::ProcessBytePacket(const CommandPacket& packet) {
@@ -120,7 +145,7 @@ int ZLProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet) {
   const bool sessionCommand = act == 1 && cmd >= 0 && cmd < 5;
   if (!fromPhone && !sessionCommand) {
     link.ReplyNotConnected(peer, packet.GetLocalIp());
-    strangerLog_.Write("disconnect, so return!!", std::string());
+    strangerLog_.Write("disconnect, so return!!");
     return -1;
   }
   if (act < 1 || act > 15) {

@@ -97,7 +97,11 @@ struct NetworkController::PendingSend {
 
 NetworkController::NetworkController()
     : phoneWorkers_([](const CommandPacket& packet) { ZLProtocolHandler::Instance()->ProcessPacket(packet); }),
-      impl_(std::make_unique<Impl>()) {}
+      impl_(std::make_unique<Impl>()) {
+  // The dispatcher tells the phone's packets from others' as they come in, so that a stranger's
+  // never wait ahead of the phone's.
+  phoneQueue_.SortBy([](const ReceivedPacket& entry) { return ZLProtocolHandler::Instance()->Sort(entry); });
+}
 
 NetworkController::~NetworkController() {
   // The program never destroys it; hosts and tests do, so stop the workers (which stops the

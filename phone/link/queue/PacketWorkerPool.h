@@ -4,9 +4,9 @@
 
 #include "core/thread/QueueWorkers.h"
 #include "phone/link/queue/ReceivedPacket.h"
+#include "phone/link/queue/ReceivedPacketQueue.h"
 
 class CommandPacket;
-class ReceivedPacketQueue;
 
 // The threads that drain a received-packet queue, turning each entry into a CommandPacket and
 // handing it to the sink (for the phone's queue, the dispatcher). Started and stopped by its
@@ -30,5 +30,5 @@ class PacketWorkerPool {
   void Handle(ReceivedPacket& entry);
 
   PacketSink sink_;
-  QueueWorkers<ReceivedPacket> workers_;
+  QueueWorkers<ReceivedPacket, ReceivedPacketQueue> workers_;
 };

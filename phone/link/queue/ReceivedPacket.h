@@ -14,3 +14,7 @@ struct ReceivedPacket {
   std::shared_ptr<uint8_t[]> data;
   int32_t length = 0;
 };
+
+// Where a received packet waits for the worker (ReceivedPacketQueue): the logged-in phone's lane,
+// the lane of everyone else, or nowhere (dropped as it came in).
+enum class PacketLane { kPhone, kOthers, kDropped };

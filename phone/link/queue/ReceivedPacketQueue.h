@@ -1,15 +1,74 @@
 #pragma once
 
-#include <cstddef>
+#include <boost/circular_buffer.hpp>
 
-#include "core/thread/BlockingQueue.h"
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <unordered_map>
+
 #include "phone/link/queue/ReceivedPacket.h"
+#include "platform/log/LogRateLimit.h"
 
 // The bounded queue between the command servers' I/O threads (producers) and the packet workers
-// (consumers): a full queue makes the servers wait, so that no packet is ever dropped. Any thread.
-class ReceivedPacketQueue : public BlockingQueue<ReceivedPacket> {
+// (consumers), in two lanes. The logged-in phone's packets wait in the phone's lane: a full lane
+// makes the servers wait, so that none of them is ever dropped, and the workers take from it
+// first. Everyone else's (strangers, and a phone on its way to logging in) wait in the others'
+// lane, which holds at most `othersLimit` of them and kShareOfOne of one sender: a packet beyond
+// that is dropped at once with a log line, so that a stranger's flood never holds a server thread
+// nor waits ahead of the phone, nor crowds out the teacher's login. A packet from the phone while
+// its own earlier ones still wait in the others' lane joins them there (waiting, never dropped,
+// when the lane is full), so that the phone's packets keep their order. The sorter, set before the
+// first push, tells the lanes apart; without one every packet takes the phone's lane. Any thread;
+// all state is guarded by the queue's mutex.
+class ReceivedPacketQueue {
  public:
-  static constexpr std::size_t kLimit = 1000;
+  // Runs on the pushing thread, without the queue's lock, before the packet is queued.
+  using Sorter = std::function<PacketLane(const ReceivedPacket& entry)>;
 
-  explicit ReceivedPacketQueue(std::size_t limit = kLimit) : BlockingQueue(limit) {}
+  static constexpr std::size_t kLimit = 1000;
+  static constexpr std::size_t kOthersLimit = 64;
+  static constexpr std::size_t kShareOfOne = 8;
+
+  explicit ReceivedPacketQueue(std::size_t limit = kLimit, std::size_t othersLimit = kOthersLimit);
+
+  ReceivedPacketQueue(const ReceivedPacketQueue&) = delete;
+  ReceivedPacketQueue& operator=(const ReceivedPacketQueue&) = delete;
+
+  void SortBy(Sorter sorter);
+
+  // Queues the entry in its lane, waiting while the phone's lane is full. True also when the
+  // entry was dropped (sorted out, or no room in the others' lane); false (and the entry is
+  // dropped) once the queue has been stopped.
+  bool Push(ReceivedPacket entry);
+
+  // Moves the phone's oldest waiting packet into `out`, else the others' oldest; with `wait`
+  // blocks while both lanes are empty. False when nothing was taken (stopped, or empty without
+  // waiting).
+  bool Pop(ReceivedPacket& out, bool wait);
+
+  // Wakes every waiter; from then on Push drops and Pop returns false.
+  void Stop();
+
+  // Packets waiting in both lanes.
+  std::size_t Size();
+
+ private:
+  using Entries = boost::circular_buffer_space_optimized<ReceivedPacket>;
+
+  // With the lock held, a stranger's entry: dropped with a log line when the lane or the sender's
+  // share is full. Always true.
+  bool PushOther(ReceivedPacket& entry);
+
+  const std::size_t othersLimit_;
+  Sorter sorter_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Entries phone_;
+  Entries others_;
+  // How many packets of each sender wait in the others' lane (senders with none are left out).
+  std::unordered_map<Ipv4Address, std::size_t> othersBySender_;
+  bool stopped_ = false;
+  platform::LogRateLimit dropLog_{5, std::chrono::seconds(1)};
 };

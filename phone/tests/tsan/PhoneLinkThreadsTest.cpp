@@ -77,6 +77,8 @@ TEST(PhoneLinkThreadsTest, ServersQueueWorkerAndDispatcherShareNothingUnguarded)
   }
   ZLProtocolHandler handler(registry);
   ReceivedPacketQueue queue(8);  // small, so that the servers wait on it
+  // Sorted by the dispatcher on the servers' threads, as the program does.
+  queue.SortBy([&](const ReceivedPacket& entry) { return handler.Sort(entry); });
   PacketWorkerPool workers([&](const CommandPacket& p) { handler.ProcessPacket(p); });
   ClientTcpCommandServer tcp;
   ClientUdpCommandServer udp;
