@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoGroup>
+#include <QUndoStack>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +29,7 @@
 #include "picture/PictureViewerProtocolHandler.h"
 #include "picture/PictureWidget.h"
 #include "picture/tests/TestImageCache.h"
+#include "presenter/AnnotationPluginMapper.h"
 #include "tests/support/OffscreenApp.h"
 
 namespace {
@@ -271,6 +274,53 @@ TEST_F(PictureWidgetTest, SavesTheStoredPixelsTurnedAsShownIntoAPrivateFolder) {
   EXPECT_TRUE(Near(image.pixel(74, 5), kBottomLeft));
   EXPECT_TRUE(Near(image.pixel(5, 54), kTopRight));
   EXPECT_TRUE(Near(image.pixel(74, 54), kTopLeft));
+}
+
+// The engines of one widget, as a picture window finds them for its undo stack.
+class OneWidgetMapper : public AnnotationPluginMapper {
+ public:
+  explicit OneWidgetMapper(PictureWidget& widget) : widget_(widget) {}
+  std::vector<AnnotationPlugin*> Plugins() override { return {&widget_.AnnotationEngine()}; }
+
+ private:
+  PictureWidget& widget_;
+};
+
+TEST_F(PictureWidgetTest, ThePhonesStrokeIsShownOnThePhotoAndSavedWithIt) {
+  const QByteArray oldTemp = qgetenv("TMPDIR");
+  ASSERT_TRUE(QDir().mkpath(PathOf(QStringLiteral("笔迹"))));
+  qputenv("TMPDIR", PathOf(QStringLiteral("笔迹")).toUtf8());
+  ASSERT_TRUE(WriteQuarteredPhoto(PathOf(QStringLiteral("批注.jpg")), QSize(800, 600), 0));
+  PictureWidget widget(false, *cache_);
+  widget.resize(400, 300);
+  widget.show();
+  QUndoGroup undo;
+  QUndoStack strokes(&undo);
+  undo.setActiveStack(&strokes);
+  widget.SetUndoGroup(&undo);
+  const uint32_t magentaPen = 0x00FF00FF;
+  widget.SetPicture(PathOf(QStringLiteral("批注.jpg")).toStdWString(), 1, 0, magentaPen, 12, false,
+                    std::make_shared<OneWidgetMapper>(widget), false);
+  ASSERT_TRUE(widget.SetZoom(2.0f));  // the view shows the middle half of the photo
+  // Along the photo's middle from 3/8 to 5/8 of its width: x 100 to 300 of the view.
+  widget.AnnotationDown(24576, 32767);
+  widget.AnnotationMove(32767, 32767);
+  widget.AnnotationMove(40959, 32767);
+  widget.AnnotationUp(40959, 32767);
+  const QColor magenta(255, 0, 255);
+  const QImage shown = Rendered(widget);
+  EXPECT_TRUE(Near(shown.pixel(150, 150), magenta));
+  EXPECT_TRUE(Near(shown.pixel(100, 100), kTopLeft)) << "the stroke is a line, not a band";
+  EXPECT_TRUE(Near(shown.pixel(20, 160), kBottomLeft)) << "the stroke starts at x 100";
+
+  const QString saved = QString::fromStdWString(widget.SaveAnnotatedPicture());
+  qputenv("TMPDIR", oldTemp);
+  ASSERT_FALSE(saved.isEmpty());
+  const QImage image(saved);
+  ASSERT_EQ(image.size(), QSize(800, 600));
+  EXPECT_TRUE(Near(image.pixel(350, 300), magenta)) << "the stroke at the photo's own size";
+  EXPECT_TRUE(Near(image.pixel(100, 310), kBottomLeft)) << "the stroke starts 3/8 in";
+  EXPECT_TRUE(Near(image.pixel(350, 200), kTopLeft));
 }
 
 TEST_F(PictureWidgetTest, APressBesideThePhotoOnlyClicksAndOneOnItIsReported) {
