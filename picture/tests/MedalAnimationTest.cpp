@@ -1,31 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QImage>
 #include <QTemporaryDir>
 
 #include "picture/MedalAnimation.h"
+#include "picture/tests/TestImageCache.h"
 #include "presenter/ImageResource.h"
 
 namespace {
 
-// An image cache whose gold medal has ten 24 x 16 frames (the small copies 12 x 8) and no others.
+// An image cache whose gold medal has ten 24 x 16 frames (the small copies 12 x 8); no other sequence.
 class MedalAnimationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder_.isValid());
-    const QString images = folder_.path() + QStringLiteral("/图片");
-    for (const char* variant : {"gold", "gold_small"}) {
-      const QString sequence = images + "/medal/" + variant;
-      ASSERT_TRUE(QDir().mkpath(sequence));
-      const bool small = QString(variant).endsWith("small");
-      for (int n = 0; n < 10; ++n) {
-        QImage frame(small ? 12 : 24, small ? 8 : 16, QImage::Format_ARGB32);
-        frame.fill(QColor(200, 150, n * 20, 255));
-        ASSERT_TRUE(frame.save(sequence + QString("/%1.png").arg(n)));
-      }
-    }
-    cache_ = std::make_unique<ImageResource>(folder_.path().toStdString(), images.toStdString());
+    cache_ = corvane::test::MakeTestImageCache(folder_.path());
+    ASSERT_NE(cache_, nullptr);
   }
 
   QTemporaryDir folder_;

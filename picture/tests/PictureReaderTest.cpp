@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cstdint>
+
+#include "picture/PictureReader.h"
+
+namespace {
+
+struct DecodeSizeCase {
+  const char* name;
+  QSize stored;
+  QSize decoded;
+};
+
+void PrintTo(const DecodeSizeCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureReaderSizeTest : public ::testing::TestWithParam<DecodeSizeCase> {};
+
+TEST_P(PictureReaderSizeTest, ScalesOnlyWhatIsAboveTheLimit) {
+  EXPECT_EQ(PictureReader::DecodedSize(GetParam().stored), GetParam().decoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PictureReaderSizeTest,
+    ::testing::Values(DecodeSizeCase{"AtTheLimit", QSize(5730, 3840), QSize(5730, 3840)},
+                      DecodeSizeCase{"Small", QSize(40, 30), QSize(40, 30)},
+                      DecodeSizeCase{"TwelveMegapixels", QSize(4000, 3000), QSize(4000, 3000)},
+                      DecodeSizeCase{"Wide", QSize(6000, 4000), QSize(5730, 3820)},
+                      DecodeSizeCase{"Tall", QSize(3000, 8000), QSize(1440, 3840)},
+                      DecodeSizeCase{"Thread", QSize(100000, 1), QSize(5730, 1)}),
+    [](const ::testing::TestParamInfo<DecodeSizeCase>& info) { return info.param.name; });
+
+uint32_t Crc32(const QByteArray& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : bytes) {
+    crc ^= static_cast<uint8_t>(c);
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+  }
+  return ~crc;
+}
+
+void AppendBigEndian(QByteArray& bytes, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    bytes.append(static_cast<char>((value >> shift) & 0xFF));
+  }
+}
+
+TEST(PictureReaderTest, AHeaderClaimingAHugePictureIsNeverDecodedWhole) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  // A PNG whose only chunk claims 60000 x 40000 RGBA pixels (9.6 GB decoded).
+  QByteArray chunk("IHDR");
+  AppendBigEndian(chunk, 60000);
+  AppendBigEndian(chunk, 40000);
+  chunk.append("\x08\x06\x00\x00\x00", 5);
+  QByteArray png("\x89PNG\r\n\x1a\n", 8);
+  AppendBigEndian(png, 13);
+  png.append(chunk);
+  AppendBigEndian(png, Crc32(chunk));
+  const QString path = folder.path() + QStringLiteral("/巨大.png");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(png);
+  file.close();
+  EXPECT_TRUE(PictureReader::Read(path.toStdWString()).isNull());
+}
+
+TEST(PictureReaderTest, ALargePhotoIsDecodedScaledDown) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.path() + QStringLiteral("/大.jpg");
+  QImage photo(6000, 4000, QImage::Format_RGB32);
+  photo.fill(Qt::darkCyan);
+  ASSERT_TRUE(photo.save(path, "JPG"));
+  EXPECT_EQ(PictureReader::Read(path.toStdWString()).size(), QSize(5730, 3820));
+}
+
+}  // namespace
