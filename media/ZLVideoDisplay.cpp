@@ -21,6 +21,15 @@ std::shared_ptr<ZLVideoDisplay::Double> CurrentDouble() {
   return testDouble;
 }
 
+// A video unit the decoder can begin from after units were lost: one that opens with a key frame's
+// slice or with the sequence parameters a key frame follows.
+bool StartsDecoding(const std::vector<uint8_t>& unit, bool keyFrame) {
+  constexpr uint8_t kKeyFrameSlice = 5;
+  constexpr uint8_t kSequenceParameters = 7;
+  const uint8_t type = unit.size() > 4 ? unit[4] & 0x1F : 0;
+  return keyFrame || type == kKeyFrameSlice || type == kSequenceParameters;
+}
+
 int DegreesOf(int rotation) {
   switch (rotation) {
     case 1:
@@ -111,10 +120,13 @@ int ZLVideoDisplay::PushStreamPacket(std::vector<uint8_t> packet, bool keyFrame)
     case StreamRouter::Route::kDrop:
       VLOG(1) << "empty stream unit dropped";
       return 1;
-    case StreamRouter::Route::kVideo:
-      return videoPackets_.Push(std::move(packet)) ? 1 : 0;
+    case StreamRouter::Route::kVideo: {
+      const bool startsDecoding = StartsDecoding(packet, keyFrame);
+      return videoPackets_.Push(std::move(packet), startsDecoding) == StreamUnitQueue::PushResult::kStopped ? 0 : 1;
+    }
     case StreamRouter::Route::kAudio:
-      return audioPackets_.Push(std::move(packet)) ? 1 : 0;
+      // Every AAC unit decodes on its own.
+      return audioPackets_.Push(std::move(packet), true) == StreamUnitQueue::PushResult::kStopped ? 0 : 1;
   }
   return 0;
 }

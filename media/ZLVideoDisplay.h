@@ -10,7 +10,9 @@
 
 #include "core/notify/VXINotificationObserver.h"
 #include "core/thread/BlockingQueue.h"
+#include "media/StreamByteBudget.h"
 #include "media/StreamDecoder.h"
+#include "media/StreamUnitQueue.h"
 
 class SDLAudioPlayer;
 class SDLMediaDisplay;
@@ -39,6 +41,8 @@ class ZLVideoDisplay : public VXINotificationObserver {
   // Packets wait in places of their own queue, so that a phone sending faster than the PC decodes
   // is slowed down through TCP; decoded pictures wait in a few places only.
   static constexpr size_t kPacketPlaces = 500;
+  // What the waiting packets of both queues may hold at once; past it packets are dropped.
+  static constexpr size_t kPacketBytes = 64 * 1024 * 1024;
   static constexpr size_t kFramePlaces = 4;
 
   ZLVideoDisplay();
@@ -47,8 +51,9 @@ class ZLVideoDisplay : public VXINotificationObserver {
   // Opens the decoders, the window and the audio device and starts the threads; true while the
   // stream is being played (also when it was already).
   bool Start();
-  // Takes the unit: 1 when queued or dropped as empty, 0 when the player is stopped (the stream
-  // server then ends the connection). Blocks while the unit's queue is full.
+  // Takes the unit: 1 when queued or dropped (empty, or past the queued bytes' bound), 0 when the
+  // player is stopped (the stream server then ends the connection). Blocks while the unit's queue
+  // has no free place.
   int PushStreamPacket(std::vector<uint8_t> packet, bool keyFrame);
   // `callback` runs when the user closes the window with its close button; then the audio closes.
   void SetCloseCallback(std::function<void()> callback);
@@ -82,8 +87,9 @@ class ZLVideoDisplay : public VXINotificationObserver {
   std::unique_ptr<StreamDecoder> videoDecoder_;
   std::unique_ptr<StreamDecoder> audioDecoder_;
   BlockingQueue<StreamDecoder::Frame> frames_{kFramePlaces};
-  BlockingQueue<Packet> videoPackets_{kPacketPlaces};
-  BlockingQueue<Packet> audioPackets_{kPacketPlaces};
+  StreamByteBudget packetBytes_{kPacketBytes};
+  StreamUnitQueue videoPackets_{kPacketPlaces, packetBytes_, "video"};
+  StreamUnitQueue audioPackets_{kPacketPlaces, packetBytes_, "audio"};
   std::thread videoThread_;
   std::thread audioThread_;
   std::thread renderThread_;

@@ -1,6 +1,8 @@
 #include "presenter/ZLPresenterActionProcessor.h"
 
+#include <cstdint>
 #include <mutex>
+#include <string>
 
 #include <QCoreApplication>
 #include <QThread>
@@ -19,6 +21,15 @@
 #include "presenter/PointerPacket.h"
 #include "presenter/ScreenMagnifier.h"
 #include "presenter/SpotlightController.h"
+
+namespace {
+
+// The tail of a rationed line: how many lines of its kind were left out since the last one.
+std::string LeftOut(uint64_t skipped) {
+  return skipped == 0 ? std::string() : " (" + std::to_string(skipped) + " such lines left out before)";
+}
+
+}  // namespace
 
 ZLPresenterActionProcessor* ZLPresenterActionProcessor::Instance() {
   static std::mutex mutex;
@@ -148,9 +159,14 @@ int ZLPresenterActionProcessor::ProcessBytePacket(const CommandPacket& packet) {
     case PointerPacket::kSpotlightScale:
       ExecuteSpotlightScaleAction(pointer.scale);
       break;
-    case PointerPacket::kNone:
-      CLOG(INFO) << "pointer packet of type " << pointer.type << " and " << packet.Length() << " bytes dropped";
+    case PointerPacket::kNone: {
+      uint64_t skipped = 0;
+      if (droppedPointerLog_.Admit(skipped)) {
+        CLOG(INFO) << "pointer packet of type " << pointer.type << " and " << packet.Length() << " bytes dropped"
+                   << LeftOut(skipped);
+      }
       break;
+    }
   }
   return 0;
 }
@@ -202,12 +218,18 @@ void ZLPresenterActionProcessor::ExecuteLaserPointerAction(int type, int x, int 
 }
 
 void ZLPresenterActionProcessor::ExecuteSpotlightPointerAction(int type, int x, int y) {
-  CLOG(INFO) << "action=" << type;
+  uint64_t skipped = 0;
+  if (spotlightMoveLog_.Admit(skipped)) {
+    CLOG(INFO) << "action=" << type << LeftOut(skipped);
+  }
   emit Singleton<SpotlightController>::Instance()->SpotlightMoved(2 * x, 2 * y);
 }
 
 void ZLPresenterActionProcessor::ExecuteSpotlightScaleAction(float scale) {
-  CLOG(INFO) << "ExecuteSpotlightScaleAction scale=" << scale;
+  uint64_t skipped = 0;
+  if (spotlightScaleLog_.Admit(skipped)) {
+    CLOG(INFO) << "ExecuteSpotlightScaleAction scale=" << scale << LeftOut(skipped);
+  }
   emit Singleton<SpotlightController>::Instance()->SetSpotlightScale(scale);
 }
 

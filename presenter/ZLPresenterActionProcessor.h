@@ -12,6 +12,7 @@
 #include "core/net/Ipv4Address.h"
 #include "phone/link/dispatch/PhoneFeature.h"
 #include "platform/geometry/Rect.h"
+#include "platform/log/LogRateLimit.h"
 #include "presenter/PresentationIdentity.h"
 #include "presenter/PrimaryScreenGeometry.h"
 #include "presenter/SlideLibraryWorker.h"
@@ -199,4 +200,9 @@ class ZLPresenterActionProcessor : public PhoneFeature, public SlideShowEventOwn
   std::mutex closerMutex_;
   std::function<void()> pictureWindowCloser_;
   PrimaryScreenGeometry primaryScreen_;
+  // The phone streams pointer and scale packets as fast as a finger moves: each stream's lines
+  // are rationed to one a second, with the count of those left out.
+  platform::LogRateLimit spotlightMoveLog_{1, std::chrono::seconds(1)};
+  platform::LogRateLimit spotlightScaleLog_{1, std::chrono::seconds(1)};
+  platform::LogRateLimit droppedPointerLog_{1, std::chrono::seconds(1)};
 };

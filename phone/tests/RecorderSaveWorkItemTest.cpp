@@ -1,19 +1,29 @@
 // One recording connection saved by its work item alone: the raw file in the folder it is handed,
 // and what it tells the one who queued it, with no network manager behind it.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "phone/features/netmgr/RecorderSaveWorkItem.h"
 #include "phone/features/netmgr/StreamUnit.h"
 #include "phone/tests/H264TestStream.h"
+#include "platform/paths/FreeSpace.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestRoot.h"
 
 namespace fs = std::filesystem;
@@ -109,6 +119,112 @@ TEST(RecorderSaveWorkItemTest, SavesIntoTheFolderItIsHandedAndTellsWhatHappened)
     const ssize_t n = ::recv(fds[0], &byte, 1, MSG_DONTWAIT);
     EXPECT_TRUE(n == 0 || (n < 0 && errno == ECONNRESET)) << c.name << ": " << n << ", errno " << errno;
     ::close(fds[0]);
+  }
+}
+
+// A recording onto a small disk of its own: a tmpfs mounted in a mount namespace of a child
+// process, so nothing else sees it.
+struct SmallDiskCase {
+  const char* name;
+  const char* tmpfsSize;
+  uint64_t keepFree;
+  rlim_t fileSizeLimit;  // RLIM_INFINITY, or the largest file the system lets the item write
+};
+
+// What the child saw, handed back through a pipe.
+struct SmallDiskOutcome {
+  char setupError[96] = {};
+  char calls[96] = {};
+  uint64_t rawBytes = 0;
+  uint64_t freeAfter = 0;
+  uint64_t sent = 0;
+  int stopLines = 0;
+  int failedWriteLines = 0;
+};
+
+constexpr std::size_t kFloodUnit = 256 * 1024;
+constexpr int kFloodUnits = 160;  // 40 MiB, far more than the disks below hold
+
+void RecordOntoSmallDisk(const SmallDiskCase& c, SmallDiskOutcome& out) {
+  const fs::path disk = fs::u8path(corvane::test::TestRoot()) / fs::u8path("将满的磁盘");
+  std::error_code error;
+  fs::create_directories(disk, error);
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("tmpfs", disk.c_str(), "tmpfs", 0, (std::string("size=") + c.tmpfsSize).c_str()) != 0) {
+    std::snprintf(out.setupError, sizeof out.setupError, "no private tmpfs: %s", std::strerror(errno));
+    return;
+  }
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{c.fileSizeLimit, c.fileSizeLimit};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  int fds[2];
+  ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
+  // The phone keeps sending until the PC closes the connection.
+  std::thread phone([&out, fd = fds[0]] {
+    std::vector<uint8_t> unit(kFloodUnit, 0x41);
+    unit[3] = 1;
+    const std::vector<uint8_t> frame = h264test::Frame(unit);
+    for (int i = 0; i < kFloodUnits; ++i) {
+      if (::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size())) break;
+      out.sent += unit.size();
+    }
+    ::shutdown(fd, SHUT_WR);
+  });
+  corvane::test::LogCapture log;
+  SaveEventLog events;
+  RecorderSaveWorkItem(events.Events(), fds[1], disk / "record", c.keepFree).DoWork(nullptr);
+  phone.join();
+  ::close(fds[0]);
+  std::string calls;
+  for (const std::string& call : events.calls) calls += (calls.empty() ? "" : "; ") + call;
+  std::snprintf(out.calls, sizeof out.calls, "%s", calls.c_str());
+  out.rawBytes = fs::file_size(events.ended, error);
+  out.freeAfter = platform::FreeSpace::Bytes(disk);
+  for (const std::string& line : log.Lines()) {
+    out.stopLines += line.find("recording stopped") != std::string::npos ? 1 : 0;
+    out.failedWriteLines += line.find("failed to WriteFile") != std::string::npos ? 1 : 0;
+  }
+}
+
+TEST(RecorderSaveWorkItemTest, ARecordingStopsOnceBeforeTheDiskIsFullAndKeepsWhatItSaved) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small disk in a namespace of its own";
+  const SmallDiskCase cases[] = {
+      {"a disk that fills up stops at its margin", "8m", 2u << 20, RLIM_INFINITY},
+      {"a file the system refuses to grow stops at the first failed write", "64m", 0, 3u << 20},
+  };
+  for (const SmallDiskCase& c : cases) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipeFds[0]);
+      SmallDiskOutcome out;
+      RecordOntoSmallDisk(c, out);
+      const bool written = ::write(pipeFds[1], &out, sizeof out) == static_cast<ssize_t>(sizeof out);
+      ::_exit(written ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    SmallDiskOutcome out;
+    const ssize_t got = ::read(pipeFds[0], &out, sizeof out);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child) << c.name;
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof out)) << c.name << ": the child ended with status " << status;
+    ASSERT_STREQ(out.setupError, "") << c.name;
+
+    EXPECT_STREQ(out.calls, "saving; connection ended; ended, received") << c.name;
+    EXPECT_LT(out.sent, uint64_t{kFloodUnit} * kFloodUnits) << c.name << ": the phone's connection was closed";
+    EXPECT_GT(out.rawBytes, 0u) << c.name << ": what came before the stop is kept";
+    EXPECT_EQ(out.stopLines, 1) << c.name;
+    if (c.fileSizeLimit == RLIM_INFINITY) {
+      EXPECT_GE(out.freeAfter, c.keepFree) << c.name;
+      EXPECT_EQ(out.failedWriteLines, 0) << c.name;
+      EXPECT_EQ(out.rawBytes % kFloodUnit, 0u) << c.name << ": whole units only";
+    } else {
+      EXPECT_LE(out.rawBytes, c.fileSizeLimit) << c.name;
+      EXPECT_EQ(out.failedWriteLines, 1) << c.name;
+    }
   }
 }
 

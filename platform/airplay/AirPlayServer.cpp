@@ -139,9 +139,6 @@ void AirPlayServer::AcceptLoop() {
 }
 
 void AirPlayServer::Serve(Connection& connection) {
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = false;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "";
   SenderFrame frame;
@@ -153,9 +150,7 @@ void AirPlayServer::Serve(Connection& connection) {
     }
     Json::Value header;
     Json::Value reply;
-    std::string parseError;
-    if (result == SenderFrame::ReadResult::kBad ||
-        !reader->parse(frame.header.data(), frame.header.data() + frame.header.size(), &header, &parseError)) {
+    if (result == SenderFrame::ReadResult::kBad || !frame.ParseHeader(header)) {
       CLOG(WARNING) << "sender connection closed: " << (result == SenderFrame::ReadResult::kBad ? error : "bad JSON");
       break;
     }

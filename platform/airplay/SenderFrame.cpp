@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <sys/socket.h>
 
+#include "core/utils/JsonTextReader.h"
+
 namespace airplaylib {
 namespace {
 
@@ -86,6 +88,8 @@ SenderFrame::ReadResult SenderFrame::Read(int fd, SenderFrame& frame, std::strin
   }
   return ReadResult::kFrame;
 }
+
+bool SenderFrame::ParseHeader(Json::Value& value) const { return JsonTextReader::Parse(header, value); }
 
 bool SenderFrame::Write(int fd, const std::string& header, const uint8_t* payload, size_t size) {
   if (header.size() > kMaxHeader || size > kMaxPayload) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <json/json.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,6 +23,9 @@ struct SenderFrame {
   // Blocks until a whole frame is read from `fd`. kClosed: the peer ended the connection between
   // frames; kBad: a length over its cap, a frame cut short or a read error (`error` says which).
   static ReadResult Read(int fd, SenderFrame& frame, std::string& error);
+  // The header as JSON, through the program's bounded reader: false, with `value` null, for text that
+  // is not JSON or nests too deep. Never throws.
+  bool ParseHeader(Json::Value& value) const;
   // False when the frame could not be written whole.
   static bool Write(int fd, const std::string& header, const uint8_t* payload, size_t size);
 };

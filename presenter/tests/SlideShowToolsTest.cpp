@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@
 #include "presenter/AnnotationController.h"
 #include "presenter/SpotlightController.h"
 #include "presenter/ZLPresenterActionProcessor.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestRoot.h"
 
 namespace {
@@ -143,6 +145,39 @@ TEST_F(SlideShowToolsTest, ShortAndIdlePacketsChangeNothingAndTheNextOneWorks) {
   std::lock_guard<std::mutex> lock(calls_.mutex);
   EXPECT_EQ(calls_.moves, (std::vector<std::pair<int, int>>{{-2, 2}}));
   EXPECT_TRUE(calls_.scales.empty());
+}
+
+TEST_F(SlideShowToolsTest, AFloodOfPointerBytesMovesEveryTimeButLogsAboutOnceASecond) {
+  constexpr int kPackets = 20000;
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* line;  // what each logged line of the stream holds
+  } streams[] = {
+      {"spotlight moves", {0xC8, 0x00, 0x10, 0x00, 0x20}, "action=200"},
+      {"spotlight scales", {0xC9, 0x3F, 0x80, 0x00, 0x00}, "ExecuteSpotlightScaleAction scale="},
+      {"idle packets", {0xCC, 0x01, 0x02}, "pointer packet of type 204"},
+  };
+  for (const auto& stream : streams) {
+    Record([&] {
+      calls_.moves.clear();
+      calls_.scales.clear();
+    });
+    corvane::test::LogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPackets; ++i) Bytes(stream.bytes);
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+    const std::vector<std::string> lines = log.Lines();
+    const auto logged = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(stream.line) != std::string::npos;
+    });
+    // One line a second at most: a new window may begin on each side of the run.
+    EXPECT_LE(logged, seconds + 2) << stream.name << " over " << seconds << " s";
+    std::lock_guard<std::mutex> lock(calls_.mutex);
+    EXPECT_EQ(calls_.moves.size() + calls_.scales.size(), stream.bytes[0] == 0xCC ? 0u : size_t{kPackets})
+        << stream.name;
+  }
 }
 
 TEST_F(SlideShowToolsTest, StoppingTheShowClosesTheSpotlight) {

@@ -4,12 +4,14 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
 #include "phone/features/netmgr/RecordingFile.h"
 #include "phone/features/netmgr/StreamUnit.h"
 #include "platform/log/Log.h"
+#include "platform/paths/FreeSpace.h"
 #include "platform/paths/PrivateFolder.h"
 
 namespace {
@@ -30,6 +32,11 @@ bool WriteAll(int fd, const uint8_t* bytes, std::size_t count) {
 }
 
 }  // namespace
+
+bool RecorderSaveWorkItem::HasRoomFor(uint64_t bytes) const {
+  const uint64_t free = platform::FreeSpace::Bytes(folder_);
+  return free >= keepFree_ && free - keepFree_ >= bytes;
+}
 
 void RecorderSaveWorkItem::DoWork(void*) {
   const std::time_t now = std::time(nullptr);
@@ -62,9 +69,16 @@ void RecorderSaveWorkItem::DoWork(void*) {
     if (result != StreamUnit::ReadResult::kUnit) {
       break;  // the phone closed, or stayed silent past the receive time-out
     }
+    if (!HasRoomFor(unit.size())) {
+      CLOG(ERROR) << "recording stopped after " << bytes << " bytes: a unit of " << unit.size()
+                  << " bytes would leave less than " << keepFree_ << " bytes free on the disk of " << folder_;
+      break;
+    }
+    // A file that takes no more bytes will take none of the rest either: one line, and the end.
     if (!WriteAll(file, unit.data(), unit.size())) {
-      CLOG(WARNING) << "failed to WriteFile";
-      continue;
+      CLOG(WARNING) << "failed to WriteFile: " << std::strerror(errno) << "; recording stopped after " << bytes
+                    << " bytes";
+      break;
     }
     bytes += unit.size();
   }

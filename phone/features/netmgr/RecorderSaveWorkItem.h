@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 
@@ -20,12 +21,22 @@ class RecorderSaveWorkItem : public WorkItemBase {
     std::function<void(const std::filesystem::path& raw, bool received)> ended;
   };
 
-  RecorderSaveWorkItem(Events events, int socket, std::filesystem::path folder)
-      : events_(std::move(events)), socket_(socket), folder_(std::move(folder)) {}
+  // What a recording leaves free on its disk: the rest of the PC, and the remux beside the raw
+  // file, need room too.
+  static constexpr uint64_t kKeepFree = 64u * 1024u * 1024u;
+
+  // The recording stops, and what was saved is kept, before a unit would leave less than `keepFree`
+  // bytes free on the folder's disk, or when a write fails.
+  RecorderSaveWorkItem(Events events, int socket, std::filesystem::path folder, uint64_t keepFree = kKeepFree)
+      : events_(std::move(events)), socket_(socket), folder_(std::move(folder)), keepFree_(keepFree) {}
   void DoWork(void* threadParameter) override;
 
  private:
+  // True when the folder's disk holds `bytes` more and still keeps its margin free.
+  bool HasRoomFor(uint64_t bytes) const;
+
   Events events_;
   int socket_;
   std::filesystem::path folder_;
+  uint64_t keepFree_;
 };

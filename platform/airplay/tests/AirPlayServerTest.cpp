@@ -85,7 +85,9 @@ TEST_F(AirPlayServerTest, ASenderIsAnsweredFrameByFrame) {
 }
 
 TEST_F(AirPlayServerTest, BadFramesCloseOnlyTheirConnection) {
-  const std::string bad[] = {"{\"op\":", "{\"op\":\"format_disk\"}", "[]", "{\"no\":1}"};
+  // Nesting past the reader's depth: 1,200 brackets once threw out of the connection thread.
+  const std::string bad[] = {"{\"op\":", "{\"op\":\"format_disk\"}", "[]", "{\"no\":1}", std::string(1200, '['),
+                             "{\"op\":\"info\",\"x\":" + std::string(1200, '[') + std::string(1200, ']') + "}"};
   for (const std::string& header : bad) {
     SCOPED_TRACE(header);
     int fd = Connect(port_);
