@@ -23,13 +23,13 @@ std::string EndpointText(uint32_t address, uint16_t port) {
 }  // namespace
 
 bool LoopbackPeer::TcpOwner(uint32_t peerAddress, uint16_t peerPort, uint32_t serverAddress, uint16_t serverPort,
-                            uid_t& owner) {
+                            uid_t& owner, Rows rows) {
   std::ifstream table("/proc/net/tcp");
-  return TcpOwnerInTable(table, peerAddress, peerPort, serverAddress, serverPort, owner);
+  return TcpOwnerInTable(table, peerAddress, peerPort, serverAddress, serverPort, owner, rows);
 }
 
 bool LoopbackPeer::TcpOwnerInTable(std::istream& table, uint32_t peerAddress, uint16_t peerPort,
-                                   uint32_t serverAddress, uint16_t serverPort, uid_t& owner) {
+                                   uint32_t serverAddress, uint16_t serverPort, uid_t& owner, Rows rows) {
   const std::string local = EndpointText(peerAddress, peerPort);
   const std::string remote = EndpointText(serverAddress, serverPort);
   std::string line;
@@ -43,7 +43,8 @@ bool LoopbackPeer::TcpOwnerInTable(std::istream& table, uint32_t peerAddress, ui
           inode)) {
       continue;
     }
-    if (localText == local && remoteText == remote && state == kEstablished && inode != "0") {
+    if (localText == local && remoteText == remote &&
+        (rows == Rows::kAny || (state == kEstablished && inode != "0"))) {
       owner = static_cast<uid_t>(uid);
       return true;
     }
@@ -54,10 +55,15 @@ bool LoopbackPeer::TcpOwnerInTable(std::istream& table, uint32_t peerAddress, ui
 bool LoopbackPeer::IsTrustedTcpPeer(uint32_t peerAddress, uint16_t peerPort, uint32_t serverAddress,
                                     uint16_t serverPort) {
   uid_t owner = 0;
-  if (!TcpOwner(peerAddress, peerPort, serverAddress, serverPort, owner)) {
-    return false;
-  }
-  return owner == 0 || owner == ::geteuid();
+  return TcpOwner(peerAddress, peerPort, serverAddress, serverPort, owner, Rows::kOpen) &&
+         (owner == 0 || owner == ::geteuid());
+}
+
+bool LoopbackPeer::IsTrustedTcpListener(uint32_t listenerAddress, uint16_t listenerPort, uint32_t clientAddress,
+                                        uint16_t clientPort) {
+  uid_t owner = 0;
+  return TcpOwner(listenerAddress, listenerPort, clientAddress, clientPort, owner, Rows::kAny) &&
+         (owner == 0 || owner == ::geteuid());
 }
 
 }  // namespace platform

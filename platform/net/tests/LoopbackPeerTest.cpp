@@ -59,6 +59,9 @@ TEST(LoopbackPeerTest, OwnConnectionBelongsToThisUser) {
   EXPECT_EQ(owner, ::geteuid());
   EXPECT_TRUE(platform::LoopbackPeer::IsTrustedTcpPeer(peer.sin_addr.s_addr, ntohs(peer.sin_port),
                                                        server.sin_addr.s_addr, ntohs(server.sin_port)));
+  // The listener has not accepted the connection yet: its side is known all the same.
+  EXPECT_TRUE(platform::LoopbackPeer::IsTrustedTcpListener(server.sin_addr.s_addr, ntohs(server.sin_port),
+                                                           peer.sin_addr.s_addr, ntohs(peer.sin_port)));
   // A connection that does not exist has no owner.
   EXPECT_FALSE(platform::LoopbackPeer::TcpOwner(peer.sin_addr.s_addr, ntohs(peer.sin_port), server.sin_addr.s_addr,
                                                 static_cast<uint16_t>(ntohs(server.sin_port) + 1), owner));
@@ -66,38 +69,49 @@ TEST(LoopbackPeerTest, OwnConnectionBelongsToThisUser) {
   ::close(listener);
 }
 
-// Rows as the kernel writes them for the peer 127.0.0.1:40000 of the server 127.0.0.1:7996.
-TEST(LoopbackPeerTest, OnlyAnOpenEstablishedSocketHasAnOwner) {
+// Rows as the kernel writes them for the peer 127.0.0.1:40000 of the server 127.0.0.1:7996: a
+// client is known only by an open established socket, a listener's side by any row.
+TEST(LoopbackPeerTest, OnlyAnOpenEstablishedSocketHasAnOwnerUnlessAnyRowIsAsked) {
   const char* heading =
       "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
+  using Rows = platform::LoopbackPeer::Rows;
   const struct {
     const char* name;
     const char* row;
-    bool listed;
+    bool open;  // listed when open rows are asked
+    bool any;   // listed when any row is
+    uid_t owner;
   } cases[] = {
       {"established and open",
        "   0: 0100007F:9C40 0100007F:1F3C 01 00000000:00000000 00:00000000 00000000  1000        0 4242 1 0 20 4 30\n",
-       true},
+       true, true, 1000},
       {"closed by the peer, waiting for the server's end",
-       "   0: 0100007F:9C40 0100007F:1F3C 05 00000000:00000000 03:00000F9A 00000000     0        0 0 3 0\n", false},
+       "   0: 0100007F:9C40 0100007F:1F3C 05 00000000:00000000 03:00000F9A 00000000     0        0 0 3 0\n", false,
+       true, 0},
       {"closed on both ends",
-       "   0: 0100007F:9C40 0100007F:1F3C 06 00000000:00000000 03:00000F9A 00000000     0        0 0 3 0\n", false},
-      {"established but no longer open",
-       "   0: 0100007F:9C40 0100007F:1F3C 01 00000000:00000000 00:00000000 00000000     0        0 0 1 0\n", false},
+       "   0: 0100007F:9C40 0100007F:1F3C 06 00000000:00000000 03:00000F9A 00000000     0        0 0 3 0\n", false,
+       true, 0},
+      {"established, not accepted yet or no longer open",
+       "   0: 0100007F:9C40 0100007F:1F3C 01 00000000:00000000 00:00000000 00000000  1000        0 0 1 0\n", false,
+       true, 1000},
       {"another connection of the peer's port",
-       "   0: 0100007F:9C40 0100007F:1F3D 01 00000000:00000000 00:00000000 00000000  1000        0 4242 1 0\n", false},
+       "   0: 0100007F:9C40 0100007F:1F3D 01 00000000:00000000 00:00000000 00000000  1000        0 4242 1 0\n", false,
+       false, 0},
       {"a row cut short", "   0: 0100007F:9C40 0100007F:1F3C 01 00000000:00000000 00:00000000 00000000  1000\n",
-       false},
+       false, false, 0},
   };
   for (const auto& c : cases) {
-    std::istringstream table(std::string(heading) + c.row);
-    uid_t owner = 12345;
-    EXPECT_EQ(platform::LoopbackPeer::TcpOwnerInTable(table, htonl(INADDR_LOOPBACK), 40000, htonl(INADDR_LOOPBACK),
-                                                       7996, owner),
-              c.listed)
-        << c.name;
-    if (c.listed) {
-      EXPECT_EQ(owner, 1000u) << c.name;
+    for (const Rows rows : {Rows::kOpen, Rows::kAny}) {
+      std::istringstream table(std::string(heading) + c.row);
+      uid_t owner = 12345;
+      const bool listed = rows == Rows::kOpen ? c.open : c.any;
+      EXPECT_EQ(platform::LoopbackPeer::TcpOwnerInTable(table, htonl(INADDR_LOOPBACK), 40000, htonl(INADDR_LOOPBACK),
+                                                         7996, owner, rows),
+                listed)
+          << c.name << (rows == Rows::kOpen ? " (open rows)" : " (any row)");
+      if (listed) {
+        EXPECT_EQ(owner, c.owner) << c.name;
+      }
     }
   }
 }
