@@ -1,4 +1,4 @@
-// The phone's pointer move through the elevated service: from the datagram on its command port to
+// The phone's pointer move through the elevated service: from the datagram on its command socket to
 // the MotionNotify the X server reports on the root window, beside the same client moving the
 // pointer with XTest itself in the same run. Starts its own Xvfb.
 
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bench/BenchRun.h"
-#include "phone/tests/LoopbackPeer.h"
-#include "service/CommandServer.h"
+#include "bench/RunningCommandServer.h"
+#include "platform/net/LocalDatagram.h"
 #include "tests/support/XvfbDisplay.h"
 
 #include <X11/Xlib.h>
@@ -27,27 +27,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kMoves = 300;
-
-// The service's command port with its command thread, on an ephemeral port.
-class RunningServer {
- public:
-  RunningServer() {
-    server_.Listen();
-    server_.CreateCommandQueue();
-    server_.StartCommandProcessThread();
-    loop_ = std::thread([this] { server_.EnqueueCommandPacket(); });
-  }
-  ~RunningServer() {
-    server_.Stop();
-    loop_.join();
-    server_.JoinCommandProcessThread();
-  }
-  uint16_t Port() const { return server_.Port(); }
-
- private:
-  CommandServer server_{0};
-  std::thread loop_;
-};
 
 // True once a MotionNotify on the root window has arrived, within 2 s.
 bool AwaitMotion(Display* display) {
@@ -89,15 +68,13 @@ void BM_DatagramToMotion(benchmark::State& state) {
   Display* display = XOpenDisplay(nullptr);
   XSelectInput(display, DefaultRootWindow(display), PointerMotionMask);
   XSync(display, False);
-  RunningServer server;
-  uint16_t clientPort = 0;
-  const int fd = loopback::BindUdp(clientPort);
-  const sockaddr_in to = loopback::Address(server.Port());
+  RunningCommandServer server;
+  platform::LocalDatagram client;
   // Alternating ends of a line, so that every move moves the pointer.
   const auto serviceMove = [&](int i) {
     const uint8_t x = (i % 2 == 0) ? 0x20 : 0x60;
     const uint8_t datagram[] = {0x00, 0xA2, x, 0x00, 0x40, 0x00};
-    ::sendto(fd, datagram, sizeof datagram, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    client.SendTo(datagram, sizeof datagram, server.Path(), 0);
   };
   const auto directMove = [&](int i) {
     XTestFakeMotionEvent(display, DefaultScreen(display), (i % 2 == 0) ? 128 : 384, 384, CurrentTime);
@@ -115,7 +92,6 @@ void BM_DatagramToMotion(benchmark::State& state) {
   state.counters["p50_ratio"] = Percentile(direct, 0.5) > 0 ? Percentile(service, 0.5) / Percentile(direct, 0.5) : 0;
   state.counters["p99_ratio"] = Percentile(direct, 0.99) > 0 ? Percentile(service, 0.99) / Percentile(direct, 0.99) : 0;
   state.counters["lost"] = 2 * kMoves - static_cast<double>(service.size() + direct.size());
-  ::close(fd);
   XCloseDisplay(display);
 }
 BENCHMARK(BM_DatagramToMotion)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,73 +1,67 @@
-// The elevated service's command port on loopback: the JSON command round trip that the main
-// program's packet worker waits for, beside a bare UDP echo measured in the same run, and where a
-// burst of byte commands starts to be dropped.
+// The elevated service's command socket: the JSON command round trip that the main program's
+// packet worker waits for, beside a bare AF_UNIX datagram echo measured in the same run, and where
+// a burst of byte commands starts to be dropped.
 
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/BenchRun.h"
-#include "phone/tests/LoopbackPeer.h"
-#include "service/CommandServer.h"
+#include "bench/RunningCommandServer.h"
+#include "platform/net/LocalDatagram.h"
 
 namespace {
 
 constexpr int kBurst = 5000;
 
-void SendTo(int fd, const std::string& datagram, uint16_t port) {
-  const sockaddr_in to = loopback::Address(port);
-  ::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+bool Readable(int fd, int waitMs) {
+  pollfd ready{fd, POLLIN, 0};
+  return ::poll(&ready, 1, waitMs) == 1;
 }
 
-bool ReceiveWithin(int fd, int waitMs) {
-  char buffer[2048];
-  return loopback::Readable(fd, waitMs) && ::recv(fd, buffer, sizeof buffer, 0) > 0;
+bool ReceiveOne(platform::LocalDatagram& socket, int waitMs) {
+  uint8_t buffer[2048];
+  platform::LocalDatagram::Sender from;
+  return Readable(socket.Fd(), waitMs) && socket.Receive(buffer, sizeof buffer, from, 0) > 0;
 }
 
-// The service's command port with its command thread, on an ephemeral port.
-class RunningServer {
+// A client socket at an address of the kernel's choosing.
+class Client {
  public:
-  RunningServer() {
-    server_.Listen();
-    server_.CreateCommandQueue();
-    server_.StartCommandProcessThread();
-    loop_ = std::thread([this] { server_.EnqueueCommandPacket(); });
+  Client() { socket_.Bind(std::string()); }
+  bool Send(const std::string& datagram, const std::string& path, int flags = 0) {
+    return socket_.SendTo(datagram.data(), datagram.size(), path, flags);
   }
-  ~RunningServer() {
-    server_.Stop();
-    loop_.join();
-  }
-  CommandServer& server() { return server_; }
+  bool ReceiveWithin(int waitMs) { return ReceiveOne(socket_, waitMs); }
 
  private:
-  CommandServer server_{0};
-  std::thread loop_;
+  platform::LocalDatagram socket_;
 };
 
 // Echoes every datagram to its sender, as fast as the socket allows.
 class EchoPeer {
  public:
-  EchoPeer() : fd_(loopback::BindUdp(port_)) {
+  EchoPeer() {
+    socket_.Bind(path_);
     thread_ = std::thread([this] {
-      char buffer[2048];
+      uint8_t buffer[2048];
       while (running_) {
-        if (!loopback::Readable(fd_, 100)) {
+        if (!Readable(socket_.Fd(), 100)) {
           continue;
         }
-        sockaddr_in from{};
-        socklen_t size = sizeof from;
-        const ssize_t length = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
+        platform::LocalDatagram::Sender from;
+        const ssize_t length = socket_.Receive(buffer, sizeof buffer, from, 0);
         if (length > 0) {
-          ::sendto(fd_, buffer, static_cast<std::size_t>(length), 0, reinterpret_cast<const sockaddr*>(&from), size);
+          socket_.SendTo(buffer, static_cast<std::size_t>(length), from.address, 0);
         }
       }
     });
@@ -75,13 +69,12 @@ class EchoPeer {
   ~EchoPeer() {
     running_ = false;
     thread_.join();
-    ::close(fd_);
   }
-  uint16_t port() const { return port_; }
+  const std::string& path() const { return path_; }
 
  private:
-  uint16_t port_ = 0;
-  int fd_;
+  const std::string path_ = RunningCommandServer::SocketPath("echo.sock");
+  platform::LocalDatagram socket_;
   std::atomic<bool> running_{true};
   std::thread thread_;
 };
@@ -104,84 +97,48 @@ void RoundTrips(benchmark::State& state, Exchange exchange, double& p50) {
 }
 
 double g_echoP50 = 0;
+const std::string kProbe = "\x01{\"act\":-6,\"hwid\":\"\"}";
 
-void BM_BareUdpEcho(benchmark::State& state) {
+void BM_BareDatagramEcho(benchmark::State& state) {
   EchoPeer echo;
-  uint16_t port = 0;
-  const int fd = loopback::BindUdp(port);
-  const std::string datagram = "\x01{\"act\":-6,\"hwid\":\"\",\"rport\":" + std::to_string(port) + "}";
-  RoundTrips(state, [&] {
-    SendTo(fd, datagram, echo.port());
-    return ReceiveWithin(fd, 5000);
-  }, g_echoP50);
-  ::close(fd);
+  Client client;
+  RoundTrips(state, [&] { return client.Send(kProbe, echo.path()) && client.ReceiveWithin(5000); }, g_echoP50);
 }
-BENCHMARK(BM_BareUdpEcho)->UseRealTime();
+BENCHMARK(BM_BareDatagramEcho)->UseRealTime();
 
 void BM_JsonCommandRoundTrip(benchmark::State& state) {
-  RunningServer running;
-  uint16_t port = 0;
-  const int fd = loopback::BindUdp(port);
-  const std::string datagram = "\x01{\"act\":-6,\"hwid\":\"\",\"rport\":" + std::to_string(port) + "}";
+  RunningCommandServer running;
+  Client client;
   double p50 = 0;
-  RoundTrips(state, [&] {
-    SendTo(fd, datagram, running.server().Port());
-    return ReceiveWithin(fd, 5000);
-  }, p50);
+  RoundTrips(state, [&] { return client.Send(kProbe, running.server().Path()) && client.ReceiveWithin(5000); },
+             p50);
   if (g_echoP50 > 0) {
     state.counters["p50_vs_bare_echo"] = p50 / g_echoP50;
   }
-  ::close(fd);
 }
 BENCHMARK(BM_JsonCommandRoundTrip)->UseRealTime();
 
-// The kernel's drop count of the socket on this loopback port (last column of /proc/net/udp).
-uint64_t KernelDrops(uint16_t port) {
-  char local[16];
-  std::snprintf(local, sizeof local, ":%04X", port);
-  std::ifstream table("/proc/net/udp");
-  std::string line;
-  std::getline(table, line);
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string slot, address;
-    fields >> slot >> address;
-    if (address.size() > 5 && address.compare(address.size() - 5, 5, local) == 0) {
-      std::string field;
-      uint64_t drops = 0;
-      while (fields >> field) {
-        drops = std::strtoull(field.c_str(), nullptr, 10);
-      }
-      return drops;
-    }
-  }
-  return 0;
-}
-
-// kBurst byte commands without effect (00 C5) sent back to back, then one command whose answer
-// says that everything before it has run. Counts where the datagrams were lost.
+// kBurst byte commands without effect (00 C5) sent back to back without waiting, then one command
+// whose answer says that everything before it has run. Counts where the datagrams were lost: a
+// full socket refuses a send at once, a full command queue drops what the loop took.
 void BM_ByteCommandBurst(benchmark::State& state) {
   for (auto _ : state) {
-    RunningServer running;
-    uint16_t port = 0;
-    const int fd = loopback::BindUdp(port);
+    RunningCommandServer running;
+    Client client;
     const std::string command("\x00\xC5", 2);
+    uint64_t refused = 0;
     for (int i = 0; i < kBurst; ++i) {
-      SendTo(fd, command, running.server().Port());
+      refused += client.Send(command, running.server().Path(), MSG_DONTWAIT) ? 0 : 1;
     }
-    const std::string probe = "\x01{\"act\":-6,\"hwid\":\"\",\"rport\":" + std::to_string(port) + "}";
     bool answered = false;
     for (int attempt = 0; attempt < 50 && !answered; ++attempt) {
-      SendTo(fd, probe, running.server().Port());
-      answered = ReceiveWithin(fd, 200);
+      answered = client.Send(kProbe, running.server().Path()) && client.ReceiveWithin(200);
     }
     const uint64_t queueDrops = running.server().DroppedDatagrams();
-    const uint64_t kernelDrops = KernelDrops(running.server().Port());
     state.counters["burst"] = kBurst;
     state.counters["dropped_by_queue"] = static_cast<double>(queueDrops);
-    state.counters["dropped_by_kernel"] = static_cast<double>(kernelDrops);
-    state.counters["taken"] = static_cast<double>(kBurst) - static_cast<double>(queueDrops + kernelDrops);
-    ::close(fd);
+    state.counters["refused_by_kernel"] = static_cast<double>(refused);
+    state.counters["taken"] = static_cast<double>(kBurst) - static_cast<double>(queueDrops + refused);
   }
 }
 BENCHMARK(BM_ByteCommandBurst)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -236,8 +236,8 @@ bool DeckforgeController::Connect() {
     return false;
   }
   boost::asio::ip::tcp::endpoint local = impl_->socket.local_endpoint(error);
-  if (error || !platform::LoopbackPeer::IsTrustedTcpPeer(htonl(program.address().to_v4().to_uint()), port_,
-                                                          htonl(local.address().to_v4().to_uint()), local.port())) {
+  if (error || !platform::LoopbackPeer::IsTrustedTcpListener(htonl(program.address().to_v4().to_uint()), port_,
+                                                              htonl(local.address().to_v4().to_uint()), local.port())) {
     CLOG(WARNING) << "the program on port " << port_ << " belongs to another user; not used";
     return false;
   }

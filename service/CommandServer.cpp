@@ -1,8 +1,7 @@
 #include "service/CommandServer.h"
 
-#include <arpa/inet.h>
-
 #include <chrono>
+#include <utility>
 
 #include "platform/log/Log.h"
 #include "service/SenderCheck.h"
@@ -15,7 +14,7 @@ constexpr std::chrono::milliseconds kIdleWait{200};
 
 }  // namespace
 
-CommandServer::CommandServer(uint16_t port) : port_(port) {}
+CommandServer::CommandServer(std::string path) : path_(std::move(path)) {}
 
 CommandServer::~CommandServer() {
   Stop();
@@ -26,17 +25,17 @@ void CommandServer::CreateCommandQueue() { queue_ = std::make_unique<CommandQueu
 
 void CommandServer::StartCommandProcessThread() { thread_ = std::thread(&CommandServer::CommandProcessThread, this); }
 
-bool CommandServer::Listen() { return Port() != 0 || socket_.Open(port_); }
+bool CommandServer::Listen() { return !Path().empty() || socket_.Open(path_); }
 
 void CommandServer::EnqueueCommandPacket() {
   if (!running_ || !Listen()) {
     return;
   }
-  CLOG(INFO) << ">> listening on 127.0.0.1:" << Port();
+  CLOG(INFO) << ">> listening on " << Path();
   uint8_t buffer[ServiceCommandPacket::kDatagramSize];
   while (running_) {
     std::size_t received = 0;
-    sockaddr_in from{};
+    CommandSocket::Sender from;
     const CommandSocket::ReceiveResult result = socket_.Receive(buffer, sizeof buffer, received, from);
     if (result == CommandSocket::ReceiveResult::kClosed) {
       break;
@@ -44,11 +43,9 @@ void CommandServer::EnqueueCommandPacket() {
     if (result == CommandSocket::ReceiveResult::kError) {
       continue;
     }
-    if (!SenderCheck::IsTrustedSender(from)) {
-      char address[INET_ADDRSTRLEN] = "?";
-      ::inet_ntop(AF_INET, &from.sin_addr, address, sizeof address);
-      drops_.Drop(std::string("datagram from ") + address + ":" + std::to_string(ntohs(from.sin_port)) +
-                  ", not a socket of root or the desktop user, dropped");
+    if (!SenderCheck::IsTrustedSender(from.uid)) {
+      drops_.Drop("datagram from uid " + std::to_string(static_cast<long long>(from.uid)) +
+                  ", not root or the desktop user, dropped");
       continue;
     }
     if (result == CommandSocket::ReceiveResult::kTooLong) {
@@ -57,6 +54,7 @@ void CommandServer::EnqueueCommandPacket() {
       continue;
     }
     std::unique_ptr<ServiceCommandPacket> packet = ServiceCommandPacket::FromDatagram(buffer, received);
+    packet->SetReplyAddress(from.address);
     if (!queue_ || !queue_->Push(packet)) {
       drops_.Drop("command queue full, datagram dropped");
     }
@@ -85,9 +83,9 @@ void CommandServer::StopService() {
   Stop();
 }
 
-bool CommandServer::IsTrustedReplyPort(uint16_t port) { return SenderCheck::IsTrustedPort(port); }
-
-bool CommandServer::SendReplyCommand(const std::string& text, uint16_t port) { return socket_.SendTo(text, port); }
+bool CommandServer::SendReplyCommand(const std::string& text, const std::string& address) {
+  return socket_.SendTo(text, address);
+}
 
 void CommandServer::CommandProcessThread() {
   while (running_) {

@@ -11,13 +11,14 @@
 #include "service/CommandSocket.h"
 #include "service/DropLog.h"
 
-// The command port of the service: the receiving loop on the caller's (main) thread puts every
+// The command socket of the service: the receiving loop on the caller's (main) thread puts every
 // datagram of a trusted sender into the command queue, and the command thread runs them one after
 // the other in arrival order. The running flag ends both; the stop command, a termination signal
 // or the shut-down clear it.
 class CommandServer : public CommandContext {
  public:
-  explicit CommandServer(uint16_t port);
+  // `path`: the socket file (ServiceEndpoint::Path() for the program).
+  explicit CommandServer(std::string path);
   CommandServer(const CommandServer&) = delete;
   CommandServer& operator=(const CommandServer&) = delete;
   // Stops and joins what still runs.
@@ -28,8 +29,8 @@ class CommandServer : public CommandContext {
   void StartCommandProcessThread();
   // Binds the command socket; EnqueueCommandPacket does it when it was not done. False on failure.
   bool Listen();
-  // The bound port (useful when 0 was asked for); 0 before Listen.
-  uint16_t Port() const { return socket_.Port(); }
+  // The bound socket file; empty before Listen.
+  const std::string& Path() const { return socket_.Path(); }
   // The receiving loop: returns when the running flag is cleared or the socket cannot be bound.
   void EnqueueCommandPacket();
 
@@ -44,13 +45,12 @@ class CommandServer : public CommandContext {
 
   // CommandContext, on the command thread.
   void StopService() override;
-  bool IsTrustedReplyPort(uint16_t port) override;
-  bool SendReplyCommand(const std::string& text, uint16_t port) override;
+  bool SendReplyCommand(const std::string& text, const std::string& address) override;
 
  private:
   void CommandProcessThread();
 
-  const uint16_t port_;
+  const std::string path_;
   std::atomic<bool> running_{true};
   CommandSocket socket_;
   std::unique_ptr<CommandQueue> queue_;

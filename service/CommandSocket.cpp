@@ -1,6 +1,5 @@
 #include "service/CommandSocket.h"
 
-#include <arpa/inet.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -10,6 +9,7 @@
 #include <cstring>
 
 #include "platform/log/Log.h"
+#include "platform/shellexec/DesktopUser.h"
 
 CommandSocket::CommandSocket() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
@@ -20,38 +20,32 @@ CommandSocket::~CommandSocket() {
   }
 }
 
-bool CommandSocket::Open(uint16_t port) {
+bool CommandSocket::Open(const std::string& path) {
   if (wakeFd_ < 0) {
     CLOG(ERROR) << "ERROR: eventfd failed with error " << errno;
     return false;
   }
-  fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd_ < 0) {
-    CLOG(ERROR) << "ERROR: socket failed with error " << errno;
-    return false;
-  }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+  if (!socket_.Bind(path)) {
     CLOG(ERROR) << "ERROR: bind failed with error " << errno << " (" << std::strerror(errno) << ")";
     Release();
     return false;
   }
-  port_ = ntohs(address.sin_port);
+  // Run as root, the service hands the file to the desktop user, whose program must write to it.
+  // lchown: should the name have been swapped for a link meanwhile, only the link changes hands.
+  if (::lchown(path.c_str(), platform::DesktopUser::Id(), static_cast<gid_t>(-1)) != 0) {
+    CLOG(WARNING) << "the socket file stays root's: " << std::strerror(errno);
+  }
+  path_ = path;
   return true;
 }
 
 CommandSocket::ReceiveResult CommandSocket::Receive(uint8_t* buffer, std::size_t size, std::size_t& received,
-                                                    sockaddr_in& from) {
+                                                    Sender& from) {
   for (;;) {
-    if (closed_ || fd_ < 0) {
+    if (closed_ || socket_.Fd() < 0) {
       return ReceiveResult::kClosed;
     }
-    pollfd ready[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    pollfd ready[2] = {{socket_.Fd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     if (::poll(ready, 2, -1) < 0) {
       if (errno == EINTR) {
         continue;
@@ -64,9 +58,7 @@ CommandSocket::ReceiveResult CommandSocket::Receive(uint8_t* buffer, std::size_t
       (void)!::read(wakeFd_, &count, sizeof count);
       continue;
     }
-    socklen_t fromSize = sizeof from;
-    const ssize_t length =
-        ::recvfrom(fd_, buffer, size, MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromSize);
+    const ssize_t length = socket_.Receive(buffer, size, from, MSG_DONTWAIT);
     if (length < 0) {
       if (errno == EINTR || errno == EAGAIN) {
         continue;
@@ -79,17 +71,12 @@ CommandSocket::ReceiveResult CommandSocket::Receive(uint8_t* buffer, std::size_t
   }
 }
 
-bool CommandSocket::SendTo(const std::string& text, uint16_t port) {
+bool CommandSocket::SendTo(const std::string& text, const std::string& address) {
   std::lock_guard<std::mutex> lock(sendMutex_);
-  if (closed_ || fd_ < 0) {
+  if (closed_ || socket_.Fd() < 0) {
     return false;
   }
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::sendto(fd_, text.data(), text.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&address),
-               sizeof address) < 0) {
+  if (!socket_.SendTo(text.data(), text.size(), address, MSG_DONTWAIT)) {
     CLOG(WARNING) << "ERROR: sendto failed with error " << errno;
     return false;
   }
@@ -108,8 +95,5 @@ void CommandSocket::Wake() {
 
 void CommandSocket::Release() {
   std::lock_guard<std::mutex> lock(sendMutex_);
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
+  socket_.Close();
 }

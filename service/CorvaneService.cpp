@@ -5,6 +5,7 @@
 
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/crash/CrashReportSetup.h"
+#include "core/net/ServiceEndpoint.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/SettingsPaths.h"
 #include "core/utils/CommonUtils.h"
@@ -71,7 +72,7 @@ int CorvaneService::Run() {
     CLOG(WARNING) << ">> no lock file for " << kInstanceMutexName << "; a second instance cannot be told apart";
   }
 
-  CommandServer server(kCommandPort);
+  CommandServer server(ServiceEndpoint::Path());
   InstallTerminationSignals(server);
 
   CLOG(INFO) << ">> CheckFirewallException";

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 // The elevated service program: one instance per machine, its start-up steps in their fixed
@@ -9,7 +8,6 @@
 class CorvaneService {
  public:
   static constexpr char kInstanceMutexName[] = "Global\\ZLService";
-  static constexpr uint16_t kCommandPort = 7989;
 
   // The whole life of the process: -1 when another instance runs (nothing else is done), else 0
   // after the shut-down.

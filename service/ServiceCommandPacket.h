@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 class CommandContext;
 
-// One datagram of the command port: made by the receiving loop, run and freed by the command
+// One datagram of the command socket: made by the receiving loop, run and freed by the command
 // thread. Byte 0 of the datagram is the kind; the payload holds bytes 1 to 1023, zero beyond what
 // arrived, so a short byte command reads its missing bytes as zero.
 class ServiceCommandPacket {
@@ -36,9 +37,12 @@ class ServiceCommandPacket {
 
   // Runs a byte command on the command thread; no reply. Always true.
   bool ProcessBytePacket(CommandContext& context) const;
-  // Runs a JSON command and sends its reply; an unknown act, or a reply port that is not a live
-  // port of root or the desktop user, has no effect and gets no reply. Always true.
+  // Runs a JSON command and sends its reply to the reply address; an unknown act has no effect and
+  // gets no reply. Always true.
   bool ProcessJsonPacket(CommandContext& context) const;
+
+  // The address of the socket the datagram came from; empty when it had none.
+  void SetReplyAddress(std::string address) { replyAddress_ = std::move(address); }
 
  private:
   ServiceCommandPacket() = default;
@@ -46,4 +50,5 @@ class ServiceCommandPacket {
   std::array<uint8_t, kPayloadSize> payload_{};
   Json::Value json_;
   int32_t kind_ = kOtherKind;
+  std::string replyAddress_;
 };

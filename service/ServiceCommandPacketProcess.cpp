@@ -1,4 +1,4 @@
-// Running a packet: the byte commands and the JSON commands of the command port.
+// Running a packet: the byte commands and the JSON commands of the command socket.
 #include <json/json.h>
 
 #include "core/utils/JsonMembers.h"
@@ -77,6 +77,14 @@ int EnableDevices(const ServiceCommandPacket& packet) {
   return 1;
 }
 
+// A socket address for the log: a path as it is, an abstract one ("\0" first) as "@" and the rest.
+std::string AddressForLog(const std::string& address) {
+  if (address.empty()) {
+    return "(no address)";
+  }
+  return address[0] == '\0' ? "@" + address.substr(1) : address;
+}
+
 }  // namespace
 
 bool ServiceCommandPacket::ProcessBytePacket(CommandContext& context) const {
@@ -105,14 +113,9 @@ bool ServiceCommandPacket::ProcessJsonPacket(CommandContext& context) const {
   if (!MemberInt(json_, "act", act) || !IsServiceAct(act)) {
     return true;
   }
-  // A reply must reach our own program: a command whose answer would go elsewhere is not run.
-  int rport = 0;
-  if (!MemberInt(json_, "rport", rport) || rport < 1 || rport > 65535 ||
-      !context.IsTrustedReplyPort(static_cast<uint16_t>(rport))) {
-    CLOG(WARNING) << "act " << act << " without a reply port of ours, dropped";
-    return true;
-  }
-  CLOG(INFO) << "act " << act << " reply to " << rport;
+  // The reply goes back to the socket the command came from, whose owner the kernel vouched for;
+  // "rport" named a UDP port, which anyone could have held, and is not read.
+  CLOG(INFO) << "act " << act << " reply to " << AddressForLog(replyAddress_);
   int code = 0;
   switch (act) {
     case kWindowAct:
@@ -130,7 +133,9 @@ bool ServiceCommandPacket::ProcessJsonPacket(CommandContext& context) const {
   }
   Json::Value reply;
   reply["code"] = code;
-  context.SendReplyCommand(StyledJson(reply), static_cast<uint16_t>(rport));
+  if (!context.SendReplyCommand(StyledJson(reply), replyAddress_)) {
+    CLOG(WARNING) << "act " << act << ": the reply could not be sent";
+  }
   if (act == kHotspotStopAct && code == 0) {
     WiFiControl::OnWiFiStopped();
   }

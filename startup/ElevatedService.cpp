@@ -43,9 +43,9 @@ bool ElevatedService::LaunchCorvaneService() {
   return true;
 }
 
-void ElevatedService::SendExitNotice(uint16_t port) {
+void ElevatedService::SendExitNotice(const std::string& servicePath) {
   const uint8_t stop = 0xFF;
-  SendByteCommandToService(&stop, 1, port);
+  SendByteCommandToService(&stop, 1, servicePath);
   // The service shuts down in its own time; the next start of this program must not find it
   // still running and take it for its own.
   const auto deadline = std::chrono::steady_clock::now() + kExitWait;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
+#include <string>
 
 #include "platform/process/Process.h"
 
@@ -10,7 +10,6 @@
 class ElevatedService {
  public:
   static constexpr char kProgramName[] = "CorvaneService";
-  static constexpr uint16_t kCommandPort = 7989;
 
   // Whether the process is the service: its name, run by root or by this program's user. Another
   // local user could start a program of that name to be taken for it.
@@ -23,8 +22,8 @@ class ElevatedService {
   // How long the exit notice waits for the service to end.
   static constexpr std::chrono::milliseconds kExitWait{2000};
 
-  // The exit notice, the byte command 00 FF, in one datagram to 127.0.0.1:`port` from the
-  // program's command socket; then waits up to kExitWait for the service to end. Errors are not
-  // examined: the service may be gone already.
-  static void SendExitNotice(uint16_t port = kCommandPort);
+  // The exit notice, the byte command 00 FF, in one datagram to the service's socket file
+  // (`servicePath`, empty: the service's own) from the program's command socket; then waits up to
+  // kExitWait for the service to end. Errors are not examined: the service may be gone already.
+  static void SendExitNotice(const std::string& servicePath = std::string());
 };

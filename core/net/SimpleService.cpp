@@ -180,8 +180,8 @@ bool SimpleService::ListenerTrusted() {
     return false;
   }
   // The listener's accepted socket has the listening port as its local end.
-  return platform::LoopbackPeer::IsTrustedTcpPeer(htonl(remote.address().to_v4().to_uint()), remote.port(),
-                                                  htonl(local.address().to_v4().to_uint()), local.port());
+  return platform::LoopbackPeer::IsTrustedTcpListener(htonl(remote.address().to_v4().to_uint()), remote.port(),
+                                                      htonl(local.address().to_v4().to_uint()), local.port());
 }
 
 bool SimpleService::OnIoThread() {

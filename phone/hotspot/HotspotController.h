@@ -21,7 +21,7 @@ class ChildProcess;
 // The Wi-Fi hotspot through which the phone joins the PC's network. Three ways open it: the panel
 // board's hotspot through the panel MCU (when the PC sits inside the panel and the board has one),
 // the outside program Wavemast over a pipe (when the PC counts as Windows 10 or later), or the
-// elevated service's soft AP over UDP 127.0.0.1:7989 (otherwise, and by default on Linux). Owns the hotspot's state, name, password and address and
+// elevated service's soft AP over its command socket (otherwise, and by default on Linux). Owns the hotspot's state, name, password and address and
 // reports every change to its status listeners.
 //
 // One instance (Singleton<HotspotController>) living on the GUI thread. Open and close may be

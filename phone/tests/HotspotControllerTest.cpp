@@ -30,8 +30,8 @@
 #include "tests/support/TestRoot.h"
 #include "tests/support/Waiting.h"
 
-// The hotspot controller's PC paths: the elevated service (older Windows) on UDP 7989 of a private
-// network namespace, and the Windows 10 program Wavemast (the fake one beside the test programs).
+// The hotspot controller's PC paths: the elevated service (older Windows) at its socket in the
+// test's runtime folder (in a private network namespace), and the Windows 10 program Wavemast (the fake one beside the test programs).
 
 using corvane::test::FakeService;
 using corvane::test::ParseJson;

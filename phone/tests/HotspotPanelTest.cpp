@@ -21,7 +21,7 @@
 
 // The panel path: the PC inside the panel (the fake MCU reports the panel's board), the board's
 // hotspot reached over the mapping adapter, and the enabling of the network devices by the
-// elevated service (UDP 7989 of a private network namespace) when that adapter is missing. The
+// elevated service (at its socket in the test's runtime folder) when that adapter is missing. The
 // controller, the MCU handler and their threads are the program's single instances: each case has a
 // process of its own.
 

@@ -100,7 +100,7 @@ class StatusRecorder {
   std::vector<int> statuses_;
 };
 
-// tests/fakes/elevated_service.py on 127.0.0.1:7989 of the private namespace.
+// tests/fakes/elevated_service.py at the service's socket in the test's runtime folder.
 class FakeService {
  public:
   explicit FakeService(std::vector<std::string> options)

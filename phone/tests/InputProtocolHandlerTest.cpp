@@ -13,10 +13,10 @@
 #include "phone/hotspot/service/ServiceCommand.h"
 #include "phone/link/packet/CommandPacket.h"
 #include "phone/link/packet/ZLJsonPacket.h"
-#include "phone/tests/LoopbackPeer.h"
 #include "phone/tests/TestPackets.h"
 #include "platform/input/Input.h"
 #include "platform/input/RecordingInput.h"
+#include "tests/support/ServiceSocketPeer.h"
 
 namespace {
 
@@ -35,34 +35,24 @@ KeyEvent UnicodeUp(uint16_t unit) { return {0, unit, kKeyEventUnicode | kKeyEven
 
 const Events kPaste = {Down(0x11), Down(86), Up(86), Up(0x11)};
 
-// A stand-in for the elevated service on an ephemeral loopback port.
+// A stand-in for the elevated service at a socket file of its own.
 class ServicePeer {
  public:
-  ServicePeer() : fd_(loopback::BindUdp(port_)) {}
-  ~ServicePeer() { ::close(fd_); }
-  uint16_t port() const { return port_; }
+  const std::string& path() const { return peer_.Path(); }
 
-  std::vector<uint8_t> Receive(int timeoutMs = loopback::kWaitMs) { return loopback::ReceiveDatagram(fd_, timeoutMs); }
+  std::vector<uint8_t> Receive(int timeoutMs = 5000) { return peer_.Receive(timeoutMs); }
 
-  // Receives one JSON command and answers it at its "rport".
+  // Receives one JSON command and answers it to its sender.
   Json::Value AnswerOne(const std::string& answer) {
-    const std::vector<uint8_t> datagram = Receive();
+    const std::vector<uint8_t> datagram = peer_.AnswerOne(answer);
     if (datagram.empty() || datagram[0] != 1) {
       return Json::Value();
     }
-    const Json::Value command = ZLJsonPacket::Parse(datagram.data() + 1, static_cast<int32_t>(datagram.size() - 1));
-    if (command["rport"].isInt()) {
-      // From the bound socket, as the service answers: the sender's socket must still exist
-      // when its owner is looked up.
-      const sockaddr_in to = loopback::Address(static_cast<uint16_t>(command["rport"].asInt()));
-      ::sendto(fd_, answer.data(), answer.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    }
-    return command;
+    return ZLJsonPacket::Parse(datagram.data() + 1, static_cast<int32_t>(datagram.size() - 1));
   }
 
  private:
-  uint16_t port_ = 0;
-  int fd_;
+  corvane::test::ServiceSocketPeer peer_{corvane::test::TestRoot() + "/run/input-service.sock"};
 };
 
 class InputProtocolHandlerTest : public ::testing::Test {
@@ -83,7 +73,7 @@ class InputProtocolHandlerTest : public ::testing::Test {
 
   std::shared_ptr<RecordingInput> recorder_ = std::make_shared<RecordingInput>();
   ServicePeer service_;
-  InputProtocolHandler handler_{service_.port()};
+  InputProtocolHandler handler_{service_.path()};
 };
 
 TEST_F(InputProtocolHandlerTest, SmallLettersAndDigitsAreKeysEverythingElseIsPasted) {
@@ -211,7 +201,7 @@ TEST_F(InputProtocolHandlerTest, ServiceCommandReadsTheAnswerOrReportsItsAbsence
     });
     Json::Value request;
     request["act"] = -4;
-    EXPECT_EQ(SendServiceJsonCommand(request, reply, service_.port(), std::chrono::milliseconds(1500)), c.result)
+    EXPECT_EQ(SendServiceJsonCommand(request, reply, service_.path(), std::chrono::milliseconds(1500)), c.result)
         << c.answer;
     service.join();
     EXPECT_EQ(reply["code"], c.code) << c.answer;

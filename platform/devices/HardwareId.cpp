@@ -34,7 +34,12 @@ std::string HardwareId::Pci(const std::string& vendor, const std::string& device
 }
 
 bool HardwareId::Matches(const std::string& deviceId, const std::string& givenId) {
-  return Upper(deviceId).find(Upper(givenId)) != std::string::npos;
+  const std::string device = Upper(deviceId);
+  const std::string given = Upper(givenId);
+  if (given.empty() || device.compare(0, given.size(), given) != 0) {
+    return false;
+  }
+  return given.size() == device.size() || device[given.size()] == '&';
 }
 
 }  // namespace platform

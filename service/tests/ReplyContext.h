@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,12 +7,11 @@
 
 namespace corvane::test {
 
-// A command context that keeps the replies the service sends and trusts every reply port.
+// A command context that keeps the replies the service sends.
 class ReplyContext : public CommandContext {
  public:
   void StopService() override {}
-  bool IsTrustedReplyPort(uint16_t) override { return true; }
-  bool SendReplyCommand(const std::string& text, uint16_t) override {
+  bool SendReplyCommand(const std::string& text, const std::string&) override {
     replies.push_back(text);
     return true;
   }

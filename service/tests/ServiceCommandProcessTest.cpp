@@ -11,21 +11,21 @@
 
 namespace {
 
-// Records what the commands ask of the service; every port but kStrangerPort is ours.
+// Records what the commands ask of the service.
 class RecordingContext : public CommandContext {
  public:
-  static constexpr uint16_t kStrangerPort = 4444;
-
   void StopService() override { ++stops; }
-  bool IsTrustedReplyPort(uint16_t port) override { return port != kStrangerPort; }
-  bool SendReplyCommand(const std::string& text, uint16_t port) override {
-    replies.emplace_back(text, port);
+  bool SendReplyCommand(const std::string& text, const std::string& address) override {
+    replies.emplace_back(text, address);
     return true;
   }
 
   int stops = 0;
-  std::vector<std::pair<std::string, uint16_t>> replies;
+  std::vector<std::pair<std::string, std::string>> replies;
 };
+
+// The abstract address the kernel gave the sender's socket.
+const std::string kSenderAddress("\0" "0a1b2", 6);
 
 using corvane::test::Reply;
 
@@ -33,10 +33,11 @@ void RunJson(const std::string& text, RecordingContext& context) {
   const std::string datagram = "\x01" + text;
   const auto packet =
       ServiceCommandPacket::FromDatagram(reinterpret_cast<const uint8_t*>(datagram.data()), datagram.size());
+  packet->SetReplyAddress(kSenderAddress);
   EXPECT_TRUE(packet->ProcessJsonPacket(context));
 }
 
-TEST(ServiceCommandProcessTest, JsonCommandsAnswerTheirCodeAtTheirReplyPort) {
+TEST(ServiceCommandProcessTest, JsonCommandsAnswerTheirCodeToTheirSender) {
   const struct {
     const char* json;
     int code;
@@ -55,13 +56,20 @@ TEST(ServiceCommandProcessTest, JsonCommandsAnswerTheirCodeAtTheirReplyPort) {
       {R"({"act":-2,"ssid":1,"password":[],"share":"yes","rport":5000})", -1},
       {R"({"act":-4,"rport":5000})", -1},
       {R"({"act":2.0,"cmd":6,"rport":5000.0})", 0},
+      // The reply goes back to the sender: "rport" is not read, whatever it holds.
+      {R"({"act":2,"cmd":6})", 0},
+      {R"({"act":2,"cmd":6,"rport":0})", 0},
+      {R"({"act":2,"cmd":6,"rport":-1})", 0},
+      {R"({"act":2,"cmd":6,"rport":65536})", 0},
+      {R"({"act":2,"cmd":6,"rport":1e30})", 0},
+      {R"({"act":2,"cmd":6,"rport":"5000"})", 0},
   };
   for (const auto& c : cases) {
     RecordingContext context;
     RunJson(c.json, context);
     ASSERT_EQ(context.replies.size(), 1u) << c.json;
     EXPECT_EQ(context.replies[0].first, Reply(c.code)) << c.json;
-    EXPECT_EQ(context.replies[0].second, 5000) << c.json;
+    EXPECT_EQ(context.replies[0].second, kSenderAddress) << c.json;
     EXPECT_EQ(context.stops, 0) << c.json;
   }
 }
@@ -73,13 +81,6 @@ TEST(ServiceCommandProcessTest, WhatIsNotACommandOfOursHasNoEffectAndNoReply) {
       R"({"rport":5000})",
       R"({"act":"2","cmd":6,"rport":5000})",
       R"({"act":1e30,"rport":5000})",
-      R"({"act":2,"cmd":6})",
-      R"({"act":2,"cmd":6,"rport":0})",
-      R"({"act":2,"cmd":6,"rport":-1})",
-      R"({"act":2,"cmd":6,"rport":65536})",
-      R"({"act":2,"cmd":6,"rport":1e30})",
-      R"({"act":2,"cmd":6,"rport":"5000"})",
-      R"({"act":-2,"ssid":"x","password":"y","rport":4444})",
       R"([2,6])",
       R"("act")",
       R"(null)",

@@ -84,7 +84,7 @@ class DesktopTest(unittest.TestCase):
         self.root = program.tempfile.mkdtemp(prefix="corvane-desktop-")
         os.chmod(self.root, 0o755)
         self.service = program.Service(self.root)
-        self.client = program.Client()
+        self.client = program.ServiceClient(self.service.socket_path())
         self.addCleanup(shutil.rmtree, self.root, True)
         self.addCleanup(self.service.stop)
         self.addCleanup(self.client.close)
@@ -156,14 +156,14 @@ class DesktopTest(unittest.TestCase):
         run("xdotool", "windowactivate", "--sync", str(windows[1]))
         self.start_service()
         for expected in (windows[2], windows[0]):
-            self.client.send_json({"act": 2, "cmd": 2, "key": "switch_window", "rport": self.client.port})
+            self.client.send_json({"act": 2, "cmd": 2, "key": "switch_window"})
             self.assertEqual(self.client.receive()[0], program.styled(0))
             self.assertEqual(program.wait_until(lambda: active_window() == expected, timeout=30) and active_window(),
                              expected)
         visible = lambda: run("xdotool", "search", "--onlyvisible", "--name", "^W[123]$").split()  # noqa: E731
         self.assertEqual(len(visible()), 3)
         for ask in (1, 2):
-            self.client.send_json({"act": 2, "cmd": 6, "rport": self.client.port})
+            self.client.send_json({"act": 2, "cmd": 6})
             self.assertEqual(self.client.receive()[0], program.styled(0))
             self.assertTrue(program.wait_until(lambda: run("xprop", "-root", "_NET_SHOWING_DESKTOP").strip().
                                                endswith("= 1"), timeout=30), "after asking %d times" % ask)
@@ -174,7 +174,7 @@ class DesktopTest(unittest.TestCase):
         self.watcher("W1")
         self.start_service()
         for command in ({"act": 2, "cmd": 2, "key": "switch_window"}, {"act": 2, "cmd": 6}):
-            self.client.send_json(dict(command, rport=self.client.port))
+            self.client.send_json(command)
             self.assertEqual(self.client.receive()[0], program.styled(0))
         log = self.service.log()
         self.assertIn("no window manager runs: no windows to switch", log)

@@ -3,8 +3,8 @@
 the program installed in a folder of its own with a global configuration that selects the
 simulated soft access point and a simulated device table, the stand-in device tool beside it, and
 a fake main window (a datagram socket at the window's endpoint) that counts message 2029. Every
-case runs in a network and PID namespace of its own, so port 7989 and the process list are this
-test's alone. Needs root; skipped (exit 77) otherwise."""
+case runs in a network and PID namespace of its own, so the process list is this test's alone;
+commands go to the service's socket in the case's own runtime folder. Needs root; skipped (exit 77) otherwise."""
 
 import argparse
 import glob
@@ -22,11 +22,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from service_test_support import run_in_own_namespaces, styled, wait_until  # noqa: E402
+from service_test_support import ServiceClient, run_in_own_namespaces, styled, wait_until  # noqa: E402
 
 SERVICE = None
 DEVTOOL = None
-PORT = 7989
 WIFI_STOPPED = 2029
 
 
@@ -134,9 +133,8 @@ class HotspotAndDevicesTest(unittest.TestCase):
         self.addCleanup(self.install.stop)
         self.window = MainWindow(self.install.env["XDG_RUNTIME_DIR"])
         self.addCleanup(self.window.close)
-        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.sock.bind(("127.0.0.1", 0))
-        self.addCleanup(self.sock.close)
+        self.client = ServiceClient(os.path.join(self.install.env["XDG_RUNTIME_DIR"], "CorvaneService.sock"))
+        self.addCleanup(self.client.close)
         self.start_service()
 
     def start_service(self):
@@ -146,20 +144,10 @@ class HotspotAndDevicesTest(unittest.TestCase):
         self.assertIsNone(self.install.process.poll(), self.install.log()[-4000:])
         self.assertTrue(wait_until(lambda: "Init\t" in "\n".join(self.install.calls())))
 
-    def send(self, command):
-        self.sock.sendto(b"\x01" + json.dumps(dict(command, rport=self.sock.getsockname()[1])).encode(),
-                         ("127.0.0.1", PORT))
-
-    def receive(self, timeout=5.0):
-        self.sock.settimeout(timeout)
-        try:
-            return self.sock.recv(2048).decode()
-        except socket.timeout:
-            return None
-
     def command(self, command, timeout=5.0):
-        self.send(command)
-        return self.receive(timeout)
+        if not self.client.try_send(b"\x01" + json.dumps(command).encode()):
+            return None
+        return self.client.receive(timeout)[0]
 
     def start_hotspot(self, share=False, code=0):
         self.install.script(Run=code)
@@ -217,7 +205,7 @@ class HotspotAndDevicesTest(unittest.TestCase):
 
     def test_shut_down_stops_the_hotspot_and_cleans_the_library_up(self):
         self.start_hotspot()
-        self.sock.sendto(b"\x00\xff", ("127.0.0.1", PORT))
+        self.client.send(b"\x00\xff")
         self.assertEqual(self.install.process.wait(timeout=60), 0)
         self.assertEqual(self.install.calls()[-2:], ["Stop", "UnInit"])
 
@@ -270,11 +258,11 @@ class HotspotAndDevicesTest(unittest.TestCase):
         self.start_service()
         self.install.table("USB\\VID_1234&PID_0001 ok\n")
         open(os.path.join(self.install.devtool, "hang"), "w").close()
-        self.send({"act": -6, "hwid": "USB\\VID_1234"})
+        self.client.send_json({"act": -6, "hwid": "USB\\VID_1234"})
         self.assertTrue(wait_until(lambda: self.install.calls(self.install.devtool)))
-        self.send({"act": 2, "cmd": 6})
-        self.assertEqual(self.receive(timeout=40), styled(-1))
-        self.assertEqual(self.receive(timeout=10), styled(0))
+        self.client.send_json({"act": 2, "cmd": 6})
+        self.assertEqual(self.client.receive(timeout=40)[0], styled(-1))
+        self.assertEqual(self.client.receive(timeout=10)[0], styled(0))
         self.assertEqual(self.install.calls(self.install.devtool), ["enable\tUSB\\VID_1234"])
         self.assertEqual(self.running_tools(), [], "the tool was left running")
 

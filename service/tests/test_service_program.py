@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""The CorvaneService program itself on its fixed port 127.0.0.1:7989: commands and replies, who may
-command it, a second copy, a taken port, and the shut-down. The whole run happens in a network and
-PID namespace of its own, so the port and the process list are this test's alone. Needs root;
-skipped (exit 77) otherwise."""
+"""The CorvaneService program itself on its command socket in the runtime folder: commands and
+replies, who may command it, a second copy, a socket file that cannot be made, and the shut-down.
+The whole run happens in a network and PID namespace of its own, so the loopback ports and the
+process list are this test's alone. Needs root; skipped (exit 77) otherwise."""
 
 import argparse
 import glob
@@ -10,50 +10,22 @@ import json
 import os
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from service_test_support import run_in_own_namespaces, styled, wait_until  # noqa: E402
+from service_test_support import (ServiceClient, TestUser, run_in_own_namespaces, styled,  # noqa: E402
+                                  wait_until)
 
 SERVICE = None
-PORT = 7989
-NOBODY = 65534
+# The service's UDP port before its commands moved to the socket file; nothing may listen there.
+OLD_PORT = 7989
+SOCKET_NAME = "CorvaneService.sock"
 SHUTDOWN_LINES = [">> EndCommandProcessThread finished.", ">> UnInitWiFi finished.", ">> UpdateCheckEnd finished.",
                   ">> UnInit UserAnalytics finished.", ">> CommandProcessThread joined."]
-
-
-class Client:
-    """The main program's side: one socket on 127.0.0.1 that sends and takes the replies."""
-
-    def __init__(self):
-        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.sock.bind(("127.0.0.1", 0))
-        self.port = self.sock.getsockname()[1]
-
-    def send(self, datagram):
-        self.sock.sendto(datagram, ("127.0.0.1", PORT))
-
-    def send_json(self, command, size=0):
-        text = json.dumps(command).encode()
-        self.send((b"\x01" + text).ljust(size, b" "))
-
-    def receive(self, timeout=5.0):
-        """(text, source port) of the next reply, or (None, None) when none came in time."""
-        self.sock.settimeout(timeout)
-        try:
-            data, source = self.sock.recvfrom(2048)
-        except socket.timeout:
-            return None, None
-        return data.decode(), source[1]
-
-    def close(self):
-        self.sock.close()
 
 
 class Service:
@@ -75,11 +47,14 @@ class Service:
             self.process = process
         return process
 
+    def socket_path(self):
+        return os.path.join(self.env["XDG_RUNTIME_DIR"], SOCKET_NAME)
+
     def wait_answering(self, client):
         """True once a command is answered (the loop runs)."""
         def answered():
-            client.send_json({"act": -6, "hwid": "", "rport": client.port})
-            return client.receive(timeout=0.2)[0] == styled(1)
+            return client.try_send(b"\x01" + json.dumps({"act": -6, "hwid": ""}).encode()) and \
+                client.receive(timeout=0.2)[0] == styled(1)
         return wait_until(lambda: answered() or self.process.poll() is not None) and self.process.poll() is None
 
     def log(self):
@@ -96,12 +71,46 @@ class Service:
             self.process.wait()
 
 
+# Another local user's attempts: the old UDP port, from 127.0.0.2 with IP_PKTINFO naming
+# 127.0.0.1 as the source (what once passed for a socket of root), then the socket file itself,
+# plain and with root's credentials claimed. Prints what came back.
+STRANGER = r"""
+import json, socket, struct, sys
+path, port = sys.argv[1], int(sys.argv[2])
+stop = b'\x00\xff'
+keys = b'\x00\xb1\x41'
+act = b'\x01' + json.dumps({'act': -6, 'hwid': ''}).encode()
+udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+udp.bind(('127.0.0.2', port))
+IP_PKTINFO = getattr(socket, 'IP_PKTINFO', 8)  # not named by every Python
+source = struct.pack('I4s4s', 0, socket.inet_aton('127.0.0.1'), socket.inet_aton('127.0.0.1'))
+for datagram in (act, keys, stop):
+    udp.sendmsg([datagram], [(socket.IPPROTO_IP, IP_PKTINFO, source)], 0, ('127.0.0.1', port))
+local = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+local.setsockopt(socket.SOL_SOCKET, socket.SO_PASSCRED, 1)
+local.bind('')
+for datagram in (act, keys, stop):
+    local.sendto(datagram, path)
+try:
+    local.sendmsg([stop], [(socket.SOL_SOCKET, socket.SCM_CREDENTIALS, struct.pack('iII', 1, 0, 0))], 0, path)
+    print('claimed root')
+except PermissionError:
+    print('root refused')
+for sock in (udp, local):
+    sock.settimeout(1.0)
+    try:
+        print(sock.recv(2048))
+    except socket.timeout:
+        print('silence')
+"""
+
+
 class ServiceProgramTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="corvane-service-")
         os.chmod(self.root, 0o755)
         self.service = Service(self.root)
-        self.client = Client()
+        self.client = ServiceClient(self.service.socket_path())
         self.addCleanup(shutil.rmtree, self.root, True)
         self.addCleanup(self.service.stop)
         self.addCleanup(self.client.close)
@@ -118,59 +127,58 @@ class ServiceProgramTest(unittest.TestCase):
         self.assertNotIn(-1, positions, log[-4000:])
         self.assertEqual(positions, sorted(positions), log[-4000:])
 
-    def test_commands_are_answered_at_their_reply_port(self):
+    def test_commands_are_answered_to_their_sender(self):
         self.start_answering()
         cases = (
             ("show desktop", {"act": 2, "cmd": 6}, 0, styled(0)),
             ("unknown act", {"act": 7}, 0, None),
             ("no devices", {"act": -6, "hwid": ""}, 0, styled(1)),
+            ("a reply port is not needed", {"act": 2, "cmd": 6, "rport": 1}, 0, styled(0)),
             ("1024 bytes", {"act": 2, "cmd": 6}, 1024, styled(0)),
             ("1025 bytes", {"act": 2, "cmd": 6}, 1025, None),
         )
         for name, command, size, expected in cases:
             with self.subTest(name):
-                self.client.send_json(dict(command, rport=self.client.port), size)
-                text, source = self.client.receive(timeout=1.0 if expected is None else 5.0)
+                self.client.send_json(command, size)
+                text, sender = self.client.receive(timeout=1.0 if expected is None else 5.0)
                 self.assertEqual(text, expected)
                 if expected is not None:
-                    self.assertEqual(source, PORT, "the reply must come from the command port")
+                    self.assertEqual(sender, os.geteuid(), "the reply must come from the service's user")
 
-    def test_a_socket_of_another_user_has_no_effect_and_gets_no_reply(self):
+    def test_the_socket_file_lies_in_the_runtime_folder_and_goes_with_the_service(self):
         self.start_answering()
-        stranger = (
-            "import socket, json\n"
-            "s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)\n"
-            "s.bind(('127.0.0.1', 0))\n"
-            "s.sendto(b'\\x01' + json.dumps({'act': -6, 'hwid': '', 'rport': s.getsockname()[1]}).encode(),"
-            " ('127.0.0.1', %d))\n"
-            "s.sendto(b'\\x00\\xff', ('127.0.0.1', %d))\n"
-            "s.settimeout(1.0)\n"
-            "try:\n    print(s.recv(2048))\nexcept socket.timeout:\n    print('silence')\n") % (PORT, PORT)
+        self.assertTrue(os.path.exists(self.service.socket_path()))
+        self.client.send(b"\x00\xff")
+        self.assert_shut_down_in_order()
+        self.assertFalse(os.path.exists(self.service.socket_path()))
 
-        def as_nobody():
-            os.setgid(NOBODY)
-            os.setuid(NOBODY)
-
-        # The system interpreter: the test's own may lie in a folder the other user cannot enter.
-        result = subprocess.run(["/usr/bin/python3", "-c", stranger], preexec_fn=as_nobody, capture_output=True,
-                                text=True, timeout=30)
-        self.assertEqual(result.stdout.strip(), "silence", result.stderr)
-        self.client.send_json({"act": 2, "cmd": 6, "rport": self.client.port})
+    def test_another_local_user_commands_nothing_however_it_names_itself(self):
+        self.start_answering()
+        # The other user may reach the socket file: only the kernel's word on the sender decides.
+        os.chmod(self.service.env["XDG_RUNTIME_DIR"], 0o711)
+        os.chmod(self.service.socket_path(), 0o666)
+        runs_before = self.service.log().count("act -6 reply to")
+        with TestUser() as stranger:
+            result = stranger.run_python(STRANGER, [self.service.socket_path(), str(OLD_PORT)])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.splitlines(), ["root refused", "silence", "silence"], result.stderr)
+        self.client.send_json({"act": 2, "cmd": 6})
         self.assertEqual(self.client.receive()[0], styled(0))
         self.assertIsNone(self.service.process.poll(), "a stranger's stop command was obeyed")
-        self.assertIn("not a socket of root or the desktop user, dropped", self.service.log())
+        log = self.service.log()
+        self.assertIn("datagram from uid %d, not root or the desktop user, dropped" % stranger.uid, log)
+        self.assertEqual(log.count("act -6 reply to"), runs_before, "a stranger's command was run")
 
     def test_a_second_copy_ends_with_255_and_the_first_still_answers(self):
         self.start_answering()
         second = self.service.start()
         self.assertEqual(second.wait(timeout=60), 255)
-        self.client.send_json({"act": 2, "cmd": 6, "rport": self.client.port})
+        self.client.send_json({"act": 2, "cmd": 6})
         self.assertEqual(self.client.receive()[0], styled(0))
 
-    def test_a_taken_port_ends_the_service_through_its_shut_down(self):
-        blocker = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        blocker.bind(("127.0.0.1", PORT))
-        self.addCleanup(blocker.close)
+    def test_a_socket_file_that_cannot_be_made_ends_the_service_through_its_shut_down(self):
+        # A folder where the socket file should be: the bind fails.
+        os.makedirs(self.service.socket_path())
         self.service.start()
         self.assert_shut_down_in_order()
         self.assertIn("ERROR: bind failed with error", self.service.log())
@@ -187,7 +195,7 @@ class ServiceProgramTest(unittest.TestCase):
                     self.service.process.send_signal(getattr(signal, name))
                 self.assert_shut_down_in_order()
                 # A command after the stop is not taken: nobody listens any more.
-                self.client.send_json({"act": 2, "cmd": 6, "rport": self.client.port})
+                self.assertFalse(self.client.try_send(b"\x01" + json.dumps({"act": 2, "cmd": 6}).encode()))
                 self.assertEqual(self.client.receive(timeout=0.5), (None, None))
 
 

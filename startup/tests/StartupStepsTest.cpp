@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/settings/SettingsPaths.h"
 #include "core/slidehost/SlidehostConnectionState.h"
@@ -17,6 +14,7 @@
 #include "platform/registry/RegistryStore.h"
 #include "startup/CorvaneInitHelper.h"
 #include "startup/ElevatedService.h"
+#include "tests/support/ServiceSocketPeer.h"
 
 namespace {
 
@@ -76,23 +74,11 @@ TEST(SlidehostConnectionStateTest, WritesOnlyAnExistingFileAndKeepsItsOtherLines
   EXPECT_EQ(ReadFile(path), "; service settings\n[StartConfig]\nPort=5000\nIsCorvaneConnected=0\n");
 }
 
-TEST(ExitNoticeTest, IsTheTwoBytesZeroAndFFInOneDatagram) {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  socklen_t size = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-
-  ElevatedService::SendExitNotice(ntohs(address.sin_port));
-  pollfd entry{fd, POLLIN, 0};
-  ASSERT_EQ(::poll(&entry, 1, 10000), 1);
-  unsigned char datagram[16];
-  ASSERT_EQ(::recv(fd, datagram, sizeof datagram, 0), 2);
-  EXPECT_EQ(datagram[0], 0x00);
-  EXPECT_EQ(datagram[1], 0xFF);
-  ::close(fd);
+TEST(ExitNoticeTest, IsTheTwoBytesZeroAndFFInOneDatagramToTheServicesSocket) {
+  corvane::test::ServiceSocketPeer service;
+  ASSERT_TRUE(service.Bound());
+  ElevatedService::SendExitNotice();
+  EXPECT_EQ(service.Receive(10000), (std::vector<uint8_t>{0x00, 0xFF}));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 of its own with a fake elevated service (CorvaneService) beside it and a recording elevation command;
 the last case runs it with the real service, both in a network and PID namespace of their own.
 As root the whole run happens in a PID namespace of its own. Every test gets fresh home, runtime and
-machine folders. Uses the fixed ports 7989 and 7991."""
+machine folders. Uses the fixed port 7991."""
 
 import argparse
 import glob
@@ -411,7 +411,7 @@ class RealServiceTest(unittest.TestCase):
         self.addCleanup(inst.close)
         process = inst.start(prefix=PRIVATE_NAMESPACES)
         self.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()}):\n" + inst.log()[-4000:])
-        self.assertTrue(wait_until(lambda: ">> listening on 127.0.0.1:7989" in inst.real_service_log()),
+        self.assertTrue(wait_until(lambda: ">> listening on " in inst.real_service_log()),
                         "the service does not listen:\n" + inst.real_service_log()[-4000:])
         self.assertIsNone(process.poll(), "the program did not stay up")
         self.assertNotIn("Start Service Fail", inst.log())

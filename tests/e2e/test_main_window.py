@@ -276,7 +276,7 @@ class HotspotSwitchTest(unittest.TestCase):
         process = inst.start(prefix=dummy_links_namespaces(["192.0.2.10/24"]))
         self.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()})")
         self.assertTrue(wait_until(lambda: guid_suffix(inst), timeout=30), "no guid in the log")
-        self.assertTrue(wait_until(lambda: ">> listening on 127.0.0.1:7989" in inst.real_service_log()),
+        self.assertTrue(wait_until(lambda: ">> listening on " in inst.real_service_log()),
                         "the service does not listen:\n" + inst.real_service_log()[-4000:])
         addresses, suffix = b"i" + packed("192.0.2.10") + b"\n", b"u" + guid_suffix(inst) + b"\n"
         self.assertTrue(wait_until(lambda: scan_screen(inst.env) == addresses + suffix, timeout=60),

@@ -27,6 +27,7 @@ from xvfb_server import start_xvfb  # noqa: E402
 
 XDOTOOL = "/usr/bin/xdotool"
 NET = None
+HOST = None
 SERVICE = None
 DISPLAY = None
 
@@ -50,7 +51,8 @@ class RealService:
 
     def __init__(self):
         self.home = temporary_home("corvane-service-home-")
-        env = dict(private_environment(self.home), DISPLAY=DISPLAY)
+        # The host's runtime folder: the service's socket lies where the host looks for it.
+        env = dict(private_environment(self.home), DISPLAY=DISPLAY, XDG_RUNTIME_DIR=HOST.environment()["XDG_RUNTIME_DIR"])
         argv = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", SERVICE]
         self.process = subprocess.Popen(NET.pc_command(argv), env=env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -64,7 +66,7 @@ class RealService:
         return text
 
     def wait_listening(self):
-        return wait_until(lambda: ">> listening on 127.0.0.1:7989" in self.log() or self.process.poll() is not None,
+        return wait_until(lambda: ">> listening on " in self.log() or self.process.poll() is not None,
                           timeout=30) and self.process.poll() is None
 
     def stop(self):
@@ -101,7 +103,7 @@ def start_pc_xvfb(net):
 
 
 def main():
-    global NET, SERVICE, DISPLAY
+    global NET, HOST, SERVICE, DISPLAY
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", required=True)
     parser.add_argument("--service", required=True)
@@ -115,7 +117,7 @@ def main():
         NET = net
         xvfb, DISPLAY = start_pc_xvfb(net)
         try:
-            host = Host(net, args.host, DISPLAY)
+            host = HOST = Host(net, args.host, DISPLAY)
             try:
                 if not host.start():
                     print(host.log())

@@ -2,7 +2,7 @@
 """End-to-end: login, heartbeat and session end (act 1), and the input routes to the elevated
 service (act 2, byte commands), with the product's handlers in PhoneLinkHost. The phone simulator
 plays the phone (.2) and a second phone (.3); a fake elevated service, or the real one in a PID
-namespace of its own, listens on 127.0.0.1:7989 in the PC's namespace. Needs root; skipped (exit 77)
+namespace of its own, listens at its socket in the host's runtime folder. Needs root; skipped (exit 77)
 otherwise."""
 
 import argparse
@@ -76,7 +76,8 @@ class FakeService:
 
     def __init__(self, silent=False):
         self.record = tempfile.NamedTemporaryFile(prefix="service-", suffix=".jsonl", delete=False).name
-        argv = [sys.executable, os.path.join(FAKES, "elevated_service.py"), "--record", self.record, "--code", "7"]
+        argv = [sys.executable, os.path.join(FAKES, "elevated_service.py"), "--record", self.record, "--code", "7",
+                "--socket", os.path.join(HOST.environment()["XDG_RUNTIME_DIR"], "CorvaneService.sock")]
         if silent:
             argv.append("--silent")
         self.process = subprocess.Popen(NET.pc_command(argv), stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
@@ -107,7 +108,9 @@ class RealService:
     def __init__(self):
         self.home = temporary_home("corvane-service-home-")
         argv = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", SERVICE]
-        self.process = subprocess.Popen(NET.pc_command(argv), env=private_environment(self.home),
+        # The host's runtime folder: the service's socket lies where the host looks for it.
+        env = dict(private_environment(self.home), XDG_RUNTIME_DIR=HOST.environment()["XDG_RUNTIME_DIR"])
+        self.process = subprocess.Popen(NET.pc_command(argv), env=env,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def log(self):
@@ -121,7 +124,7 @@ class RealService:
     def wait_listening(self, timeout=30):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline and self.process.poll() is None:
-            if ">> listening on 127.0.0.1:7989" in self.log():
+            if ">> listening on " in self.log():
                 return True
             time.sleep(0.1)
         return False

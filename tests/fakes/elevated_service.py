@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""A fake of the elevated service's command port: UDP 127.0.0.1:7989 (or --port).
+"""A fake of the elevated service's command socket: the AF_UNIX datagram socket
+$XDG_RUNTIME_DIR/CorvaneService.sock (or --socket).
 
 Every datagram is written to --record as one JSON line {"hex": "<bytes in hex>"} as it arrives.
-A JSON command (first byte 1) that carries "rport" is answered with {"code": <--code>} to
-127.0.0.1:<rport> from the command port, in the service's styled text, unless --silent is given. Prints "READY" once bound; runs until stdin closes.
+A JSON command (first byte 1) is answered with {"code": <--code>} to the socket it came from, in
+the service's styled text, unless --silent is given. Prints "READY" once bound; runs until stdin
+closes.
 --reply TEXT answers with TEXT as it is instead (any text, JSON or not). --wait-for PATH holds each
 answer until PATH exists (at most 10 s), so a test can change the machine in between.
 """
@@ -21,7 +23,8 @@ import lifeline
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--port", type=int, default=7989)
+    parser.add_argument("--socket", default=os.path.join(os.environ.get("XDG_RUNTIME_DIR", "/tmp"),
+                                                         "CorvaneService.sock"))
     parser.add_argument("--record", required=True)
     parser.add_argument("--code", type=int, default=0)
     parser.add_argument("--silent", action="store_true")
@@ -29,8 +32,10 @@ def main():
     parser.add_argument("--wait-for")
     args = parser.parse_args()
 
-    sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    sock.bind(("127.0.0.1", args.port))
+    if os.path.exists(args.socket):
+        os.unlink(args.socket)
+    sock = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+    sock.bind(args.socket)
     print("READY", flush=True)
     with open(args.record, "a", encoding="utf-8") as record:
         while True:
@@ -39,17 +44,18 @@ def main():
                 return 0
             if sock not in readable:
                 continue
-            data, _ = sock.recvfrom(65536)
+            data, sender = sock.recvfrom(65536)
             record.write(json.dumps({"hex": data.hex()}) + "\n")
             record.flush()
             if args.silent or not data or data[0] != 1:
                 continue
             try:
-                command = json.loads(data[1:].decode("utf-8"))
-                rport = int(command["rport"])
-            except (ValueError, KeyError, TypeError):
+                json.loads(data[1:].decode("utf-8"))
+            except ValueError:
                 continue
-            # As the service writes it (an indented object and a line break), from its command port.
+            if not sender:
+                continue
+            # As the service writes it (an indented object and a line break), from its command socket.
             reply = json.dumps({"code": args.code}, indent=3, separators=(",", " : ")) + "\n"
             if args.reply is not None:
                 reply = args.reply
@@ -57,7 +63,7 @@ def main():
                 deadline = time.monotonic() + 10
                 while not os.path.exists(args.wait_for) and time.monotonic() < deadline:
                     time.sleep(0.05)
-            sock.sendto(reply.encode("utf-8"), ("127.0.0.1", rport))
+            sock.sendto(reply.encode("utf-8"), sender)
 
 
 if __name__ == "__main__":

@@ -36,8 +36,8 @@
 #include "ui/WindowMessageDelivery.h"
 #include "ui/tests/ProgramPanelLinks.h"
 
-// The hotspot switch with the real controller on the elevated service's path: the fake service on
-// UDP 7989 of a private network namespace answers the start.
+// The hotspot switch with the real controller on the elevated service's path: the fake service at
+// its socket in the test's runtime folder answers the start.
 
 using corvane::test::FakeService;
 using corvane::test::StatusRecorder;

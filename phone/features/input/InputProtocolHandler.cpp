@@ -48,7 +48,7 @@ bool TypeUnicodeText(const std::wstring& text) {
   return true;
 }
 
-InputProtocolHandler::InputProtocolHandler(uint16_t servicePort) : servicePort_(servicePort) {}
+InputProtocolHandler::InputProtocolHandler(std::string servicePath) : servicePath_(std::move(servicePath)) {}
 
 void InputProtocolHandler::UseMagnifier(MagnifierMove move) { moveMagnifier_ = std::move(move); }
 
@@ -90,7 +90,7 @@ int InputProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet) {
     case 2:
     case 6: {
       Json::Value reply;
-      SendServiceJsonCommand(value, reply, servicePort_, ServiceReplyTimeout());
+      SendServiceJsonCommand(value, reply, servicePath_, ServiceReplyTimeout());
       break;
     }
     case 3:
@@ -124,7 +124,7 @@ int InputProtocolHandler::ProcessBytePacket(const CommandPacket& packet) {
     }
     moveMagnifier_(SignedBigEndian16(packet.Payload() + 1), SignedBigEndian16(packet.Payload() + 3));
   } else if ((code >> 4) == 0x9 || (code >> 4) == 0xA || (code >> 4) == 0xB) {
-    ForwardByteCommandToService(packet, servicePort_);
+    ForwardByteCommandToService(packet, servicePath_);
   }
   return 0;
 }

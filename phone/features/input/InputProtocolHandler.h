@@ -25,8 +25,8 @@ class InputProtocolHandler : public PhoneFeature {
   // Moves the magnified view by the phone's deltas.
   using MagnifierMove = std::function<void(int dx, int dy)>;
 
-  // The service's port may be another for tests.
-  explicit InputProtocolHandler(uint16_t servicePort = kServiceCommandPort);
+  // The service's socket file may be another for tests; empty: the service's own.
+  explicit InputProtocolHandler(std::string servicePath = std::string());
 
   // Before the link starts; without it byte 0xA0 is dropped.
   void UseMagnifier(MagnifierMove move);
@@ -38,7 +38,7 @@ class InputProtocolHandler : public PhoneFeature {
   void InputText(const std::string& utf8);
 
  private:
-  const uint16_t servicePort_;
+  const std::string servicePath_;
   MagnifierMove moveMagnifier_;
 };
 

@@ -94,6 +94,10 @@ TEST_F(DeviceEnablerTest, EnablingAuthorizesAndProbesOnlyMatchingDevicesThatNeed
       {"PCI\\VEN_8086&DEV_2723", 1, "0\n", "", "0000:00:14.3"},
       {"PCI\\VEN_8086&DEV_9A49", 1, "0\n", "", ""},
       {"VID_FFFF", 0, "0\n", "", ""},
+      // Pieces of ids take no device, however many ids they occur in.
+      {"&", 0, "0\n", "", ""},
+      {"VID_0BDA&PID_B812", 0, "0\n", "", ""},
+      {"PCI\\VEN_8086&DEV_27", 0, "0\n", "", ""},
   };
   for (const auto& c : cases) {
     Write(usb() / "1-1/authorized", "0\n");

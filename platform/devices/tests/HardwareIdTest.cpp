@@ -34,17 +34,26 @@ TEST(HardwareIdTest, IdsAreWrittenAsWindowsWritesThem) {
             "PCI\\VEN_10EC&DEV_C822&SUBSYS_512417AA&REV_00");
 }
 
-TEST(HardwareIdTest, AGivenIdMatchesAnywhereInTheDevicesIdLetterCaseAside) {
+TEST(HardwareIdTest, AGivenIdMatchesTheWholeIdOrItsLeadingPartsLetterCaseAside) {
   const struct {
     const char* device;
     const char* given;
     bool matches;
   } cases[] = {
       {"USB\\VID_0BDA&PID_B812&REV_0210", "usb\\vid_0bda", true},
-      {"USB\\VID_0BDA&PID_B812&REV_0210", "PID_B812", true},
+      {"USB\\VID_0BDA&PID_B812&REV_0210", "USB\\VID_0BDA&PID_B812", true},
       {"USB\\VID_0BDA&PID_B812&REV_0210", "USB\\VID_0BDA&PID_B812&REV_0210", true},
+      {"PCI\\VEN_8086&DEV_2723&SUBSYS_00848086&REV_1A", "pci\\ven_8086&dev_2723", true},
       {"USB\\VID_0BDA&PID_B812&REV_0210", "USB\\VID_0BDB", false},
       {"PCI\\VEN_8086&DEV_2723", "USB\\VID_8086", false},
+      // Pieces of an id name no device: a bare "&" would otherwise take every USB device.
+      {"USB\\VID_0BDA&PID_B812&REV_0210", "&", false},
+      {"USB\\VID_0BDA&PID_B812&REV_0210", "PID_B812", false},
+      {"USB\\VID_0BDA&PID_B812&REV_0210", "&PID_B812&", false},
+      {"USB\\VID_0BDA&PID_B812&REV_0210", "USB\\VID_0BDA&PID_B8", false},
+      {"USB\\VID_0BDA&PID_B812&REV_0210", "USB\\VID_0BDA&PID_B812&REV_0210&", false},
+      {"USB\\VID_0BDA&PID_B812&REV_0210", "USB\\", false},
+      {"USB\\VID_0BDA&PID_B812&REV_0210", "", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(HardwareId::Matches(c.device, c.given), c.matches) << c.device << " / " << c.given;

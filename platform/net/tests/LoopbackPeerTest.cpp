@@ -3,11 +3,17 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <sstream>
+#include <string>
 
 #include "platform/net/LoopbackPeer.h"
 
 namespace {
+
+constexpr uid_t kOtherUser = 65534;  // nobody
 
 sockaddr_in Bound(int fd) {
   sockaddr_in address{};
@@ -16,13 +22,32 @@ sockaddr_in Bound(int fd) {
   return address;
 }
 
-TEST(LoopbackPeerTest, OwnConnectionBelongsToThisUser) {
+// A listener on 127.0.0.1 at a free port.
+int Listen(int backlog) {
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener, 1), 0);
+  if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener, backlog) != 0) {
+    ::close(listener);
+    return -1;
+  }
+  return listener;
+}
+
+bool TrustedAcceptedPeer(int accepted) {
+  sockaddr_in peer{};
+  socklen_t size = sizeof peer;
+  ::getpeername(accepted, reinterpret_cast<sockaddr*>(&peer), &size);
+  const sockaddr_in local = Bound(accepted);
+  return platform::LoopbackPeer::IsTrustedTcpPeer(peer.sin_addr.s_addr, ntohs(peer.sin_port), local.sin_addr.s_addr,
+                                                  ntohs(local.sin_port));
+}
+
+TEST(LoopbackPeerTest, OwnConnectionBelongsToThisUser) {
+  const int listener = Listen(1);
+  ASSERT_GE(listener, 0);
   const sockaddr_in server = Bound(listener);
   const int client = ::socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&server), sizeof server), 0);
@@ -34,10 +59,115 @@ TEST(LoopbackPeerTest, OwnConnectionBelongsToThisUser) {
   EXPECT_EQ(owner, ::geteuid());
   EXPECT_TRUE(platform::LoopbackPeer::IsTrustedTcpPeer(peer.sin_addr.s_addr, ntohs(peer.sin_port),
                                                        server.sin_addr.s_addr, ntohs(server.sin_port)));
+  // The listener has not accepted the connection yet: its side is known all the same.
+  EXPECT_TRUE(platform::LoopbackPeer::IsTrustedTcpListener(server.sin_addr.s_addr, ntohs(server.sin_port),
+                                                           peer.sin_addr.s_addr, ntohs(peer.sin_port)));
   // A connection that does not exist has no owner.
   EXPECT_FALSE(platform::LoopbackPeer::TcpOwner(peer.sin_addr.s_addr, ntohs(peer.sin_port), server.sin_addr.s_addr,
                                                 static_cast<uint16_t>(ntohs(server.sin_port) + 1), owner));
   ::close(client);
+  ::close(listener);
+}
+
+// Rows as the kernel writes them for the peer 127.0.0.1:40000 of the server 127.0.0.1:7996: a
+// client is known only by an open established socket, a listener's side by any row.
+TEST(LoopbackPeerTest, OnlyAnOpenEstablishedSocketHasAnOwnerUnlessAnyRowIsAsked) {
+  const char* heading =
+      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
+  using Rows = platform::LoopbackPeer::Rows;
+  const struct {
+    const char* name;
+    const char* row;
+    bool open;  // listed when open rows are asked
+    bool any;   // listed when any row is
+    uid_t owner;
+  } cases[] = {
+      {"established and open",
+       "   0: 0100007F:9C40 0100007F:1F3C 01 00000000:00000000 00:00000000 00000000  1000        0 4242 1 0 20 4 30\n",
+       true, true, 1000},
+      {"closed by the peer, waiting for the server's end",
+       "   0: 0100007F:9C40 0100007F:1F3C 05 00000000:00000000 03:00000F9A 00000000     0        0 0 3 0\n", false,
+       true, 0},
+      {"closed on both ends",
+       "   0: 0100007F:9C40 0100007F:1F3C 06 00000000:00000000 03:00000F9A 00000000     0        0 0 3 0\n", false,
+       true, 0},
+      {"established, not accepted yet or no longer open",
+       "   0: 0100007F:9C40 0100007F:1F3C 01 00000000:00000000 00:00000000 00000000  1000        0 0 1 0\n", false,
+       true, 1000},
+      {"another connection of the peer's port",
+       "   0: 0100007F:9C40 0100007F:1F3D 01 00000000:00000000 00:00000000 00000000  1000        0 4242 1 0\n", false,
+       false, 0},
+      {"a row cut short", "   0: 0100007F:9C40 0100007F:1F3C 01 00000000:00000000 00:00000000 00000000  1000\n",
+       false, false, 0},
+  };
+  for (const auto& c : cases) {
+    for (const Rows rows : {Rows::kOpen, Rows::kAny}) {
+      std::istringstream table(std::string(heading) + c.row);
+      uid_t owner = 12345;
+      const bool listed = rows == Rows::kOpen ? c.open : c.any;
+      EXPECT_EQ(platform::LoopbackPeer::TcpOwnerInTable(table, htonl(INADDR_LOOPBACK), 40000, htonl(INADDR_LOOPBACK),
+                                                         7996, owner, rows),
+                listed)
+          << c.name << (rows == Rows::kOpen ? " (open rows)" : " (any row)");
+      if (listed) {
+        EXPECT_EQ(owner, c.owner) << c.name;
+      }
+    }
+  }
+}
+
+// Another user fills the backlog of an endpoint that is busy (accepts nothing yet) with clients
+// that connect and close at once, and with some that stay; a client of this user stays too. When
+// the endpoint gets to them, only this user's client counts as trusted.
+TEST(LoopbackPeerTest, ClientsOfAnotherUserThatCloseAtOnceAreNotTrusted) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to connect as another user";
+  }
+  constexpr int kClosing = 24;
+  constexpr int kStaying = 4;
+  const int listener = Listen(kClosing + kStaying + 4);
+  ASSERT_GE(listener, 0);
+  const sockaddr_in server = Bound(listener);
+  int done[2];
+  int connected[2];
+  ASSERT_EQ(::pipe(done), 0);
+  ASSERT_EQ(::pipe(connected), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    char count = 0;
+    if (::setgid(kOtherUser) == 0 && ::setuid(kOtherUser) == 0) {
+      for (int i = 0; i < kClosing + kStaying; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0) {
+          ++count;
+        }
+        if (i < kClosing) {
+          ::close(fd);
+        }
+      }
+    }
+    (void)!::write(connected[1], &count, 1);
+    (void)!::read(done[0], &count, 1);  // the staying clients stay until the test is done
+    ::_exit(0);
+  }
+  char count = 0;
+  ASSERT_EQ(::read(connected[0], &count, 1), 1);
+  ASSERT_EQ(count, kClosing + kStaying) << "the other user's clients could not connect";
+  const int own = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(::connect(own, reinterpret_cast<const sockaddr*>(&server), sizeof server), 0);
+
+  int trusted = 0;
+  for (int i = 0; i < kClosing + kStaying + 1; ++i) {
+    const int accepted = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
+    trusted += TrustedAcceptedPeer(accepted) ? 1 : 0;
+    ::close(accepted);
+  }
+  (void)!::write(done[1], "x", 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(trusted, 1) << "only this user's own client may count as trusted";
+  ::close(own);
   ::close(listener);
 }
 

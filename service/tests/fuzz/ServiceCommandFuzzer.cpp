@@ -1,4 +1,4 @@
-// libFuzzer target: a datagram of the command port decoded and run, as the command thread runs it.
+// libFuzzer target: a datagram of the command socket decoded and run, as the command thread runs it.
 #include <glog/logging.h>
 
 #include <cstdint>
@@ -14,12 +14,11 @@
 
 namespace {
 
-// Every reply port is ours; replies and stops are only counted.
+// Replies and stops are only counted.
 class FuzzContext : public CommandContext {
  public:
   void StopService() override { ++stops_; }
-  bool IsTrustedReplyPort(uint16_t port) override { return port != 0; }
-  bool SendReplyCommand(const std::string& text, uint16_t port) override { return !text.empty(); }
+  bool SendReplyCommand(const std::string& text, const std::string&) override { return !text.empty(); }
 
  private:
   int stops_ = 0;

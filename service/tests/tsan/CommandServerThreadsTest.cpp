@@ -1,21 +1,25 @@
-// The command port's threads under ThreadSanitizer: the receiving loop, the command thread, replies
+// The command socket's threads under ThreadSanitizer: the receiving loop, the command thread, replies
 // sent from it, and a stop that comes from yet another thread while datagrams keep arriving.
 #include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "phone/tests/LoopbackPeer.h"
+#include "platform/net/LocalDatagram.h"
 #include "service/CommandQueue.h"
 #include "service/CommandServer.h"
 #include "service/ServiceCommandPacket.h"
+#include "tests/support/TestRoot.h"
 
 namespace {
 
 TEST(CommandServerThreadsTest, AStopFromAnotherThreadWhileCommandsArriveEndsBothLoops) {
-  CommandServer server(0);
+  CommandServer server(corvane::test::TestRoot() + "/run/CorvaneService.sock");
   ASSERT_TRUE(server.Listen());
   server.CreateCommandQueue();
   server.StartCommandProcessThread();
@@ -25,18 +29,18 @@ TEST(CommandServerThreadsTest, AStopFromAnotherThreadWhileCommandsArriveEndsBoth
   std::vector<std::thread> senders;
   for (int i = 0; i < 2; ++i) {
     senders.emplace_back([&] {
-      uint16_t port = 0;
-      const int fd = loopback::BindUdp(port);
-      const std::string command = "\x01{\"act\":-6,\"hwid\":\"\",\"rport\":" + std::to_string(port) + "}";
-      const sockaddr_in to = loopback::Address(server.Port());
-      char reply[256];
+      platform::LocalDatagram socket;
+      socket.Bind(std::string());
+      const std::string command = "\x01{\"act\":-6,\"hwid\":\"\"}";
+      uint8_t reply[256];
       for (int n = 0; n < 200 && sending; ++n) {
-        ::sendto(fd, command.data(), command.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-        if (loopback::Readable(fd, 5)) {
-          (void)!::recv(fd, reply, sizeof reply, 0);
+        socket.SendTo(command.data(), command.size(), server.Path(), MSG_DONTWAIT);
+        pollfd ready{socket.Fd(), POLLIN, 0};
+        if (::poll(&ready, 1, 5) == 1) {
+          platform::LocalDatagram::Sender from;
+          (void)socket.Receive(reply, sizeof reply, from, 0);
         }
       }
-      ::close(fd);
     });
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(100));

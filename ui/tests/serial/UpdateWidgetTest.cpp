@@ -1,10 +1,6 @@
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QLabel>
@@ -28,6 +24,7 @@
 #include "phone/link/packet/CommandPacket.h"
 #include "tests/support/OffscreenApp.h"
 #include "tests/support/OwnProcess.h"
+#include "tests/support/ServiceSocketPeer.h"
 #include "ui/UpdateWidget.h"
 
 namespace fs = std::filesystem;
@@ -73,35 +70,22 @@ const VeskUpdateClientApi kFakeApi = {Ok,         Ok,         NewInfo,    OkWith
                                       OkWithText, OkWithType, OkWithText, OkWithText, NewContext, OkWithContext,
                                       Request};
 
-// A UDP listener on the elevated service's port of this (private) network namespace.
+// A listener at the elevated service's socket in the test's runtime folder.
 class ServicePort {
  public:
-  ServicePort() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(kServiceCommandPort);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~ServicePort() { ::close(fd_); }
-  bool Bound() const { return bound_; }
+  bool Bound() const { return peer_.Bound(); }
 
   // Every datagram that arrives within `wait`.
   std::vector<std::vector<uint8_t>> Received(int waitMs) {
     std::vector<std::vector<uint8_t>> datagrams;
-    pollfd ready{fd_, POLLIN, 0};
-    while (::poll(&ready, 1, waitMs) == 1) {
-      std::vector<uint8_t> bytes(1500);
-      const ssize_t count = ::recv(fd_, bytes.data(), bytes.size(), 0);
-      bytes.resize(count < 0 ? 0 : count);
+    for (std::vector<uint8_t> bytes = peer_.Receive(waitMs); !bytes.empty(); bytes = peer_.Receive(waitMs)) {
       datagrams.push_back(bytes);
     }
     return datagrams;
   }
 
  private:
-  int fd_;
-  bool bound_ = false;
+  corvane::test::ServiceSocketPeer peer_;
 };
 
 // The update-info file beside the test programs is shared with the core tests: one at a time. The
@@ -164,7 +148,7 @@ class UpdateWidgetTest : public ::testing::Test {
 
 TEST_F(UpdateWidgetTest, AnUpdateFoundWhileWaitingIsOfferedAndInstallAsksTheServiceOnce) {
   ServicePort service;
-  ASSERT_TRUE(service.Bound()) << "port 7989 is taken: run in a private network namespace";
+  ASSERT_TRUE(service.Bound());
   {
     std::lock_guard<std::mutex> lock(Fake().mutex);
     Fake().delay = std::chrono::milliseconds(1200);  // the third poll sees it
