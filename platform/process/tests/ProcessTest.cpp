@@ -4,6 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include "platform/process/Process.h"
 #include "tests/support/DescriptorExhaustion.h"
@@ -106,3 +112,50 @@ TEST(ProcessTest, StartSetsTheGivenEnvironmentOverOurs) {
   ::unsetenv("CORVANE_PROCESS_TEST_KEPT");
   ::unsetenv("CORVANE_PROCESS_TEST_REPLACED");
 }
+
+namespace {
+
+// True once `pid` has ended (gone or a zombie waiting for its reaper), within about 5 s.
+bool EndsSoon(pid_t pid) {
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.find(") Z ") != std::string::npos) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(ProcessTest, StartInGroupRunsInItsFolderAndKillGroupEndsWhatItStarted) {
+  char pattern[] = "/tmp/corvane-process-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path folder = std::filesystem::path(pattern) / "课件 脚本";
+  std::filesystem::create_directory(folder);
+  pid_t pid = 0;
+  ASSERT_TRUE(Process::StartInGroup("/bin/sh", {"-c", "pwd > here; sleep 60 & echo $! > child; wait"},
+                                    folder.string(), pid));
+  pid_t child = 0;
+  for (int i = 0; i < 500 && child == 0; ++i) {
+    std::ifstream in(folder / "child");
+    if (!(in >> child)) {
+      child = 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(::getpgid(child), pid);
+  std::string here;
+  std::getline(std::ifstream(folder / "here"), here);
+  EXPECT_EQ(here, folder.string());
+  EXPECT_TRUE(Process::KillGroup(pid, SIGKILL));
+  int code = 0;
+  EXPECT_EQ(Process::Wait(pid, 5000, code), Process::WaitResult::kExited);
+  EXPECT_EQ(code, 128 + SIGKILL);
+  EXPECT_TRUE(EndsSoon(child));
+  EXPECT_FALSE(Process::KillGroup(0, SIGKILL));
+  std::filesystem::remove_all(pattern);
+}
+
+}  // namespace
