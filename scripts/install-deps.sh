@@ -55,6 +55,8 @@ PACKAGES=(
   # the magnifier's zoom window: Composite pixmaps scaled by XRender, repainted on Damage; the
   # tests' stand-in for GNOME Shell's magnifier runs a GLib main loop
   libxcomposite-dev libxrender-dev libxdamage-dev python3-gi
+  # the update service's delta benchmark compares against unzip
+  unzip
 )
 
 missing=()
