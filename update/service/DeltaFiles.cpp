@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "core/utils/JsonTextReader.h"
 #include "platform/log/Log.h"
 #include "platform/paths/SafePath.h"
+#include "update/service/TextPieces.h"
 
 namespace fs = std::filesystem;
 
@@ -23,15 +23,7 @@ bool PathBelow(const fs::path& root, std::string locPath, fs::path& out) {
   for (char& c : locPath) {
     c = c == '\\' ? '/' : c;
   }
-  std::vector<std::string> names;
-  std::istringstream elements(locPath);
-  std::string element;
-  while (std::getline(elements, element, '/')) {
-    if (!element.empty()) {
-      names.push_back(element);
-    }
-  }
-  return platform::SafePath::Join(root, names, out);
+  return platform::SafePath::Join(root, TextPieces::NonEmpty(locPath, '/'), out);
 }
 
 }  // namespace

@@ -33,6 +33,12 @@ bool PlainNames(const std::string& configFile) {
   return true;
 }
 
+// Owner.InstallDir, lexically normal and without a trailing separator.
+fs::path InstallDirOf(const std::string& configFile) {
+  const fs::path installDir = fs::path(AppConfigFile::GetInstallDir(configFile)).lexically_normal();
+  return installDir.has_filename() || !installDir.has_parent_path() ? installDir : installDir.parent_path();
+}
+
 void RunScript(const fs::path& folder, const char* name, long limitMs) {
   const fs::path script = folder / name;
   std::error_code ec;
@@ -47,12 +53,11 @@ void RunScript(const fs::path& folder, const char* name, long limitMs) {
 }  // namespace
 
 std::string DeltaUpdate::NewVersionFolder(const std::string& configFile) {
-  const fs::path installDir = fs::path(AppConfigFile::GetInstallDir(configFile)).lexically_normal();
+  const fs::path installDir = InstallDirOf(configFile);
   if (!installDir.is_absolute() || !PlainNames(configFile)) {
     return std::string();
   }
-  const fs::path parent = (installDir.filename().empty() ? installDir.parent_path() : installDir).parent_path();
-  return (parent / (AppConfigFile::GetOwnerAppName(configFile) + "_" + AppConfigFile::GetOwnerVersion(configFile)))
+  return (installDir.parent_path() / (AppConfigFile::GetOwnerAppName(configFile) + "_" + AppConfigFile::GetOwnerVersion(configFile)))
       .string();
 }
 
@@ -86,12 +91,12 @@ void DeltaUpdate::PrepareDeltaUpdate(const std::string& configFile, long scriptL
 bool DeltaUpdate::Prepare(const std::string& configFile, long scriptLimitMs) {
   const std::string downloadFolder = AppConfigFile::AppDownloadFolder(AppConfigFile::GetOwnerAppKey(configFile));
   const std::string newFolder = NewVersionFolder(configFile);
-  const fs::path oldFolder = fs::path(AppConfigFile::GetInstallDir(configFile)).lexically_normal();
+  const fs::path oldFolder = InstallDirOf(configFile);
   if (downloadFolder.empty() || newFolder.empty()) {
     CLOG(ERROR) << "no delta folders for " << configFile;
     return false;
   }
-  if (fs::path(newFolder) == oldFolder || fs::path(newFolder) / "" == oldFolder) {
+  if (fs::path(newFolder) == oldFolder) {
     CLOG(WARNING) << "dest path is == old path";
     CLOG(INFO) << "----PrepareDeltaUpdate end----:" << configFile;
     return false;

@@ -2,25 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <sstream>
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "update/service/TextPieces.h"
 
 namespace {
-
-// The parts between dots; a run of dots separates once.
-std::vector<std::string> VersionParts(const std::string& version) {
-  std::vector<std::string> parts;
-  std::istringstream pieces(version);
-  std::string part;
-  while (std::getline(pieces, part, '.')) {
-    if (!part.empty()) {
-      parts.push_back(part);
-    }
-  }
-  return parts;
-}
 
 bool IsDecimal(const std::string& part) {
   return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
@@ -39,8 +26,8 @@ int CompareDecimal(const std::string& a, const std::string& b) {
 }  // namespace
 
 bool VersionOrder::IsVersionOlder(const std::string& a, const std::string& b) {
-  const std::vector<std::string> left = VersionParts(a);
-  const std::vector<std::string> right = VersionParts(b);
+  const std::vector<std::string> left = TextPieces::NonEmpty(a, '.');
+  const std::vector<std::string> right = TextPieces::NonEmpty(b, '.');
   if (left.size() != right.size()) {
     return a < b;
   }

@@ -221,11 +221,14 @@ TEST_F(DeltaUpdateTest, TheSameFolderAsTheInstalledOneIsNotPrepared) {
   Json::Value entries(Json::arrayValue);
   entries.append(Entry("old.txt", "overwritten"));
   ASSERT_TRUE(corvane::test::MakeZip((downloads_ / "0.9-1.0.zip").string(), entries));
+  for (const std::string& installDir : {installDir_.string(), installDir_.string() + "/", installDir_.string() + "/."}) {
+    ASSERT_TRUE(AppConfigFile::SetOwnerIniValue(configFile_, "InstallDir", installDir));
 
-  DeltaUpdate::PrepareDeltaUpdate(configFile_);
+    DeltaUpdate::PrepareDeltaUpdate(configFile_);
 
-  EXPECT_EQ(ReadText(installDir_ / "old.txt"), "to go");
-  EXPECT_EQ(DeltaReady(), "false");
+    EXPECT_EQ(ReadText(installDir_ / "old.txt"), "to go") << installDir;
+    EXPECT_EQ(DeltaReady(), "false") << installDir;
+  }
 }
 
 }  // namespace
