@@ -181,6 +181,22 @@ TEST_F(DeltaUpdateTest, DeletionsReachingOutsideTheNewFolderAreSkipped) {
   EXPECT_EQ(DeltaReady(), "true");
 }
 
+TEST_F(DeltaUpdateTest, ADiffListThatIsNoListDeletesNothing) {
+  for (const std::string diff : {R"({"operation":"delete","locPath":"\\old.txt"})", R"([{"operation":"delete",)",
+                                 R"(["\\old.txt", 7, {"operation":"delete","locPath":3}])"}) {
+    Json::Value entries(Json::arrayValue);
+    entries.append(Entry("diff.json", diff));
+    ASSERT_TRUE(corvane::test::MakeZip(archive_.string(), entries));
+
+    DeltaUpdate::PrepareDeltaUpdate(configFile_);
+
+    EXPECT_EQ(ReadText(newFolder_ / "old.txt"), "to go") << diff;
+    EXPECT_FALSE(fs::exists(newFolder_ / "diff.json")) << diff;
+    EXPECT_EQ(DeltaReady(), "true") << diff;
+    ASSERT_TRUE(AppConfigFile::SetOwnerIniValue(configFile_, "DeltaReady", "false"));
+  }
+}
+
 TEST_F(DeltaUpdateTest, UnsafeNamesAndFoldersOthersCanWritePrepareNothing) {
   Json::Value entries(Json::arrayValue);
   entries.append(Entry("bin/a.txt", "new a"));

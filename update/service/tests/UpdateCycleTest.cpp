@@ -23,6 +23,7 @@
 #include "update/service/VeskUpdate.h"
 #include "update/service/tests/ServiceTestData.h"
 #include "update/service/tests/UpdateCloud.h"
+#include "update/service/tests/ZipFixture.h"
 
 namespace fs = std::filesystem;
 using corvane::test::kTestAppKey;
@@ -189,6 +190,37 @@ TEST_F(UpdateCycleTest, AnImmediateUpdateStartsTheInstallerSilently) {
   UpdateCycle::DownloadProgram(configFile_);
   const std::string argv = Package(kTestAppKey, "argv");
   EXPECT_TRUE(corvane::test::PollUntil([&] { return FileText(argv) == "/S\n"; })) << FileText(argv);
+}
+
+TEST_F(UpdateCycleTest, ADeltaArchiveIsPreparedOnceBesideTheInstalledVersion) {
+  const fs::path apps = fs::path(corvane::test::CaseFolder()) / "apps" / "课件";
+  fs::create_directories(apps / "课件_1.0");
+  std::ofstream(apps / "课件_1.0" / "kept.txt") << "kept";
+  Owner("InstallDir", (apps / "课件_1.0").string());
+  Json::Value entries(Json::arrayValue);
+  entries.append(Json::Value(Json::objectValue));
+  entries[0]["name"] = "新.txt";
+  entries[0]["data"] = "new";
+  const std::string archivePath = corvane::test::CaseFolder() + "/delta.zip";
+  ASSERT_TRUE(corvane::test::MakeZip(archivePath, entries));
+  const std::string archive = FileText(archivePath);
+  std::string offer = Offer("1.1", "delta-1.1", archive);
+  offer.replace(offer.find(R"("delta":false)"), 13, R"("delta":true)");
+  Serve(kTestAppKey, Answer(200, offer), "delta-1.1", archive);
+
+  UpdateCycle::DownloadProgram(configFile_);
+
+  EXPECT_EQ(FileText((apps / "课件_1.1" / "新.txt").string()), "new");
+  EXPECT_EQ(FileText((apps / "课件_1.1" / "kept.txt").string()), "kept");
+  EXPECT_EQ(Value("Owner", "DeltaReady"), "true");
+  EXPECT_EQ(Value("Owner", "IsDeltaUpdate"), "true");
+  EXPECT_TRUE(fs::exists(Package(kTestAppKey, "1.0-1.1.zip")));
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"/api/v1/update", "/files/delta-1.1"}));
+
+  corvane::test::LogCapture log;
+  UpdateCycle::DownloadProgram(configFile_);
+  EXPECT_TRUE(log.Contains("has prepare DeltaUpdate,stop download"));
+  EXPECT_EQ(Requests(), std::vector<std::string>{});
 }
 
 TEST_F(UpdateCycleTest, AnApplicationCountsAsBusyForTenSecondsAfterItsCycle) {
