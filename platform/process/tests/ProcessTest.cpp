@@ -13,6 +13,8 @@
 
 #include "platform/process/Process.h"
 #include "tests/support/DescriptorExhaustion.h"
+#include "tests/support/ProcessEnded.h"
+#include "tests/support/Waiting.h"
 
 using platform::Process;
 
@@ -115,19 +117,6 @@ TEST(ProcessTest, StartSetsTheGivenEnvironmentOverOurs) {
 
 namespace {
 
-// True once `pid` has ended (gone or a zombie waiting for its reaper), within about 5 s.
-bool EndsSoon(pid_t pid) {
-  for (int i = 0; i < 500; ++i) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line) || line.find(") Z ") != std::string::npos) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
 TEST(ProcessTest, StartInGroupRunsInItsFolderAndKillGroupEndsWhatItStarted) {
   char pattern[] = "/tmp/corvane-process-XXXXXX";
   ASSERT_NE(::mkdtemp(pattern), nullptr);
@@ -153,7 +142,7 @@ TEST(ProcessTest, StartInGroupRunsInItsFolderAndKillGroupEndsWhatItStarted) {
   int code = 0;
   EXPECT_EQ(Process::Wait(pid, 5000, code), Process::WaitResult::kExited);
   EXPECT_EQ(code, 128 + SIGKILL);
-  EXPECT_TRUE(EndsSoon(child));
+  EXPECT_TRUE(corvane::test::PollUntil([&] { return corvane::test::ProcessEnded(child); }));
   EXPECT_FALSE(Process::KillGroup(0, SIGKILL));
   std::filesystem::remove_all(pattern);
 }

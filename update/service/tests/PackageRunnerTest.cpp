@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/ProcessEnded.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/Waiting.h"
 
@@ -26,12 +27,6 @@ fs::path WriteScript(const fs::path& folder, const std::string& name, const std:
   std::ofstream(path, std::ios::binary) << text;
   ::chmod(path.c_str(), mode);
   return path;
-}
-
-bool Ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  return !std::getline(stat, line) || line.find(") Z ") != std::string::npos;
 }
 
 TEST(PackageRunnerTest, ScriptsRunWithTheShellInTheirFolderAndReportTheirOutcome) {
@@ -60,7 +55,7 @@ TEST(PackageRunnerTest, AScriptPastItsLimitIsKilledWithWhatItStarted) {
   pid_t child = 0;
   std::ifstream(folder / "child") >> child;
   ASSERT_GT(child, 0);
-  EXPECT_TRUE(corvane::test::PollUntil([&] { return Ended(child); }));
+  EXPECT_TRUE(corvane::test::PollUntil([&] { return corvane::test::ProcessEnded(child); }));
 }
 
 TEST(PackageRunnerTest, NothingRunsFromWhereAnotherUserCouldChangeIt) {
