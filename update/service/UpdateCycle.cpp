@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/log/Log.h"
+#include "platform/paths/SafePath.h"
 #include "update/service/AppConfigFile.h"
 #include "update/service/AppDownloadTable.h"
 #include "update/service/DeltaUpdate.h"
@@ -52,6 +53,10 @@ bool UpdateCycle::PackageInPlace(const std::string& configFile) {
   }
   CLOG(INFO) << "Is EXE Update";
   const std::string folder = AppConfigFile::AppDownloadFolder(AppConfigFile::GetOwnerAppKey(configFile));
+  if (!version.empty() && !platform::SafePath::IsPlainName(version)) {
+    CLOG(ERROR) << "Owner.Version is no plain name: " << version.substr(0, 100);
+    return false;
+  }
   const std::string path = folder + "/" + version + AppConfigFile::PackageExtension(configFile);
   if (newer && !folder.empty() && PackageCheck::CheckFileExist(path, AppConfigFile::GetOwnerMd5(configFile), false)) {
     CLOG(INFO) << "has download exe,stop download";
