@@ -57,6 +57,8 @@ PACKAGES=(
   libxcomposite-dev libxrender-dev libxdamage-dev python3-gi
   # the fake cloud drive of the upload tests makes its authority and certificate
   openssl
+  # the update service's delta benchmark compares against unzip
+  unzip
 )
 
 missing=()

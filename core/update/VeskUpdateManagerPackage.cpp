@@ -1,13 +1,11 @@
 // The update-info file beside the executable and the package it names.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
 #include "core/update/VeskUpdateManager.h"
 #include "core/utils/CommonUtils.h"
 #include "platform/log/Log.h"
+#include "platform/paths/OwnerOnlyPath.h"
 #include "platform/process/Process.h"
 #include "update/protocol/UpdateFolders.h"
 
@@ -39,17 +37,6 @@ fs::path ResolveInsideDownloadDirectory(const std::string& path, fs::path& root)
     }
   }
   return part == resolved.end() ? fs::path() : resolved;
-}
-
-// Owned by root or by us and writable by nobody else.
-bool WritableOnlyByOwner(const fs::path& path, bool wantDirectory) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) {
-    return false;
-  }
-  const bool kindOk = wantDirectory ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
-  const bool ownerOk = info.st_uid == 0 || info.st_uid == ::geteuid();
-  return kindOk && ownerOk && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 }  // namespace
@@ -104,9 +91,9 @@ bool VeskUpdateManager::RunPackage() {
   const std::string recorded = ReadUpdateInfoFile();
   fs::path root;
   const fs::path package = ResolveInsideDownloadDirectory(recorded, root);
-  bool trusted = !package.empty() && WritableOnlyByOwner(package, false);
+  bool trusted = !package.empty() && platform::OwnerOnlyPath::WritableOnlyByOwner(package, false);
   for (fs::path folder = package.parent_path(); trusted; folder = folder.parent_path()) {
-    trusted = WritableOnlyByOwner(folder, true);
+    trusted = platform::OwnerOnlyPath::WritableOnlyByOwner(folder, true);
     if (folder == root) {
       break;
     }

@@ -112,6 +112,17 @@ bool Process::Start(const std::string& program, const std::vector<std::string>& 
 
 bool Process::Start(const std::string& program, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment, pid_t& pid) {
+  return Spawn(program, arguments, environment, std::string(), false, pid);
+}
+
+bool Process::StartInGroup(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::string& workingDirectory, pid_t& pid) {
+  return Spawn(program, arguments, {}, workingDirectory, true, pid);
+}
+
+bool Process::Spawn(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment, const std::string& workingDirectory,
+                    bool newGroup, pid_t& pid) {
   if (program.empty() || program[0] != '/') {
     CLOG(ERROR) << "refused to start a program without an absolute path: " << program;
     return false;
@@ -136,13 +147,21 @@ bool Process::Start(const std::string& program, const std::vector<std::string>& 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (!workingDirectory.empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+  }
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGDEF;
+  if (newGroup) {
+    posix_spawnattr_setpgroup(&attributes, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attributes, flags);
   const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
@@ -179,6 +198,8 @@ Process::WaitResult Process::Wait(pid_t pid, long timeoutMs, int& exitCode) {
 bool Process::Kill(uint32_t pid, int signal) {
   return pid != 0 && ::kill(static_cast<pid_t>(pid), signal) == 0;
 }
+
+bool Process::KillGroup(pid_t leader, int signal) { return leader > 0 && ::kill(-leader, signal) == 0; }
 
 bool Process::SameExecutableName(const std::string& a, const std::string& b) {
   const std::string left = WithoutExe(a);

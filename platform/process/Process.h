@@ -34,6 +34,11 @@ class Process {
   static bool Start(const std::string& program, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment, pid_t& pid);
 
+  // Starts `program` as Start does, in `workingDirectory` and as the leader of a process group of
+  // its own, so that KillGroup also reaches whatever it starts in turn.
+  static bool StartInGroup(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::string& workingDirectory, pid_t& pid);
+
   // Waits for a child started by Start. A negative time-out waits without limit. `exitCode` is
   // the exit status, or 128 + the signal that ended it.
   static WaitResult Wait(pid_t pid, long timeoutMs, int& exitCode);
@@ -41,8 +46,17 @@ class Process {
   // Sends `signal` to the process; true when it was delivered.
   static bool Kill(uint32_t pid, int signal);
 
+  // Sends `signal` to every process of the group that `leader` (started by StartInGroup) leads.
+  static bool KillGroup(pid_t leader, int signal);
+
   // Equal executable names: without regard to case, and a trailing ".exe" on either side ignored.
   static bool SameExecutableName(const std::string& a, const std::string& b);
+
+ private:
+  // An empty `workingDirectory` keeps ours.
+  static bool Spawn(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment, const std::string& workingDirectory,
+                    bool newGroup, pid_t& pid);
 };
 
 }  // namespace platform

@@ -8,7 +8,8 @@ trust), "PLAIN <port>" and "PORT <port>", then one line "REQUEST <json>" per req
 
 Answers come from the scenario file (JSON), read anew for each request:
   {"update": {"<appKey>": ANSWER}, "onlineconfig": ANSWER, "files": {"<name>": ANSWER}}
-ANSWER is {"status": 200, "body": "<text>" | "body_hex": "<hex>", "location": "<url>"}; whatever
+ANSWER is {"status": 200, "body": "<text>" | "body_hex": "<hex>", "location": "<url>",
+"stall": true}; with "stall" only the first half of the body is sent, then nothing for a minute. Whatever
 the scenario does not name gets a 404. /api/v1/update takes its appKey from the query,
 /api/v1/onlineconfig has one answer, /files/<name> serves the files.
 """
@@ -20,6 +21,7 @@ import ssl
 import subprocess
 import sys
 import threading
+import time
 import urllib.parse
 
 import lifeline
@@ -90,6 +92,11 @@ def main():
                 self.send_header("Location", answer["location"])
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
+            if answer.get("stall"):
+                self.wfile.write(body[: len(body) // 2])
+                self.wfile.flush()
+                time.sleep(60)
+                return
             self.wfile.write(body)
 
         def log_message(self, *unused):

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 #include "core/analytics/UserAnalytics.h"
@@ -15,6 +14,7 @@
 #include "update/service/AppConfigFile.h"
 #include "update/service/PackageCheck.h"
 #include "update/service/ServiceFiles.h"
+#include "update/service/UpdateStop.h"
 #include "update/service/VeskUpdate.h"
 #include "update/service/VeskUpdateSettings.h"
 
@@ -71,9 +71,9 @@ bool PackageDownload::Fetch(const UpdateInfo& info, const std::string& folder, c
     return true;
   }
   std::string temporary;
-  for (int attempt = 0; attempt < kAttempts && temporary.empty(); ++attempt) {
-    if (attempt > 0) {
-      std::this_thread::sleep_for(std::chrono::seconds(VeskUpdateSettings::RetryPauseSeconds()));
+  for (int attempt = 0; attempt < kAttempts && temporary.empty() && !UpdateStop::IsRequested(); ++attempt) {
+    if (attempt > 0 && UpdateStop::WaitFor(std::chrono::seconds(VeskUpdateSettings::RetryPauseSeconds()))) {
+      break;
     }
     CLOG(INFO) << "Begin Download file:" << dest << " | times:" << attempt;
     temporary = DownloadToDirectory(info.downloadUrl, folder);

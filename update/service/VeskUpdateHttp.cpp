@@ -6,6 +6,7 @@
 
 #include "platform/log/Log.h"
 #include "update/service/VeskUpdate.h"
+#include "update/service/UpdateStop.h"
 #include "update/service/VeskUpdateSettings.h"
 
 namespace {
@@ -51,6 +52,8 @@ void SetOption(CURL* curl, CURLoption option, Value value, const char* name) {
   }
 }
 
+int AbortOnStop(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return UpdateStop::IsRequested() ? 1 : 0; }
+
 }  // namespace
 
 bool VeskUpdate::Transfer(const std::string& url, WriteCallback write, void* target, bool query) {
@@ -80,6 +83,9 @@ bool VeskUpdate::Transfer(const std::string& url, WriteCallback write, void* tar
   }
   SetOption(curl, CURLOPT_SSL_VERIFYPEER, 1L, "CURLOPT_SSL_VERIFYPEER");
   SetOption(curl, CURLOPT_SSL_VERIFYHOST, 2L, "CURLOPT_SSL_VERIFYHOST");
+  // Progress reports come about once a second even while nothing arrives: a stop ends the transfer.
+  SetOption(curl, CURLOPT_XFERINFOFUNCTION, &AbortOnStop, "CURLOPT_XFERINFOFUNCTION");
+  SetOption(curl, CURLOPT_NOPROGRESS, 0L, "CURLOPT_NOPROGRESS");
   const std::string caFile = VeskUpdateSettings::CloudCaFile();
   if (!caFile.empty()) {
     SetOption(curl, CURLOPT_CAINFO, caFile.c_str(), "CURLOPT_CAINFO");

@@ -4,9 +4,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include "platform/process/Process.h"
 #include "tests/support/DescriptorExhaustion.h"
+#include "tests/support/ProcessEnded.h"
+#include "tests/support/Waiting.h"
 
 using platform::Process;
 
@@ -106,3 +114,37 @@ TEST(ProcessTest, StartSetsTheGivenEnvironmentOverOurs) {
   ::unsetenv("CORVANE_PROCESS_TEST_KEPT");
   ::unsetenv("CORVANE_PROCESS_TEST_REPLACED");
 }
+
+namespace {
+
+TEST(ProcessTest, StartInGroupRunsInItsFolderAndKillGroupEndsWhatItStarted) {
+  char pattern[] = "/tmp/corvane-process-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path folder = std::filesystem::path(pattern) / "课件 脚本";
+  std::filesystem::create_directory(folder);
+  pid_t pid = 0;
+  ASSERT_TRUE(Process::StartInGroup("/bin/sh", {"-c", "pwd > here; sleep 60 & echo $! > child; wait"},
+                                    folder.string(), pid));
+  pid_t child = 0;
+  for (int i = 0; i < 500 && child == 0; ++i) {
+    std::ifstream in(folder / "child");
+    if (!(in >> child)) {
+      child = 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(::getpgid(child), pid);
+  std::string here;
+  std::getline(std::ifstream(folder / "here"), here);
+  EXPECT_EQ(here, folder.string());
+  EXPECT_TRUE(Process::KillGroup(pid, SIGKILL));
+  int code = 0;
+  EXPECT_EQ(Process::Wait(pid, 5000, code), Process::WaitResult::kExited);
+  EXPECT_EQ(code, 128 + SIGKILL);
+  EXPECT_TRUE(corvane::test::PollUntil([&] { return corvane::test::ProcessEnded(child); }));
+  EXPECT_FALSE(Process::KillGroup(0, SIGKILL));
+  std::filesystem::remove_all(pattern);
+}
+
+}  // namespace

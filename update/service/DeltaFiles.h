@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+// File steps of preparing a delta update inside the new version folder. Any thread; none throws.
+class DeltaFiles {
+ public:
+  // Copies the folder `source` into `destination` (made when missing) recursively; a file there
+  // already is replaced, links are copied as links. False at the first error, logged.
+  static bool CopyFileToDir(const std::string& source, const std::string& destination);
+  // Removes what "diff.json" of `versionFolder` names with operation "delete": each locPath
+  // ("\bin\old.dll") below `versionFolder`, a folder only when empty. An entry that would reach
+  // outside `versionFolder` is skipped with a log line; a missing or unreadable file does nothing.
+  static void DeleteFileFromJson(const std::string& versionFolder);
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// The per-application update cycle: brings one application's update package, and those of the
+// lower applications it serves, up to date. Cycles run one at a time in the process, whichever
+// thread starts them (the updater's daily pass or a thread started for an application's request);
+// the application counts as downloading in AppDownloadTable from before it waits for its turn
+// until after its cycle ended. A stop request (UpdateStop) ends a cycle between its steps.
+class UpdateCycle {
+ public:
+  // The port of an upper update service whose configuration names none.
+  static constexpr int kDefaultUpperPort = 39171;
+
+  // One cycle for the application of `configFile`. Every failure is logged and ends only its step.
+  static void DownloadProgram(const std::string& configFile);
+
+ private:
+  // True when the package of Owner.Version is already in place: the delta prepared, or the
+  // installer there with Owner.MD5.
+  static bool PackageInPlace(const std::string& configFile);
+  static void Run(const std::string& configFile, const std::string& appKey);
+};

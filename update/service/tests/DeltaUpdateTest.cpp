@@ -1,0 +1,250 @@
+#include "update/service/DeltaUpdate.h"
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+
+#include "tests/support/TestRoot.h"
+#include "update/protocol/UpdateFolders.h"
+#include "update/service/AppConfigFile.h"
+#include "update/service/tests/ServiceTestData.h"
+#include "update/service/tests/ZipFixture.h"
+
+namespace fs = std::filesystem;
+using corvane::test::kTestAppKey;
+
+namespace {
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  while (!text.empty() && text.back() == '\n') {
+    text.pop_back();
+  }
+  return text;
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Files below `folder`, relative, with their contents.
+std::map<std::string, std::string> Tree(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), folder).string()] = ReadText(entry.path());
+    }
+  }
+  return files;
+}
+
+Json::Value Entry(const std::string& name, const std::string& data, bool link = false) {
+  Json::Value entry;
+  entry["name"] = name;
+  entry["data"] = data;
+  if (link) {
+    entry["link"] = true;
+  }
+  return entry;
+}
+
+// An installed application "课件" 1.0 below the case folder, its configuration file announcing the
+// delta to 1.1, and the archive's place in its download folder.
+class DeltaUpdateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = corvane::test::CaseFolder();
+    installDir_ = root_ / "apps" / "课件" / "课件_1.0";
+    newFolder_ = root_ / "apps" / "课件" / "课件_1.1";
+    WriteText(installDir_ / "bin" / "a.txt", "old a");
+    WriteText(installDir_ / "bin" / "keep.txt", "kept");
+    WriteText(installDir_ / "old.txt", "to go");
+    fs::create_directories(UpdateFolders::ConfigDirectory());
+    configFile_ = AppConfigFile::ConfigFilePath(kTestAppKey);
+    for (const auto& [key, value] : std::map<std::string, std::string>{{"AppKey", kTestAppKey},
+                                                                      {"AppName", "课件"},
+                                                                      {"Version", "1.1"},
+                                                                      {"VersionBak", "1.0"},
+                                                                      {"InstallDir", installDir_.string()},
+                                                                      {"DeltaReady", "false"}}) {
+      ASSERT_TRUE(AppConfigFile::SetOwnerIniValue(configFile_, key, value));
+    }
+    downloads_ = AppConfigFile::AppDownloadFolder(kTestAppKey);
+    fs::create_directories(downloads_);
+    archive_ = downloads_ / "1.0-1.1.zip";
+    workFolder_ = downloads_ / "1.0-1.1";
+  }
+  void TearDown() override {
+    fs::remove_all(root_ / "apps");
+    fs::remove_all(downloads_);
+  }
+
+  std::string DeltaReady() {
+    std::string ready;
+    AppConfigFile::GetIniValue(configFile_, AppConfigFile::kOwner, "DeltaReady", ready);
+    return ready;
+  }
+
+  fs::path root_, installDir_, newFolder_, downloads_, archive_, workFolder_;
+  std::string configFile_;
+};
+
+TEST_F(DeltaUpdateTest, ArchiveOverTheInstalledTreeMakesTheNewVersionFolder) {
+  Json::Value entries(Json::arrayValue);
+  entries.append(Entry("bin/a.txt", "new a"));
+  entries.append(Entry("bin/新文件.txt", "added"));
+  entries.append(Entry("diff.json", R"([{"operation":"delete","locPath":"\\old.txt"},)"
+                                    R"({"operation":"add","locPath":"\\bin\\keep.txt"}])"));
+  entries.append(Entry("VersionConfig.json", "{}"));
+  entries.append(Entry("Before.bat", "pwd > before.where\n"));
+  entries.append(Entry("After.bat", "pwd > after.where\n"));
+  ASSERT_TRUE(corvane::test::MakeZip(archive_.string(), entries));
+
+  DeltaUpdate::PrepareDeltaUpdate(configFile_);
+
+  const std::map<std::string, std::string> expected{
+      {"bin/a.txt", "new a"},
+      {"bin/keep.txt", "kept"},
+      {"bin/新文件.txt", "added"},
+      {"Before.bat", "pwd > before.where"},
+      {"After.bat", "pwd > after.where"},
+      {"before.where", workFolder_.string()},
+      {"after.where", newFolder_.string()},
+  };
+  EXPECT_EQ(Tree(newFolder_), expected);
+  EXPECT_EQ(DeltaReady(), "true");
+  EXPECT_TRUE(DeltaUpdate::IsDeltaPrepared(configFile_));
+  EXPECT_TRUE(fs::exists(archive_)) << "the archive stays";
+  EXPECT_FALSE(fs::exists(workFolder_));
+  EXPECT_EQ(ReadText(installDir_ / "old.txt"), "to go") << "the installed version is not touched";
+  EXPECT_EQ(ReadText(installDir_ / "bin" / "a.txt"), "old a");
+}
+
+TEST_F(DeltaUpdateTest, ArchivesThatCouldWriteOutsideOrAreBrokenPrepareNothing) {
+  const fs::path outsideAbsolute = root_ / "absolute-target";
+  constexpr auto kNone = corvane::test::ZipDamage::kNone;
+  struct Case {
+    const char* name;
+    Json::Value entry;
+    corvane::test::ZipDamage damage;
+  } cases[] = {
+      {"parent steps", Entry("../../x", "escaped"), kNone},
+      {"absolute name", Entry(outsideAbsolute.string(), "escaped"), kNone},
+      {"backslash", Entry("..\\..\\x", "escaped"), kNone},
+      {"link entry", Entry("bin/link", root_.string()), kNone},
+      {"truncated", Entry("bin/b.txt", std::string(60000, 'z')), corvane::test::ZipDamage::kTruncate},
+      {"entry data damaged", Entry("bin/b.txt", std::string(60000, 'z')), corvane::test::ZipDamage::kCorrupt},
+  };
+  cases[3].entry["link"] = true;
+  for (const auto& c : cases) {
+    Json::Value entries(Json::arrayValue);
+    entries.append(Entry("bin/a.txt", "new a"));
+    entries.append(c.entry);
+    ASSERT_TRUE(corvane::test::MakeZip(archive_.string(), entries, c.damage)) << c.name;
+
+    DeltaUpdate::PrepareDeltaUpdate(configFile_);
+
+    EXPECT_EQ(DeltaReady(), "false") << c.name;
+    EXPECT_FALSE(DeltaUpdate::IsDeltaPrepared(configFile_)) << c.name;
+    EXPECT_FALSE(fs::exists(newFolder_)) << c.name;
+    EXPECT_FALSE(fs::exists(workFolder_)) << c.name;
+    EXPECT_FALSE(fs::exists(downloads_.parent_path() / "x")) << c.name;
+    EXPECT_FALSE(fs::exists(outsideAbsolute)) << c.name;
+  }
+  WriteText(archive_, "no zip at all");
+  DeltaUpdate::PrepareDeltaUpdate(configFile_);
+  EXPECT_EQ(DeltaReady(), "false");
+}
+
+TEST_F(DeltaUpdateTest, DeletionsReachingOutsideTheNewFolderAreSkipped) {
+  const fs::path victim = root_ / "apps" / "victim";
+  WriteText(victim, "mine");
+  Json::Value entries(Json::arrayValue);
+  entries.append(Entry("diff.json", R"([{"operation":"delete","locPath":"/../../victim"},)"
+                                    R"({"operation":"delete","locPath":"\\..\\..\\victim"},)"
+                                    R"({"operation":"delete","locPath":"\\bin\\a.txt"}])"));
+  ASSERT_TRUE(corvane::test::MakeZip(archive_.string(), entries));
+
+  DeltaUpdate::PrepareDeltaUpdate(configFile_);
+
+  EXPECT_EQ(ReadText(victim), "mine");
+  EXPECT_FALSE(fs::exists(newFolder_ / "bin" / "a.txt"));
+  EXPECT_EQ(DeltaReady(), "true");
+}
+
+TEST_F(DeltaUpdateTest, ADiffListThatIsNoListDeletesNothing) {
+  for (const std::string diff : {R"({"operation":"delete","locPath":"\\old.txt"})", R"([{"operation":"delete",)",
+                                 R"(["\\old.txt", 7, {"operation":"delete","locPath":3}])"}) {
+    Json::Value entries(Json::arrayValue);
+    entries.append(Entry("diff.json", diff));
+    ASSERT_TRUE(corvane::test::MakeZip(archive_.string(), entries));
+
+    DeltaUpdate::PrepareDeltaUpdate(configFile_);
+
+    EXPECT_EQ(ReadText(newFolder_ / "old.txt"), "to go") << diff;
+    EXPECT_FALSE(fs::exists(newFolder_ / "diff.json")) << diff;
+    EXPECT_EQ(DeltaReady(), "true") << diff;
+    ASSERT_TRUE(AppConfigFile::SetOwnerIniValue(configFile_, "DeltaReady", "false"));
+  }
+}
+
+TEST_F(DeltaUpdateTest, UnsafeNamesAndFoldersOthersCanWritePrepareNothing) {
+  Json::Value entries(Json::arrayValue);
+  entries.append(Entry("bin/a.txt", "new a"));
+  ASSERT_TRUE(corvane::test::MakeZip(archive_.string(), entries));
+  struct Case {
+    const char* name;
+    const char* key;
+    std::string value;
+    mode_t appsMode;
+  } cases[] = {
+      {"parent others can write", "Version", "1.1", 0777},
+      {"version with a parent step", "Version", "../1.1", 0755},
+      {"name with a slash", "AppName", "a/b", 0755},
+      {"relative InstallDir", "InstallDir", "apps/课件/课件_1.0", 0755},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(AppConfigFile::SetOwnerIniValue(configFile_, c.key, c.value));
+    ASSERT_EQ(::chmod((root_ / "apps" / "课件").c_str(), c.appsMode), 0);
+
+    DeltaUpdate::PrepareDeltaUpdate(configFile_);
+
+    EXPECT_EQ(DeltaReady(), "false") << c.name;
+    EXPECT_EQ(std::set<std::string>{"课件_1.0"}, [&] {
+      std::set<std::string> names;
+      for (const auto& entry : fs::directory_iterator(root_ / "apps" / "课件")) {
+        names.insert(entry.path().filename().string());
+      }
+      return names;
+    }()) << c.name;
+    ::chmod((root_ / "apps" / "课件").c_str(), 0755);
+    SetUp();
+  }
+}
+
+TEST_F(DeltaUpdateTest, TheSameFolderAsTheInstalledOneIsNotPrepared) {
+  ASSERT_TRUE(AppConfigFile::SetOwnerIniValue(configFile_, "Version", "1.0"));
+  ASSERT_TRUE(AppConfigFile::SetOwnerIniValue(configFile_, "VersionBak", "0.9"));
+  Json::Value entries(Json::arrayValue);
+  entries.append(Entry("old.txt", "overwritten"));
+  ASSERT_TRUE(corvane::test::MakeZip((downloads_ / "0.9-1.0.zip").string(), entries));
+  for (const std::string& installDir : {installDir_.string(), installDir_.string() + "/", installDir_.string() + "/."}) {
+    ASSERT_TRUE(AppConfigFile::SetOwnerIniValue(configFile_, "InstallDir", installDir));
+
+    DeltaUpdate::PrepareDeltaUpdate(configFile_);
+
+    EXPECT_EQ(ReadText(installDir_ / "old.txt"), "to go") << installDir;
+    EXPECT_EQ(DeltaReady(), "false") << installDir;
+  }
+}
+
+}  // namespace
