@@ -35,7 +35,8 @@ class Recording {
  private:
   Recording(const RecordSettings& settings, uint16_t deviceNumber, const AviWriter::Video& video,
             std::unique_ptr<CameraBackend::AudioStream> audio, std::shared_ptr<const StreamCallbacks> callbacks);
-  std::unique_ptr<AviWriter> OpenFile() const;
+  // The file of the settings; a next file takes a name no file has yet.
+  std::unique_ptr<AviWriter> OpenFile(bool next) const;
   void ReadSound();
 
   const RecordSettings settings_;

@@ -207,6 +207,44 @@ def yuy2_recording():
     shutil.rmtree(folder)
 
 
+def frame_count(path):
+    output = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                             "stream=nb_read_frames", "-of", "csv=p=0", path], check=True, capture_output=True).stdout
+    return int(output.decode().strip())
+
+
+def next_files_of_one_name():
+    lib, device, folder = recording_camera(2)
+    small = ResolutionRecord(SMALL_WIDTH, SMALL_HEIGHT, 16, 2)
+    equal(lib.RQTCam_SetResolution(ctypes.byref(device), small, 1), 1, "the record format: 640x480 YUY2")
+    equal(set_record(lib, device, folder + "/课.avi"), 1, "a path naming one file")
+    kept = folder + "/课_1.avi"
+    content = b"RIFF last week's lesson"
+    with open(kept, "wb") as out:
+        out.write(content)
+    recorded = Frames(width=0, height=0)
+    register(lib, device, recorded, flags=2)
+    equal(control(lib, device, 2), 1, "the recording starts (last error 0x%04X)" % lib.error())
+    for seen in (5, 10):
+        recorded.wait_for(seen)
+        equal(control(lib, device, 3), 1, "the next file after %d frames" % seen)
+    recorded.wait_for(15)
+    equal(control(lib, device, 4), 1, "the recording stops")
+    names = ["课.avi", "课_1.avi", "课_2.avi", "课_3.avi"]
+    equal(sorted(os.listdir(folder)), sorted(names), "each next file has a name of its own")
+    equal(file_bytes(kept), content, "a file that was there before is left alone")
+    counts = []
+    for name in names[:1] + names[2:]:
+        check_small_video(os.path.join(folder, name), "yuyv422")
+        counts.append(frame_count(os.path.join(folder, name)))
+    with recorded.changed:
+        total = len(recorded.infos)
+    check(all(count >= 1 for count in counts), "every file has frames: %r" % counts)
+    equal(sum(counts), total, "the files hold every recorded frame between them")
+    lib.RQTCam_CloseDevice(ctypes.byref(device))
+    shutil.rmtree(folder)
+
+
 def tone_frequency(path):
     raw = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-f", "s16le", "-"], check=True,
                          capture_output=True).stdout
@@ -309,7 +347,7 @@ def failed_starts():
 
 
 CASES = {f.__name__: f for f in (mjpg_recording, rgb_recording_and_next_file, yuy2_recording, recording_with_sound,
-                                  failed_starts)}
+                                  failed_starts, next_files_of_one_name)}
 
 if __name__ == "__main__":
     CASES[sys.argv[1]]()
