@@ -166,6 +166,10 @@ int StartRecording(CaptureStates::State& state) {
   state.recording = std::move(recording);
   state.status = Status::Recording;
   VideoDisplay::NotifyEvents(state);
+  if (settings.previewWhileRecording != 0 && !VideoDisplay::Attach(state)) {
+    state.recording->Discard();
+    return StopAfter(state);
+  }
   LastError::Set(RQTCAM_OK);
   return 1;
 }

@@ -33,10 +33,7 @@ std::unique_ptr<Recording> Recording::Start(const RecordSettings& settings, uint
 }
 
 Recording::~Recording() {
-  if (sound_.joinable()) {
-    audio_->Stop();
-    sound_.join();
-  }
+  StopSound();
   std::lock_guard<std::mutex> lock(writerMutex_);
   if (writer_) CLOG(INFO) << "the recording " << writer_->Name() << " ends";
   writer_.reset();
@@ -67,6 +64,18 @@ bool Recording::NextFile(uint16_t& error) {
   }
   CLOG(INFO) << "the recording goes on in " << writer_->Name();
   return true;
+}
+
+void Recording::Discard() {
+  StopSound();
+  std::lock_guard<std::mutex> lock(writerMutex_);
+  if (writer_) AviWriter::Discard(writer_);
+}
+
+void Recording::StopSound() {
+  if (!sound_.joinable()) return;
+  audio_->Stop();
+  sound_.join();
 }
 
 void Recording::ReadSound() {

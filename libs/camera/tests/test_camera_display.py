@@ -10,8 +10,10 @@ CAMERA_SCREENSHOTS set to a folder, each screenshot they judged is also kept the
 import ctypes
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 
 from test_camera_capture import (WAIT_SECONDS, FrameCaptureSettings, Frames, RecordSettings, ResolutionRecord,
                                  VideoDataFilter, capture_library, media_event, register, stamp)
@@ -379,8 +381,46 @@ def owners_and_events():
         lib.RQTCam_CloseDevice(ctypes.byref(device))
 
 
+def recording_shows():
+    with PrivateDisplay("1000x600") as screen:
+        owner = screen.x.window(0, 0, 800, 450)
+        lib = display_library()
+        device = lib.open_first()
+        folder = tempfile.mkdtemp(prefix="录像")
+        equal(lib.RQTCam_SetResolution(ctypes.byref(device), ResolutionRecord(1920, 1080, 24, 1), 1), 1,
+              "the record format: 1920x1080")
+        equal(set_display(lib, device, DisplaySettings(owner, 0, 0, 0, 0, 0, 1, 1)), 1, "stretched in the owner")
+        stretched = {(x, 300): bar_at(x * 1920 // 800) for x in (50, 250, 450, 750)}
+        # (what, preview while recording, what the owner shows while recording)
+        owner_only = {(x, 300): OWNER_COLOUR for x in (50, 750)}
+        cases = [("with its preview", 1, stretched), ("without a preview", 0, owner_only)]
+        recorded = Frames(width=0, height=0)
+        register(lib, device, recorded, flags=2)
+        for what, preview, expected in cases:
+            path = os.path.join(folder, "第%d节.avi" % preview)
+            settings = RecordSettings(0, preview, 0, path.encode(), b"")
+            equal(lib.RQTCam_SetRecordParam(ctypes.byref(device), ctypes.byref(settings)), 1, "settings " + what)
+            equal(control(lib, device, 2), 1, "a recording %s starts (last error 0x%04X)" % (what, lib.error()))
+            recorded.wait_for(len(recorded.numbers) + 3)
+            shows(screen.name, "recording " + what, expected)
+            equal(control(lib, device, 4), 1, "the recording %s stops" % what)
+            shows(screen.name, "stopped " + what, owner_only)
+            check(os.path.getsize(path) > 0, "the recording %s is written" % what)
+
+        path = os.path.join(folder, "不显示.avi")
+        settings = RecordSettings(0, 1, 0, path.encode(), b"")
+        equal(lib.RQTCam_SetRecordParam(ctypes.byref(device), ctypes.byref(settings)), 1, "settings")
+        equal(set_display(lib, device, DisplaySettings(NOT_A_WINDOW, 0, 0, 0, 0, 0, 1, 1)), 1, "an owner id")
+        equal(control(lib, device, 2), 0, "a recording with its preview in no window")
+        equal(lib.error(), 0x6080, "fails")
+        equal(media_event(lib, device)[0], 0, "the camera is idle again")
+        check(not os.path.exists(path), "no file is left")
+        lib.RQTCam_CloseDevice(ctypes.byref(device))
+        shutil.rmtree(folder)
+
+
 CASES = {f.__name__: f for f in (display_settings, open_params, actual_size_moves, fit_with_bars,
-                                  owners_and_events)}
+                                  owners_and_events, recording_shows)}
 
 if __name__ == "__main__":
     CASES[sys.argv[1]]()
