@@ -8,9 +8,10 @@
 #include <vector>
 
 // The video window: an X11 child window of the host's owner window that shows the newest preview
-// frame scaled to its size, and hands its input to a message window when it has one. The window and its X connection live on a thread of their own. The
-// host's calls (under CameraLock) return once that thread has carried them out, or after a few
-// seconds without an answer; Show comes from the streaming thread and only hands the frame over.
+// frame scaled to its size, and hands its input to a message window when it has one. The window
+// and its X connection live on a thread of their own. The host's calls (under CameraLock) return
+// once that thread has carried them out, or after a few seconds without an answer; Show comes
+// from the streaming thread and only hands the frame over.
 class VideoWindow {
  public:
   // A window not yet placed anywhere, on the display DISPLAY names; null without a display.
