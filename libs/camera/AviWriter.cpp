@@ -61,11 +61,18 @@ std::unique_ptr<AviWriter> AviWriter::Create(const std::string& name, const Vide
   struct stat before {};
   const bool existed = ::lstat(name.c_str(), &before) == 0;
   std::unique_ptr<AviWriter> writer(new AviWriter(name));
+  writer->replaced_ = existed;
   if (writer->Open(video, audio)) return writer;
+  Discard(writer);
+  return nullptr;
+}
+
+void AviWriter::Discard(std::unique_ptr<AviWriter>& writer) {
+  const std::string name = writer->name_;
+  const bool replaced = writer->replaced_;
   writer.reset();
   // Only a file this start made goes again: an existing file of that name is not ours to delete.
-  if (!existed && std::remove(name.c_str()) == 0) CLOG(INFO) << "the failed recording's file is removed: " << name;
-  return nullptr;
+  if (!replaced && std::remove(name.c_str()) == 0) CLOG(INFO) << "the failed recording's file is removed: " << name;
 }
 
 bool AviWriter::Open(const Video& video, const Audio* audio) {

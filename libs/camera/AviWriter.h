@@ -32,6 +32,8 @@ class AviWriter {
   // was not there before is removed again; one that was there is left as it is when the failure
   // came before it was opened.
   static std::unique_ptr<AviWriter> Create(const std::string& name, const Video& video, const Audio* audio);
+  // Closes the file of a failed start and removes it, unless it replaced a file that was there.
+  static void Discard(std::unique_ptr<AviWriter>& writer);
   // Writes the index and closes the file.
   ~AviWriter();
 
@@ -47,6 +49,7 @@ class AviWriter {
   bool Write(int streamIndex, const uint8_t* data, std::size_t length, int64_t pts, int64_t duration);
 
   const std::string name_;
+  bool replaced_ = false;
   AVFormatContext* context_ = nullptr;
   AVPacket* packet_ = nullptr;
   bool headerWritten_ = false;

@@ -26,12 +26,6 @@ namespace {
 
 using Status = CaptureStates::Status;
 
-int NotAvailable() {
-  std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());
-  LastError::Set(RQTCAM_ERR_BAD_ARGUMENT);
-  return 0;
-}
-
 int Fail(uint16_t code) {
   LastError::Set(code);
   return 0;
@@ -73,6 +67,21 @@ std::string DeviceKey(const CaptureStates::State& state) {
 }
 
 int StopCapture(CaptureStates::State& state);
+
+// A start that failed on the way: the capture stops again, the reason stays the last error.
+int StopAfter(CaptureStates::State& state) {
+  const uint16_t error = LastError::Get();
+  StopCapture(state);
+  return Fail(error);
+}
+
+// The chosen audio input, capturing; false with the last error set when none is chosen or it
+// gives no sound.
+bool StartAudio(CaptureStates::State& state, std::unique_ptr<CameraBackend::AudioStream>& audio) {
+  if (!state.audioInput.empty()) audio = ActiveBackend::Get().StartAudio(state.audioInput);
+  if (!audio) LastError::Set(state.audioInput.empty() ? RQTCAM_ERR_NO_AUDIO_INPUT : RQTCAM_ERR_AUDIO_INPUT);
+  return audio != nullptr;
+}
 
 // The camera streaming the format of `which` for the grabbers (`toRgb24` when they want BGR24),
 // or null with `code` set. `format` is what the camera is asked for, `delivered` what its frames
@@ -120,12 +129,13 @@ int StartPreview(CaptureStates::State& state) {
   state.stillPinAvailable = toRgb24 && ActiveBackend::Get().HasStillPin(key) &&
                             FormatFor(key, stillCrop.Uncropped(state.resolutions[CaptureStates::kStill]), still) &&
                             still.width == format.width && still.height == format.height;
-  VideoDisplay::NotifyEvents(state);
-  if (!VideoDisplay::Attach(state)) {
-    const uint16_t error = LastError::Get();
-    StopCapture(state);
-    return Fail(error);
+  if (state.recordSettings.withAudio != 0) {
+    std::unique_ptr<CameraBackend::AudioStream> audio;
+    if (!StartAudio(state, audio)) return StopAfter(state);
+    state.audioMonitor = std::make_unique<AudioMonitor>(std::move(audio));
   }
+  VideoDisplay::NotifyEvents(state);
+  if (!VideoDisplay::Attach(state)) return StopAfter(state);
   LastError::Set(RQTCAM_OK);
   CLOG(INFO) << "previews " << format.width << "x" << format.height << " format " << format.formatCode;
   return 1;
@@ -136,11 +146,7 @@ int StartPreview(CaptureStates::State& state) {
 int StartRecording(CaptureStates::State& state) {
   const RecordSettings& settings = state.recordSettings;
   std::unique_ptr<CameraBackend::AudioStream> audio;
-  if (settings.withAudio != 0) {
-    if (state.audioInput.empty()) return Fail(RQTCAM_ERR_NO_AUDIO_INPUT);
-    audio = ActiveBackend::Get().StartAudio(state.audioInput);
-    if (!audio) return Fail(RQTCAM_ERR_AUDIO_INPUT);
-  }
+  if (settings.withAudio != 0 && !StartAudio(state, audio)) return 0;
   CameraBackend::VideoFormat format;
   CameraBackend::VideoFormat delivered;
   bool toRgb24 = true;
@@ -160,11 +166,16 @@ int StartRecording(CaptureStates::State& state) {
   state.recording = std::move(recording);
   state.status = Status::Recording;
   VideoDisplay::NotifyEvents(state);
+  if (settings.previewWhileRecording != 0 && !VideoDisplay::Attach(state)) {
+    state.recording->Discard();
+    return StopAfter(state);
+  }
   LastError::Set(RQTCAM_OK);
   return 1;
 }
 
 int StopCapture(CaptureStates::State& state) {
+  state.audioMonitor.reset();
   state.preview.reset();
   state.recording.reset();
   VideoDisplay::Close(state);

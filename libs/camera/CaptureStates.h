@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "libs/camera/AudioMonitor.h"
 #include "libs/camera/CaptureStream.h"
 #include "libs/camera/RQTCam.h"
 #include "libs/camera/Recording.h"
@@ -45,6 +46,8 @@ class CaptureStates {
     std::shared_ptr<Recording> recording;
     // The audio input recordings with sound take it from; empty for none chosen.
     std::string audioInput;
+    // While previewing with the record settings' sound: that input, heard.
+    std::unique_ptr<AudioMonitor> audioMonitor;
     // The display settings; while the preview shows in the owner window, its video window and
     // where that sits.
     DisplaySettings display{};

@@ -47,3 +47,13 @@ std::string RecordPath::FileName(const RecordSettings& settings, uint16_t device
   }
   return EndsInAvi(name) ? name : name + ".avi";
 }
+
+std::string RecordPath::Unused(const std::string& name) {
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::u8path(name), error)) return name;
+  const std::string stem = name.substr(0, name.size() - 4), extension = name.substr(name.size() - 4);
+  for (unsigned number = 1;; ++number) {
+    const std::string candidate = stem + "_" + std::to_string(number) + extension;
+    if (!std::filesystem::exists(std::filesystem::u8path(candidate), error)) return candidate;
+  }
+}

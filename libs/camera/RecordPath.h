@@ -16,4 +16,7 @@ class RecordPath {
   // folder (created when missing), the prefix or the device number, "-" and the time stamp. Always
   // ending in ".avi". Empty when the folder cannot be made.
   static std::string FileName(const RecordSettings& settings, uint16_t deviceNumber);
+  // `name` when no file has it; else the first of `name` with "_1", "_2"... before its ".avi"
+  // that none has, so that a recording's next file never overwrites one before it.
+  static std::string Unused(const std::string& name);
 };

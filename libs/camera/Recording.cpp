@@ -21,7 +21,7 @@ std::unique_ptr<Recording> Recording::Start(const RecordSettings& settings, uint
                                             std::shared_ptr<const StreamCallbacks> callbacks, uint16_t& error) {
   std::unique_ptr<Recording> recording(
       new Recording(settings, deviceNumber, video, std::move(audio), std::move(callbacks)));
-  recording->writer_ = recording->OpenFile();
+  recording->writer_ = recording->OpenFile(false);
   if (!recording->writer_) {
     error = RQTCAM_ERR_RECORD_FILE;
     return nullptr;
@@ -33,22 +33,19 @@ std::unique_ptr<Recording> Recording::Start(const RecordSettings& settings, uint
 }
 
 Recording::~Recording() {
-  if (sound_.joinable()) {
-    audio_->Stop();
-    sound_.join();
-  }
+  StopSound();
   std::lock_guard<std::mutex> lock(writerMutex_);
   if (writer_) CLOG(INFO) << "the recording " << writer_->Name() << " ends";
   writer_.reset();
 }
 
-std::unique_ptr<AviWriter> Recording::OpenFile() const {
+std::unique_ptr<AviWriter> Recording::OpenFile(bool next) const {
   const std::string name = RecordPath::FileName(settings_, deviceNumber_);
   if (name.empty()) {
     CLOG(WARNING) << "no folder for the recording: " << RecordText::Read(settings_.path);
     return nullptr;
   }
-  return AviWriter::Create(name, video_, audio_ ? &audioFormat_ : nullptr);
+  return AviWriter::Create(next ? RecordPath::Unused(name) : name, video_, audio_ ? &audioFormat_ : nullptr);
 }
 
 void Recording::Write(uint8_t* data, std::size_t length, const FrameInfo& info) {
@@ -60,13 +57,25 @@ void Recording::Write(uint8_t* data, std::size_t length, const FrameInfo& info) 
 bool Recording::NextFile(uint16_t& error) {
   std::lock_guard<std::mutex> lock(writerMutex_);
   writer_.reset();
-  writer_ = OpenFile();
+  writer_ = OpenFile(true);
   if (!writer_) {
     error = RQTCAM_ERR_NEXT_FILE;
     return false;
   }
   CLOG(INFO) << "the recording goes on in " << writer_->Name();
   return true;
+}
+
+void Recording::Discard() {
+  StopSound();
+  std::lock_guard<std::mutex> lock(writerMutex_);
+  if (writer_) AviWriter::Discard(writer_);
+}
+
+void Recording::StopSound() {
+  if (!sound_.joinable()) return;
+  audio_->Stop();
+  sound_.join();
 }
 
 void Recording::ReadSound() {

@@ -31,12 +31,17 @@ class Recording {
   // Host: ends the file and goes on in a newly named one. False with `error` set when that one
   // cannot be had; the recording then writes nothing more.
   bool NextFile(uint16_t& error);
+  // Host: a start that failed once the file was made. The sound stops and the file goes, unless
+  // it replaced one that was there.
+  void Discard();
 
  private:
   Recording(const RecordSettings& settings, uint16_t deviceNumber, const AviWriter::Video& video,
             std::unique_ptr<CameraBackend::AudioStream> audio, std::shared_ptr<const StreamCallbacks> callbacks);
-  std::unique_ptr<AviWriter> OpenFile() const;
+  // The file of the settings; a next file takes a name no file has yet.
+  std::unique_ptr<AviWriter> OpenFile(bool next) const;
   void ReadSound();
+  void StopSound();
 
   const RecordSettings settings_;
   const uint16_t deviceNumber_;

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
+#include "libs/camera/SdlAudio.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -100,8 +102,9 @@ void ShutterSound::Play() {
 uint64_t ShutterSound::Plays() { return shutterPlays.load(); }
 
 void ShutterSound::PlayOnDevice() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    LogNoDevice(SDL_GetError());
+  std::string why;
+  if (!SdlAudio::Take(why)) {
+    LogNoDevice(why.c_str());
     return;
   }
   const std::vector<uint8_t>& image = WaveImage();
@@ -111,7 +114,7 @@ void ShutterSound::PlayOnDevice() {
   if (SDL_LoadWAV_RW(SDL_RWFromConstMem(image.data(), static_cast<int>(image.size())), 1, &spec, &samples,
                      &length) == nullptr) {
     CLOG(WARNING) << "the shutter sound cannot be read: " << SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SdlAudio::Give();
     return;
   }
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
@@ -129,5 +132,5 @@ void ShutterSound::PlayOnDevice() {
     SDL_CloseAudioDevice(device);
   }
   SDL_FreeWAV(samples);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  SdlAudio::Give();
 }

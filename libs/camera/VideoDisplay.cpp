@@ -8,6 +8,11 @@ namespace {
 
 constexpr uint32_t kNoMessageWindow = 0xFFFFFFFF;
 
+// The message window of the settings, or 0 for none.
+uint32_t MessageWindow(const DisplaySettings& display) {
+  return display.messageWindow == kNoMessageWindow ? 0 : display.messageWindow;
+}
+
 int AttachFailed(CaptureStates::State& state, uint16_t code) {
   VideoDisplay::Detach(state);
   LastError::Set(code);
@@ -26,6 +31,8 @@ int VideoDisplay::Attach(CaptureStates::State& state) {
   if (state.windowAttached) Detach(state);
   if (!state.videoWindow) state.videoWindow = VideoWindow::Open();
   if (!state.videoWindow || display.ownerWindow == 0) return AttachFailed(state, RQTCAM_ERR_NO_VIDEO_WINDOW);
+  // The message window hears of the video window's mouse and keys, as it would of its own.
+  state.videoWindow->SetMessageDrain(MessageWindow(display));
   int32_t clientWidth = 0, clientHeight = 0;
   state.windowAttached = true;
   if (!state.videoWindow->SetOwner(display.ownerWindow, clientWidth, clientHeight)) {
@@ -66,6 +73,6 @@ bool VideoDisplay::SetVisible(CaptureStates::State& state, bool visible) {
 }
 
 void VideoDisplay::NotifyEvents(CaptureStates::State& state) {
-  const uint32_t window = state.display.messageWindow;
-  if (state.preview && window != 0 && window != kNoMessageWindow) state.preview->NotifyEventsTo(window);
+  const uint32_t window = MessageWindow(state.display);
+  if (state.preview && window != 0) state.preview->NotifyEventsTo(window);
 }

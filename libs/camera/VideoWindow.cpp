@@ -18,16 +18,37 @@ constexpr std::chrono::seconds kVideoAnswerLimit(5);
 // X keeps positions in 16 signed bits and sizes in 16 unsigned bits.
 constexpr int32_t kSmallestPosition = -32768, kLargestPosition = 32767, kLargestSide = 32767;
 
+// What the video window listens to: its own exposure and end, and with a message drain its input.
+long VideoWindowEvents(Window drain) {
+  const long input = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask;
+  return ExposureMask | StructureNotifyMask | (drain != 0 ? input : 0);
+}
+
+bool IsInput(const XEvent& event) {
+  return event.type == ButtonPress || event.type == ButtonRelease || event.type == MotionNotify ||
+         event.type == KeyPress || event.type == KeyRelease;
+}
+
+// The input event as the video window got it, its coordinates in the video window, addressed to
+// the drain; it goes to the client that made the drain. False when the drain is no window.
+bool ForwardInput(Display* display, Window drain, XEvent event) {
+  event.xany.window = drain;
+  event.xany.send_event = True;
+  XSendEvent(display, drain, False, NoEventMask, &event);
+  return X11ErrorTrap::Sync(display) == 0;
+}
+
 }  // namespace
 
 struct VideoWindow::Request {
-  enum class Kind { Owner, Position, Visible } kind = Kind::Visible;
+  enum class Kind { Owner, Position, Visible, Drain } kind = Kind::Visible;
   uint32_t owner = 0;
   int32_t x = 0;
   int32_t y = 0;
   int32_t width = 0;
   int32_t height = 0;
   bool visible = false;
+  uint32_t drain = 0;
 };
 
 // What the window's thread owns, and what the other threads hand it under the window's lock.
@@ -41,6 +62,8 @@ struct VideoWindow::Session {
   int32_t height = 1;
   bool visible = false;
   bool dirty = false;
+  Window drain = 0;
+  bool drainFailed = false;
   std::vector<uint8_t> frame;
   uint32_t frameWidth = 0;
   uint32_t frameHeight = 0;
@@ -115,6 +138,13 @@ bool VideoWindow::SetVisible(bool visible) {
   Request request;
   request.kind = Request::Kind::Visible;
   request.visible = visible;
+  return Ask(request);
+}
+
+bool VideoWindow::SetMessageDrain(uint32_t window) {
+  Request request;
+  request.kind = Request::Kind::Drain;
+  request.drain = window;
   return Ask(request);
 }
 
@@ -206,7 +236,7 @@ bool VideoWindow::Carry(const Request& request) {
       if (!made && XGetWindowAttributes(s.display, request.owner, &owner) != 0) {
         s.window = XCreateSimpleWindow(s.display, request.owner, 0, 0, 1, 1, 0, BlackPixel(s.display, 0),
                                        BlackPixel(s.display, 0));
-        XSelectInput(s.display, s.window, ExposureMask | StructureNotifyMask);
+        XSelectInput(s.display, s.window, VideoWindowEvents(s.drain));
         s.painter = std::make_unique<VideoPainter>(s.display, s.window, owner.visual, owner.depth);
         width = owner.width;
         height = owner.height;
@@ -244,6 +274,13 @@ bool VideoWindow::Carry(const Request& request) {
       }
       s.dirty = true;
       return X11ErrorTrap::Sync(s.display) == 0;
+    case Request::Kind::Drain:
+      s.drain = request.drain;
+      s.drainFailed = false;
+      if (s.window != 0) {
+        XSelectInput(s.display, s.window, VideoWindowEvents(s.drain));
+      }
+      return X11ErrorTrap::Sync(s.display) == 0;
   }
   return false;
 }
@@ -261,6 +298,9 @@ void VideoWindow::ReadEvents() {
       s.painter.reset();
       s.window = 0;
       s.visible = false;
+    } else if (s.drain != 0 && IsInput(event) && !ForwardInput(s.display, s.drain, event) && !s.drainFailed) {
+      s.drainFailed = true;
+      CLOG(WARNING) << "the message window 0x" << std::hex << s.drain << " cannot take the video window's input";
     }
   }
 }

@@ -10,6 +10,7 @@
 
 #include "core/utils/JsonMembers.h"
 #include "core/utils/JsonTextReader.h"
+#include "libs/camera/AudioMonitor.h"
 #include "libs/camera/CropWindow.h"
 #include "libs/camera/ShutterSound.h"
 #include "libs/camera/sim/SimHex.h"
@@ -230,6 +231,10 @@ bool SimBackend::Control(const Json::Value& request, Json::Value& reply) {
   }
   if (op == "shutter_plays") {
     reply["plays"] = static_cast<Json::UInt64>(ShutterSound::Plays());
+    return true;
+  }
+  if (op == "monitor_played") {
+    reply["bytes"] = static_cast<Json::UInt64>(AudioMonitor::PlayedBytes());
     return true;
   }
   std::size_t index = 0;

@@ -10,8 +10,10 @@ CAMERA_SCREENSHOTS set to a folder, each screenshot they judged is also kept the
 import ctypes
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 
 from test_camera_capture import (WAIT_SECONDS, FrameCaptureSettings, Frames, RecordSettings, ResolutionRecord,
                                  VideoDataFilter, capture_library, media_event, register, stamp)
@@ -53,7 +55,22 @@ class XEvent(ctypes.Union):
     _fields_ = [("type", ctypes.c_int), ("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
+class InputEvent(ctypes.Structure):
+    """The start that key, button and motion events share; `detail` is the key code or the button."""
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("root", ctypes.c_ulong),
+                ("subwindow", ctypes.c_ulong), ("time", ctypes.c_ulong), ("x", ctypes.c_int), ("y", ctypes.c_int),
+                ("x_root", ctypes.c_int), ("y_root", ctypes.c_int), ("state", ctypes.c_uint),
+                ("detail", ctypes.c_uint)]
+
+
 CLIENT_MESSAGE = 33
+KEY_PRESS, KEY_RELEASE, BUTTON_PRESS, BUTTON_RELEASE, MOTION_NOTIFY = 2, 3, 4, 5, 6
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("xclient", ClientMessage), ("xinput", InputEvent),
+                ("pad", ctypes.c_long * 24)]
 
 
 class X11:
@@ -107,6 +124,34 @@ class X11:
                               tuple(message.data[:3])))
                 self.x.XFree(name)
         return found
+
+    def inputs(self):
+        """The key, button and motion events that arrived, sent on by another client: (type, window, x, y,
+        key code or button)."""
+        found = []
+        event = XEvent()
+        while self.x.XPending(self.display) > 0:
+            self.x.XNextEvent(self.display, ctypes.byref(event))
+            if KEY_PRESS <= event.type <= MOTION_NOTIFY and event.xinput.send_event:
+                given = event.xinput
+                found.append((given.type, given.window, given.x, given.y,
+                              0 if given.type == MOTION_NOTIFY else given.detail))
+        return found
+
+    def fake(self, x, y, button, key):
+        """The pointer to (x, y) on the screen, a click of `button` and a stroke of the key `key` (a
+        key code), through the XTEST extension."""
+        test = ctypes.CDLL("libXtst.so.6")
+        test.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                              ctypes.c_ulong]
+        test.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        test.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        test.XTestFakeMotionEvent(self.display, 0, x, y, 0)
+        for pressed in (1, 0):
+            test.XTestFakeButtonEvent(self.display, button, pressed, 0)
+        for pressed in (1, 0):
+            test.XTestFakeKeyEvent(self.display, key, pressed, 0)
+        self.x.XSync(self.display, 0)
 
     def close(self):
         self.x.XCloseDisplay(self.display)
@@ -379,8 +424,78 @@ def owners_and_events():
         lib.RQTCam_CloseDevice(ctypes.byref(device))
 
 
+def recording_shows():
+    with PrivateDisplay("1000x600") as screen:
+        owner = screen.x.window(0, 0, 800, 450)
+        lib = display_library()
+        device = lib.open_first()
+        folder = tempfile.mkdtemp(prefix="录像")
+        equal(lib.RQTCam_SetResolution(ctypes.byref(device), ResolutionRecord(1920, 1080, 24, 1), 1), 1,
+              "the record format: 1920x1080")
+        equal(set_display(lib, device, DisplaySettings(owner, 0, 0, 0, 0, 0, 1, 1)), 1, "stretched in the owner")
+        stretched = {(x, 300): bar_at(x * 1920 // 800) for x in (50, 250, 450, 750)}
+        # (what, preview while recording, what the owner shows while recording)
+        owner_only = {(x, 300): OWNER_COLOUR for x in (50, 750)}
+        cases = [("with its preview", 1, stretched), ("without a preview", 0, owner_only)]
+        recorded = Frames(width=0, height=0)
+        register(lib, device, recorded, flags=2)
+        for what, preview, expected in cases:
+            path = os.path.join(folder, "第%d节.avi" % preview)
+            settings = RecordSettings(0, preview, 0, path.encode(), b"")
+            equal(lib.RQTCam_SetRecordParam(ctypes.byref(device), ctypes.byref(settings)), 1, "settings " + what)
+            equal(control(lib, device, 2), 1, "a recording %s starts (last error 0x%04X)" % (what, lib.error()))
+            recorded.wait_for(len(recorded.numbers) + 3)
+            shows(screen.name, "recording " + what, expected)
+            equal(control(lib, device, 4), 1, "the recording %s stops" % what)
+            shows(screen.name, "stopped " + what, owner_only)
+            check(os.path.getsize(path) > 0, "the recording %s is written" % what)
+
+        path = os.path.join(folder, "不显示.avi")
+        settings = RecordSettings(0, 1, 0, path.encode(), b"")
+        equal(lib.RQTCam_SetRecordParam(ctypes.byref(device), ctypes.byref(settings)), 1, "settings")
+        equal(set_display(lib, device, DisplaySettings(NOT_A_WINDOW, 0, 0, 0, 0, 0, 1, 1)), 1, "an owner id")
+        equal(control(lib, device, 2), 0, "a recording with its preview in no window")
+        equal(lib.error(), 0x6080, "fails")
+        equal(media_event(lib, device)[0], 0, "the camera is idle again")
+        check(not os.path.exists(path), "no file is left")
+        lib.RQTCam_CloseDevice(ctypes.byref(device))
+        shutil.rmtree(folder)
+
+
+def input_to_message_window():
+    with PrivateDisplay("800x600") as screen:
+        owner = screen.x.window(100, 50, 640, 360)
+        listener = screen.x.window(0, 0, 10, 10, mapped=False)
+        lib = display_library()
+        device = lib.open_first()
+        equal(lib.RQTCam_SetResolution(ctypes.byref(device), ResolutionRecord(1920, 1080, 24, 1), 0), 1, "1920x1080")
+        # The video in the owner's rectangle from (40, 30), 320x180: at (140, 80) on the screen.
+        equal(set_display(lib, device, DisplaySettings(owner, 0, 40, 30, 320, 180, 1, 3)), 1, "no message window")
+        equal(control(lib, device, 1), 1, "the preview starts")
+        shows(screen.name, "a rectangle", {(140 + 100, 80 + 90): bar_at(100 * 1920 // 320)})
+        key = 38
+        # (what, the message window, the pointer in the video window, button, what the listener hears)
+        cases = [("no message window", 0, (10, 20), 3, []),
+                 ("a message window", listener, (100, 50), 1,
+                  [(MOTION_NOTIFY, listener, 100, 50, 0), (BUTTON_PRESS, listener, 100, 50, 1),
+                   (BUTTON_RELEASE, listener, 100, 50, 1), (KEY_PRESS, listener, 100, 50, key),
+                   (KEY_RELEASE, listener, 100, 50, key)])]
+        heard = []
+        for what, message_window, (x, y), button, expected in cases:
+            settings = DisplaySettings(owner, message_window, 40, 30, 320, 180, 1, 3)
+            equal(set_display(lib, device, settings), 1, what + " while previewing")
+            screen.x.fake(140 + x, 80 + y, button, key)
+            if expected:
+                check(waiting.wait_until(lambda: heard.extend(screen.x.inputs()) or len(heard) >= len(expected),
+                                         WAIT_SECONDS), "the listener hears the input: %r" % heard)
+        equal(heard, expected, "the message window hears the video window's input, in its coordinates, and only"
+              " once it is set")
+        equal(control(lib, device, 4), 1, "stop")
+        lib.RQTCam_CloseDevice(ctypes.byref(device))
+
+
 CASES = {f.__name__: f for f in (display_settings, open_params, actual_size_moves, fit_with_bars,
-                                  owners_and_events)}
+                                  owners_and_events, recording_shows, input_to_message_window)}
 
 if __name__ == "__main__":
     CASES[sys.argv[1]]()

@@ -16,9 +16,13 @@ import time
 
 import numpy
 
-from test_camera_capture import (FrameCaptureSettings, Frames, RecordSettings, ResolutionRecord, capture_library,
-                                 media_event, register, take)
+from test_camera_capture import (WAIT_SECONDS, FrameCaptureSettings, Frames, RecordSettings, ResolutionRecord,
+                                 capture_library, media_event, register, take)
 from test_camera_sim import DeviceRecord, check, equal
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests", "support"))
+
+import waiting  # noqa: E402
 
 MICROPHONE = "讲台麦克风"
 SMALL_WIDTH, SMALL_HEIGHT = 640, 480
@@ -207,12 +211,55 @@ def yuy2_recording():
     shutil.rmtree(folder)
 
 
+def frame_count(path):
+    output = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                             "stream=nb_read_frames", "-of", "csv=p=0", path], check=True, capture_output=True).stdout
+    return int(output.decode().strip())
+
+
+def next_files_of_one_name():
+    lib, device, folder = recording_camera(2)
+    small = ResolutionRecord(SMALL_WIDTH, SMALL_HEIGHT, 16, 2)
+    equal(lib.RQTCam_SetResolution(ctypes.byref(device), small, 1), 1, "the record format: 640x480 YUY2")
+    equal(set_record(lib, device, folder + "/课.avi"), 1, "a path naming one file")
+    kept = folder + "/课_1.avi"
+    content = b"RIFF last week's lesson"
+    with open(kept, "wb") as out:
+        out.write(content)
+    recorded = Frames(width=0, height=0)
+    register(lib, device, recorded, flags=2)
+    equal(control(lib, device, 2), 1, "the recording starts (last error 0x%04X)" % lib.error())
+    for seen in (5, 10):
+        recorded.wait_for(seen)
+        equal(control(lib, device, 3), 1, "the next file after %d frames" % seen)
+    recorded.wait_for(15)
+    equal(control(lib, device, 4), 1, "the recording stops")
+    names = ["课.avi", "课_1.avi", "课_2.avi", "课_3.avi"]
+    equal(sorted(os.listdir(folder)), sorted(names), "each next file has a name of its own")
+    equal(file_bytes(kept), content, "a file that was there before is left alone")
+    counts = []
+    for name in names[:1] + names[2:]:
+        check_small_video(os.path.join(folder, name), "yuyv422")
+        counts.append(frame_count(os.path.join(folder, name)))
+    with recorded.changed:
+        total = len(recorded.infos)
+    check(all(count >= 1 for count in counts), "every file has frames: %r" % counts)
+    equal(sum(counts), total, "the files hold every recorded frame between them")
+    lib.RQTCam_CloseDevice(ctypes.byref(device))
+    shutil.rmtree(folder)
+
+
+def peak_frequency(raw):
+    """The strongest frequency in mono 16-bit samples at 44,100 a second, and their count."""
+    samples = numpy.frombuffer(raw, dtype="<i2").astype(float)
+    spectrum = numpy.abs(numpy.fft.rfft(samples))
+    return (numpy.argmax(spectrum[1:]) + 1) * 44100 / len(samples), len(samples)
+
+
 def tone_frequency(path):
     raw = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-f", "s16le", "-"], check=True,
                          capture_output=True).stdout
-    samples = numpy.frombuffer(raw, dtype="<i2").astype(float)
-    spectrum = numpy.abs(numpy.fft.rfft(samples))
-    return numpy.argmax(spectrum[1:]) + 1, len(samples)
+    return peak_frequency(raw)
 
 
 def recording_with_sound():
@@ -239,13 +286,58 @@ def recording_with_sound():
     equal([(s["codec_name"], int(s["sample_rate"]), s["channels"]) for s in audio], [("pcm_s16le", 44100, 1)],
           "a PCM stream")
     check_duration(info, recorded, start_before, start_after)
-    peak, count = tone_frequency(path)
+    tone, count = tone_frequency(path)
     sound_seconds = count / 44100
     # The sound runs from the start call until the stop call.
     check(recorded.last - start_after - 0.2 < sound_seconds < stop - start_before + 0.1,
           "the sound lasts as long as the recording: %.2f s, the last frame after %.2f s, the stop after %.2f s"
           % (sound_seconds, recorded.last - start_before, stop - start_before))
-    check(abs(peak / sound_seconds - 440) < 5, "the microphone's tone: %.1f Hz" % (peak / sound_seconds))
+    check(abs(tone - 440) < 5, "the microphone's tone: %.1f Hz" % tone)
+    lib.RQTCam_CloseDevice(ctypes.byref(device))
+    shutil.rmtree(folder)
+
+
+def played(lib):
+    """The bytes of sound the library has handed to the audio output."""
+    return lib.control({"op": "monitor_played"})["bytes"]
+
+
+def preview_with_sound():
+    lib = record_library()
+    device = lib.open_first()
+    folder = tempfile.mkdtemp(prefix="监听")
+    equal(set_record(lib, device, folder + "/v.avi", audio=1), 1, "record settings with sound")
+    equal(control(lib, device, 1), 0, "a preview with sound and no audio input chosen")
+    equal(lib.error(), 0x7000, "fails")
+    equal(media_event(lib, device)[0], 0, "the camera is idle again")
+    equal(choose_microphone(lib, device), 1, "the microphone")
+
+    # No audio output: the preview goes on, silent.
+    os.environ["SDL_AUDIODRIVER"] = "corvane-no-such-driver"
+    frames = Frames()
+    register(lib, device, frames)
+    equal(control(lib, device, 1), 1, "the preview starts without an audio output")
+    frames.wait_for(5)
+    equal(played(lib), 0, "nothing is played")
+    equal(control(lib, device, 4), 1, "stop")
+
+    # SDL's disk driver: the output is a file of what was played.
+    output = folder + "/扬声器.raw"
+    os.environ.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=output)
+    equal(control(lib, device, 1), 1, "the preview starts with sound (last error 0x%04X)" % lib.error())
+    check(waiting.wait_until(lambda: played(lib) >= 44100 * 2, WAIT_SECONDS), "a second of sound is played")
+    seen = len(frames.numbers)
+    frames.wait_for(seen + 3)
+    equal(control(lib, device, 4), 1, "stop")
+    stopped = played(lib)
+    equal(set_record(lib, device, folder + "/v.avi"), 1, "record settings without sound")
+    equal(control(lib, device, 1), 1, "a preview without sound")
+    frames.wait_for(len(frames.numbers) + 5)
+    equal(played(lib), stopped, "the sound stopped with the preview")
+    equal(control(lib, device, 4), 1, "stop")
+    tone, count = peak_frequency(file_bytes(output))
+    check(count >= 44100 * 0.5, "the output received the sound: %d samples" % count)
+    check(abs(tone - 440) < 5, "the microphone's tone reached the output: %.1f Hz" % tone)
     lib.RQTCam_CloseDevice(ctypes.byref(device))
     shutil.rmtree(folder)
 
@@ -309,7 +401,7 @@ def failed_starts():
 
 
 CASES = {f.__name__: f for f in (mjpg_recording, rgb_recording_and_next_file, yuy2_recording, recording_with_sound,
-                                  failed_starts)}
+                                  failed_starts, next_files_of_one_name, preview_with_sound)}
 
 if __name__ == "__main__":
     CASES[sys.argv[1]]()
