@@ -1,0 +1,34 @@
+#include "companions/ProgramLibrary.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+
+#include "core/utils/CommonUtils.h"
+#include "platform/log/Log.h"
+
+std::string ProgramLibrary::PathOf(const std::string& fileName) {
+  return (std::filesystem::path(CommonUtils::GetModuleDirectory()).parent_path() / "lib" / fileName).string();
+}
+
+ProgramLibrary::ProgramLibrary(const std::string& absolutePath, bool keepCode) : path_(absolutePath) {
+  if (!std::filesystem::path(absolutePath).is_absolute()) {
+    CLOG(ERROR) << "refusing a library path that is not absolute: " << absolutePath;
+    return;
+  }
+  module_ = ::dlopen(absolutePath.c_str(), RTLD_NOW | RTLD_LOCAL | (keepCode ? RTLD_NODELETE : 0));
+  if (module_ == nullptr) {
+    const char* error = ::dlerror();
+    CLOG(ERROR) << "cannot load " << absolutePath << ": " << (error != nullptr ? error : "");
+  }
+}
+
+ProgramLibrary::~ProgramLibrary() {
+  if (module_ != nullptr) ::dlclose(module_);
+}
+
+void* ProgramLibrary::Find(const char* name) const {
+  void* entry = module_ != nullptr ? ::dlsym(module_, name) : nullptr;
+  if (entry == nullptr && module_ != nullptr) CLOG(ERROR) << path_ << " lacks " << name;
+  return entry;
+}
