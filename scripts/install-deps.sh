@@ -20,7 +20,7 @@ PACKAGES=(
   libzmq3-dev zlib1g-dev libminizip-dev libsimpleini-dev
   # the update protocol's round trips against Python's protobuf runtime
   python3-protobuf
-  # the fake update cloud's certificates
+  # the certificates of the fake update cloud and of the fake cloud drive
   openssl
   # media
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libavcodec-dev libavformat-dev libavutil-dev
@@ -55,8 +55,6 @@ PACKAGES=(
   # the magnifier's zoom window: Composite pixmaps scaled by XRender, repainted on Damage; the
   # tests' stand-in for GNOME Shell's magnifier runs a GLib main loop
   libxcomposite-dev libxrender-dev libxdamage-dev python3-gi
-  # the fake cloud drive of the upload tests makes its authority and certificate
-  openssl
   # the update service's delta benchmark compares against unzip
   unzip
 )
