@@ -1,5 +1,6 @@
 #include "service/checks/StartupChecks.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -35,12 +36,7 @@ constexpr char kLieBaoMarker[] = "liebaowifiexist";
 void SendEvent(const std::string& eventName) { Singleton<UserAnalyticsManager>::Instance()->SendEvent(eventName); }
 
 bool IsLieBaoProgram(const std::string& exeName) {
-  for (const char* name : kLieBaoPrograms) {
-    if (exeName == name) {
-      return true;
-    }
-  }
-  return false;
+  return std::find(kLieBaoPrograms.begin(), kLieBaoPrograms.end(), exeName) != kLieBaoPrograms.end();
 }
 
 }  // namespace
