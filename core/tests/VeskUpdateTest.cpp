@@ -370,4 +370,24 @@ TEST_F(VeskUpdateTest, YesToAPackageThatMayNotRunKeepsTheProcessAndForgetsThePac
   EXPECT_TRUE(fs::exists(package));
 }
 
+TEST_F(VeskUpdateTest, TheInstallCommandRunsOnlyARecordedPackageThatMayRun) {
+  EXPECT_FALSE(manager_.HandleStep()) << "nothing recorded";
+  manager_.WriteUpdateInfoFile((AppFolder() / "gone.deb").string());
+  EXPECT_FALSE(manager_.HandleStep()) << "the recorded package is missing";
+  const std::string outside = MakePackage(fs::path(corvane::test::TestRoot()) / "别处", "3.1.0.0");
+  manager_.WriteUpdateInfoFile(outside);
+  EXPECT_FALSE(manager_.HandleStep()) << "outside the download folder";
+  const std::string shared = MakePackage(AppFolder(), "3.1.0.0");
+  fs::permissions(shared, fs::perms::group_write, fs::perm_options::add);
+  manager_.WriteUpdateInfoFile(shared);
+  EXPECT_FALSE(manager_.HandleStep()) << "writable by its group";
+  EXPECT_FALSE(fs::exists(Mark()));
+}
+
+TEST_F(VeskUpdateTest, TheInstallCommandStartsThePackageAndEndsTheProcess) {
+  manager_.WriteUpdateInfoFile(MakePackage(AppFolder() / "版本", "3.1.0.0"));
+  EXPECT_EXIT(manager_.HandleStep(), ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(WaitForMark());
+}
+
 }  // namespace

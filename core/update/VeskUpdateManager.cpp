@@ -160,11 +160,16 @@ bool VeskUpdateManager::OfferPackage(bool checkOnly) {
   if (!platform::MessageBoxYesNo(question, caption)) {
     return false;
   }
+  StartPackageAndExit();
+  // The record names nothing that can run; the service tells again where its package is.
+  ClearUpdateInfoFile();
+  step_ = kAskService;
+  return false;
+}
+
+void VeskUpdateManager::StartPackageAndExit() {
   if (!RunPackage()) {
-    // The record names nothing that can run; the service tells again where its package is.
-    ClearUpdateInfoFile();
-    step_ = kAskService;
-    return false;
+    return;
   }
   CommonUtils::KillOtherAppInstance();
   google::FlushLogFiles(google::GLOG_INFO);

@@ -34,6 +34,10 @@ class VeskUpdateManager {
   std::string GetPackageVersion();
   void RemovePackageFolder();
   bool RunPackage();
+  // The elevated service's command to install: starts the recorded package, ends the main program
+  // and ends this process with code 0. Returns (false), with nothing ended, when no package is
+  // recorded or the package may not run.
+  bool HandleStep();
 
  private:
   enum Step { kLookAtPackage = 0, kPackageWaiting = 1, kAskService = 2, kDownloaded = 3, kCreated = 4 };
@@ -43,6 +47,9 @@ class VeskUpdateManager {
   // True when the service reported a full package (recorded, step 3).
   bool AskService();
   void DropPackage();
+  // Starts the recorded package, then ends the main program and this process; returns only when the
+  // package may not run or cannot be started.
+  void StartPackageAndExit();
 
   int step_ = kCreated;
   VU_UpdateInfo* updateInfo_ = nullptr;

@@ -111,3 +111,12 @@ bool VeskUpdateManager::RunPackage() {
   CLOG(INFO) << "started " << package.string();
   return true;
 }
+
+bool VeskUpdateManager::HandleStep() {
+  CLOG(INFO) << "Do Update.";
+  if (!PackageExists()) {
+    return false;
+  }
+  StartPackageAndExit();
+  return false;
+}

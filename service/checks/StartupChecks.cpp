@@ -1,9 +1,107 @@
 #include "service/checks/StartupChecks.h"
 
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "core/analytics/AnalyticsEventNames.h"
+#include "core/analytics/UserAnalyticsManager.h"
+#include "core/notify/Singleton.h"
+#include "core/settings/SettingsPaths.h"
+#include "core/utils/CommonUtils.h"
+#include "platform/firewall/FirewallRuleStore.h"
 #include "platform/log/Log.h"
+#include "platform/process/Process.h"
 
-void StartupChecks::CheckFirewallException() { CLOG(INFO) << "not available"; }
+namespace {
 
-void StartupChecks::DeepFreezeAnalytics() { CLOG(INFO) << "not available"; }
+struct ProgramRule {
+  const char* name;
+  const char* program;  // relative to the executable's folder
+};
 
-void StartupChecks::LieBaoWiFiAnalytics() { CLOG(INFO) << "not available"; }
+constexpr std::array<ProgramRule, 2> kProgramRules = {{
+    {"Corvane", "Corvane"},
+    {"Corvane Service", "CorvaneService"},
+}};
+
+// The other maker's hotspot programs, by executable name without ".exe", compared exactly.
+constexpr std::array<const char*, 5> kLieBaoPrograms = {"kwifi", "kwassistlaunch", "kwifiguard", "kwifiguard64",
+                                                        "knatsvc"};
+
+constexpr char kLieBaoMarker[] = "liebaowifiexist";
+
+void SendEvent(const std::string& eventName) { Singleton<UserAnalyticsManager>::Instance()->SendEvent(eventName); }
+
+bool IsLieBaoProgram(const std::string& exeName) {
+  return std::find(kLieBaoPrograms.begin(), kLieBaoPrograms.end(), exeName) != kLieBaoPrograms.end();
+}
+
+}  // namespace
+
+void StartupChecks::CheckFirewallException() {
+  for (const ProgramRule& rule : kProgramRules) {
+    if (!IsFirewallExceptionRuleExist(rule.name)) {
+      const std::wstring program = ResolveExeRelativePath(CommonUtils::AnsiToWide(rule.program));
+      AddFirewallExceptionRule(rule.name, CommonUtils::WideToAnsi(program));
+    }
+  }
+}
+
+bool StartupChecks::IsFirewallExceptionRuleExist(const std::string& ruleName) {
+  std::vector<platform::FirewallRule> rules;
+  if (platform::FirewallRuleStore::List(rules)) {
+    CLOG(INFO) << "The number of rules in the Windows Firewall are " << rules.size();
+    for (const platform::FirewallRule& rule : rules) {
+      if (rule.name == ruleName) {
+        CLOG(INFO) << "Firewall rule found.";
+        return true;
+      }
+    }
+  }
+  if (CommonUtils::ReadInstallRegistryValue("Path") == CommonUtils::GetModuleDirectory()) {
+    SendEvent(AnalyticsEventNames::kInstallerAddFirewallRuleFailed);
+  }
+  return false;
+}
+
+void StartupChecks::AddFirewallExceptionRule(const std::string& ruleName, const std::string& program) {
+  if (platform::FirewallRuleStore::Add(
+          {ruleName, platform::FirewallDirection::In, platform::FirewallAction::Allow, program})) {
+    CLOG(INFO) << "Add firewall rule result: 0";
+  } else {
+    CLOG(WARNING) << "Add firewall rule failed.";
+  }
+}
+
+void StartupChecks::DeepFreezeAnalytics() {
+  if (CommonUtils::QueryDeepFreezeState() == 1) {
+    SendEvent(AnalyticsEventNames::kDeepFreezeFreeze);
+  }
+}
+
+void StartupChecks::LieBaoWiFiAnalytics() {
+  const std::filesystem::path marker = std::filesystem::path(GetConfigDirectoryA()) / kLieBaoMarker;
+  std::error_code ec;
+  if (std::filesystem::exists(marker, ec)) {
+    return;
+  }
+  std::vector<platform::ProcessEntry> processes;
+  if (!platform::Process::TryList(processes) && processes.empty()) {
+    CLOG(WARNING) << "CreateToolhelp32Snapshot (of processes)";
+    return;
+  }
+  bool found = false;
+  for (const platform::ProcessEntry& process : processes) {
+    found = found || IsLieBaoProgram(process.exeName);
+  }
+  if (!found) {
+    return;
+  }
+  SendEvent(AnalyticsEventNames::kCollectionLieBaoWiFiSetup);
+  std::filesystem::create_directories(marker.parent_path(), ec);
+  std::ofstream(marker).close();
+  CLOG(INFO) << "LiebaoWiFi exists.";
+}

@@ -1,0 +1,141 @@
+#include "platform/firewall/FirewallRuleStore.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/log/Log.h"
+#include "platform/paths/KnownFolders.h"
+
+namespace platform {
+namespace {
+
+constexpr mode_t kStoreFileMode = 0644;
+
+bool HasLineBreakOrTab(const std::string& field) { return field.find_first_of("\t\r\n") != std::string::npos; }
+
+// One line; false for a line without four readable fields.
+bool ParseRule(const std::string& line, FirewallRule& rule) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, '\t');) {
+    fields.push_back(field);
+  }
+  if (fields.size() != 4 || fields[0].empty() || fields[3].empty() || (fields[1] != "in" && fields[1] != "out") ||
+      (fields[2] != "allow" && fields[2] != "block")) {
+    return false;
+  }
+  rule.name = fields[0];
+  rule.direction = fields[1] == "in" ? FirewallDirection::In : FirewallDirection::Out;
+  rule.action = fields[2] == "allow" ? FirewallAction::Allow : FirewallAction::Block;
+  rule.program = fields[3];
+  return true;
+}
+
+std::string FormatRule(const FirewallRule& rule) {
+  return rule.name + '\t' + (rule.direction == FirewallDirection::In ? "in" : "out") + '\t' +
+         (rule.action == FirewallAction::Allow ? "allow" : "block") + '\t' + rule.program + '\n';
+}
+
+// The whole store's text; false when it exists and cannot be read.
+bool ReadStore(std::string& text) {
+  std::ifstream in(FirewallRuleStore::StoreFile(), std::ios::binary);
+  if (!in) {
+    return errno == ENOENT;
+  }
+  std::ostringstream content;
+  content << in.rdbuf();
+  text = content.str();
+  return !in.bad();
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return ::fsync(fd) == 0;
+}
+
+// Replaces the store by `text` through a temporary file beside it.
+bool ReplaceStore(const std::string& text) {
+  const std::string path = FirewallRuleStore::StoreFile();
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  bool ok = ::fchmod(fd, kStoreFileMode) == 0 && WriteAll(fd, text);
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string FirewallRuleStore::StoreFile() { return KnownFolders::SystemRoot() + "/firewall/rules"; }
+
+bool FirewallRuleStore::List(std::vector<FirewallRule>& rules) {
+  std::string text;
+  if (!ReadStore(text)) {
+    CLOG(ERROR) << "cannot read " << StoreFile() << ", errno " << errno;
+    return false;
+  }
+  std::istringstream in(text);
+  size_t number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    FirewallRule rule;
+    if (ParseRule(line, rule)) {
+      rules.push_back(rule);
+    } else {
+      CLOG(WARNING) << StoreFile() << ": line " << number << " is not a rule, skipped";
+    }
+  }
+  return true;
+}
+
+bool FirewallRuleStore::Add(const FirewallRule& rule) {
+  if (rule.name.empty() || rule.program.empty() || HasLineBreakOrTab(rule.name) || HasLineBreakOrTab(rule.program)) {
+    CLOG(WARNING) << "not a rule: \"" << rule.name << "\" for \"" << rule.program << "\"";
+    return false;
+  }
+  const std::string folder = KnownFolders::SystemRoot() + "/firewall";
+  if (!KnownFolders::EnsureDirectory(folder)) {
+    CLOG(WARNING) << "cannot create " << folder << ", errno " << errno;
+    return false;
+  }
+  const int lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (lock >= 0 && ::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  std::string text;
+  bool ok = lock >= 0 && ReadStore(text);
+  if (ok && !text.empty() && text.back() != '\n') {
+    text += '\n';
+  }
+  ok = ok && ReplaceStore(text + FormatRule(rule));
+  if (!ok) {
+    CLOG(WARNING) << "cannot add the rule \"" << rule.name << "\" to " << StoreFile() << ", errno " << errno;
+  }
+  if (lock >= 0) {
+    ::close(lock);
+  }
+  return ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,123 @@
+#include "platform/servicecontrol/ServiceTable.h"
+
+#include <strings.h>
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "platform/ini/IniFile.h"
+#include "platform/log/Log.h"
+#include "platform/paths/KnownFolders.h"
+
+namespace platform {
+namespace {
+
+constexpr char kStartTypeKey[] = "StartType";
+constexpr char kStateKey[] = "State";
+constexpr char kWaitHintKey[] = "WaitHint";
+constexpr char kCheckPointKey[] = "CheckPoint";
+constexpr mode_t kTableFileMode = 0644;
+
+constexpr std::array<std::pair<ServiceStartType, std::string_view>, 5> kStartTypeNames = {{
+    {ServiceStartType::Boot, "boot"},
+    {ServiceStartType::System, "system"},
+    {ServiceStartType::Automatic, "auto"},
+    {ServiceStartType::Manual, "demand"},
+    {ServiceStartType::Disabled, "disabled"},
+}};
+
+constexpr std::array<std::pair<ServiceState, std::string_view>, 7> kStateNames = {{
+    {ServiceState::Stopped, "stopped"},
+    {ServiceState::StartPending, "start_pending"},
+    {ServiceState::StopPending, "stop_pending"},
+    {ServiceState::Running, "running"},
+    {ServiceState::ContinuePending, "continue_pending"},
+    {ServiceState::PausePending, "pause_pending"},
+    {ServiceState::Paused, "paused"},
+}};
+
+template <typename Value, size_t N>
+bool ReadNamed(const ServiceHandle& handle, const char* key,
+               const std::array<std::pair<Value, std::string_view>, N>& names, Value& value) {
+  std::string text;
+  if (!IniFile::ReadString(ServiceTable::TableFile(), handle.name, key, text)) {
+    return false;
+  }
+  for (const auto& [named, name] : names) {
+    if (text == name) {
+      value = named;
+      return true;
+    }
+  }
+  CLOG(WARNING) << "service " << handle.name << ": unreadable " << key << " \"" << text << "\"";
+  return false;
+}
+
+template <typename Value, size_t N>
+std::string NameOf(Value value, const std::array<std::pair<Value, std::string_view>, N>& names) {
+  for (const auto& [named, name] : names) {
+    if (named == value) {
+      return std::string(name);
+    }
+  }
+  return std::string();
+}
+
+// A missing number reads 0; one that is not a plain decimal number fails.
+bool ReadNumber(const ServiceHandle& handle, const char* key, uint32_t& value) {
+  std::string text;
+  if (!IniFile::ReadString(ServiceTable::TableFile(), handle.name, key, text)) {
+    value = 0;
+    return true;
+  }
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+    CLOG(WARNING) << "service " << handle.name << ": unreadable " << key << " \"" << text << "\"";
+    return false;
+  }
+  value = static_cast<uint32_t>(std::stoul(text));
+  return true;
+}
+
+bool Write(const ServiceHandle& handle, const char* key, const std::string& text) {
+  return IniFile::WriteString(ServiceTable::TableFile(), handle.name, key, text, kTableFileMode);
+}
+
+}  // namespace
+
+std::string ServiceTable::TableFile() { return KnownFolders::SystemRoot() + "/services/services.ini"; }
+
+bool ServiceTable::Open(const std::string& serviceName, ServiceHandle& handle) {
+  for (const std::string& section : IniFile::ReadSectionNames(TableFile())) {
+    if (section.size() == serviceName.size() && ::strcasecmp(section.c_str(), serviceName.c_str()) == 0) {
+      handle.name = section;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ServiceTable::QueryStartType(const ServiceHandle& handle, ServiceStartType& startType) {
+  return ReadNamed(handle, kStartTypeKey, kStartTypeNames, startType);
+}
+
+bool ServiceTable::QueryStatus(const ServiceHandle& handle, ServiceStatus& status) {
+  return ReadNamed(handle, kStateKey, kStateNames, status.state) &&
+         ReadNumber(handle, kWaitHintKey, status.waitHintMs) && ReadNumber(handle, kCheckPointKey, status.checkPoint);
+}
+
+bool ServiceTable::ChangeStartType(const ServiceHandle& handle, ServiceStartType startType) {
+  return Write(handle, kStartTypeKey, NameOf(startType, kStartTypeNames));
+}
+
+bool ServiceTable::Start(const ServiceHandle& handle) {
+  ServiceStartType startType;
+  ServiceStatus status;
+  if (!QueryStartType(handle, startType) || startType == ServiceStartType::Disabled ||
+      !QueryStatus(handle, status) || status.state != ServiceState::Stopped) {
+    return false;
+  }
+  return Write(handle, kCheckPointKey, "0") && Write(handle, kStateKey, NameOf(ServiceState::Running, kStateNames));
+}
+
+}  // namespace platform
