@@ -1,13 +1,87 @@
 #pragma once
 
-// The picture viewer's windows and previews. The windows are not built yet: closing them logs
-// "not available". Reached through Singleton<PictureViewerController>::Instance; any thread.
-class PictureViewerController {
+#include <QByteArray>
+#include <QMetaType>
+#include <QObject>
+
+#include <atomic>
+#include <boost/thread/recursive_mutex.hpp>
+#include <string>
+#include <vector>
+
+class PictureWindow;
+
+// The picture viewer's windows: the rest of the program drives the picture window that shows the
+// phone's photos through it. Each window operation takes the lock and emits one signal that reaches
+// the window's slot on the GUI thread. The GUI thread never takes the lock (a worker may hold it
+// while a blocking emission waits for the GUI thread): what the GUI thread calls here is lock-free.
+// Colours are 0x00BBGGRR. Reached through Singleton<PictureViewerController>::Instance; any thread.
+class PictureViewerController : public QObject {
+  Q_OBJECT
+
  public:
+  PictureViewerController();
+
+  // Replaces any picture window by a new one laid out from `layout` (one digit a cell). True.
+  bool InitMultiPicture(const std::string& layout, unsigned color, unsigned width, bool retain);
+  // False without a picture window.
+  bool SetPicture(unsigned position, const std::wstring& path);
+  bool OpenFullPicture(unsigned position);
+  void CloseFullPictureViewer();
+  // Closes the windows and gives the screen annotation back.
+  void ClosePictureViewer();
+  void MoveMagnifyPosition(float ratio, int x, int y);
+  void Page(unsigned position);
+  void RotatePicture(unsigned position, int angle);
+  void SetPrice(unsigned position, int medal);
+  // `kind` 1 (multi-picture page) or 2 (full picture); other kinds do nothing.
+  void AnnotationEnable(int kind, unsigned color, bool enable);
+  void AnnotationDown(int kind, int x, int y);
+  void AnnotationMove(int kind, int x, int y);
+  void AnnotationUp(int kind, int x, int y);
+  bool AnnotationColor(unsigned color);
+  bool AnnotationUndoRedo(int step);
+  bool AnnotationClear();
+  // The files the picture window shows, for the whiteboard program; empty without a window.
+  std::vector<std::wstring> GetPicturesInsertToVN();
+  // Deletes the picture window (on the GUI thread). Lock-free.
+  void DestroyPictureWindows();
   // Forgets every preview thumbnail (the phone that sent the pictures is gone).
   void ClearThumbnailCache();
-  // Closes every open picture window (a slide show is about to start).
-  void DestroyPictureWindows();
   // What the whiteboard program can take (0 none, 1 version 3, 2 version 5), for the insert buttons.
   void SetVnState(int state);
+  // The picture window, or null. Lock-free.
+  PictureWindow* GetActivePictureWindow() const { return pictureWindow_.load(); }
+
+ signals:
+  void initMultiPicture(QByteArray layout, unsigned color, unsigned width, bool retain);
+  void setPicture(unsigned position, std::wstring filePath, int angle);
+  void openFullPicture(unsigned position);
+  void closeFullPictureViewer();
+  void moveMagnifyPosition(float ratio, int x, int y);
+  void rotatePicture(unsigned position, int angle);
+  void page(unsigned position);
+  void setPrice(unsigned position, int price);
+  void annotationDown(int x, int y);
+  void annotationUp(int x, int y);
+  void annotationMove(int x, int y);
+  void annotationEnable(bool bEnable, unsigned penColor);
+  void annotationColor(unsigned color);
+  void annotationUndoRedo(int step);
+  void annotationClear();
+  void vnstateChanged(int state);
+  void getPicturesInsertToVN(std::vector<std::wstring>& pictures);
+  void minimize();
+
+ public slots:
+  void HideScreenAnnotation();
+  void ShowScreenAnnotation();
+
+ private:
+  void ConnectPictureWindow(PictureWindow* window);
+
+  std::atomic<PictureWindow*> pictureWindow_{nullptr};
+  boost::recursive_mutex lock_;
 };
+
+Q_DECLARE_METATYPE(std::wstring)

@@ -1,12 +1,24 @@
 #include "picture/PictureViewerProtocolHandler.h"
 
+#include <algorithm>
+#include <filesystem>
+
+#include "companions/VNController.h"
 #include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
+#include "core/utils/CommonUtils.h"
+#include "core/utils/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "core/utils/PhoneMessage.h"
+#include "phone/features/filetransfer/FileTransfer.h"
 #include "phone/features/workqueue/BoundedBlockingQueue.h"
 #include "phone/features/workqueue/TaskThread.h"
 #include "phone/link/network/PhoneLink.h"
+#include "phone/link/packet/CommandPacket.h"
+#include "phone/link/packet/ZLJsonPacket.h"
 #include "picture/PictureViewerController.h"
+#include "platform/paths/SafePath.h"
+#include "platform/text/TextCodec.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -14,6 +26,33 @@ namespace {
 constexpr int kPictureViewerAct = 11;
 constexpr uint8_t kPenDownPicturePage = 0xF4;
 constexpr uint8_t kPenDownFullPicture = 0xF7;
+constexpr std::size_t kPenBytes = 5;
+
+// A flag of the command: false when it is missing or not a JSON boolean.
+bool MemberFlag(const Json::Value& value, const char* member) {
+  return value.isObject() && value[member].isBool() && value[member].asBool();
+}
+
+// An int member; 0 when it is missing or not an int.
+int MemberNumber(const Json::Value& value, const char* member) {
+  int number = 0;
+  MemberInt(value, member, number);
+  return number;
+}
+
+// A position of the phone (1-based); 0, which no picture has, for a missing or negative one.
+unsigned MemberPosition(const Json::Value& value, const char* member) {
+  const int position = MemberNumber(value, member);
+  return position > 0 ? static_cast<unsigned>(position) : 0;
+}
+
+// The whiteboard program is there (asked once more when it was not).
+bool WhiteboardAvailable(VNController& whiteboard) {
+  if (!whiteboard.IsVNAvailable()) {
+    whiteboard.Handshake();
+  }
+  return whiteboard.IsVNAvailable();
+}
 
 }  // namespace
 
@@ -33,11 +72,205 @@ PictureViewerProtocolHandler::PictureViewerProtocolHandler()
 PictureViewerProtocolHandler::~PictureViewerProtocolHandler() { sender_->Stop(); }
 
 void PictureViewerProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet) {
-  CLOG(WARNING) << "not available";
+  const Json::Value& command = packet.Value();
+  PictureViewerController* controller = Singleton<PictureViewerController>::Instance();
+  const int cmd = packet.GetCmd();
+  CLOG(INFO) << "picture viewer cmd=" << cmd << " from " << packet.PeerIpText();
+  switch (cmd) {
+    case 0:
+      ReplyMultiPictureOpened(packet, OnInitMultiPicture(command));
+      break;
+    case 1: {
+      const std::string fileName = MemberText(command, "filename");
+      const unsigned position = MemberPosition(command, "position");
+      ReplySetPicture(packet, OnSetPicture(fileName, position), fileName, position);
+      break;
+    }
+    case 2:
+      ReplyFullPictureOpened(packet, controller->OpenFullPicture(MemberPosition(command, "position")));
+      break;
+    case 3:
+      if (MemberNumber(command, "type") == 1) {
+        controller->ClosePictureViewer();
+      } else if (MemberNumber(command, "type") == 2) {
+        controller->CloseFullPictureViewer();
+      }
+      break;
+    case 4:
+      controller->SetPrice(MemberPosition(command, "position"), MemberNumber(command, "medal"));
+      break;
+    case 5:
+      controller->AnnotationEnable(MemberNumber(command, "type"), ToColorRef(MemberInt64(command, "color")),
+                                   MemberFlag(command, "enable"));
+      break;
+    case 6:
+      controller->MoveMagnifyPosition(MemberFloat(command, "ratio", 0.0f), MemberNumber(command, "x"),
+                                      MemberNumber(command, "y"));
+      break;
+    case 7:
+      controller->Page(MemberPosition(command, "position"));
+      break;
+    case 8:
+      ReplyRequestResult(packet, 8, OnInsertFilesToWhiteboard(command.isObject() ? command["filenames"] : Json::Value()));
+      break;
+    case 9:
+      controller->RotatePicture(MemberPosition(command, "position"), MemberNumber(command, "angle"));
+      break;
+    case 10:
+      ReplyRequestResult(packet, 10, OnInsertShownPicturesToWhiteboard());
+      break;
+    case 13:
+      SendViewerState(0);
+      break;
+    case 14:
+      ReplyRequestResult(packet, 14, controller->AnnotationColor(ToColorRef(MemberInt64(command, "color"))));
+      break;
+    case 15:
+      ReplyRequestResult(packet, 15, OnUndoRedo(MemberNumber(command, "step")));
+      break;
+    case 16:
+      ReplyRequestResult(packet, 16, controller->AnnotationClear());
+      break;
+    default:
+      CLOG(WARNING) << "picture viewer: unknown cmd " << cmd << " dropped";
+      break;
+  }
+}
+
+int PictureViewerProtocolHandler::OnInitMultiPicture(const Json::Value& command) {
+  const std::string layout = MemberText(command, "template");
+  whiteboardMode_ = false;
+  if (MemberNumber(command, "opentype") == 1) {
+    VNController& whiteboard = *Singleton<VNController>::Instance();
+    const bool available = WhiteboardAvailable(whiteboard);
+    if (available && layout.size() == 1) {
+      whiteboardMode_ = true;
+      return 1;
+    }
+    if (available && layout.size() != 1 && whiteboard.IsVN5()) {
+      whiteboardMode_ = true;
+      return 3;
+    }
+  }
+  Singleton<PictureViewerController>::Instance()->InitMultiPicture(
+      layout, ToColorRef(MemberInt64(command, "color")), static_cast<unsigned>(std::max(0, MemberNumber(command, "penwidth"))),
+      MemberNumber(command, "retain") != 0);
+  return 0;
+}
+
+bool PictureViewerProtocolHandler::ReceivedFilePath(const std::string& fileName, std::wstring& path) {
+  const std::filesystem::path folder =
+      platform::TextCodec::WideToPath(Singleton<ApplicationSetting>::Instance()->GetClientReceiveDirectory());
+  std::filesystem::path joined;
+  std::error_code error;
+  if (!platform::SafePath::Join(folder, FileTransfer::SanitizeFileName(fileName), joined) ||
+      !std::filesystem::is_regular_file(joined, error)) {
+    CLOG(WARNING) << "picture viewer: no received file \"" << fileName << "\"";
+    return false;
+  }
+  path = platform::TextCodec::PathToWide(joined);
+  return true;
+}
+
+bool PictureViewerProtocolHandler::OnSetPicture(const std::string& fileName, unsigned position) {
+  std::wstring path;
+  if (!ReceivedFilePath(fileName, path)) {
+    return false;
+  }
+  if (whiteboardMode_) {
+    return Singleton<VNController>::Instance()->InsertFile(path);
+  }
+  return Singleton<PictureViewerController>::Instance()->SetPicture(position, path);
+}
+
+bool PictureViewerProtocolHandler::OnInsertFilesToWhiteboard(const Json::Value& names) {
+  std::vector<std::wstring> paths;
+  if (names.isArray()) {
+    for (const Json::Value& name : names) {
+      std::wstring path;
+      if (name.isString() && ReceivedFilePath(name.asString(), path)) {
+        paths.push_back(std::move(path));
+      }
+    }
+  }
+  VNController& whiteboard = *Singleton<VNController>::Instance();
+  return !paths.empty() && WhiteboardAvailable(whiteboard) && whiteboard.IsVN5() && whiteboard.InsertPictures(paths);
+}
+
+bool PictureViewerProtocolHandler::OnInsertShownPicturesToWhiteboard() {
+  PictureViewerController* controller = Singleton<PictureViewerController>::Instance();
+  const std::vector<std::wstring> pictures = controller->GetPicturesInsertToVN();
+  // Without a window or pictures there is nothing to hand over: the whiteboard program is not asked.
+  if (pictures.empty() || !Singleton<VNController>::Instance()->InsertPictures(pictures)) {
+    return false;
+  }
+  controller->DestroyPictureWindows();
+  return true;
+}
+
+bool PictureViewerProtocolHandler::OnUndoRedo(int step) {
+  if (step > 0) {
+    return false;
+  }
+  if (step < 0) {
+    Singleton<PictureViewerController>::Instance()->AnnotationUndoRedo(step);
+  }
+  return true;
+}
+
+unsigned PictureViewerProtocolHandler::ToColorRef(int64_t color) {
+  const auto rgb = static_cast<uint32_t>(color) & 0xFFFFFFu;
+  return ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
 }
 
 void PictureViewerProtocolHandler::ProcessBytePacket(const CommandPacket& packet) {
-  CLOG(WARNING) << "not available";
+  const uint8_t* bytes = packet.Payload();
+  if (bytes == nullptr || packet.Length() < static_cast<int32_t>(kPenBytes) || bytes[0] < kPenDownPicturePage ||
+      bytes[0] > kPenDownFullPicture + 2) {
+    CLOG(WARNING) << "picture viewer: pen packet of " << packet.Length() << " bytes dropped";
+    return;
+  }
+  const int kind = bytes[0] < kPenDownFullPicture ? 1 : 2;
+  const int offset = (bytes[0] - kPenDownPicturePage) % 3;
+  const int x = (bytes[1] << 8) | bytes[2];
+  const int y = (bytes[3] << 8) | bytes[4];
+  PictureViewerController* controller = Singleton<PictureViewerController>::Instance();
+  if (offset == 0) {
+    controller->AnnotationDown(kind, x, y);
+  } else if (offset == 1) {
+    controller->AnnotationMove(kind, x, y);
+  } else {
+    controller->AnnotationUp(kind, x, y);
+  }
+}
+
+void PictureViewerProtocolHandler::Reply(const ZLJsonPacket& packet, int cmd,
+                                         std::initializer_list<std::pair<const char*, Json::Value>> members) {
+  if (!Phone().IsClientConnected()) {
+    return;
+  }
+  Json::Value answer = PhoneMessage::Make(kPictureViewerAct, cmd);
+  for (const auto& member : members) {
+    answer[member.first] = member.second;
+  }
+  Phone().SendJson(packet.GetPeerIp(), StyledJson(answer), packet.GetLocalIp());
+}
+
+void PictureViewerProtocolHandler::ReplyMultiPictureOpened(const ZLJsonPacket& packet, int opentype) {
+  Reply(packet, 20, {{"result", true}, {"opentype", opentype}, {"supportGlow", true}});
+}
+
+void PictureViewerProtocolHandler::ReplyFullPictureOpened(const ZLJsonPacket& packet, bool result) {
+  Reply(packet, 21, {{"result", result}});
+}
+
+void PictureViewerProtocolHandler::ReplySetPicture(const ZLJsonPacket& packet, bool result,
+                                                   const std::string& fileName, unsigned position) {
+  Reply(packet, 23, {{"result", result}, {"filename", fileName}, {"position", position}});
+}
+
+void PictureViewerProtocolHandler::ReplyRequestResult(const ZLJsonPacket& packet, int request, bool result) {
+  Reply(packet, 28, {{"request", request}, {"result", result}});
 }
 
 PhoneFeature::Claims PictureViewerProtocolHandler::Takes() const { return {{{11, {}}}, {{0xF4, 0xF9}}}; }

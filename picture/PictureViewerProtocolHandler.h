@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "phone/link/dispatch/PhoneFeature.h"
 
@@ -57,12 +59,33 @@ class PictureViewerProtocolHandler : public PhoneFeature {
   // Reports queued and not yet handed to the phone link.
   std::size_t PendingReports() const;
 
+  // A colour of the phone (0xRRGGBB, the low 24 bits) as 0x00BBGGRR.
+  static unsigned ToColorRef(int64_t color);
+
  private:
+  // The phone's commands; each returns what its answer carries.
+  int OnInitMultiPicture(const Json::Value& command);
+  bool OnSetPicture(const std::string& fileName, unsigned position);
+  bool OnInsertFilesToWhiteboard(const Json::Value& names);
+  bool OnInsertShownPicturesToWhiteboard();
+  bool OnUndoRedo(int step);
+  // The received file `fileName` names: a regular file inside the phone's receive folder. False
+  // for a name that leaves the folder or a file that is not there.
+  static bool ReceivedFilePath(const std::string& fileName, std::wstring& path);
+
+  // Answers to `packet`'s sender, while a phone is logged in.
+  void Reply(const ZLJsonPacket& packet, int cmd, std::initializer_list<std::pair<const char*, Json::Value>> members);
+  void ReplyMultiPictureOpened(const ZLJsonPacket& packet, int opentype);
+  void ReplyFullPictureOpened(const ZLJsonPacket& packet, bool result);
+  void ReplySetPicture(const ZLJsonPacket& packet, bool result, const std::string& fileName, unsigned position);
+  void ReplyRequestResult(const ZLJsonPacket& packet, int request, bool result);
+
   // The act-11 report `cmd` with `members`, queued while a phone is logged in.
   void Queue(int cmd, std::initializer_list<std::pair<const char*, Json::Value>> members);
   // `offset` from the down code: 0 down, 1 move, 2 up.
   bool SendPen(uint8_t offset, int kind, int x, int y);
 
   std::unique_ptr<BoundedBlockingQueue> queue_;
+  bool whiteboardMode_ = false;  // the pictures of the last cmd 0 went to the whiteboard program
   std::unique_ptr<TaskThread> sender_;  // after the queue: it is stopped before the queue goes
 };

@@ -1,0 +1,234 @@
+#include "picture/PictureWindow.h"
+
+#include <QStackedWidget>
+#include <QUndoGroup>
+#include <QUndoStack>
+
+#include "picture/PictureViewerReports.h"
+#include "picture/PictureWidget.h"
+#include "picture/PictureWindowRegistry.h"
+#include "platform/log/Log.h"
+
+namespace {
+
+constexpr int kWindowGridPage = 0;
+constexpr int kWindowFullPage = 1;
+
+}  // namespace
+
+void PictureWindow::SetPicture(unsigned position, std::wstring fileName, int angle) {
+  pages_->setCurrentIndex(kWindowGridPage);
+  PictureWidget* widget = GridWidget(position);
+  if (widget == nullptr) {
+    CLOG(WARNING) << "no picture cell " << position;
+    return;
+  }
+  widget->SetPicture(fileName, position, angle, penColor_, penWidth_, false, MapperFor(fileName), false);
+  AttachUndoStack(widget);
+}
+
+void PictureWindow::OpenInFullView(PictureWidget* widget) {
+  if (!fullWidget_) {
+    return;
+  }
+  fullWidget_->CopyPicture(*widget, penColor_, penWidth_, MapperFor(widget->FilePath()), false);
+  if (widget->HasMedal()) {
+    fullWidget_->SetMedal(widget->MedalType());
+  }
+  pages_->setCurrentIndex(kWindowFullPage);
+  AttachUndoStack(fullWidget_);
+}
+
+void PictureWindow::OnOpenFullPicture(unsigned position) {
+  if (PictureWidget* widget = GridWidget(position)) {
+    OpenInFullView(widget);
+  }
+}
+
+void PictureWindow::OnCloseFullPicture() { pages_->setCurrentIndex(kWindowGridPage); }
+
+void PictureWindow::OnWidgetClicked() {
+  auto* widget = qobject_cast<PictureWidget*>(sender());
+  if (widget == nullptr || CurrentPage() != kWindowGridPage || gridWidgets_.size() < 2) {
+    return;
+  }
+  OpenInFullView(widget);
+  ReportFullPictureOpenedToPhone(widget->Position());
+}
+
+bool PictureWindow::OnPage(unsigned position) {
+  PictureWidget* widget = GridWidget(position);
+  if (widget == nullptr) {
+    return false;
+  }
+  if (!retain_) {
+    OnStopAnnotation();
+  }
+  OpenInFullView(widget);
+  return true;
+}
+
+void PictureWindow::AttachUndoStack(PictureWidget* widget) {
+  if (widget == nullptr || GridWidget(widget->Position()) == nullptr) {
+    return;
+  }
+  PictureWindowRegistry* registry = Registry();
+  const QSize canvas = registry->CanvasSize(widget->FilePath());
+  if (!canvas.isEmpty()) {
+    widget->SetCanvasSize(canvas.width(), canvas.height());
+  }
+  widget->ForgetStrokes();
+  if (PictureWidget* twin = TwinWidget(widget)) {
+    twin->ForgetStrokes();
+  }
+  QUndoStack* stack = registry->UndoStack(widget->FilePath());
+  undoGroup_->addStack(stack);
+  undoGroup_->setActiveStack(stack);
+  for (int i = 0; i < stack->index(); ++i) {
+    const_cast<QUndoCommand*>(stack->command(i))->redo();
+  }
+}
+
+PictureWidget* PictureWindow::TwinWidget(PictureWidget* widget) const {
+  PictureWidget* twin = GridWidget(widget->Position());
+  return twin != widget ? twin : nullptr;
+}
+
+void PictureWindow::OnPictureWidgetBitmapSizeChanged(QSize size) {
+  auto* widget = qobject_cast<PictureWidget*>(sender());
+  if (widget == nullptr) {
+    return;
+  }
+  Registry()->SetCanvasSize(widget->FilePath(), size);
+  if (PictureWidget* twin = TwinWidget(widget)) {
+    twin->SetCanvasSize(size.width(), size.height());
+  }
+}
+
+void PictureWindow::OnRotatePicture(unsigned position, int angle) {
+  if (PictureWidget* shown = ShownPicture()) {
+    shown->ResetZoom();
+  }
+  PictureWidget* grid = GridWidget(position);
+  const bool full = CurrentPage() == kWindowFullPage && fullWidget_;
+  if (full) {
+    fullWidget_->Rotate(angle, true);
+  }
+  if (grid != nullptr) {
+    grid->Rotate(angle, !full);
+  }
+}
+
+void PictureWindow::OnMoveMagnifyPosition(float ratio, int x, int y) {
+  if (PictureWidget* shown = ShownPicture()) {
+    shown->ZoomAt(ratio, x, y);
+  }
+}
+
+void PictureWindow::OnSetPrice(unsigned position, int price) {
+  PictureWidget* grid = GridWidget(position);
+  if (grid == nullptr) {
+    return;
+  }
+  if (fullWidget_) {
+    fullWidget_->SetMedal(price);
+  }
+  grid->SetMedal(price);
+}
+
+void PictureWindow::OnStartAnnotation() {
+  PictureWidget* shown = ShownPicture();
+  if (shown == nullptr || penMode_) {
+    return;
+  }
+  penMode_ = true;
+  shown->EnableAnnotation();
+}
+
+void PictureWindow::OnStopAnnotation() {
+  if (!penMode_) {
+    return;
+  }
+  penMode_ = false;
+  PictureWidget* widget = CurrentPage() == kWindowFullPage ? fullWidget_.data() : GridWidget(1);
+  if (widget != nullptr) {
+    widget->DisableAnnotation();
+  }
+  if (!retain_) {
+    ClearShownAnnotation();
+  }
+}
+
+void PictureWindow::OnAnnotationEnable(bool bEnable, unsigned color) {
+  if (bEnable) {
+    OnStartAnnotation();
+    OnAnnotationColorChanged(color);
+  } else {
+    OnStopAnnotation();
+  }
+}
+
+void PictureWindow::OnAnnotationColorChanged(unsigned color) {
+  penColor_ = color;
+  if (PictureWidget* shown = ShownPicture()) {
+    shown->SetPenColor(color);
+  }
+}
+
+void PictureWindow::OnAnnotationDown(int x, int y) {
+  if (PictureWidget* shown = ShownPicture(); shown != nullptr && penMode_) {
+    shown->AnnotationDown(x, y);
+  }
+}
+
+void PictureWindow::OnAnnotationMove(int x, int y) {
+  if (PictureWidget* shown = ShownPicture(); shown != nullptr && penMode_) {
+    shown->AnnotationMove(x, y);
+  }
+}
+
+void PictureWindow::OnAnnotationUp(int x, int y) {
+  if (PictureWidget* shown = ShownPicture(); shown != nullptr && penMode_) {
+    shown->AnnotationUp(x, y);
+  }
+}
+
+void PictureWindow::OnAnnotationUndoRedo(int step) {
+  QUndoStack* stack = undoGroup_->activeStack();
+  if (!IsSingleView() || stack == nullptr) {
+    return;
+  }
+  const int index = stack->index() + step;
+  if (index >= 0 && index <= stack->count()) {
+    stack->setIndex(index);
+  }
+}
+
+void PictureWindow::ClearShownAnnotation() {
+  PictureWidget* shown = ShownPicture();
+  QUndoStack* stack = undoGroup_->activeStack();
+  if (shown == nullptr || stack == nullptr) {
+    return;
+  }
+  stack->clear();
+  shown->ClearAnnotation();
+  if (PictureWidget* twin = TwinWidget(shown)) {
+    twin->ClearAnnotation();
+  }
+}
+
+void PictureWindow::OnClearAnnotation() { ClearShownAnnotation(); }
+
+void PictureWindow::OnVnStateChanged(int state) { vnState_ = state; }
+
+void PictureWindow::OnGetPictureInsertToVN(std::vector<std::wstring>& pictures) {
+  for (const QPointer<PictureWidget>& widget : gridWidgets_) {
+    if (!widget) {
+      continue;
+    }
+    std::wstring path = widget->SaveAnnotatedPicture();
+    if (!path.empty()) {
+      pictures.push_back(std::move(path));
+    }
+  }
+}

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/gui/WidgetFactory.h"
+#include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
+#include "phone/tests/RecordingPhone.h"
+#include "phone/tests/TestPackets.h"
+#include "picture/PictureViewerController.h"
+#include "picture/PictureViewerProtocolHandler.h"
+#include "picture/PictureWindow.h"
+#include "platform/text/TextCodec.h"
+#include "tests/support/OffscreenApp.h"
+
+namespace {
+
+Json::Value Parsed(const std::string& text) {
+  Json::Value value;
+  Json::Reader().parse(text, value);
+  return value;
+}
+
+class PictureViewerCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    corvane::test::OffscreenApp();
+    WidgetFactory::WindowMakers makers;
+    makers.pictureWindow = [] { return new PictureWindow(); };
+    Singleton<WidgetFactory>::Instance()->SetWindowMakers(makers);
+    handler_.UsePhone(phone_);
+  }
+  void TearDown() override {
+    controller_->DestroyPictureWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // The answers the command brought, as JSON.
+  std::vector<Json::Value> Send(const std::string& json) {
+    const CommandPacket packet = MakeJsonPacket(json, "10.0.0.2");
+    handler_.OnJsonCommand(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
+    std::vector<Json::Value> answers;
+    for (const RecordingPhone::Sent& sent : phone_.Take()) {
+      EXPECT_EQ(sent.destination, "10.0.0.2");
+      EXPECT_EQ(sent.local, "10.0.0.1");
+      answers.push_back(sent.json);
+    }
+    return answers;
+  }
+  void SendPen(std::vector<uint8_t> bytes) {
+    bytes.insert(bytes.begin(), 0);
+    handler_.OnByteCommand(MakePacket(bytes, "10.0.0.2"));
+  }
+  // A photo in the phone's receive folder.
+  static void Receive(const std::string& name) {
+    Singleton<ApplicationSetting>::Instance()->Init();
+    const std::filesystem::path folder =
+        platform::TextCodec::WideToPath(Singleton<ApplicationSetting>::Instance()->GetClientReceiveDirectory());
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / std::filesystem::u8path(name)) << "jpeg";
+  }
+
+  RecordingPhone phone_;
+  PictureViewerProtocolHandler handler_;
+  PictureViewerController* controller_ = Singleton<PictureViewerController>::Instance();
+};
+
+TEST_F(PictureViewerCommandsTest, OpensTheWindowAndPutsAReceivedPhotoIn) {
+  Receive("照片.jpg");
+  EXPECT_EQ(Send(R"({"act":11,"cmd":1,"filename":"照片.jpg","position":1})"),
+            std::vector<Json::Value>{Parsed(R"({"act":11,"cmd":23,"result":false,"filename":"照片.jpg","position":1})")});
+  EXPECT_EQ(Send(R"({"act":11,"cmd":0,"template":"12","opentype":0,"color":255,"penwidth":4})"),
+            std::vector<Json::Value>{Parsed(R"({"act":11,"cmd":20,"result":true,"opentype":0,"supportGlow":true})")});
+  ASSERT_NE(controller_->GetActivePictureWindow(), nullptr);
+  EXPECT_EQ(controller_->GetActivePictureWindow()->PictureCount(), 2);
+  EXPECT_EQ(Send(R"({"act":11,"cmd":1,"filename":"照片.jpg","position":1})"),
+            std::vector<Json::Value>{Parsed(R"({"act":11,"cmd":23,"result":true,"filename":"照片.jpg","position":1})")});
+  EXPECT_EQ(Send(R"({"act":11,"cmd":2,"position":2})"),
+            std::vector<Json::Value>{Parsed(R"({"act":11,"cmd":21,"result":true})")});
+}
+
+TEST_F(PictureViewerCommandsTest, NamesOutsideTheReceiveFolderAreRefused) {
+  Receive("照片.jpg");
+  ASSERT_EQ(Send(R"({"act":11,"cmd":0,"template":"1"})").size(), 1u);
+  for (const char* name : {"../x.jpg", "..", "没有.jpg", ""}) {
+    Json::Value command = Parsed(R"({"act":11,"cmd":1,"position":1})");
+    command["filename"] = name;
+    Json::Value expected = Parsed(R"({"act":11,"cmd":23,"result":false,"position":1})");
+    expected["filename"] = name;
+    EXPECT_EQ(Send(Json::FastWriter().write(command)), std::vector<Json::Value>{expected}) << name;
+  }
+}
+
+TEST_F(PictureViewerCommandsTest, AnswersItsRequests) {
+  struct Case {
+    const char* command;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {R"({"act":11,"cmd":15,"step":2})", R"({"act":11,"cmd":28,"request":15,"result":false})"},
+      {R"({"act":11,"cmd":15,"step":0})", R"({"act":11,"cmd":28,"request":15,"result":true})"},
+      {R"({"act":11,"cmd":15,"step":-1})", R"({"act":11,"cmd":28,"request":15,"result":true})"},
+      {R"({"act":11,"cmd":16})", R"({"act":11,"cmd":28,"request":16,"result":true})"},
+      {R"({"act":11,"cmd":14,"color":"red"})", R"({"act":11,"cmd":28,"request":14,"result":true})"},
+      // Nothing shown: the whiteboard program is not asked.
+      {R"({"act":11,"cmd":10})", R"({"act":11,"cmd":28,"request":10,"result":false})"},
+      {R"({"act":11,"cmd":2,"position":1})", R"({"act":11,"cmd":21,"result":false})"},
+      {R"({"act":11,"cmd":2,"position":"1"})", R"({"act":11,"cmd":21,"result":false})"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Send(c.command), std::vector<Json::Value>{Parsed(c.answer)}) << c.command;
+  }
+}
+
+TEST_F(PictureViewerCommandsTest, UnknownCommandsAndAMissingPhoneGetNoAnswer) {
+  for (const char* command : {R"({"act":11,"cmd":17})", R"({"act":11,"cmd":-1})", R"({"act":11,"cmd":"x"})",
+                              R"({"act":11,"cmd":3,"type":9})"}) {
+    EXPECT_TRUE(Send(command).empty()) << command;
+  }
+  phone_.connected = false;
+  EXPECT_TRUE(Send(R"({"act":11,"cmd":2,"position":1})").empty());
+}
+
+TEST_F(PictureViewerCommandsTest, ThePhoneColourReachesTheControllerWithRedAndBlueSwapped) {
+  QSignalSpy colours(controller_, &PictureViewerController::annotationColor);
+  Send(R"({"act":11,"cmd":14,"color":16711680})");
+  ASSERT_EQ(colours.count(), 1);
+  EXPECT_EQ(colours[0][0].toUInt(), 0x0000FFu);
+  EXPECT_EQ(PictureViewerProtocolHandler::ToColorRef(0x7F123456), 0x563412u);
+}
+
+TEST_F(PictureViewerCommandsTest, PenBytesMoveThePenOfTheirKind) {
+  QSignalSpy moves(controller_, &PictureViewerController::annotationMove);
+  QSignalSpy downs(controller_, &PictureViewerController::annotationDown);
+  SendPen({0xF8, 0x01, 0x00, 0x02, 0x00});
+  SendPen({0xF4, 0x00, 0x10, 0x00, 0x20});
+  SendPen({0xF8, 0x01});
+  SendPen({0xFA, 0x01, 0x00, 0x02, 0x00});
+  ASSERT_EQ(moves.count(), 1);
+  EXPECT_EQ(moves[0][0].toInt(), 256);
+  EXPECT_EQ(moves[0][1].toInt(), 512);
+  ASSERT_EQ(downs.count(), 1);
+  EXPECT_EQ(downs[0][0].toInt(), 16);
+  EXPECT_EQ(downs[0][1].toInt(), 32);
+}
+
+}  // namespace

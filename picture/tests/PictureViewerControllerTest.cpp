@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <thread>
+
+#include "core/gui/WidgetFactory.h"
+#include "core/notify/Singleton.h"
+#include "picture/PictureViewerController.h"
+#include "picture/PictureWindow.h"
+#include "presenter/AnnotationController.h"
+#include "tests/support/OffscreenApp.h"
+
+namespace {
+
+using corvane::test::OffscreenApp;
+using corvane::test::PumpUntil;
+
+class PictureViewerControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OffscreenApp();
+    WidgetFactory::WindowMakers makers;
+    makers.pictureWindow = [] { return new PictureWindow(); };
+    Singleton<WidgetFactory>::Instance()->SetWindowMakers(makers);
+  }
+  void TearDown() override {
+    controller_->DestroyPictureWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  PictureViewerController* controller_ = Singleton<PictureViewerController>::Instance();
+};
+
+TEST_F(PictureViewerControllerTest, RequestsWithoutAWindowFail) {
+  EXPECT_FALSE(controller_->SetPicture(1, L"照片.jpg"));
+  EXPECT_FALSE(controller_->OpenFullPicture(1));
+  EXPECT_TRUE(controller_->GetPicturesInsertToVN().empty());
+  EXPECT_EQ(controller_->GetActivePictureWindow(), nullptr);
+}
+
+TEST_F(PictureViewerControllerTest, TwoRequestsFromAWorkerLeaveOneWindow) {
+  std::thread worker([this] {
+    controller_->InitMultiPicture("12", 0x0000FF, 5, false);
+    controller_->InitMultiPicture("1234", 0x0000FF, 5, false);
+  });
+  // The worker waits for the GUI thread to make each window.
+  ASSERT_TRUE(PumpUntil([&] { return worker.joinable() && controller_->GetActivePictureWindow() != nullptr &&
+                                     controller_->GetActivePictureWindow()->PictureCount() == 4; }));
+  worker.join();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  int windows = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    windows += qobject_cast<PictureWindow*>(widget) != nullptr ? 1 : 0;
+  }
+  EXPECT_EQ(windows, 1);
+  EXPECT_TRUE(controller_->SetPicture(1, L"照片.jpg"));
+}
+
+TEST_F(PictureViewerControllerTest, OnlyTheTwoPenKindsReachTheWindow) {
+  QSignalSpy downs(controller_, &PictureViewerController::annotationDown);
+  QSignalSpy enables(controller_, &PictureViewerController::annotationEnable);
+  for (int kind : {0, 3, -1}) {
+    controller_->AnnotationDown(kind, 10, 20);
+    controller_->AnnotationEnable(kind, 0xFF, true);
+  }
+  EXPECT_EQ(downs.count(), 0);
+  EXPECT_EQ(enables.count(), 0);
+  for (int kind : {1, 2}) {
+    controller_->AnnotationDown(kind, 10, 20);
+    controller_->AnnotationEnable(kind, 0xFF, true);
+  }
+  EXPECT_EQ(downs.count(), 2);
+  EXPECT_EQ(enables.count(), 2);
+}
+
+TEST_F(PictureViewerControllerTest, AShownWindowHidesTheScreenAnnotationUntilItCloses) {
+  AnnotationController* annotation = Singleton<AnnotationController>::Instance();
+  QSignalSpy hidden(annotation, &AnnotationController::hideAnnotation);
+  QSignalSpy shown(annotation, &AnnotationController::showAnnotation);
+  ASSERT_TRUE(controller_->InitMultiPicture("1", 0x0000FF, 5, false));
+  ASSERT_TRUE(PumpUntil([&] { return hidden.count() == 1; }));
+  EXPECT_EQ(shown.count(), 0);
+  // The blackboard window's minimize puts the window away without giving the annotation back.
+  emit controller_->minimize();
+  EXPECT_EQ(shown.count(), 0);
+  controller_->GetActivePictureWindow()->close();
+  EXPECT_EQ(shown.count(), 1);
+}
+
+}  // namespace
