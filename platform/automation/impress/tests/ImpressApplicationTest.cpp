@@ -152,6 +152,8 @@ class ImpressApplicationTest : public ::testing::Test {
       }
     }, std::chrono::seconds(90), std::chrono::milliseconds(100));
     EXPECT_TRUE(opened);
+    // A show started before the editing view has first painted stays unpainted in the office.
+    EXPECT_EQ(CentreBecomes(kSlideColours[0]), kSlideColours[0]) << "the editing view never showed the deck";
     return app;
   }
 
