@@ -55,6 +55,10 @@ PACKAGES=(
   # the magnifier's zoom window: Composite pixmaps scaled by XRender, repainted on Damage; the
   # tests' stand-in for GNOME Shell's magnifier runs a GLib main loop
   libxcomposite-dev libxrender-dev libxdamage-dev python3-gi
+  # slide shows in LibreOffice Impress: the office, and the UNO binding of the system's python3 that
+  # the automation layer's helper process speaks it with
+  libreoffice-impress
+  python3-uno
 )
 
 missing=()
