@@ -57,6 +57,10 @@ PACKAGES=(
   libxcomposite-dev libxrender-dev libxdamage-dev python3-gi
   # the update service's delta benchmark compares against unzip
   unzip
+  # slide shows in LibreOffice Impress: the office, and the UNO binding of the system's python3 that
+  # the automation layer's helper process speaks it with
+  libreoffice-impress
+  python3-uno
 )
 
 missing=()

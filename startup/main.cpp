@@ -33,6 +33,7 @@
 #include "startup/ElevatedService.h"
 #include "startup/InstanceMutexes.h"
 #include "startup/PanelBindings.h"
+#include "startup/PresentationBackend.h"
 #include "startup/ServiceWatchdog.h"
 #include "startup/SingleInstance.h"
 #include "startup/TerminationSignal.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
   WriteSlidehostConnectionState(false);
 
   platform::SetElevationCommand(GlobalConfig::Read("ElevationCommand", platform::kDefaultElevationCommand));
+  PresentationBackend::Install();
   if (!ElevatedService::LaunchCorvaneService()) {
     return 1;
   }

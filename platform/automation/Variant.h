@@ -27,6 +27,8 @@ class Variant {
   bool IsEmpty() const { return std::holds_alternative<std::monostate>(value_); }
   bool IsArray() const { return std::holds_alternative<Array>(value_); }
   bool IsObject() const { return std::holds_alternative<DispatchPtr>(value_); }
+  bool IsText() const { return std::holds_alternative<std::u16string>(value_); }
+  bool IsFloat() const { return std::holds_alternative<float>(value_); }
 
   int32_t ToInt() const;
   float ToFloat() const;

@@ -1,7 +1,7 @@
 #include "platform/automation/fake/FakeAppState.h"
 
 #include "platform/automation/AutomationError.h"
-#include "platform/automation/fake/EventConnectionPoint.h"
+#include "platform/automation/EventConnectionPoint.h"
 #include "platform/automation/PowerPointDispatchIds.h"
 #include "platform/automation/HResult.h"
 

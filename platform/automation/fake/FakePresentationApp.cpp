@@ -2,7 +2,7 @@
 
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ClassRegistry.h"
-#include "platform/automation/fake/EventConnectionPoint.h"
+#include "platform/automation/EventConnectionPoint.h"
 #include "platform/automation/fake/FakeAppState.h"
 #include "platform/automation/fake/FakeDesktop.h"
 #include "platform/automation/PowerPointDispatchIds.h"

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "platform/automation/ConnectionPoint.h"
-#include "platform/automation/fake/EventConnectionPoint.h"
+#include "platform/automation/EventConnectionPoint.h"
 #include "platform/automation/HResult.h"
 
 namespace platform::automation {

@@ -1,4 +1,4 @@
-#include "platform/automation/fake/EventConnectionPoint.h"
+#include "platform/automation/EventConnectionPoint.h"
 
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/HResult.h"

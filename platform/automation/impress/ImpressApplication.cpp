@@ -1,0 +1,114 @@
+#include "platform/automation/impress/ImpressApplication.h"
+
+#include <glog/logging.h>
+#include <json/value.h>
+#include <limits.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/ClassRegistry.h"
+#include "platform/automation/EventConnectionPoint.h"
+#include "platform/automation/HResult.h"
+#include "platform/automation/PowerPointDispatchIds.h"
+#include "platform/automation/impress/ImpressBridge.h"
+#include "platform/automation/impress/ImpressObject.h"
+
+extern char** environ;
+
+namespace platform::automation {
+
+namespace {
+
+constexpr char kHelperName[] = "impress_bridge.py";
+// How long one creation waits for a started office to listen on its pipe: within the library's
+// own bound on a call. A slower start is met by a later creation.
+constexpr int kOfficeStartSeconds = 8;
+// A start within this time is still under way: it is not repeated.
+constexpr auto kOfficeStartUnderWay = std::chrono::seconds(60);
+
+}  // namespace
+
+ImpressApplication::ImpressApplication(Options options) : options_(std::move(options)) {
+  if (options_.pipe.empty()) options_.pipe = "corvane_impress_" + std::to_string(::getuid());
+}
+
+ImpressApplication::~ImpressApplication() {
+  Uninstall();
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (events_) events_->Stop();
+  bridge_.reset();
+}
+
+bool ImpressApplication::Installed(const std::string& soffice) { return ::access(soffice.c_str(), X_OK) == 0; }
+
+std::string ImpressApplication::HelperScript() {
+  char self[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return kHelperName;
+  const std::filesystem::path program(std::string(self, static_cast<size_t>(n)));
+  return (program.parent_path().parent_path() / "lib" / kHelperName).string();
+}
+
+void ImpressApplication::Install() {
+  ClassRegistry::Instance().Register(ppt::kProgId, [this] { return CreateApplication(); });
+}
+
+void ImpressApplication::Uninstall() { ClassRegistry::Instance().Unregister(ppt::kProgId); }
+
+std::shared_ptr<ImpressBridge> ImpressApplication::Connect(int waitSeconds) {
+  auto events = std::make_shared<EventConnectionPoint>(ppt::kApplicationEventsIid);
+  std::weak_ptr<EventConnectionPoint> weak = events;
+  ImpressBridge::Options bridgeOptions;
+  bridgeOptions.script = HelperScript();
+  bridgeOptions.pipe = options_.pipe;
+  bridgeOptions.connectWaitSeconds = waitSeconds;
+  auto bridge = ImpressBridge::Start(bridgeOptions, [weak](int32_t dispid) {
+    if (auto point = weak.lock()) point->Fire(dispid);
+  });
+  if (!bridge) {
+    events->Stop();
+    return nullptr;
+  }
+  if (events_) events_->Stop();
+  events_ = events;
+  return bridge;
+}
+
+bool ImpressApplication::StartOffice() const {
+  const std::string accept = "--accept=pipe,name=" + options_.pipe + ";urp;";
+  std::vector<const char*> argv = {options_.soffice.c_str(), "--impress", "--nologo", "--norestore",
+                                   "--nodefault", accept.c_str()};
+  for (const std::string& arg : options_.officeArgs) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, options_.soffice.c_str(), nullptr, nullptr, const_cast<char**>(argv.data()), environ) != 0) {
+    LOG(WARNING) << "ImpressApplication::StartOffice: " << options_.soffice << " could not be started";
+    return false;
+  }
+  LOG(INFO) << "ImpressApplication::StartOffice: started the office, pid " << pid;
+  return true;
+}
+
+DispatchPtr ImpressApplication::CreateApplication() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!bridge_ || !bridge_->Alive()) {
+    bridge_ = Connect(0);
+    const auto now = std::chrono::steady_clock::now();
+    const bool underWay = officeStarted_ && now - *officeStarted_ < kOfficeStartUnderWay;
+    if (!bridge_ && (underWay || StartOffice())) {
+      if (!underWay) officeStarted_ = now;
+      bridge_ = Connect(kOfficeStartSeconds);
+    }
+    if (!bridge_) throw AutomationError::Com(hresult::kServerExecFailure);
+  }
+  Json::Value application(Json::objectValue);
+  application["t"] = "app";
+  return std::make_shared<ImpressObject>(bridge_, application, events_);
+}
+
+}  // namespace platform::automation

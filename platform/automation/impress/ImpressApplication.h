@@ -1,0 +1,58 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/automation/Dispatch.h"
+
+namespace platform::automation {
+
+class EventConnectionPoint;
+class ImpressBridge;
+
+// LibreOffice Impress as the presentation application, registered as "PowerPoint.Application":
+// creating the object reaches the office on its UNO pipe through the helper process, and starts
+// the office with that pipe when none answers (an office the user already runs takes the
+// request to listen on it from the new start). A creation that finds the office still starting
+// fails, and a later one reaches it. A helper whose office has gone is replaced on the next
+// creation. Any thread.
+class ImpressApplication {
+ public:
+  struct Options {
+    std::string soffice = "/usr/bin/soffice";
+    std::string pipe;                      // the UNO pipe name; a per-user one when empty
+    std::vector<std::string> officeArgs;  // more arguments for a started office
+  };
+
+  explicit ImpressApplication(Options options);
+  ~ImpressApplication();
+  ImpressApplication(const ImpressApplication&) = delete;
+  ImpressApplication& operator=(const ImpressApplication&) = delete;
+
+  // Whether the office program is installed where the options say.
+  static bool Installed(const std::string& soffice = "/usr/bin/soffice");
+  // The helper script beside the program's libraries (build/lib or the installed lib folder).
+  static std::string HelperScript();
+
+  void Install();
+  void Uninstall();
+
+  // The application object; raises AutomationError (server execution failure) without an office.
+  DispatchPtr CreateApplication();
+
+ private:
+  std::shared_ptr<ImpressBridge> Connect(int waitSeconds);
+  bool StartOffice() const;
+
+  Options options_;
+  std::mutex mutex_;
+  std::shared_ptr<ImpressBridge> bridge_;
+  std::shared_ptr<EventConnectionPoint> events_;
+  std::optional<std::chrono::steady_clock::time_point> officeStarted_;
+};
+
+}  // namespace platform::automation

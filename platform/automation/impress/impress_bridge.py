@@ -1,0 +1,573 @@
+#!/usr/bin/python3
+"""The presentation application's object model, served from LibreOffice Impress over UNO.
+
+Started by the automation layer with the name of the office's UNO pipe. Requests come on stdin,
+one JSON object a line: {"id", "ref", "dispid", "kind" ("get"|"put"|"call"), "args"}. Each is
+answered on stdout with {"id", "value"} or {"id", "error": [scode, text]}. Values are
+{"i": int}, {"f": float}, {"s": text}, {"a": [values]}, {"ref": object} or null. Application events
+go out as {"event": dispid}. "ref" names an object: {"t": type, "doc": n, "slide": n}; n is the
+document's place among the open presentations (1-based) and the slide's index.
+"""
+import json
+import os
+import sys
+import threading
+import time
+
+import uno
+import unohelper
+from com.sun.star.beans import PropertyValue
+from com.sun.star.presentation import XSlideShowListener
+from com.sun.star.uno import RuntimeException as UnoRuntimeError
+
+E_FAIL = -2147467259
+E_MEMBER_NOT_FOUND = -2147352573
+E_BAD_PARAM_COUNT = -2147352562
+E_DISCONNECTED = -2147417848
+
+# The dispatch ids the model serves (see PowerPointDispatchIds.h).
+ITEM, COUNT = 0, 11
+APP_PRESENTATIONS, APP_ACTIVE_WINDOW, APP_ACTIVE_PRESENTATION, APP_SLIDE_SHOW_WINDOWS = 2001, 2004, 2005, 2006
+PRES_SLIDES, PRES_PAGE_SETUP, PRES_SETTINGS = 2011, 2012, 2015
+PRES_FULL_NAME, PRES_NAME, PRES_SAVED, PRES_CLOSE, PRES_SHOW_WINDOW = 2024, 2025, 2027, 2039, 2047
+PAGE_FIRST_NUMBER, PAGE_HEIGHT, PAGE_WIDTH = 2003, 2004, 2005
+SET_NAMED_SHOWS, SET_STARTING, SET_ENDING, SET_RUN, SET_SHOW_NAME, SET_RANGE_TYPE = 2004, 2005, 2006, 2008, 2013, 2014
+NAMED_NAME, NAMED_SLIDE_IDS, NAMED_COUNT = 2003, 2005, 2006
+SLIDE_ID, SLIDE_NUMBER, SLIDE_EXPORT, SLIDE_COMMENTS, COMMENT_TEXT = 2009, 2019, 2025, 2028, 2005
+WINDOW_VIEW, WINDOW_ACTIVATE = 2003, 2012
+VIEW_POINTER, VIEW_STATE, VIEW_DRAW_LINE, VIEW_FIRST, VIEW_LAST = 2005, 2006, 2015, 2017, 2018
+VIEW_NEXT, VIEW_PREVIOUS, VIEW_GOTO, VIEW_EXIT, VIEW_POSITION = 2019, 2020, 2021, 2025, 2027
+DOCWIN_SELECTION, SELECTION_TYPE, SELECTION_RANGE, RANGE_SLIDE_INDEX = 2003, 2007, 2008, 2018
+EVENT_BEGIN, EVENT_NEXT_SLIDE, EVENT_END = 2011, 2013, 2014
+
+FIRST_SLIDE_ID = 256
+HUNDREDTH_MM_PER_POINT = 2540.0 / 72.0
+START_WAIT_S = 8.0
+
+out_lock = threading.Lock()
+
+
+class Fault(Exception):
+    def __init__(self, scode, text):
+        super().__init__(text)
+        self.scode = scode
+        self.text = text
+
+
+def emit(message):
+    with out_lock:
+        sys.stdout.write(json.dumps(message) + "\n")
+        sys.stdout.flush()
+
+
+def ref(kind, doc=0, slide=0, item=0):
+    return {"ref": {"t": kind, "doc": doc, "slide": slide, "item": item}}
+
+
+def arg(args, index):
+    if index >= len(args):
+        raise Fault(E_BAD_PARAM_COUNT, "Bad parameter count.")
+    value = args[index]
+    if value is None:
+        return None
+    return next(iter(value.values()))
+
+
+def no_show():
+    return Fault(E_FAIL, "No slide show is running.")
+
+
+class Listener(unohelper.Base, XSlideShowListener):
+    """Wakes the watcher on a slide change. The office calls it holding its own lock, so it
+    calls nothing back into the office."""
+
+    def __init__(self, wake):
+        self.wake = wake
+
+    def paused(self):
+        pass
+
+    def resumed(self):
+        pass
+
+    def slideTransitionStarted(self):
+        self.wake.set()
+
+    def slideTransitionEnded(self):
+        pass
+
+    def slideAnimationsEnded(self):
+        pass
+
+    def slideEnded(self, reverse):
+        pass
+
+    def hyperLinkClicked(self, url):
+        pass
+
+    def beginEvent(self, node):
+        pass
+
+    def endEvent(self, node):
+        pass
+
+    def repeat(self, node, count):
+        pass
+
+    def disposing(self, source):
+        pass
+
+
+class Office:
+    def __init__(self, pipe):
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+        context = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+        self.context = context
+        self.desktop = context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
+        self.lock = threading.RLock()
+        self.black = False
+        self.pointer = 1
+        self.controller = None
+        self.shown = -1
+        self.wake = threading.Event()
+        self.listener = Listener(self.wake)
+
+    # --- documents -------------------------------------------------------------------------
+    def decks(self):
+        found = []
+        components = self.desktop.getComponents().createEnumeration()
+        while components.hasMoreElements():
+            doc = components.nextElement()
+            # A deck still loading has no controller yet: it is not open for the model.
+            if (hasattr(doc, "supportsService") and doc.supportsService("com.sun.star.presentation.PresentationDocument")
+                    and doc.getCurrentController() is not None):
+                found.append(doc)
+        return found
+
+    def deck(self, place):
+        decks = self.decks()
+        if place < 1 or place > len(decks):
+            raise Fault(E_FAIL, "The presentation has been closed.")
+        return decks[place - 1]
+
+    def active_place(self):
+        decks = self.decks()
+        if not decks:
+            return 0
+        current = self.desktop.getCurrentComponent()
+        for place, doc in enumerate(decks, 1):
+            if current is not None and doc == current:
+                return place
+        return len(decks)
+
+    def running_place(self):
+        for place, doc in enumerate(self.decks(), 1):
+            if doc.getPresentation().isRunning():
+                return place
+        return 0
+
+    def slide(self, doc, index):
+        pages = doc.getDrawPages()
+        if index < 1 or index > pages.getCount():
+            raise Fault(E_FAIL, "Integer out of range.")
+        return pages.getByIndex(index - 1)
+
+    def show_controller(self, place):
+        presentation = self.deck(place).getPresentation()
+        controller = presentation.getController() if presentation.isRunning() else None
+        if controller is None:
+            raise no_show()
+        return controller
+
+    # --- the show --------------------------------------------------------------------------
+    def run(self, place):
+        presentation = self.deck(place).getPresentation()
+        if presentation.isRunning():
+            presentation.end()
+            self.wait_for(lambda: not presentation.isRunning())
+        self.black = False
+        self.pointer = 1
+        presentation.start()
+        if not self.wait_for(lambda: presentation.getController() is not None):
+            raise Fault(E_FAIL, "The slide show did not start.")
+        self.wake.set()
+        return ref("window", place)
+
+    def wait_for(self, condition):
+        deadline = time.monotonic() + START_WAIT_S
+        while time.monotonic() < deadline:
+            if condition():
+                return True
+            time.sleep(0.02)
+        return False
+
+    def watch_show(self, place):
+        """Reports a show that has begun once, then each slide it comes to."""
+        with self.lock:
+            try:
+                controller = self.deck(place).getPresentation().getController()
+            except Fault:
+                return
+            if controller is None:
+                return
+            if controller != self.controller:
+                self.controller = controller
+                self.shown = -1
+                controller.addSlideShowListener(self.listener)
+                emit({"event": EVENT_BEGIN})
+            shown = controller.getCurrentSlideIndex()
+            if shown >= 0 and shown != self.shown:
+                self.shown = shown
+                emit({"event": EVENT_NEXT_SLIDE})
+
+    def watch(self):
+        """Shows started or ended on the PC, and ends that requests did not see."""
+        while True:
+            self.wake.wait(0.1)
+            self.wake.clear()
+            try:
+                place = self.running_place()
+                if place:
+                    self.watch_show(place)
+                    continue
+                with self.lock:
+                    if self.controller is not None:
+                        self.controller = None
+                        self.black = False
+                        emit({"event": EVENT_END})
+            except Exception:  # the office went away: the requests report it
+                return
+
+    # --- members ---------------------------------------------------------------------------
+    def invoke(self, target, dispid, kind, args):
+        handler = getattr(self, "m_" + target["t"], None)
+        if handler is None:
+            raise Fault(E_MEMBER_NOT_FOUND, "Member not found.")
+        result = handler(target, dispid, kind, args)
+        if result is NotImplemented:
+            raise Fault(E_MEMBER_NOT_FOUND, "Member not found.")
+        return result
+
+    def m_app(self, target, dispid, kind, args):
+        if kind != "get":
+            return NotImplemented
+        if dispid == APP_PRESENTATIONS:
+            return ref("count", item=len(self.decks()))
+        if dispid == APP_ACTIVE_PRESENTATION or dispid == APP_ACTIVE_WINDOW:
+            place = self.active_place()
+            if not place:
+                raise Fault(E_FAIL, "No presentation is open.")
+            return ref("pres" if dispid == APP_ACTIVE_PRESENTATION else "docwin", place)
+        if dispid == APP_SLIDE_SHOW_WINDOWS:
+            return ref("count", item=1 if self.running_place() else 0)
+        return NotImplemented
+
+    def m_count(self, target, dispid, kind, args):
+        if kind == "get" and dispid == COUNT:
+            return {"i": target["item"]}
+        return NotImplemented
+
+    def m_pres(self, target, dispid, kind, args):
+        place = target["doc"]
+        doc = self.deck(place)
+        if kind == "call" and dispid == PRES_CLOSE:
+            doc.close(True)
+            return None
+        if kind != "get":
+            return NotImplemented
+        if dispid in (PRES_SLIDES, PRES_PAGE_SETUP, PRES_SETTINGS):
+            return ref({PRES_SLIDES: "slides", PRES_PAGE_SETUP: "page", PRES_SETTINGS: "settings"}[dispid], place)
+        if dispid in (PRES_FULL_NAME, PRES_NAME):
+            path = uno.fileUrlToSystemPath(doc.getURL()) if doc.getURL() else doc.getTitle()
+            return {"s": path if dispid == PRES_FULL_NAME else os.path.basename(path)}
+        if dispid == PRES_SAVED:
+            return {"i": 0 if doc.isModified() else -1}
+        if dispid == PRES_SHOW_WINDOW:
+            self.show_controller(place)
+            return ref("window", place)
+        return NotImplemented
+
+    def m_slides(self, target, dispid, kind, args):
+        doc = self.deck(target["doc"])
+        if kind == "get" and dispid == COUNT:
+            return {"i": doc.getDrawPages().getCount()}
+        if kind == "call" and dispid == ITEM:
+            index = int(arg(args, 0))
+            self.slide(doc, index)
+            return ref("slide", target["doc"], index)
+        return NotImplemented
+
+    def m_slide(self, target, dispid, kind, args):
+        doc = self.deck(target["doc"])
+        page = self.slide(doc, target["slide"])
+        if kind == "get" and dispid == SLIDE_ID:
+            return {"i": FIRST_SLIDE_ID + target["slide"] - 1}
+        if kind == "get" and dispid == SLIDE_NUMBER:
+            return {"i": target["slide"]}
+        if kind == "get" and dispid == SLIDE_COMMENTS:
+            return ref("comments", target["doc"], target["slide"])
+        if kind == "call" and dispid == SLIDE_EXPORT:
+            self.export(page, args)
+            return None
+        return NotImplemented
+
+    def comments(self, target):
+        page = self.slide(self.deck(target["doc"]), target["slide"])
+        texts = []
+        annotations = page.createAnnotationEnumeration()
+        while annotations.hasMoreElements():
+            texts.append(annotations.nextElement().getTextRange().getString())
+        return texts
+
+    def m_comments(self, target, dispid, kind, args):
+        texts = self.comments(target)
+        if kind == "get" and dispid == COUNT:
+            return {"i": len(texts)}
+        if kind == "call" and dispid == ITEM:
+            index = int(arg(args, 0))
+            if index < 1 or index > len(texts):
+                raise Fault(E_FAIL, "Integer out of range.")
+            return ref("comment", target["doc"], target["slide"], index)
+        return NotImplemented
+
+    def m_comment(self, target, dispid, kind, args):
+        if kind == "get" and dispid == COMMENT_TEXT:
+            texts = self.comments(target)
+            if target["item"] > len(texts):
+                raise Fault(E_FAIL, "Integer out of range.")
+            return {"s": texts[target["item"] - 1]}
+        return NotImplemented
+
+    def export(self, page, args):
+        path, kind = arg(args, 0), arg(args, 1)
+        width, height = int(arg(args, 2) or 0), int(arg(args, 3) or 0)
+        ratio = page.Width / page.Height
+        if width <= 0 and height <= 0:
+            width = int(page.Width / HUNDREDTH_MM_PER_POINT * 4 / 3)
+            height = int(page.Height / HUNDREDTH_MM_PER_POINT * 4 / 3)
+        elif width <= 0:
+            width = int(height * ratio)
+        elif height <= 0:
+            height = int(width / ratio)
+        if str(kind).upper() != "JPG" or width > 10000 or height > 10000:
+            raise Fault(E_FAIL, "Slide.Export : Invalid request.")
+        exporter = self.context.ServiceManager.createInstanceWithContext(
+            "com.sun.star.drawing.GraphicExportFilter", self.context)
+        exporter.setSourceDocument(page)
+        data = (prop("PixelWidth", width), prop("PixelHeight", height))
+        exporter.filter((prop("URL", uno.systemPathToFileUrl(os.path.abspath(path))), prop("MediaType", "image/jpeg"),
+                         prop("FilterData", uno.Any("[]com.sun.star.beans.PropertyValue", data))))
+        if not os.path.isfile(path):
+            raise Fault(E_FAIL, "Slide.Export : The file could not be written.")
+
+    def m_page(self, target, dispid, kind, args):
+        doc = self.deck(target["doc"])
+        first = doc.getDrawPages().getByIndex(0)
+        if kind == "get" and dispid == PAGE_FIRST_NUMBER:
+            return {"i": 1}
+        if dispid in (PAGE_WIDTH, PAGE_HEIGHT):
+            name = "Width" if dispid == PAGE_WIDTH else "Height"
+            if kind == "get":
+                return {"f": getattr(first, name) / HUNDREDTH_MM_PER_POINT}
+            if kind == "put":
+                value = int(float(arg(args, 0)) * HUNDREDTH_MM_PER_POINT)
+                pages = doc.getDrawPages()
+                for i in range(pages.getCount()):
+                    setattr(pages.getByIndex(i), name, value)
+                return None
+        return NotImplemented
+
+    def custom_shows(self, doc):
+        shows = doc.getCustomPresentations()
+        return [(name, shows.getByName(name)) for name in shows.getElementNames()]
+
+    def m_settings(self, target, dispid, kind, args):
+        place = target["doc"]
+        doc = self.deck(place)
+        presentation = doc.getPresentation()
+        if kind == "call" and dispid == SET_RUN:
+            return self.run(place)
+        if kind != "get":
+            return NotImplemented
+        if dispid == SET_NAMED_SHOWS:
+            return ref("shows", place)
+        if dispid == SET_STARTING:
+            return {"i": 1}
+        if dispid == SET_ENDING:
+            return {"i": doc.getDrawPages().getCount()}
+        if dispid == SET_SHOW_NAME:
+            return {"s": presentation.CustomShow or ""}
+        if dispid == SET_RANGE_TYPE:
+            return {"i": 3 if presentation.CustomShow else 1}
+        return NotImplemented
+
+    def m_shows(self, target, dispid, kind, args):
+        shows = self.custom_shows(self.deck(target["doc"]))
+        if kind == "get" and dispid == COUNT:
+            return {"i": len(shows)}
+        if kind == "call" and dispid == ITEM:
+            index = int(arg(args, 0))
+            if index < 1 or index > len(shows):
+                raise Fault(E_FAIL, "Integer out of range.")
+            return ref("show", target["doc"], item=index)
+        return NotImplemented
+
+    def m_show(self, target, dispid, kind, args):
+        doc = self.deck(target["doc"])
+        shows = self.custom_shows(doc)
+        if target["item"] > len(shows) or kind != "get":
+            return NotImplemented
+        name, pages = shows[target["item"] - 1]
+        all_pages = doc.getDrawPages()
+        order = [all_pages.getByIndex(i) for i in range(all_pages.getCount())]
+        ids = [FIRST_SLIDE_ID + order.index(pages.getByIndex(i)) for i in range(pages.getCount())]
+        if dispid == NAMED_NAME:
+            return {"s": name}
+        if dispid == NAMED_COUNT:
+            return {"i": len(ids)}
+        if dispid == NAMED_SLIDE_IDS:
+            return {"a": [{"i": i} for i in ids]}
+        return NotImplemented
+
+    def m_window(self, target, dispid, kind, args):
+        controller = self.show_controller(target["doc"])
+        if kind == "get" and dispid == WINDOW_VIEW:
+            return ref("view", target["doc"])
+        if kind == "call" and dispid == WINDOW_ACTIVATE:
+            controller.activate()
+            return None
+        return NotImplemented
+
+    def m_view(self, target, dispid, kind, args):
+        place = target["doc"]
+        controller = self.show_controller(place)
+        count = controller.getSlideCount()
+        if dispid == VIEW_POINTER:
+            if kind == "get":
+                return {"i": self.pointer}
+            if kind == "put":
+                self.pointer = int(arg(args, 0))
+                controller.UsePen = self.pointer == 2
+                return None
+        if dispid == VIEW_STATE:
+            if kind == "get":
+                return {"i": 3 if self.black else 1}
+            if kind == "put":
+                black = int(arg(args, 0)) == 3
+                if black:
+                    controller.blankScreen(0)
+                elif self.black:
+                    controller.resume()
+                self.black = black
+                return None
+        if kind == "get" and dispid == VIEW_POSITION:
+            return {"i": controller.getCurrentSlideIndex() + 1}
+        if kind != "call":
+            return NotImplemented
+        if dispid == VIEW_DRAW_LINE:
+            for i in range(4):
+                float(arg(args, i))
+            return None
+        if dispid == VIEW_FIRST:
+            controller.gotoFirstSlide()
+        elif dispid == VIEW_LAST:
+            controller.gotoLastSlide()
+        elif dispid == VIEW_NEXT:
+            if controller.getCurrentSlideIndex() + 1 >= count:
+                self.deck(place).getPresentation().end()
+            else:
+                controller.gotoNextSlide()
+        elif dispid == VIEW_PREVIOUS:
+            if controller.getCurrentSlideIndex() > 0:
+                controller.gotoPreviousSlide()
+        elif dispid == VIEW_GOTO:
+            index = int(arg(args, 0))
+            if index < 1 or index > count:
+                raise Fault(E_FAIL, "SlideShowView.GotoSlide : Integer out of range.")
+            controller.gotoSlideIndex(index - 1)
+        elif dispid == VIEW_EXIT:
+            self.deck(place).getPresentation().end()
+        else:
+            return NotImplemented
+        return None
+
+    def m_docwin(self, target, dispid, kind, args):
+        if kind == "get" and dispid == DOCWIN_SELECTION:
+            return ref("selection", target["doc"])
+        return NotImplemented
+
+    def current_page_index(self, place):
+        doc = self.deck(place)
+        page = doc.getCurrentController().getCurrentPage()
+        pages = doc.getDrawPages()
+        for i in range(pages.getCount()):
+            if pages.getByIndex(i) == page:
+                return i + 1
+        return 0
+
+    def m_selection(self, target, dispid, kind, args):
+        index = self.current_page_index(target["doc"])
+        if kind == "get" and dispid == SELECTION_TYPE:
+            return {"i": 1 if index else 0}
+        if kind == "get" and dispid == SELECTION_RANGE:
+            if not index:
+                raise Fault(E_FAIL, "Selection.SlideRange : Nothing appropriate is currently selected.")
+            return ref("range", target["doc"], index)
+        return NotImplemented
+
+    def m_range(self, target, dispid, kind, args):
+        if kind == "get" and dispid == COUNT:
+            return {"i": 1}
+        if kind == "get" and dispid == RANGE_SLIDE_INDEX:
+            return {"i": target["slide"]}
+        return NotImplemented
+
+
+def prop(name, value):
+    item = PropertyValue()
+    item.Name = name
+    item.Value = value
+    return item
+
+
+def serve(office):
+    for line in sys.stdin:
+        try:
+            request = json.loads(line)
+        except ValueError:
+            continue
+        answer = {"id": request.get("id")}
+        try:
+            with office.lock:
+                answer["value"] = office.invoke(request["ref"], request["dispid"], request["kind"],
+                                                request.get("args") or [])
+        except Fault as fault:
+            answer["error"] = [fault.scode, fault.text]
+        except UnoRuntimeError as lost:  # the office died or dropped the bridge
+            answer["error"] = [E_DISCONNECTED, lost.Message]
+        except Exception as bad:  # a request the model cannot take
+            answer["error"] = [E_FAIL, "Bad request: %s" % bad]
+        emit(answer)
+
+
+def main():
+    pipe = sys.argv[1] if len(sys.argv) > 1 else ""
+    deadline = time.monotonic() + (float(sys.argv[2]) if len(sys.argv) > 2 else 0.0)
+    while True:
+        try:
+            office = Office(pipe)
+            break
+        except Exception as failed:  # no office on the pipe yet
+            if time.monotonic() >= deadline:
+                emit({"failed": str(failed)})
+                return 1
+            time.sleep(0.2)
+    emit({"ready": True})
+    threading.Thread(target=office.watch, daemon=True).start()
+    serve(office)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <dirent.h>
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/ClassRegistry.h"
+#include "platform/automation/ConnectionPoint.h"
+#include "platform/automation/ConnectionPointContainer.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/automation/HResult.h"
+#include "platform/automation/PowerPointDispatchIds.h"
+#include "platform/automation/impress/ImpressApplication.h"
+#include "tests/support/Waiting.h"
+#include "tests/support/XvfbDisplay.h"
+// After gtest: Xlib's macros.
+#include "tests/support/X11ScreenPixels.h"
+
+extern char** environ;
+
+namespace {
+
+using platform::automation::AutomationError;
+using platform::automation::ClassRegistry;
+using platform::automation::ConnectionPoint;
+using platform::automation::ConnectionPointContainer;
+using platform::automation::Dispatch;
+using platform::automation::DispatchDriver;
+using platform::automation::DispatchPtr;
+using platform::automation::ImpressApplication;
+using platform::automation::InvokeKind;
+using platform::automation::Variant;
+
+const std::vector<uint32_t> kSlideColours = {0xff0000, 0x00c000, 0x0000ff, 0xffff00, 0xff00ff};
+
+// The application events a sink took, in order.
+class EventRecorder : public Dispatch {
+ public:
+  Variant Invoke(int32_t dispid, InvokeKind, const std::vector<Variant>&) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back(dispid);
+    return Variant();
+  }
+  std::vector<int32_t> Events() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_;
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<int32_t> events_;
+};
+
+bool Near(uint32_t a, uint32_t b) {
+  for (int shift : {0, 8, 16}) {
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 40) return false;
+  }
+  return true;
+}
+
+AutomationError::Kind KindOfFailure(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const AutomationError& error) {
+    return error.kind();
+  }
+  ADD_FAILURE() << "the call did not fail";
+  return AutomationError::Kind::kCom;
+}
+
+// An office that the back end starts on a pipe and profile of this test's own, with a deck of
+// five coloured slides under a Chinese name; one office for all the steps of a case.
+class ImpressApplicationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!ImpressApplication::Installed()) GTEST_SKIP() << "soffice is not installed (scripts/install-deps.sh)";
+    ASSERT_TRUE(display_.Start("1280x800"));
+    const std::string home = std::getenv("HOME");
+    pipe_ = "corvane_impress_test_" + std::to_string(::getpid());
+    deck_ = home + "/课件.odp";
+    std::string command = "python3 " CORVANE_SOURCE_DIR "/tests/fakes/impress_deck.py '" + deck_ + "'";
+    for (uint32_t colour : kSlideColours) command += " '" + QColor(QRgb(colour)).name().toStdString() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ImpressApplication::Options options;
+    options.pipe = pipe_;
+    options.officeArgs = {"-env:UserInstallation=file://" + home + "/office-profile", deck_};
+    application_ = std::make_unique<ImpressApplication>(options);
+    application_->Install();
+    // A fresh profile makes the first start slow: the test waits for that office, the back end
+    // only for the quicker starts after it.
+    std::vector<std::string> args = {"/usr/bin/soffice", "--impress", "--nologo", "--norestore",
+                                     "--accept=pipe,name=" + pipe_ + ";urp;"};
+    args.insert(args.end(), options.officeArgs.begin(), options.officeArgs.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t office = 0;
+    ASSERT_EQ(::posix_spawn(&office, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    const std::string socket = "/tmp/OSL_PIPE_" + std::to_string(::getuid()) + "_" + pipe_;
+    ASSERT_TRUE(corvane::test::PollUntil([&] { return ::access(socket.c_str(), F_OK) == 0; },
+                                         std::chrono::seconds(90), std::chrono::milliseconds(100)));
+  }
+
+  void TearDown() override {
+    application_.reset();
+    KillOffice();
+  }
+
+  // Ends every office process of this test's pipe, as a crash would.
+  void KillOffice() const {
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return;
+    while (dirent* entry = ::readdir(proc)) {
+      const int pid = std::atoi(entry->d_name);
+      if (pid <= 0) continue;
+      std::ifstream file("/proc/" + std::string(entry->d_name) + "/cmdline");
+      const std::string cmdline((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      if (cmdline.find("soffice") != std::string::npos && cmdline.find(pipe_) != std::string::npos) {
+        ::kill(pid, SIGKILL);
+      }
+    }
+    ::closedir(proc);
+  }
+
+  // The application object, once the office answers and the deck has opened in it.
+  DispatchDriver OpenApplication() {
+    DispatchDriver app;
+    const bool opened = corvane::test::PollUntil([&] {
+      try {
+        if (!app) app = DispatchDriver(ClassRegistry::Instance().CreateObject(ppt::kProgId));
+        return app.GetObject(ppt::kAppPresentations).GetInt(ppt::kCount) > 0;
+      } catch (const AutomationError&) {
+        app = DispatchDriver();
+        return false;
+      }
+    }, std::chrono::seconds(90), std::chrono::milliseconds(100));
+    EXPECT_TRUE(opened);
+    // A show started before the editing view has first painted stays unpainted in the office.
+    EXPECT_EQ(CentreBecomes(kSlideColours[0]), kSlideColours[0]) << "the editing view never showed the deck";
+    return app;
+  }
+
+  void Advise(const DispatchPtr& app, const std::shared_ptr<EventRecorder>& sink) {
+    std::shared_ptr<ConnectionPointContainer> container;
+    ASSERT_GE(app->QueryConnectionPointContainer(&container), 0);
+    std::shared_ptr<ConnectionPoint> point;
+    ASSERT_GE(container->FindConnectionPoint(ppt::kApplicationEventsIid, &point), 0);
+    uint32_t cookie = 0;
+    ASSERT_GE(point->Advise(sink, &cookie), 0);
+  }
+
+  // The colour at the centre of the screen, once it is the expected one (or the last seen).
+  uint32_t CentreBecomes(uint32_t expected) {
+    uint32_t seen = 0;
+    corvane::test::PollUntil([&] {
+      corvane::test::X11ScreenPixels screen;
+      if (!screen.Grab()) return false;
+      seen = screen.At(screen.Width() / 2, screen.Height() / 2);
+      return Near(seen, expected);
+    }, std::chrono::seconds(20), std::chrono::milliseconds(50));
+    return seen;
+  }
+
+  bool EventsBecome(EventRecorder& sink, const std::vector<int32_t>& expected) {
+    return corvane::test::PollUntil([&] { return sink.Events() == expected; });
+  }
+
+  corvane::test::XvfbDisplay display_;
+  std::string pipe_;
+  std::string deck_;
+  std::unique_ptr<ImpressApplication> application_;
+};
+
+TEST_F(ImpressApplicationTest, ALessonsShowRunsFromThePhonesCommands) {
+  DispatchDriver app = OpenApplication();
+  auto sink = std::make_shared<EventRecorder>();
+  Advise(app.object(), sink);
+  DispatchDriver presentation = app.GetObject(ppt::kAppActivePresentation);
+  EXPECT_EQ(presentation.GetText(ppt::kPresFullName), QString::fromStdString(deck_).toStdU16String());
+  EXPECT_EQ(presentation.GetText(ppt::kPresName), u"课件.odp");
+  EXPECT_EQ(presentation.GetObject(ppt::kPresSlides).GetInt(ppt::kCount), 5);
+  DispatchDriver page = presentation.GetObject(ppt::kPresPageSetup);
+  EXPECT_NEAR(page.GetFloat(ppt::kPageSlideWidth), 28 / 2.54 * 72, 1);
+  EXPECT_NEAR(page.GetFloat(ppt::kPageSlideHeight), 15.75 / 2.54 * 72, 1);
+  EXPECT_EQ(app.GetObject(ppt::kAppSlideShowWindows).GetInt(ppt::kCount), 0);
+
+  DispatchDriver window = presentation.GetObject(ppt::kPresSlideShowSettings).CallForObject(ppt::kSettingsRun);
+  DispatchDriver view = window.GetObject(ppt::kWindowView);
+  EXPECT_EQ(CentreBecomes(kSlideColours[0]), kSlideColours[0]);
+  EXPECT_TRUE(EventsBecome(*sink, {ppt::kEventSlideShowBegin, ppt::kEventSlideShowNextSlide}));
+  EXPECT_EQ(app.GetObject(ppt::kAppSlideShowWindows).GetInt(ppt::kCount), 1);
+  EXPECT_EQ(view.GetInt(ppt::kViewCurrentShowPosition), 1);
+
+  struct Step {
+    const char* name;
+    int32_t dispid;
+    std::vector<Variant> args;
+    int position;
+  };
+  const Step steps[] = {
+      {"next", ppt::kViewNext, {}, 2},
+      {"next again", ppt::kViewNext, {}, 3},
+      {"previous", ppt::kViewPrevious, {}, 2},
+      {"go to the fifth", ppt::kViewGotoSlide, {Variant(5)}, 5},
+      {"go to the first", ppt::kViewGotoSlide, {Variant(1)}, 1},
+      {"previous on the first stays", ppt::kViewPrevious, {}, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    sink->Clear();
+    view.Call(step.dispid, step.args);
+    EXPECT_EQ(view.GetInt(ppt::kViewCurrentShowPosition), step.position);
+    const uint32_t colour = kSlideColours[static_cast<size_t>(step.position - 1)];
+    EXPECT_EQ(CentreBecomes(colour), colour);
+  }
+
+  for (int outside : {0, 6, -1}) {
+    SCOPED_TRACE(outside);
+    try {
+      view.Call(ppt::kViewGotoSlide, {Variant(outside)});
+      ADD_FAILURE() << "a slide outside the deck was accepted";
+    } catch (const AutomationError& error) {
+      EXPECT_EQ(error.kind(), AutomationError::Kind::kDispatch);
+      EXPECT_EQ(error.code(), platform::automation::hresult::kFail);
+    }
+  }
+  EXPECT_EQ(view.GetInt(ppt::kViewCurrentShowPosition), 1);
+
+  view.Put(ppt::kViewState, Variant(3));
+  EXPECT_EQ(view.GetInt(ppt::kViewState), 3);
+  EXPECT_EQ(CentreBecomes(0x000000), 0x000000u);
+  view.Put(ppt::kViewState, Variant(1));
+  EXPECT_EQ(view.GetInt(ppt::kViewState), 1);
+  EXPECT_EQ(CentreBecomes(kSlideColours[0]), kSlideColours[0]);
+
+  sink->Clear();
+  view.Call(ppt::kViewNext);
+  EXPECT_TRUE(EventsBecome(*sink, {ppt::kEventSlideShowNextSlide}));
+  view.Call(ppt::kViewGotoSlide, {Variant(4)});
+  EXPECT_TRUE(EventsBecome(*sink, {ppt::kEventSlideShowNextSlide, ppt::kEventSlideShowNextSlide}));
+
+  DispatchDriver slides = presentation.GetObject(ppt::kPresSlides);
+  const std::string folder = std::string(std::getenv("HOME")) + "/缩略图";
+  ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+  for (int index : {2, 3, 4}) {
+    for (auto [width, height] : {std::pair{320, 180}, std::pair{640, 360}}) {
+      SCOPED_TRACE(std::to_string(index) + " at " + std::to_string(width));
+      const std::string file = folder + "/幻灯片" + std::to_string(index) + "_" + std::to_string(width) + ".jpg";
+      slides.CallForObject(ppt::kItem, {Variant(index)})
+          .Call(ppt::kSlideExport, {Variant(QString::fromStdString(file).toStdU16String()), Variant(std::u16string(u"JPG")),
+                                    Variant(width), Variant(height)});
+      QImage image(QString::fromStdString(file));
+      ASSERT_FALSE(image.isNull());
+      EXPECT_EQ(image.size(), QSize(width, height));
+      EXPECT_TRUE(Near(image.pixel(width / 2, height / 2) & 0xFFFFFF, kSlideColours[static_cast<size_t>(index - 1)]));
+    }
+  }
+  EXPECT_EQ(KindOfFailure([&] { slides.CallForObject(ppt::kItem, {Variant(6)}); }), AutomationError::Kind::kDispatch);
+
+  sink->Clear();
+  view.Call(ppt::kViewExit);
+  EXPECT_TRUE(EventsBecome(*sink, {ppt::kEventSlideShowEnd}));
+  EXPECT_EQ(app.GetObject(ppt::kAppSlideShowWindows).GetInt(ppt::kCount), 0);
+  EXPECT_EQ(KindOfFailure([&] { view.GetInt(ppt::kViewCurrentShowPosition); }), AutomationError::Kind::kDispatch);
+}
+
+TEST_F(ImpressApplicationTest, AnOfficeKilledDuringAShowFailsAsGoneAndANewOneServesTheNextStart) {
+  DispatchDriver app = OpenApplication();
+  DispatchDriver view = app.GetObject(ppt::kAppActivePresentation)
+                            .GetObject(ppt::kPresSlideShowSettings)
+                            .CallForObject(ppt::kSettingsRun)
+                            .GetObject(ppt::kWindowView);
+  EXPECT_EQ(CentreBecomes(kSlideColours[0]), kSlideColours[0]);
+
+  KillOffice();
+  EXPECT_EQ(KindOfFailure([&] { view.Call(ppt::kViewNext); }), AutomationError::Kind::kStale);
+  EXPECT_EQ(KindOfFailure([&] { app.GetInt(ppt::kAppSlideShowWindows); }), AutomationError::Kind::kStale);
+
+  DispatchDriver again = OpenApplication();
+  DispatchDriver next = again.GetObject(ppt::kAppActivePresentation)
+                            .GetObject(ppt::kPresSlideShowSettings)
+                            .CallForObject(ppt::kSettingsRun)
+                            .GetObject(ppt::kWindowView);
+  next.Call(ppt::kViewNext);
+  EXPECT_EQ(next.GetInt(ppt::kViewCurrentShowPosition), 2);
+  EXPECT_EQ(CentreBecomes(kSlideColours[1]), kSlideColours[1]);
+}
+
+}  // namespace
