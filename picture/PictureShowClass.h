@@ -1,10 +1,69 @@
 #pragma once
 
-// The picture-show pen driven by the phone (bytes 0xF1-0xF3). Not built yet: every operation logs "not available".
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+class PictureShowEventBaseClass;
+
+// The picture show: up to four photos on a full-screen window, one of them opened in a full view
+// where the teacher or the phone draws. The phone's pen bytes become pointer input smoothed along
+// Bezier curves, injected only inside an open full view.
+// The windows are not built yet: their operations log "not available" and fail.
 // Reached through Singleton<PictureShowClass>::Instance; any thread.
 class PictureShowClass {
  public:
+  // A rectangle in absolute pointer units (0 to 65535 across the primary screen), edges included.
+  struct PointerArea {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+  };
+  struct Point {
+    int x = 0;
+    int y = 0;
+  };
+
+  static constexpr int kCurveSteps = 25;
+
+  bool CreateTemplate(const std::string& layout, const std::u16string& mainTitle, const std::u16string& fullTitle);
+  bool AddPictureIntoPicControl(const std::filesystem::path& path, int position);
+  bool RequestFullPicture(int position);
+  void CloseAllWindows();
+  void CloseFullPicture();
+  void SetMedal(int position, int medal);
+  void ClearAnnotation();
+  void SetPenColor(uint32_t color);
+  // Told what the teacher does on the PC's windows; null tells nobody.
+  void SetEventReceiver(PictureShowEventBaseClass* receiver) { events_.store(receiver); }
+
+  // The full view's place while it is open: the phone's pen acts only there.
+  void FullViewOpened(const PointerArea& area);
+  void FullViewClosed();
+
   void TouchDownForAnnotation(int x, int y);
   void TouchMoveForAnnotation(int x, int y);
   void TouchUpForAnnotation(int x, int y);
+
+  // The local pen's strokes are reported while this holds; the phone's pen clears it.
+  bool IsLocalPen() const { return localPen_.load(); }
+  // After the full view's left button went up.
+  void LocalPenReleased() { localPen_.store(true); }
+
+ private:
+  // The point clamped into the open full view; false while none is open.
+  bool ClampToFullView(int& x, int& y);
+  void SmoothMoveTo(Point next);
+  void MoveAlongCurve(Point p0, Point p1, Point p2, Point p3);
+
+  std::mutex penMutex_;  // the full view's area and the phone's curve state
+  bool fullViewOpen_ = false;
+  PointerArea fullView_;
+  Point lastRaw_;
+  Point curveEnd_;
+  std::atomic<bool> localPen_{true};
+  std::atomic<PictureShowEventBaseClass*> events_{nullptr};
 };

@@ -1,13 +1,57 @@
 #pragma once
 
-#include "phone/link/dispatch/PhoneFeature.h"
+#include <json/json.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "phone/link/dispatch/PhoneFeature.h"
+#include "picture/PicutreShowEventClass.h"
+
+class PictureShowEventBaseClass;
 class ZLJsonPacket;
 
-// Picture shows (act 9). Not built yet: every operation logs "not available".
-// Reached through Singleton<ZLPictureShowHandler>::Instance; any thread.
+// Picture shows (act 9): the phone starts a show with a layout template, sends its photos, opens
+// one full screen, awards medals, clears the ink, sets the pen colour and closes the show. The
+// photos go to the picture-show windows, or to the whiteboard program when the phone asks for it
+// and the program runs. Commands arrive on the packet worker, which alone touches the whiteboard
+// collection; notices come from the template thread.
+// Reached through Singleton<ZLPictureShowHandler>::Instance.
 class ZLPictureShowHandler : public PhoneFeature {
  public:
+  // The picture-show windows; by default PictureShowClass's.
+  struct Show {
+    std::function<bool(const std::string& layout, const std::u16string& mainTitle, const std::u16string& fullTitle)>
+        createTemplate;
+    std::function<bool(const std::filesystem::path& path, int position)> addPicture;
+    std::function<bool(int position)> requestFullPicture;
+    std::function<void()> closeAllWindows;
+    std::function<void()> closeFullPicture;
+    std::function<void(int position, int medal)> setMedal;
+    std::function<void()> clearAnnotation;
+    // A COLORREF: 0x00BBGGRR.
+    std::function<void(uint32_t color)> setPenColor;
+    // Whom the windows tell what the teacher did on the PC.
+    std::function<void(PictureShowEventBaseClass* receiver)> setEventReceiver;
+  };
+  // The whiteboard program; without it every show is a picture show.
+  struct Whiteboard {
+    std::function<bool()> isRunning;
+    std::function<int()> type;  // 0 without a usable program
+    std::function<bool(int id, const Json::Value& message)> sendFiles;
+  };
+
+  static constexpr int kWhiteboardFilesMessage = 101;
+  static constexpr int kHighestMedal = 2;
+
+  ZLPictureShowHandler();
+  explicit ZLPictureShowHandler(Show show);
+
+  // Before the link starts.
+  void UseWhiteboard(Whiteboard whiteboard);
+
   const char* Name() const override { return "picture show"; }
   // Act 9, and the picture-show pen bytes 0xF1 (down), 0xF2 (move), 0xF3 (up) with a big-endian
   // 16-bit x and y.
@@ -15,5 +59,30 @@ class ZLPictureShowHandler : public PhoneFeature {
   void OnJsonCommand(const ZLJsonPacket& packet) override;
   void OnByteCommand(const CommandPacket& packet) override;
 
-  void ProcessJsonPacket(const ZLJsonPacket& packet);
+  // 0 for a photo without a file name, else 1.
+  int ProcessJsonPacket(const ZLJsonPacket& packet);
+  int DoCreatePictureShowTemplate(const ZLJsonPacket& packet);
+  void DoOpenFullPicture(const ZLJsonPacket& packet);
+  // cmd 22, 23 or 24 (with the position) to the logged-in phone; any thread.
+  void SendPictureShowNotice(int cmd, int position);
+
+  // 0xRRGGBB as the phone sends it to the COLORREF 0x00BBGGRR.
+  static uint32_t ColorRefOf(uint32_t rgb);
+
+ private:
+  void StartShow(const ZLJsonPacket& packet);
+  int AddPicture(const ZLJsonPacket& packet);
+  void CollectForWhiteboard(const std::filesystem::path& path, int position);
+  void SetMedal(const ZLJsonPacket& packet);
+  void SetPenColor(const ZLJsonPacket& packet);
+  bool WhiteboardRuns() const;
+  void Answer(const ZLJsonPacket& packet, Json::Value message);
+
+  Show show_;
+  PicutreShowEventClass events_;
+  Whiteboard whiteboard_;
+  int openType_ = 0;
+  std::size_t expectedCount_ = 0;
+  std::size_t sentCount_ = 0;
+  Json::Value pending_;
 };

@@ -10,6 +10,7 @@
 #include "media/ZLVideoDisplay.h"
 #include "phone/hotspot/HotspotController.h"
 #include "phone/link/client/ClientController.h"
+#include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/link/network/PhoneLink.h"
 #include "picture/BlackboardPictureViewerController.h"
 #include "picture/PictureViewerController.h"
@@ -170,4 +171,15 @@ LocalCommandProtocolHandler::Controls PhoneFeatureBindings::LocalCommands() {
   c.isClientConnected = [client] { return client()->IsClientConnected(); };
   c.clientName = [client] { return CommonUtils::WideToUtf8(client()->GetClientName()); };
   return c;
+}
+
+ZLPictureShowHandler::Whiteboard PhoneFeatureBindings::PictureShowWhiteboard() {
+  ZLPictureShowHandler::Whiteboard w;
+  // Program names carry no ".exe" here.
+  w.isRunning = [] { return ZLFileActionProcessor::IsProcessRunning(L"VeskNote"); };
+  w.type = [] { return Singleton<VNController>::Instance()->GetVNType(); };
+  w.sendFiles = [](int id, const Json::Value& message) {
+    return ZLNetworkManager::GetInstance()->SendFilesToVeskNote(id, message);
+  };
+  return w;
 }

@@ -13,6 +13,7 @@
 #include "phone/features/input/InputProtocolHandler.h"
 #include "phone/features/netmgr/RecorderWorkItem.h"
 #include "phone/features/vnslide/VNSlideProtocolHandler.h"
+#include "picture/ZLPictureShowHandler.h"
 
 // What the phone's handlers and the local command peer's workers drive, bound to the program's
 // own modules. Start-up hands each its part; a host that plays the program hands in the parts of
@@ -34,4 +35,6 @@ class PhoneFeatureBindings {
   static ZLFileActionProcessor::Programs FilePrograms();
   static std::function<std::wstring()> WhiteboardFolder();
   static LocalCommandProtocolHandler::Controls LocalCommands();
+  // The whiteboard program that takes a picture show's photos while it runs.
+  static ZLPictureShowHandler::Whiteboard PictureShowWhiteboard();
 };

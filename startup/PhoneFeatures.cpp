@@ -202,6 +202,10 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry, const Features& feature
   // The whiteboard link tells the picture viewers, and the phone through the two whiteboard handlers.
   Singleton<VNController>::Instance()->UseOutward(
       PhoneFeatureBindings::WhiteboardLink(has(Feature::kSlides), has(Feature::kWhiteboardRemote)));
+  if (has(Feature::kPictureShow)) {
+    // A picture show's photos go to the whiteboard program when the phone asks and it runs.
+    Singleton<ZLPictureShowHandler>::Instance()->UseWhiteboard(PhoneFeatureBindings::PictureShowWhiteboard());
+  }
   if (has(Feature::kInput)) {
     // Byte 0xA0 moves the magnified view.
     Singleton<InputProtocolHandler>::Instance()->UseMagnifier(PhoneFeatureBindings::Magnifier());
