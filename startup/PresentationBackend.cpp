@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/utils/GlobalConfig.h"
+#include "platform/automation/ClassRegistry.h"
 #include "platform/automation/impress/ImpressApplication.h"
 
 bool PresentationBackend::UsesImpress(const std::string& setting, bool officeInstalled) {
@@ -22,10 +23,12 @@ void PresentationBackend::Install() {
     LOG(INFO) << "PresentationBackend::Install: the simulated presentation application serves";
     return;
   }
-  static std::unique_ptr<ImpressApplication> impress;
-  if (!impress) {
-    impress = std::make_unique<ImpressApplication>(ImpressApplication::Options{});
-    impress->Install();
-  }
+  // Made after the class registry, so that at exit it leaves the registry before the registry goes.
+  static const std::unique_ptr<ImpressApplication> impress = [] {
+    platform::automation::ClassRegistry::Instance();
+    auto application = std::make_unique<ImpressApplication>(ImpressApplication::Options{});
+    application->Install();
+    return application;
+  }();
   LOG(INFO) << "PresentationBackend::Install: LibreOffice Impress serves the slide shows";
 }

@@ -15,6 +15,7 @@
 #include "picture/PictureViewerController.h"
 #include "picture/PictureViewerProtocolHandler.h"
 #include "picture/PictureWindow.h"
+#include "picture/tests/PictureWindowMaker.h"
 #include "platform/text/TextCodec.h"
 #include "tests/support/OffscreenApp.h"
 
@@ -29,10 +30,7 @@ Json::Value Parsed(const std::string& text) {
 class PictureViewerCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    corvane::test::OffscreenApp();
-    WidgetFactory::WindowMakers makers;
-    makers.pictureWindow = [] { return new PictureWindow(); };
-    Singleton<WidgetFactory>::Instance()->SetWindowMakers(makers);
+    UsePictureWindowMaker();
     handler_.UsePhone(phone_);
   }
   void TearDown() override {

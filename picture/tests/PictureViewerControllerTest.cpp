@@ -8,6 +8,7 @@
 #include "core/notify/Singleton.h"
 #include "picture/PictureViewerController.h"
 #include "picture/PictureWindow.h"
+#include "picture/tests/PictureWindowMaker.h"
 #include "presenter/AnnotationController.h"
 #include "tests/support/OffscreenApp.h"
 
@@ -19,10 +20,7 @@ using corvane::test::PumpUntil;
 class PictureViewerControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    OffscreenApp();
-    WidgetFactory::WindowMakers makers;
-    makers.pictureWindow = [] { return new PictureWindow(); };
-    Singleton<WidgetFactory>::Instance()->SetWindowMakers(makers);
+    UsePictureWindowMaker();
   }
   void TearDown() override {
     controller_->DestroyPictureWindows();

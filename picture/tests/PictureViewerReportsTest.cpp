@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -32,9 +33,11 @@ class PictureViewerReportsTest : public ::testing::TestWithParam<ReportCase> {};
 TEST_P(PictureViewerReportsTest, ReachesTheLoggedInPhoneAsItsCommand) {
   // The process-wide handler outlives the case: so does its phone.
   static HeldPhone phone;
+  // Its count goes on from the cases before this one in the same process.
+  static std::size_t reports = 0;
   Singleton<PictureViewerProtocolHandler>::Instance()->UsePhone(phone);
   GetParam().report();
-  ASSERT_TRUE(phone.WaitForDelivered(1));
+  ASSERT_TRUE(phone.WaitForDelivered(++reports));
   const std::vector<RecordingPhone::Sent> sent = phone.Take();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].how, "sync");

@@ -10,6 +10,7 @@
 #include "picture/PictureViewerController.h"
 #include "picture/PictureWidget.h"
 #include "picture/PictureWindow.h"
+#include "picture/tests/PictureWindowMaker.h"
 #include "tests/support/OffscreenApp.h"
 
 namespace {
@@ -19,10 +20,7 @@ constexpr unsigned kRedPen = 0x0000FF;  // 0x00BBGGRR
 class PictureWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    corvane::test::OffscreenApp();
-    WidgetFactory::WindowMakers makers;
-    makers.pictureWindow = [] { return new PictureWindow(); };
-    Singleton<WidgetFactory>::Instance()->SetWindowMakers(makers);
+    UsePictureWindowMaker();
     ASSERT_TRUE(folder_.isValid());
   }
   void TearDown() override { controller_->DestroyPictureWindows(); }
