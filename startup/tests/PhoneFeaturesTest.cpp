@@ -15,6 +15,8 @@
 #include "phone/tests/RecordingFeature.h"
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
+#include "picture/PictureViewerController.h"
+#include "picture/tests/PictureWindowMaker.h"
 #include "presenter/ZLPresenterActionProcessor.h"
 #include "startup/PhoneFeatures.h"
 #include "tests/support/LogCapture.h"
@@ -72,12 +74,15 @@ TEST(PhoneFeaturesTest, AShowStartClosesThePictureViewersWindows) {
   RecordingPhone phone;
   PhoneFeatureRegistry registry(phone);
   ASSERT_TRUE(PhoneFeatures::Join(registry));
+  UsePictureWindowMaker();
+  PictureViewerController* pictures = Singleton<PictureViewerController>::Instance();
+  ASSERT_TRUE(pictures->InitMultiPicture("12", 0x0000FF, 5, false));
+  ASSERT_NE(pictures->GetActivePictureWindow(), nullptr);
   const std::string text = R"({"act":4,"cmd":12})";
   Json::Value value;
   ASSERT_TRUE(ParseJsonText(text, value));
-  LogCapture log;
   ZLPresenterActionProcessor::Instance()->ProcessJsonPacket(ZLJsonPacket(value, MakeJsonPacket(text, "10.0.0.2")));
-  EXPECT_TRUE(log.Contains("picture windows: not available"));
+  EXPECT_EQ(pictures->GetActivePictureWindow(), nullptr);
 }
 
 // The slide relay as start-up binds it asks the whiteboard link, which finds no whiteboard

@@ -287,6 +287,20 @@
     </message>
 </context>
 <context>
+    <name>PictureWidget</name>
+    <message>
+        <source>Picture is missing</source>
+        <translation>Picture is missing</translation>
+    </message>
+</context>
+<context>
+    <name>PictureWindow</name>
+    <message>
+        <source>PictureViewerCaption</source>
+        <translation>Picture Viewer</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>No Password</source>
@@ -670,6 +684,17 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>ZLPictureShowHandler</name>
+    <message>
+        <source>Corvane Picture Viewer</source>
+        <translation>Corvane Picture Viewer</translation>
+    </message>
+    <message>
+        <source>Corvane Picture Slide Viewer</source>
+        <translation>Corvane Picture Slide Viewer</translation>
     </message>
 </context>
 </TS>

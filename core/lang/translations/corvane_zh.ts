@@ -287,6 +287,20 @@
     </message>
 </context>
 <context>
+    <name>PictureWidget</name>
+    <message>
+        <source>Picture is missing</source>
+        <translation>图片丢失</translation>
+    </message>
+</context>
+<context>
+    <name>PictureWindow</name>
+    <message>
+        <source>PictureViewerCaption</source>
+        <translation>图片查看器</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>No Password</source>
@@ -670,6 +684,17 @@
     <message>
         <source>OK</source>
         <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>ZLPictureShowHandler</name>
+    <message>
+        <source>Corvane Picture Viewer</source>
+        <translation>Corvane 图片查看器</translation>
+    </message>
+    <message>
+        <source>Corvane Picture Slide Viewer</source>
+        <translation>Corvane 图片幻灯片查看器</translation>
     </message>
 </context>
 </TS>
