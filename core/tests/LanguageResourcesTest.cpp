@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -84,7 +85,8 @@ struct SourceKeys {
 // The keys the programs read from the language files, taken from the calls in the non-test
 // sources, so that a text added there without its translations fails the tests.
 SourceKeys KeysReadBySources() {
-  constexpr char kReader[] = "getStringWithKey(";
+  // The main program's reader and the service's.
+  constexpr const char* kReader[] = {"getStringWithKey(", "GetString("};
   SourceKeys found;
   std::error_code error;
   for (fs::recursive_directory_iterator it(CORVANE_SOURCE_DIR, error), end; !error && it != end;
@@ -108,17 +110,23 @@ SourceKeys KeysReadBySources() {
     }
     std::string text(size, '\0');
     std::ifstream(path, std::ios::binary).read(text.data(), static_cast<std::streamsize>(text.size()));
-    for (size_t at = text.find(kReader); at != std::string::npos; at = text.find(kReader, at + 1)) {
-      const size_t argument = text.find_first_not_of(" \t\r\n", at + std::strlen(kReader));
-      if (argument == std::string::npos || text.compare(argument, 6, "const ") == 0) {
-        continue;  // the reader's own declaration and definition
+    for (const char* reader : kReader) {
+      for (size_t at = text.find(reader); at != std::string::npos; at = text.find(reader, at + 1)) {
+        if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_')) {
+          continue;  // another function whose name ends like the reader's
+        }
+        const size_t argument = text.find_first_not_of(" \t\r\n", at + std::strlen(reader));
+        if (argument == std::string::npos || text.compare(argument, 6, "const ") == 0) {
+          continue;  // the reader's own declaration and definition
+        }
+        const size_t close =
+            text.compare(argument, 2, "L\"") == 0 ? text.find('"', argument + 2) : std::string::npos;
+        if (close == std::string::npos) {
+          found.unreadableCalls.push_back(path.string() + ": " + text.substr(at, 60));
+          continue;
+        }
+        found.keys.insert(CommonUtils::Utf8ToWide(text.substr(argument + 2, close - argument - 2)));
       }
-      const size_t close = text.compare(argument, 2, "L\"") == 0 ? text.find('"', argument + 2) : std::string::npos;
-      if (close == std::string::npos) {
-        found.unreadableCalls.push_back(path.string() + ": " + text.substr(at, 60));
-        continue;
-      }
-      found.keys.insert(CommonUtils::Utf8ToWide(text.substr(argument + 2, close - argument - 2)));
     }
   }
   EXPECT_FALSE(error) << error.message();
