@@ -20,8 +20,8 @@
 #include "core/settings/IniAccess.h"
 #include "core/utils/CommonUtils.h"
 #include "platform/locale/UserLanguage.h"
-#include "platform/msgbox/MessageBox.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TestRoot.h"
 
 namespace fs = std::filesystem;
@@ -46,18 +46,6 @@ std::wstring LanguageFolder(const std::vector<std::pair<std::string, std::string
   }
   return CommonUtils::Utf8ToWide(folder);
 }
-
-// Records message boxes instead of showing them.
-class MessageBoxRecorder {
- public:
-  MessageBoxRecorder() {
-    platform::SetMessageBoxPresenter([this](const std::wstring& text, const std::wstring& caption) {
-      boxes.emplace_back(text, caption);
-    });
-  }
-  ~MessageBoxRecorder() { platform::SetMessageBoxPresenter(nullptr); }
-  std::vector<std::pair<std::wstring, std::wstring>> boxes;
-};
 
 const char kEnglish[] = "[General]\ncorvane_update_title=Update\nempty_text=\n";
 const char kGerman[] = "[General]\ncorvane_update_title=Aktualisierung\n";
@@ -161,7 +149,7 @@ TEST(LanguageResourcesTest, LanguageIdsChooseTheirFiles) {
 
 TEST(LanguageResourcesTest, UserLanguagePicksItsFile) {
   const std::wstring folder = LanguageFolder({{"lang_EN.ini", kEnglish}, {"lang_DE.ini", kGerman}});
-  MessageBoxRecorder recorder;
+  corvane::test::MessageBoxRecorder recorder;
   struct Case {
     const char* locale;
     const wchar_t* text;
@@ -191,7 +179,7 @@ TEST(LanguageResourcesTest, MissingLanguageFileTellsTheUserAndGivesUnknown) {
     fs::remove_all(LanguageFolderPath());
     const std::wstring folder = c.files.empty() ? CommonUtils::Utf8ToWide(LanguageFolderPath()) : LanguageFolder(c.files);
     SetUserLanguage(c.locale);
-    MessageBoxRecorder recorder;
+    corvane::test::MessageBoxRecorder recorder;
     ResourceBundle bundle(folder);
     bundle.Init();
     ASSERT_EQ(recorder.boxes.size(), 1u) << c.name;
@@ -212,7 +200,7 @@ TEST(LanguageResourcesTest, MissingOrEmptyTextsGiveUnknown) {
 
 TEST(LanguageResourcesTest, ShippedEnglishFileHasTheProgramsTexts) {
   SetUserLanguage("en_GB.UTF-8");
-  MessageBoxRecorder recorder;
+  corvane::test::MessageBoxRecorder recorder;
   ResourceBundle bundle(ShippedLanguageFolder());
   bundle.Init();
   EXPECT_TRUE(recorder.boxes.empty());
@@ -253,7 +241,7 @@ TEST(LanguageResourcesTest, EveryLanguageOfTheTableReadsItsOwnFile) {
     if (name != kEnglishLanguageFile) {
       covered.emplace(id, name);
     }
-    MessageBoxRecorder recorder;
+    corvane::test::MessageBoxRecorder recorder;
     corvane::test::LogCapture log;
     ResourceBundle bundle(ShippedLanguageFolder());
     bundle.Init();
@@ -275,7 +263,7 @@ TEST(LanguageResourcesTest, TextsMissingFromTheChosenFileComeFromEnglish) {
                        "corvane_multiuser_title=Already running\n"},
        {"lang_CH.ini", "[General]\ncorvane_update_title=更新\ncorvane_update_confirm=\n"}});
   SetUserLanguage("zh_CN.UTF-8");
-  MessageBoxRecorder recorder;
+  corvane::test::MessageBoxRecorder recorder;
   ResourceBundle bundle(folder);
   bundle.Init();
   EXPECT_TRUE(recorder.boxes.empty());

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/utils/CommonUtils.h"
-#include "platform/msgbox/MessageBox.h"
 #include "service/lang/ReadIniValue.h"
 #include "service/lang/ServiceLanguageStrings.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TestRoot.h"
 
 namespace {
@@ -32,18 +32,6 @@ void WriteTextFile(const std::string& path, const std::string& content) {
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << content;
 }
-
-// Message boxes recorded instead of shown.
-class LanguageBoxRecorder {
- public:
-  LanguageBoxRecorder() {
-    platform::SetMessageBoxPresenter([this](const std::wstring& text, const std::wstring& caption) {
-      boxes.emplace_back(text, caption);
-    });
-  }
-  ~LanguageBoxRecorder() { platform::SetMessageBoxPresenter(nullptr); }
-  std::vector<std::pair<std::wstring, std::wstring>> boxes;
-};
 
 // An installation's lang folder (below a Chinese folder name) and the service's config.ini.
 class ServiceLanguageStringsTest : public ::testing::Test {
@@ -69,7 +57,7 @@ class ServiceLanguageStringsTest : public ::testing::Test {
 
   std::string languageFolder_;
   std::string configFile_;
-  LanguageBoxRecorder recorder_;
+  corvane::test::MessageBoxRecorder recorder_;
 };
 
 TEST_F(ServiceLanguageStringsTest, ConfiguredLanguageChoosesItsFileWhateverTheUsersLanguage) {
