@@ -1,6 +1,25 @@
 #include "core/lang/LanguageFiles.h"
 
-#include <map>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "core/utils/CommonUtils.h"
+#include "platform/log/Log.h"
+#include "platform/text/TextCodec.h"
+
+namespace {
+
+// "lang*.ini" as the Windows file search matches it: without regard to letter case.
+bool MatchesLanguagePattern(const std::string& name) {
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower.size() >= 8 && lower.compare(0, 4, "lang") == 0 && lower.compare(lower.size() - 4, 4, ".ini") == 0;
+}
+
+}  // namespace
 
 std::wstring LanguageFileNameForLangId(uint16_t langId) {
   // Some languages have a file only for one country's id (German only for Austria, Spanish only
@@ -16,4 +35,31 @@ std::wstring LanguageFileNameForLangId(uint16_t langId) {
   };
   const auto found = files.find(langId);
   return found != files.end() ? found->second : kEnglishLanguageFile;
+}
+
+std::map<std::wstring, std::wstring> ScanLanguageFiles(const std::wstring& folder) {
+  // Sorted, so the first of two files with the same key is always the same one.
+  std::set<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(platform::TextCodec::WideToPath(folder), error), end;
+       !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    std::error_code typeError;
+    if (MatchesLanguagePattern(name) && !it->is_directory(typeError)) {
+      names.insert(name);
+    }
+  }
+  if (error) {
+    CLOG(WARNING) << "cannot list " << CommonUtils::WideToUtf8(folder) << ": " << error.message();
+  }
+  std::map<std::wstring, std::wstring> files;
+  for (const std::string& name : names) {
+    std::wstring key = CommonUtils::Utf8ToWide(name);
+    const size_t extension = key.find(L".ini");  // as written: "LANG_DE.INI" keeps its whole name
+    if (extension != std::wstring::npos) {
+      key.erase(extension, 4);
+    }
+    files.emplace(key, folder + CommonUtils::Utf8ToWide(name));
+  }
+  return files;
 }

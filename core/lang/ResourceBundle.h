@@ -25,9 +25,6 @@ class ResourceBundle {
   std::wstring getStringWithKey(const std::wstring& key);
 
  private:
-  // Runs under the lock.
-  void ScanLanguageFolder();
-
   std::mutex mutex_;
   const std::wstring languageFolder_;
   std::wstring languageFile_;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,8 +20,8 @@
 #include "core/settings/IniAccess.h"
 #include "core/utils/CommonUtils.h"
 #include "platform/locale/UserLanguage.h"
-#include "platform/msgbox/MessageBox.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TestRoot.h"
 
 namespace fs = std::filesystem;
@@ -45,18 +46,6 @@ std::wstring LanguageFolder(const std::vector<std::pair<std::string, std::string
   }
   return CommonUtils::Utf8ToWide(folder);
 }
-
-// Records message boxes instead of showing them.
-class MessageBoxRecorder {
- public:
-  MessageBoxRecorder() {
-    platform::SetMessageBoxPresenter([this](const std::wstring& text, const std::wstring& caption) {
-      boxes.emplace_back(text, caption);
-    });
-  }
-  ~MessageBoxRecorder() { platform::SetMessageBoxPresenter(nullptr); }
-  std::vector<std::pair<std::wstring, std::wstring>> boxes;
-};
 
 const char kEnglish[] = "[General]\ncorvane_update_title=Update\nempty_text=\n";
 const char kGerman[] = "[General]\ncorvane_update_title=Aktualisierung\n";
@@ -84,7 +73,8 @@ struct SourceKeys {
 // The keys the programs read from the language files, taken from the calls in the non-test
 // sources, so that a text added there without its translations fails the tests.
 SourceKeys KeysReadBySources() {
-  constexpr char kReader[] = "getStringWithKey(";
+  // The main program's reader and the service's.
+  constexpr const char* kReader[] = {"getStringWithKey(", "GetString("};
   SourceKeys found;
   std::error_code error;
   for (fs::recursive_directory_iterator it(CORVANE_SOURCE_DIR, error), end; !error && it != end;
@@ -108,17 +98,23 @@ SourceKeys KeysReadBySources() {
     }
     std::string text(size, '\0');
     std::ifstream(path, std::ios::binary).read(text.data(), static_cast<std::streamsize>(text.size()));
-    for (size_t at = text.find(kReader); at != std::string::npos; at = text.find(kReader, at + 1)) {
-      const size_t argument = text.find_first_not_of(" \t\r\n", at + std::strlen(kReader));
-      if (argument == std::string::npos || text.compare(argument, 6, "const ") == 0) {
-        continue;  // the reader's own declaration and definition
+    for (const char* reader : kReader) {
+      for (size_t at = text.find(reader); at != std::string::npos; at = text.find(reader, at + 1)) {
+        if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_')) {
+          continue;  // another function whose name ends like the reader's
+        }
+        const size_t argument = text.find_first_not_of(" \t\r\n", at + std::strlen(reader));
+        if (argument == std::string::npos || text.compare(argument, 6, "const ") == 0) {
+          continue;  // the reader's own declaration and definition
+        }
+        const size_t close =
+            text.compare(argument, 2, "L\"") == 0 ? text.find('"', argument + 2) : std::string::npos;
+        if (close == std::string::npos) {
+          found.unreadableCalls.push_back(path.string() + ": " + text.substr(at, 60));
+          continue;
+        }
+        found.keys.insert(CommonUtils::Utf8ToWide(text.substr(argument + 2, close - argument - 2)));
       }
-      const size_t close = text.compare(argument, 2, "L\"") == 0 ? text.find('"', argument + 2) : std::string::npos;
-      if (close == std::string::npos) {
-        found.unreadableCalls.push_back(path.string() + ": " + text.substr(at, 60));
-        continue;
-      }
-      found.keys.insert(CommonUtils::Utf8ToWide(text.substr(argument + 2, close - argument - 2)));
     }
   }
   EXPECT_FALSE(error) << error.message();
@@ -153,7 +149,7 @@ TEST(LanguageResourcesTest, LanguageIdsChooseTheirFiles) {
 
 TEST(LanguageResourcesTest, UserLanguagePicksItsFile) {
   const std::wstring folder = LanguageFolder({{"lang_EN.ini", kEnglish}, {"lang_DE.ini", kGerman}});
-  MessageBoxRecorder recorder;
+  corvane::test::MessageBoxRecorder recorder;
   struct Case {
     const char* locale;
     const wchar_t* text;
@@ -183,7 +179,7 @@ TEST(LanguageResourcesTest, MissingLanguageFileTellsTheUserAndGivesUnknown) {
     fs::remove_all(LanguageFolderPath());
     const std::wstring folder = c.files.empty() ? CommonUtils::Utf8ToWide(LanguageFolderPath()) : LanguageFolder(c.files);
     SetUserLanguage(c.locale);
-    MessageBoxRecorder recorder;
+    corvane::test::MessageBoxRecorder recorder;
     ResourceBundle bundle(folder);
     bundle.Init();
     ASSERT_EQ(recorder.boxes.size(), 1u) << c.name;
@@ -204,7 +200,7 @@ TEST(LanguageResourcesTest, MissingOrEmptyTextsGiveUnknown) {
 
 TEST(LanguageResourcesTest, ShippedEnglishFileHasTheProgramsTexts) {
   SetUserLanguage("en_GB.UTF-8");
-  MessageBoxRecorder recorder;
+  corvane::test::MessageBoxRecorder recorder;
   ResourceBundle bundle(ShippedLanguageFolder());
   bundle.Init();
   EXPECT_TRUE(recorder.boxes.empty());
@@ -245,7 +241,7 @@ TEST(LanguageResourcesTest, EveryLanguageOfTheTableReadsItsOwnFile) {
     if (name != kEnglishLanguageFile) {
       covered.emplace(id, name);
     }
-    MessageBoxRecorder recorder;
+    corvane::test::MessageBoxRecorder recorder;
     corvane::test::LogCapture log;
     ResourceBundle bundle(ShippedLanguageFolder());
     bundle.Init();
@@ -267,7 +263,7 @@ TEST(LanguageResourcesTest, TextsMissingFromTheChosenFileComeFromEnglish) {
                        "corvane_multiuser_title=Already running\n"},
        {"lang_CH.ini", "[General]\ncorvane_update_title=更新\ncorvane_update_confirm=\n"}});
   SetUserLanguage("zh_CN.UTF-8");
-  MessageBoxRecorder recorder;
+  corvane::test::MessageBoxRecorder recorder;
   ResourceBundle bundle(folder);
   bundle.Init();
   EXPECT_TRUE(recorder.boxes.empty());
