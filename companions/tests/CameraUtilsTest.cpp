@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QString>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -90,6 +91,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, CameraChoiceTest,
                                            ChoiceCase{"TwoMatchingTheConfiguredOneNot", 1, {true, false, true}, 0},
                                            ChoiceCase{"NoMatchingCamera", 0, {false, false}, -1}),
                          [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
+
+struct ResolutionCase {
+  const char* name;
+  std::vector<Json::Value> formats;
+  int width, height;  // of the frames the chosen format streams
+};
+
+void PrintTo(const ResolutionCase& c, std::ostream* os) { *os << c.name; }
+
+// The size of the frames the camera streams, seen by a second preview callback on its stream.
+std::atomic<int32_t> streamedFrameWidth{0};
+std::atomic<int32_t> streamedFrameHeight{0};
+
+void RecordStreamedFrameSize(uint8_t*, int32_t, const FrameInfo* info) {
+  streamedFrameHeight = info->height;
+  streamedFrameWidth = info->width;
+}
+
+class CameraResolutionTest : public CameraUtilsTest, public ::testing::WithParamInterface<ResolutionCase> {};
+
+TEST_P(CameraResolutionTest, StreamsTheChosenFormat) {
+  const ResolutionCase& c = GetParam();
+  sim::UseScenario({sim::Camera("板书相机", 0x1BCF, 1, c.formats)});
+  auto camera = Camera();
+  ASSERT_TRUE(camera->IsDeviceSelected());
+  ASSERT_TRUE(sim::AddPreviewCallback(&RecordStreamedFrameSize));
+  ASSERT_TRUE(camera->StartPreview());
+  for (int wait = 0; wait < 1000 && streamedFrameWidth == 0; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(c.width, streamedFrameWidth.load());
+  EXPECT_EQ(c.height, streamedFrameHeight.load());
+}
+
+// Formats are listed in the order given; only MJPG counts, the full photo size first, else the
+// nearest pixel count, else the first entry.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CameraResolutionTest,
+    ::testing::Values(
+        ResolutionCase{"FullPhotoSize", {sim::Format(1920, 1080), sim::Format(2592, 1944)}, 2592, 1944},
+        ResolutionCase{"NearestToThePhotoSize", {sim::Format(1280, 720), sim::Format(1920, 1080)}, 1920, 1080},
+        ResolutionCase{"FirstEntryWithoutMjpg",
+                       {sim::Format(1280, 720, "YUY2"), sim::Format(2592, 1944, "YUY2")},
+                       1280,
+                       720}),
+    [](const ::testing::TestParamInfo<ResolutionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CameraUtilsTest, PhotoIsTheFrameTopDownWithItsColours) {
   sim::UseScenario({sim::BoardCamera()});

@@ -83,6 +83,20 @@ inline Json::Value Control(const Json::Value& request) {
   return reply;
 }
 
+// Adds a preview-stream callback to the first camera the loaded library lists, beside the
+// callback of whoever opened it; false when refused.
+inline bool AddPreviewCallback(StreamCallback callback) {
+  void* module = ::dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (module == nullptr) return false;
+  auto list = reinterpret_cast<decltype(&RQTCam_GetDeviceList)>(::dlsym(module, "RQTCam_GetDeviceList"));
+  auto add = reinterpret_cast<decltype(&RQTCam_AddVideoDataFilter)>(::dlsym(module, "RQTCam_AddVideoDataFilter"));
+  DeviceRecord device{};
+  const VideoDataFilter filter{callback, 1};
+  const bool added = list(&device, 1) == 1 && add(&device, &filter) == 1;
+  ::dlclose(module);
+  return added;
+}
+
 // The property writes the cameras saw, as "device:property=value".
 inline std::vector<std::string> PropertyWrites() {
   Json::Value request;

@@ -1,33 +1,9 @@
-// A camera library that lacks RQTCam_DeviceIOCtrl, the last of the names the program binds.
+// A camera library that lacks RQTCam_DeviceIOCtrl, the last of the names the program binds; with
+// FailingCameraCalls.cpp, every call it has fails.
 #define INCOMPLETE_CAMERA_EXPORT(name) \
   extern "C" __attribute__((visibility("default"))) int RQTCam_##name() { return 0; }
 
-INCOMPLETE_CAMERA_EXPORT(GetVersion)
-INCOMPLETE_CAMERA_EXPORT(GetLastErr)
-INCOMPLETE_CAMERA_EXPORT(GetLastErrMsg)
 INCOMPLETE_CAMERA_EXPORT(Init)
-INCOMPLETE_CAMERA_EXPORT(Free)
 INCOMPLETE_CAMERA_EXPORT(GetDeviceList)
 INCOMPLETE_CAMERA_EXPORT(OpenDevice)
 INCOMPLETE_CAMERA_EXPORT(CloseDevice)
-INCOMPLETE_CAMERA_EXPORT(GetDeviceHandle)
-INCOMPLETE_CAMERA_EXPORT(GetResolutionList)
-INCOMPLETE_CAMERA_EXPORT(SetResolution)
-INCOMPLETE_CAMERA_EXPORT(AddVideoDataFilter)
-INCOMPLETE_CAMERA_EXPORT(CaptureControl)
-INCOMPLETE_CAMERA_EXPORT(SetFrameCaptureParam)
-INCOMPLETE_CAMERA_EXPORT(GetFrame)
-INCOMPLETE_CAMERA_EXPORT(ReleaseFrame)
-INCOMPLETE_CAMERA_EXPORT(SetDispParam)
-INCOMPLETE_CAMERA_EXPORT(SetCaptureParam)
-INCOMPLETE_CAMERA_EXPORT(CapturePhoto)
-INCOMPLETE_CAMERA_EXPORT(SetRecordParam)
-INCOMPLETE_CAMERA_EXPORT(GetAudioDeviceList)
-INCOMPLETE_CAMERA_EXPORT(SetAudioDevice)
-INCOMPLETE_CAMERA_EXPORT(GetSupportProperty)
-INCOMPLETE_CAMERA_EXPORT(VideoPropGetRange)
-INCOMPLETE_CAMERA_EXPORT(VideoPropGet)
-INCOMPLETE_CAMERA_EXPORT(VideoPropSet)
-INCOMPLETE_CAMERA_EXPORT(CameraPropGetRange)
-INCOMPLETE_CAMERA_EXPORT(CameraPropGet)
-INCOMPLETE_CAMERA_EXPORT(CameraPropSet)

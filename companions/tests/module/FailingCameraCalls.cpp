@@ -1,0 +1,30 @@
+// The camera library's calls that fail at once, for the test camera libraries that serve only a
+// few calls. Apart from the library's header, whose declarations these do not match.
+#define FAILING_CAMERA_CALL(name) \
+  extern "C" __attribute__((visibility("default"))) int RQTCam_##name() { return 0; }
+
+FAILING_CAMERA_CALL(GetVersion)
+FAILING_CAMERA_CALL(GetLastErr)
+FAILING_CAMERA_CALL(GetLastErrMsg)
+FAILING_CAMERA_CALL(Free)
+FAILING_CAMERA_CALL(GetDeviceHandle)
+FAILING_CAMERA_CALL(GetResolutionList)
+FAILING_CAMERA_CALL(SetResolution)
+FAILING_CAMERA_CALL(AddVideoDataFilter)
+FAILING_CAMERA_CALL(CaptureControl)
+FAILING_CAMERA_CALL(SetFrameCaptureParam)
+FAILING_CAMERA_CALL(GetFrame)
+FAILING_CAMERA_CALL(ReleaseFrame)
+FAILING_CAMERA_CALL(SetDispParam)
+FAILING_CAMERA_CALL(SetCaptureParam)
+FAILING_CAMERA_CALL(CapturePhoto)
+FAILING_CAMERA_CALL(SetRecordParam)
+FAILING_CAMERA_CALL(GetAudioDeviceList)
+FAILING_CAMERA_CALL(SetAudioDevice)
+FAILING_CAMERA_CALL(GetSupportProperty)
+FAILING_CAMERA_CALL(VideoPropGetRange)
+FAILING_CAMERA_CALL(VideoPropGet)
+FAILING_CAMERA_CALL(VideoPropSet)
+FAILING_CAMERA_CALL(CameraPropGetRange)
+FAILING_CAMERA_CALL(CameraPropGet)
+FAILING_CAMERA_CALL(CameraPropSet)
