@@ -117,7 +117,8 @@ void UptodateServerBase::PushToApp(const std::string& identity, const std::strin
   const std::string configFile = AppConfigFile::ConfigFilePath(appKey);
   const bool exists = ServiceFiles::PathExists(configFile) || ServiceFiles::EnsureFile(configFile);
   if (!exists || (type == kAutoUpdate && EnvManager::Instance().CheckRestoreSotfwareExist())) {
-    CLOG(INFO) << (exists ? "RestoreSoftware exist, donot update it." : "config file not exist, donot update it:" + configFile);
+    CLOG(INFO) << (exists ? "RestoreSoftware exist, donot update it."
+                          : "config file not exist, donot update it:" + configFile);
     SendNotExist(identity);
     CLOG(INFO) << kPushToAppEnd;
     return;

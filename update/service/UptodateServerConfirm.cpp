@@ -33,7 +33,8 @@ void UptodateServerBase::HandleUpdateConfirmMessage(const std::string& identity,
     CLOG(WARNING) << "confirm refused, appKey is no key: " << confirm.appkey().substr(0, 300);
   } else {
     const std::string configFile = AppConfigFile::ConfigFilePath(confirm.appkey());
-    installed = AppConfigFile::IsDeltaUpdate(configFile) ? InstallDeltaUpdate(configFile) : InstallFullPackage(configFile);
+    installed =
+        AppConfigFile::IsDeltaUpdate(configFile) ? InstallDeltaUpdate(configFile) : InstallFullPackage(configFile);
   }
   ConfirmMessage answer;
   answer.set_updateconfirm(installed);

@@ -27,7 +27,8 @@ int UptodateSocketServer::Init() {
   options.keepAliveSeconds = 0;
   options.maxPackageSize = kMaxMessageSize;
   server = std::make_unique<SocketNamespace::ServerSocket>(options);
-  server->SetOnReceived([this](const ServerStreamPtr& stream, const SocketBufferPtr& package) { OnReceived(stream, package); });
+  server->SetOnReceived(
+      [this](const ServerStreamPtr& stream, const SocketBufferPtr& package) { OnReceived(stream, package); });
   server->SetOnConnected([this](const ServerStreamPtr& stream) { OnConnected(stream); });
   server->Impl()->Start(listenAddress, listenPort);
   CLOG(INFO) << "UpdateSocketServer server listen=" << listenAddress << ":" << listenPort;

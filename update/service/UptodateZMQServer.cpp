@@ -24,7 +24,8 @@ platform::LogRateLimit zmqDropLog(20, std::chrono::seconds(60));
 void LogZmqDrop(const std::string& why) {
   uint64_t skipped = 0;
   if (zmqDropLog.Admit(skipped)) {
-    CLOG(WARNING) << "message dropped: " << why << (skipped ? " (" + std::to_string(skipped) + " more not logged)" : "");
+    CLOG(WARNING) << "message dropped: " << why
+                  << (skipped ? " (" + std::to_string(skipped) + " more not logged)" : "");
   }
 }
 
@@ -76,17 +77,18 @@ int UptodateZMQServer::Init() {
 }
 
 void UptodateZMQServer::Stop() {
-  if (state == -1 || !context) {
-    return;
+  if (context) {
+    if (state != -1) {
+      state = 0;
+      // Ends a poll that waits, on the router thread, with ETERM.
+      zmq_ctx_shutdown(context);
+      if (routerThread.joinable()) {
+        routerThread.join();
+      }
+    }
+    zmq_ctx_term(context);
+    context = nullptr;
   }
-  state = 0;
-  // Ends a poll that waits, on the router thread, with ETERM.
-  zmq_ctx_shutdown(context);
-  if (routerThread.joinable()) {
-    routerThread.join();
-  }
-  zmq_ctx_term(context);
-  context = nullptr;
   state = -1;
 }
 
@@ -178,7 +180,8 @@ void UptodateZMQServer::ReceiveMessage() {
   }
 }
 
-bool UptodateZMQServer::SendData(const std::string& identity, const char* data, size_t length, const std::string& command) {
+bool UptodateZMQServer::SendData(const std::string& identity, const char* data, size_t length,
+                                 const std::string& command) {
   bool sent = true;
   if (zmq_send(router, identity.data(), identity.size(), ZMQ_SNDMORE | ZMQ_DONTWAIT) < 0) {
     CLOG(ERROR) << "IDENTITY: " << identity.size() << " bytes. SIZE: " << identity.size();

@@ -24,7 +24,8 @@ class UptodateZMQServer : public UptodateServerBase {
 
   // Starts the router thread; 0, or -1 when no ZeroMQ context can be made.
   int Init();
-  // Ends the router thread at once (its poll is interrupted) and closes the socket.
+  // Ends the router thread at once (its poll is interrupted), closes the socket and ends the
+  // context; a later Init makes a new one.
   void Stop();
   bool SendData(const std::string& identity, const char* data, size_t length, const std::string& command) override;
 

@@ -97,7 +97,8 @@ TEST(ServiceTableTest, UnreadableValuesFailTheQueryThatNeedsThem) {
 
 TEST(ServiceTableTest, CreateRefusesATakenNameAndAProgramWithoutAbsolutePath) {
   ServiceHandle handle;
-  ASSERT_TRUE(ServiceTable::Create("更新服务", "更新服务", "/usr/bin/true", ServiceStartType::Automatic, handle));
+  ASSERT_TRUE(
+      ServiceTable::Create("更新服务", "更新服务", "/usr/bin/true", ServiceStartType::Automatic, handle));
   ServiceStartType startType;
   ServiceStatus status;
   ASSERT_TRUE(ServiceTable::QueryStartType(handle, startType));
