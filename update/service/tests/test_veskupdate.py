@@ -374,8 +374,29 @@ class ServingApplicationsTest(unittest.TestCase):
         peer.send(CONFIRM, confirm("f" * 40))
         reply = peer.receive()
         self.assertEqual(reply[0], CONFIRM_REP)
-        peer.close()
         self.assertIn("Router receive:Ping", self.machine.log())
+
+        # A whole update over the DEALER: the query that starts the download, the ready update, the install.
+        key = "9" * 40
+        self.machine.offer(key, "2.0", INSTALLER)
+
+        def zmq_ready():
+            peer.send(APP_REQ, request(key, self.app_dir))
+            answer = update_answer(peer.receive()[1])
+            return answer if answer.updateCode == pb.UpdateMessage.UPDATE else None
+
+        answer = wait_until(zmq_ready, 60)
+        self.assertTrue(answer, self.machine.log())
+        installer = os.path.join(self.machine.download_folder(key), "2.0.exe")
+        self.assertEqual((answer.updateFileName.decode(), answer.updateVersion), (installer, b"2.0"))
+        peer.send(CONFIRM, confirm(key))
+        command, payload = peer.receive()
+        reply = pb.ConfirmMessage()
+        reply.ParseFromString(payload)
+        self.assertEqual((command, reply.updateConfirm, reply.appKey), (CONFIRM_REP, True, key.encode()))
+        argv = os.path.join(self.machine.download_folder(key), "argv")
+        self.assertTrue(wait_until(lambda: read_text(argv) == "/S\n"))
+        peer.close()
 
     def test_bad_input_is_answered_or_dropped_and_others_are_still_served(self):
         machine = self.machine
