@@ -250,6 +250,14 @@ class ZmqPeer:
         self.sock.close()
 
 
+def closed_by_peer(sock):
+    """True when the peer closes the connection (with unread bytes the kernel resets it) before sending."""
+    try:
+        return sock.recv(100) == b""
+    except ConnectionResetError:
+        return True
+
+
 def listening(port):
     """Local addresses listening on `port` (from /proc/net/tcp)."""
     found = []
@@ -423,7 +431,7 @@ class ServingApplicationsTest(unittest.TestCase):
         idle = [socket.create_connection(("127.0.0.1", SOCKET_PORT)) for _ in range(500)]
         big = socket.create_connection(("127.0.0.1", SOCKET_PORT), timeout=30)
         big.sendall(frames.head_only(2 * 1024 * 1024 + 36, 36) + APP_REQ)
-        self.assertEqual(big.recv(100), b"", "a 2 MiB package closes its connection")
+        self.assertTrue(closed_by_peer(big), "a 2 MiB package closes its connection")
         big.close()
         gone = socket.create_connection(("127.0.0.1", SOCKET_PORT))
         gone.sendall(frames.build(b"Ping", b"") + frames.build(APP_REQ, request("c" * 40, self.app_dir)))
