@@ -195,7 +195,8 @@ class Machine:
         return process
 
     def wait_listening(self):
-        return wait_until(lambda: "UpdateSocketServer server listen=" in self.log() and "init router addr=" in self.log())
+        return wait_until(lambda: all(line in self.log() for line in ("UpdateSocketServer server listen=",
+                                                                      "init router addr=")))
 
     def close(self):
         """Ends what a case left running: our programs and a service the service table started."""
@@ -215,8 +216,8 @@ class Machine:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
-def stop(process):
-    process.send_signal(signal.SIGTERM)
+def stop(process, signal_number=signal.SIGTERM):
+    process.send_signal(signal_number)
     return process.wait(timeout=20)
 
 
@@ -570,7 +571,7 @@ class CommandLineTest(unittest.TestCase):
 
 
 class PackageWebServerTest(unittest.TestCase):
-    def check(self, lower_keys, nginx_installed, ran, not_ran):
+    def check(self, lower_keys, nginx_installed, ran, not_ran, stop_signal):
         machine = Machine()
         try:
             os.makedirs(machine.nginx)
@@ -592,15 +593,16 @@ class PackageWebServerTest(unittest.TestCase):
             self.assertTrue(wait_until(lambda: os.path.exists(marker)), machine.log())
             self.assertTrue(wait_until(lambda: "CheckNginxState End" in machine.log()))
             self.assertFalse(os.path.exists(os.path.join(machine.folder, not_ran + ".ran")))
-            self.assertEqual(stop(service), 0)
+            self.assertEqual(stop(service, stop_signal), 0)
         finally:
             machine.close()
 
     def test_lower_applications_start_a_missing_package_web_server(self):
-        self.check(lower_keys=True, nginx_installed=False, ran="run.bat", not_ran="stop.bat")
+        self.check(lower_keys=True, nginx_installed=False, ran="run.bat", not_ran="stop.bat",
+                   stop_signal=signal.SIGTERM)
 
     def test_without_lower_applications_an_installed_one_is_stopped(self):
-        self.check(lower_keys=False, nginx_installed=True, ran="stop.bat", not_ran="run.bat")
+        self.check(lower_keys=False, nginx_installed=True, ran="stop.bat", not_ran="run.bat", stop_signal=signal.SIGINT)
 
 
 def main():
