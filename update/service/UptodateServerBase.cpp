@@ -109,8 +109,7 @@ void UptodateServerBase::PushToApp(const std::string& identity, const std::strin
   const std::string fault = RequestFault(request, installDir);
   if (!fault.empty()) {
     CLOG(WARNING) << "request refused, " << fault;
-    SendNotExist(identity);
-    CLOG(INFO) << kPushToAppEnd;
+    EndPushToAppWithoutUpdate(identity);
     return;
   }
   const std::string appKey = request.appkey();
@@ -119,8 +118,7 @@ void UptodateServerBase::PushToApp(const std::string& identity, const std::strin
   if (!exists || (type == kAutoUpdate && EnvManager::Instance().CheckRestoreSotfwareExist())) {
     CLOG(INFO) << (exists ? "RestoreSoftware exist, donot update it."
                           : "config file not exist, donot update it:" + configFile);
-    SendNotExist(identity);
-    CLOG(INFO) << kPushToAppEnd;
+    EndPushToAppWithoutUpdate(identity);
     return;
   }
   RecordApplication(configFile, request, installDir, type);
@@ -131,14 +129,12 @@ void UptodateServerBase::PushToApp(const std::string& identity, const std::strin
   if (!VeskUpdate::GetUpdateInfoFromUrl(url, info)) {
     // The packages stay: a cloud that cannot be asked says nothing about them.
     CLOG(WARNING) << "update query failed, no update offered";
-    SendNotExist(identity);
-    CLOG(INFO) << kPushToAppEnd;
+    EndPushToAppWithoutUpdate(identity);
     return;
   }
   if (!info.hasUpdate) {
     ProgramOptions::RemoveDownLoadPackage(appKey);
-    SendNotExist(identity);
-    CLOG(INFO) << kPushToAppEnd;
+    EndPushToAppWithoutUpdate(identity);
     return;
   }
   const std::string packageName = info.delta ? info.originVersionCode + "-" + info.targetVersionCode + ".zip"
@@ -211,6 +207,11 @@ std::string UptodateServerBase::InstallerPath(const std::string& configFile) {
     return std::string();
   }
   return folder + "/" + version + AppConfigFile::PackageExtension(configFile);
+}
+
+void UptodateServerBase::EndPushToAppWithoutUpdate(const std::string& identity) {
+  SendNotExist(identity);
+  CLOG(INFO) << kPushToAppEnd;
 }
 
 void UptodateServerBase::SendNotExist(const std::string& identity) {

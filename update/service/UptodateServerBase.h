@@ -51,6 +51,8 @@ class UptodateServerBase {
   static std::string InstallerPath(const std::string& configFile);
   // Sends an UpdateMessage with updateCode UPDATE_NOT_EXIST only.
   void SendNotExist(const std::string& identity);
+  // Answers UPDATE_NOT_EXIST and logs the end of the query, which starts no download.
+  void EndPushToAppWithoutUpdate(const std::string& identity);
   void SendMessage(const std::string& identity, const std::string& serialized, const std::string& command);
 
   DownloadThreads& downloads_;
