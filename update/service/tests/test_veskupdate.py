@@ -5,6 +5,7 @@ its command line, the package web server check and its stop. Fixed ports and pro
 cases run in a network and PID namespace of their own."""
 
 import argparse
+import atexit
 import glob
 import hashlib
 import importlib
@@ -614,6 +615,7 @@ def main():
     ARGS, rest = parser.parse_known_args()
     if os.environ.get("CORVANE_TEST_OWN_NAMESPACES") == "1":
         out = tempfile.mkdtemp(prefix="veskupdate-proto-")
+        atexit.register(shutil.rmtree, out, True)
         folder, name = os.path.split(os.path.abspath(ARGS.proto))
         subprocess.run([ARGS.protoc, "-I", folder, "--python_out", out, os.path.join(folder, name)], check=True)
         sys.path.insert(0, out)
