@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/update/UpdateOfferSource.h"
+
+// The main program's own offer: texts of the user's language (ResourceBundle) and its window in
+// its own session.
+class MainProgramOfferSource : public UpdateOfferSource {
+ public:
+  void LoadTexts() override;
+  std::wstring GetText(const std::wstring& key) override;
+  bool MainWindowOpen() override;
+};
