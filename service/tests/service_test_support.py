@@ -3,6 +3,7 @@ wait, the main program's side of the command socket, a local user of their own, 
 installed in a program folder of its own, and running a script's cases in a network and PID
 namespace of their own."""
 
+import argparse
 import glob
 import json
 import os
@@ -98,6 +99,36 @@ class TestUser:
                               timeout=timeout)
 
 
+def service_log(env):
+    """The service's info log so far, for the configuration folder of `env`."""
+    text = ""
+    for path in sorted(glob.glob(os.path.join(env["XDG_CONFIG_HOME"], "Tavix", "CorvaneService", "logs",
+                                              "*.info.log"))):
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text += f.read()
+    return text
+
+
+def service_from_arguments():
+    """The absolute path of the program under test (--service) and the arguments left for unittest."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--service", required=True)
+    args, rest = parser.parse_known_args()
+    return os.path.abspath(args.service), rest
+
+
+# The program under test, once run_service_script has read it.
+SERVICE = None
+
+
+def run_service_script(script):
+    """Reads the program under test into SERVICE and runs the script's cases in namespaces of
+    their own (run_in_own_namespaces)."""
+    global SERVICE
+    SERVICE, rest = service_from_arguments()
+    return run_in_own_namespaces(script, rest)
+
+
 class Installation:
     """The service in a program folder of its own, its simulations, its texts and its user's folders;
     the stand-in device tool (`devtool`) beside it when one is given."""
@@ -171,12 +202,7 @@ class Installation:
             f.write(text)
 
     def log(self):
-        text = ""
-        for path in sorted(glob.glob(os.path.join(self.env["XDG_CONFIG_HOME"], "Tavix", "CorvaneService", "logs",
-                                                  "*.info.log"))):
-            with open(path, encoding="utf-8", errors="replace") as f:
-                text += f.read()
-        return text
+        return service_log(self.env)
 
 
 def run_in_own_namespaces(script, rest):

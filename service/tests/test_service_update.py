@@ -6,7 +6,6 @@ exits with 0 at once; without one the service logs the command and goes on. Ever
 network and PID namespace of its own, so the process list is this test's alone. Needs root;
 skipped (exit 77) otherwise."""
 
-import argparse
 import os
 import shutil
 import signal
@@ -17,11 +16,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from service_test_support import (Installation, ServiceClient, run_in_own_namespaces, styled,  # noqa: E402
-                                  wait_until)
+import service_test_support as support  # noqa: E402
+from service_test_support import Installation, ServiceClient, styled, wait_until  # noqa: E402
 from test_service_program import SHUTDOWN_LINES  # noqa: E402
 
-SERVICE = None
 INSTALL = b"\x00\x80"
 
 
@@ -30,7 +28,7 @@ class UpdateHandOffTest(unittest.TestCase):
         self.root = tempfile.mkdtemp(prefix="corvane-update-")
         os.chmod(self.root, 0o755)
         self.addCleanup(shutil.rmtree, self.root, True)
-        self.install = Installation(self.root, SERVICE)
+        self.install = Installation(self.root, support.SERVICE)
         self.addCleanup(self.install.stop)
         self.client = ServiceClient(os.path.join(self.install.env["XDG_RUNTIME_DIR"], "CorvaneService.sock"))
         self.addCleanup(self.client.close)
@@ -107,14 +105,5 @@ class UpdateHandOffTest(unittest.TestCase):
                 self.assertIsNone(self.install.process.poll(), "the service ended")
 
 
-def main():
-    global SERVICE
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--service", required=True)
-    args, rest = parser.parse_known_args()
-    SERVICE = os.path.abspath(args.service)
-    return run_in_own_namespaces(__file__, rest)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(support.run_service_script(__file__))
