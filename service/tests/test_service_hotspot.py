@@ -20,8 +20,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from service_test_support import (Installation, ServiceClient, run_in_own_namespaces, styled,  # noqa: E402
-                                  wait_until)
+from service_installation import Installation  # noqa: E402
+from service_test_support import ServiceClient, run_in_own_namespaces, styled, wait_until  # noqa: E402
 
 SERVICE = None
 DEVTOOL = None

@@ -15,8 +15,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from service_test_support import (ServiceClient, TestUser, run_in_own_namespaces,  # noqa: E402
-                                  service_from_arguments, service_log, styled, wait_until)
+from service_installation import service_from_arguments, service_log  # noqa: E402
+from service_test_support import ServiceClient, TestUser, run_in_own_namespaces, styled, wait_until  # noqa: E402
 
 SERVICE = None
 # The service's UDP port before its commands moved to the socket file; nothing may listen there.

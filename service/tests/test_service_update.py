@@ -16,8 +16,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import service_test_support as support  # noqa: E402
-from service_test_support import Installation, ServiceClient, styled, wait_until  # noqa: E402
+import service_installation as installation  # noqa: E402
+from service_installation import Installation  # noqa: E402
+from service_test_support import ServiceClient, styled, wait_until  # noqa: E402
 from test_service_program import SHUTDOWN_LINES  # noqa: E402
 
 INSTALL = b"\x00\x80"
@@ -28,7 +29,7 @@ class UpdateHandOffTest(unittest.TestCase):
         self.root = tempfile.mkdtemp(prefix="corvane-update-")
         os.chmod(self.root, 0o755)
         self.addCleanup(shutil.rmtree, self.root, True)
-        self.install = Installation(self.root, support.SERVICE)
+        self.install = Installation(self.root, installation.SERVICE)
         self.addCleanup(self.install.stop)
         self.client = ServiceClient(os.path.join(self.install.env["XDG_RUNTIME_DIR"], "CorvaneService.sock"))
         self.addCleanup(self.client.close)
@@ -106,4 +107,4 @@ class UpdateHandOffTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    sys.exit(support.run_service_script(__file__))
+    sys.exit(installation.run_service_script(__file__))
