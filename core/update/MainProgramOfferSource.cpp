@@ -5,8 +5,12 @@
 
 void MainProgramOfferSource::LoadTexts() { ResourceBundle::Instance()->Init(); }
 
-std::wstring MainProgramOfferSource::GetText(const std::wstring& key) {
-  return ResourceBundle::Instance()->getStringWithKey(key);
+std::wstring MainProgramOfferSource::Title() {
+  return ResourceBundle::Instance()->getStringWithKey(L"corvane_update_title");
+}
+
+std::wstring MainProgramOfferSource::Question() {
+  return ResourceBundle::Instance()->getStringWithKey(L"corvane_update_confirm");
 }
 
 bool MainProgramOfferSource::MainWindowOpen() { return static_cast<bool>(CommonUtils::FindMainWindow()); }

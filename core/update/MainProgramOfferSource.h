@@ -7,6 +7,7 @@
 class MainProgramOfferSource : public UpdateOfferSource {
  public:
   void LoadTexts() override;
-  std::wstring GetText(const std::wstring& key) override;
+  std::wstring Title() override;
+  std::wstring Question() override;
   bool MainWindowOpen() override;
 };

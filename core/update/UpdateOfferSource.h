@@ -12,8 +12,9 @@ class UpdateOfferSource {
 
   // Chooses the texts; may tell the user when none can be chosen. The thread that runs Init.
   virtual void LoadTexts() = 0;
-  // The text of `key`; "UNKNOWN" when there is none. The update thread.
-  virtual std::wstring GetText(const std::wstring& key) = 0;
+  // The box's caption and question; "UNKNOWN" for a text there is none of. The update thread.
+  virtual std::wstring Title() = 0;
+  virtual std::wstring Question() = 0;
   // True when the main program's window is open. The update thread.
   virtual bool MainWindowOpen() = 0;
 };

@@ -147,8 +147,8 @@ void VeskUpdateManager::DropPackage() {
 }
 
 bool VeskUpdateManager::OfferPackage(bool checkOnly) {
-  const std::wstring caption = offerSource_->GetText(L"corvane_update_title");
-  const std::wstring question = offerSource_->GetText(L"corvane_update_confirm");
+  const std::wstring caption = offerSource_->Title();
+  const std::wstring question = offerSource_->Question();
   if (checkOnly) {
     return true;
   }

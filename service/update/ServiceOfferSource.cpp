@@ -10,7 +10,9 @@ ServiceOfferSource::ServiceOfferSource(ServiceLanguageStrings* strings) : string
 
 void ServiceOfferSource::LoadTexts() { strings_->SelectLanguageFile(); }
 
-std::wstring ServiceOfferSource::GetText(const std::wstring& key) { return strings_->GetString(key); }
+std::wstring ServiceOfferSource::Title() { return strings_->GetString(L"corvane_update_title"); }
+
+std::wstring ServiceOfferSource::Question() { return strings_->GetString(L"corvane_update_confirm"); }
 
 bool ServiceOfferSource::MainWindowOpen() {
   return static_cast<bool>(CommonUtils::FindMainWindowIn(platform::DesktopUser::RuntimeFolder()));

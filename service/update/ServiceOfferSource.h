@@ -15,7 +15,8 @@ class ServiceOfferSource : public UpdateOfferSource {
   explicit ServiceOfferSource(ServiceLanguageStrings* strings);
 
   void LoadTexts() override;
-  std::wstring GetText(const std::wstring& key) override;
+  std::wstring Title() override;
+  std::wstring Question() override;
   bool MainWindowOpen() override;
 
  private:
