@@ -12,6 +12,7 @@
 #include "platform/crashreport/CrashSDK.h"
 #include "platform/log/Log.h"
 #include "platform/log/Logger.h"
+#include "platform/msgbox/MessageBox.h"
 #include "platform/mutex/NamedMutex.h"
 #include "service/CommandServer.h"
 #include "service/ServiceCrashReport.h"
@@ -56,6 +57,8 @@ void RemoveTerminationSignals() {
 }  // namespace
 
 int CorvaneService::Run() {
+  // The service has no widget application; its boxes come from the main and the update thread.
+  platform::ShowMessageBoxesOnOwnThread();
   platform::NamedMutex instance;
   const bool instanceMade = instance.Create(kInstanceMutexName);
   if (instanceMade && instance.AlreadyExists()) {

@@ -89,6 +89,7 @@ const VeskUpdateClientApi kFakeApi = {
       }
       return fake.answer;
     },
+    nullptr,
 };
 
 // Every case uses the one update-info file beside the test program, so they take turns.

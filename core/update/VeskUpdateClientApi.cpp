@@ -18,6 +18,7 @@ const VeskUpdateClientApi kLibrary = {
     VU_ContextNew,
     VU_ContextDestroy,
     VU_RequestUpdateInfo,
+    nullptr,
 };
 
 std::atomic<const VeskUpdateClientApi*> current{&kLibrary};

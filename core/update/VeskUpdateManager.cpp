@@ -5,7 +5,7 @@
 #include <exception>
 #include <thread>
 
-#include "core/lang/ResourceBundle.h"
+#include "core/update/MainProgramOfferSource.h"
 #include "core/update/VeskUpdateClientApi.h"
 #include "core/utils/CommonUtils.h"
 #include "platform/log/Log.h"
@@ -28,8 +28,13 @@ const std::string& InstallDirectory() {
 
 }  // namespace
 
+VeskUpdateManager::VeskUpdateManager() : offerSource_(std::make_shared<MainProgramOfferSource>()) {}
+
+void VeskUpdateManager::SetOfferSource(std::shared_ptr<UpdateOfferSource> source) { offerSource_ = std::move(source); }
+
 bool VeskUpdateManager::Init() {
-  ResourceBundle::Instance()->Init();
+  cancelled_ = false;
+  offerSource_->LoadTexts();
   const VeskUpdateClientApi& api = VeskUpdateClientApi::Current();
   try {
     if (api.Initialize() == -1) {
@@ -77,6 +82,14 @@ void VeskUpdateManager::Release() {
     updateInfo_ = nullptr;
   }
   api.UnInitialize();
+}
+
+void VeskUpdateManager::CancelStep() {
+  cancelled_ = true;
+  const VeskUpdateClientApi& api = VeskUpdateClientApi::Current();
+  if (context_ != nullptr && api.CancelUpdate != nullptr) {
+    api.CancelUpdate(context_);
+  }
 }
 
 bool VeskUpdateManager::OneStep(bool checkOnly) {
@@ -134,8 +147,8 @@ void VeskUpdateManager::DropPackage() {
 }
 
 bool VeskUpdateManager::OfferPackage(bool checkOnly) {
-  const std::wstring caption = ResourceBundle::Instance()->getStringWithKey(L"corvane_update_title");
-  const std::wstring question = ResourceBundle::Instance()->getStringWithKey(L"corvane_update_confirm");
+  const std::wstring caption = offerSource_->Title();
+  const std::wstring question = offerSource_->Question();
   if (checkOnly) {
     return true;
   }
@@ -148,7 +161,13 @@ bool VeskUpdateManager::OfferPackage(bool checkOnly) {
 
   CLOG(INFO) << "Get Corvane main window begin.";
   const auto deadline = std::chrono::steady_clock::now() + kMainWindowWait;
-  while (!CommonUtils::FindMainWindow()) {
+  for (;;) {
+    if (cancelled_) {
+      return false;
+    }
+    if (offerSource_->MainWindowOpen()) {
+      break;
+    }
     if (std::chrono::steady_clock::now() >= deadline) {
       CLOG(WARNING) << "no main window; the offer waits for the next step";
       return false;
@@ -177,6 +196,9 @@ void VeskUpdateManager::StartPackageAndExit() {
 }
 
 bool VeskUpdateManager::AskService() {
+  if (cancelled_) {
+    return false;
+  }
   char path[kPackagePathBufferSize] = {};
   int packageType = 0;
   const int found = VeskUpdateClientApi::Current().RequestUpdateInfo(context_, updateInfo_, path, &packageType, nullptr);

@@ -1,23 +1,33 @@
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <string>
 
+#include "core/update/UpdateOfferSource.h"
 #include "update/client/VeskUpdateClient.h"
 
 // The program's client of the local update service: hands the product's identity to the update
 // client library, asks whether a package is waiting, remembers the downloaded package in
 // "VeskUpdateInfo.txt" beside the executable and, unless only checking, offers it to the user and
-// starts it. One instance (Singleton<VeskUpdateManager>), never destroyed. Init and Release run on
-// the main thread at start-up; OneStep runs on one update thread at a time (the checker's, or the
-// elevated service's), so the fields carry no lock.
+// starts it. One instance (Singleton<VeskUpdateManager>), never destroyed. SetOfferSource, Init and
+// Release run on the main thread at start-up and shut-down; OneStep runs on one update thread at a
+// time (the checker's, or the elevated service's), so the fields carry no lock; CancelStep may come
+// from any thread.
 class VeskUpdateManager {
  public:
-  VeskUpdateManager() = default;
+  // Offers with the main program's own texts and window.
+  VeskUpdateManager();
   VeskUpdateManager(const VeskUpdateManager&) = delete;
   VeskUpdateManager& operator=(const VeskUpdateManager&) = delete;
 
+  // Where the offer takes its texts and looks for the main window; before Init.
+  void SetOfferSource(std::shared_ptr<UpdateOfferSource> source);
   bool Init();
   void Release();
+  // Ends a step that waits (for the update service's answer or for the main window) as soon as it
+  // can; the manager asks the update service nothing more.
+  void CancelStep();
   // Advances the step machine as far as it goes; true when a package of another version waits.
   // Without `checkOnly` it asks the user about such a package and, on Yes, starts it and ends the
   // process.
@@ -51,6 +61,8 @@ class VeskUpdateManager {
   // package may not run or cannot be started.
   void StartPackageAndExit();
 
+  std::shared_ptr<UpdateOfferSource> offerSource_;
+  std::atomic<bool> cancelled_{false};
   int step_ = kCreated;
   VU_UpdateInfo* updateInfo_ = nullptr;
   VU_Context* context_ = nullptr;

@@ -60,6 +60,9 @@ uint32_t FindProcessIdByName(const std::string& exeName);
 bool KillOtherAppInstance();
 // The running main program's window; empty when there is none.
 platform::WindowHandle FindMainWindow();
+// The same in the session whose runtime folder is given (a program that serves another user's
+// session looks there).
+platform::WindowHandle FindMainWindowIn(const std::string& runtimeFolder);
 // Runs `program` (an absolute path) with `arguments` as its argument vector, without a window,
 // and waits for it; its exit code, or -1 when it cannot be started or the wait fails.
 int RunHiddenAndWait(const std::string& program, const std::vector<std::string>& arguments);

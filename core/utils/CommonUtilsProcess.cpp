@@ -30,6 +30,10 @@ bool KillOtherAppInstance() {
 
 platform::WindowHandle FindMainWindow() { return platform::WindowMessages::FindWindow(kMainWindowClass, GetAppName()); }
 
+platform::WindowHandle FindMainWindowIn(const std::string& runtimeFolder) {
+  return platform::WindowMessages::FindWindowIn(runtimeFolder, kMainWindowClass, GetAppName());
+}
+
 int RunHiddenAndWait(const std::string& program, const std::vector<std::string>& arguments) {
   pid_t pid = 0;
   if (!platform::Process::Start(program, arguments, pid)) {

@@ -5,9 +5,14 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "platform/log/Log.h"
 
@@ -48,7 +53,70 @@ QMessageBox::StandardButton ShowQtBox(const std::wstring& text, const std::wstri
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+// One box that the box thread is to show, and its answer.
+struct BoxRequest {
+  std::wstring text;
+  std::wstring caption;
+  QMessageBox::StandardButtons buttons;
+  std::promise<QMessageBox::StandardButton> pressed;
+};
+
+// The boxes waiting for the box thread. Made once and never freed: the thread waits on it until
+// the process ends.
+struct BoxQueue {
+  std::mutex mutex;
+  std::condition_variable added;
+  std::deque<std::shared_ptr<BoxRequest>> requests;
+  std::thread::id thread;
+};
+
+std::atomic<BoxQueue*> boxQueue{nullptr};
+
+void RunBoxThread(BoxQueue* queue) {
+  for (;;) {
+    std::shared_ptr<BoxRequest> request;
+    {
+      std::unique_lock<std::mutex> lock(queue->mutex);
+      queue->added.wait(lock, [queue] { return !queue->requests.empty(); });
+      request = queue->requests.front();
+      queue->requests.pop_front();
+    }
+    request->pressed.set_value(ShowQtBox(request->text, request->caption, request->buttons));
+  }
+}
+
+// Shows the box on the box thread when the program has one, else on the calling thread.
+QMessageBox::StandardButton ShowBox(const std::wstring& text, const std::wstring& caption,
+                                    QMessageBox::StandardButtons buttons) {
+  BoxQueue* queue = boxQueue.load();
+  if (queue == nullptr || std::this_thread::get_id() == queue->thread) {
+    return ShowQtBox(text, caption, buttons);
+  }
+  auto request = std::make_shared<BoxRequest>();
+  request->text = text;
+  request->caption = caption;
+  request->buttons = buttons;
+  std::future<QMessageBox::StandardButton> pressed = request->pressed.get_future();
+  {
+    std::lock_guard<std::mutex> lock(queue->mutex);
+    queue->requests.push_back(request);
+  }
+  queue->added.notify_one();
+  return pressed.get();
+}
+
 }  // namespace
+
+void ShowMessageBoxesOnOwnThread() {
+  if (boxQueue.load() != nullptr) {
+    return;
+  }
+  auto* queue = new BoxQueue();
+  std::thread thread(&RunBoxThread, queue);
+  queue->thread = thread.get_id();
+  thread.detach();
+  boxQueue.store(queue);
+}
 
 void MessageBoxW(const std::wstring& text, const std::wstring& caption) {
   CLOG(INFO) << "message box: " << QString::fromStdWString(text).toStdString();
@@ -65,7 +133,7 @@ void MessageBoxW(const std::wstring& text, const std::wstring& caption) {
     CLOG(WARNING) << "no display to show the message box on";
     return;
   }
-  ShowQtBox(text, caption, QMessageBox::Ok);
+  ShowBox(text, caption, QMessageBox::Ok);
 }
 
 void SetMessageBoxPresenter(MessageBoxPresenter replacement) {
@@ -87,7 +155,7 @@ bool MessageBoxYesNo(const std::wstring& text, const std::wstring& caption) {
     CLOG(WARNING) << "no display to ask the question on; taken as No";
     return false;
   }
-  return ShowQtBox(text, caption, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  return ShowBox(text, caption, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void SetYesNoPresenter(YesNoPresenter replacement) {

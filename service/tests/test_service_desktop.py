@@ -189,10 +189,7 @@ def rerun(stage, *prefix, **env):
 
 
 def main():
-    parser = program.argparse.ArgumentParser()
-    parser.add_argument("--service", required=True)
-    args, rest = parser.parse_known_args()
-    program.SERVICE = os.path.abspath(args.service)
+    program.SERVICE, rest = program.service_from_arguments()
     stage = os.environ.get("CORVANE_DESKTOP_TEST_STAGE")
     if stage is None:
         if os.geteuid() != 0:

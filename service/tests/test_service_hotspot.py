@@ -7,10 +7,8 @@ case runs in a network and PID namespace of its own, so the process list is this
 commands go to the service's socket in the case's own runtime folder. Needs root; skipped (exit 77) otherwise."""
 
 import argparse
-import glob
 import json
 import os
-import platform
 import shutil
 import signal
 import socket
@@ -22,6 +20,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from service_installation import Installation  # noqa: E402
 from service_test_support import ServiceClient, run_in_own_namespaces, styled, wait_until  # noqa: E402
 
 SERVICE = None
@@ -54,82 +53,11 @@ class MainWindow:
         self.sock.close()
 
 
-class Installation:
-    """The service in a program folder of its own, its simulations and its user's folders."""
-
-    def __init__(self, root):
-        self.root = root
-        self.bin = os.path.join(root, "bin")
-        self.softap = os.path.join(root, "softap")
-        self.devtool = os.path.join(root, "devtool")
-        arch = "amd64" if platform.machine() in ("x86_64", "ia64") else "x86"
-        for folder in (os.path.join(self.bin, "corvane"), os.path.join(self.bin, "tool", arch), self.softap,
-                       self.devtool):
-            os.makedirs(folder)
-        self.program = os.path.join(self.bin, "CorvaneService")
-        shutil.copy2(SERVICE, self.program)
-        self.tool = os.path.join(self.bin, "tool", arch, "devtool")
-        os.symlink(DEVTOOL, self.tool)
-        with open(os.path.join(self.bin, "corvane", "config.ini"), "w") as f:
-            f.write("[GENERAL]\nSoftApBackend=Simulation\nSoftApSimulation=%s\nDeviceTable=%s\n"
-                    % (self.softap, os.path.join(self.devtool, "table")))
-        self.env = dict(os.environ, HOME=os.path.join(root, "home"), XDG_CONFIG_HOME=os.path.join(root, "config"),
-                        XDG_RUNTIME_DIR=os.path.join(root, "run"), CORVANE_SYSTEM_ROOT=os.path.join(root, "system"),
-                        TMPDIR=os.path.join(root, "tmp"), ASAN_OPTIONS="detect_leaks=0",
-                        CORVANE_FAKE_DEVTOOL=self.devtool)
-        for key in ("HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "CORVANE_SYSTEM_ROOT", "TMPDIR"):
-            os.makedirs(self.env[key], mode=0o700, exist_ok=True)
-        self.process = None
-
-    def configure(self, line):
-        """Adds a line to the global configuration; the service reads it when it starts."""
-        with open(os.path.join(self.bin, "corvane", "config.ini"), "a") as f:
-            f.write(line + "\n")
-
-    def start(self):
-        self.process = subprocess.Popen([self.program], env=self.env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-    def stop(self):
-        if self.process is not None and self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-
-    def script(self, **results):
-        with open(os.path.join(self.softap, "results"), "w") as f:
-            f.write("".join("%s=%d\n" % item for item in results.items()))
-
-    def calls(self, folder=None):
-        try:
-            with open(os.path.join(folder or self.softap, "calls")) as f:
-                return f.read().splitlines()
-        except FileNotFoundError:
-            return []
-
-    def trigger_stop(self):
-        """The simulated hotspot goes down by itself; True once the library took the trigger."""
-        path = os.path.join(self.softap, "stop")
-        open(path, "w").close()
-        return wait_until(lambda: not os.path.exists(path), timeout=10)
-
-    def table(self, text):
-        with open(os.path.join(self.devtool, "table"), "w") as f:
-            f.write(text)
-
-    def log(self):
-        text = ""
-        for path in sorted(glob.glob(os.path.join(self.env["XDG_CONFIG_HOME"], "Tavix", "CorvaneService", "logs",
-                                                  "*.info.log"))):
-            with open(path, encoding="utf-8", errors="replace") as f:
-                text += f.read()
-        return text
-
-
 class HotspotAndDevicesTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="corvane-hotspot-")
         self.addCleanup(shutil.rmtree, self.root, True)
-        self.install = Installation(self.root)
+        self.install = Installation(self.root, SERVICE, DEVTOOL)
         self.addCleanup(self.install.stop)
         self.window = MainWindow(self.install.env["XDG_RUNTIME_DIR"])
         self.addCleanup(self.window.close)

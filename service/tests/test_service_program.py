@@ -4,8 +4,6 @@ replies, who may command it, a second copy, a socket file that cannot be made, a
 The whole run happens in a network and PID namespace of its own, so the loopback ports and the
 process list are this test's alone. Needs root; skipped (exit 77) otherwise."""
 
-import argparse
-import glob
 import json
 import os
 import shutil
@@ -17,8 +15,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from service_test_support import (ServiceClient, TestUser, run_in_own_namespaces, styled,  # noqa: E402
-                                  wait_until)
+from service_installation import service_from_arguments, service_log  # noqa: E402
+from service_test_support import ServiceClient, TestUser, run_in_own_namespaces, styled, wait_until  # noqa: E402
 
 SERVICE = None
 # The service's UDP port before its commands moved to the socket file; nothing may listen there.
@@ -58,12 +56,7 @@ class Service:
         return wait_until(lambda: answered() or self.process.poll() is not None) and self.process.poll() is None
 
     def log(self):
-        text = ""
-        for path in sorted(glob.glob(os.path.join(self.env["XDG_CONFIG_HOME"], "Tavix", "CorvaneService", "logs",
-                                                  "*.info.log"))):
-            with open(path, encoding="utf-8", errors="replace") as f:
-                text += f.read()
-        return text
+        return service_log(self.env)
 
     def stop(self):
         if self.process is not None and self.process.poll() is None:
@@ -201,10 +194,7 @@ class ServiceProgramTest(unittest.TestCase):
 
 def main():
     global SERVICE
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--service", required=True)
-    args, rest = parser.parse_known_args()
-    SERVICE = os.path.abspath(args.service)
+    SERVICE, rest = service_from_arguments()
     return run_in_own_namespaces(__file__, rest)
 
 

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""CorvaneService's install command (00 80), end to end: the program installed in a folder of its
+own, the update-info file beside it naming a package, and a stand-in main program (a copy of
+sleep named Corvane). A package that may run is started, the main program is ended and the service
+exits with 0 at once; without one the service logs the command and goes on. Every case runs in a
+network and PID namespace of its own, so the process list is this test's alone. Needs root;
+skipped (exit 77) otherwise."""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import service_installation as installation  # noqa: E402
+from service_installation import Installation  # noqa: E402
+from service_test_support import ServiceClient, styled, wait_until  # noqa: E402
+from test_service_program import SHUTDOWN_LINES  # noqa: E402
+
+INSTALL = b"\x00\x80"
+
+
+class UpdateHandOffTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="corvane-update-")
+        os.chmod(self.root, 0o755)
+        self.addCleanup(shutil.rmtree, self.root, True)
+        self.install = Installation(self.root, installation.SERVICE)
+        self.addCleanup(self.install.stop)
+        self.client = ServiceClient(os.path.join(self.install.env["XDG_RUNTIME_DIR"], "CorvaneService.sock"))
+        self.addCleanup(self.client.close)
+        self.download = os.path.join(self.install.env["CORVANE_SYSTEM_ROOT"], "Tavix", "Veskupdate", "veskupdate",
+                                     "NginxDownload")
+        self.mark = os.path.join(self.root, "package-ran")
+        main_program = os.path.join(self.root, "Corvane")
+        shutil.copy2("/bin/sleep", main_program)
+        self.main_program = subprocess.Popen([main_program, "600"])
+        self.addCleanup(self.main_program.wait)
+        self.addCleanup(self.main_program.kill)
+
+    def start_service(self):
+        self.install.start()
+        self.assertTrue(wait_until(lambda: ">> listening on" in self.install.log()
+                                   or self.install.process.poll() is not None), "the service does not listen")
+        self.assertIsNone(self.install.process.poll(), self.install.log()[-4000:])
+
+    def package(self, folder, mode=0o755):
+        """An installer script in `folder` that leaves the mark when it runs; its path."""
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, "安装包.sh")
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\ntouch '%s'\n" % self.mark)
+        os.chmod(path, mode)
+        return path
+
+    def record(self, text):
+        """The update-info file beside the program; None removes it."""
+        path = os.path.join(self.install.bin, "VeskUpdateInfo.txt")
+        if text is None:
+            if os.path.exists(path):
+                os.remove(path)
+            return
+        with open(path, "w") as f:
+            f.write(text)
+
+    def test_a_package_of_the_download_folder_runs_and_ends_the_main_program_and_the_service(self):
+        self.record(self.package(os.path.join(self.download, "应用")))
+        self.start_service()
+        self.client.send(INSTALL)
+        self.assertEqual(self.install.process.wait(timeout=60), 0)
+        self.assertTrue(wait_until(lambda: os.path.exists(self.mark)), "the package did not run")
+        self.assertEqual(self.main_program.wait(timeout=10), -signal.SIGKILL)
+        log = self.install.log()
+        self.assertIn("Do Update.", log)
+        for line in SHUTDOWN_LINES:
+            self.assertNotIn(line, log, "the service went through its shut-down")
+
+    def test_without_a_package_that_may_run_the_command_changes_nothing(self):
+        open_folder = os.path.join(self.download, "敞开")
+        os.makedirs(open_folder)
+        os.chmod(open_folder, 0o777)
+        cases = (
+            ("no update-info file", None),
+            ("an empty update-info file", ""),
+            ("a package that is not there", os.path.join(self.download, "应用", "没有.sh")),
+            ("a package outside the download folder", self.package(os.path.join(self.root, "别处"))),
+            ("a path out of the download folder", self.package(os.path.join(self.download, "..", "外面"))),
+            ("a package the group may change", self.package(os.path.join(self.download, "组"), 0o775)),
+            ("a package in a folder anybody may change", self.package(open_folder)),
+        )
+        self.start_service()
+        for name, recorded in cases:
+            with self.subTest(name):
+                self.record(recorded)
+                before = self.install.log().count("Do Update.")
+                self.client.send(INSTALL)
+                self.client.send_json({"act": 2, "cmd": 6})
+                self.assertEqual(self.client.receive()[0], styled(0), "the next command was not answered")
+                self.assertEqual(self.install.log().count("Do Update."), before + 1)
+                self.assertFalse(os.path.exists(self.mark), "a package ran")
+                self.assertIsNone(self.main_program.poll(), "the main program was ended")
+                self.assertIsNone(self.install.process.poll(), "the service ended")
+
+
+if __name__ == "__main__":
+    sys.exit(installation.run_service_script(__file__))
