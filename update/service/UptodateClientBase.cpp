@@ -97,7 +97,8 @@ bool UptodateClientBase::Request(const std::string& appKey, const std::string& v
     return false;
   }
   if (!AppConfigFile::IsAppKey(appKey) || !AppConfigFile::IsAppKey(upperAppKey)) {
-    CLOG(ERROR) << "no request for a key that is none: " << appKey.substr(0, 100) << " / " << upperAppKey.substr(0, 100);
+    CLOG(ERROR) << "no request for a key that is none: " << appKey.substr(0, 100) << " / "
+                << upperAppKey.substr(0, 100);
     return false;
   }
   AppInfo request;
@@ -118,7 +119,8 @@ bool UptodateClientBase::Request(const std::string& appKey, const std::string& v
     }
   }
   bool sent = SendData(serialized.data(), serialized.size());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(VeskUpdateSettings::UpperReplySeconds());
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(VeskUpdateSettings::UpperReplySeconds());
   while (sent && !replied) {
     if (state != 1) {
       CLOG(WARNING) << "connection to the upper service lost while waiting for the answer for " << appKey;
@@ -205,8 +207,9 @@ void UptodateClientBase::FallBackToInstalledVersion(const std::string& appKey) {
   const std::string section = owner ? AppConfigFile::kOwner : appKey;
   std::string version;
   AppConfigFile::GetIniValue(configFile, section, "Version", version);
-  const std::string path = AppConfigFile::AppDownloadFolder(appKey) + "/" + version +
-                           AppConfigFile::PackageExtension(configFile, owner ? AppConfigFile::kOwner : AppConfigFile::kLower);
+  const std::string extension =
+      AppConfigFile::PackageExtension(configFile, owner ? AppConfigFile::kOwner : AppConfigFile::kLower);
+  const std::string path = AppConfigFile::AppDownloadFolder(appKey) + "/" + version + extension;
   if (!platform::SafePath::IsPlainName(version) || !ServiceFiles::PathExists(path)) {
     std::string versionBak;
     AppConfigFile::GetIniValue(configFile, section, "VersionBak", versionBak);

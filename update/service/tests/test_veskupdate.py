@@ -115,7 +115,9 @@ def update_answer(payload):
 class Machine:
     """A private machine root with the update service's folders, a fake cloud and its scenario."""
 
-    def __init__(self, owner=None):
+    def __init__(self, owner=None, prefix=()):
+        """`prefix`: the command that the cloud and the program run under (a network namespace)."""
+        self.prefix = list(prefix)
         self.folder = tempfile.mkdtemp(prefix="veskupdate-")
         os.chmod(self.folder, 0o755)
         self.root = os.path.join(self.folder, "system")
@@ -129,7 +131,8 @@ class Machine:
         self.scenario_path = os.path.join(self.folder, "scenario.json")
         self.scenario = {"update": {}, "files": {}}
         self.save()
-        self.cloud = subprocess.Popen([sys.executable, os.path.join(ROOT, "tests", "fakes", "update_cloud.py"),
+        self.cloud = subprocess.Popen([*self.prefix, sys.executable,
+                                       os.path.join(ROOT, "tests", "fakes", "update_cloud.py"),
                                        "--folder", os.path.join(self.folder, "cloud"), "--scenario",
                                        self.scenario_path], stdout=subprocess.PIPE, text=True)
         lines = {}
@@ -188,7 +191,7 @@ class Machine:
         return text
 
     def start(self, args=(), user=None, stderr=subprocess.DEVNULL):
-        command = [ARGS.program, *args]
+        command = [*self.prefix, ARGS.program, *args]
         if user is not None:
             command = ["setpriv", "--reuid=" + user, "--regid=" + NOGROUP, "--clear-groups", *command]
         process = subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL, stderr=stderr)
