@@ -609,6 +609,16 @@ class PackageWebServerTest(unittest.TestCase):
         self.check(lower_keys=False, nginx_installed=True, ran="stop.bat", not_ran="run.bat", stop_signal=signal.SIGINT)
 
 
+def message_module(protoc, proto):
+    """The python module of the update protocol's messages, generated for this run."""
+    out = tempfile.mkdtemp(prefix="veskupdate-proto-")
+    atexit.register(shutil.rmtree, out, True)
+    folder, name = os.path.split(os.path.abspath(proto))
+    subprocess.run([protoc, "-I", folder, "--python_out", out, os.path.join(folder, name)], check=True)
+    sys.path.insert(0, out)
+    return importlib.import_module(name.replace(".proto", "_pb2"))
+
+
 def main():
     global ARGS, pb
     parser = argparse.ArgumentParser()
@@ -617,12 +627,7 @@ def main():
     parser.add_argument("--proto", required=True)
     ARGS, rest = parser.parse_known_args()
     if os.environ.get("CORVANE_TEST_OWN_NAMESPACES") == "1":
-        out = tempfile.mkdtemp(prefix="veskupdate-proto-")
-        atexit.register(shutil.rmtree, out, True)
-        folder, name = os.path.split(os.path.abspath(ARGS.proto))
-        subprocess.run([ARGS.protoc, "-I", folder, "--python_out", out, os.path.join(folder, name)], check=True)
-        sys.path.insert(0, out)
-        pb = importlib.import_module(name.replace(".proto", "_pb2"))
+        pb = message_module(ARGS.protoc, ARGS.proto)
     return run_in_own_namespaces(__file__, rest)
 
 

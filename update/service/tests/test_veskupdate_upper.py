@@ -5,14 +5,10 @@ with its own fake cloud. The upper fetches an application's package from its clo
 its endpoint for lower services and its package web server; the lower takes it from there."""
 
 import argparse
-import atexit
 import hashlib
-import importlib
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -130,13 +126,8 @@ def main():
     parser.add_argument("--proto", required=True)
     args, rest = parser.parse_known_args()
     netns.require_root()
-    out = tempfile.mkdtemp(prefix="veskupdate-proto-")
-    atexit.register(shutil.rmtree, out, True)
-    folder, name = os.path.split(os.path.abspath(args.proto))
-    subprocess.run([args.protoc, "-I", folder, "--python_out", out, os.path.join(folder, name)], check=True)
-    sys.path.insert(0, out)
     base.ARGS = args
-    base.pb = importlib.import_module(name.replace(".proto", "_pb2"))
+    base.pb = base.message_module(args.protoc, args.proto)
     program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
     return 0 if program.result.wasSuccessful() else 1
 
