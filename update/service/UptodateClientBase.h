@@ -14,7 +14,9 @@ class UpdateMessage;
 // The client one update cycle makes for one application: it brings the application's package,
 // and those of the lower applications it serves, from an upper update service or from the cloud
 // into the download folders, and starts an installer that is to run at once. Lives for one cycle
-// on that cycle's thread.
+// on that cycle's thread. The upper service's answers arrive on the socket client's thread and are
+// handled there one at a time under askedMutex, downloads included; a request that stops waiting
+// takes that lock too, so no answer is handled for a request that has ended.
 class UptodateClientBase {
  public:
   // The port of an upper update service's package web server.
