@@ -26,7 +26,7 @@ constexpr char kFailureEvent[] = "VU_Package_Download_Failure";
 
 }  // namespace
 
-std::string PackageDownload::DownloadToDirectory(const std::string& url, const std::string& folder) {
+std::string PackageDownload::DownloadToDirectory(const std::string& url, const std::string& folder, bool fromLan) {
   if (url.empty()) {
     return std::string();
   }
@@ -40,7 +40,7 @@ std::string PackageDownload::DownloadToDirectory(const std::string& url, const s
     return std::string();
   }
   name = buffer.data();
-  const bool ok = VeskUpdate::DownloadFile(url, fd);
+  const bool ok = VeskUpdate::DownloadFile(url, fd, fromLan);
   if (::close(fd) != 0 || !ok) {
     ::unlink(name.c_str());
     return std::string();
@@ -81,10 +81,20 @@ bool PackageDownload::Fetch(const UpdateInfo& info, const std::string& folder, c
       CLOG(WARNING) << "Download file: download faild.";
     }
   }
-  if (temporary.empty()) {
+  return !temporary.empty() && NameChecked(temporary, info.fileMd5, dest);
+}
+
+bool PackageDownload::DownloadFromUpper(const std::string& url, const std::string& folder, const std::string& fileName,
+                                        const std::string& md5) {
+  if (!ServiceFiles::IsPlainName(fileName) || !ServiceFiles::CreateDirectoryIfMissing(folder)) {
     return false;
   }
-  if (!PackageCheck::CheckFileExist(temporary, info.fileMd5, true)) {
+  const std::string temporary = DownloadToDirectory(url, folder, true);
+  return !temporary.empty() && NameChecked(temporary, md5, folder + "/" + fileName);
+}
+
+bool PackageDownload::NameChecked(const std::string& temporary, const std::string& md5, const std::string& dest) {
+  if (!PackageCheck::CheckFileExist(temporary, md5, true)) {
     CLOG(ERROR) << "Download file: file not exist or MD5 is error.";
     return false;
   }

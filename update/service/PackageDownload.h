@@ -21,9 +21,15 @@ class PackageDownload {
   static bool DownloadFromCirrova(const UpdateInfo& info, const std::string& fileName, std::string& path,
                                   const std::string& appKey);
   // Downloads `url` into a new temporary file (0600) of `folder`; its path, or empty on failure
-  // (nothing left behind).
-  static std::string DownloadToDirectory(const std::string& url, const std::string& folder);
+  // (nothing left behind). `fromLan`: a plain http url of an upper update service.
+  static std::string DownloadToDirectory(const std::string& url, const std::string& folder, bool fromLan = false);
+  // One plain http download from an upper update service's package web server into `folder` as
+  // `fileName` (a plain name), which it takes only when its digest is `md5`. Not retried.
+  static bool DownloadFromUpper(const std::string& url, const std::string& folder, const std::string& fileName,
+                                const std::string& md5);
 
  private:
   static bool Fetch(const UpdateInfo& info, const std::string& folder, const std::string& dest);
+  // Gives the downloaded `temporary` the name `dest` when its digest is `md5`; deletes it otherwise.
+  static bool NameChecked(const std::string& temporary, const std::string& md5, const std::string& dest);
 };

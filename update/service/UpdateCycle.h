@@ -9,8 +9,9 @@
 // until after its cycle ended. A stop request (UpdateStop) ends a cycle between its steps.
 class UpdateCycle {
  public:
-  // The port of an upper update service whose configuration names none.
-  static constexpr int kDefaultUpperPort = 39171;
+  // The port of an upper update service whose configuration names none: its socket endpoint, the
+  // one this service's client speaks to.
+  static constexpr int kDefaultUpperPort = 39172;
 
   // One cycle for the application of `configFile`. Every failure is logged and ends only its step.
   static void DownloadProgram(const std::string& configFile);

@@ -12,7 +12,7 @@
 #include "update/service/UpdateCycle.h"
 #include "update/service/VeskUpdateSettings.h"
 
-Updater::Updater() : zmqServer(downloads), socketServer(downloads) {}
+Updater::Updater() : zmqServer(downloads), socketServer(downloads), lowerServer(downloads, true) {}
 
 void Updater::Start() {
   std::lock_guard<std::mutex> lock(endpointsMutex);
@@ -23,6 +23,9 @@ void Updater::Start() {
   socketServer.listenPort = UptodateSocketServer::kDefaultPort;
   zmqServer.Init();
   socketServer.Init();
+  if (VeskUpdateSettings::LowerListen(lowerServer.listenAddress, lowerServer.listenPort)) {
+    lowerServer.Init();
+  }
 }
 
 void Updater::Stop() {
@@ -30,6 +33,7 @@ void Updater::Stop() {
   stopped = true;
   zmqServer.Stop();
   socketServer.Stop();
+  lowerServer.Stop();
 }
 
 void Updater::CheckNginxState() {

@@ -16,9 +16,10 @@ class Updater {
 
   Updater();
 
-  // The ZeroMQ endpoint, then the socket endpoint on 127.0.0.1:39172; nothing after a Stop.
+  // The ZeroMQ endpoint, then the socket endpoint on 127.0.0.1:39172, then the endpoint for lower
+  // update services when the LowerListen setting names one; nothing after a Stop.
   void Start();
-  // Closes both endpoints for good; a handler that runs ends first.
+  // Closes the endpoints for good; a handler that runs ends first.
   void Stop();
   // Runs "run.bat" of the package web server folder when lower applications are served and the
   // server is not installed, "stop.bat" when none are and it is.
@@ -41,4 +42,5 @@ class Updater {
   DownloadThreads downloads;
   UptodateZMQServer zmqServer;
   UptodateSocketServer socketServer;
+  UptodateSocketServer lowerServer;
 };

@@ -35,11 +35,6 @@ std::string UptodateClientBase::PackageFileName(const UpdateInfo& info) const {
                     : info.targetVersionCode + AppConfigFile::PackageExtension(configFile);
 }
 
-bool UptodateClientBase::UpdateFromUpperServer() {
-  CLOG(WARNING) << "update through an upper update service not available";
-  return false;
-}
-
 bool UptodateClientBase::UpdateFromCirrova(bool& needUpdate) {
   const std::string url = CloudUrls::CloudUpdateUrlOfConfig(configFile);
   CLOG(INFO) << "UpdateFromCirrova Cirrova URL:" << url;

@@ -1,5 +1,7 @@
 #include "update/service/UptodateServerBase.h"
 
+#include <strings.h>
+
 #include "core/analytics/UserAnalytics.h"
 #include "platform/log/Log.h"
 #include "platform/paths/SafePath.h"
@@ -18,6 +20,7 @@
 #include "update/service/VersionOrder.h"
 #include "update/service/VeskUpdate.h"
 
+using veskupdate::server::app::AppInfo;
 using veskupdate::server::app::RequestMessage;
 using veskupdate::server::app::UpdateMessage;
 
@@ -195,8 +198,70 @@ void UptodateServerBase::PushToApp(const std::string& identity, const std::strin
   CLOG(INFO) << kPushToAppLastLine << "0x" << threadId;
 }
 
-void UptodateServerBase::PushToClient(const std::string&, const std::string&, uid_t) {
-  CLOG(WARNING) << "serving lower update services not available";
+void UptodateServerBase::PushToClient(const std::string& identity, const std::string& payload, uid_t) {
+  CLOG(INFO) << "\n=============Being PushToClient=============\n";
+  UserAnalytics::Accumulate(kUpdateRequestEvent, "");
+  AppInfo request;
+  ProtocolMessage::Parse(payload, request);
+  CLOG(INFO) << "PushToClient " << "Version=" << Shown(request.version()) << " AppKey=" << Shown(request.appkey())
+             << " Platform=" << Shown(request.platform());
+  UpdateMessage answer;
+  answer.set_appkey(request.appkey());
+  answer.set_platform(request.platform());
+  answer.set_updatecode(LowerAnswer(request, answer));
+  SendMessage(identity, ProtocolMessage::Serialize(answer), UpdateCommands::UPDATE_CMD_REP);
+  CLOG(INFO) << "\n=============End PushToClient=============\n";
+}
+
+UpdateMessage::UPDATECODE UptodateServerBase::LowerAnswer(const AppInfo& request, UpdateMessage& answer) {
+  const std::string& lowerAppKey = request.appkey();
+  if (!AppConfigFile::IsAppKey(lowerAppKey) || !AppConfigFile::IsAppKey(request.upperappkey())) {
+    CLOG(ERROR) << "error, " << "request refused, a key is no key: " << Shown(lowerAppKey) << " / "
+                << Shown(request.upperappkey());
+    return UpdateMessage::UPPER_NOT_EXIST;
+  }
+  // Nothing is written before the upper file is known to serve this lower application.
+  const std::string configFile = AppConfigFile::ConfigFilePath(request.upperappkey());
+  if (!ServiceFiles::PathExists(configFile)) {
+    CLOG(ERROR) << "error, " << "config file not exist! file=" << configFile;
+    return UpdateMessage::UPPER_NOT_EXIST;
+  }
+  if (!AppConfigFile::IsLowerApp(configFile, lowerAppKey)) {
+    CLOG(ERROR) << "error, " << "config file not contain lower info!";
+    return UpdateMessage::UPPER_NOT_PROVIDE_UPDATE_FOR_THIS_APPLICATION;
+  }
+  AppConfigFile::SetIniValue(configFile, lowerAppKey, "VersionBak", request.version());
+  const std::string localVersion = AppConfigFile::GetLowerVersion(configFile, lowerAppKey);
+  answer.set_updateversion(localVersion);
+  CLOG(INFO) << "Local Lower App Version: " << Shown(localVersion);
+  if (localVersion.empty()) {
+    CLOG(INFO) << "Local lowerAppVersion is empty use lower version!";
+    return UpdateMessage::UPPER_VERSION_EMPTY;
+  }
+  if (!VersionOrder::IsVersionOlder(request.version(), localVersion)) {
+    CLOG(INFO) << "UpdateMessage_UPDATECODE_UPPER_VERSION_NOT_GREATER_APPLICATION, app=" << lowerAppKey;
+    return UpdateMessage::UPPER_VERSION_NOT_GREATER_APPLICATION;
+  }
+  CLOG(INFO) << "to do update, app=" << lowerAppKey;
+  const std::string path = AppConfigFile::AppDownloadFolder(lowerAppKey) + "/" + localVersion +
+                           AppConfigFile::PackageExtensionOf(request.platform());
+  if (!platform::SafePath::IsPlainName(localVersion) || !ServiceFiles::PathExists(path)) {
+    CLOG(ERROR) << "error:" << "Download lower file not exist!, filename=" << Shown(path);
+    return UpdateMessage::DOWNLOAD_FILE_NOT_EXIST;
+  }
+  CLOG(INFO) << "Download lower file exist!";
+  answer.set_updatefilename(localVersion);
+  answer.set_filemd5(PackageCheck::FileMd5(path));
+  if (answer.filemd5().empty()) {
+    CLOG(ERROR) << "error" << "Check File Md5 error! FilePath:" << path;
+  }
+  return IsForceInstallSet(lowerAppKey, configFile) ? UpdateMessage::FORCE_UPDATE : UpdateMessage::UPDATE;
+}
+
+bool UptodateServerBase::IsForceInstallSet(const std::string& section, const std::string& configFile) {
+  std::string value;
+  AppConfigFile::GetIniValue(configFile, section, "IsForceInstall", value);
+  return ::strcasecmp(value.c_str(), "true") == 0;
 }
 
 std::string UptodateServerBase::InstallerPath(const std::string& configFile) {

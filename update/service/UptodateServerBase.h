@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "update/protocol/ServerClient.pb.h"
+
 class DownloadThreads;
 
 // The request logic both serving endpoints share: an endpoint reads a message, calls Dispatch with
@@ -31,8 +33,12 @@ class UptodateServerBase {
   // (then a download starts unless one is busy or the cloud said there is none). The upper
   // service's address is recorded only from a root peer.
   void PushToApp(const std::string& identity, const std::string& payload, uid_t peer);
-  // A lower update service's query.
+  // A lower update service's query for the package of one of the applications it serves; always
+  // answered. Keys that are no keys, an upper file that is missing or does not list the lower
+  // application are refused before anything is written.
   void PushToClient(const std::string& identity, const std::string& payload, uid_t peer);
+  // Key IsForceInstall of `section` is "true" in any case.
+  static bool IsForceInstallSet(const std::string& section, const std::string& configFile);
   // An application agrees to install its prepared update; answered with the install's result.
   void HandleUpdateConfirmMessage(const std::string& identity, const std::string& payload, uid_t peer);
 
@@ -49,6 +55,10 @@ class UptodateServerBase {
   // The installer of Owner.Version in the download folder of Owner.AppKey; empty when either is
   // no plain name.
   static std::string InstallerPath(const std::string& configFile);
+  // The code of the answer to a lower service's request; fills the answer's version, file name and
+  // digest as far as they are known.
+  static veskupdate::server::app::UpdateMessage::UPDATECODE LowerAnswer(
+      const veskupdate::server::app::AppInfo& request, veskupdate::server::app::UpdateMessage& answer);
   // Sends an UpdateMessage with updateCode UPDATE_NOT_EXIST only.
   void SendNotExist(const std::string& identity);
   // Answers UPDATE_NOT_EXIST and logs the end of the query, which starts no download.

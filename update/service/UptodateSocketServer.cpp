@@ -5,6 +5,7 @@
 #include "core/analytics/UserAnalytics.h"
 #include "libs/socket/SocketPackage.h"
 #include "platform/log/Log.h"
+#include "update/protocol/UpdateCommands.h"
 #include "update/service/ServedPeer.h"
 
 using SocketNamespace::PackageParts;
@@ -24,14 +25,15 @@ UptodateSocketServer::~UptodateSocketServer() { Stop(); }
 int UptodateSocketServer::Init() {
   SocketNamespace::ServerSocketOptions options;
   options.maxConnections = 4096;
-  options.keepAliveSeconds = 0;
+  options.keepAliveSeconds = forLowerServices ? kLowerIdleSeconds : 0;
   options.maxPackageSize = kMaxMessageSize;
   server = std::make_unique<SocketNamespace::ServerSocket>(options);
   server->SetOnReceived(
       [this](const ServerStreamPtr& stream, const SocketBufferPtr& package) { OnReceived(stream, package); });
   server->SetOnConnected([this](const ServerStreamPtr& stream) { OnConnected(stream); });
   server->Impl()->Start(listenAddress, listenPort);
-  CLOG(INFO) << "UpdateSocketServer server listen=" << listenAddress << ":" << listenPort;
+  CLOG(INFO) << "UpdateSocketServer server listen=" << listenAddress << ":" << listenPort
+             << (forLowerServices ? " for lower update services" : "");
   started = true;
   return 0;
 }
@@ -53,7 +55,7 @@ bool UptodateSocketServer::PeerUser(const ServerStreamPtr& stream, uid_t& uid) {
 
 void UptodateSocketServer::OnConnected(const ServerStreamPtr& stream) {
   uid_t uid = 0;
-  if (!PeerUser(stream, uid) || !ServedPeer::IsServedUser(uid)) {
+  if (!forLowerServices && (!PeerUser(stream, uid) || !ServedPeer::IsServedUser(uid))) {
     stream->Close("peer is no served user", false);
     return;
   }
@@ -62,7 +64,7 @@ void UptodateSocketServer::OnConnected(const ServerStreamPtr& stream) {
 
 void UptodateSocketServer::OnReceived(const ServerStreamPtr& stream, const SocketBufferPtr& package) {
   uid_t uid = 0;
-  if (!PeerUser(stream, uid) || !ServedPeer::IsServedUser(uid)) {
+  if (!forLowerServices && (!PeerUser(stream, uid) || !ServedPeer::IsServedUser(uid))) {
     stream->Close("peer is no served user", false);
     return;
   }
@@ -75,6 +77,12 @@ void UptodateSocketServer::OnReceived(const ServerStreamPtr& stream, const Socke
   const std::string payload(reinterpret_cast<const char*>(parts.payload), parts.payloadLength);
   CLOG(INFO) << "command : " << command.substr(0, 64);
   CLOG(INFO) << "body : " << payload.size() << " bytes";
+  if (forLowerServices && command != UpdateCommands::UPDATE_CMD_CLIENT_REQ) {
+    CLOG(WARNING) << "a lower service may only ask for packages, connection closed";
+    stream->Close("no lower service request", false);
+    currentStream.reset();
+    return;
+  }
   if (!Dispatch(command, command, payload, uid, "Router receive: ")) {
     CLOG(INFO) << "no handler for the command, dropped";
   }

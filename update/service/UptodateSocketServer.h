@@ -11,13 +11,19 @@
 // served user (ServedPeer): one of another user is closed when it connects, and a package that
 // arrives before that is dropped. OnReceived and the handlers run on the server's one stream
 // thread, one package at a time; Init and Stop on the owner's thread.
+//
+// Made `forLowerServices`, it is the endpoint where lower update services on the LAN ask for their
+// packages: any peer may connect, but it may only send UPDATE_CMD_CLIENT_REQ (anything else closes
+// its connection), and a connection idle for kLowerIdleSeconds is closed.
 class UptodateSocketServer : public UptodateServerBase {
  public:
   static constexpr int kDefaultPort = 39172;
   // A whole package larger than this closes its connection before anything is allocated for it.
   static constexpr int64_t kMaxMessageSize = 1 << 20;
+  static constexpr int kLowerIdleSeconds = 60;
 
-  explicit UptodateSocketServer(DownloadThreads& downloads) : UptodateServerBase(downloads) {}
+  UptodateSocketServer(DownloadThreads& downloads, bool forLowerServices = false)
+      : UptodateServerBase(downloads), forLowerServices(forLowerServices) {}
   ~UptodateSocketServer() override;
 
   // Listens on listenAddress:listenPort; always 0 (a failed start is logged).
@@ -33,6 +39,7 @@ class UptodateSocketServer : public UptodateServerBase {
   // The user that owns the stream's peer socket; false when the kernel does not name one.
   static bool PeerUser(const SocketNamespace::ServerStreamPtr& stream, uid_t& uid);
 
+  const bool forLowerServices;
   bool started = false;
   std::unique_ptr<SocketNamespace::ServerSocket> server;
   SocketNamespace::ServerStreamPtr currentStream;

@@ -26,8 +26,10 @@ class VeskUpdate {
   // GET `url` into the open file `fd` (a download), with the same rules but no size or time bound
   // beyond the stall rule.
   static bool PullData(const std::string& url, int fd);
-  // Empties the file `fd`, then downloads `url` into it.
-  static bool DownloadFile(const std::string& url, int fd);
+  // Empties the file `fd`, then downloads `url` into it. `fromLan`: the url is plain http, the
+  // package web server of an upper update service on the LAN; nothing vouches for those bytes but
+  // the digest the upper service gave, which the caller checks before the file is used.
+  static bool DownloadFile(const std::string& url, int fd, bool fromLan = false);
 
   // The update query. True when the cloud answered, with info.hasUpdate telling whether there is
   // an update; false on a failed transfer, an answer without "hasUpdate", or an update that lacks
@@ -42,5 +44,6 @@ class VeskUpdate {
 
  private:
   using WriteCallback = size_t (*)(char* data, size_t size, size_t count, void* target);
-  static bool Transfer(const std::string& url, WriteCallback write, void* target, bool query);
+  // `scheme` is the only protocol spoken, redirects included.
+  static bool Transfer(const std::string& url, WriteCallback write, void* target, bool query, const char* scheme);
 };

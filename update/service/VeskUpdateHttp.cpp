@@ -52,14 +52,18 @@ void SetOption(CURL* curl, CURLoption option, Value value, const char* name) {
   }
 }
 
+constexpr char kHttps[] = "https";
+constexpr char kHttp[] = "http";
+
 int AbortOnStop(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return UpdateStop::IsRequested() ? 1 : 0; }
 
 }  // namespace
 
-bool VeskUpdate::Transfer(const std::string& url, WriteCallback write, void* target, bool query) {
+bool VeskUpdate::Transfer(const std::string& url, WriteCallback write, void* target, bool query, const char* scheme) {
   CLOG(INFO) << "curl start download, url:" << url.substr(0, 2000);
-  if (url.compare(0, 8, "https://") != 0) {
-    CLOG(ERROR) << "refused, not an https url: " << url.substr(0, 300);
+  const std::string prefix = std::string(scheme) + "://";
+  if (url.compare(0, prefix.size(), prefix) != 0) {
+    CLOG(ERROR) << "refused, not an " << scheme << " url: " << url.substr(0, 300);
     return false;
   }
   CURL* curl = curl_easy_init();
@@ -73,8 +77,8 @@ bool VeskUpdate::Transfer(const std::string& url, WriteCallback write, void* tar
   SetOption(curl, CURLOPT_NOSIGNAL, 1L, "CURLOPT_NOSIGNAL");
   SetOption(curl, CURLOPT_FOLLOWLOCATION, 1L, "CURLOPT_FOLLOWLOCATION");
   SetOption(curl, CURLOPT_MAXREDIRS, 5L, "CURLOPT_MAXREDIRS");
-  SetOption(curl, CURLOPT_PROTOCOLS_STR, "https", "CURLOPT_PROTOCOLS_STR");
-  SetOption(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https", "CURLOPT_REDIR_PROTOCOLS_STR");
+  SetOption(curl, CURLOPT_PROTOCOLS_STR, scheme, "CURLOPT_PROTOCOLS_STR");
+  SetOption(curl, CURLOPT_REDIR_PROTOCOLS_STR, scheme, "CURLOPT_REDIR_PROTOCOLS_STR");
   SetOption(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds, "CURLOPT_CONNECTTIMEOUT");
   SetOption(curl, CURLOPT_LOW_SPEED_LIMIT, 1L, "CURLOPT_LOW_SPEED_LIMIT");
   SetOption(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds, "CURLOPT_TIMEOUT");
@@ -107,7 +111,7 @@ bool VeskUpdate::Transfer(const std::string& url, WriteCallback write, void* tar
 
 bool VeskUpdate::PullData(const std::string& url, std::string& text) {
   QueryTarget target{&text};
-  const bool ok = Transfer(url, &AppendToText, &target, true);
+  const bool ok = Transfer(url, &AppendToText, &target, true, kHttps);
   if (target.tooLarge) {
     CLOG(ERROR) << "answer larger than " << kMaxQueryBytes << " bytes, dropped";
   }
@@ -115,13 +119,13 @@ bool VeskUpdate::PullData(const std::string& url, std::string& text) {
 }
 
 bool VeskUpdate::PullData(const std::string& url, int fd) {
-  return Transfer(url, &WriteToFile, &fd, false);
+  return Transfer(url, &WriteToFile, &fd, false, kHttps);
 }
 
-bool VeskUpdate::DownloadFile(const std::string& url, int fd) {
+bool VeskUpdate::DownloadFile(const std::string& url, int fd, bool fromLan) {
   if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
     CLOG(ERROR) << "open file stream error, url:" << url.substr(0, 300) << ", errno " << errno;
     return false;
   }
-  return PullData(url, fd);
+  return fromLan ? Transfer(url, &WriteToFile, &fd, false, kHttp) : PullData(url, fd);
 }

@@ -1,5 +1,7 @@
 #include "update/service/VeskUpdateSettings.h"
 
+#include <boost/asio/ip/address_v4.hpp>
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/ini/IniFile.h"
@@ -36,12 +38,39 @@ std::string VeskUpdateSettings::CloudUrl() {
 
 std::string VeskUpdateSettings::CloudCaFile() { return Read("CloudCAFile"); }
 
-int VeskUpdateSettings::RetryPauseSeconds() {
-  const std::string text = Read("RetryPauseSeconds");
+int VeskUpdateSettings::ReadNumber(const std::string& key, int low, int high, int fallback) {
+  const std::string text = Read(key);
   char* end = nullptr;
-  const long seconds = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || seconds < 0 || seconds > kMaxRetryPauseSeconds) {
-    return kDefaultRetryPauseSeconds;
+  const long number = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || number < low || number > high) {
+    return fallback;
   }
-  return static_cast<int>(seconds);
+  return static_cast<int>(number);
+}
+
+int VeskUpdateSettings::RetryPauseSeconds() {
+  return ReadNumber("RetryPauseSeconds", 0, kMaxRetryPauseSeconds, kDefaultRetryPauseSeconds);
+}
+
+int VeskUpdateSettings::UpperReplySeconds() {
+  return ReadNumber("UpperReplySeconds", 1, kMaxRetryPauseSeconds, kDefaultUpperReplySeconds);
+}
+
+bool VeskUpdateSettings::LowerListen(std::string& address, int& port) {
+  const std::string text = Read("LowerListen");
+  if (text.empty()) {
+    return false;
+  }
+  const size_t colon = text.rfind(':');
+  boost::system::error_code ec;
+  const auto parsed = boost::asio::ip::make_address_v4(text.substr(0, std::min(colon, text.size())), ec);
+  char* end = nullptr;
+  const long number = colon == std::string::npos ? 0 : std::strtol(text.c_str() + colon + 1, &end, 10);
+  if (colon == std::string::npos || ec || number < 1 || number > 65535 || *end != '\0') {
+    CLOG(ERROR) << "LowerListen is no address:port: \"" << text.substr(0, 100) << "\", no endpoint for lower services";
+    return false;
+  }
+  address = parsed.to_string();
+  port = static_cast<int>(number);
+  return true;
 }

@@ -7,6 +7,7 @@
 class VeskUpdateSettings {
  public:
   static constexpr int kDefaultRetryPauseSeconds = 10;
+  static constexpr int kDefaultUpperReplySeconds = 120;
 
   // The update service's own application key, for its cloud queries and analytics.
   static std::string ServiceAppKey();
@@ -17,7 +18,15 @@ class VeskUpdateSettings {
   static std::string CloudCaFile();
   // RetryPauseSeconds: the pause between download attempts, 0 to 3600; the default otherwise.
   static int RetryPauseSeconds();
+  // UpperReplySeconds: how long a lower request waits for the upper service's answer, 1 to 3600;
+  // the default otherwise.
+  static int UpperReplySeconds();
+  // LowerListen: "address:port" of the endpoint that serves lower update services; false when not
+  // set or not of that form (logged), and then no such endpoint is opened.
+  static bool LowerListen(std::string& address, int& port);
 
  private:
   static std::string Read(const std::string& key);
+  // The key as a decimal number from `low` to `high`; `fallback` otherwise.
+  static int ReadNumber(const std::string& key, int low, int high, int fallback);
 };

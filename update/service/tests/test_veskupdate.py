@@ -115,7 +115,9 @@ def update_answer(payload):
 class Machine:
     """A private machine root with the update service's folders, a fake cloud and its scenario."""
 
-    def __init__(self, owner=None):
+    def __init__(self, owner=None, prefix=()):
+        """`prefix`: the command that the cloud and the program run under (a network namespace)."""
+        self.prefix = list(prefix)
         self.folder = tempfile.mkdtemp(prefix="veskupdate-")
         os.chmod(self.folder, 0o755)
         self.root = os.path.join(self.folder, "system")
@@ -129,7 +131,8 @@ class Machine:
         self.scenario_path = os.path.join(self.folder, "scenario.json")
         self.scenario = {"update": {}, "files": {}}
         self.save()
-        self.cloud = subprocess.Popen([sys.executable, os.path.join(ROOT, "tests", "fakes", "update_cloud.py"),
+        self.cloud = subprocess.Popen([*self.prefix, sys.executable,
+                                       os.path.join(ROOT, "tests", "fakes", "update_cloud.py"),
                                        "--folder", os.path.join(self.folder, "cloud"), "--scenario",
                                        self.scenario_path], stdout=subprocess.PIPE, text=True)
         lines = {}
@@ -188,7 +191,7 @@ class Machine:
         return text
 
     def start(self, args=(), user=None, stderr=subprocess.DEVNULL):
-        command = [ARGS.program, *args]
+        command = [*self.prefix, ARGS.program, *args]
         if user is not None:
             command = ["setpriv", "--reuid=" + user, "--regid=" + NOGROUP, "--clear-groups", *command]
         process = subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL, stderr=stderr)
@@ -606,6 +609,16 @@ class PackageWebServerTest(unittest.TestCase):
         self.check(lower_keys=False, nginx_installed=True, ran="stop.bat", not_ran="run.bat", stop_signal=signal.SIGINT)
 
 
+def message_module(protoc, proto):
+    """The python module of the update protocol's messages, generated for this run."""
+    out = tempfile.mkdtemp(prefix="veskupdate-proto-")
+    atexit.register(shutil.rmtree, out, True)
+    folder, name = os.path.split(os.path.abspath(proto))
+    subprocess.run([protoc, "-I", folder, "--python_out", out, os.path.join(folder, name)], check=True)
+    sys.path.insert(0, out)
+    return importlib.import_module(name.replace(".proto", "_pb2"))
+
+
 def main():
     global ARGS, pb
     parser = argparse.ArgumentParser()
@@ -614,12 +627,7 @@ def main():
     parser.add_argument("--proto", required=True)
     ARGS, rest = parser.parse_known_args()
     if os.environ.get("CORVANE_TEST_OWN_NAMESPACES") == "1":
-        out = tempfile.mkdtemp(prefix="veskupdate-proto-")
-        atexit.register(shutil.rmtree, out, True)
-        folder, name = os.path.split(os.path.abspath(ARGS.proto))
-        subprocess.run([ARGS.protoc, "-I", folder, "--python_out", out, os.path.join(folder, name)], check=True)
-        sys.path.insert(0, out)
-        pb = importlib.import_module(name.replace(".proto", "_pb2"))
+        pb = message_module(ARGS.protoc, ARGS.proto)
     return run_in_own_namespaces(__file__, rest)
 
 

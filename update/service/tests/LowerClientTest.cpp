@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/identity/MD5.h"
+#include "tests/support/Hex.h"
+#include "tests/support/ScriptPeer.h"
+#include "tests/support/TestRoot.h"
+#include "update/protocol/ProtocolMessage.h"
+#include "update/protocol/ServerClient.pb.h"
+#include "update/protocol/UpdateCommands.h"
+#include "update/protocol/UpdateFolders.h"
+#include "update/service/AppConfigFile.h"
+#include "update/service/UpdateCycle.h"
+#include "update/service/UpdateStop.h"
+#include "update/service/VeskUpdate.h"
+#include "update/service/tests/ServiceTestData.h"
+#include "update/service/tests/UpdateCloud.h"
+
+namespace fs = std::filesystem;
+using corvane::test::kTestAppKey;
+using veskupdate::server::app::AppInfo;
+using veskupdate::server::app::UpdateMessage;
+
+namespace {
+
+constexpr char kUpperKey[] = "0123456789abcdef0123456789abcdef01234567";
+constexpr char kLowerFirst[] = "1111111111111111111111111111111111111111";
+constexpr char kLowerSecond[] = "2222222222222222222222222222222222222222";
+const std::string kLowerPackage = "#!/bin/sh\n# 上级服务的安装包 1.1\n";
+
+std::string Unhex(const std::string& hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  }
+  return bytes;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// An address of 127/8 of this run's own, so that port 9090 is free without root.
+std::string RandomLoopback() {
+  std::random_device random;
+  return "127." + std::to_string(1 + random() % 250) + "." + std::to_string(random() % 256) + "." +
+         std::to_string(1 + random() % 250);
+}
+
+class LowerClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(cloud_.Started());
+    UpdateStop::Clear();
+    fs::create_directories(webFolder_ + "/" + kTestAppKey);
+    upper_ = std::make_unique<corvane::test::ScriptPeer>(std::vector<std::string>{
+        corvane::test::FakePeerScript("upper_update_service.py"), "--address", address_, "--folder", webFolder_});
+    const auto port = upper_->WaitFor("PORT ", std::chrono::seconds(20));
+    ASSERT_TRUE(port) << upper_->Output();
+    fs::create_directories(UpdateFolders::ConfigDirectory());
+    fs::remove_all(UpdateFolders::DownloadDirectory());
+    configFile_ = AppConfigFile::ConfigFilePath(kTestAppKey);
+    fs::remove(configFile_);
+    Set("Owner", "AppKey", kTestAppKey);
+    Set("Owner", "AppName", "课件");
+    Set("Owner", "VersionBak", "1.0");
+    Set("Owner", "IsDeltaUpdate", "false");
+    Set("Upper", "ServerIp", address_);
+    Set("Upper", "ServerPort", port->substr(5));
+    Set("Upper", "UpdateServerAppKey", kUpperKey);
+    corvane::test::UpdateCloud::SetServiceSetting("UpperReplySeconds", "20");
+    cloud_.SetScenario(Json::Value(Json::objectValue));
+  }
+  void TearDown() override { UpdateStop::Clear(); }
+
+  void Set(const std::string& section, const std::string& key, const std::string& value) {
+    ASSERT_TRUE(AppConfigFile::SetIniValue(configFile_, section, key, value));
+  }
+  std::string Value(const std::string& section, const std::string& key) {
+    std::string value;
+    AppConfigFile::GetIniValue(configFile_, section, key, value);
+    return value;
+  }
+  void StartCycle() {
+    cycle_ = std::async(std::launch::async, [this] { UpdateCycle::DownloadProgram(configFile_); });
+  }
+  void EndCycle() {
+    ASSERT_EQ(cycle_.wait_for(std::chrono::seconds(90)), std::future_status::ready) << "the cycle never ended";
+  }
+  // The next request the lower side sent to the upper service.
+  AppInfo NextRequest() {
+    AppInfo request;
+    const auto line = upper_->WaitFor("PACKAGE ", std::chrono::seconds(30));
+    EXPECT_TRUE(line) << "no request came";
+    if (!line) return request;
+    const size_t space = line->find(' ', 8);
+    EXPECT_EQ(line->substr(8, space - 8), UpdateCommands::UPDATE_CMD_CLIENT_REQ);
+    EXPECT_TRUE(ProtocolMessage::Parse(Unhex(line->substr(space + 1)), request));
+    return request;
+  }
+  void Answer(const std::string& payload) {
+    ASSERT_TRUE(upper_->Send(std::string("ANSWER ") + UpdateCommands::UPDATE_CMD_REP + " " +
+                             corvane::test::Hex(payload)));
+  }
+  static std::string UpdateAnswer(UpdateMessage::UPDATECODE code, const std::string& key, const std::string& version,
+                                  const std::string& md5) {
+    UpdateMessage answer;
+    answer.set_updatecode(code);
+    answer.set_appkey(key);
+    answer.set_updateversion(version);
+    answer.set_updatefilename(version);
+    answer.set_filemd5(md5);
+    answer.set_platform("Windows");
+    return ProtocolMessage::Serialize(answer);
+  }
+  // What the fake upper reported up to now: its web requests and the requests it was sent.
+  std::string UpperReport() {
+    EXPECT_TRUE(upper_->Send("MARK"));
+    EXPECT_TRUE(upper_->WaitFor("MARK"));
+    return upper_->Output();
+  }
+  // True when the cloud was asked for an update since the last call.
+  bool CloudAsked() {
+    std::string ignored;
+    VeskUpdate::PullData(cloud_.Url() + "/marker", ignored);
+    bool asked = false;
+    for (Json::Value request = cloud_.NextRequest(); !request.isNull(); request = cloud_.NextRequest()) {
+      if (request["path"] == "/marker") return asked;
+      asked = asked || request["path"] == "/api/v1/update";
+    }
+    ADD_FAILURE() << "the marker request never came";
+    return asked;
+  }
+  std::string Package(const std::string& key, const std::string& name) {
+    return AppConfigFile::AppDownloadFolder(key) + "/" + name;
+  }
+  void Serve(const std::string& key, const std::string& name, const std::string& bytes) {
+    fs::create_directories(webFolder_ + "/" + key);
+    std::ofstream(webFolder_ + "/" + key + "/" + name, std::ios::binary) << bytes;
+  }
+
+  corvane::test::UpdateCloud cloud_;
+  const std::string address_ = RandomLoopback();
+  const std::string webFolder_ = corvane::test::CaseFolder() + "/上级";
+  std::unique_ptr<corvane::test::ScriptPeer> upper_;
+  std::string configFile_;
+  std::future<void> cycle_;
+};
+
+TEST_F(LowerClientTest, ThePackageComesFromTheUpperServiceAndTheCloudIsNotAsked) {
+  Serve(kTestAppKey, "1.1.exe", kLowerPackage);
+  StartCycle();
+  const AppInfo request = NextRequest();
+  EXPECT_EQ(request.appkey(), kTestAppKey);
+  EXPECT_EQ(request.version(), "1.0");
+  EXPECT_EQ(request.platform(), "Windows");
+  EXPECT_EQ(request.upperappkey(), kUpperKey);
+  Answer(UpdateAnswer(UpdateMessage::UPDATE, kTestAppKey, "1.1", MD5(kLowerPackage).ToString()));
+  EndCycle();
+  EXPECT_EQ(ReadWhole(Package(kTestAppKey, "1.1.exe")), kLowerPackage);
+  EXPECT_EQ(Value("Owner", "Version"), "1.1");
+  EXPECT_EQ(Value("Owner", "MD5"), MD5(kLowerPackage).ToString());
+  EXPECT_NE(UpperReport().find(std::string("GET /") + kTestAppKey + "/1.1.exe"), std::string::npos);
+  EXPECT_FALSE(CloudAsked());
+}
+
+TEST_F(LowerClientTest, APackageAlreadyInPlaceIsNotFetchedAgain) {
+  fs::create_directories(AppConfigFile::AppDownloadFolder(kTestAppKey));
+  std::ofstream(Package(kTestAppKey, "1.1.exe"), std::ios::binary) << kLowerPackage;
+  StartCycle();
+  NextRequest();
+  Answer(UpdateAnswer(UpdateMessage::FORCE_UPDATE, kTestAppKey, "1.1", MD5(kLowerPackage).ToString()));
+  EndCycle();
+  EXPECT_EQ(UpperReport().find("GET "), std::string::npos);
+  EXPECT_EQ(Value("Owner", "IsForceInstall"), "true");
+  EXPECT_FALSE(CloudAsked());
+}
+
+TEST_F(LowerClientTest, AWrongDigestLeavesNoPackageAndTheCloudIsAsked) {
+  Serve(kTestAppKey, "1.1.exe", kLowerPackage);
+  StartCycle();
+  NextRequest();
+  Answer(UpdateAnswer(UpdateMessage::UPDATE, kTestAppKey, "1.1", MD5("其他").ToString()));
+  EndCycle();
+  EXPECT_FALSE(fs::exists(Package(kTestAppKey, "1.1.exe")));
+  EXPECT_TRUE(fs::is_empty(AppConfigFile::AppDownloadFolder(kTestAppKey))) << "no temporary file stays";
+  EXPECT_EQ(Value("Owner", "Version"), "");
+  EXPECT_TRUE(CloudAsked());
+}
+
+TEST_F(LowerClientTest, NoNewerPackageUpThereFallsBackToTheInstalledVersionThenAsksTheCloud) {
+  Set("Owner", "Version", "1.1");
+  StartCycle();
+  NextRequest();
+  Answer(UpdateAnswer(UpdateMessage::UPPER_VERSION_NOT_GREATER_APPLICATION, kTestAppKey, "1.0", ""));
+  EndCycle();
+  EXPECT_EQ(Value("Owner", "Version"), "1.0");
+  EXPECT_TRUE(CloudAsked());
+}
+
+TEST_F(LowerClientTest, AnAnswerThatCannotBeUsedEndsTheRequestAndTheCloudIsAsked) {
+  corvane::test::UpdateCloud::SetServiceSetting("UpperReplySeconds", "1");
+  Serve(kTestAppKey, "1.1.exe", kLowerPackage);
+  const std::string md5 = MD5(kLowerPackage).ToString();
+  UpdateMessage beyondCodes;
+  beyondCodes.set_updatecode(UpdateMessage::UPDATE);
+  std::string badCode = ProtocolMessage::Serialize(beyondCodes);
+  badCode[1] = 9;  // updateCode 9
+  const struct {
+    const char* name;
+    std::string payload;  // empty: no answer at all
+  } cases[] = {
+      {"no answer", ""},
+      {"an answer for another key", UpdateAnswer(UpdateMessage::UPDATE, kLowerFirst, "1.1", md5)},
+      {"a file name with a path", UpdateAnswer(UpdateMessage::UPDATE, kTestAppKey, "../../x", md5)},
+      {"a code beyond the last", badCode},
+      {"no message", "\xff\xff\xff"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartCycle();
+    NextRequest();
+    if (!c.payload.empty()) Answer(c.payload);
+    EndCycle();
+    EXPECT_EQ(UpperReport().find("GET "), std::string::npos);
+    EXPECT_EQ(Value("Owner", "Version"), "");
+    EXPECT_FALSE(fs::exists(AppConfigFile::AppDownloadFolder(kTestAppKey) + "/../x.exe"));
+    EXPECT_TRUE(CloudAsked());
+  }
+}
+
+TEST_F(LowerClientTest, ARefusedLowerApplicationEndsTheExchangeBeforeTheNextIsAsked) {
+  Set("Lower", "AppKeys", std::string(kLowerFirst) + "," + kLowerSecond);
+  Set(kLowerFirst, "VersionBak", "2.0");
+  Set(kLowerSecond, "VersionBak", "3.0");
+  fs::create_directories(AppConfigFile::AppDownloadFolder(kTestAppKey));
+  std::ofstream(Package(kTestAppKey, "1.1.exe"), std::ios::binary) << kLowerPackage;
+  StartCycle();
+  NextRequest();
+  Answer(UpdateAnswer(UpdateMessage::UPDATE, kTestAppKey, "1.1", MD5(kLowerPackage).ToString()));
+  const AppInfo lower = NextRequest();
+  EXPECT_EQ(lower.appkey(), kLowerFirst);
+  EXPECT_EQ(lower.version(), "2.0");
+  Answer(UpdateAnswer(UpdateMessage::UPPER_NOT_PROVIDE_UPDATE_FOR_THIS_APPLICATION, kLowerFirst, "", ""));
+  EndCycle();
+  EXPECT_EQ(UpperReport().find(corvane::test::Hex(kLowerSecond)), std::string::npos)
+      << "the second lower application was asked for";
+  EXPECT_TRUE(CloudAsked());
+}
+
+}  // namespace
