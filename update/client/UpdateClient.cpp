@@ -18,12 +18,28 @@ constexpr int kHighestPort = 65535;
 
 }  // namespace
 
-UpdateClient::UpdateClient() : socket_(std::make_unique<SocketNamespace::ClientSocket>()) {}
+UpdateClient::UpdateClient()
+    : relay_(std::make_shared<Relay>()), socket_(std::make_unique<SocketNamespace::ClientSocket>()) {
+  relay_->client = this;
+}
 
 UpdateClient::~UpdateClient() {
-  // The socket's destructor closes the stream (the disconnected callback runs here) and lets go of
-  // the callbacks; its timer thread ends first.
+  // The socket's destructor ends its timer thread, closes the stream (the disconnected callback
+  // runs here) and lets go of the callbacks.
   socket_.reset();
+  std::lock_guard<std::mutex> lock(relay_->mutex);
+  relay_->client = nullptr;
+}
+
+template <class Result, class... Args>
+auto UpdateClient::Relayed(Result (UpdateClient::*handler)(Args...)) {
+  return [relay = relay_, handler](Args... args) -> Result {
+    std::lock_guard<std::mutex> lock(relay->mutex);
+    if (relay->client == nullptr) {
+      return Result();
+    }
+    return (relay->client->*handler)(args...);
+  };
 }
 
 bool UpdateClient::Init(const std::string& appKey, const std::string& ip, int port) {
@@ -32,14 +48,13 @@ bool UpdateClient::Init(const std::string& appKey, const std::string& ip, int po
   }
   appKey_ = appKey;
   socket_->SetOptions(kOptions);
-  socket_->SetOnConnected([this] { OnConnected(); });
-  socket_->SetOnDisconnected([this] { OnDisconnected(); });
-  socket_->SetOnTimeout([this] { OnTimeout(); });
-  socket_->SetOnSending([this](const SocketNamespace::SocketBufferPtr& buffer) { return OnSending(buffer); });
-  socket_->SetOnSendFailed(
-      [this](int code, const SocketNamespace::SocketBufferPtr& buffer) { OnSendFailed(code, buffer); });
-  socket_->SetOnSent([this](const SocketNamespace::SocketBufferPtr& buffer) { OnSent(buffer); });
-  socket_->SetOnReceived([this](const SocketNamespace::SocketBufferPtr& package) { OnReceived(package); });
+  socket_->SetOnConnected(Relayed(&UpdateClient::OnConnected));
+  socket_->SetOnDisconnected(Relayed(&UpdateClient::OnDisconnected));
+  socket_->SetOnTimeout(Relayed(&UpdateClient::OnTimeout));
+  socket_->SetOnSending(Relayed(&UpdateClient::OnSending));
+  socket_->SetOnSendFailed(Relayed(&UpdateClient::OnSendFailed));
+  socket_->SetOnSent(Relayed(&UpdateClient::OnSent));
+  socket_->SetOnReceived(Relayed(&UpdateClient::OnReceived));
   if (!socket_->Impl()->AsyncConnect(ip, static_cast<uint16_t>(port))) {
     return false;
   }

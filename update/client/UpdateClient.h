@@ -14,7 +14,9 @@ class ClientSocket;
 
 // A context of the update client library: one client connection to the update service that carries
 // the context's requests and their answers. The socket's callbacks run on the process's client
-// thread (the timeout on the socket's timer thread); the destructor stops the socket first, so no
+// thread (the timeout on the socket's timer thread) and reach the context through a relay; the
+// destructor stops the socket and then detaches the relay, which waits for a callback that is still
+// running (a stream that closed by itself may still be in its disconnected callback), so no
 // callback runs on a context that is going away.
 class UpdateClient : public UpdateClientImp {
  public:
@@ -32,6 +34,16 @@ class UpdateClient : public UpdateClientImp {
  private:
   enum State { kInitial = 0, kConnected = 1, kDisconnected = 2 };
 
+  // What the socket's callbacks hold: the context while it lives, null after.
+  struct Relay {
+    std::mutex mutex;
+    UpdateClient* client = nullptr;
+  };
+
+  // A socket callback that runs `handler` under the relay's lock while the context lives.
+  template <class Result, class... Args>
+  auto Relayed(Result (UpdateClient::*handler)(Args...));
+
   bool ListenerTrusted();
   void SetState(State state);
   void OnConnected();
@@ -45,5 +57,6 @@ class UpdateClient : public UpdateClientImp {
   std::mutex stateMutex_;
   std::condition_variable stateChanged_;
   State state_ = kInitial;
+  std::shared_ptr<Relay> relay_;
   std::unique_ptr<SocketNamespace::ClientSocket> socket_;
 };
