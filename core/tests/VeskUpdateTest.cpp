@@ -89,6 +89,7 @@ const VeskUpdateClientApi kFakeApi = {
       }
       return fake.answer;
     },
+    [](VU_Context*) { Call("CancelUpdate"); return 1; },
 };
 
 // Every case uses the one update-info file beside the test program, so they take turns.
@@ -166,7 +167,7 @@ TEST_F(VeskUpdateTest, InitHandsTheProductIdentityToTheLibraryAndReleaseGivesItB
                                       "ContextNew=" + key, "ContextDestroy", "UpdateInfoDestory", "UnInitialize"}));
 }
 
-TEST_F(VeskUpdateTest, WithoutTheLibraryThereIsNeverAnUpdate) {
+TEST_F(VeskUpdateTest, WithoutTheUpdateServiceThereIsNeverAnUpdate) {
   VeskUpdateClientApi::SetForTesting(nullptr);
   EXPECT_FALSE(manager_.Init());
   manager_.Release();
