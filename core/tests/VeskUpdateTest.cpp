@@ -89,7 +89,7 @@ const VeskUpdateClientApi kFakeApi = {
       }
       return fake.answer;
     },
-    [](VU_Context*) { Call("CancelUpdate"); return 1; },
+    nullptr,
 };
 
 // Every case uses the one update-info file beside the test program, so they take turns.

@@ -18,7 +18,7 @@ struct VeskUpdateClientApi {
   VU_Context* (*ContextNew)(const char* appKey);
   int (*ContextDestroy)(VU_Context* context);
   int (*RequestUpdateInfo)(VU_Context* context, VU_UpdateInfo* info, char* path, int* packageType, char* version);
-  // Ends a request that waits on the context (from another thread, e.g. at shut-down).
+  // Wakes the requests waiting on `context`; null while the library cannot.
   int (*CancelUpdate)(VU_Context* context);
 
   // The table in use: the library's own unless a test replaced it. Any thread.

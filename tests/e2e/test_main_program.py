@@ -415,6 +415,8 @@ class RealServiceTest(unittest.TestCase):
                         "the service does not listen:\n" + inst.real_service_log()[-4000:])
         self.assertIsNone(process.poll(), "the program did not stay up")
         self.assertNotIn("Start Service Fail", inst.log())
+        # No update service listens in these namespaces: the update check is off, the program runs on.
+        self.assertIn("Corvane Update UpdateContext new Failed.", inst.log())
         program = child_of(process.pid)
         self.assertIsNotNone(program)
         os.kill(program, signal.SIGTERM)

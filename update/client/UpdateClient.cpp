@@ -75,14 +75,21 @@ bool UpdateClient::Init(const std::string& appKey, const std::string& ip, int po
 bool UpdateClient::ListenerTrusted() {
   const boost::asio::ip::tcp::endpoint remote = socket_->Impl()->RemoteEndpoint();
   const boost::asio::ip::tcp::endpoint local = socket_->Impl()->LocalEndpoint();
-  if (!remote.address().is_v4() || !remote.address().to_v4().is_loopback()) {
+  const boost::asio::ip::address& address = remote.address();
+  const bool loopback = address.is_loopback() || (address.is_v6() && address.to_v6().is_v4_mapped() &&
+                                                  boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped,
+                                                                                   address.to_v6())
+                                                      .is_loopback());
+  if (!loopback) {
     return true;
   }
-  if (platform::LoopbackPeer::IsTrustedTcpListener(htonl(remote.address().to_v4().to_uint()), remote.port(),
+  // The kernel's table of IPv4 sockets names each one's owner; on other loopback forms it cannot be told.
+  if (address.is_v4() && local.address().is_v4() &&
+      platform::LoopbackPeer::IsTrustedTcpListener(htonl(address.to_v4().to_uint()), remote.port(),
                                                    htonl(local.address().to_v4().to_uint()), local.port())) {
     return true;
   }
-  VULOG(ERROR) << "the listener at " << remote.address().to_string() << ":" << remote.port()
+  VULOG(ERROR) << "the listener at " << address.to_string() << ":" << remote.port()
                << " belongs to neither root nor this user; no update service there";
   return false;
 }

@@ -68,7 +68,7 @@ int Request(VU_Context*, VU_UpdateInfo*, char* path, int* packageType, char*) {
 
 const VeskUpdateClientApi kFakeApi = {Ok,         Ok,         NewInfo,    OkWithInfo, OkWithText, OkWithText,
                                       OkWithText, OkWithType, OkWithText, OkWithText, NewContext, OkWithContext,
-                                      Request,    OkWithContext};
+                                      Request,    nullptr};
 
 // A listener at the elevated service's socket in the test's runtime folder.
 class ServicePort {
