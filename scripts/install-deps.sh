@@ -20,6 +20,8 @@ PACKAGES=(
   libzmq3-dev zlib1g-dev libminizip-dev libsimpleini-dev
   # the update protocol's round trips against Python's protobuf runtime
   python3-protobuf
+  # the update service's ZeroMQ endpoint, driven from Python
+  python3-zmq
   # the certificates of the fake update cloud and of the fake cloud drive
   openssl
   # media

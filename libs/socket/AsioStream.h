@@ -66,6 +66,8 @@ class AsioStream : public AsioStreamInterface {
   void ResetReceiveState();
 
   void SetSendQueueLimit(int64_t limit) { sendQueueLimit_ = limit; }
+  // Before the stream receives (see FrameReader::SetMaxPackageSize).
+  void SetMaxPackageSize(int64_t size) { reader_.SetMaxPackageSize(size); }
   int64_t SendQueueLimit() const { return sendQueueLimit_; }
   int64_t QueuedBytes() const;
   bool NotifyOnClose() const { return notifyOnClose_; }

@@ -47,15 +47,15 @@ bool FrameReader::Consume(int32_t n, SocketBufferPtr& package) {
     receivingBody_ = true;
     const uint32_t bodyLength = (static_cast<uint32_t>(head_[1]) << 24) | (static_cast<uint32_t>(head_[2]) << 16) |
                                 (static_cast<uint32_t>(head_[3]) << 8) | head_[4];
-    if (bodyLength >= static_cast<uint64_t>(kMaxPackageSize)) {
-      CLOG(ERROR) << "error, whole package size more than max package size=" << kMaxPackageSize << " byte"
+    if (bodyLength >= static_cast<uint64_t>(maxPackageSize_)) {
+      CLOG(ERROR) << "error, whole package size more than max package size=" << maxPackageSize_ << " byte"
                   << ", parse get body size=" << bodyLength << ", data size = " << n << ", data hex=\n"
                   << HexDump(cursor_, static_cast<size_t>(n));
       return false;
     }
     const uint64_t wholeSize = static_cast<uint64_t>(bodyLength) + kStartByteAndHeadSize + kEndByteSize;
-    if (wholeSize > static_cast<uint64_t>(kMaxPackageSize)) {
-      CLOG(ERROR) << "error, whole package size more than max package size=" << kMaxPackageSize << " byte"
+    if (wholeSize > static_cast<uint64_t>(maxPackageSize_)) {
+      CLOG(ERROR) << "error, whole package size more than max package size=" << maxPackageSize_ << " byte"
                   << ", parse get wholePackageSize package size=" << wholeSize << ", data size = " << n
                   << ", data hex=\n"
                   << HexDump(cursor_, static_cast<size_t>(n));
@@ -80,6 +80,10 @@ bool FrameReader::Consume(int32_t n, SocketBufferPtr& package) {
   package_ = nullptr;
   Reset();
   return true;
+}
+
+void FrameReader::SetMaxPackageSize(int64_t size) {
+  maxPackageSize_ = size > 0 && size < kMaxPackageSize ? size : kMaxPackageSize;
 }
 
 std::string FrameReader::HexDump(const uint8_t* bytes, size_t n) {

@@ -28,9 +28,13 @@ class FrameReader {
 
   // Takes `n` bytes that were just read to Cursor(). A completed package is moved into `package`
   // (the reader no longer owns its block) and the reader starts on the next head. False when the
-  // stream is broken: a body length of 64 MiB or more, a whole package over 64 MiB, or no memory;
-  // the reason is logged and nothing has been allocated for an oversized package.
+  // stream is broken: a whole package over the largest size, or no memory; the reason is logged and
+  // nothing has been allocated for an oversized package.
   bool Consume(int32_t n, SocketBufferPtr& package);
+
+  // The largest whole package, head and end byte included; kMaxPackageSize unless set lower. Set
+  // before the first byte is read.
+  void SetMaxPackageSize(int64_t size);
 
   bool ReceivingBody() const { return receivingBody_; }
 
@@ -48,6 +52,7 @@ class FrameReader {
   int32_t packageSize_ = 0;
   int32_t headReceived_ = 0;
   int32_t packageReceived_ = 0;
+  int64_t maxPackageSize_ = kMaxPackageSize;
 };
 
 }  // namespace SocketNamespace

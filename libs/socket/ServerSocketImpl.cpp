@@ -89,6 +89,7 @@ void ServerSocketImpl::OnStreamCreated(const ServerStreamPtr& stream) {
     auto strong = self.lock();
     return strong ? strong->OnStreamSending(s, b) : true;
   };
+  stream->SetMaxPackageSize(options_.maxPackageSize);
   stream->SetCallbacks(sending, Bind<S, B>(self, &ServerSocketImpl::OnStreamSent),
                        Bind<S, int, B>(self, &ServerSocketImpl::OnStreamSendFailed),
                        Bind<S, B>(self, &ServerSocketImpl::OnStreamReceived),

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <thread>
+
 #include <array>
 #include <string_view>
 #include <utility>
@@ -9,6 +11,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/log/Log.h"
 #include "platform/paths/KnownFolders.h"
+#include "platform/process/Process.h"
 
 namespace platform {
 namespace {
@@ -17,6 +20,10 @@ constexpr char kStartTypeKey[] = "StartType";
 constexpr char kStateKey[] = "State";
 constexpr char kWaitHintKey[] = "WaitHint";
 constexpr char kCheckPointKey[] = "CheckPoint";
+constexpr char kDisplayNameKey[] = "DisplayName";
+constexpr char kDescriptionKey[] = "Description";
+constexpr char kImagePathKey[] = "ImagePath";
+constexpr char kPidKey[] = "Pid";
 constexpr mode_t kTableFileMode = 0644;
 
 constexpr std::array<std::pair<ServiceStartType, std::string_view>, 5> kStartTypeNames = {{
@@ -110,6 +117,30 @@ bool ServiceTable::ChangeStartType(const ServiceHandle& handle, ServiceStartType
   return Write(handle, kStartTypeKey, NameOf(startType, kStartTypeNames));
 }
 
+bool ServiceTable::Create(const std::string& serviceName, const std::string& displayName, const std::string& imagePath,
+                          ServiceStartType startType, ServiceHandle& handle) {
+  ServiceHandle existing;
+  if (serviceName.empty() || Open(serviceName, existing)) {
+    CLOG(WARNING) << "service " << serviceName << " exists already";
+    return false;
+  }
+  if (imagePath.empty() || imagePath.front() != '/') {
+    CLOG(WARNING) << "service " << serviceName << ": program path is not absolute: " << imagePath;
+    return false;
+  }
+  if (!KnownFolders::EnsureDirectory(KnownFolders::SystemRoot() + "/services")) {
+    CLOG(WARNING) << "no folder for the service table " << TableFile();
+    return false;
+  }
+  handle.name = serviceName;
+  return Write(handle, kDisplayNameKey, displayName) && Write(handle, kImagePathKey, imagePath) &&
+         ChangeStartType(handle, startType) && Write(handle, kStateKey, NameOf(ServiceState::Stopped, kStateNames));
+}
+
+bool ServiceTable::ChangeDescription(const ServiceHandle& handle, const std::string& description) {
+  return Write(handle, kDescriptionKey, description);
+}
+
 bool ServiceTable::Start(const ServiceHandle& handle) {
   ServiceStartType startType;
   ServiceStatus status;
@@ -117,7 +148,34 @@ bool ServiceTable::Start(const ServiceHandle& handle) {
       !QueryStatus(handle, status) || status.state != ServiceState::Stopped) {
     return false;
   }
-  return Write(handle, kCheckPointKey, "0") && Write(handle, kStateKey, NameOf(ServiceState::Running, kStateNames));
+  std::string program;
+  if (!IniFile::ReadString(TableFile(), handle.name, kImagePathKey, program)) {
+    return Write(handle, kCheckPointKey, "0") && Write(handle, kStateKey, NameOf(ServiceState::Running, kStateNames));
+  }
+  pid_t pid = 0;
+  if (program.empty() || program.front() != '/' || !Process::StartInGroup(program, {}, "/", pid)) {
+    CLOG(WARNING) << "service " << handle.name << ": cannot start " << program;
+    return false;
+  }
+  // Reaped while this process lives; after that the service's program is left to init.
+  std::thread([pid] {
+    int exitCode = 0;
+    Process::Wait(pid, -1, exitCode);
+  }).detach();
+  return Write(handle, kCheckPointKey, "0") && ReportStatus(handle, ServiceState::Running, pid);
+}
+
+bool ServiceTable::ReportStatus(const ServiceHandle& handle, ServiceState state, pid_t pid) {
+  return Write(handle, kPidKey, std::to_string(pid)) && Write(handle, kStateKey, NameOf(state, kStateNames));
+}
+
+bool ServiceTable::QueryPid(const ServiceHandle& handle, pid_t& pid) {
+  uint32_t value = 0;
+  if (!ReadNumber(handle, kPidKey, value)) {
+    return false;
+  }
+  pid = static_cast<pid_t>(value);
+  return true;
 }
 
 }  // namespace platform

@@ -30,7 +30,7 @@ std::string PackageDownload::DownloadToDirectory(const std::string& url, const s
   if (url.empty()) {
     return std::string();
   }
-  std::string name = folder + "/.download-XXXXXX";
+  std::string name = folder + "/" + kPartialPrefix + "XXXXXX";
   std::vector<char> buffer(name.begin(), name.end());
   buffer.push_back('\0');
   const int fd = ::mkstemp(buffer.data());

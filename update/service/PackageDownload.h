@@ -11,6 +11,8 @@
 class PackageDownload {
  public:
   static constexpr int kAttempts = 10;
+  // How the temporary file of a download in progress begins.
+  static constexpr char kPartialPrefix[] = ".download-";
 
   // Downloads info.downloadUrl as `fileName` (a plain name) into the download folder of `appKey`
   // and sets `path` to it. Tries up to kAttempts times, the RetryPauseSeconds setting apart; a

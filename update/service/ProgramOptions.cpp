@@ -4,6 +4,7 @@
 
 #include "platform/log/Log.h"
 #include "update/service/AppConfigFile.h"
+#include "update/service/PackageDownload.h"
 
 namespace fs = std::filesystem;
 
@@ -35,7 +36,9 @@ bool ProgramOptions::RemoveOlderPackage(const std::string& appKey, const std::st
   }
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::error_code kindError;
-    if (it->is_directory(kindError) || it->path().filename().string().find(kept) != std::string::npos) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory(kindError) || name.find(kept) != std::string::npos ||
+        name.rfind(PackageDownload::kPartialPrefix, 0) == 0) {
       continue;
     }
     std::error_code removeError;

@@ -9,6 +9,7 @@ class ProgramOptions {
   // folder or an error.
   static bool RemoveDownLoadPackage(const std::string& appKey);
   // Removes every file of the download folder of `appKey` whose name does not contain `kept`;
-  // folders stay. False when either is empty or the folder cannot be listed.
+  // folders and the files of downloads in progress stay. False when either is empty or the folder
+  // cannot be listed.
   static bool RemoveOlderPackage(const std::string& appKey, const std::string& kept);
 };

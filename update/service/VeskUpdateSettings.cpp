@@ -9,12 +9,11 @@
 namespace {
 
 constexpr char kSection[] = "VeskUpdate";
-constexpr char kServiceAppKey[] = "7f3d9b2e4a6c8e0f1b3d5f7a9c2e4b6d8f0a1c3e";
 constexpr int kMaxRetryPauseSeconds = 3600;
 
 }  // namespace
 
-std::string VeskUpdateSettings::ServiceAppKey() { return kServiceAppKey; }
+std::string VeskUpdateSettings::ServiceAppKey() { return CORVANE_VESKUPDATE_APP_KEY; }
 
 std::string VeskUpdateSettings::Read(const std::string& key) {
   std::string value;

@@ -109,6 +109,26 @@ TEST(FrameReaderTest, BodyLengthLimits) {
   }
 }
 
+TEST(FrameReaderTest, ALowerLimitBoundsTheWholePackage) {
+  struct Case {
+    int64_t limit;
+    uint32_t bodyLength;
+    bool accepted;
+  } cases[] = {
+      {1024, 1014, true},  // whole package exactly at the limit
+      {1024, 1015, false},
+      {1024, 0xFFFFFFFF, false},
+      {0, 67108854, true},  // no usable limit keeps the largest
+      {int64_t{1} << 40, 67108855, false},
+  };
+  for (const auto& c : cases) {
+    FrameReader reader;
+    reader.SetMaxPackageSize(c.limit);
+    const Feed feed = FeedBytes(reader, Head(c.bodyLength), 9);
+    EXPECT_EQ(!feed.broken, c.accepted) << c.limit << " " << c.bodyLength;
+  }
+}
+
 TEST(FrameReaderTest, ResetDropsAPartlyReceivedPackage) {
   FrameReader reader;
   auto bytes = Head(1000);

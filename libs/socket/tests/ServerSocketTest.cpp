@@ -135,6 +135,19 @@ TEST_F(ServerFixture, ConnectionsPastTheMaximumAreClosedUntilOneLeaves) {
   EXPECT_EQ(fourth.ReadCommand(), "four");
 }
 
+TEST_F(ServerFixture, APackageOverTheLargestSizeClosesItsConnectionOnly) {
+  ServerSocketOptions options;
+  options.maxPackageSize = 64;
+  StartServer(options);
+  RawPeer small(port_), large(port_);
+  large.Send(Package("big", std::string(60, 'x')));
+  EXPECT_EQ(large.ReadCommand(), "");
+  ASSERT_TRUE(events_.WaitFor("disconnected", 1));
+  EXPECT_EQ(events_.Count("received"), 0);
+  small.Send(Package("small", std::string(49, 'y')));  // exactly 64 bytes whole
+  EXPECT_EQ(small.ReadCommand(), "small");
+}
+
 TEST_F(ServerFixture, IdleConnectionIsClosedByTheKeepAliveSweep) {
   ServerSocketOptions options;
   options.keepAliveSeconds = 1;

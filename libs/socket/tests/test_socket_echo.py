@@ -3,6 +3,8 @@
 usage: test_socket_echo.py <path to socket_echo> <case>
 """
 
+import json
+import os
 import queue
 import resource
 import socket
@@ -11,9 +13,25 @@ import sys
 import threading
 import time
 
-import socket_frames as frames
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests", "fakes"))
+
+import socket_frames as frames  # noqa: E402
 
 TIMEOUT = 30
+
+
+def golden_cases():
+    """The shared golden cases: (name, command, payload, expected package bytes)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "frames.json")
+    with open(path) as f:
+        cases = json.load(f)
+    result = []
+    for case in cases:
+        command = case["command"].encode()
+        payload = case.get("payloadHex")
+        payload = bytes.fromhex(payload) if payload is not None else bytes(i & 0xFF for i in range(case["payloadPattern"]))
+        result.append((case["name"], command, payload, bytes.fromhex(case["packageHex"])))
+    return result
 
 
 class Program:
@@ -116,12 +134,12 @@ def echo_once(sock, command=b"ping", payload=b"\x01\x02"):
 
 
 def case_golden_frames(program):
-    for name, command, payload, package in frames.golden_cases():
+    for name, command, payload, package in golden_cases():
         assert frames.build(command, payload) == package, name
     # The program echoes every golden package byte for byte.
     server, port = start_server(program)
     with connect(port) as s:
-        for name, command, payload, package in frames.golden_cases():
+        for name, command, payload, package in golden_cases():
             s.sendall(package)
             assert frames.recv_exactly(s, len(package)) == package, name
     server.stop()

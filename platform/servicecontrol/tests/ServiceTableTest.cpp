@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/ini/IniFile.h"
 #include "platform/servicecontrol/ServiceTable.h"
+#include "tests/support/TestRoot.h"
+#include "tests/support/Waiting.h"
 
 using platform::IniFile;
 using platform::ServiceHandle;
@@ -87,6 +93,61 @@ TEST(ServiceTableTest, UnreadableValuesFailTheQueryThatNeedsThem) {
     EXPECT_FALSE(readable) << key << "=" << value;
     EXPECT_FALSE(ServiceTable::Start(handle)) << key << "=" << value;
   }
+}
+
+TEST(ServiceTableTest, CreateRefusesATakenNameAndAProgramWithoutAbsolutePath) {
+  ServiceHandle handle;
+  ASSERT_TRUE(
+      ServiceTable::Create("更新服务", "更新服务", "/usr/bin/true", ServiceStartType::Automatic, handle));
+  ServiceStartType startType;
+  ServiceStatus status;
+  ASSERT_TRUE(ServiceTable::QueryStartType(handle, startType));
+  ASSERT_TRUE(ServiceTable::QueryStatus(handle, status));
+  EXPECT_EQ(startType, ServiceStartType::Automatic);
+  EXPECT_EQ(status.state, ServiceState::Stopped);
+  ASSERT_TRUE(ServiceTable::ChangeDescription(handle, "说明"));
+
+  const struct {
+    const char* name;
+    const char* program;
+  } refused[] = {{"更新服务", "/usr/bin/false"}, {"Spooler2", "bin/true"}, {"Spooler3", ""}, {"", "/usr/bin/true"}};
+  for (const auto& c : refused) {
+    ServiceHandle other;
+    EXPECT_FALSE(ServiceTable::Create(c.name, c.name, c.program, ServiceStartType::Manual, other)) << c.name;
+  }
+  std::string program;
+  ASSERT_TRUE(IniFile::ReadString(ServiceTable::TableFile(), "更新服务", "ImagePath", program));
+  EXPECT_EQ(program, "/usr/bin/true");
+  EXPECT_FALSE(ServiceTable::Open("Spooler3", handle));
+}
+
+TEST(ServiceTableTest, StartSpawnsTheRegisteredProgramAndRecordsItsPid) {
+  const std::string folder = corvane::test::CaseFolder();
+  const std::string program = folder + "/服务程序";
+  const std::string mark = folder + "/pid";
+  {
+    std::ofstream script(program);
+    script << "#!/bin/sh\necho $$ > '" << mark << ".tmp' && mv '" << mark << ".tmp' '" << mark << "'\n";
+  }
+  ::chmod(program.c_str(), 0755);
+  ServiceHandle handle;
+  ASSERT_TRUE(ServiceTable::Create("Worker", "Worker", program, ServiceStartType::Automatic, handle));
+  ASSERT_TRUE(ServiceTable::Start(handle));
+  ASSERT_TRUE(corvane::test::PollUntil([&] { return std::filesystem::exists(mark); }));
+  std::ifstream in(mark);
+  pid_t started = 0;
+  in >> started;
+  pid_t recorded = 0;
+  ASSERT_TRUE(ServiceTable::QueryPid(handle, recorded));
+  EXPECT_EQ(recorded, started);
+  ServiceStatus status;
+  ASSERT_TRUE(ServiceTable::QueryStatus(handle, status));
+  EXPECT_EQ(status.state, ServiceState::Running);
+  EXPECT_FALSE(ServiceTable::Start(handle)) << "a running service is not started twice";
+
+  ASSERT_TRUE(ServiceTable::ReportStatus(handle, ServiceState::Stopped, 0));
+  ASSERT_TRUE(ServiceTable::QueryPid(handle, recorded));
+  EXPECT_EQ(recorded, 0);
 }
 
 }  // namespace

@@ -26,11 +26,12 @@ std::set<std::string> Names(const fs::path& folder) {
 TEST(ProgramOptionsTest, OnlyTheKeptPackageAndFoldersStay) {
   const fs::path folder = AppConfigFile::AppDownloadFolder(kTestAppKey);
   fs::create_directories(folder / "1.0-1.1");
-  for (const char* name : {"1.0.exe", "1.1.exe", "1.0-1.1.zip"}) {
+  for (const char* name : {"1.0.exe", "1.1.exe", "1.0-1.1.zip", ".download-a1B2c3"}) {
     std::ofstream(folder / name) << name;
   }
   EXPECT_TRUE(ProgramOptions::RemoveOlderPackage(kTestAppKey, "1.1.exe"));
-  EXPECT_EQ(Names(folder), (std::set<std::string>{"1.1.exe", "1.0-1.1"}));
+  EXPECT_EQ(Names(folder), (std::set<std::string>{"1.1.exe", "1.0-1.1", ".download-a1B2c3"}))
+      << "a download in progress stays";
   EXPECT_FALSE(ProgramOptions::RemoveOlderPackage(kTestAppKey, ""));
   EXPECT_FALSE(ProgramOptions::RemoveOlderPackage("", "1.1.exe"));
   EXPECT_FALSE(ProgramOptions::RemoveOlderPackage("../..", "1.1.exe"));

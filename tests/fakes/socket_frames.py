@@ -1,7 +1,5 @@
 """Builds and reads packages of the socket transport, independently of the C++ code."""
 
-import json
-import os
 import struct
 
 START_BYTE = 0xAD
@@ -35,17 +33,3 @@ def read_package(sock):
     body_length, _, _, command_length, _ = struct.unpack(">IBBBB", head[1:])
     rest = recv_exactly(sock, body_length + 1)
     return rest[:command_length], rest[command_length:body_length]
-
-
-def golden_cases():
-    """The shared golden cases: (name, command, payload, expected package bytes)."""
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "frames.json")
-    with open(path) as f:
-        cases = json.load(f)
-    result = []
-    for case in cases:
-        command = case["command"].encode()
-        payload = case.get("payloadHex")
-        payload = bytes.fromhex(payload) if payload is not None else bytes(i & 0xFF for i in range(case["payloadPattern"]))
-        result.append((case["name"], command, payload, bytes.fromhex(case["packageHex"])))
-    return result

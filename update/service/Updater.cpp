@@ -1,0 +1,92 @@
+#include "update/service/Updater.h"
+
+#include <filesystem>
+
+#include "platform/log/Log.h"
+#include "platform/servicecontrol/ServiceTable.h"
+#include "update/protocol/UpdateFolders.h"
+#include "update/service/AppConfigFile.h"
+#include "update/service/EnvManager.h"
+#include "update/service/PackageRunner.h"
+#include "update/service/ServiceFiles.h"
+#include "update/service/UpdateCycle.h"
+#include "update/service/VeskUpdateSettings.h"
+
+Updater::Updater() : zmqServer(downloads), socketServer(downloads) {}
+
+void Updater::Start() {
+  std::lock_guard<std::mutex> lock(endpointsMutex);
+  if (stopped) {
+    return;
+  }
+  socketServer.listenAddress = "127.0.0.1";
+  socketServer.listenPort = UptodateSocketServer::kDefaultPort;
+  zmqServer.Init();
+  socketServer.Init();
+}
+
+void Updater::Stop() {
+  std::lock_guard<std::mutex> lock(endpointsMutex);
+  stopped = true;
+  zmqServer.Stop();
+  socketServer.Stop();
+}
+
+void Updater::CheckNginxState() {
+  const std::string folder = UpdateFolders::PackageWebServerDirectory();
+  CLOG(INFO) << "-------------------CheckNginxState Begin-------------------";
+  CLOG(INFO) << "Nginx Directory:" << folder;
+  if (IsNeedNginx() && !IsNginxRun()) {
+    CLOG(INFO) << "need start nginx:" << folder;
+    PackageRunner::RunBatFile(folder + "/run.bat");
+  } else if (!IsNeedNginx() && IsNginxRun()) {
+    CLOG(INFO) << "need stop nginx:" << folder;
+    PackageRunner::RunBatFile(folder + "/stop.bat");
+  }
+  CLOG(INFO) << "-------------------CheckNginxState End-------------------";
+}
+
+bool Updater::IsNeedNginx() {
+  for (const std::string& file : AppConfigFile::ListConfigFiles()) {
+    if (AppConfigFile::GetOwnerAppKey(file).empty()) {
+      continue;
+    }
+    if (!ServiceFiles::PathExists(AppConfigFile::GetInstallDir(file))) {
+      CLOG(INFO) << "install dir is no-existents so delete config file!!";
+      std::error_code ec;
+      std::filesystem::remove(file, ec);
+      continue;
+    }
+    if (!AppConfigFile::LowerAppKeys(file).empty()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Updater::IsNginxRun() {
+  platform::ServiceHandle handle;
+  if (!platform::ServiceTable::Open(kNginxService, handle)) {
+    CLOG(INFO) << "nginx server is not install";
+    return false;
+  }
+  return true;
+}
+
+void Updater::StartUptodateClient() {
+  std::vector<std::string> files;
+  if (EnvManager::Instance().CheckRestoreSotfwareExist()) {
+    CLOG(INFO) << "RestoreSoftware exists, only update myself";
+    files.push_back(AppConfigFile::ConfigFilePath(VeskUpdateSettings::ServiceAppKey()));
+  } else {
+    files = AppConfigFile::ListConfigFiles();
+    if (files.empty()) {
+      CLOG(INFO) << "Configure Directory Is Empty!!";
+    }
+  }
+  for (const std::string& file : files) {
+    CLOG(INFO) << "\n=============Begin StartUptodateClient=============\n";
+    UpdateCycle::DownloadProgram(file);
+    CLOG(INFO) << "\n=============End StartUptodateClient=============\n";
+  }
+}

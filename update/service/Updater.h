@@ -1,0 +1,44 @@
+#pragma once
+
+#include <mutex>
+
+#include "update/service/DownloadThreads.h"
+#include "update/service/UptodateSocketServer.h"
+#include "update/service/UptodateZMQServer.h"
+
+// The update service's serving side and its daily work: the two endpoints, the download threads
+// their requests start, the package web server's state and the update cycles of every
+// application. Made and started on the service thread; Stop may come from the thread that
+// handles the stop control.
+class Updater {
+ public:
+  static constexpr char kNginxService[] = "veskupdate-nginx";
+
+  Updater();
+
+  // The ZeroMQ endpoint, then the socket endpoint on 127.0.0.1:39172; nothing after a Stop.
+  void Start();
+  // Closes both endpoints for good; a handler that runs ends first.
+  void Stop();
+  // Runs "run.bat" of the package web server folder when lower applications are served and the
+  // server is not installed, "stop.bat" when none are and it is.
+  void CheckNginxState();
+  // One update cycle per application configuration file, one after another; only the service's
+  // own while a restore program runs.
+  void StartUptodateClient();
+
+  // Some application serves lower applications. Deletes on its way the configuration files whose
+  // installation folder is gone, up to the first file with lower applications.
+  static bool IsNeedNginx();
+  // The package web server's service is in the service table.
+  static bool IsNginxRun();
+
+  DownloadThreads& Downloads() { return downloads; }
+
+ private:
+  std::mutex endpointsMutex;
+  bool stopped = false;
+  DownloadThreads downloads;
+  UptodateZMQServer zmqServer;
+  UptodateSocketServer socketServer;
+};

@@ -1,0 +1,78 @@
+// The install side of the request logic: an application's confirm and the two installs.
+#include "update/service/UptodateServerBase.h"
+
+#include "platform/log/Log.h"
+#include "platform/paths/SafePath.h"
+#include "update/protocol/ProtocolMessage.h"
+#include "update/protocol/ServerClient.pb.h"
+#include "update/protocol/UpdateCommands.h"
+#include "update/service/AppConfigFile.h"
+#include "update/service/PackageCheck.h"
+#include "update/service/PackageRunner.h"
+
+using veskupdate::server::app::ConfirmMessage;
+
+namespace {
+
+constexpr char kConfirmEnd[] = "\n=============End HandleUpdateConfirmMessage=============\n";
+constexpr char kUninstallScript[] = "DelatUpdateUninstall.bat";
+constexpr char kInstallScript[] = "DelatUpdateInstall.bat";
+
+}  // namespace
+
+void UptodateServerBase::HandleUpdateConfirmMessage(const std::string& identity, const std::string& payload, uid_t) {
+  CLOG(INFO) << "\n=============Being HandleUpdateConfirmMessage=============\n";
+  ConfirmMessage confirm;
+  ProtocolMessage::Parse(payload, confirm);
+  if (!confirm.updateconfirm()) {
+    CLOG(INFO) << kConfirmEnd;
+    return;
+  }
+  bool installed = false;
+  if (!AppConfigFile::IsAppKey(confirm.appkey())) {
+    CLOG(WARNING) << "confirm refused, appKey is no key: " << confirm.appkey().substr(0, 300);
+  } else {
+    const std::string configFile = AppConfigFile::ConfigFilePath(confirm.appkey());
+    installed =
+        AppConfigFile::IsDeltaUpdate(configFile) ? InstallDeltaUpdate(configFile) : InstallFullPackage(configFile);
+  }
+  ConfirmMessage answer;
+  answer.set_updateconfirm(installed);
+  answer.set_appkey(confirm.appkey());
+  const std::string serialized = ProtocolMessage::Serialize(answer);
+  if (!SendData(identity, serialized.data(), serialized.size(), UpdateCommands::UPDATE_CMD_CONFIRM_REP)) {
+    CLOG(WARNING) << "answer not sent";
+  }
+  CLOG(INFO) << kConfirmEnd;
+}
+
+bool UptodateServerBase::InstallDeltaUpdate(const std::string& configFile) {
+  const std::string oldVersion = AppConfigFile::GetOwnerVersionBak(configFile);
+  const std::string newVersion = AppConfigFile::GetOwnerVersion(configFile);
+  const std::string dir = AppConfigFile::GetInstallDir(configFile);
+  if (!platform::SafePath::IsPlainName(oldVersion) || !platform::SafePath::IsPlainName(newVersion) || dir.empty() ||
+      dir.front() != '/') {
+    CLOG(ERROR) << "no delta install: versions \"" << oldVersion << "\", \"" << newVersion << "\" in \"" << dir << "\"";
+    return false;
+  }
+  const bool uninstalled = PackageRunner::RunBatFile(dir + "/" + oldVersion + "/" + kUninstallScript);
+  const bool installed = PackageRunner::RunBatFile(dir + "/" + newVersion + "/" + kInstallScript);
+  if (!uninstalled || !installed) {
+    CLOG(ERROR) << "delta install failed, uninstall:" << uninstalled << " install:" << installed;
+    return false;
+  }
+  AppConfigFile::SetOwnerIniValue(configFile, "VersionBak", newVersion);
+  return true;
+}
+
+bool UptodateServerBase::InstallFullPackage(const std::string& configFile) {
+  const std::string installer = InstallerPath(configFile);
+  if (installer.empty()) {
+    return false;
+  }
+  if (!PackageCheck::CheckFileExist(installer, AppConfigFile::GetOwnerMd5(configFile), false)) {
+    CLOG(ERROR) << "installer missing or not the recorded one: " << installer;
+    return false;
+  }
+  return PackageRunner::DoExecSilent(installer);
+}

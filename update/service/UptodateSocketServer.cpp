@@ -1,0 +1,98 @@
+#include "update/service/UptodateSocketServer.h"
+
+#include <boost/make_shared.hpp>
+
+#include "core/analytics/UserAnalytics.h"
+#include "libs/socket/SocketPackage.h"
+#include "platform/log/Log.h"
+#include "update/service/ServedPeer.h"
+
+using SocketNamespace::PackageParts;
+using SocketNamespace::ServerStreamPtr;
+using SocketNamespace::SocketBuffer;
+using SocketNamespace::SocketBufferPtr;
+using SocketNamespace::SocketPackage;
+
+namespace {
+
+constexpr char kConnectSocketEvent[] = "VU_Connect_Socket";
+
+}  // namespace
+
+UptodateSocketServer::~UptodateSocketServer() { Stop(); }
+
+int UptodateSocketServer::Init() {
+  SocketNamespace::ServerSocketOptions options;
+  options.maxConnections = 4096;
+  options.keepAliveSeconds = 0;
+  options.maxPackageSize = kMaxMessageSize;
+  server = std::make_unique<SocketNamespace::ServerSocket>(options);
+  server->SetOnReceived(
+      [this](const ServerStreamPtr& stream, const SocketBufferPtr& package) { OnReceived(stream, package); });
+  server->SetOnConnected([this](const ServerStreamPtr& stream) { OnConnected(stream); });
+  server->Impl()->Start(listenAddress, listenPort);
+  CLOG(INFO) << "UpdateSocketServer server listen=" << listenAddress << ":" << listenPort;
+  started = true;
+  return 0;
+}
+
+void UptodateSocketServer::Stop() {
+  server.reset();
+  started = false;
+}
+
+bool UptodateSocketServer::PeerUser(const ServerStreamPtr& stream, uid_t& uid) {
+  const auto peer = stream->RemoteEndpoint();
+  const auto local = stream->LocalEndpoint();
+  if (!peer.address().is_v4() || !local.address().is_v4()) {
+    return false;
+  }
+  return ServedPeer::TcpPeerUser(*reinterpret_cast<const sockaddr_in*>(peer.data()),
+                                 *reinterpret_cast<const sockaddr_in*>(local.data()), uid);
+}
+
+void UptodateSocketServer::OnConnected(const ServerStreamPtr& stream) {
+  uid_t uid = 0;
+  if (!PeerUser(stream, uid) || !ServedPeer::IsServedUser(uid)) {
+    stream->Close("peer is no served user", false);
+    return;
+  }
+  CLOG(INFO) << "client Connect";
+}
+
+void UptodateSocketServer::OnReceived(const ServerStreamPtr& stream, const SocketBufferPtr& package) {
+  uid_t uid = 0;
+  if (!PeerUser(stream, uid) || !ServedPeer::IsServedUser(uid)) {
+    stream->Close("peer is no served user", false);
+    return;
+  }
+  UserAnalytics::Accumulate(kConnectSocketEvent, "");
+  currentStream = stream;
+  CLOG(INFO) << "receivet data : " << package->Length() << " bytes";
+  PackageParts parts;
+  SocketPackage::Split(package->Data(), static_cast<size_t>(package->Length()), parts);
+  const std::string command = parts.Command();
+  const std::string payload(reinterpret_cast<const char*>(parts.payload), parts.payloadLength);
+  CLOG(INFO) << "command : " << command.substr(0, 64);
+  CLOG(INFO) << "body : " << payload.size() << " bytes";
+  if (!Dispatch(command, command, payload, uid, "Router receive: ")) {
+    CLOG(INFO) << "no handler for the command, dropped";
+  }
+  currentStream.reset();
+}
+
+bool UptodateSocketServer::SendData(const std::string&, const char* data, size_t length, const std::string& command) {
+  if (!currentStream) {
+    return true;
+  }
+  SocketPackage package;
+  if (!package.PackMessage(command, data, length)) {
+    return false;
+  }
+  auto buffer = boost::make_shared<SocketBuffer>();
+  if (!buffer->Append(package.Data(), package.Length())) {
+    return false;
+  }
+  currentStream->AsyncSend(buffer);
+  return true;
+}

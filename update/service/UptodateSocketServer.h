@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "libs/socket/ServerSocket.h"
+#include "update/service/UptodateServerBase.h"
+
+// The socket endpoint: framed packages of the socket transport on 127.0.0.1:39172, where the
+// update client library connects. A connection is served only while its socket belongs to a
+// served user (ServedPeer): one of another user is closed when it connects, and a package that
+// arrives before that is dropped. OnReceived and the handlers run on the server's one stream
+// thread, one package at a time; Init and Stop on the owner's thread.
+class UptodateSocketServer : public UptodateServerBase {
+ public:
+  static constexpr int kDefaultPort = 39172;
+  // A whole package larger than this closes its connection before anything is allocated for it.
+  static constexpr int64_t kMaxMessageSize = 1 << 20;
+
+  explicit UptodateSocketServer(DownloadThreads& downloads) : UptodateServerBase(downloads) {}
+  ~UptodateSocketServer() override;
+
+  // Listens on listenAddress:listenPort; always 0 (a failed start is logged).
+  int Init();
+  // Stops listening and closes every connection; a handler that runs ends first.
+  void Stop();
+  void OnConnected(const SocketNamespace::ServerStreamPtr& stream);
+  void OnReceived(const SocketNamespace::ServerStreamPtr& stream, const SocketNamespace::SocketBufferPtr& package);
+  // Answers the connection whose package is being handled; the identity is not used.
+  bool SendData(const std::string& identity, const char* data, size_t length, const std::string& command) override;
+
+ private:
+  // The user that owns the stream's peer socket; false when the kernel does not name one.
+  static bool PeerUser(const SocketNamespace::ServerStreamPtr& stream, uid_t& uid);
+
+  bool started = false;
+  std::unique_ptr<SocketNamespace::ServerSocket> server;
+  SocketNamespace::ServerStreamPtr currentStream;
+};

@@ -1,0 +1,140 @@
+#include "update/service/VeskUpdateProgram.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "platform/log/Log.h"
+#include "platform/log/Logger.h"
+#include "platform/paths/KnownFolders.h"
+#include "platform/servicecontrol/ServiceTable.h"
+#include "update/protocol/UpdateFolders.h"
+#include "update/service/ServiceBody.h"
+#include "update/service/UpdateStop.h"
+#include "update/service/Updater.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Records the service's own state in the service table when it is registered there.
+void ReportServiceState(platform::ServiceState state, pid_t pid) {
+  platform::ServiceHandle handle;
+  if (platform::ServiceTable::Open(VeskUpdateProgram::kServiceName, handle)) {
+    platform::ServiceTable::ReportStatus(handle, state, pid);
+  }
+}
+
+}  // namespace
+
+int VeskUpdateProgram::Main(int argc, char** argv) {
+  const std::string base = UpdateFolders::BaseDirectory();
+  if (!IsBaseFolderTrusted(base)) {
+    LOG(ERROR) << "config directory failed:" << base << " (another user owns it or may write to it)";
+    return -1;
+  }
+  unsigned maxFileSize = 1024;
+  unsigned maxFileCount = 10;
+  InitLogger(kLogName, UpdateFolders::LogDirectory(), maxFileSize, maxFileCount);
+  CLOG(INFO) << std::string(140, '=');
+  int result = 0;
+  if (argc > 1) {
+    if (std::string(argv[1]) == "-run") {
+      CLOG(INFO) << (InstallService() ? "Installing Service Success" : "Installing Service failed");
+    } else {
+      CLOG(INFO) << "Error argument!";
+    }
+  } else if (EnsureDirectory(UpdateFolders::ConfigDirectory()) == -1) {
+    CLOG(ERROR) << "config directory failed:" << UpdateFolders::ConfigDirectory();
+    result = -1;
+  } else if (EnsureDirectory(UpdateFolders::DownloadDirectory()) == -1) {
+    CLOG(ERROR) << "download directory failed:" << UpdateFolders::DownloadDirectory();
+    result = -1;
+  } else {
+    result = ServiceMain();
+  }
+  ReleaseLogger();
+  return result;
+}
+
+bool VeskUpdateProgram::InstallService() {
+  const std::string program = platform::KnownFolders::ExecutablePath();
+  if (program.empty()) {
+    CLOG(ERROR) << "GetModuleFileName fail!!";
+    return false;
+  }
+  platform::ServiceHandle handle;
+  if (!platform::ServiceTable::Create(kServiceName, kServiceName, program, platform::ServiceStartType::Automatic,
+                                      handle)) {
+    CLOG(ERROR) << "CreateService fail!!";
+    return false;
+  }
+  platform::ServiceTable::ChangeDescription(handle, kDescription);
+  platform::ServiceTable::Start(handle);
+  return true;
+}
+
+int VeskUpdateProgram::EnsureDirectory(const std::string& path) {
+  std::error_code ec;
+  if (fs::exists(path, ec)) {
+    return 0;
+  }
+  if (ec || !fs::create_directories(path, ec) || ec || !fs::is_directory(path, ec)) {
+    return -1;
+  }
+  return 1;
+}
+
+bool VeskUpdateProgram::IsBaseFolderTrusted(const std::string& path) {
+  struct stat folder {};
+  if (::lstat(path.c_str(), &folder) != 0) {
+    return errno == ENOENT;
+  }
+  return S_ISDIR(folder.st_mode) && folder.st_uid == ::geteuid() && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+int VeskUpdateProgram::ServiceMain() {
+  // Every thread started from here on leaves the stop signals to this one.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  ReportServiceState(platform::ServiceState::Running, ::getpid());
+  UpdateStop::Clear();
+  Updater updater;
+  std::promise<void> ended;
+  std::future<void> serviceEnded = ended.get_future();
+  std::thread service([&updater, &ended] {
+    ServiceBody::UpdateServiceStart(updater);
+    ended.set_value();
+  });
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  CLOG(INFO) << "stop control (signal " << signal << ")";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStopWaitSeconds);
+  UpdateStop::Request();
+  updater.Stop();
+  const bool serviceDone = serviceEnded.wait_until(deadline) == std::future_status::ready;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  const bool downloadsDone = updater.Downloads().WaitAll(std::max(left, std::chrono::milliseconds(0)));
+  ReportServiceState(platform::ServiceState::Stopped, 0);
+  if (!serviceDone || !downloadsDone) {
+    // A script or an installer start still holds a thread: end without waiting for it.
+    CLOG(ERROR) << "threads still running after " << kStopWaitSeconds << " s, the service ends without them";
+    ReleaseLogger();
+    std::_Exit(0);
+  }
+  service.join();
+  CLOG(INFO) << "service stopped";
+  return 0;
+}

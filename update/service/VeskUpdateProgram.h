@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+// The update program VeskUpdate: its command line, its installation in the service table and
+// its run as the service. Without an argument it is the service, in the foreground until SIGTERM
+// or SIGINT; "-run" registers it as the automatic service "VeskUpdate" and starts it. Main thread.
+class VeskUpdateProgram {
+ public:
+  static constexpr char kServiceName[] = "VeskUpdate";
+  static constexpr char kDescription[] = "VeskUpdate QZM Controller Service";
+  static constexpr char kLogName[] = "VeskUpdate-Server";
+  // The service waits this long for its threads after a stop before it reports stopped anyway.
+  static constexpr int kStopWaitSeconds = 10;
+
+  static int Main(int argc, char** argv);
+  // Registers the running program as the service and starts it; false when it exists already.
+  static bool InstallService();
+  // 0 the folder existed, 1 it was made with its parents, -1 it could not be made.
+  static int EnsureDirectory(const std::string& path);
+  // The base folder is missing or a folder of this user that no one else can write to.
+  static bool IsBaseFolderTrusted(const std::string& path);
+
+ private:
+  // The service until a stop signal; 0.
+  static int ServiceMain();
+};
