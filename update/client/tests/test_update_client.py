@@ -289,9 +289,45 @@ def case_foreign_listener(program):
     return 0
 
 
+def case_real_service(program, veskupdate):
+    """Against the update program itself, alone in a network and PID namespace: the first request
+    finds no package and starts its download, a later one gets the package's path, and the service
+    confirms the installation."""
+    if os.geteuid() != 0:
+        print("SKIPPED: needs root for a network and PID namespace of its own")
+        return SKIPPED
+    return subprocess.run(["unshare", "--net", "--pid", "--fork", "--mount-proc", sys.executable,
+                           os.path.abspath(__file__), program, "real_service_inside", veskupdate]).returncode
+
+
+def case_real_service_inside(program, veskupdate):
+    import types
+    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "service", "tests"))
+    import test_veskupdate as service_test
+    service_test.ARGS = types.SimpleNamespace(program=veskupdate)
+    machine = service_test.Machine()
+    try:
+        machine.start()
+        assert machine.wait_listening(), machine.log()
+        machine.offer(APP_KEY.decode(), "3.2.0.0", service_test.INSTALLER)
+        driver = Driver(program)
+        assert driver.ask("service") == "context 1", driver.log_text()
+        assert driver.ask("request", timeout=120) == "request 0 type=-7 path=- version=- canary=ok"
+        package = os.path.join(machine.download_folder(APP_KEY.decode()), "3.2.0.0.exe")
+        expected = "request 1 type=1 path=%s version=%s canary=ok" % (hex_of(package), hex_of("3.2.0.0"))
+        assert wait_until(lambda: driver.ask("request", timeout=120) == expected, 60, step=1), \
+            "no package\n" + machine.log()[-4000:]
+        assert driver.ask("confirm") == "confirm 1", machine.log()[-4000:]
+        driver.stop()
+    finally:
+        machine.close()
+    return 0
+
+
 def main():
     program, case = sys.argv[1], sys.argv[2]
-    return globals()["case_" + case](program) or 0
+    return globals()["case_" + case](program, *sys.argv[3:]) or 0
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 /* Drives the update client library through its public C header only, for the Python tests.
  * One command a line on the standard input, one answer a line on the standard output:
  *   new <port>    -> "context 1" or "context 0 <ms>"    (a context for 127.0.0.1:<port>)
+ *   service       -> the same for the local update service (VU_ContextNew)
  *   request       -> "request <rc> type=<n> path=<hex|-> version=<hex|-> canary=<ok|broken>", when it ends
  *   bare          -> "bare <rc>", when it ends           (a request without out-parameters)
  *   confirm       -> "confirm <rc>", when it ends
@@ -112,13 +113,14 @@ static long MillisecondsSince(const struct timespec* start) {
   return (now.tv_sec - start->tv_sec) * 1000L + (now.tv_nsec - start->tv_nsec) / 1000000L;
 }
 
+/* A context for 127.0.0.1:<port>, or for the local update service when `port` is 0. */
 static void NewContext(int port) {
   char line[64];
   struct timespec start;
   JoinCaller();
   if (context != NULL) VU_ContextDestroy(context);
   clock_gettime(CLOCK_MONOTONIC, &start);
-  context = VU_ContextNewWithIpPort(kAppKey, "127.0.0.1", port);
+  context = port != 0 ? VU_ContextNewWithIpPort(kAppKey, "127.0.0.1", port) : VU_ContextNew(kAppKey);
   if (context != NULL) {
     Say("context 1");
   } else {
@@ -158,8 +160,10 @@ int main(void) {
   Say("ready");
   while (fgets(line, sizeof line, stdin) != NULL) {
     if (sscanf(line, "%63s", command) != 1) continue;
-    if (strcmp(command, "new") == 0 && sscanf(line, "%*s %d", &port) == 1) {
+    if (strcmp(command, "new") == 0 && sscanf(line, "%*s %d", &port) == 1 && port != 0) {
       NewContext(port);
+    } else if (strcmp(command, "service") == 0) {
+      NewContext(0);
     } else if (strcmp(command, "request") == 0) {
       StartCaller(Request);
     } else if (strcmp(command, "bare") == 0) {
