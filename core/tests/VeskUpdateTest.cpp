@@ -167,7 +167,7 @@ TEST_F(VeskUpdateTest, InitHandsTheProductIdentityToTheLibraryAndReleaseGivesItB
                                       "ContextNew=" + key, "ContextDestroy", "UpdateInfoDestory", "UnInitialize"}));
 }
 
-TEST_F(VeskUpdateTest, WithoutTheLibraryThereIsNeverAnUpdate) {
+TEST_F(VeskUpdateTest, WithoutTheUpdateServiceThereIsNeverAnUpdate) {
   VeskUpdateClientApi::SetForTesting(nullptr);
   EXPECT_FALSE(manager_.Init());
   manager_.Release();

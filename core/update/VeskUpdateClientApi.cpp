@@ -18,7 +18,7 @@ const VeskUpdateClientApi kLibrary = {
     VU_ContextNew,
     VU_ContextDestroy,
     VU_RequestUpdateInfo,
-    nullptr,
+    VU_CancelUpdate,
 };
 
 std::atomic<const VeskUpdateClientApi*> current{&kLibrary};

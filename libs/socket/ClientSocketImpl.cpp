@@ -118,6 +118,16 @@ bool ClientSocketImpl::AsyncSendSocketBuffer(const SocketBufferPtr& buffer) {
   return true;
 }
 
+boost::asio::ip::tcp::endpoint ClientSocketImpl::LocalEndpoint() {
+  ClientStreamPtr stream = Stream();
+  return stream ? stream->LocalEndpoint() : boost::asio::ip::tcp::endpoint();
+}
+
+boost::asio::ip::tcp::endpoint ClientSocketImpl::RemoteEndpoint() {
+  ClientStreamPtr stream = Stream();
+  return stream ? stream->RemoteEndpoint() : boost::asio::ip::tcp::endpoint();
+}
+
 void ClientSocketImpl::OnTimer() {
   CheckKeepAlive();
   AutoConnect();

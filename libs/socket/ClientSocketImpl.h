@@ -48,6 +48,10 @@ class ClientSocketImpl {
   // is established goes out when it is, or is reported as failed when the connect fails.
   bool AsyncSendRawData(const void* bytes, int32_t count);
   bool AsyncSendSocketBuffer(const SocketBufferPtr& buffer);
+  // The local and the remote end of the current stream once it has connected (unspecified before
+  // and without a stream): what an owner needs to ask who listens at the other end.
+  boost::asio::ip::tcp::endpoint LocalEndpoint();
+  boost::asio::ip::tcp::endpoint RemoteEndpoint();
 
   void SetOnConnected(const Callback& callback);
   void SetOnDisconnected(const Callback& callback);

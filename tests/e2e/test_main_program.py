@@ -33,11 +33,23 @@ import xvfb_server  # noqa: E402
 PROGRAM = None
 SERVICE = None
 REAL_SERVICE = None
+VESKUPDATE = None
 DISPLAY = None
 # The program, and the service it starts, alone in a network and a PID namespace: the fixed ports
 # and the process list (where the program looks for its service) are theirs only.
 PRIVATE_NAMESPACES = ("unshare", "--net", "--pid", "--fork", "--mount-proc", "--kill-child", "sh", "-c",
                       'ip link set lo up && exec "$0" "$@"')
+
+
+def with_update_service():
+    """PRIVATE_NAMESPACES in which the update program VeskUpdate starts first; the program follows
+    once it listens on 127.0.0.1:39172 (at most 10 s later)."""
+    script = ('ip link set lo up && "$0" >/dev/null 2>&1 & i=0; '
+              'while [ $i -lt 100 ] && ! grep -q "0100007F:9904 00000000:0000 0A" /proc/net/tcp; '
+              'do sleep 0.1; i=$((i+1)); done; exec "$@"')
+    return (*PRIVATE_NAMESPACES[:-1], script, VESKUPDATE)
+
+
 SERVICE_SHUTDOWN = [">> stop command", ">> EndCommandProcessThread finished.", ">> UnInitWiFi finished.",
                     ">> UpdateCheckEnd finished.", ">> UnInit UserAnalytics finished.",
                     ">> CommandProcessThread joined."]
@@ -409,8 +421,9 @@ class RealServiceTest(unittest.TestCase):
             self.skipTest("namespaces need root")
         inst = Installation(real_service=True)
         self.addCleanup(inst.close)
-        process = inst.start(prefix=PRIVATE_NAMESPACES)
+        process = inst.start(prefix=with_update_service())
         self.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()}):\n" + inst.log()[-4000:])
+        self.assertIn("VU_ContextNew Ok.", inst.log())
         self.assertTrue(wait_until(lambda: ">> listening on " in inst.real_service_log()),
                         "the service does not listen:\n" + inst.real_service_log()[-4000:])
         self.assertIsNone(process.poll(), "the program did not stay up")
@@ -706,6 +719,8 @@ class TrayTest(unittest.TestCase):
         process = inst.start(prefix=PRIVATE_NAMESPACES)
         self.assertTrue(inst.wait_ready(process),
                         f"not ready (exit code {process.poll()})\n{inst.crash_reports()}\n{inst.log()[-3000:]}")
+        # No update service listens in these namespaces: the update check is off, the program runs on.
+        self.assertIn("Corvane Update UpdateContext new Failed.", inst.log())
         geometry = wait_until(lambda: window_geometry(inst.env), timeout=30)
         self.assertIsNotNone(geometry, "the window is not viewable")
         self.assertTrue(wait_until(lambda: tray_icon_geometry(inst.env), timeout=30), "no tray icon")
@@ -756,15 +771,17 @@ def rerun_with_private_x11_sockets(script):
 
 
 def main():
-    global PROGRAM, SERVICE, REAL_SERVICE, DISPLAY
+    global PROGRAM, SERVICE, REAL_SERVICE, VESKUPDATE, DISPLAY
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--service", required=True)
     parser.add_argument("--real-service", required=True)
     parser.add_argument("--simulator")
+    parser.add_argument("--veskupdate", required=True)
     args, rest = parser.parse_known_args()
     PROGRAM, SERVICE = os.path.abspath(args.program), os.path.abspath(args.service)
     REAL_SERVICE = os.path.abspath(args.real_service)
+    VESKUPDATE = os.path.abspath(args.veskupdate)
     if shutil.which("Xvfb") is None:
         print("SKIP: Xvfb is not installed")
         return 77
