@@ -75,6 +75,9 @@ void PictureShowMainWindow::FitPictureControl(PictureInfo& slot) {
                                                       slot.fullPicture.height());
   slot.rect = fit.translated(slot.cell.topLeft());
   slot.control->Place(slot.rect);
+  if (full_) {
+    full_->ShowWindow(true);  // a slot shown anew is raised: the open full view stays on top
+  }
 }
 
 void PictureShowMainWindow::RefreshSlot(PictureInfo& slot) {
@@ -236,6 +239,7 @@ void PictureShowMainWindow::SetPenColor(uint32_t colorRef) {
   SendTask([this, colorRef] {
     if (full_) {
       full_->Ink().SetColor(colorRef);
+      CLOG(INFO) << "pen colour 0x" << std::hex << colorRef;
     } else {
       CLOG(INFO) << "no full view: the pen colour is not kept";
     }

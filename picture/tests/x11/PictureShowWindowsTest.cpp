@@ -289,6 +289,9 @@ TEST_F(PictureShowWindowsTest, InkOnTheFullViewIsBurntInAndClearingRestoresThePh
   ASSERT_TRUE(show_->RequestFullPicture(1));
   ASSERT_TRUE(FullViewOpen());
   EXPECT_TRUE(ScreenShows(960, 540, 0xFFFFFF, 8));
+  // A photo sent meanwhile goes into its slot behind the full view.
+  ASSERT_TRUE(show_->AddPictureIntoPicControl(Photo("第二张.png", 800, 600, Qt::green), 2));
+  EXPECT_EQ(ChildrenOf(display_, MainWindow()).back().className, kFullClass);
   show_->SetPenColor(kBlueColorRef);
   Line(400, 900, 300);
   EXPECT_TRUE(ScreenShows(650, 300, 0x0000FF));
