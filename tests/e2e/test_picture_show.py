@@ -15,7 +15,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -25,6 +24,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import netns  # noqa: E402
 import test_main_program as base  # noqa: E402
 from test_main_program import Installation, PhoneSide, save_screenshot, wait_until  # noqa: E402
+from test_whiteboard_link import in_pc_namespace  # noqa: E402
 from whiteboard_program import ScriptedWhiteboard  # noqa: E402
 
 PHONE_ID = "sim-phone"
@@ -81,20 +81,6 @@ def pointer(env):
 
 def xdotool(env, *args):
     subprocess.run(["xdotool", *args], env=env, check=True, timeout=30)
-
-
-def in_pc_namespace(net, make):
-    """`make()` run on a thread inside the PC's namespace, so the sockets it opens live there."""
-    made = {}
-
-    def run():
-        netns.enter(net.pc_ns)
-        made["value"] = make()
-
-    thread = threading.Thread(target=run)
-    thread.start()
-    thread.join(30)
-    return made["value"]
 
 
 class PictureShowTest(unittest.TestCase):
