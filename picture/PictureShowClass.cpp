@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "core/notify/Singleton.h"
+#include "core/utils/CommonUtils.h"
+#include "picture/PictureReader.h"
 #include "picture/PictureShowLayout.h"
+#include "picture/PictureShowMainWindow.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "presenter/ImageResource.h"
 
 namespace {
 
@@ -16,6 +21,33 @@ void InjectAbsolute(uint32_t flags, int x, int y) {
 
 }  // namespace
 
+PictureShowClass::PictureShowClass(ImageResource* images) : images_(images) {}
+
+PictureShowClass::~PictureShowClass() { CloseAllWindows(); }
+
+ImageResource& PictureShowClass::Images() const {
+  return images_ != nullptr ? *images_ : *Singleton<ImageResource>::Instance();
+}
+
+QImage PictureShowClass::ReadPhoto(const std::filesystem::path& path) {
+  const QImage photo = PictureReader::Read(CommonUtils::Utf8ToWide(path.u8string()));
+  return photo.isNull() ? photo : PictureReader::Paintable(photo);
+}
+
+std::shared_ptr<PictureShowMainWindow> PictureShowClass::Main() {
+  std::lock_guard<std::mutex> lock(windowsMutex_);
+  return main_;
+}
+
+std::shared_ptr<PictureShowMainWindow> PictureShowClass::MainWithWindow(const char* what) {
+  auto main = Main();
+  if (!main || main->GetHwnd() == 0) {
+    CLOG(WARNING) << what << ": no picture show is open";
+    return nullptr;
+  }
+  return main;
+}
+
 bool PictureShowClass::CreateTemplate(const std::string& layout, const std::u16string& mainTitle,
                                       const std::u16string& fullTitle) {
   PictureShowLayout::Layout arrangement;
@@ -23,29 +55,90 @@ bool PictureShowClass::CreateTemplate(const std::string& layout, const std::u16s
     CLOG(WARNING) << "unknown picture-show template \"" << layout << "\", refused";
     return false;
   }
-  CLOG(WARNING) << "not available";
-  return false;
+  CLOG(INFO) << "CreateTemplate begin";
+  CloseAllWindows();
+  auto main = std::make_shared<PictureShowMainWindow>(*this, QString::fromStdU16String(mainTitle),
+                                                      QString::fromStdU16String(fullTitle));
+  const bool opened = main->Open(arrangement);
+  {
+    std::lock_guard<std::mutex> lock(windowsMutex_);
+    main_ = main;
+  }
+  CLOG(INFO) << "CreateTemplate m_PicMaxNum=" << main->MaxPictures();
+  CLOG(INFO) << "CreateTemplate end";
+  return opened;
 }
 
 bool PictureShowClass::AddPictureIntoPicControl(const std::filesystem::path& path, int position) {
-  CLOG(WARNING) << "not available";
-  return false;
+  CLOG(INFO) << "AddPictureIntoPicControl begin";
+  const auto main = MainWithWindow("AddPictureIntoPicControl");
+  if (!main) {
+    return false;
+  }
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    CLOG(WARNING) << "PathFileExists false";
+    return false;
+  }
+  // Decoded before anything is counted: a photo that cannot be shown takes no slot.
+  const QImage photo = ReadPhoto(path);
+  if (photo.isNull() || photo.width() <= 0 || photo.height() <= 0) {
+    CLOG(WARNING) << "the photo cannot be decoded";
+    return false;
+  }
+  const bool added = main->AddPicture(photo, path, position);
+  if (added) {
+    CLOG(INFO) << "AddPictureIntoPicControl end";
+  }
+  return added;
 }
 
 bool PictureShowClass::RequestFullPicture(int position) {
-  CLOG(WARNING) << "not available";
-  return false;
+  const auto main = MainWithWindow("RequestFullPicture");
+  if (!main) {
+    return false;
+  }
+  if (main->PictureCount() == 1) {
+    CLOG(WARNING) << "one photo only: no full view";
+    return false;
+  }
+  return main->OpenFullPicture(position);
 }
 
-void PictureShowClass::CloseAllWindows() { CLOG(WARNING) << "not available"; }
+void PictureShowClass::CloseAllWindows() {
+  std::shared_ptr<PictureShowMainWindow> main;
+  {
+    std::lock_guard<std::mutex> lock(windowsMutex_);
+    main.swap(main_);
+  }
+  if (main) {
+    main->Close();
+  }
+}
 
-void PictureShowClass::CloseFullPicture() { CLOG(WARNING) << "not available"; }
+void PictureShowClass::CloseFullPicture() {
+  if (const auto main = MainWithWindow("CloseFullPicture")) {
+    main->CloseFullPicture();
+  }
+}
 
-void PictureShowClass::SetMedal(int position, int medal) { CLOG(WARNING) << "not available"; }
+void PictureShowClass::SetMedal(int position, int medal) {
+  if (const auto main = MainWithWindow("SetMedal")) {
+    main->SetMedal(position, medal);
+  }
+}
 
-void PictureShowClass::ClearAnnotation() { CLOG(WARNING) << "not available"; }
+void PictureShowClass::ClearAnnotation() {
+  if (const auto main = MainWithWindow("ClearAnnotation")) {
+    main->ClearAnnotation();
+  }
+}
 
-void PictureShowClass::SetPenColor(uint32_t color) { CLOG(WARNING) << "not available"; }
+void PictureShowClass::SetPenColor(uint32_t color) {
+  if (const auto main = MainWithWindow("SetPenColor")) {
+    main->SetPenColor(color);
+  }
+}
 
 void PictureShowClass::FullViewOpened(const PointerArea& area) {
   std::lock_guard<std::mutex> lock(penMutex_);

@@ -1,17 +1,22 @@
 #pragma once
 
+#include <QImage>
+
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 
+class ImageResource;
 class PictureShowEventBaseClass;
+class PictureShowMainWindow;
 
 // The picture show: up to four photos on a full-screen window, one of them opened in a full view
-// where the teacher or the phone draws. The phone's pen bytes become pointer input smoothed along
-// Bezier curves, injected only inside an open full view.
-// The windows are not built yet: their operations log "not available" and fail.
+// where the teacher or the phone draws. The windows live on a thread of their own (see
+// PictureShowMainWindow); the phone's pen bytes become pointer input smoothed along Bezier curves,
+// injected only inside an open full view.
 // Reached through Singleton<PictureShowClass>::Instance; any thread.
 class PictureShowClass {
  public:
@@ -29,6 +34,13 @@ class PictureShowClass {
 
   static constexpr int kCurveSteps = 25;
 
+  // Pictures from `images`; null takes the program's cache.
+  explicit PictureShowClass(ImageResource* images = nullptr);
+  ~PictureShowClass();
+  PictureShowClass(const PictureShowClass&) = delete;
+  PictureShowClass& operator=(const PictureShowClass&) = delete;
+
+  // False for a template that is not in the table, or when no window could be made.
   bool CreateTemplate(const std::string& layout, const std::u16string& mainTitle, const std::u16string& fullTitle);
   bool AddPictureIntoPicControl(const std::filesystem::path& path, int position);
   bool RequestFullPicture(int position);
@@ -39,6 +51,10 @@ class PictureShowClass {
   void SetPenColor(uint32_t color);
   // Told what the teacher does on the PC's windows; null tells nobody.
   void SetEventReceiver(PictureShowEventBaseClass* receiver) { events_.store(receiver); }
+  PictureShowEventBaseClass* EventReceiver() const { return events_.load(); }
+  ImageResource& Images() const;
+  // The photo in a paintable format; null when the file cannot be decoded. Any name, any locale.
+  static QImage ReadPhoto(const std::filesystem::path& path);
 
   // The full view's place while it is open: the phone's pen acts only there.
   void FullViewOpened(const PointerArea& area);
@@ -59,6 +75,13 @@ class PictureShowClass {
   void SmoothMoveTo(Point next);
   void MoveAlongCurve(Point p0, Point p1, Point p2, Point p3);
 
+  // The window of the running show; null, or one whose window has closed, when none runs.
+  std::shared_ptr<PictureShowMainWindow> Main();
+  std::shared_ptr<PictureShowMainWindow> MainWithWindow(const char* what);
+
+  ImageResource* const images_;
+  std::mutex windowsMutex_;  // main_ only; never held while a window is waited for
+  std::shared_ptr<PictureShowMainWindow> main_;
   std::mutex penMutex_;  // the full view's area and the phone's curve state
   bool fullViewOpen_ = false;
   PointerArea fullView_;

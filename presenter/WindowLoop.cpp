@@ -4,7 +4,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <vector>
 
 #include "platform/log/Log.h"
 
@@ -91,7 +93,47 @@ void WindowLoop::AddWindow(Window window, std::function<void(XEvent&)> handler) 
   windows_[window] = std::move(handler);
 }
 
-void WindowLoop::RemoveWindow(Window window) { windows_.erase(window); }
+void WindowLoop::RemoveWindow(Window window) {
+  windows_.erase(window);
+  timers_.erase(timers_.lower_bound({window, 0}), timers_.upper_bound({window, ~0u}));
+}
+
+void WindowLoop::SetTimer(Window window, unsigned id, std::chrono::milliseconds period, std::function<void()> tick) {
+  timers_[{window, id}] = Timer{period, std::chrono::steady_clock::now() + period, std::move(tick)};
+}
+
+void WindowLoop::KillTimer(Window window, unsigned id) { timers_.erase({window, id}); }
+
+void WindowLoop::RunTimers() {
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<std::pair<Window, unsigned>> due;
+  for (auto& [key, timer] : timers_) {
+    if (timer.due <= now) {
+      // A loop that fell behind ticks once and keeps its rhythm from now.
+      timer.due = std::max(timer.due + timer.period, now);
+      due.push_back(key);
+    }
+  }
+  for (const auto& key : due) {
+    const auto found = timers_.find(key);  // an earlier tick may have killed it
+    if (found != timers_.end()) {
+      auto tick = found->second.tick;
+      tick();
+    }
+  }
+}
+
+int WindowLoop::PollTimeout() const {
+  if (timers_.empty()) {
+    return -1;
+  }
+  auto next = timers_.begin()->second.due;
+  for (const auto& entry : timers_) {
+    next = std::min(next, entry.second.due);
+  }
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
+}
 
 void WindowLoop::RunTasks() {
   std::deque<Item> items;
@@ -119,6 +161,7 @@ void WindowLoop::Run() {
   quit_ = false;
   while (!quit_) {
     RunTasks();
+    RunTimers();
     while (!quit_ && XPending(display_) > 0) {
       XEvent event;
       XNextEvent(display_, &event);
@@ -128,7 +171,7 @@ void WindowLoop::Run() {
       break;
     }
     pollfd ready[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_, POLLIN, 0}};
-    if (::poll(ready, 2, -1) < 0) {
+    if (::poll(ready, 2, PollTimeout()) < 0) {
       continue;
     }
     if ((ready[0].revents & (POLLERR | POLLHUP)) != 0) {

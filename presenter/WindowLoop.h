@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 // The message loop of one window thread: the thread's own X connection and a queue of tasks that
 // other threads hand in (a mutex and an eventfd), polled together with the connection. X events go
@@ -35,8 +36,14 @@ class WindowLoop {
   // it runs at once. False when the loop has ended or the task did not finish in time.
   bool Send(std::function<void()> task);
 
+  // Removing a window also stops its timers.
   void AddWindow(Window window, std::function<void(XEvent&)> handler);
   void RemoveWindow(Window window);
+
+  // Calls `tick` every `period` on the loop's thread until KillTimer; a timer set again with the same
+  // window and id starts over. Loop thread only.
+  void SetTimer(Window window, unsigned id, std::chrono::milliseconds period, std::function<void()> tick);
+  void KillTimer(Window window, unsigned id);
 
   // Runs tasks and events until Quit; on the loop's thread.
   void Run();
@@ -50,11 +57,19 @@ class WindowLoop {
     std::function<void()> task;
     std::shared_ptr<SendState> state;
   };
+  struct Timer {
+    std::chrono::milliseconds period;
+    std::chrono::steady_clock::time_point due;
+    std::function<void()> tick;
+  };
 
   WindowLoop(Display* display, int wake);
   bool Enqueue(Item item);
   void RunTasks();
   void Route(XEvent& event);
+  void RunTimers();
+  // How long the loop may sleep before the next timer is due; -1 without timers.
+  int PollTimeout() const;
 
   Display* const display_;
   const int wake_;
@@ -64,4 +79,5 @@ class WindowLoop {
   bool closed_ = false;
   bool quit_ = false;
   std::map<Window, std::function<void(XEvent&)>> windows_;
+  std::map<std::pair<Window, unsigned>, Timer> timers_;
 };

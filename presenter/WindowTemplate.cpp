@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/utils/CommonUtils.h"
 #include "platform/log/Log.h"
@@ -351,4 +352,23 @@ intptr_t WindowTemplate::SendMessage(unsigned message, uintptr_t wparam, intptr_
     return 0;
   }
   return *answer;
+}
+
+bool WindowTemplate::SendTask(std::function<void()> task) {
+  const auto loop = Loop();
+  return loop && loop->Send(std::move(task));
+}
+
+void WindowTemplate::SetTimer(unsigned id, std::chrono::milliseconds period) {
+  const Window window = window_;
+  if (window != 0) {
+    Loop()->SetTimer(window, id, period, [this, id] { WindowProcProxy(kTimer, id, 0); });
+  }
+}
+
+void WindowTemplate::KillTimer(unsigned id) {
+  const Window window = window_;
+  if (window != 0) {
+    Loop()->KillTimer(window, id);
+  }
 }

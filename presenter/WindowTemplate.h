@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,6 +33,7 @@ class WindowTemplate {
   static constexpr unsigned kPaint = 0x000F;  // the window was exposed: draw it again
   static constexpr unsigned kClose = 0x0010;
   static constexpr unsigned kXEvent = 0x00FF;  // any other X event of the window, as XEvent* in lparam
+  static constexpr unsigned kTimer = 0x0113;   // a timer of SetTimer is due; wparam its id
   static constexpr unsigned kUser = 0x0400;
 
   // Styles (GetStyle) and extended styles (GetExStyle).
@@ -62,6 +65,9 @@ class WindowTemplate {
   bool PostMessage(unsigned message, uintptr_t wparam, intptr_t lparam);
   // The procedure's result; 0 when the window thread is gone or did not answer within its limit.
   intptr_t SendMessage(unsigned message, uintptr_t wparam, intptr_t lparam);
+  // Runs `task` on the window thread and waits for it as SendMessage does; false when the thread is
+  // gone or did not answer in time (the task may still run later: it owns what it uses).
+  bool SendTask(std::function<void()> task);
 
  protected:
   virtual const char* GetWindowClassName() const = 0;
@@ -82,6 +88,9 @@ class WindowTemplate {
   void DestroyWindow();
   // On the window thread: ends the message loop of a top-level window.
   void PostQuitMessage();
+  // On the window thread: kTimer with `id` every `period` until KillTimer or the window's end.
+  void SetTimer(unsigned id, std::chrono::milliseconds period);
+  void KillTimer(unsigned id);
   // The window thread's connection; window thread only.
   _XDisplay* GetDisplay() const;
   const std::string& TitleUtf8() const { return title_; }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "presenter/tests/x11/XServer.h"
+#include "tests/support/Waiting.h"
 #include "tests/support/X11Windows.h"
 
 namespace {
@@ -20,9 +21,12 @@ class TestWindow : public WindowTemplate {
  public:
   static constexpr unsigned kDouble = kUser + 5;
   static constexpr unsigned kBlock = kUser + 6;
+  // Starts timer wparam (lparam milliseconds), or kills it with lparam 0.
+  static constexpr unsigned kTime = kUser + 7;
 
   std::atomic<int> destroyed{0};
   std::atomic<int> paints{0};
+  std::atomic<int> ticks[3] = {{0}, {0}, {0}};
   std::promise<void> release;
 
  protected:
@@ -47,6 +51,16 @@ class TestWindow : public WindowTemplate {
       case kBlock:
         release.get_future().wait();
         return 1;
+      case kTime:
+        if (lparam == 0) {
+          KillTimer(static_cast<unsigned>(wparam));
+        } else {
+          SetTimer(static_cast<unsigned>(wparam), std::chrono::milliseconds(lparam));
+        }
+        return 0;
+      case kTimer:
+        ++ticks[wparam];
+        return 0;
       default:
         return DefWindowProc(window, message, wparam, lparam);
     }
@@ -164,6 +178,22 @@ TEST_F(WindowTemplateTest, AMappedWindowIsAskedToPaint) {
     window.SendMessage(TestWindow::kDouble, 0, 0);  // lets the loop read its events
   }
   EXPECT_GT(window.paints, 0);
+  window.FinishWindow(0);
+}
+
+TEST_F(WindowTemplateTest, TimersTickOnTheWindowThreadUntilKilled) {
+  TestWindow window;
+  ASSERT_TRUE(window.Create(0, 0, 10, 10, L"timers", false, nullptr, 0));
+  window.SendMessage(TestWindow::kTime, 1, 20);
+  window.SendMessage(TestWindow::kTime, 2, 30);
+  EXPECT_TRUE(corvane::test::PollUntil([&] { return window.ticks[1] >= 3 && window.ticks[2] >= 3; }));
+  window.SendMessage(TestWindow::kTime, 1, 0);
+  const int killedAt = window.ticks[1];
+  // Timer 2 goes on alone: once it has ticked twice more, timer 1 has had its chances.
+  const int goingOn = window.ticks[2];
+  EXPECT_TRUE(corvane::test::PollUntil([&] { return window.ticks[2] >= goingOn + 2; }));
+  EXPECT_EQ(window.ticks[1], killedAt);
+  EXPECT_EQ(window.ticks[0], 0);
   window.FinishWindow(0);
 }
 
