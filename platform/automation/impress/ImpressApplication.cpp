@@ -16,7 +16,9 @@
 #include "platform/automation/HResult.h"
 #include "platform/automation/PowerPointDispatchIds.h"
 #include "platform/automation/impress/ImpressBridge.h"
+#include "platform/automation/impress/ImpressDesktop.h"
 #include "platform/automation/impress/ImpressObject.h"
+#include "platform/desktop/Desktop.h"
 
 extern char** environ;
 
@@ -56,9 +58,13 @@ std::string ImpressApplication::HelperScript() {
 
 void ImpressApplication::Install() {
   ClassRegistry::Instance().Register(ppt::kProgId, [this] { return CreateApplication(); });
+  desktop::Desktop::SetBackend(std::make_shared<ImpressDesktop>([this] { return ShowWindowRect(); }));
 }
 
-void ImpressApplication::Uninstall() { ClassRegistry::Instance().Unregister(ppt::kProgId); }
+void ImpressApplication::Uninstall() {
+  ClassRegistry::Instance().Unregister(ppt::kProgId);
+  desktop::Desktop::SetBackend(nullptr);
+}
 
 std::shared_ptr<ImpressBridge> ImpressApplication::Connect(int waitSeconds) {
   auto events = std::make_shared<EventConnectionPoint>(ppt::kApplicationEventsIid);
@@ -109,6 +115,28 @@ DispatchPtr ImpressApplication::CreateApplication() {
   Json::Value application(Json::objectValue);
   application["t"] = "app";
   return std::make_shared<ImpressObject>(bridge_, application, events_);
+}
+
+std::optional<RECT> ImpressApplication::ShowWindowRect() {
+  std::shared_ptr<ImpressBridge> bridge;
+  {
+    std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) return std::nullopt;
+    bridge = bridge_;
+  }
+  if (!bridge || !bridge->Alive()) return std::nullopt;
+  Json::Value request(Json::objectValue);
+  request["kind"] = "showwindow";
+  Json::Value box;
+  try {
+    box = bridge->Request(request)["a"];
+  } catch (const AutomationError& error) {
+    LOG(WARNING) << "ImpressApplication::ShowWindowRect: " << error.what();
+    return std::nullopt;
+  }
+  if (!box.isArray() || box.size() != 4) return std::nullopt;
+  const auto side = [&box](Json::ArrayIndex i) { return box[i]["i"].asInt(); };
+  return RECT{side(0), side(1), side(0) + side(2), side(1) + side(3)};
 }
 
 }  // namespace platform::automation

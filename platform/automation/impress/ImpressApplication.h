@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/automation/Dispatch.h"
+#include "platform/geometry/Rect.h"
 
 namespace platform::automation {
 
@@ -19,7 +20,8 @@ class ImpressBridge;
 // the office with that pipe when none answers (an office the user already runs takes the
 // request to listen on it from the new start). A creation that finds the office still starting
 // fails, and a later one reaches it. A helper whose office has gone is replaced on the next
-// creation. Any thread.
+// creation. While installed, the desktop finds the office's show window as the presentation
+// application's (ImpressDesktop). Any thread.
 class ImpressApplication {
  public:
   struct Options {
@@ -47,6 +49,8 @@ class ImpressApplication {
  private:
   std::shared_ptr<ImpressBridge> Connect(int waitSeconds);
   bool StartOffice() const;
+  // Where the running show's window lies; none without a show, or while an office is starting.
+  std::optional<RECT> ShowWindowRect();
 
   Options options_;
   std::mutex mutex_;

@@ -6,7 +6,9 @@ one JSON object a line: {"id", "ref", "dispid", "kind" ("get"|"put"|"call"), "ar
 answered on stdout with {"id", "value"} or {"id", "error": [scode, text]}. Values are
 {"i": int}, {"f": float}, {"s": text}, {"a": [values]}, {"ref": object} or null. Application events
 go out as {"event": dispid}. "ref" names an object: {"t": type, "doc": n, "slide": n}; n is the
-document's place among the open presentations (1-based) and the slide's index.
+document's place among the open presentations (1-based) and the slide's index. The request
+{"id", "kind": "showwindow"} asks where the running show's window lies on the screen: its
+{"a": [left, top, width, height]} or null.
 """
 import json
 import os
@@ -238,6 +240,25 @@ class Office:
                         emit({"event": EVENT_END})
             except Exception:  # the office went away: the requests report it
                 return
+
+    def show_window(self):
+        """The rectangle of the window the show runs in: the office's largest visible top-level
+        window that shows no document (a full-screen show has a frame of its own)."""
+        if not self.running_place():
+            return None
+        containers = [doc.getCurrentController().getFrame().getContainerWindow() for doc in self.decks()]
+        toolkit = self.context.ServiceManager.createInstanceWithContext("com.sun.star.awt.Toolkit", self.context)
+        best = None
+        for i in range(toolkit.getTopWindowCount()):
+            window = toolkit.getTopWindow(i)
+            if not window.isVisible() or any(window == container for container in containers):
+                continue
+            box = window.getPosSize()
+            if best is None or box.Width * box.Height > best.Width * best.Height:
+                best = box
+        if best is None or best.Width <= 0 or best.Height <= 0:
+            return None
+        return {"a": [{"i": best.X}, {"i": best.Y}, {"i": best.Width}, {"i": best.Height}]}
 
     # --- members ---------------------------------------------------------------------------
     def invoke(self, target, dispid, kind, args):
@@ -540,8 +561,11 @@ def serve(office):
         answer = {"id": request.get("id")}
         try:
             with office.lock:
-                answer["value"] = office.invoke(request["ref"], request["dispid"], request["kind"],
-                                                request.get("args") or [])
+                if request.get("kind") == "showwindow":
+                    answer["value"] = office.show_window()
+                else:
+                    answer["value"] = office.invoke(request["ref"], request["dispid"], request["kind"],
+                                                    request.get("args") or [])
         except Fault as fault:
             answer["error"] = [fault.scode, fault.text]
         except UnoRuntimeError as lost:  # the office died or dropped the bridge
