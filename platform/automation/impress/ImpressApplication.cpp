@@ -58,7 +58,8 @@ std::string ImpressApplication::HelperScript() {
 
 void ImpressApplication::Install() {
   ClassRegistry::Instance().Register(ppt::kProgId, [this] { return CreateApplication(); });
-  desktop::Desktop::SetBackend(std::make_shared<ImpressDesktop>([this] { return ShowWindowRect(); }));
+  desktop::Desktop::SetBackend(std::make_shared<ImpressDesktop>(
+      ImpressDesktop::Office{[this] { return ShowWindowRect(); }, [this] { return LeaveBlackScreen(); }}));
 }
 
 void ImpressApplication::Uninstall() {
@@ -117,26 +118,31 @@ DispatchPtr ImpressApplication::CreateApplication() {
   return std::make_shared<ImpressObject>(bridge_, application, events_);
 }
 
-std::optional<RECT> ImpressApplication::ShowWindowRect() {
+Json::Value ImpressApplication::AskOffice(const char* kind) {
   std::shared_ptr<ImpressBridge> bridge;
   {
     std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
-    if (!lock.owns_lock()) return std::nullopt;
+    if (!lock.owns_lock()) return Json::Value();
     bridge = bridge_;
   }
-  if (!bridge || !bridge->Alive()) return std::nullopt;
+  if (!bridge || !bridge->Alive()) return Json::Value();
   Json::Value request(Json::objectValue);
-  request["kind"] = "showwindow";
-  Json::Value box;
+  request["kind"] = kind;
   try {
-    box = bridge->Request(request)["a"];
+    return bridge->Request(request);
   } catch (const AutomationError& error) {
-    LOG(WARNING) << "ImpressApplication::ShowWindowRect: " << error.what();
-    return std::nullopt;
+    LOG(WARNING) << "ImpressApplication::AskOffice: " << kind << ": " << error.what();
+    return Json::Value();
   }
+}
+
+std::optional<RECT> ImpressApplication::ShowWindowRect() {
+  const Json::Value box = AskOffice("showwindow")["a"];
   if (!box.isArray() || box.size() != 4) return std::nullopt;
   const auto side = [&box](Json::ArrayIndex i) { return box[i]["i"].asInt(); };
   return RECT{side(0), side(1), side(0) + side(2), side(1) + side(3)};
 }
+
+bool ImpressApplication::LeaveBlackScreen() { return !AskOffice("click").isNull(); }
 
 }  // namespace platform::automation

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <json/value.h>
+
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -49,8 +51,13 @@ class ImpressApplication {
  private:
   std::shared_ptr<ImpressBridge> Connect(int waitSeconds);
   bool StartOffice() const;
-  // Where the running show's window lies; none without a show, or while an office is starting.
+  // The helper's answer to a question about the office's screen (impress_bridge.py); null
+  // without an office, or while one is starting.
+  Json::Value AskOffice(const char* kind);
+  // Where the running show's window lies; none without a show.
   std::optional<RECT> ShowWindowRect();
+  // A click on the show: whether it left the show's black screen.
+  bool LeaveBlackScreen();
 
   Options options_;
   std::mutex mutex_;

@@ -41,8 +41,8 @@ bool SameRect(const RECT& a, const RECT& b) {
 
 }  // namespace
 
-ImpressDesktop::ImpressDesktop(ShowWindowRect showWindowRect)
-    : showWindowRect_(std::move(showWindowRect)), x11_(std::make_shared<desktop::X11Desktop>()) {}
+ImpressDesktop::ImpressDesktop(Office office)
+    : office_(std::move(office)), x11_(std::make_shared<desktop::X11Desktop>()) {}
 
 desktop::ScreenSize ImpressDesktop::PrimaryScreenSize() { return x11_->PrimaryScreenSize(); }
 
@@ -60,7 +60,10 @@ desktop::WindowHandle ImpressDesktop::FindChildWindow(desktop::WindowHandle pare
 
 bool ImpressDesktop::SetForegroundWindow(desktop::WindowHandle window) { return x11_->SetForegroundWindow(window); }
 
-void ImpressDesktop::ClickLeftButton() { x11_->ClickLeftButton(); }
+void ImpressDesktop::ClickLeftButton() {
+  if (office_.leaveBlackScreen()) return;
+  x11_->ClickLeftButton();
+}
 
 desktop::WindowHandle ImpressDesktop::FindNextTopLevelWindow(desktop::WindowHandle after,
                                                              const std::string& className) {
@@ -73,7 +76,7 @@ bool ImpressDesktop::GetWindowRect(desktop::WindowHandle window, RECT& rect) {
 }
 
 desktop::WindowHandle ImpressDesktop::ShowWindow() {
-  const std::optional<RECT> wanted = showWindowRect_();
+  const std::optional<RECT> wanted = office_.showWindowRect();
   if (!wanted) return 0;
   desktop::x11::DisplayPtr display = desktop::x11::OpenDisplay();
   if (!display) return 0;

@@ -8,7 +8,8 @@ answered on stdout with {"id", "value"} or {"id", "error": [scode, text]}. Value
 go out as {"event": dispid}. "ref" names an object: {"t": type, "doc": n, "slide": n}; n is the
 document's place among the open presentations (1-based) and the slide's index. The request
 {"id", "kind": "showwindow"} asks where the running show's window lies on the screen: its
-{"a": [left, top, width, height]} or null.
+{"a": [left, top, width, height]} or null. {"id", "kind": "click"} is a click on the show as the
+presentation application takes it: it leaves a black screen ({"i": 1}), else null.
 """
 import json
 import os
@@ -259,6 +260,16 @@ class Office:
         if best is None or best.Width <= 0 or best.Height <= 0:
             return None
         return {"a": [{"i": best.X}, {"i": best.Y}, {"i": best.Width}, {"i": best.Height}]}
+
+    def click(self):
+        """The show comes back from black on the slide it was on; a real click would also take the
+        office on to the next slide."""
+        place = self.running_place()
+        if not place or not self.black:
+            return None
+        self.show_controller(place).resume()
+        self.black = False
+        return {"i": 1}
 
     # --- members ---------------------------------------------------------------------------
     def invoke(self, target, dispid, kind, args):
@@ -563,6 +574,8 @@ def serve(office):
             with office.lock:
                 if request.get("kind") == "showwindow":
                     answer["value"] = office.show_window()
+                elif request.get("kind") == "click":
+                    answer["value"] = office.click()
                 else:
                     answer["value"] = office.invoke(request["ref"], request["dispid"], request["kind"],
                                                     request.get("args") or [])

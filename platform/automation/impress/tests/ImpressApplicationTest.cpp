@@ -274,6 +274,19 @@ TEST_F(ImpressApplicationTest, ALessonsShowRunsFromThePhonesCommands) {
   view.Put(ppt::kViewState, Variant(1));
   EXPECT_EQ(view.GetInt(ppt::kViewState), 1);
   EXPECT_EQ(CentreBecomes(kSlideColours[0]), kSlideColours[0]);
+  {
+    // The presentation application leaves its black screen on a click, on the slide it was on.
+    SCOPED_TRACE("a click on the black screen");
+    view.Call(ppt::kViewGotoSlide, {Variant(2)});
+    view.Put(ppt::kViewState, Variant(3));
+    EXPECT_EQ(CentreBecomes(0x000000), 0x000000u);
+    Desktop::ClickLeftButton();
+    EXPECT_EQ(view.GetInt(ppt::kViewState), 1);
+    EXPECT_EQ(CentreBecomes(kSlideColours[1]), kSlideColours[1]);
+    EXPECT_EQ(view.GetInt(ppt::kViewCurrentShowPosition), 2);
+    view.Call(ppt::kViewGotoSlide, {Variant(1)});
+    EXPECT_EQ(CentreBecomes(kSlideColours[0]), kSlideColours[0]);
+  }
 
   sink->Clear();
   view.Call(ppt::kViewNext);
