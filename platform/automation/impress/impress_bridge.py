@@ -225,7 +225,8 @@ class Office:
                 emit({"event": EVENT_NEXT_SLIDE})
 
     def watch(self):
-        """Shows started or ended on the PC, and ends that requests did not see."""
+        """Shows started or ended on the PC, ends that requests did not see, and the end of a show
+        whose office went away."""
         while True:
             self.wake.wait(0.1)
             self.wake.clear()
@@ -239,7 +240,11 @@ class Office:
                         self.controller = None
                         self.black = False
                         emit({"event": EVENT_END})
-            except Exception:  # the office went away: the requests report it
+            except Exception:  # the office went away: its show has ended, the requests report the rest
+                with self.lock:
+                    if self.controller is not None:
+                        self.controller = None
+                        emit({"event": EVENT_END})
                 return
 
     def show_window(self):

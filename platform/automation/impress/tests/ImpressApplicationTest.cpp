@@ -329,7 +329,13 @@ TEST_F(ImpressApplicationTest, AnOfficeKilledDuringAShowFailsAsGoneAndANewOneSer
   EXPECT_EQ(CentreBecomes(kSlideColours[0]), kSlideColours[0]);
 
   EXPECT_NE(ShowWindow(), 0u);
+  auto sink = std::make_shared<EventRecorder>();
+  Advise(app.object(), sink);
   KillOffice();
+  EXPECT_TRUE(corvane::test::PollUntil([&] {
+    const std::vector<int32_t> events = sink->Events();
+    return !events.empty() && events.back() == ppt::kEventSlideShowEnd;
+  })) << "the show's end with its office was not told";
   EXPECT_EQ(KindOfFailure([&] { view.Call(ppt::kViewNext); }), AutomationError::Kind::kStale);
   EXPECT_EQ(Desktop::FindTopLevelWindow("screenClass"), 0u) << "a gone office has no show window";
   EXPECT_EQ(KindOfFailure([&] { app.GetInt(ppt::kAppSlideShowWindows); }), AutomationError::Kind::kStale);
