@@ -240,12 +240,17 @@ class Office:
                         self.controller = None
                         self.black = False
                         emit({"event": EVENT_END})
-            except Exception:  # the office went away: its show has ended, the requests report the rest
-                with self.lock:
-                    if self.controller is not None:
-                        self.controller = None
-                        emit({"event": EVENT_END})
+            except Exception:  # the office went away: the requests report it
+                self.office_lost()
                 return
+
+    def office_lost(self):
+        """A show watched in an office that went away has ended: said once, before anything else
+        reports the loss."""
+        with self.lock:
+            if self.controller is not None:
+                self.controller = None
+                emit({"event": EVENT_END})
 
     def show_window(self):
         """The rectangle of the window the show runs in: the office's largest visible top-level
@@ -587,6 +592,7 @@ def serve(office):
         except Fault as fault:
             answer["error"] = [fault.scode, fault.text]
         except UnoRuntimeError as lost:  # the office died or dropped the bridge
+            office.office_lost()
             answer["error"] = [E_DISCONNECTED, lost.Message]
         except Exception as bad:  # a request the model cannot take
             answer["error"] = [E_FAIL, "Bad request: %s" % bad]

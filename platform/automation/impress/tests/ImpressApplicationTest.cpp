@@ -126,7 +126,10 @@ class ImpressApplicationTest : public ::testing::Test {
   }
 
   // Ends every office process of this test's pipe, as a crash would.
-  void KillOffice() const {
+  void KillOffice() const { KillOnPipe("soffice"); }
+
+  // Ends every process of this test's pipe whose command line names `program`.
+  void KillOnPipe(const std::string& program) const {
     DIR* proc = ::opendir("/proc");
     if (proc == nullptr) return;
     while (dirent* entry = ::readdir(proc)) {
@@ -134,7 +137,7 @@ class ImpressApplicationTest : public ::testing::Test {
       if (pid <= 0) continue;
       std::ifstream file("/proc/" + std::string(entry->d_name) + "/cmdline");
       const std::string cmdline((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-      if (cmdline.find("soffice") != std::string::npos && cmdline.find(pipe_) != std::string::npos) {
+      if (cmdline.find(program) != std::string::npos && cmdline.find(pipe_) != std::string::npos) {
         ::kill(pid, SIGKILL);
       }
     }
@@ -327,6 +330,18 @@ TEST_F(ImpressApplicationTest, AnOfficeKilledDuringAShowFailsAsGoneAndANewOneSer
                             .CallForObject(ppt::kSettingsRun)
                             .GetObject(ppt::kWindowView);
   EXPECT_EQ(CentreBecomes(kSlideColours[0]), kSlideColours[0]);
+
+  {
+    // A helper that dies fails the next call as gone, and never this program; a new one serves.
+    SCOPED_TRACE("the helper killed");
+    KillOnPipe("impress_bridge.py");
+    EXPECT_EQ(KindOfFailure([&] {
+      for (int i = 0; i < 100; ++i) view.GetInt(ppt::kViewCurrentShowPosition);
+    }), AutomationError::Kind::kStale);
+    app = OpenApplication();
+    view = app.GetObject(ppt::kAppActivePresentation).GetObject(ppt::kPresSlideShowWindow).GetObject(ppt::kWindowView);
+    EXPECT_EQ(view.GetInt(ppt::kViewCurrentShowPosition), 1);
+  }
 
   EXPECT_NE(ShowWindow(), 0u);
   auto sink = std::make_shared<EventRecorder>();
