@@ -304,8 +304,9 @@ def main():
             return 1
         with netns.NamespacePair(tag="im") as net:
             NET = net
-            process = INSTALL.start(prefix=net.pc_command(["unshare", "--pid", "--fork", "--mount-proc",
-                                                           "--kill-child"]))
+            errors = os.path.join(INSTALL.root, "program.err")
+            process = INSTALL.start(prefix=net.pc_command(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
+                                                           "sh", "-c", f'exec "$0" "$@" 2>>{errors}']))
             if not INSTALL.wait_ready(process):
                 print(f"the program is not ready (exit code {process.poll()})")
                 print(INSTALL.log()[-8000:] + INSTALL.crash_reports())
@@ -324,8 +325,10 @@ def main():
             side.join()
             ok = result["program"].result.wasSuccessful()
             if not ok:
-                print("---- program log (tail) ----")
+                print(f"---- program (exit status {process.poll()}) log (tail) ----")
                 print(INSTALL.log()[-8000:] + INSTALL.crash_reports())
+                with open(errors, errors="replace") as text:
+                    print(text.read()[-8000:])
                 if SHOTS:
                     with open(os.path.join(SHOTS, "program.log"), "w", encoding="utf-8") as kept:
                         kept.write(INSTALL.log())
