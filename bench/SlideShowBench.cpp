@@ -4,14 +4,27 @@
 //    through its library worker and answers on a new connection to the phone's listener, until the
 //    answer is read;
 //  - NextSlideDirect: the library's NextSlide on the same deck, called directly.
-// Prints both p50/p99 and the ratio of the command to the direct call.
+//  - NextSlideOnScreenImpress: the same command with LibreOffice Impress as the application (its
+//    own office on a private X server and pipe, a five-slide deck of solid colours), from the
+//    command until the new slide's colour is at the screen's centre; skipped without the office.
+// Prints the p50/p99 of each, the ratio of the command to the direct call, and Impress's on-screen
+// time beside the simulated application's answer.
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
 #include <netinet/in.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/asio/ip/address_v4.hpp>
@@ -26,8 +39,17 @@
 #include "phone/link/queue/ReceivedPacketQueue.h"
 #include "phone/link/server/ClientTcpCommandServer.h"
 #include "phone/tests/LoopbackPeer.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/ClassRegistry.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/automation/PowerPointDispatchIds.h"
 #include "platform/automation/fake/FakePresentationApp.h"
+#include "platform/automation/impress/ImpressApplication.h"
 #include "presenter/ZLPresenterActionProcessor.h"
+#include "tests/support/XvfbDisplay.h"
+// Last: Xlib's macros.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -45,6 +67,14 @@ Percentiles Summarise(std::vector<double>& samples) {
   std::sort(samples.begin(), samples.end());
   result.p50 = samples[samples.size() / 2];
   result.p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+  return result;
+}
+
+// Summarises the samples into the benchmark's p50 and p99 counters, named with their unit.
+Percentiles Report(benchmark::State& state, std::vector<double>& samples, const std::string& unit) {
+  const Percentiles result = Summarise(samples);
+  state.counters["p50_" + unit] = result.p50;
+  state.counters["p99_" + unit] = result.p99;
   return result;
 }
 
@@ -84,31 +114,61 @@ std::vector<uint8_t> Frame(const std::string& text) {
   return frame;
 }
 
+// The phone's commands on loopback through the command server to the slide-show processor, and
+// the processor's answers read from the phone's listener.
+class CommandPath {
+ public:
+  CommandPath() : listener_(loopback::ListenTcp(phonePort_, 64)), phone_(phonePort_), registry_(phone_),
+                  handler_(registry_),
+                  workers_([this](const CommandPacket& p) { handler_.ProcessPacket(p); }) {
+    registry_.Register(*ZLPresenterActionProcessor::Instance(), 0);
+    workers_.Start(&queue_, 1);
+    server_.Init(&queue_, 1, boost::asio::ip::address_v4::loopback(), 0);
+    connection_ = loopback::ConnectTcp(server_.LocalPort());
+  }
+  ~CommandPath() {
+    ::close(connection_);
+    ::close(listener_);
+  }
+
+  void Send(const std::string& json) { loopback::SendAll(connection_, Frame(json)); }
+  std::vector<uint8_t> Answer() { return loopback::AcceptAndReadAll(listener_); }
+  // Starts the show: its answer and the size message.
+  void StartShow() {
+    Send(R"({"act":4,"cmd":0,"startpage":1})");
+    Answer();
+    Answer();
+  }
+  // Stopping ends the event threads, which would otherwise report to this phone after it is gone.
+  void StopShow() {
+    Send(R"({"act":4,"cmd":1})");
+    Answer();
+  }
+
+ private:
+  uint16_t phonePort_ = 0;
+  int listener_;
+  LoopbackPhone phone_;
+  PhoneFeatureRegistry registry_;
+  ZLProtocolHandler handler_;
+  ReceivedPacketQueue queue_;
+  PacketWorkerPool workers_;
+  ClientTcpCommandServer server_;
+  int connection_ = -1;
+};
+
+constexpr char kNext[] = R"({"act":4,"cmd":3,"seq":1})";
+
 void NextSlideCommand(benchmark::State& state) {
   platform::automation::FakePresentationApp app;
   app.OpenDeck(Deck());
-  uint16_t phonePort = 0;
-  const int listener = loopback::ListenTcp(phonePort, 64);
-  LoopbackPhone phone(phonePort);
-  ZLPresenterActionProcessor* processor = ZLPresenterActionProcessor::Instance();
-  PhoneFeatureRegistry registry(phone);
-  registry.Register(*processor, 0);
-  ZLProtocolHandler handler(registry);
-  ReceivedPacketQueue queue;
-  PacketWorkerPool workers([&](const CommandPacket& p) { handler.ProcessPacket(p); });
-  workers.Start(&queue, 1);
-  ClientTcpCommandServer server;
-  server.Init(&queue, 1, boost::asio::ip::address_v4::loopback(), 0);
-  const int connection = loopback::ConnectTcp(server.LocalPort());
-  loopback::SendAll(connection, Frame(R"({"act":4,"cmd":0,"startpage":1})"));
-  loopback::AcceptAndReadAll(listener);  // the answer to the start
-  loopback::AcceptAndReadAll(listener);  // the size message
-  const std::vector<uint8_t> command = Frame(R"({"act":4,"cmd":3,"seq":1})");
+  CommandPath path;
+  path.StartShow();
   std::vector<double> samples;
   for (auto _ : state) {
     const auto start = Clock::now();
-    loopback::SendAll(connection, command);
-    const std::vector<uint8_t> answer = loopback::AcceptAndReadAll(listener);
+    path.Send(kNext);
+    const std::vector<uint8_t> answer = path.Answer();
     const std::chrono::duration<double> elapsed = Clock::now() - start;
     if (answer.empty()) {
       state.SkipWithError("answer missing");
@@ -117,14 +177,8 @@ void NextSlideCommand(benchmark::State& state) {
     state.SetIterationTime(elapsed.count());
     samples.push_back(elapsed.count() * 1e6);
   }
-  // Stopping ends the event threads, which would otherwise report to this phone after it is gone.
-  loopback::SendAll(connection, Frame(R"({"act":4,"cmd":1})"));
-  loopback::AcceptAndReadAll(listener);
-  g_command = Summarise(samples);
-  state.counters["p50_us"] = g_command.p50;
-  state.counters["p99_us"] = g_command.p99;
-  ::close(connection);
-  ::close(listener);
+  path.StopShow();
+  g_command = Report(state, samples, "us");
 }
 BENCHMARK(NextSlideCommand)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
@@ -142,13 +196,159 @@ void NextSlideDirect(benchmark::State& state) {
     state.SetIterationTime(elapsed.count());
     samples.push_back(elapsed.count() * 1e6);
   }
-  g_direct = Summarise(samples);
-  state.counters["p50_us"] = g_direct.p50;
-  state.counters["p99_us"] = g_direct.p99;
+  g_direct = Report(state, samples, "us");
   StopSlideShow(context);
   DestoryContext(context);
 }
 BENCHMARK(NextSlideDirect)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+Percentiles g_impress;
+const uint32_t kImpressColours[] = {0xff0000, 0x00c000, 0x0000ff, 0xffff00, 0xff00ff};
+constexpr int kImpressSlides = 5;
+
+// The colour at the centre of the screen, as 0xRRGGBB; 0 without a display.
+uint32_t CentreColour() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 0;
+  const Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, root, &attributes);
+  uint32_t colour = 0;
+  if (XImage* image = XGetImage(display, root, attributes.width / 2, attributes.height / 2, 1, 1, AllPlanes, ZPixmap)) {
+    colour = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+    XDestroyImage(image);
+  }
+  XCloseDisplay(display);
+  return colour;
+}
+
+bool NearColour(uint32_t a, uint32_t b) {
+  for (int shift : {0, 8, 16}) {
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 40) return false;
+  }
+  return true;
+}
+
+// Polls the screen's centre until it shows the colour; false after `seconds`.
+bool ScreenShows(uint32_t colour, int seconds) {
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < deadline) {
+    if (NearColour(CentreColour(), colour)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+extern "C" char** environ;
+
+// Impress on a private X server with its own pipe, profile and deck, registered as the
+// presentation application; the office, in a process group of its own, ends with it.
+class ImpressOnScreen {
+ public:
+  bool Start() {
+    if (!platform::automation::ImpressApplication::Installed() || !corvane::test::XvfbDisplay::Installed() ||
+        !display_.Start("1280x800")) {
+      return false;
+    }
+    const std::string home =
+        std::filesystem::temp_directory_path() / ("corvane-impress-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home);
+    const std::string deck = home + "/课件.odp";
+    std::string command = "python3 " CORVANE_SOURCE_DIR "/tests/fakes/impress_deck.py '" + deck + "'";
+    for (uint32_t colour : kImpressColours) {
+      char name[16];
+      std::snprintf(name, sizeof name, " '#%06x'", colour);
+      command += name;
+    }
+    if (std::system(command.c_str()) != 0) return false;
+    platform::automation::ImpressApplication::Options options;
+    options.pipe = "corvane_impress_bench_" + std::to_string(::getpid());
+    options.officeArgs = {"-env:UserInstallation=file://" + home + "/profile", deck};
+    if (!StartOffice(options)) return false;
+    application_ = std::make_unique<platform::automation::ImpressApplication>(options);
+    application_->Install();
+    // The first start of a fresh profile is slow: creations are tried until the deck is open
+    // and painted.
+    const auto deadline = Clock::now() + std::chrono::seconds(180);
+    while (Clock::now() < deadline) {
+      try {
+        using platform::automation::ClassRegistry;
+        platform::automation::DispatchDriver app(ClassRegistry::Instance().CreateObject(ppt::kProgId));
+        if (app.GetObject(ppt::kAppPresentations).GetInt(ppt::kCount) > 0 && ScreenShows(kImpressColours[0], 1)) {
+          return true;
+        }
+      } catch (const platform::automation::AutomationError&) {
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+  }
+  ~ImpressOnScreen() {
+    application_.reset();
+    if (office_ > 0) ::kill(-office_, SIGKILL);
+  }
+
+ private:
+  bool StartOffice(const platform::automation::ImpressApplication::Options& options) {
+    std::vector<std::string> args = {"/usr/bin/soffice", "--impress", "--nologo", "--norestore",
+                                     "--accept=pipe,name=" + options.pipe + ";urp;"};
+    args.insert(args.end(), options.officeArgs.begin(), options.officeArgs.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const bool started = ::posix_spawn(&office_, argv[0], nullptr, &attributes, argv.data(), environ) == 0;
+    posix_spawnattr_destroy(&attributes);
+    return started;
+  }
+
+  corvane::test::XvfbDisplay display_;
+  std::unique_ptr<platform::automation::ImpressApplication> application_;
+  pid_t office_ = 0;
+};
+
+void NextSlideOnScreenImpress(benchmark::State& state) {
+  ImpressOnScreen impress;
+  if (!impress.Start()) {
+    state.SkipWithError("LibreOffice Impress or Xvfb is missing, or the office did not open the deck");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  CommandPath path;
+  path.StartShow();
+  int shown = 1;
+  std::vector<double> samples;
+  for (auto _ : state) {
+    if (shown == kImpressSlides || !ScreenShows(kImpressColours[shown - 1], 20)) {
+      path.Send(R"({"act":4,"cmd":4,"slide":1})");
+      path.Answer();
+      shown = 1;
+      if (!ScreenShows(kImpressColours[0], 20)) {
+        state.SkipWithError("the first slide did not come back");
+        break;
+      }
+    }
+    const auto start = Clock::now();
+    path.Send(kNext);
+    const bool reached = ScreenShows(kImpressColours[shown], 20);
+    const std::chrono::duration<double> elapsed = Clock::now() - start;
+    path.Answer();
+    if (!reached) {
+      state.SkipWithError("the next slide did not reach the screen");
+      break;
+    }
+    ++shown;
+    state.SetIterationTime(elapsed.count());
+    samples.push_back(elapsed.count() * 1e3);
+  }
+  path.StopShow();
+  g_impress = Report(state, samples, "ms");
+}
+BENCHMARK(NextSlideOnScreenImpress)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -157,6 +357,11 @@ int main(int argc, char** argv) {
   if (g_direct.p50 > 0 && g_direct.p99 > 0) {
     std::printf("cmd 3 / direct NextSlide: p50 %.1fx, p99 %.1fx\n", g_command.p50 / g_direct.p50,
                 g_command.p99 / g_direct.p99);
+  }
+  if (g_impress.p50 > 0) {
+    std::printf("cmd 3 to the new slide on screen with Impress: p50 %.1f ms, p99 %.1f ms; "
+                "to the answer with the simulated application: p50 %.3f ms, p99 %.3f ms\n",
+                g_impress.p50, g_impress.p99, g_command.p50 / 1e3, g_command.p99 / 1e3);
   }
   return 0;
 }

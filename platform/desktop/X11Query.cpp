@@ -24,6 +24,27 @@ std::vector<Window> Children(Display* display, Window parent) {
   return result;
 }
 
+std::vector<Window> TopLevelWindows(Display* display) {
+  std::vector<Window> result;
+  std::vector<Window> roots = Children(display, DefaultRootWindow(display));
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
+    result.push_back(*it);
+    std::vector<Window> inner = Children(display, *it);
+    result.insert(result.end(), inner.rbegin(), inner.rend());
+  }
+  return result;
+}
+
+namespace {
+
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+ErrorsIgnored::ErrorsIgnored() : previous_(XSetErrorHandler(IgnoreErrors)) {}
+
+ErrorsIgnored::~ErrorsIgnored() { XSetErrorHandler(previous_); }
+
 bool HasClass(Display* display, Window window, const std::string& className) {
   XClassHint hint{};
   if (!XGetClassHint(display, window, &hint)) return false;

@@ -18,7 +18,23 @@ using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 DisplayPtr OpenDisplay();
 // The children of `parent`, bottom of the stack first; empty when the query fails.
 std::vector<Window> Children(Display* display, Window parent);
+// The root's children and, inside a window manager's frames, their children: every window that
+// can be a client's top-level window, top of the stack first as Win32 enumerates them.
+std::vector<Window> TopLevelWindows(Display* display);
 // Whether the window's class (WM_CLASS res_class) is `className`.
 bool HasClass(Display* display, Window window, const std::string& className);
+
+// While it lives, X errors are ignored: the BadWindow of a window that went away between the
+// query and the request. The handler is the process's, so keep the scope short.
+class ErrorsIgnored {
+ public:
+  ErrorsIgnored();
+  ~ErrorsIgnored();
+  ErrorsIgnored(const ErrorsIgnored&) = delete;
+  ErrorsIgnored& operator=(const ErrorsIgnored&) = delete;
+
+ private:
+  XErrorHandler previous_;
+};
 
 }  // namespace platform::desktop::x11

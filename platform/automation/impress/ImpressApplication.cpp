@@ -16,7 +16,9 @@
 #include "platform/automation/HResult.h"
 #include "platform/automation/PowerPointDispatchIds.h"
 #include "platform/automation/impress/ImpressBridge.h"
+#include "platform/automation/impress/ImpressDesktop.h"
 #include "platform/automation/impress/ImpressObject.h"
+#include "platform/desktop/Desktop.h"
 
 extern char** environ;
 
@@ -56,9 +58,14 @@ std::string ImpressApplication::HelperScript() {
 
 void ImpressApplication::Install() {
   ClassRegistry::Instance().Register(ppt::kProgId, [this] { return CreateApplication(); });
+  desktop::Desktop::SetBackend(std::make_shared<ImpressDesktop>(
+      ImpressDesktop::Office{[this] { return ShowWindowRect(); }, [this] { return LeaveBlackScreen(); }}));
 }
 
-void ImpressApplication::Uninstall() { ClassRegistry::Instance().Unregister(ppt::kProgId); }
+void ImpressApplication::Uninstall() {
+  ClassRegistry::Instance().Unregister(ppt::kProgId);
+  desktop::Desktop::SetBackend(nullptr);
+}
 
 std::shared_ptr<ImpressBridge> ImpressApplication::Connect(int waitSeconds) {
   auto events = std::make_shared<EventConnectionPoint>(ppt::kApplicationEventsIid);
@@ -110,5 +117,32 @@ DispatchPtr ImpressApplication::CreateApplication() {
   application["t"] = "app";
   return std::make_shared<ImpressObject>(bridge_, application, events_);
 }
+
+Json::Value ImpressApplication::AskOffice(const char* kind) {
+  std::shared_ptr<ImpressBridge> bridge;
+  {
+    std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) return Json::Value();
+    bridge = bridge_;
+  }
+  if (!bridge || !bridge->Alive()) return Json::Value();
+  Json::Value request(Json::objectValue);
+  request["kind"] = kind;
+  try {
+    return bridge->Request(request);
+  } catch (const AutomationError& error) {
+    LOG(WARNING) << "ImpressApplication::AskOffice: " << kind << ": " << error.what();
+    return Json::Value();
+  }
+}
+
+std::optional<RECT> ImpressApplication::ShowWindowRect() {
+  const Json::Value box = AskOffice("showwindow")["a"];
+  if (!box.isArray() || box.size() != 4) return std::nullopt;
+  const auto side = [&box](Json::ArrayIndex i) { return box[i]["i"].asInt(); };
+  return RECT{side(0), side(1), side(0) + side(2), side(1) + side(3)};
+}
+
+bool ImpressApplication::LeaveBlackScreen() { return !AskOffice("click").isNull(); }
 
 }  // namespace platform::automation

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <json/value.h>
+
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "platform/automation/Dispatch.h"
+#include "platform/geometry/Rect.h"
 
 namespace platform::automation {
 
@@ -19,7 +22,8 @@ class ImpressBridge;
 // the office with that pipe when none answers (an office the user already runs takes the
 // request to listen on it from the new start). A creation that finds the office still starting
 // fails, and a later one reaches it. A helper whose office has gone is replaced on the next
-// creation. Any thread.
+// creation. While installed, the desktop finds the office's show window as the presentation
+// application's (ImpressDesktop). Any thread.
 class ImpressApplication {
  public:
   struct Options {
@@ -47,6 +51,13 @@ class ImpressApplication {
  private:
   std::shared_ptr<ImpressBridge> Connect(int waitSeconds);
   bool StartOffice() const;
+  // The helper's answer to a question about the office's screen (impress_bridge.py); null
+  // without an office, or while one is starting.
+  Json::Value AskOffice(const char* kind);
+  // Where the running show's window lies; none without a show.
+  std::optional<RECT> ShowWindowRect();
+  // A click on the show: whether it left the show's black screen.
+  bool LeaveBlackScreen();
 
   Options options_;
   std::mutex mutex_;

@@ -6,6 +6,7 @@
 #include <json/writer.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,10 +26,12 @@ namespace {
 // Below the presentation library's own 10 s bound on a call, so the library hears the failure.
 constexpr auto kAnswerWait = std::chrono::seconds(9);
 
+// Sends on the helper's input socket: a helper that has gone makes the send fail, where a write to
+// a pipe would end this program with SIGPIPE.
 bool WriteAll(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    const ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
@@ -41,7 +44,7 @@ bool WriteAll(int fd, const std::string& text) {
 std::shared_ptr<ImpressBridge> ImpressBridge::Start(const Options& options, EventHandler onEvent) {
   int toChild[2];
   int fromChild[2];
-  if (::pipe2(toChild, O_CLOEXEC) != 0) return nullptr;
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, toChild) != 0) return nullptr;
   if (::pipe2(fromChild, O_CLOEXEC) != 0) {
     ::close(toChild[0]);
     ::close(toChild[1]);

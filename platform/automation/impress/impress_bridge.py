@@ -6,7 +6,10 @@ one JSON object a line: {"id", "ref", "dispid", "kind" ("get"|"put"|"call"), "ar
 answered on stdout with {"id", "value"} or {"id", "error": [scode, text]}. Values are
 {"i": int}, {"f": float}, {"s": text}, {"a": [values]}, {"ref": object} or null. Application events
 go out as {"event": dispid}. "ref" names an object: {"t": type, "doc": n, "slide": n}; n is the
-document's place among the open presentations (1-based) and the slide's index.
+document's place among the open presentations (1-based) and the slide's index. The request
+{"id", "kind": "showwindow"} asks where the running show's window lies on the screen: its
+{"a": [left, top, width, height]} or null. {"id", "kind": "click"} is a click on the show as the
+presentation application takes it: it leaves a black screen ({"i": 1}), else null.
 """
 import json
 import os
@@ -222,7 +225,8 @@ class Office:
                 emit({"event": EVENT_NEXT_SLIDE})
 
     def watch(self):
-        """Shows started or ended on the PC, and ends that requests did not see."""
+        """Shows started or ended on the PC, ends that requests did not see, and the end of a show
+        whose office went away."""
         while True:
             self.wake.wait(0.1)
             self.wake.clear()
@@ -237,7 +241,45 @@ class Office:
                         self.black = False
                         emit({"event": EVENT_END})
             except Exception:  # the office went away: the requests report it
+                self.office_lost()
                 return
+
+    def office_lost(self):
+        """A show watched in an office that went away has ended: said once, before anything else
+        reports the loss."""
+        with self.lock:
+            if self.controller is not None:
+                self.controller = None
+                emit({"event": EVENT_END})
+
+    def show_window(self):
+        """The rectangle of the window the show runs in: the office's largest visible top-level
+        window that shows no document (a full-screen show has a frame of its own)."""
+        if not self.running_place():
+            return None
+        containers = [doc.getCurrentController().getFrame().getContainerWindow() for doc in self.decks()]
+        toolkit = self.context.ServiceManager.createInstanceWithContext("com.sun.star.awt.Toolkit", self.context)
+        best = None
+        for i in range(toolkit.getTopWindowCount()):
+            window = toolkit.getTopWindow(i)
+            if not window.isVisible() or any(window == container for container in containers):
+                continue
+            box = window.getPosSize()
+            if best is None or box.Width * box.Height > best.Width * best.Height:
+                best = box
+        if best is None or best.Width <= 0 or best.Height <= 0:
+            return None
+        return {"a": [{"i": best.X}, {"i": best.Y}, {"i": best.Width}, {"i": best.Height}]}
+
+    def click(self):
+        """The show comes back from black on the slide it was on; a real click would also take the
+        office on to the next slide."""
+        place = self.running_place()
+        if not place or not self.black:
+            return None
+        self.show_controller(place).resume()
+        self.black = False
+        return {"i": 1}
 
     # --- members ---------------------------------------------------------------------------
     def invoke(self, target, dispid, kind, args):
@@ -540,11 +582,17 @@ def serve(office):
         answer = {"id": request.get("id")}
         try:
             with office.lock:
-                answer["value"] = office.invoke(request["ref"], request["dispid"], request["kind"],
-                                                request.get("args") or [])
+                if request.get("kind") == "showwindow":
+                    answer["value"] = office.show_window()
+                elif request.get("kind") == "click":
+                    answer["value"] = office.click()
+                else:
+                    answer["value"] = office.invoke(request["ref"], request["dispid"], request["kind"],
+                                                    request.get("args") or [])
         except Fault as fault:
             answer["error"] = [fault.scode, fault.text]
         except UnoRuntimeError as lost:  # the office died or dropped the bridge
+            office.office_lost()
             answer["error"] = [E_DISCONNECTED, lost.Message]
         except Exception as bad:  # a request the model cannot take
             answer["error"] = [E_FAIL, "Bad request: %s" % bad]

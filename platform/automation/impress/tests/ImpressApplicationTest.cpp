@@ -24,6 +24,7 @@
 #include "platform/automation/HResult.h"
 #include "platform/automation/PowerPointDispatchIds.h"
 #include "platform/automation/impress/ImpressApplication.h"
+#include "platform/desktop/Desktop.h"
 #include "tests/support/Waiting.h"
 #include "tests/support/XvfbDisplay.h"
 // After gtest: Xlib's macros.
@@ -43,6 +44,7 @@ using platform::automation::DispatchPtr;
 using platform::automation::ImpressApplication;
 using platform::automation::InvokeKind;
 using platform::automation::Variant;
+using platform::desktop::Desktop;
 
 const std::vector<uint32_t> kSlideColours = {0xff0000, 0x00c000, 0x0000ff, 0xffff00, 0xff00ff};
 
@@ -124,7 +126,10 @@ class ImpressApplicationTest : public ::testing::Test {
   }
 
   // Ends every office process of this test's pipe, as a crash would.
-  void KillOffice() const {
+  void KillOffice() const { KillOnPipe("soffice"); }
+
+  // Ends every process of this test's pipe whose command line names `program`.
+  void KillOnPipe(const std::string& program) const {
     DIR* proc = ::opendir("/proc");
     if (proc == nullptr) return;
     while (dirent* entry = ::readdir(proc)) {
@@ -132,7 +137,7 @@ class ImpressApplicationTest : public ::testing::Test {
       if (pid <= 0) continue;
       std::ifstream file("/proc/" + std::string(entry->d_name) + "/cmdline");
       const std::string cmdline((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-      if (cmdline.find("soffice") != std::string::npos && cmdline.find(pipe_) != std::string::npos) {
+      if (cmdline.find(program) != std::string::npos && cmdline.find(pipe_) != std::string::npos) {
         ::kill(pid, SIGKILL);
       }
     }
@@ -178,6 +183,14 @@ class ImpressApplicationTest : public ::testing::Test {
     return seen;
   }
 
+  // The window the desktop answers for the presentation application's slide-show window, once
+  // there is one (or 0).
+  static platform::desktop::WindowHandle ShowWindow() {
+    platform::desktop::WindowHandle window = 0;
+    corvane::test::PollUntil([&] { return (window = Desktop::FindTopLevelWindow("screenClass")) != 0; });
+    return window;
+  }
+
   bool EventsBecome(EventRecorder& sink, const std::vector<int32_t>& expected) {
     return corvane::test::PollUntil([&] { return sink.Events() == expected; });
   }
@@ -200,10 +213,25 @@ TEST_F(ImpressApplicationTest, ALessonsShowRunsFromThePhonesCommands) {
   EXPECT_NEAR(page.GetFloat(ppt::kPageSlideWidth), 28 / 2.54 * 72, 1);
   EXPECT_NEAR(page.GetFloat(ppt::kPageSlideHeight), 15.75 / 2.54 * 72, 1);
   EXPECT_EQ(app.GetObject(ppt::kAppSlideShowWindows).GetInt(ppt::kCount), 0);
+  // The editing window covers the screen just as the show will: it is no slide-show window.
+  EXPECT_EQ(Desktop::FindTopLevelWindow("screenClass"), 0u);
 
   DispatchDriver window = presentation.GetObject(ppt::kPresSlideShowSettings).CallForObject(ppt::kSettingsRun);
   DispatchDriver view = window.GetObject(ppt::kWindowView);
   EXPECT_EQ(CentreBecomes(kSlideColours[0]), kSlideColours[0]);
+  {
+    // The office's show window stands for the slide-show window, its own work pane and dock.
+    const platform::desktop::WindowHandle show = ShowWindow();
+    ASSERT_NE(show, 0u);
+    RECT rect;
+    ASSERT_TRUE(Desktop::GetWindowRect(show, rect));
+    EXPECT_EQ(std::vector<int>({rect.left, rect.top, rect.right, rect.bottom}), std::vector<int>({0, 0, 1280, 800}));
+    EXPECT_EQ(Desktop::FindNextTopLevelWindow(0, "screenClass"), show);
+    EXPECT_EQ(Desktop::FindNextTopLevelWindow(show, "screenClass"), 0u);
+    EXPECT_EQ(Desktop::FindChildWindow(show, "MsoCommandBarDock"), show);
+    EXPECT_EQ(Desktop::FindChildWindow(show, "MsoWorkPane"), show);
+    EXPECT_NE(Desktop::FindTopLevelWindow("libreoffice-impress"), show) << "the editing window is the X server's";
+  }
   EXPECT_TRUE(EventsBecome(*sink, {ppt::kEventSlideShowBegin, ppt::kEventSlideShowNextSlide}));
   EXPECT_EQ(app.GetObject(ppt::kAppSlideShowWindows).GetInt(ppt::kCount), 1);
   EXPECT_EQ(view.GetInt(ppt::kViewCurrentShowPosition), 1);
@@ -249,6 +277,19 @@ TEST_F(ImpressApplicationTest, ALessonsShowRunsFromThePhonesCommands) {
   view.Put(ppt::kViewState, Variant(1));
   EXPECT_EQ(view.GetInt(ppt::kViewState), 1);
   EXPECT_EQ(CentreBecomes(kSlideColours[0]), kSlideColours[0]);
+  {
+    // The presentation application leaves its black screen on a click, on the slide it was on.
+    SCOPED_TRACE("a click on the black screen");
+    view.Call(ppt::kViewGotoSlide, {Variant(2)});
+    view.Put(ppt::kViewState, Variant(3));
+    EXPECT_EQ(CentreBecomes(0x000000), 0x000000u);
+    Desktop::ClickLeftButton();
+    EXPECT_EQ(view.GetInt(ppt::kViewState), 1);
+    EXPECT_EQ(CentreBecomes(kSlideColours[1]), kSlideColours[1]);
+    EXPECT_EQ(view.GetInt(ppt::kViewCurrentShowPosition), 2);
+    view.Call(ppt::kViewGotoSlide, {Variant(1)});
+    EXPECT_EQ(CentreBecomes(kSlideColours[0]), kSlideColours[0]);
+  }
 
   sink->Clear();
   view.Call(ppt::kViewNext);
@@ -278,6 +319,7 @@ TEST_F(ImpressApplicationTest, ALessonsShowRunsFromThePhonesCommands) {
   view.Call(ppt::kViewExit);
   EXPECT_TRUE(EventsBecome(*sink, {ppt::kEventSlideShowEnd}));
   EXPECT_EQ(app.GetObject(ppt::kAppSlideShowWindows).GetInt(ppt::kCount), 0);
+  EXPECT_EQ(Desktop::FindTopLevelWindow("screenClass"), 0u);
   EXPECT_EQ(KindOfFailure([&] { view.GetInt(ppt::kViewCurrentShowPosition); }), AutomationError::Kind::kDispatch);
 }
 
@@ -289,8 +331,28 @@ TEST_F(ImpressApplicationTest, AnOfficeKilledDuringAShowFailsAsGoneAndANewOneSer
                             .GetObject(ppt::kWindowView);
   EXPECT_EQ(CentreBecomes(kSlideColours[0]), kSlideColours[0]);
 
+  {
+    // A helper that dies fails the next call as gone, and never this program; a new one serves.
+    SCOPED_TRACE("the helper killed");
+    KillOnPipe("impress_bridge.py");
+    EXPECT_EQ(KindOfFailure([&] {
+      for (int i = 0; i < 100; ++i) view.GetInt(ppt::kViewCurrentShowPosition);
+    }), AutomationError::Kind::kStale);
+    app = OpenApplication();
+    view = app.GetObject(ppt::kAppActivePresentation).GetObject(ppt::kPresSlideShowWindow).GetObject(ppt::kWindowView);
+    EXPECT_EQ(view.GetInt(ppt::kViewCurrentShowPosition), 1);
+  }
+
+  EXPECT_NE(ShowWindow(), 0u);
+  auto sink = std::make_shared<EventRecorder>();
+  Advise(app.object(), sink);
   KillOffice();
+  EXPECT_TRUE(corvane::test::PollUntil([&] {
+    const std::vector<int32_t> events = sink->Events();
+    return !events.empty() && events.back() == ppt::kEventSlideShowEnd;
+  })) << "the show's end with its office was not told";
   EXPECT_EQ(KindOfFailure([&] { view.Call(ppt::kViewNext); }), AutomationError::Kind::kStale);
+  EXPECT_EQ(Desktop::FindTopLevelWindow("screenClass"), 0u) << "a gone office has no show window";
   EXPECT_EQ(KindOfFailure([&] { app.GetInt(ppt::kAppSlideShowWindows); }), AutomationError::Kind::kStale);
 
   DispatchDriver again = OpenApplication();

@@ -1,0 +1,351 @@
+#!/usr/bin/env python3
+"""End-to-end: a lesson's slides in LibreOffice Impress driven from the phone. The main program
+Corvane runs with PresentationBackend=Impress in the PC's network namespace and a PID namespace of
+its own, the phone simulator in the phone's namespace, on a private Xvfb. The test opens a
+five-slide deck (each slide one colour) under a Chinese name in an office of its own (one start for
+the class; the user profile lies in the test's home) listening on the program's UNO pipe, and
+checks what the screen shows. Needs root and the office; skipped (exit 77) otherwise."""
+
+import argparse
+import glob
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import threading
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "fakes"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+sys.path.insert(0, HERE)
+
+import impress_deck  # noqa: E402
+import netns  # noqa: E402
+from phone_simulator import PhoneSimulator  # noqa: E402
+import test_main_program as main_program  # noqa: E402
+from test_presenter_tools import is_act4, pen_stroke  # noqa: E402
+import waiting  # noqa: E402
+import xvfb_server  # noqa: E402
+
+SOFFICE = "/usr/bin/soffice"
+TOOLS = ("Xvfb", "import", "convert", "xwininfo", "xdotool")
+WIDTH, HEIGHT = 1280, 800
+COLOURS = [(255, 0, 0), (0, 192, 0), (0, 0, 255), (255, 255, 0), (255, 0, 255)]
+# The deck's slides are 28 x 15.75 cm: on this screen the slide's area is the show window's middle
+# 1280 x 720, 40 pixels below its top. Slide 1 is red like the ink: the ink goes on slide 3.
+AREA = (0, 40, 1280, 760)
+LASER_CLASS = "CORVANE_LASER_PEN"
+NO_PRESENTATION = -2  # the start's answer while no deck is open
+INK_RED = (255, 0, 0)
+
+NET = None
+INSTALL = None
+DECK = None
+OFFICE = None
+SHOTS = None
+
+
+def wait_until(predicate, timeout=30.0):
+    return waiting.wait_until(predicate, timeout, 0.1)
+
+
+def screenshot(name):
+    """A PNG of the whole screen in the folder --shots names, else below the installation's root;
+    its path."""
+    path = os.path.join(SHOTS or INSTALL.root, name + ".png")
+    subprocess.run(["import", "-window", "root", path], env=INSTALL.env, timeout=60, capture_output=True)
+    return path
+
+
+def pixels(path, points):
+    """{(x, y): (r, g, b)} of a picture at each point."""
+    found = {}
+    for x, y in points:
+        text = subprocess.run(["convert", path, "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"],
+                              capture_output=True, text=True, timeout=60).stdout
+        match = re.search(r"\((\d+),(\d+),(\d+)", text.splitlines()[-1] if text else "")
+        found[(x, y)] = tuple(int(v) for v in match.groups()) if match else None
+    return found
+
+
+def ink_rows(path, x):
+    """The middle rows of the red strokes that cross column x of a picture, top first."""
+    text = subprocess.run(["convert", path, "-crop", f"1x{HEIGHT}+{x}+0", "-depth", "8", "txt:-"],
+                          capture_output=True, text=True, timeout=60).stdout
+    red = [int(row) for row, r, g, b in re.findall(r"^\d+,(\d+): \((\d+),(\d+),(\d+)", text, re.MULTILINE)
+           if near((int(r), int(g), int(b)), INK_RED, 60)]
+    runs = []
+    for row in red:
+        if runs and row == runs[-1][1] + 1:
+            runs[-1][1] = row
+        else:
+            runs.append([row, row])
+    return [(first + last) // 2 for first, last in runs]
+
+
+def near(colour, expected, slack=40):
+    return colour is not None and all(abs(a - b) <= slack for a, b in zip(colour, expected))
+
+
+def screen_shows(name, expected, timeout=20.0):
+    """Waits until the screen's centre is `expected`; the colours seen at the last look."""
+    seen = {}
+
+    def check():
+        seen.update(pixels(screenshot(name), [(WIDTH // 2, HEIGHT // 2)]))
+        return near(seen[(WIDTH // 2, HEIGHT // 2)], expected)
+
+    return wait_until(check, timeout), seen
+
+
+def start_office():
+    """The test's office with the deck, listening on the program's pipe; its process group leads."""
+    pipe = f"corvane_impress_{os.getuid()}"
+    return subprocess.Popen([SOFFICE, "--impress", "--nologo", "--norestore", f"--accept=pipe,name={pipe};urp;",
+                             DECK], env=INSTALL.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
+
+
+def kill_office(office):
+    try:
+        os.killpg(office.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    office.wait()
+
+
+def x_windows(class_name):
+    text = subprocess.run(["xdotool", "search", "--classname", class_name], env=INSTALL.env, capture_output=True,
+                          text=True, timeout=30).stdout
+    return [int(w) for w in text.split() if w.isdigit()]
+
+
+def window_centre(window):
+    text = subprocess.run(["xwininfo", "-id", str(window)], env=INSTALL.env, capture_output=True, text=True,
+                          timeout=30).stdout
+    values = {key: int(value) for key, value in re.findall(r"(Absolute upper-left [XY]|Width|Height):\s+(-?\d+)", text)}
+    if len(values) < 4 or "IsViewable" not in text:
+        return None
+    return (values["Absolute upper-left X"] + values["Width"] // 2,
+            values["Absolute upper-left Y"] + values["Height"] // 2)
+
+
+class ImpressShowTest(unittest.TestCase):
+    """One office for the class; each case starts its own show and ends it."""
+
+    def setUp(self):
+        self.phone = PhoneSimulator(NET.pc_ip, NET.phone_ip).start()
+        self.addCleanup(self.phone.stop)
+        self.assertIsNotNone(self.phone.login(), "no login answer")
+        self.phone.beat()  # the waits for a new office outlast the PC's 30 s for a silent phone
+        self.phone.drain(0.2)
+
+    def tearDown(self):
+        # The end of the show closes the laser pen and the annotation with it.
+        self.phone.send_json({"act": 4, "cmd": 6, "state": 0})
+        self.phone.send_json({"act": 4, "cmd": 1})
+        self.phone.wait_for(is_act4(20), 30)
+
+    def start_show(self, timeout=120):
+        """Starts the show from the phone, again while the office has no deck open for it (an office
+        on a fresh profile restarts itself once after its first start); the start's answer and the
+        area size."""
+        answers = {}
+
+        def started():
+            self.phone.drain(0.2)
+            self.phone.send_json({"act": 4, "cmd": 0, "startpage": 1, "seq": 7})
+            reply = self.phone.wait_for(is_act4(20), 30)
+            answers["reply"] = reply.json if reply else None
+            answers["size"] = self.phone.wait_for(is_act4(22), 20) if reply else None
+            return reply is not None and reply.json.get("errorcode1") != NO_PRESENTATION
+
+        self.assertTrue(wait_until(started, timeout), f"no show: {answers}")
+        self.assertIsNotNone(answers["size"], "no size message after the start")
+        return answers["reply"], answers["size"].json
+
+    def step(self, command, page):
+        self.phone.send_json(command)
+        answer = self.phone.wait_for(is_act4(20), 20)
+        self.assertIsNotNone(answer, f"no answer to {command}")
+        self.assertEqual((answer.json["currentPage"], answer.json["errorcode1"]), (page, 0), command)
+        shown, seen = screen_shows(f"page-{page}", COLOURS[page - 1])
+        self.assertTrue(shown, f"{command}: the screen shows {seen}, not slide {page}")
+        return answer.json
+
+    def test_a_lesson_runs_from_the_phone(self):
+        reply, size = self.start_show()
+        self.assertEqual((reply["status"], reply["currentPage"], reply["totalPage"], reply["seq"], reply["errorcode1"]),
+                         (1, 1, 5, 7, 0))
+        self.assertEqual(reply["name"], "课件.odp")
+        # The slide's area inside the office's show window, which covers the screen.
+        self.assertEqual((size["width"], size["height"]), (AREA[2] - AREA[0], AREA[3] - AREA[1]))
+        shown, seen = screen_shows("start", COLOURS[0])
+        self.assertTrue(shown, f"the show's first slide is not on the screen: {seen}")
+        self.phone.drain(1.0)
+
+        pages = [self.step(command, page)["currentPage"] for command, page in (
+            ({"act": 4, "cmd": 3, "seq": 1}, 2), ({"act": 4, "cmd": 3, "seq": 2}, 3),
+            ({"act": 4, "cmd": 2, "seq": 3}, 2), ({"act": 4, "cmd": 4, "slide": 5, "seq": 4}, 5),
+            ({"act": 4, "cmd": 4, "slide": 1, "seq": 5}, 1))]
+        self.assertEqual(pages, [2, 3, 2, 5, 1])
+
+        # A slide outside the deck is refused without an answer, and the show stays where it was.
+        self.phone.send_json({"act": 4, "cmd": 4, "slide": 6, "seq": 6})
+        self.assertIsNone(self.phone.wait_for(is_act4(20), 2), "a refused jump was answered")
+        self.step({"act": 4, "cmd": 3, "seq": 7}, 2)
+
+        self.phone.send_json({"act": 4, "cmd": 5, "state": 1, "seq": 8})
+        self.assertIsNotNone(self.phone.wait_for(is_act4(20), 20), "no answer to the black screen")
+        shown, seen = screen_shows("black", (0, 0, 0))
+        self.assertTrue(shown, f"the screen is not black: {seen}")
+        self.phone.send_json({"act": 4, "cmd": 5, "state": 0, "seq": 9})
+        self.assertIsNotNone(self.phone.wait_for(is_act4(20), 20), "no answer to the end of the black screen")
+        shown, seen = screen_shows("black-off", COLOURS[1])
+        self.assertTrue(shown, f"the slide did not come back: {seen}")
+
+    def test_the_laser_pen_and_the_ink_land_on_the_slide(self):
+        self.start_show()
+        self.assertTrue(screen_shows("tools", COLOURS[0])[0])
+        self.phone.drain(1.0)
+
+        # The laser pen: its window's centre where the phone points, over the show window.
+        self.phone.send_json({"act": 4, "cmd": 6, "state": 1})
+        self.assertTrue(wait_until(lambda: x_windows(LASER_CLASS)), "no laser window")
+        self.phone.send_bytes(bytes([0xC1]) + (0x4000).to_bytes(2, "big") + (0xC000).to_bytes(2, "big") + b"\0\0")
+        self.assertTrue(wait_until(lambda: [window_centre(w) for w in x_windows(LASER_CLASS)] == [(320, 600)]),
+                        f"laser windows at {[window_centre(w) for w in x_windows(LASER_CLASS)]}")
+        self.phone.send_json({"act": 4, "cmd": 6, "state": 0})
+        self.assertTrue(wait_until(lambda: not x_windows(LASER_CLASS)), "the laser window stays")
+
+        # The ink: the phone's heights run over the slide's area, not the whole screen.
+        self.step({"act": 4, "cmd": 4, "slide": 3, "seq": 3}, 3)
+        self.phone.send_json({"act": 6, "cmd": 0, "retain": 0})
+        state = self.phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 6
+                                    and m.json.get("cmd") == 20, 20)
+        self.assertIsNotNone(state, "no annotation state")
+        self.assertEqual(state.json["state"], "on")
+        for y in (0x4000, 0xC000):
+            for packet in pen_stroke(y, 0x3000, 0xD000):
+                self.phone.send_bytes(bytes([packet[0] + 0x10]) + packet[1:])  # 0xEn: over the slide
+        # A quarter and three quarters down the slide's area; the whole screen's would be 200 and 600.
+        expected = [AREA[1] + (AREA[3] - AREA[1]) // 4, AREA[1] + (AREA[3] - AREA[1]) * 3 // 4]
+        strokes = []
+
+        def inked():
+            strokes[:] = ink_rows(screenshot("ink"), WIDTH // 2)
+            return len(strokes) == 2 and all(abs(a - b) <= 3 for a, b in zip(strokes, expected))
+
+        self.assertTrue(wait_until(inked), f"strokes centred at rows {strokes}, expected {expected}")
+
+    def test_z_an_office_killed_during_a_show_is_heard_and_a_new_one_serves(self):
+        global OFFICE
+        self.start_show()
+        self.assertTrue(screen_shows("before-kill", COLOURS[0])[0])
+        self.phone.drain(1.0)
+        kill_office(OFFICE)
+        # The show is over with its office: the phone hears of the end as of one ended on the PC.
+        ended = self.phone.wait_for(is_act4(20, 7), 30)
+        self.assertIsNotNone(ended, "no notice of the end of the show")
+        self.assertEqual((ended.json["errorCode"], ended.json["seq"]), (0, 65535))
+
+        # The teacher opens the deck again (in the office the program started meanwhile, or in a new
+        # one), and once it is on the screen the next start from the phone runs there.
+        OFFICE = start_office()
+        self.assertTrue(wait_until(office_shows_the_deck, 180), "the deck did not open again")
+        reply, _ = self.start_show(180)
+        self.assertEqual((reply["status"], reply["currentPage"], reply["totalPage"]), (1, 1, 5), reply)
+        shown, seen = screen_shows("after-kill", COLOURS[0])
+        self.assertTrue(shown, f"the new office's show is not on the screen: {seen}")
+
+
+def office_shows_the_deck():
+    """The editing view has painted the first slide: the office is ready for a show."""
+    return near(pixels(screenshot("office"), [(WIDTH // 2, HEIGHT // 2)])[(WIDTH // 2, HEIGHT // 2)], COLOURS[0])
+
+
+def main():
+    global NET, INSTALL, DECK, OFFICE, SHOTS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--service", required=True)
+    parser.add_argument("--shots", help="keep the screenshots (and a failed run's program log) in this folder")
+    args, rest = parser.parse_known_args()
+    SHOTS = args.shots
+    if os.geteuid() != 0:
+        print("skipped: namespaces need root")
+        return 77
+    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    if not os.access(SOFFICE, os.X_OK) or missing:
+        print(f"skipped: LibreOffice Impress or {missing} not installed (scripts/install-deps.sh)")
+        return 77
+    main_program.PROGRAM, main_program.SERVICE = os.path.abspath(args.program), os.path.abspath(args.service)
+    xvfb, main_program.DISPLAY = xvfb_server.start_xvfb(f"{WIDTH}x{HEIGHT}")
+    INSTALL = main_program.Installation()
+    # The sanitizers' reports of the program, whose own output goes nowhere.
+    sanitizer_log = os.path.join(INSTALL.root, "sanitizer")
+    for variable in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+        INSTALL.env[variable] = ":".join(filter(None, (INSTALL.env.get(variable), f"log_path={sanitizer_log}")))
+    try:
+        # The program finds the office helper in the libraries' folder beside its own.
+        os.symlink(os.path.join(os.path.dirname(os.path.dirname(main_program.PROGRAM)), "lib"),
+                   os.path.join(INSTALL.root, "lib"))
+        with open(os.path.join(INSTALL.bin, "corvane", "config.ini"), "a") as f:
+            f.write("PresentationBackend=Impress\n")
+        DECK = os.path.join(INSTALL.home, "课件.odp")
+        impress_deck.write(DECK, ["#%02x%02x%02x" % colour for colour in COLOURS])
+        OFFICE = start_office()
+        # A fresh profile makes the first start slow.
+        if not wait_until(office_shows_the_deck, 180):
+            print("the office did not show the deck")
+            return 1
+        with netns.NamespacePair(tag="im") as net:
+            NET = net
+            errors = os.path.join(INSTALL.root, "program.err")
+            process = INSTALL.start(prefix=net.pc_command(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
+                                                           "sh", "-c", f'exec "$0" "$@" 2>>{errors}']))
+            if not INSTALL.wait_ready(process):
+                print(f"the program is not ready (exit code {process.poll()})")
+                print(INSTALL.log()[-8000:] + INSTALL.crash_reports())
+                if SHOTS:
+                    with open(os.path.join(SHOTS, "program.log"), "w", encoding="utf-8") as kept:
+                        kept.write(INSTALL.log())
+                return 1
+            result = {}
+
+            def phone_side():
+                net.enter_phone_side()
+                result["program"] = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
+
+            side = threading.Thread(target=phone_side)
+            side.start()
+            side.join()
+            ok = result["program"].result.wasSuccessful()
+            if not ok:
+                print(f"---- program (exit status {process.poll()}) log (tail) ----")
+                print(INSTALL.log()[-8000:] + INSTALL.crash_reports())
+                with open(errors, errors="replace") as text:
+                    print(text.read()[-8000:])
+                if SHOTS:
+                    with open(os.path.join(SHOTS, "program.log"), "w", encoding="utf-8") as kept:
+                        kept.write(INSTALL.log())
+                for path in glob.glob(sanitizer_log + "*"):
+                    with open(path, errors="replace") as report:
+                        print(report.read())
+            process.send_signal(signal.SIGTERM)
+            try:
+                process.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                pass
+            return 0 if ok else 1
+    finally:
+        kill_office(OFFICE)
+        INSTALL.close()
+        xvfb_server.stop(xvfb)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
