@@ -771,9 +771,9 @@ def main():
     return run_on_private_display(__file__, "CORVANE_MAIN_PROGRAM_TEST_DISPLAY", rest)
 
 
-def run_on_private_display(script, display_variable, argv):
-    """Runs the tests of `script` on an Xvfb of their own; as root inside a PID namespace of their
-    own (run again there, with the display in `display_variable`)."""
+def run_on_private_display(script, display_variable, argv, size="1280x800"):
+    """Runs the tests of `script` on an Xvfb of their own with a `size` screen; as root inside a PID
+    namespace of their own (run again there, with the display in `display_variable`)."""
     global DISPLAY
     if os.environ.get(display_variable):
         DISPLAY = os.environ[display_variable]
@@ -783,7 +783,7 @@ def run_on_private_display(script, display_variable, argv):
         return code
     # The X server stays outside the PID namespace below: a server inside would take the pids in the
     # display lock files for dead ones and take over the displays of other tests on the machine.
-    xvfb, DISPLAY = xvfb_server.start_xvfb("1280x800")
+    xvfb, DISPLAY = xvfb_server.start_xvfb(size)
     try:
         if os.geteuid() != 0:
             return run_tests(argv)
