@@ -771,6 +771,21 @@ def main():
     return run_on_private_display(__file__, "CORVANE_MAIN_PROGRAM_TEST_DISPLAY", rest)
 
 
+def run_script(script, display_variable, size="1280x800"):
+    """The main of an end-to-end script that starts the program (given as --program, --service and
+    --real-service): its tests on a private display, or 77 (skipped) without Xvfb."""
+    global PROGRAM, SERVICE, REAL_SERVICE
+    parser = argparse.ArgumentParser()
+    for option in ("--program", "--service", "--real-service"):
+        parser.add_argument(option, required=True)
+    args, rest = parser.parse_known_args()
+    PROGRAM, SERVICE, REAL_SERVICE = (os.path.abspath(path) for path in (args.program, args.service, args.real_service))
+    if shutil.which("Xvfb") is None:
+        print("SKIP: Xvfb is not installed")
+        return 77
+    return run_on_private_display(script, display_variable, rest, size)
+
+
 def run_on_private_display(script, display_variable, argv, size="1280x800"):
     """Runs the tests of `script` on an Xvfb of their own with a `size` screen; as root inside a PID
     namespace of their own (run again there, with the display in `display_variable`)."""

@@ -6,14 +6,12 @@ screen is read from screenshots; the teacher's clicks on the PC are xdotool's. O
 serves every test, each case starts from a closed viewer. As root the whole run happens in a PID
 namespace of its own."""
 
-import argparse
 import hashlib
 import os
 import shutil
 import struct
 import subprocess
 import sys
-import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -23,6 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import netns  # noqa: E402
 import test_main_program as base  # noqa: E402
 from test_main_program import Installation, PhoneSide, click, save_screenshot, wait_until  # noqa: E402
+from test_whiteboard_link import in_pc_namespace  # noqa: E402
 from whiteboard_program import ScriptedWhiteboard  # noqa: E402
 
 WIDTH, HEIGHT = 1920, 1080
@@ -139,19 +138,6 @@ def is_act11(cmd):
 
 def pen_bytes(code):
     return lambda m: m.transport == "udp" and m.type == 0 and m.payload[:1] == bytes([code])
-
-
-def in_pc_namespace(net, make):
-    made = {}
-
-    def run():
-        netns.enter(net.pc_ns)
-        made["value"] = make()
-
-    thread = threading.Thread(target=run)
-    thread.start()
-    thread.join(30)
-    return made["value"]
 
 
 class PictureViewerTest(unittest.TestCase):
@@ -354,18 +340,7 @@ class PictureViewerTest(unittest.TestCase):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--service", required=True)
-    parser.add_argument("--real-service", required=True)
-    args, rest = parser.parse_known_args()
-    base.PROGRAM, base.SERVICE = os.path.abspath(args.program), os.path.abspath(args.service)
-    base.REAL_SERVICE = os.path.abspath(args.real_service)
-    if shutil.which("Xvfb") is None:
-        print("SKIP: Xvfb is not installed")
-        return 77
-    return base.run_on_private_display(__file__, "CORVANE_PICTURE_VIEWER_TEST_DISPLAY", rest,
-                                       size=f"{WIDTH}x{HEIGHT}")
+    return base.run_script(__file__, "CORVANE_PICTURE_VIEWER_TEST_DISPLAY", size=f"{WIDTH}x{HEIGHT}")
 
 
 if __name__ == "__main__":

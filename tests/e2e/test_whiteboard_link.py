@@ -5,9 +5,7 @@ the whiteboard program's quiz (act 15) and hears its slide notices (act 4). One 
 every test; the installations and the private display come from test_main_program.py. As root the
 whole run happens in a PID namespace of its own."""
 
-import argparse
 import os
-import shutil
 import sys
 import threading
 import unittest
@@ -174,17 +172,7 @@ class WhiteboardLinkTest(unittest.TestCase):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--service", required=True)
-    parser.add_argument("--real-service", required=True)
-    args, rest = parser.parse_known_args()
-    base.PROGRAM, base.SERVICE = os.path.abspath(args.program), os.path.abspath(args.service)
-    base.REAL_SERVICE = os.path.abspath(args.real_service)
-    if shutil.which("Xvfb") is None:
-        print("SKIP: Xvfb is not installed")
-        return 77
-    return base.run_on_private_display(__file__, "CORVANE_WHITEBOARD_LINK_TEST_DISPLAY", rest)
+    return base.run_script(__file__, "CORVANE_WHITEBOARD_LINK_TEST_DISPLAY")
 
 
 if __name__ == "__main__":
