@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <string>
@@ -222,6 +224,30 @@ TEST_F(PictureWindowBarsTest, TheButtonsTurnAndZoomTheShownPhotoAndTellThePhone)
   EXPECT_EQ(angles, (std::vector<int>{270, 180, 90, 0}));
   EXPECT_EQ(zooms, (std::vector<double>{1, 1, 1, 1, 2}));
   EXPECT_FLOAT_EQ(window->ShownPicture()->Zoom(), 2.0f);
+}
+
+TEST_F(PictureWindowBarsTest, AFailedHandOverSaysSoAndKeepsTheWindow) {
+  PictureWindow* window = Open("12");
+  ASSERT_NE(window, nullptr);
+  // The link says a version-5 program is there, but none answers.
+  controller_->SetVnState(2);
+  QToolButton* insert = Button(window->InsertBar(), "Insert to VN");
+  ASSERT_NE(insert, nullptr);
+  QString shownText;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (box != nullptr) {
+      for (QLabel* label : box->findChildren<QLabel*>()) {
+        shownText += label->text();
+      }
+      box->close();
+    }
+  });
+  insert->click();
+  EXPECT_TRUE(shownText.contains(QStringLiteral("Failed to insert picture."))) << shownText.toStdString();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->IsShown());
+  EXPECT_EQ(controller_->GetActivePictureWindow(), window);
 }
 
 TEST_F(PictureWindowBarsTest, TheLoadingPageShowsItsProgress) {
