@@ -97,7 +97,6 @@ void PictureWindow::InitMultiPicture(QByteArray templateString, unsigned color, 
   previewStrip_->SetModel(previewModel_);
   pages_->setCurrentIndex(kGridPage);
   OnViewChanged(kGridPage);
-  UpdatePageText();
   ShowFullScreenAndActivate();
   Singleton<UserAnalyticsManager>::Instance()->SendPicturePresent();
 }
@@ -185,7 +184,7 @@ PictureWidget* PictureWindow::ShownPicture() const {
   if (CurrentPage() == kFullPage) {
     return fullWidget_;
   }
-  return CurrentPage() == kGridPage && gridWidgets_.size() == 1 ? gridWidgets_.front().data() : nullptr;
+  return gridWidgets_.size() == 1 ? gridWidgets_.front().data() : nullptr;
 }
 
 int PictureWindow::ShownPictureAngle() const {
