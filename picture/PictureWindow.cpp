@@ -35,7 +35,9 @@ constexpr int kBackdropAlpha = 178;
 }  // namespace
 
 PictureWindow::PictureWindow()
-    : pages_(new QStackedWidget(this)), undoGroup_(nullptr), registry_(std::make_unique<PictureWindowRegistry>()) {
+    : pages_(new QStackedWidget(this)),
+      undoGroup_(new QUndoGroup(this)),
+      registry_(std::make_unique<PictureWindowRegistry>()) {
   VNController* whiteboard = Singleton<VNController>::Instance();
   whiteboard->StartObserving();
   // The link tells every change (OnVnStateChanged); until then what it knows now.
@@ -64,7 +66,6 @@ PictureWindow::PictureWindow()
   annotationToolBar_ = new AnnotationToolBar(
       this, AnnotationToolBar::PhoneReports{ReportPenColorToPhone, ReportAnnotationClearedToPhone});
   annotationToolBar_->hide();
-  undoGroup_ = new QUndoGroup(this);
   previewStrip_ = new PicturePreviewWidget(this);
   previewStrip_->hide();
   CreateToolBars();
