@@ -616,6 +616,34 @@ class PhoneSide:
             self.results.put((False, error))
 
 
+def start_with_phone(test_class, tag, first_start=True):
+    """For the setUpClass of tests that share one program start: `test_class` gets `inst`, `net`
+    (the namespace pair `tag`), `side` and `process`, the program running in the PC's namespace and
+    the phone logged in. Without `first_start` the program starts as after its first run (no
+    guide). A start that fails is torn down through the class's tearDownClass and raised."""
+    test_class.inst = Installation()
+    if not first_start:
+        os.makedirs(test_class.inst.program_folder(), exist_ok=True)
+        open(os.path.join(test_class.inst.program_folder(), "first"), "w").close()
+    test_class.net = netns.NamespacePair(tag=tag).__enter__()
+    test_class.side = PhoneSide(test_class.net).__enter__()
+    test_class.process = test_class.inst.start(prefix=test_class.net.pc_command([]))
+    if not test_class.inst.wait_ready(test_class.process):
+        test_class.tearDownClass()
+        raise AssertionError(f"not ready (exit code {test_class.process.poll()})")
+    login = test_class.side.call(lambda phone: phone.login())
+    if login is None or login.json.get("result") != "1":
+        test_class.tearDownClass()
+        raise AssertionError("the phone did not log in")
+
+
+def stop_with_phone(test_class):
+    """For the tearDownClass of tests that started with start_with_phone."""
+    test_class.side.__exit__(None, None, None)
+    test_class.inst.close()
+    test_class.net.__exit__(None, None, None)
+
+
 def lock_notice(phone):
     """The cmd (25 locked, 26 unlocked) of the next act 1 lock notice at the phone, or None."""
     m = phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 1 and m.json.get("cmd") in (25, 26),

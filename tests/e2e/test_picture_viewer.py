@@ -18,9 +18,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-import netns  # noqa: E402
 import test_main_program as base  # noqa: E402
-from test_main_program import Installation, PhoneSide, click, save_screenshot, wait_until  # noqa: E402
+from test_main_program import click, save_screenshot, wait_until  # noqa: E402
 from test_whiteboard_link import in_pc_namespace  # noqa: E402
 from whiteboard_program import ScriptedWhiteboard  # noqa: E402
 
@@ -148,20 +147,9 @@ class PictureViewerTest(unittest.TestCase):
         for tool in ("import", "xdotool", "convert"):
             if shutil.which(tool) is None:
                 raise unittest.SkipTest(f"{tool} is not installed")
-        cls.inst = Installation()
-        os.makedirs(cls.inst.program_folder(), exist_ok=True)
-        open(os.path.join(cls.inst.program_folder(), "first"), "w").close()
-        cls.net = netns.NamespacePair(tag="pv").__enter__()
-        cls.side = PhoneSide(cls.net).__enter__()
         cls.board = None
-        cls.process = cls.inst.start(prefix=cls.net.pc_command([]))
-        if not cls.inst.wait_ready(cls.process):
-            cls.tearDownClass()
-            raise AssertionError(f"not ready (exit code {cls.process.poll()})")
-        login = cls.side.call(lambda phone: phone.login(uid=PHONE))
-        if login is None or login.json.get("result") != "1":
-            cls.tearDownClass()
-            raise AssertionError("the phone did not log in")
+        # The phone logs in as PHONE, the simulator's own name.
+        base.start_with_phone(cls, "pv", first_start=False)
         cls.photos = [cls.side.call(lambda phone, n=n, d=d: cls.send_photo(phone, n, d))
                       for n, d in (("黑板一.jpg", quadrant_photo(6)), ("黑板二.jpg", quadrant_photo()))]
 
@@ -169,9 +157,7 @@ class PictureViewerTest(unittest.TestCase):
     def tearDownClass(cls):
         if cls.board is not None:
             cls.board.close()
-        cls.side.__exit__(None, None, None)
-        cls.inst.close()
-        cls.net.__exit__(None, None, None)
+        base.stop_with_phone(cls)
 
     @staticmethod
     def send_photo(phone, name, data):

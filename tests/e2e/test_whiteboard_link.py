@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import netns  # noqa: E402
 import test_main_program as base  # noqa: E402
-from test_main_program import Installation, PhoneSide, wait_until  # noqa: E402
+from test_main_program import wait_until  # noqa: E402
 from whiteboard_program import ScriptedWhiteboard  # noqa: E402
 
 STUDENTS = [{"Id": "7", "Name": "王小明"}, {"Id": "2", "Name": "李雷"}]
@@ -45,26 +45,14 @@ class WhiteboardLinkTest(unittest.TestCase):
     def setUpClass(cls):
         if os.geteuid() != 0:
             raise unittest.SkipTest("network namespaces need root")
-        cls.inst = Installation()
-        cls.net = netns.NamespacePair(tag="wb").__enter__()
-        cls.side = PhoneSide(cls.net).__enter__()
         cls.board = None
-        cls.process = cls.inst.start(prefix=cls.net.pc_command([]))
-        if not cls.inst.wait_ready(cls.process):
-            cls.tearDownClass()
-            raise AssertionError(f"not ready (exit code {cls.process.poll()})")
-        login = cls.side.call(lambda phone: phone.login())
-        if login is None or login.json.get("result") != "1":
-            cls.tearDownClass()
-            raise AssertionError("the phone did not log in")
+        base.start_with_phone(cls, "wb")
 
     @classmethod
     def tearDownClass(cls):
         if cls.board is not None:
             cls.board.close()
-        cls.side.__exit__(None, None, None)
-        cls.inst.close()
-        cls.net.__exit__(None, None, None)
+        base.stop_with_phone(cls)
 
     def use_board(self, **kwargs):
         """A whiteboard program of its own for this test, on the PC's 3123."""
