@@ -629,6 +629,34 @@ class PhoneSide:
             self.results.put((False, error))
 
 
+def start_with_phone(test_class, tag, first_start=True):
+    """For the setUpClass of tests that share one program start: `test_class` gets `inst`, `net`
+    (the namespace pair `tag`), `side` and `process`, the program running in the PC's namespace and
+    the phone logged in. Without `first_start` the program starts as after its first run (no
+    guide). A start that fails is torn down through the class's tearDownClass and raised."""
+    test_class.inst = Installation()
+    if not first_start:
+        os.makedirs(test_class.inst.program_folder(), exist_ok=True)
+        open(os.path.join(test_class.inst.program_folder(), "first"), "w").close()
+    test_class.net = netns.NamespacePair(tag=tag).__enter__()
+    test_class.side = PhoneSide(test_class.net).__enter__()
+    test_class.process = test_class.inst.start(prefix=test_class.net.pc_command([]))
+    if not test_class.inst.wait_ready(test_class.process):
+        test_class.tearDownClass()
+        raise AssertionError(f"not ready (exit code {test_class.process.poll()})")
+    login = test_class.side.call(lambda phone: phone.login())
+    if login is None or login.json.get("result") != "1":
+        test_class.tearDownClass()
+        raise AssertionError("the phone did not log in")
+
+
+def stop_with_phone(test_class):
+    """For the tearDownClass of tests that started with start_with_phone."""
+    test_class.side.__exit__(None, None, None)
+    test_class.inst.close()
+    test_class.net.__exit__(None, None, None)
+
+
 def lock_notice(phone):
     """The cmd (25 locked, 26 unlocked) of the next act 1 lock notice at the phone, or None."""
     m = phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 1 and m.json.get("cmd") in (25, 26),
@@ -788,8 +816,23 @@ def main():
     return run_on_private_display(__file__, "CORVANE_MAIN_PROGRAM_TEST_DISPLAY", rest)
 
 
-def run_on_private_display(script, display_variable, argv, screen="1280x800"):
-    """Runs the tests of `script` on an Xvfb of their own of size `screen`; as root inside a PID
+def run_script(script, display_variable, size="1280x800"):
+    """The main of an end-to-end script that starts the program (given as --program, --service and
+    --real-service): its tests on a private display, or 77 (skipped) without Xvfb."""
+    global PROGRAM, SERVICE, REAL_SERVICE
+    parser = argparse.ArgumentParser()
+    for option in ("--program", "--service", "--real-service"):
+        parser.add_argument(option, required=True)
+    args, rest = parser.parse_known_args()
+    PROGRAM, SERVICE, REAL_SERVICE = (os.path.abspath(path) for path in (args.program, args.service, args.real_service))
+    if shutil.which("Xvfb") is None:
+        print("SKIP: Xvfb is not installed")
+        return 77
+    return run_on_private_display(script, display_variable, rest, size)
+
+
+def run_on_private_display(script, display_variable, argv, size="1280x800"):
+    """Runs the tests of `script` on an Xvfb of their own with a `size` screen; as root inside a PID
     namespace of their own (run again there, with the display in `display_variable`)."""
     global DISPLAY
     if os.environ.get(display_variable):
@@ -800,7 +843,7 @@ def run_on_private_display(script, display_variable, argv, screen="1280x800"):
         return code
     # The X server stays outside the PID namespace below: a server inside would take the pids in the
     # display lock files for dead ones and take over the displays of other tests on the machine.
-    xvfb, DISPLAY = xvfb_server.start_xvfb(screen)
+    xvfb, DISPLAY = xvfb_server.start_xvfb(size)
     try:
         if os.geteuid() != 0:
             return run_tests(argv)

@@ -304,17 +304,7 @@ class PictureShowTest(unittest.TestCase):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--service", required=True)
-    parser.add_argument("--real-service", required=True)
-    args, rest = parser.parse_known_args()
-    base.PROGRAM, base.SERVICE = os.path.abspath(args.program), os.path.abspath(args.service)
-    base.REAL_SERVICE = os.path.abspath(args.real_service)
-    if shutil.which("Xvfb") is None:
-        print("SKIP: Xvfb is not installed")
-        return 77
-    return base.run_on_private_display(__file__, "CORVANE_PICTURE_SHOW_TEST_DISPLAY", rest, SCREEN)
+    return base.run_script(__file__, "CORVANE_PICTURE_SHOW_TEST_DISPLAY", SCREEN)
 
 
 if __name__ == "__main__":

@@ -5,9 +5,7 @@ the whiteboard program's quiz (act 15) and hears its slide notices (act 4). One 
 every test; the installations and the private display come from test_main_program.py. As root the
 whole run happens in a PID namespace of its own."""
 
-import argparse
 import os
-import shutil
 import sys
 import threading
 import unittest
@@ -18,7 +16,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import netns  # noqa: E402
 import test_main_program as base  # noqa: E402
-from test_main_program import Installation, PhoneSide, wait_until  # noqa: E402
+from test_main_program import wait_until  # noqa: E402
 from whiteboard_program import ScriptedWhiteboard  # noqa: E402
 
 STUDENTS = [{"Id": "7", "Name": "王小明"}, {"Id": "2", "Name": "李雷"}]
@@ -47,26 +45,14 @@ class WhiteboardLinkTest(unittest.TestCase):
     def setUpClass(cls):
         if os.geteuid() != 0:
             raise unittest.SkipTest("network namespaces need root")
-        cls.inst = Installation()
-        cls.net = netns.NamespacePair(tag="wb").__enter__()
-        cls.side = PhoneSide(cls.net).__enter__()
         cls.board = None
-        cls.process = cls.inst.start(prefix=cls.net.pc_command([]))
-        if not cls.inst.wait_ready(cls.process):
-            cls.tearDownClass()
-            raise AssertionError(f"not ready (exit code {cls.process.poll()})")
-        login = cls.side.call(lambda phone: phone.login())
-        if login is None or login.json.get("result") != "1":
-            cls.tearDownClass()
-            raise AssertionError("the phone did not log in")
+        base.start_with_phone(cls, "wb")
 
     @classmethod
     def tearDownClass(cls):
         if cls.board is not None:
             cls.board.close()
-        cls.side.__exit__(None, None, None)
-        cls.inst.close()
-        cls.net.__exit__(None, None, None)
+        base.stop_with_phone(cls)
 
     def use_board(self, **kwargs):
         """A whiteboard program of its own for this test, on the PC's 3123."""
@@ -174,17 +160,7 @@ class WhiteboardLinkTest(unittest.TestCase):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--service", required=True)
-    parser.add_argument("--real-service", required=True)
-    args, rest = parser.parse_known_args()
-    base.PROGRAM, base.SERVICE = os.path.abspath(args.program), os.path.abspath(args.service)
-    base.REAL_SERVICE = os.path.abspath(args.real_service)
-    if shutil.which("Xvfb") is None:
-        print("SKIP: Xvfb is not installed")
-        return 77
-    return base.run_on_private_display(__file__, "CORVANE_WHITEBOARD_LINK_TEST_DISPLAY", rest)
+    return base.run_script(__file__, "CORVANE_WHITEBOARD_LINK_TEST_DISPLAY")
 
 
 if __name__ == "__main__":

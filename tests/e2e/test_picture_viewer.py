@@ -1,0 +1,333 @@
+#!/usr/bin/env python3
+"""End-to-end: the phone's photos in the picture window of the program Corvane, started for real in
+the PC's network namespace on a 1920x1080 Xvfb of its own, with a phone in the phone's namespace
+that sends two photos over its file transfer and drives the window with act 11. What is on the
+screen is read from screenshots; the teacher's clicks on the PC are xdotool's. One program start
+serves every test, each case starts from a closed viewer. As root the whole run happens in a PID
+namespace of its own."""
+
+import hashlib
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+import test_main_program as base  # noqa: E402
+from test_main_program import click, save_screenshot, wait_until  # noqa: E402
+from test_whiteboard_link import in_pc_namespace  # noqa: E402
+from whiteboard_program import ScriptedWhiteboard  # noqa: E402
+
+WIDTH, HEIGHT = 1920, 1080
+PHONE = "sim-phone"
+# The photos' quadrants: top left, top right, bottom left, bottom right. No two neighbours mix to a
+# grey, so the grey of the tool bars' icons and captions is told from a photo's edge.
+QUADRANTS = ((255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 0, 255))
+NAMES = {(255, 0, 0): "red", (0, 255, 0): "green", (0, 0, 255): "blue", (255, 0, 255): "magenta"}
+
+
+def quadrant_photo(orientation=None):
+    """A 400x300 JPEG of the four quadrants; with an EXIF orientation when one is given."""
+    rows = []
+    for y in range(300):
+        left, right = (QUADRANTS[0], QUADRANTS[1]) if y < 150 else (QUADRANTS[2], QUADRANTS[3])
+        rows.append(bytes(left) * 200 + bytes(right) * 200)
+    ppm = b"P6\n400 300\n255\n" + b"".join(rows)
+    jpeg = subprocess.run(["convert", "ppm:-", "-strip", "-quality", "95", "jpg:-"], input=ppm,
+                          capture_output=True, check=True, timeout=60).stdout
+    if orientation is None:
+        return jpeg
+    tiff = b"MM\x00\x2a\x00\x00\x00\x08" + struct.pack(">HHHIHHI", 1, 0x0112, 3, 1, orientation, 0, 0)
+    app1 = b"Exif\x00\x00" + tiff
+    return jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(app1) + 2) + app1 + jpeg[2:]
+
+
+class Screen:
+    """A screenshot of the whole display."""
+
+    def __init__(self, env):
+        shot = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=env, capture_output=True, timeout=60)
+        data = shot.stdout
+        fields, offset = [], 0
+        while len(fields) < 4:
+            while data[offset:offset + 1].isspace():
+                offset += 1
+            end = offset
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[offset:end])
+            offset = end
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = data[offset + 1:]
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.pixels[i:i + 3])
+
+    def colour(self, x, y):
+        """The photo colour at (x, y), or None."""
+        pixel = self.pixel(x, y)
+        for rgb, name in NAMES.items():
+            if all(abs(a - b) < 60 for a, b in zip(pixel, rgb)):
+                return name
+        return None
+
+    def photo_box(self, left=0, right=None):
+        """(x0, y0, x1, y1) of the photo's colours between `left` and `right`, or None."""
+        right = self.width if right is None else right
+        xs, ys = [], []
+        for y in range(0, self.height, 6):
+            for x in range(left, right, 6):
+                if self.colour(x, y) is not None:
+                    xs.append(x)
+                    ys.append(y)
+        return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+    def quadrants(self, left=0, right=None):
+        """The colours at the middles of the photo's quadrants: top left, top right, bottom left,
+        bottom right; and whether the photo stands upright (higher than wide)."""
+        box = self.photo_box(left, right)
+        if box is None:
+            return None
+        x0, y0, x1, y1 = box
+        points = [(x0 + (x1 - x0) * fx // 4, y0 + (y1 - y0) * fy // 4) for fy in (1, 3) for fx in (1, 3)]
+        return [self.colour(x, y) for x, y in points], (y1 - y0) > (x1 - x0)
+
+    def buttons(self):
+        """Button groups along the bottom edge, left to right, each a list of button middles: the
+        icons and captions are the neutral greys (and a checked button's white) there."""
+        columns = []
+        for x in range(self.width):
+            count = 0
+            for y in range(self.height - 64, self.height - 6):
+                r, g, b = self.pixel(x, y)
+                if max(r, g, b) - min(r, g, b) < 16 and (80 <= r <= 150 or r >= 235):
+                    count += 1
+            columns.append(count)
+        clusters, start = [], None
+        for x, count in enumerate(columns + [0]):
+            if count and start is None:
+                start, gap = x, 0
+            elif not count and start is not None:
+                gap += 1
+                if gap > 6:
+                    end = x - gap
+                    if end - start >= 5 and sum(columns[start:end + 1]) >= 20:
+                        clusters.append((start, end))
+                    start = None
+            elif count:
+                gap = 0
+        groups = []
+        for start, end in clusters:
+            if groups and start - groups[-1][-1][1] < 60:
+                groups[-1].append((start, end))
+            else:
+                groups.append([(start, end)])
+        return [[(s + e) // 2 for s, e in group] for group in groups]
+
+
+def is_act11(cmd):
+    return lambda m: m.json is not None and m.json.get("act") == 11 and m.json.get("cmd") == cmd
+
+
+def pen_bytes(code):
+    return lambda m: m.transport == "udp" and m.type == 0 and m.payload[:1] == bytes([code])
+
+
+class PictureViewerTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if os.geteuid() != 0:
+            raise unittest.SkipTest("network namespaces need root")
+        for tool in ("import", "xdotool", "convert"):
+            if shutil.which(tool) is None:
+                raise unittest.SkipTest(f"{tool} is not installed")
+        cls.board = None
+        # The phone logs in as PHONE, the simulator's own name.
+        base.start_with_phone(cls, "pv", first_start=False)
+        cls.photos = [cls.side.call(lambda phone, n=n, d=d: cls.send_photo(phone, n, d))
+                      for n, d in (("黑板一.jpg", quadrant_photo(6)), ("黑板二.jpg", quadrant_photo()))]
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.board is not None:
+            cls.board.close()
+        base.stop_with_phone(cls)
+
+    @staticmethod
+    def send_photo(phone, name, data):
+        """Sends a photo over act 12; the name it is kept under in the receive folder."""
+        md5 = hashlib.md5(data).hexdigest()
+        key = md5[:32]
+        phone.drain(0.1)
+        phone.send_json({"act": 12, "cmd": 1, "filename": name, "filesize": len(data), "deviceUUID": PHONE,
+                         "transmitID": name, "md5": md5, "uuid": key})
+        if phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 12 and m.json.get("cmd") == 2,
+                          20) is None:
+            raise AssertionError("no act 12 answer")
+        phone.send_file_frames(key, [data])
+        done = phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 12 and m.json.get("cmd") == 4, 30)
+        if done is None or done.json.get("result") != 1:
+            raise AssertionError(f"the photo did not arrive: {done}")
+        return done.json["filename"]
+
+    def setUp(self):
+        self.send({"cmd": 3, "type": 1})
+        self.assertTrue(wait_until(lambda: Screen(self.inst.env).photo_box() is None, 30),
+                        "a picture window stays on the screen")
+
+    def send(self, command, answer=None, timeout=30):
+        """Sends act 11 `command`; the answer `answer` (a cmd), or None."""
+        def run(phone):
+            phone.drain(0.2)
+            phone.send_json(dict({"act": 11}, **command))
+            return phone.wait_for(is_act11(answer), timeout) if answer is not None else None
+        message = self.side.call(run, timeout=timeout + 30)
+        if answer is not None:
+            self.assertIsNotNone(message, f"no cmd {answer} for {command}\n{self.inst.log()[-3000:]}")
+            return message.json
+        return None
+
+    def hear(self, predicate, timeout=30):
+        """The next message at the phone that satisfies `predicate`."""
+        message = self.side.call(lambda phone: phone.wait_for(predicate, timeout), timeout=timeout + 30)
+        self.assertIsNotNone(message, self.inst.log()[-3000:])
+        return message
+
+    def open_both(self):
+        self.assertEqual(self.send({"cmd": 0, "template": "12", "opentype": 0, "color": 0xFF0000, "penwidth": 4},
+                                   20),
+                         {"act": 11, "cmd": 20, "result": True, "opentype": 0, "supportGlow": True})
+        for position, name in enumerate(self.photos, 1):
+            self.assertEqual(self.send({"cmd": 1, "filename": name, "position": position, "deviceUUID": PHONE}, 23),
+                             {"act": 11, "cmd": 23, "result": True, "filename": name, "position": position})
+
+    def wait_screen(self, check, message, timeout=30):
+        if not wait_until(lambda: check(Screen(self.inst.env)), timeout):
+            save_screenshot(self.inst.env, "failed-" + self._testMethodName)
+            self.fail(message)
+
+    def test_the_phone_opens_turns_zooms_and_pages_its_photos(self):
+        self.open_both()
+        # Turned upright by its EXIF orientation: the stored top left (red) stands at the top right.
+        self.wait_screen(lambda s: s.quadrants(0, WIDTH // 2) == (["blue", "red", "magenta", "green"], True),
+                         "the first photo is not upright in the left cell")
+        self.wait_screen(lambda s: s.quadrants(WIDTH // 2, WIDTH) == (["red", "green", "blue", "magenta"], False),
+                         "the second photo is not in the right cell")
+        save_screenshot(self.inst.env, "picture-grid")
+
+        self.assertEqual(self.send({"cmd": 2, "position": 1}, 21), {"act": 11, "cmd": 21, "result": True})
+        self.wait_screen(lambda s: s.quadrants() == (["blue", "red", "magenta", "green"], True),
+                         "the first photo is not shown large")
+        self.send({"cmd": 9, "position": 1, "angle": 90})
+        # Half a turn from the stored photo: it lies on its side again, red at the bottom right.
+        self.wait_screen(lambda s: s.quadrants() == (["magenta", "blue", "green", "red"], False),
+                         "the turn did not bring red to the bottom right")
+        self.send({"cmd": 6, "ratio": 3, "x": 49000, "y": 49000, "type": 2})
+        self.wait_screen(lambda s: s.colour(WIDTH // 2, HEIGHT // 2) == "red" and s.photo_box(0, 300) is not None,
+                         "the zoomed view does not show red in the middle")
+        save_screenshot(self.inst.env, "picture-zoomed")
+        self.send({"cmd": 7, "position": 2})
+        self.wait_screen(lambda s: s.quadrants() == (["red", "green", "blue", "magenta"], False),
+                         "paging did not show the second photo")
+        save_screenshot(self.inst.env, "picture-second")
+
+    def test_the_teacher_works_the_window_and_the_phone_hears_it(self):
+        self.open_both()
+        self.assertEqual(self.send({"cmd": 2, "position": 1}, 21)["result"], True)
+        self.send({"cmd": 3, "type": 2})
+        self.wait_screen(lambda s: s.quadrants(WIDTH // 2, WIDTH) is not None and s.quadrants(0, WIDTH // 2) is not None,
+                         "the grid did not come back")
+        box = Screen(self.inst.env).photo_box(WIDTH // 2, WIDTH)
+        click(self.inst.env, (box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
+        self.assertEqual(self.hear(is_act11(22)).json, {"act": 11, "cmd": 22, "position": 2})
+        self.wait_screen(lambda s: s.quadrants() == (["red", "green", "blue", "magenta"], False),
+                         "the click did not open the second photo")
+        self.wait_screen(lambda s: [len(g) for g in s.buttons()] == [2, 6, 3], "the full view's bars are not there")
+        save_screenshot(self.inst.env, "picture-bars")
+        (back, _), tools, paging = Screen(self.inst.env).buttons()
+        bar_y = HEIGHT - 36
+
+        click(self.inst.env, tools[3], bar_y)  # Rotate
+        magnify = self.hear(is_act11(26)).json
+        self.assertEqual((magnify["type"], magnify["ratio"]), (2, 1))
+        self.assertEqual(self.hear(is_act11(29)).json, {"act": 11, "cmd": 29, "position": 2, "angle": 270})
+        click(self.inst.env, paging[0], bar_y)  # Previous
+        self.assertEqual(self.hear(is_act11(27)).json, {"act": 11, "cmd": 27, "position": 1})
+        click(self.inst.env, tools[1], bar_y)  # Pen
+        self.assertEqual(self.hear(is_act11(25)).json, {"act": 11, "cmd": 25, "type": 2, "enable": True})
+
+        box = Screen(self.inst.env).photo_box()
+        x, y = (box[0] + box[2]) // 2, (box[1] + box[3]) // 2
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x - 100), str(y), "mousedown", "1",
+                        "mousemove", "--sync", str(x), str(y + 40), "mousemove", "--sync", str(x + 100), str(y + 60),
+                        "mouseup", "1"], env=self.inst.env, check=True, timeout=30)
+        for code in (0xF7, 0xF8, 0xF9):
+            self.hear(pen_bytes(code))
+        save_screenshot(self.inst.env, "picture-stroke")
+        click(self.inst.env, tools[2], bar_y)  # Undo
+        self.assertEqual(self.hear(is_act11(33)).json, {"act": 11, "cmd": 33, "step": -1})
+        click(self.inst.env, back, bar_y)  # Return
+        self.assertEqual(self.hear(is_act11(24)).json, {"act": 11, "cmd": 24, "type": 2})
+        self.wait_screen(lambda s: s.quadrants(0, WIDTH // 2) is not None and s.quadrants(WIDTH // 2, WIDTH) is not None,
+                         "Return did not bring the grid back")
+        (close, _), = Screen(self.inst.env).buttons()
+        click(self.inst.env, close, bar_y)  # Close
+        self.assertEqual(self.hear(is_act11(24)).json, {"act": 11, "cmd": 24, "type": 1})
+        self.wait_screen(lambda s: s.photo_box() is None, "Close left the window on the screen")
+
+    def test_bad_names_and_commands_are_refused_and_the_next_command_works(self):
+        self.assertEqual(self.send({"cmd": 0, "template": "1", "opentype": 0}, 20)["opentype"], 0)
+        for name in ("../x.jpg", "..", "没有.jpg", "/etc/passwd"):
+            self.assertEqual(self.send({"cmd": 1, "filename": name, "position": 1}, 23),
+                             {"act": 11, "cmd": 23, "result": False, "filename": name, "position": 1})
+
+        def nothing_then_open(phone):
+            phone.drain(0.2)
+            for command in ({"cmd": 17}, {"cmd": -1}, {"cmd": 9, "angle": "x", "position": []},
+                            {"cmd": 4, "position": "x", "medal": "gold"}, {"cmd": 7, "position": 99}):
+                phone.send_json(dict({"act": 11}, **command))
+            phone.send_json({"act": 11, "cmd": 2, "position": 1})
+            return [m.json for m in phone.drain(2) if m.json is not None and m.json.get("act") == 11]
+
+        answers = self.side.call(nothing_then_open)
+        self.assertEqual(answers, [{"act": 11, "cmd": 21, "result": True}],
+                         self.inst.log()[-3000:])
+
+    def use_board(self, version):
+        if PictureViewerTest.board is not None:
+            PictureViewerTest.board.close()
+        PictureViewerTest.board = in_pc_namespace(self.net, lambda: ScriptedWhiteboard(version=version))
+        return PictureViewerTest.board
+
+    def test_a_version_5_whiteboard_program_takes_the_photos_a_version_3_one_leaves_them_here(self):
+        board = self.use_board("5.1.8.55821")
+        answer = self.send({"cmd": 0, "template": "12", "opentype": 1}, 20, timeout=40)
+        self.assertEqual(answer["opentype"], 3, self.inst.log()[-3000:])
+        self.assertEqual(self.send({"cmd": 1, "filename": self.photos[0], "position": 1}, 23)["result"], True)
+        inserted = board.wait_for_frame(65, 10)
+        self.assertIsNotNone(inserted, "the photo did not reach the whiteboard program")
+        self.assertIn(self.photos[0], str(inserted["json"]))
+        self.assertIsNone(Screen(self.inst.env).photo_box(), "a picture window came up")
+
+        self.use_board("3")
+        answer = self.send({"cmd": 0, "template": "12", "opentype": 1}, 20, timeout=40)
+        self.assertEqual(answer["opentype"], 0, self.inst.log()[-3000:])
+        self.assertEqual(self.send({"cmd": 1, "filename": self.photos[1], "position": 2}, 23)["result"], True)
+        self.wait_screen(lambda s: s.quadrants(WIDTH // 2, WIDTH) == (["red", "green", "blue", "magenta"], False),
+                         "the PC's window did not show the photo")
+        PictureViewerTest.board.close()
+        PictureViewerTest.board = None
+
+
+def main():
+    return base.run_script(__file__, "CORVANE_PICTURE_VIEWER_TEST_DISPLAY", size=f"{WIDTH}x{HEIGHT}")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
