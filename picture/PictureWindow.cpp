@@ -1,20 +1,28 @@
 #include "picture/PictureWindow.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QPainter>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QUndoGroup>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "companions/VNController.h"
+#include "core/analytics/UserAnalyticsManager.h"
 #include "core/gui/WindowUtils.h"
+#include "core/notify/Singleton.h"
 #include "picture/PictureAnnotationPluginMapper.h"
+#include "picture/PicturePreviewModel.h"
+#include "picture/PicturePreviewWidget.h"
 #include "picture/PictureViewerController.h"
 #include "picture/PictureViewerReports.h"
 #include "picture/PictureWidget.h"
 #include "picture/PictureWindowRegistry.h"
+#include "presenter/AnnotationToolBar.h"
 
 namespace {
 
@@ -27,15 +35,20 @@ constexpr int kBackdropAlpha = 178;
 }  // namespace
 
 PictureWindow::PictureWindow()
-    : pages_(new QStackedWidget(this)),
-      undoGroup_(new QUndoGroup(this)),
-      registry_(std::make_unique<PictureWindowRegistry>()) {
+    : pages_(new QStackedWidget(this)), undoGroup_(nullptr), registry_(std::make_unique<PictureWindowRegistry>()) {
+  VNController* whiteboard = Singleton<VNController>::Instance();
+  whiteboard->StartObserving();
+  // The link tells every change (OnVnStateChanged); until then what it knows now.
+  vnState_ = whiteboard->GetVNType();
+
   setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
   setAttribute(Qt::WA_TranslucentBackground);
   setWindowTitle(tr("PictureViewerCaption"));
   auto* layout = new QVBoxLayout(this);
+  layout->setObjectName(QStringLiteral("verticalLayout_2"));
   layout->setSpacing(0);
   layout->setContentsMargins(0, 0, 0, 0);
+  pages_->setObjectName(QStringLiteral("stackedWidget"));
   layout->addWidget(pages_);
   for (const char* name : {"pictureWidget", "fullPictureWidget", "loadingWidget"}) {
     auto* page = new QWidget(pages_);
@@ -43,20 +56,50 @@ PictureWindow::PictureWindow()
     page->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     pages_->addWidget(page);
   }
+  BuildLoadingPage();
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    setGeometry(screen->geometry());
+  }
+
+  annotationToolBar_ = new AnnotationToolBar(
+      this, AnnotationToolBar::PhoneReports{ReportPenColorToPhone, ReportAnnotationClearedToPhone});
+  annotationToolBar_->hide();
+  undoGroup_ = new QUndoGroup(this);
+  previewStrip_ = new PicturePreviewWidget(this);
+  previewStrip_->hide();
+  CreateToolBars();
+
+  connect(annotationToolBar_, &AnnotationToolBar::redPenClicked, this, &PictureWindow::OnRedPenClicked);
+  connect(annotationToolBar_, &AnnotationToolBar::bluePenClicked, this, &PictureWindow::OnBluePenClicked);
+  connect(annotationToolBar_, &AnnotationToolBar::yellowPenClicked, this, &PictureWindow::OnYellowPenClicked);
+  connect(annotationToolBar_, &AnnotationToolBar::clear, this, &PictureWindow::OnClearAnnotationClicked);
+  connect(previewStrip_, &PicturePreviewWidget::PageChanged, this, &PictureWindow::OnPageChanged);
+  connect(pages_, &QStackedWidget::currentChanged, this, &PictureWindow::OnViewChanged);
 }
 
-PictureWindow::~PictureWindow() = default;
+PictureWindow::~PictureWindow() {
+  if (!observingStopped_) {
+    observingStopped_ = true;
+    Singleton<VNController>::Instance()->StopObserving();
+  }
+}
 
 void PictureWindow::InitMultiPicture(QByteArray templateString, unsigned color, unsigned width, bool retain) {
-  penColor_ = color;
+  annotationToolBar_->SetPenColor(color);
+  annotationToolBar_->SetReportSuppressed(IsReportSuppressed());
   penWidth_ = width;
   retain_ = retain;
+  setWindowState(windowState() | Qt::WindowFullScreen);
   BuildGridPage(templateString.size());
   BuildFullPage();
+  previewModel_ = new PicturePreviewModel(this);
+  previewModel_->SetCount(PictureCount());
+  previewStrip_->SetModel(previewModel_);
   pages_->setCurrentIndex(kGridPage);
-  showFullScreen();
-  raise();
-  activateWindow();
+  OnViewChanged(kGridPage);
+  UpdatePageText();
+  ShowFullScreenAndActivate();
+  Singleton<UserAnalyticsManager>::Instance()->SendPicturePresent();
 }
 
 void PictureWindow::BuildGridPage(int cells) {
@@ -74,9 +117,11 @@ void PictureWindow::BuildGridPage(int cells) {
     gridWidgets_.emplace_back(widget);
     if (cells == 1) {
       widget->GrabPinchGesture();
+      connect(widget, &PictureWidget::clicked, this, &PictureWindow::HideToolPopups);
       connect(widget, &PictureWidget::bitmapSizeChanged, this, &PictureWindow::OnPictureWidgetBitmapSizeChanged);
     }
     connect(widget, &PictureWidget::clicked, this, &PictureWindow::OnWidgetClicked);
+    connect(widget, &PictureWidget::dragEnd, this, &PictureWindow::OnDragEnd);
     widget->SetUndoGroup(undoGroup_);
   }
   page->setLayout(grid);
@@ -93,6 +138,8 @@ void PictureWindow::BuildFullPage() {
   grid->addWidget(full, 0, 0);
   full->GrabPinchGesture();
   full->SetUndoGroup(undoGroup_);
+  connect(full, &PictureWidget::clicked, this, &PictureWindow::HideToolPopups);
+  connect(full, &PictureWidget::dragEnd, this, &PictureWindow::OnDragEnd);
   connect(full, &PictureWidget::bitmapSizeChanged, this, &PictureWindow::OnPictureWidgetBitmapSizeChanged);
   page->setLayout(grid);
 }
@@ -100,6 +147,32 @@ void PictureWindow::BuildFullPage() {
 int PictureWindow::CurrentPage() const { return pages_->currentIndex(); }
 
 int PictureWindow::PictureCount() const { return static_cast<int>(gridWidgets_.size()); }
+
+int PictureWindow::CurrentPosition() const {
+  PictureWidget* shown = ShownPicture();
+  return shown != nullptr ? static_cast<int>(shown->Position()) : 0;
+}
+
+std::wstring PictureWindow::FileNameAt(int index) const {
+  PictureWidget* widget = GridWidget(static_cast<unsigned>(std::max(index + 1, 0)));
+  return widget != nullptr ? widget->FilePath() : std::wstring();
+}
+
+int PictureWindow::AngleAt(int index) const {
+  PictureWidget* widget = GridWidget(static_cast<unsigned>(std::max(index + 1, 0)));
+  return widget != nullptr ? widget->Angle() : 0;
+}
+
+std::wstring PictureWindow::CurrentFileName() const {
+  PictureWidget* shown = ShownPicture();
+  return shown != nullptr ? shown->FilePath() : std::wstring();
+}
+
+bool PictureWindow::IsPagingEnabled() const { return CurrentPage() == kFullPage && PictureCount() > 1; }
+
+bool PictureWindow::IsReportSuppressed() const { return false; }
+
+int PictureWindow::ReportType() const { return CurrentPage() == kFullPage ? 2 : 1; }
 
 PictureWidget* PictureWindow::GridWidget(unsigned position) const {
   if (position == 0 || position > gridWidgets_.size()) {
@@ -112,7 +185,12 @@ PictureWidget* PictureWindow::ShownPicture() const {
   if (CurrentPage() == kFullPage) {
     return fullWidget_;
   }
-  return gridWidgets_.size() == 1 ? gridWidgets_.front().data() : nullptr;
+  return CurrentPage() == kGridPage && gridWidgets_.size() == 1 ? gridWidgets_.front().data() : nullptr;
+}
+
+int PictureWindow::ShownPictureAngle() const {
+  PictureWidget* shown = ShownPicture();
+  return shown != nullptr ? shown->Angle() : 0;
 }
 
 PictureWindowRegistry* PictureWindow::Registry() const {
@@ -142,15 +220,42 @@ void PictureWindow::paintEvent(QPaintEvent*) {
 }
 
 void PictureWindow::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
   shown_ = true;
   ForceForegroundWindow(static_cast<platform::desktop::WindowHandle>(winId()));
+  QWidget::showEvent(event);
   emit Shown();
 }
 
 void PictureWindow::closeEvent(QCloseEvent* event) {
   shown_ = false;
-  ReportViewerClosedToPhone(1);
+  if (!observingStopped_) {
+    observingStopped_ = true;
+    Singleton<VNController>::Instance()->StopObserving();
+  }
+  if (!IsReportSuppressed()) {
+    ReportViewerClosedToPhone(1);
+  }
   emit Closed();
   event->accept();
+}
+
+void PictureWindow::ShowFullScreenAndActivate() {
+  showFullScreen();
+  raise();
+  activateWindow();
+}
+
+void PictureWindow::MinimizeWindow() {
+  showMinimized();
+  emit Minimized();
+}
+
+void PictureWindow::OnMinimizedButtonClicked() {
+  shown_ = false;
+  MinimizeWindow();
+}
+
+void PictureWindow::OnPicturesInserted() {
+  shown_ = false;
+  close();
 }

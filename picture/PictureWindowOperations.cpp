@@ -1,13 +1,19 @@
-#include "picture/PictureWindow.h"
-
+// What the picture window does with its pictures at the controller's request: putting photos in,
+// the full page and paging, turning, zoom, medals, the pen and its undo stacks.
 #include <QStackedWidget>
 #include <QUndoGroup>
 #include <QUndoStack>
 
+#include "core/notify/Singleton.h"
+#include "picture/PicturePreviewModel.h"
+#include "picture/PicturePreviewWidget.h"
 #include "picture/PictureViewerReports.h"
 #include "picture/PictureWidget.h"
+#include "picture/PictureWindow.h"
 #include "picture/PictureWindowRegistry.h"
+#include "picture/ThumbnailCache.h"
 #include "platform/log/Log.h"
+#include "presenter/AnnotationToolBar.h"
 
 namespace {
 
@@ -17,25 +23,47 @@ constexpr int kWindowFullPage = 1;
 }  // namespace
 
 void PictureWindow::SetPicture(unsigned position, std::wstring fileName, int angle) {
+  std::shared_ptr<AnnotationPluginMapper> mapper = MapperFor(fileName);
+  SetPictureWithAnnotationMapper(position, std::move(fileName), angle, std::move(mapper));
+}
+
+void PictureWindow::SetPictureWithAnnotationMapper(unsigned position, std::wstring fileName, int angle,
+                                                   std::shared_ptr<AnnotationPluginMapper> spMapper) {
   pages_->setCurrentIndex(kWindowGridPage);
   PictureWidget* widget = GridWidget(position);
   if (widget == nullptr) {
     CLOG(WARNING) << "no picture cell " << position;
     return;
   }
-  widget->SetPicture(fileName, position, angle, penColor_, penWidth_, false, MapperFor(fileName), false);
+  widget->SetPicture(fileName, position, angle, annotationToolBar_->CheckedPenColor(), penWidth_, false,
+                     std::move(spMapper), IsReportSuppressed());
   AttachUndoStack(widget);
+  UpdateButtonsEnabled();
 }
 
-void PictureWindow::OpenInFullView(PictureWidget* widget) {
+void PictureWindow::SetFullPicture(unsigned position, std::wstring fileName, int angle) {
+  std::shared_ptr<AnnotationPluginMapper> mapper = MapperFor(fileName);
+  pages_->setCurrentIndex(kWindowFullPage);
   if (!fullWidget_) {
     return;
   }
-  fullWidget_->CopyPicture(*widget, penColor_, penWidth_, MapperFor(widget->FilePath()), false);
+  fullWidget_->SetPicture(fileName, position, angle, annotationToolBar_->CheckedPenColor(), penWidth_, true,
+                          std::move(mapper), IsReportSuppressed());
+  AttachUndoStack(fullWidget_);
+  UpdateButtonsEnabled();
+}
+
+void PictureWindow::OpenInFullView(PictureWidget* widget) {
+  if (!fullWidget_ || widget == nullptr) {
+    return;
+  }
+  fullWidget_->CopyPicture(*widget, annotationToolBar_->CheckedPenColor(), penWidth_, MapperFor(widget->FilePath()),
+                           IsReportSuppressed());
   if (widget->HasMedal()) {
     fullWidget_->SetMedal(widget->MedalType());
   }
   pages_->setCurrentIndex(kWindowFullPage);
+  UpdatePageText();
   AttachUndoStack(fullWidget_);
 }
 
@@ -53,19 +81,27 @@ void PictureWindow::OnWidgetClicked() {
     return;
   }
   OpenInFullView(widget);
-  ReportFullPictureOpenedToPhone(widget->Position());
+  if (!IsReportSuppressed()) {
+    ReportFullPictureOpenedToPhone(widget->Position());
+  }
 }
 
 bool PictureWindow::OnPage(unsigned position) {
   PictureWidget* widget = GridWidget(position);
-  if (widget == nullptr) {
+  if (widget == nullptr || static_cast<int>(position) > PictureCount()) {
     return false;
   }
-  if (!retain_) {
-    OnStopAnnotation();
-  }
+  LeavePenModeUnlessRetain();
   OpenInFullView(widget);
+  CacheShownThumbnail();
   return true;
+}
+
+void PictureWindow::CacheShownThumbnail() {
+  const std::wstring path = CurrentFileName();
+  if (!path.empty()) {
+    Singleton<ThumbnailCache>::Instance()->Load(path);
+  }
 }
 
 void PictureWindow::AttachUndoStack(PictureWidget* widget) {
@@ -106,9 +142,7 @@ void PictureWindow::OnPictureWidgetBitmapSizeChanged(QSize size) {
 }
 
 void PictureWindow::OnRotatePicture(unsigned position, int angle) {
-  if (PictureWidget* shown = ShownPicture()) {
-    shown->ResetZoom();
-  }
+  ResetZoomOfShownPicture();
   PictureWidget* grid = GridWidget(position);
   const bool full = CurrentPage() == kWindowFullPage && fullWidget_;
   if (full) {
@@ -116,6 +150,12 @@ void PictureWindow::OnRotatePicture(unsigned position, int angle) {
   }
   if (grid != nullptr) {
     grid->Rotate(angle, !full);
+  }
+}
+
+void PictureWindow::ResetZoomOfShownPicture() {
+  if (PictureWidget* shown = ShownPicture()) {
+    shown->ResetZoom();
   }
 }
 
@@ -143,6 +183,8 @@ void PictureWindow::OnStartAnnotation() {
   }
   penMode_ = true;
   shown->EnableAnnotation();
+  emit SetPickButtonChecked(false);
+  emit SetPenButtonChecked(true);
 }
 
 void PictureWindow::OnStopAnnotation() {
@@ -150,6 +192,8 @@ void PictureWindow::OnStopAnnotation() {
     return;
   }
   penMode_ = false;
+  emit SetPickButtonChecked(true);
+  emit SetPenButtonChecked(false);
   PictureWidget* widget = CurrentPage() == kWindowFullPage ? fullWidget_.data() : GridWidget(1);
   if (widget != nullptr) {
     widget->DisableAnnotation();
@@ -159,21 +203,22 @@ void PictureWindow::OnStopAnnotation() {
   }
 }
 
+void PictureWindow::LeavePenModeUnlessRetain() {
+  if (!retain_) {
+    OnStopAnnotation();
+  }
+}
+
 void PictureWindow::OnAnnotationEnable(bool bEnable, unsigned color) {
   if (bEnable) {
     OnStartAnnotation();
-    OnAnnotationColorChanged(color);
+    annotationToolBar_->SetPenColor(color);
   } else {
     OnStopAnnotation();
   }
 }
 
-void PictureWindow::OnAnnotationColorChanged(unsigned color) {
-  penColor_ = color;
-  if (PictureWidget* shown = ShownPicture()) {
-    shown->SetPenColor(color);
-  }
-}
+void PictureWindow::OnAnnotationColorChanged(unsigned color) { annotationToolBar_->SetPenColor(color); }
 
 void PictureWindow::OnAnnotationDown(int x, int y) {
   if (PictureWidget* shown = ShownPicture(); shown != nullptr && penMode_) {
@@ -218,8 +263,6 @@ void PictureWindow::ClearShownAnnotation() {
 }
 
 void PictureWindow::OnClearAnnotation() { ClearShownAnnotation(); }
-
-void PictureWindow::OnVnStateChanged(int state) { vnState_ = state; }
 
 void PictureWindow::OnGetPictureInsertToVN(std::vector<std::wstring>& pictures) {
   for (const QPointer<PictureWidget>& widget : gridWidgets_) {

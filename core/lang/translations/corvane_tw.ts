@@ -299,6 +299,70 @@
         <source>PictureViewerCaption</source>
         <translation>圖片檢視器</translation>
     </message>
+    <message>
+        <source>Boardora is initializing</source>
+        <translation>Boardora 正在初始化</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>Insert to VN</source>
+        <translation>插入白板</translation>
+    </message>
+    <message>
+        <source>VeskCamera</source>
+        <translation>插入展臺</translation>
+    </message>
+    <message>
+        <source>Pick</source>
+        <translation>選擇</translation>
+    </message>
+    <message>
+        <source>Pen</source>
+        <translation>畫筆</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>復原</translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation>旋轉</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>放大</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>縮小</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>上一頁</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>頁碼</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一頁</translation>
+    </message>
+    <message>
+        <source>Failed to insert picture.</source>
+        <translation>插入圖片失敗。</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
