@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QByteArray>
-#include <QMetaType>
 #include <QObject>
 
 #include <atomic>
 #include <boost/thread/recursive_mutex.hpp>
 #include <string>
 #include <vector>
+
+#include "picture/WideStringMetaType.h"
 
 class PictureWindow;
 
@@ -83,5 +84,3 @@ class PictureViewerController : public QObject {
   std::atomic<PictureWindow*> pictureWindow_{nullptr};
   boost::recursive_mutex lock_;
 };
-
-Q_DECLARE_METATYPE(std::wstring)
