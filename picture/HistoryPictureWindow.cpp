@@ -1,5 +1,142 @@
 #include "picture/HistoryPictureWindow.h"
 
-#include "platform/log/Log.h"
+#include <QDir>
 
-HistoryPictureWindow::HistoryPictureWindow(const std::vector<std::wstring>& fileNames) { CLOG(WARNING) << "not available"; }
+#include "core/analytics/UserAnalyticsManager.h"
+#include "core/notify/Singleton.h"
+#include "core/settings/SettingsPaths.h"
+#include "picture/GuiThreadCheck.h"
+#include "picture/PictureViewerReports.h"
+#include "picture/PictureWidget.h"
+#include "picture/ReceivedPicturePath.h"
+#include "platform/log/Log.h"
+#include "platform/text/TextCodec.h"
+
+namespace {
+
+constexpr int kHistoryRotateStep = 90;
+constexpr int kNoMedal = -1;
+constexpr char kHistoryThreadCheck[] = "HistoryPictureWindow::AssertInGUIThread";
+
+}  // namespace
+
+HistoryPictureWindow::HistoryPictureWindow(const std::vector<std::wstring>& fileNames) {
+  for (const std::wstring& name : fileNames) {
+    const bool relative = QDir::isRelativePath(QString::fromStdWString(name));
+    entries_.push_back({relative ? ReceivedPicturePath(platform::TextCodec::WideToUtf8(name)) : name, 0, kNoMedal});
+  }
+}
+
+void HistoryPictureWindow::Init(unsigned position, unsigned penColor, unsigned penWidth, bool retain, bool* ok) {
+  InitMultiPicture(QByteArrayLiteral("1"), penColor, penWidth, retain);
+  const bool shown = ShowPosition(position);
+  if (ok != nullptr) {
+    *ok = shown;
+  }
+}
+
+void HistoryPictureWindow::SetPosition(unsigned position, bool* result) {
+  if (static_cast<int>(position) != CurrentPosition()) {
+    CacheShownThumbnail();
+  }
+  const bool shown = ShowPosition(position);
+  if (result != nullptr) {
+    *result = shown;
+  }
+}
+
+bool HistoryPictureWindow::ShowPosition(unsigned position) {
+  AssertInGUIThread(kHistoryThreadCheck);
+  if (position < 1 || position > entries_.size()) {
+    CLOG(WARNING) << "no history picture " << position;
+    return false;
+  }
+  currentIndex_ = static_cast<int>(position) - 1;
+  UpdatePageText();
+  LeavePenModeUnlessRetain();
+  ResetZoomOfShownPicture();
+  const Entry& entry = entries_[position - 1];
+  if (entry.path.empty() || !PathExists(entry.path)) {
+    CLOG(WARNING) << "history picture " << position << " is gone";
+    if (PictureWidget* widget = GridWidget(1)) {
+      widget->SetMissing();
+    }
+    return false;
+  }
+  SetPicture(1, entry.path, entry.angle);
+  OnStopAnnotation();
+  if (entry.medal != kNoMedal) {
+    OnSetPrice(position, entry.medal);
+  }
+  return true;
+}
+
+void HistoryPictureWindow::OnRotatePicture(unsigned position, int angle) {
+  AssertInGUIThread(kHistoryThreadCheck);
+  if (static_cast<int>(position) == CurrentPosition()) {
+    PictureWindow::OnRotatePicture(1, angle);
+  }
+  if (position >= 1 && position <= entries_.size()) {
+    entries_[position - 1].angle = angle;
+  }
+}
+
+void HistoryPictureWindow::OnSetPrice(unsigned position, int price) {
+  AssertInGUIThread(kHistoryThreadCheck);
+  if (static_cast<int>(position) == CurrentPosition()) {
+    PictureWindow::OnSetPrice(1, price);
+  }
+  if (position >= 1 && position <= entries_.size()) {
+    entries_[position - 1].medal = price;
+  }
+}
+
+void HistoryPictureWindow::PageTo(unsigned position) {
+  CacheShownThumbnail();
+  const bool shown = ShowPosition(position);
+  ReportHistoryPositionToPhone(static_cast<unsigned>(CurrentPosition()), shown);
+}
+
+void HistoryPictureWindow::OnNextButtonClicked() {
+  if (CurrentPosition() < PictureCount()) {
+    PageTo(static_cast<unsigned>(CurrentPosition() + 1));
+  }
+  Singleton<UserAnalyticsManager>::Instance()->SendToolPictureUploadHistoryPageMove();
+}
+
+void HistoryPictureWindow::OnPreviousButtonClicked() {
+  if (CurrentPosition() > 1) {
+    PageTo(static_cast<unsigned>(CurrentPosition() - 1));
+  }
+  Singleton<UserAnalyticsManager>::Instance()->SendToolPictureUploadHistoryPageMove();
+}
+
+void HistoryPictureWindow::OnPageChanged(int row) {
+  ShowPosition(static_cast<unsigned>(row + 1));
+  ReportHistoryPositionToPhone(static_cast<unsigned>(CurrentPosition()), true);
+}
+
+void HistoryPictureWindow::OnRotateButtonClicked() {
+  Singleton<UserAnalyticsManager>::Instance()->SendToolPictureUploadRotate();
+  LeavePenModeOnChange();
+  PictureWindow::OnRotatePicture(1, ShownPictureAngle() - kHistoryRotateStep);
+  ReportMagnifyOfShownPicture();
+  ReportRotationToPhone(static_cast<unsigned>(CurrentPosition()), ShownPictureAngle());
+  entries_[static_cast<std::size_t>(currentIndex_)].angle = ShownPictureAngle();
+}
+
+int HistoryPictureWindow::PictureCount() const { return static_cast<int>(entries_.size()); }
+
+int HistoryPictureWindow::CurrentPosition() const { return currentIndex_ + 1; }
+
+std::wstring HistoryPictureWindow::FileNameAt(int index) const {
+  return index >= 0 && index < PictureCount() ? entries_[static_cast<std::size_t>(index)].path : std::wstring();
+}
+
+int HistoryPictureWindow::AngleAt(int index) const {
+  return index >= 0 && index < PictureCount() ? entries_[static_cast<std::size_t>(index)].angle : 0;
+}
+
+std::wstring HistoryPictureWindow::CurrentFileName() const { return FileNameAt(currentIndex_); }
+
+bool HistoryPictureWindow::IsPagingEnabled() const { return PictureCount() > 1; }

@@ -1,12 +1,56 @@
 #pragma once
 
-#include <QWidget>
+#include <boost/noncopyable.hpp>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
-// The history picture window, showing earlier pictures. Made without parent on the GUI thread; the caller owns it.
-class HistoryPictureWindow : public QWidget {
+#include "picture/PictureWindow.h"
+
+// Pictures the phone sent earlier, paged one at a time: each keeps the rotation and the praise
+// medal it was given, so that paging away and back shows it as it was left. The phone opens it
+// (act 11 cmd 11) and moves it (cmd 12) through PictureViewerController; what the teacher does on
+// the PC is told to the phone. Made without parent on the GUI thread by the widget factory; the
+// controller owns it. GUI thread.
+class HistoryPictureWindow : public PictureWindow, private boost::noncopyable {
+  Q_OBJECT
+
  public:
+  // A relative name is a name the phone sent: it is looked up in the connected phone's receive
+  // folder, and one that would leave it shows as missing. An absolute path (from the PC) is kept.
   explicit HistoryPictureWindow(const std::vector<std::wstring>& fileNames);
+
+  void Init(unsigned position, unsigned penColor, unsigned penWidth, bool retain, bool* ok);
+  void SetPosition(unsigned position, bool* result);
+
+  void OnRotatePicture(unsigned position, int angle) override;
+  void OnSetPrice(unsigned position, int price) override;
+  int PictureCount() const override;
+  int CurrentPosition() const override;
+  std::wstring FileNameAt(int index) const override;
+  int AngleAt(int index) const override;
+  std::wstring CurrentFileName() const override;
+  bool IsPagingEnabled() const override;
+
+ protected slots:
+  void OnRotateButtonClicked() override;
+  void OnPreviousButtonClicked() override;
+  void OnNextButtonClicked() override;
+  void OnPageChanged(int row) override;
+
+ private:
+  struct Entry {
+    std::wstring path;
+    int angle = 0;
+    int medal = -1;
+  };
+
+  // False, with the position moved, when the picture's file is gone; false, with nothing changed,
+  // for a position outside the list.
+  bool ShowPosition(unsigned position);
+  void PageTo(unsigned position);
+
+  std::vector<Entry> entries_;
+  std::atomic<int> currentIndex_{0};
 };

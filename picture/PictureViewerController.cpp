@@ -6,6 +6,7 @@
 
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
+#include "picture/HistoryPictureWindow.h"
 #include "picture/PictureWindow.h"
 #include "picture/ThumbnailCache.h"
 #include "platform/log/Log.h"
@@ -62,6 +63,52 @@ void PictureViewerController::ConnectPictureWindow(PictureWindow* window) {
       window->thread() != QThread::currentThread() ? Qt::BlockingQueuedConnection : Qt::AutoConnection;
   connect(this, &PictureViewerController::getPicturesInsertToVN, window, &PictureWindow::OnGetPictureInsertToVN,
           answered);
+}
+
+bool PictureViewerController::InitHistoryPictureViewer(const std::vector<std::wstring>& fileNames, unsigned position,
+                                                       unsigned color, unsigned width, bool retain) {
+  if (fileNames.empty()) {
+    CLOG(WARNING) << "receive open history picture viewer request with empty file queue";
+    return false;
+  }
+  DestroyPictureWindows();
+  Guard guard(lock_);
+  HistoryPictureWindow* window = Singleton<WidgetFactory>::Instance()->CreateHistoryPictureWindow(fileNames);
+  if (window == nullptr) {
+    CLOG(ERROR) << "the history picture window could not be made";
+    return false;
+  }
+  ConnectHistoryPictureWindow(window);
+  historyWindow_.store(window);
+  bool ok = false;
+  emit initHistoryPictureWindow(position, color, width, retain, &ok);
+  return ok;
+}
+
+void PictureViewerController::ConnectHistoryPictureWindow(HistoryPictureWindow* window) {
+  ConnectPictureWindow(window);
+  const Qt::ConnectionType answered =
+      window->thread() != QThread::currentThread() ? Qt::BlockingQueuedConnection : Qt::AutoConnection;
+  connect(this, &PictureViewerController::initHistoryPictureWindow, window, &HistoryPictureWindow::Init, answered);
+  connect(this, &PictureViewerController::setHistoryPictureWindowPosition, window, &HistoryPictureWindow::SetPosition,
+          answered);
+  connect(this, &PictureViewerController::setHistoryPictureWindowPosition, window, &PictureWindow::OnHidePreview);
+}
+
+bool PictureViewerController::SetHistoryPictureWindowPosition(unsigned position) {
+  Guard guard(lock_);
+  bool result = false;
+  emit setHistoryPictureWindowPosition(position, &result);
+  return result;
+}
+
+PictureWindow* PictureViewerController::GetActivePictureWindow() const {
+  PictureWindow* picture = pictureWindow_.load();
+  PictureWindow* history = historyWindow_.load();
+  if (picture != nullptr && history != nullptr) {
+    return nullptr;
+  }
+  return picture != nullptr ? picture : history;
 }
 
 bool PictureViewerController::SetPicture(unsigned position, const std::wstring& path) {
@@ -169,7 +216,11 @@ std::vector<std::wstring> PictureViewerController::GetPicturesInsertToVN() {
 }
 
 void PictureViewerController::DestroyPictureWindows() {
-  PictureWindow* window = pictureWindow_.exchange(nullptr);
+  DestroyWindow(pictureWindow_.exchange(nullptr));
+  DestroyWindow(historyWindow_.exchange(nullptr));
+}
+
+void PictureViewerController::DestroyWindow(PictureWindow* window) {
   if (window == nullptr) {
     return;
   }

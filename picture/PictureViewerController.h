@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QMetaType>
 #include <QObject>
 
 #include <atomic>
@@ -9,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "picture/WideStringMetaType.h"
+
+class HistoryPictureWindow;
 class PictureWindow;
 
 // The picture viewer's windows: the rest of the program drives the picture window that shows the
@@ -42,6 +44,13 @@ class PictureViewerController : public QObject {
   bool AnnotationColor(unsigned color);
   bool AnnotationUndoRedo(int step);
   bool AnnotationClear();
+  // Replaces any window by a history window paging through `fileNames` (bare names from the phone
+  // are looked up in its receive folder), showing `position`. False for an empty list (the windows
+  // stay as they are) and when the picture at `position` is not shown.
+  bool InitHistoryPictureViewer(const std::vector<std::wstring>& fileNames, unsigned position, unsigned color,
+                                unsigned width, bool retain);
+  // False without a history window, for a position outside its list and for a missing picture.
+  bool SetHistoryPictureWindowPosition(unsigned position);
   // The files the picture window shows, for the whiteboard program; empty without a window.
   std::vector<std::wstring> GetPicturesInsertToVN();
   // Deletes the picture window (on the GUI thread). Lock-free.
@@ -50,8 +59,8 @@ class PictureViewerController : public QObject {
   void ClearThumbnailCache();
   // What the whiteboard program can take (0 none, 1 version 3, 2 version 5), for the insert buttons.
   void SetVnState(int state);
-  // The picture window, or null. Lock-free.
-  PictureWindow* GetActivePictureWindow() const { return pictureWindow_.load(); }
+  // The picture window or the history window, whichever alone exists, else null. Lock-free.
+  PictureWindow* GetActivePictureWindow() const;
 
  signals:
   void initMultiPicture(QByteArray layout, unsigned color, unsigned width, bool retain);
@@ -72,6 +81,8 @@ class PictureViewerController : public QObject {
   void vnstateChanged(int state);
   void getPicturesInsertToVN(std::vector<std::wstring>& pictures);
   void minimize();
+  void initHistoryPictureWindow(unsigned position, unsigned penColor, unsigned penWidth, bool retain, bool* ok);
+  void setHistoryPictureWindowPosition(unsigned position, bool* result);
 
  public slots:
   void HideScreenAnnotation();
@@ -79,9 +90,10 @@ class PictureViewerController : public QObject {
 
  private:
   void ConnectPictureWindow(PictureWindow* window);
+  void ConnectHistoryPictureWindow(HistoryPictureWindow* window);
+  void DestroyWindow(PictureWindow* window);
 
   std::atomic<PictureWindow*> pictureWindow_{nullptr};
+  std::atomic<HistoryPictureWindow*> historyWindow_{nullptr};
   boost::recursive_mutex lock_;
 };
-
-Q_DECLARE_METATYPE(std::wstring)

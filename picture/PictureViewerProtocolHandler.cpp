@@ -5,7 +5,6 @@
 
 #include "companions/VNController.h"
 #include "core/notify/Singleton.h"
-#include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
 #include "core/utils/JsonMembers.h"
 #include "core/utils/JsonText.h"
@@ -17,7 +16,7 @@
 #include "phone/link/packet/CommandPacket.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "picture/PictureViewerController.h"
-#include "platform/paths/SafePath.h"
+#include "picture/ReceivedPicturePath.h"
 #include "platform/text/TextCodec.h"
 #include "platform/log/Log.h"
 
@@ -119,6 +118,13 @@ void PictureViewerProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet)
     case 10:
       ReplyRequestResult(packet, 10, OnInsertShownPicturesToWhiteboard());
       break;
+    case 11:
+      ReplyRequestResult(packet, 11, OnOpenHistory(command));
+      break;
+    case 12:
+      ReplyRequestResult(packet, 12,
+                         controller->SetHistoryPictureWindowPosition(MemberPosition(command, "position")));
+      break;
     case 13:
       SendViewerState(0);
       break;
@@ -158,17 +164,30 @@ int PictureViewerProtocolHandler::OnInitMultiPicture(const Json::Value& command)
   return 0;
 }
 
+bool PictureViewerProtocolHandler::OnOpenHistory(const Json::Value& command) {
+  const Json::Value& names = command.isObject() ? command["filenames"] : Json::Value::nullSingleton();
+  std::vector<std::wstring> fileNames;
+  if (names.isArray()) {
+    for (const Json::Value& name : names) {
+      // Kept bare: the window looks them up in the receive folder. A name that is not text
+      // stays as an empty name, which shows as missing.
+      fileNames.push_back(name.isString() ? CommonUtils::Utf8ToWide(FileTransfer::SanitizeFileName(name.asString()))
+                                          : std::wstring());
+    }
+  }
+  return Singleton<PictureViewerController>::Instance()->InitHistoryPictureViewer(
+      fileNames, MemberPosition(command, "position"), ToColorRef(MemberInt64(command, "color")),
+      static_cast<unsigned>(std::max(0, MemberNumber(command, "penwidth"))), MemberNumber(command, "retain") != 0);
+}
+
 bool PictureViewerProtocolHandler::ReceivedFilePath(const std::string& fileName, std::wstring& path) {
-  const std::filesystem::path folder =
-      platform::TextCodec::WideToPath(Singleton<ApplicationSetting>::Instance()->GetClientReceiveDirectory());
-  std::filesystem::path joined;
+  const std::wstring joined = ReceivedPicturePath(fileName);
   std::error_code error;
-  if (!platform::SafePath::Join(folder, FileTransfer::SanitizeFileName(fileName), joined) ||
-      !std::filesystem::is_regular_file(joined, error)) {
+  if (joined.empty() || !std::filesystem::is_regular_file(platform::TextCodec::WideToPath(joined), error)) {
     CLOG(WARNING) << "picture viewer: no received file \"" << fileName << "\"";
     return false;
   }
-  path = platform::TextCodec::PathToWide(joined);
+  path = joined;
   return true;
 }
 

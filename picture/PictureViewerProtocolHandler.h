@@ -66,6 +66,7 @@ class PictureViewerProtocolHandler : public PhoneFeature {
   // The phone's commands; each returns what its answer carries.
   int OnInitMultiPicture(const Json::Value& command);
   bool OnSetPicture(const std::string& fileName, unsigned position);
+  bool OnOpenHistory(const Json::Value& command);
   bool OnInsertFilesToWhiteboard(const Json::Value& names);
   bool OnInsertShownPicturesToWhiteboard();
   bool OnUndoRedo(int step);

@@ -153,6 +153,11 @@ class PictureWindow : public QWidget {
   void HideToolPopups();
   void ShowFullScreenAndActivate();
   void MinimizeWindow();
+  // For the windows that page through their own list of pictures: the preview strip's row count
+  // follows PictureCount, the page bar shows, and the strokes may live in the process-wide registry.
+  void UpdatePreviewCount();
+  void ShowPageBar();
+  void UseSharedRegistry();
   // 2 while the full picture is shown, else 1: where the phone's pen and zoom reports point.
   int ReportType() const;
   int ShownPictureAngle() const;

@@ -27,6 +27,7 @@
 #include "phone/link/client/ClientProtocolHandler.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
 #include "phone/link/network/NetworkController.h"
+#include "picture/BlackboardPictureViewerController.h"
 #include "picture/BlackboardPictureWindow.h"
 #include "picture/HistoryPictureWindow.h"
 #include "picture/PictureViewerController.h"
@@ -222,4 +223,6 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry, const Features& feature
 void PhoneFeatures::GiveWindowMakers() {
   Singleton<WidgetFactory>::Instance()->SetWindowMakers(
       WidgetFactory::MakersOf<PictureWindow, ScreenAnnotation, HistoryPictureWindow, BlackboardPictureWindow>());
+  // Made here, on the GUI thread, where the upload results it receives are delivered.
+  Singleton<BlackboardPictureViewerController>::Instance();
 }

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QAbstractButton>
+#include <QImage>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/gui/WidgetFactory.h"
+#include "core/notify/Singleton.h"
+#include "core/settings/ApplicationSetting.h"
+#include "phone/tests/TestPackets.h"
+#include "picture/HistoryPictureWindow.h"
+#include "picture/PictureViewerController.h"
+#include "picture/PictureViewerProtocolHandler.h"
+#include "picture/PictureWidget.h"
+#include "picture/PictureWindow.h"
+#include "picture/PictureWindowToolBar.h"
+#include "picture/tests/HeldPhone.h"
+#include "platform/text/TextCodec.h"
+#include "tests/support/OffscreenApp.h"
+
+namespace {
+
+Json::Value HistoryJson(const std::string& text) {
+  Json::Value value;
+  Json::Reader().parse(text, value);
+  return value;
+}
+
+// The phone's history window driven through the act-11 handler, as the phone drives it: the
+// answers and the reports reach one recording phone.
+class HistoryPictureWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    corvane::test::OffscreenApp();
+    WidgetFactory::WindowMakers makers;
+    makers.pictureWindow = [] { return new PictureWindow(); };
+    makers.historyPictureWindow = [](const std::vector<std::wstring>& names) { return new HistoryPictureWindow(names); };
+    Singleton<WidgetFactory>::Instance()->SetWindowMakers(makers);
+    handler_->UsePhone(phone_);
+    Singleton<ApplicationSetting>::Instance()->Init();
+    folder_ = platform::TextCodec::WideToPath(Singleton<ApplicationSetting>::Instance()->GetClientReceiveDirectory());
+    std::filesystem::create_directories(folder_);
+    ReceivePhoto("甲.jpg", Qt::red);
+    ReceivePhoto("乙.jpg", Qt::blue);
+  }
+  void TearDown() override {
+    controller_->DestroyPictureWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  void ReceivePhoto(const std::string& name, QColor colour) {
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(colour);
+    ASSERT_TRUE(photo.save(QString::fromStdString((folder_ / std::filesystem::u8path(name)).u8string()), "JPG"));
+  }
+
+  // The answers and reports that reached the phone, answers first.
+  std::vector<Json::Value> Taken(std::size_t count) {
+    EXPECT_TRUE(phone_.WaitForDelivered(delivered_ += count));
+    std::vector<Json::Value> json;
+    for (const RecordingPhone::Sent& sent : phone_.Take()) {
+      json.push_back(sent.json);
+    }
+    return json;
+  }
+
+  std::vector<Json::Value> Send(const std::string& text, std::size_t replies = 1) {
+    const CommandPacket packet = MakeJsonPacket(text, "10.0.0.2");
+    handler_->OnJsonCommand(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
+    return Taken(replies);
+  }
+
+  HistoryPictureWindow* Window() const {
+    return dynamic_cast<HistoryPictureWindow*>(controller_->GetActivePictureWindow());
+  }
+  PictureWidget* Shown() const { return Window() != nullptr ? Window()->GridWidget(1) : nullptr; }
+
+  void OpenThree() {
+    ASSERT_EQ(Send(R"({"act":11,"cmd":11,"filenames":["甲.jpg","乙.jpg","走了.jpg"],"position":2,"retain":1})"),
+              std::vector<Json::Value>{HistoryJson(R"({"act":11,"cmd":28,"request":11,"result":true})")});
+    ASSERT_NE(Window(), nullptr);
+  }
+
+  // Clicks a button of the window's page bar or tools bar by its caption.
+  void Click(PictureWindowToolBar* bar, const QString& caption) {
+    for (QAbstractButton* button : bar->findChildren<QAbstractButton*>()) {
+      if (button->text() == caption) {
+        button->click();
+        return;
+      }
+    }
+    ADD_FAILURE() << "no button " << caption.toStdString();
+  }
+
+  // The process-wide handler outlives the case: so does its phone.
+  static inline HeldPhone phone_;
+  static inline std::size_t delivered_ = 0;
+  PictureViewerProtocolHandler* handler_ = Singleton<PictureViewerProtocolHandler>::Instance();
+  PictureViewerController* controller_ = Singleton<PictureViewerController>::Instance();
+  std::filesystem::path folder_;
+};
+
+TEST_F(HistoryPictureWindowTest, OpensAtThePositionAndPagesByThePhone) {
+  OpenThree();
+  HistoryPictureWindow* window = Window();
+  EXPECT_EQ(window->PictureCount(), 3);
+  EXPECT_EQ(window->CurrentPosition(), 2);
+  EXPECT_EQ(window->CurrentFileName(), platform::TextCodec::PathToWide(folder_ / std::filesystem::u8path("乙.jpg")));
+  EXPECT_EQ(Shown()->FilePath(), window->CurrentFileName());
+  EXPECT_TRUE(window->IsPagingEnabled());
+  EXPECT_FALSE(window->PageBar()->isHidden());
+
+  // A medal for a picture not shown waits until the picture is shown.
+  controller_->SetPrice(1, 3);
+  EXPECT_FALSE(Shown()->HasMedal());
+  EXPECT_EQ(Send(R"({"act":11,"cmd":12,"position":1})"),
+            std::vector<Json::Value>{HistoryJson(R"({"act":11,"cmd":28,"request":12,"result":true})")});
+  EXPECT_TRUE(Shown()->HasMedal());
+  EXPECT_EQ(Shown()->MedalType(), 3);
+
+  // The gone picture: the placeholder, and false.
+  EXPECT_EQ(Send(R"({"act":11,"cmd":12,"position":3})"),
+            std::vector<Json::Value>{HistoryJson(R"({"act":11,"cmd":28,"request":12,"result":false})")});
+  EXPECT_TRUE(Shown()->IsMissing());
+  EXPECT_EQ(window->CurrentPosition(), 3);
+
+  // Outside the list: false, and the shown picture stays.
+  Send(R"({"act":11,"cmd":12,"position":1})");
+  for (const char* outside : {R"({"act":11,"cmd":12,"position":4})", R"({"act":11,"cmd":12,"position":0})",
+                              R"({"act":11,"cmd":12,"position":"1"})"}) {
+    EXPECT_EQ(Send(outside), std::vector<Json::Value>{HistoryJson(R"({"act":11,"cmd":28,"request":12,"result":false})")})
+        << outside;
+    EXPECT_EQ(window->CurrentPosition(), 1) << outside;
+    EXPECT_FALSE(Shown()->IsMissing()) << outside;
+  }
+}
+
+TEST_F(HistoryPictureWindowTest, AnEmptyListLeavesTheOpenWindow) {
+  OpenThree();
+  HistoryPictureWindow* window = Window();
+  for (const char* empty : {R"({"act":11,"cmd":11,"filenames":[],"position":1})", R"({"act":11,"cmd":11,"position":1})",
+                            R"({"act":11,"cmd":11,"filenames":"甲.jpg","position":1})"}) {
+    EXPECT_EQ(Send(empty), std::vector<Json::Value>{HistoryJson(R"({"act":11,"cmd":28,"request":11,"result":false})")})
+        << empty;
+    EXPECT_EQ(Window(), window) << empty;
+    EXPECT_EQ(window->CurrentPosition(), 2) << empty;
+  }
+}
+
+TEST_F(HistoryPictureWindowTest, NamesThatLeaveTheReceiveFolderShowAsMissing) {
+  ReceivePhoto("..丙.jpg", Qt::green);
+  EXPECT_EQ(Send(R"({"act":11,"cmd":11,"filenames":["../甲.jpg","..",7,"/etc/hostname","..丙.jpg"],"position":1})"),
+            std::vector<Json::Value>{HistoryJson(R"({"act":11,"cmd":28,"request":11,"result":false})")});
+  HistoryPictureWindow* window = Window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(Shown()->IsMissing());
+  for (int index = 0; index < 4; ++index) {
+    const std::wstring path = window->FileNameAt(index);
+    EXPECT_TRUE(path.empty() || path.rfind(folder_.wstring(), 0) == 0) << index;
+  }
+  // A plain name that merely begins with dots is a name like any other.
+  EXPECT_EQ(Send(R"({"act":11,"cmd":12,"position":5})"),
+            std::vector<Json::Value>{HistoryJson(R"({"act":11,"cmd":28,"request":12,"result":true})")});
+}
+
+TEST_F(HistoryPictureWindowTest, TheTeachersPagingAndTurningReachThePhone) {
+  OpenThree();
+  HistoryPictureWindow* window = Window();
+  ASSERT_TRUE(Send(R"({"act":11,"cmd":12,"position":3})").size() == 1);
+  // On the last picture Next changes nothing and tells the phone nothing.
+  Click(window->PageBar(), QStringLiteral("Next"));
+  EXPECT_EQ(window->CurrentPosition(), 3);
+  Click(window->PageBar(), QStringLiteral("Previous"));
+  EXPECT_EQ(Taken(1), std::vector<Json::Value>{HistoryJson(R"({"act":11,"cmd":31,"position":2,"result":true})")});
+
+  Click(window->ToolsBar(), QStringLiteral("Rotate"));
+  const std::vector<Json::Value> turned = Taken(2);
+  ASSERT_EQ(turned.size(), 2u);
+  EXPECT_EQ(turned[0]["cmd"], 26);
+  EXPECT_EQ(turned[1], HistoryJson(R"({"act":11,"cmd":29,"position":2,"angle":270})"));
+  EXPECT_EQ(window->AngleAt(1), 270);
+
+  Click(window->PageBar(), QStringLiteral("Previous"));
+  Taken(1);
+  EXPECT_EQ(Shown()->Angle(), 0);
+  Click(window->PageBar(), QStringLiteral("Next"));
+  Taken(1);
+  EXPECT_EQ(Shown()->Angle(), 270);
+
+  // A pick in the preview strip reports true even for the gone picture.
+  QMetaObject::invokeMethod(window, "OnPageChanged", Q_ARG(int, 2));
+  EXPECT_EQ(Taken(1), std::vector<Json::Value>{HistoryJson(R"({"act":11,"cmd":31,"position":3,"result":true})")});
+  EXPECT_TRUE(Shown()->IsMissing());
+}
+
+}  // namespace
