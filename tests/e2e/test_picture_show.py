@@ -7,7 +7,6 @@ serves every test, each of which begins by closing the show (cmd 3); the install
 private display come from test_main_program.py. As root the whole run happens in a PID namespace of
 its own."""
 
-import argparse
 import hashlib
 import os
 import re
