@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>BlackboardPictureWindow</name>
+    <message>
+        <source>Blackboard Picture Viewer</source>
+        <translation>Blackboard Picture Viewer</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Upload to VN</source>
+        <translation>Upload to VN</translation>
+    </message>
+    <message>
+        <source>Uploading</source>
+        <translation>Uploading</translation>
+    </message>
+    <message>
+        <source>Reupload</source>
+        <translation>Reupload</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>Uploaded</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>Save File</translation>
+    </message>
+    <message>
+        <source>Images (*.png *.bmp *.jpg)</source>
+        <translation>Images (*.png *.bmp *.jpg)</translation>
+    </message>
+</context>
+<context>
     <name>BubbleDialog</name>
     <message>
         <source>ScanQRCodeTips</source>
@@ -433,6 +468,21 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>UploadMessageBox</name>
+    <message>
+        <source>The board is uploaded successfully and can be viewed in the folder - My board</source>
+        <translation>The board is uploaded successfully and can be viewed in the folder - My board</translation>
+    </message>
+    <message>
+        <source>The board upload failed, the cloud space is insufficient, please clean up and try again</source>
+        <translation>The board upload failed, the cloud space is insufficient, please clean up and try again</translation>
+    </message>
+    <message>
+        <source>The board upload failed, the network is abnormal, please try again later</source>
+        <translation>The board upload failed, the network is abnormal, please try again later</translation>
     </message>
 </context>
 <context>

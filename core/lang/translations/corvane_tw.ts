@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>BlackboardPictureWindow</name>
+    <message>
+        <source>Blackboard Picture Viewer</source>
+        <translation>板書圖片檢視器</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>儲存</translation>
+    </message>
+    <message>
+        <source>Upload to VN</source>
+        <translation>上傳到白板</translation>
+    </message>
+    <message>
+        <source>Uploading</source>
+        <translation>上傳中</translation>
+    </message>
+    <message>
+        <source>Reupload</source>
+        <translation>重新上傳</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>已上傳</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>儲存檔案</translation>
+    </message>
+    <message>
+        <source>Images (*.png *.bmp *.jpg)</source>
+        <translation>圖片 (*.png *.bmp *.jpg)</translation>
+    </message>
+</context>
+<context>
     <name>BubbleDialog</name>
     <message>
         <source>ScanQRCodeTips</source>
@@ -433,6 +468,21 @@
     <message>
         <source>OK</source>
         <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>UploadMessageBox</name>
+    <message>
+        <source>The board is uploaded successfully and can be viewed in the folder - My board</source>
+        <translation>板書上傳成功，可在資料夾「我的板書」中查看</translation>
+    </message>
+    <message>
+        <source>The board upload failed, the cloud space is insufficient, please clean up and try again</source>
+        <translation>板書上傳失敗，雲端空間不足，請清理後重試</translation>
+    </message>
+    <message>
+        <source>The board upload failed, the network is abnormal, please try again later</source>
+        <translation>板書上傳失敗，網路異常，請稍後重試</translation>
     </message>
 </context>
 <context>

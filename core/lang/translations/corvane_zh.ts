@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>BlackboardPictureWindow</name>
+    <message>
+        <source>Blackboard Picture Viewer</source>
+        <translation>板书图片查看器</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Upload to VN</source>
+        <translation>上传到白板</translation>
+    </message>
+    <message>
+        <source>Uploading</source>
+        <translation>上传中</translation>
+    </message>
+    <message>
+        <source>Reupload</source>
+        <translation>重新上传</translation>
+    </message>
+    <message>
+        <source>Uploaded</source>
+        <translation>已上传</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <source>Images (*.png *.bmp *.jpg)</source>
+        <translation>图片 (*.png *.bmp *.jpg)</translation>
+    </message>
+</context>
+<context>
     <name>BubbleDialog</name>
     <message>
         <source>ScanQRCodeTips</source>
@@ -433,6 +468,21 @@
     <message>
         <source>OK</source>
         <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>UploadMessageBox</name>
+    <message>
+        <source>The board is uploaded successfully and can be viewed in the folder - My board</source>
+        <translation>板书上传成功，可在文件夹“我的板书”中查看</translation>
+    </message>
+    <message>
+        <source>The board upload failed, the cloud space is insufficient, please clean up and try again</source>
+        <translation>板书上传失败，云空间不足，请清理后重试</translation>
+    </message>
+    <message>
+        <source>The board upload failed, the network is abnormal, please try again later</source>
+        <translation>板书上传失败，网络异常，请稍后重试</translation>
     </message>
 </context>
 <context>
