@@ -78,6 +78,7 @@ std::vector<std::filesystem::path> FilesIn(const std::wstring& folder) {
 class BlackboardControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    Singleton<ApplicationSetting>::Instance()->Init();
     sim_board_camera::UseScenario({sim_board_camera::BoardCamera("黑板相机")});
     ASSERT_TRUE(Singleton<CameraUtils>::Instance()->WriteCustomData(camera_sim::kIdentityCalibration));
     controller_ = std::make_unique<BlackboardController>();

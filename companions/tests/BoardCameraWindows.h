@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -60,20 +61,16 @@ inline QPushButton* ButtonWithText(QWidget* parent, const QString& text) {
   return found;
 }
 
-// The test's own application on the headless platform, ended with the test, so that nothing of
-// Qt's outlives it.
+// The process's application on the headless platform. Qt's list of screens is a static that goes
+// at exit before the leak check runs; the screen is kept here so that its platform objects stay
+// reachable, as a window left open would keep them in other test programs.
 class TestApplication {
  public:
   TestApplication() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app_ = std::make_unique<QApplication>(argc_, argv_);
+    corvane::test::OffscreenApp();
+    static QScreen* const screen = QGuiApplication::primaryScreen();
+    (void)screen;
   }
-
- private:
-  int argc_ = 1;
-  char name_[16] = "board-camera";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
 };
 
 // Answers the next modal box, if one comes up before Disarm: a message box with `standard`, the

@@ -55,9 +55,10 @@ int CalibrateResultPage(CalibrateWindow& window) {
 
 class CalibrateWindowTest : public ::testing::Test {
  protected:
+  // A camera that holds a calibration already, as locating needs.
   static void UseBoardCamera(Json::Value camera = sim_board_camera::BoardCamera("黑板相机")) {
     sim_board_camera::UseScenario({camera});
-    Singleton<CameraUtils>::Instance();
+    Singleton<CameraUtils>::Instance()->WriteCustomData(board_camera_sim::kIdentityCalibration);
   }
 
   TestApplication application_;
@@ -65,6 +66,8 @@ class CalibrateWindowTest : public ::testing::Test {
 
 TEST_F(CalibrateWindowTest, CalibratingStoresTheResultAndRestoresTheSharpness) {
   UseBoardCamera();
+  QElapsedTimer made;
+  made.start();
   CalibrateWindow window(0);
   window.resize(1189, 605);
   window.show();
@@ -72,10 +75,8 @@ TEST_F(CalibrateWindowTest, CalibratingStoresTheResultAndRestoresTheSharpness) {
   QPushButton* inch86 = ButtonWithText(&window, "86 inch");
   ASSERT_NE(nullptr, inch86);
   EXPECT_FALSE(inch86->isEnabled()) << "the size buttons take no press in their first 400 ms";
-  QElapsedTimer shown;
-  shown.start();
   ASSERT_TRUE(PumpUntil([&] { return inch86->isEnabled(); }));
-  EXPECT_GE(shown.elapsed(), 350);
+  EXPECT_GE(made.elapsed(), 380) << "a coarse timer may fire 5 % early, no more";
   SaveShot(window, "calibrate-size-page");
 
   board_camera_sim::ClearLog();
