@@ -105,15 +105,15 @@ QWidget* CalibrateWindowUi::LocatePage() {
   auto* left = new QVBoxLayout;
   left->addWidget(new QLabel(tr("Drag the four corners to the locate"), page));
   locateView = new LocateWidget(page);
-  locateView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  locateView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   left->addWidget(locateView, 1);
   left->addWidget(new QLabel(tr("Two-finger zoom location interface, one-finger move location interface"), page));
   auto* right = new QVBoxLayout;
   right->addWidget(new QLabel(tr("Real time location screen:"), page));
   previewView = new QGraphicsView(page);
-  previewView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  previewView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  for (QGraphicsView* view : {static_cast<QGraphicsView*>(locateView), previewView}) {
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
   right->addWidget(previewView, 1);
   auto* buttons = new QHBoxLayout;
   locateCancel = new QPushButton(tr("Cancel"), page);

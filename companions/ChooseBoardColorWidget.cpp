@@ -34,7 +34,9 @@ void ChooseBoardColorWidget::BuildInterface() {
   resize(400, 248);
   setWindowTitle(tr("ChooseBoardColor"));
   auto* title = new QLabel(tr("Please select color"), this);
-  title->setGeometry(95, 40, 221, 31);
+  // The whole width, centred: the Latin fall-back face does not fit the text into the 221 pixels
+  // the Chinese face needs.
+  title->setGeometry(0, 40, 400, 31);
   title->setFont(BoardCameraFont(18));
   title->setAlignment(Qt::AlignCenter);
   auto* row = new QWidget(this);
