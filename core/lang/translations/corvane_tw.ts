@@ -5,7 +5,7 @@
     <name>BlackboardController</name>
     <message>
         <source>Boardora</source>
-        <translation>Boardora</translation>
+        <translation>Boardora 板書相機</translation>
     </message>
 </context>
 <context>

@@ -5,7 +5,7 @@
     <name>BlackboardController</name>
     <message>
         <source>Boardora</source>
-        <translation>Boardora</translation>
+        <translation>Boardora 板书相机</translation>
     </message>
 </context>
 <context>
