@@ -1,5 +1,15 @@
 #include "companions/BoardCameraDeviceWatch.h"
 
+#include "companions/BlackboardController.h"
+#include "core/notify/Singleton.h"
+#include "libs/plugwatch/Plugwatch.h"
 #include "platform/log/Log.h"
 
-void BoardCameraDeviceWatch::RegisterDeviceChangeCallbacks() { CLOG(WARNING) << "not available"; }
+void BoardCameraDeviceWatch::RegisterDeviceChangeCallbacks() {
+  BlackboardController* controller = Singleton<BlackboardController>::Instance();
+  const int inserted =
+      Plugwatch::AddDeviceInsertCallBack([controller](const std::string&) { controller->RequestInsertCheck(true); });
+  const int removed =
+      Plugwatch::AddDeviceRemoveCallBack([controller](const std::string&) { controller->RequestRemoveCheck(true); });
+  CLOG(INFO) << "device callbacks registered: " << inserted << " " << removed;
+}

@@ -7,6 +7,7 @@
 #include "core/update/VeskUpdateManager.h"
 #include "media/AirPlayController.h"
 #include "platform/log/Log.h"
+#include "startup/BoardCameraBindings.h"
 #include "startup/CorvaneInitHelper.h"
 #include "startup/PhoneFeatures.h"
 
@@ -18,7 +19,7 @@ void CorvaneDeferedInitHelper::Init() {
   // Made here, on the main thread, so that it belongs to the main thread.
   Singleton<WidgetFactory>::Instance();
   PhoneFeatures::GiveWindowMakers();
-  Singleton<BlackboardController>::Instance();
+  Singleton<BlackboardController>::Instance()->SetPictureViewer(BoardCameraBindings::PictureViewer());
   Singleton<BoardCameraDeviceWatch>::Instance()->RegisterDeviceChangeCallbacks();
   CorvaneInitHelper::ReportInstalledProducts();
   Singleton<AirPlayController>::Instance()->Impl().StartServer();

@@ -13,6 +13,7 @@
 #include "companions/BoardEyeJson.h"
 #include "companions/BoardEyeParamLoader.h"
 #include "companions/CameraUtils.h"
+#include "companions/tests/BoardCameraSim.h"
 #include "companions/tests/SimBoardCamera.h"
 #include "core/notify/Singleton.h"
 #include "core/utils/CommonUtils.h"
@@ -23,10 +24,7 @@ namespace {
 namespace sim = sim_board_camera;
 using corvane::test::LogCapture;
 
-const char kSecondGeneration[] =
-    R"({"K1_V2": 2592, "K2_V2": 2592, "K3_V2": 1296, "K4_V2": 972, "D1_V2": 0, "D2_V2": 0,
-        "K1": 1, "K2": 0, "K3": 0, "K4": 0, "K5": 1, "K6": 0, "K7": 0, "K8": 0, "K9": 1,
-        "D1": 0, "D2": 0, "D3": 0, "D4": 0})";
+const char* const kSecondGeneration = board_camera_sim::kIdentityCalibration;
 const char kFirstGenerationLackingD4[] =
     R"({"K1": 2592, "K2": 0, "K3": 1296, "K4": 0, "K5": 2592, "K6": 972, "K7": 0, "K8": 0, "K9": 1,
         "D1": 0, "D2": 0, "D3": 0})";

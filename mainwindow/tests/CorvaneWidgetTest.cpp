@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "companions/BlackboardController.h"
 #include "companions/CalibrateWindow.h"
+#include "companions/CameraUtils.h"
+#include "companions/tests/BoardCameraSim.h"
+#include "companions/tests/SimBoardCamera.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/settings/SettingsPaths.h"
@@ -257,7 +259,9 @@ std::vector<CalibrateWindow*> CalibrateWindows() {
 }
 
 TEST_F(CorvaneWidgetTest, WithABoardCameraTheClicksOpenOneCalibrationWindowInTheirMode) {
-  BlackboardController::SetCameraAvailableForTesting(true);
+  // A calibrated camera: the locate mode takes its photo at once and shows it undistorted.
+  sim_board_camera::UseScenario({sim_board_camera::BoardCamera()});
+  ASSERT_TRUE(Singleton<CameraUtils>::Instance()->WriteCustomData(board_camera_sim::kIdentityCalibration));
   Make();
   widget_->show();
   struct Case {
@@ -280,7 +284,6 @@ TEST_F(CorvaneWidgetTest, WithABoardCameraTheClicksOpenOneCalibrationWindowInThe
   }
   widget_.reset();
   EXPECT_TRUE(CalibrateWindows().empty()) << "the panel leaves its calibration window behind";
-  BlackboardController::SetCameraAvailableForTesting(false);
 }
 
 TEST_F(CorvaneWidgetTest, DownloadAddressCarriesTheRawTextUnlessItDoesNotParse) {

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>BlackboardController</name>
+    <message>
+        <source>Boardora</source>
+        <translation>Boardora</translation>
+    </message>
+</context>
+<context>
     <name>BlackboardPictureWindow</name>
     <message>
         <source>Blackboard Picture Viewer</source>
@@ -41,6 +48,108 @@
     <message>
         <source>ScanQRCodeTips</source>
         <translation>In the phone app, tap &quot;Scan connection&quot; and scan this QR code</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrateWindow</name>
+    <message>
+        <source>Failed to take photo.</source>
+        <translation>Failed to take photo.</translation>
+    </message>
+    <message>
+        <source>Failed to initialize.</source>
+        <translation>Failed to initialize.</translation>
+    </message>
+    <message>
+        <source>Save the result of operations?</source>
+        <translation>Save the result of operations?</translation>
+    </message>
+    <message>
+        <source>Boardora Calibrate</source>
+        <translation>Boardora Calibrate</translation>
+    </message>
+    <message>
+        <source>Please select size</source>
+        <translation>Please select size</translation>
+    </message>
+    <message>
+        <source>86 inch</source>
+        <translation>86 inch</translation>
+    </message>
+    <message>
+        <source>80 inch</source>
+        <translation>80 inch</translation>
+    </message>
+    <message>
+        <source>Calibrating</source>
+        <translation>Calibrating</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Calibrating succeed</source>
+        <translation>Calibrating succeed</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Calibrating failed</source>
+        <translation>Calibrating failed</translation>
+    </message>
+    <message>
+        <source>Drag the four corners to the locate</source>
+        <translation>Drag the four corners to the locate</translation>
+    </message>
+    <message>
+        <source>Two-finger zoom location interface, one-finger move location interface</source>
+        <translation>Two-finger zoom location interface, one-finger move location interface</translation>
+    </message>
+    <message>
+        <source>Real time location screen:</source>
+        <translation>Real time location screen:</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>ChooseBoardColorWidget</name>
+    <message>
+        <source>ChooseBoardColor</source>
+        <translation>ChooseBoardColor</translation>
+    </message>
+    <message>
+        <source>Please select color</source>
+        <translation>Please select color</translation>
+    </message>
+    <message>
+        <source>  Green</source>
+        <translation>  Green</translation>
+    </message>
+    <message>
+        <source>  Black</source>
+        <translation>  Black</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Setting successfully</source>
+        <translation>Setting successfully</translation>
     </message>
 </context>
 <context>

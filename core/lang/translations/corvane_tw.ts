@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>BlackboardController</name>
+    <message>
+        <source>Boardora</source>
+        <translation>Boardora 板書相機</translation>
+    </message>
+</context>
+<context>
     <name>BlackboardPictureWindow</name>
     <message>
         <source>Blackboard Picture Viewer</source>
@@ -41,6 +48,108 @@
     <message>
         <source>ScanQRCodeTips</source>
         <translation>請在手機應用程式中點選「掃碼連線」，掃描此 QR 碼</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrateWindow</name>
+    <message>
+        <source>Failed to take photo.</source>
+        <translation>拍照失敗。</translation>
+    </message>
+    <message>
+        <source>Failed to initialize.</source>
+        <translation>初始化失敗。</translation>
+    </message>
+    <message>
+        <source>Save the result of operations?</source>
+        <translation>是否儲存本次操作的結果？</translation>
+    </message>
+    <message>
+        <source>Boardora Calibrate</source>
+        <translation>Boardora 校準</translation>
+    </message>
+    <message>
+        <source>Please select size</source>
+        <translation>請選擇尺寸</translation>
+    </message>
+    <message>
+        <source>86 inch</source>
+        <translation>86 吋</translation>
+    </message>
+    <message>
+        <source>80 inch</source>
+        <translation>80 吋</translation>
+    </message>
+    <message>
+        <source>Calibrating</source>
+        <translation>正在校準</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Calibrating succeed</source>
+        <translation>校準成功</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>重試</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Calibrating failed</source>
+        <translation>校準失敗</translation>
+    </message>
+    <message>
+        <source>Drag the four corners to the locate</source>
+        <translation>拖動四個角進行定位</translation>
+    </message>
+    <message>
+        <source>Two-finger zoom location interface, one-finger move location interface</source>
+        <translation>雙指縮放定位介面，單指移動定位介面</translation>
+    </message>
+    <message>
+        <source>Real time location screen:</source>
+        <translation>即時定位畫面：</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>儲存</translation>
+    </message>
+</context>
+<context>
+    <name>ChooseBoardColorWidget</name>
+    <message>
+        <source>ChooseBoardColor</source>
+        <translation>選擇黑板顏色</translation>
+    </message>
+    <message>
+        <source>Please select color</source>
+        <translation>請選擇顏色</translation>
+    </message>
+    <message>
+        <source>  Green</source>
+        <translation>  綠色</translation>
+    </message>
+    <message>
+        <source>  Black</source>
+        <translation>  黑色</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Setting successfully</source>
+        <translation>設定成功</translation>
     </message>
 </context>
 <context>

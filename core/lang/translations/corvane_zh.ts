@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>BlackboardController</name>
+    <message>
+        <source>Boardora</source>
+        <translation>Boardora 板书相机</translation>
+    </message>
+</context>
+<context>
     <name>BlackboardPictureWindow</name>
     <message>
         <source>Blackboard Picture Viewer</source>
@@ -41,6 +48,108 @@
     <message>
         <source>ScanQRCodeTips</source>
         <translation>请在手机应用中点击“扫码连接”，扫描此二维码</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrateWindow</name>
+    <message>
+        <source>Failed to take photo.</source>
+        <translation>拍照失败。</translation>
+    </message>
+    <message>
+        <source>Failed to initialize.</source>
+        <translation>初始化失败。</translation>
+    </message>
+    <message>
+        <source>Save the result of operations?</source>
+        <translation>是否保存本次操作的结果？</translation>
+    </message>
+    <message>
+        <source>Boardora Calibrate</source>
+        <translation>Boardora 校准</translation>
+    </message>
+    <message>
+        <source>Please select size</source>
+        <translation>请选择尺寸</translation>
+    </message>
+    <message>
+        <source>86 inch</source>
+        <translation>86 英寸</translation>
+    </message>
+    <message>
+        <source>80 inch</source>
+        <translation>80 英寸</translation>
+    </message>
+    <message>
+        <source>Calibrating</source>
+        <translation>正在校准</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Calibrating succeed</source>
+        <translation>校准成功</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Calibrating failed</source>
+        <translation>校准失败</translation>
+    </message>
+    <message>
+        <source>Drag the four corners to the locate</source>
+        <translation>拖动四个角进行定位</translation>
+    </message>
+    <message>
+        <source>Two-finger zoom location interface, one-finger move location interface</source>
+        <translation>双指缩放定位界面，单指移动定位界面</translation>
+    </message>
+    <message>
+        <source>Real time location screen:</source>
+        <translation>实时定位画面：</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+</context>
+<context>
+    <name>ChooseBoardColorWidget</name>
+    <message>
+        <source>ChooseBoardColor</source>
+        <translation>选择黑板颜色</translation>
+    </message>
+    <message>
+        <source>Please select color</source>
+        <translation>请选择颜色</translation>
+    </message>
+    <message>
+        <source>  Green</source>
+        <translation>  绿色</translation>
+    </message>
+    <message>
+        <source>  Black</source>
+        <translation>  黑色</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Setting successfully</source>
+        <translation>设置成功</translation>
     </message>
 </context>
 <context>

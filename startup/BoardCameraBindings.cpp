@@ -1,0 +1,15 @@
+#include "startup/BoardCameraBindings.h"
+
+#include "core/notify/Singleton.h"
+#include "picture/BlackboardPictureViewerController.h"
+#include "picture/BlackboardPictureWindow.h"
+
+BlackboardController::PictureViewer BoardCameraBindings::PictureViewer() {
+  auto viewer = [] { return Singleton<BlackboardPictureViewerController>::Instance(); };
+  BlackboardController::PictureViewer v;
+  v.insertPicture = [viewer](const std::wstring& path) { return viewer()->InsertPicture(path); };
+  v.showLoading = [viewer] { return viewer()->ShowLoading(); };
+  v.setProgress = [viewer](int percent) { viewer()->SetProgress(percent); };
+  v.pictureWindow = [viewer]() -> QWidget* { return viewer()->GetPictureWindow(); };
+  return v;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "companions/BlackboardController.h"
+
+// The board camera's hand-over bound to the blackboard picture viewer (the process-wide
+// controller). Start-up gives it to the board-camera controller.
+class BoardCameraBindings {
+ public:
+  static BlackboardController::PictureViewer PictureViewer();
+};
