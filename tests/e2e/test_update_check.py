@@ -30,8 +30,9 @@ from waiting import wait_until  # noqa: E402
 
 ARGS = None
 VERSION = "3.2.0.0"
-# The service answers a request at once, before its download ends; the library's own limit is far above.
-FIRST_ANSWER_LIMIT = 30
+# The service answers the first request once the cloud has, before its download ends: on a loaded
+# machine some seconds. The library would give up only after 100 s, the cloud query after 30 s.
+FIRST_ANSWER_LIMIT = 60
 
 
 def package_script(marker):
@@ -70,7 +71,8 @@ class UpdateCheckTest(unittest.TestCase):
         try:
             return driver.ask("check", timeout)
         except AssertionError as error:
-            raise AssertionError("%s\nservice log:\n%s" % (error, self.machine.log()[-4000:])) from None
+            raise AssertionError("%s\nservice log:\n%s\ncloud requests: %s" % (
+                error, self.machine.log()[-4000:], self.machine.requests)) from None
 
     def update_info(self):
         with open(os.path.join(self.program_folder, "VeskUpdateInfo.txt"), encoding="utf-8") as f:
