@@ -104,6 +104,11 @@ endfunction()
 
 # Sets <out> to whether <file> includes an Xlib header or one of <headers> (paths from the top).
 function(corvane_includes_any out file)
+  if(NOT EXISTS ${file})
+    # Generated at build time (protocol code): none of those includes Xlib.
+    set(${out} FALSE PARENT_SCOPE)
+    return()
+  endif()
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   foreach(line ${lines})
     if(line MATCHES "<X11/")

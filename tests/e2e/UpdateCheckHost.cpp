@@ -1,0 +1,63 @@
+// The main program's update check for end-to-end tests: the update manager with the real update
+// client library, as the update dialog drives it. Copy the program into a folder of its own: the
+// manager keeps "VeskUpdateInfo.txt" beside the executable. Prints "ready", then answers one line
+// on stdout per line on stdin:
+//   init   "init <1|0> key=<app key> version=<own version>" (VeskUpdateManager::Init)
+//   check  "check <result>": starts a check and waits for its end (1 an update, 2 none)
+//   run    "run <1|0>" (VeskUpdateManager::RunPackage)
+// Releases the library and ends with 0 when stdin closes. The log goes to stderr.
+#include <glog/logging.h>
+
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "core/notify/Singleton.h"
+#include "core/update/VeskUpdateChecker.h"
+#include "core/update/VeskUpdateManager.h"
+#include "core/utils/CommonUtils.h"
+
+namespace {
+
+// A check waits at most for the library's own limit on the service's answer; this is well above.
+constexpr auto kCheckLimit = std::chrono::seconds(150);
+constexpr auto kCheckPoll = std::chrono::milliseconds(20);
+
+// The result of a check started now, or 0 when it has not ended within kCheckLimit.
+int CheckResult(VeskUpdateChecker& checker) {
+  checker.StartCheck();
+  const auto deadline = std::chrono::steady_clock::now() + kCheckLimit;
+  int result = checker.GetResult();
+  while (result == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(kCheckPoll);
+    result = checker.GetResult();
+  }
+  return result;
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+  FLAGS_logtostderr = true;
+  google::InitGoogleLogging(argv[0]);
+  VeskUpdateManager* manager = Singleton<VeskUpdateManager>::Instance();
+  VeskUpdateChecker checker;
+  std::cout << "ready" << std::endl;
+  std::string command;
+  while (std::getline(std::cin, command)) {
+    if (command == "init") {
+      const bool ok = manager->Init();
+      std::cout << "init " << ok << " key=" << CommonUtils::GetAppKey() << " version=" << CommonUtils::GetAppVersion()
+                << std::endl;
+    } else if (command == "check") {
+      std::cout << "check " << CheckResult(checker) << std::endl;
+    } else if (command == "run") {
+      std::cout << "run " << manager->RunPackage() << std::endl;
+    } else {
+      std::cout << "unknown " << command << std::endl;
+    }
+  }
+  manager->Release();
+  return 0;
+}

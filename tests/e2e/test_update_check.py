@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""The main program's update check (the update manager and its checker, with the real update client
+library) against the update program itself, alone in a network and PID namespace, on a private
+machine root with the fake cloud: the first check finds nothing and the service starts the download;
+once the package is in, a check finds it, records it beside the program and the package starts.
+
+usage: test_update_check.py --host <UpdateCheckHost> --veskupdate <VeskUpdate> [unittest arguments]
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+import types
+import unittest
+from unittest import mock
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(HERE, "..", "..")
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "fakes"))
+sys.path.insert(0, os.path.join(ROOT, "update", "service", "tests"))
+sys.path.insert(0, os.path.join(ROOT, "update", "client", "tests"))
+
+import test_update_client as client_test  # noqa: E402
+import test_veskupdate as service_test  # noqa: E402
+from own_namespaces import run_in_own_namespaces  # noqa: E402
+from waiting import wait_until  # noqa: E402
+
+ARGS = None
+VERSION = "3.2.0.0"
+# The service answers the first request once the cloud has, before its download ends: on a loaded
+# machine some seconds. The library would give up only after 100 s, the cloud query after 30 s.
+FIRST_ANSWER_LIMIT = 60
+
+
+def package_script(marker):
+    """An installer of VERSION that writes `marker` when it runs; the version marker lies after its
+    exit, ended by a NUL byte, as in the product's packages."""
+    return (b"#!/bin/sh\necho ran > '" + marker.encode() + b"'\nexit 0\n# CORVANE-PRODUCT-VERSION:"
+            + VERSION.encode() + b"\0\n")
+
+
+class UpdateCheckTest(unittest.TestCase):
+    def setUp(self):
+        service_test.ARGS = types.SimpleNamespace(program=ARGS.veskupdate)
+        self.machine = service_test.Machine()
+        self.addCleanup(self.machine.close)
+        # The program's own folder, where its "VeskUpdateInfo.txt" lies.
+        self.folder = tempfile.mkdtemp(prefix="update-check-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.program_folder = os.path.join(self.folder, "课件助手")
+        os.makedirs(self.program_folder)
+        self.program = shutil.copy2(ARGS.host, self.program_folder)
+        # The update offer's texts; without them Init would ask the user about a missing file.
+        os.makedirs(os.path.join(self.program_folder, "lang"))
+        with open(os.path.join(self.program_folder, "lang", "lang_EN.ini"), "w", encoding="utf-8") as f:
+            f.write("[General]\ncorvane_update_title=Corvane 更新\n"
+                    "corvane_update_confirm=新版本已下载，现在安装吗？\n")
+        self.marker = os.path.join(self.folder, "安装包已运行")
+
+    def start_host(self):
+        with mock.patch.dict(os.environ, self.machine.env):
+            driver = client_test.Driver(self.program)
+        self.addCleanup(lambda: driver.proc.poll() is None and driver.proc.kill())
+        return driver
+
+    def check(self, driver, timeout=client_test.TIMEOUT):
+        """The result line of one check; on no answer, the failure carries the service's log too."""
+        try:
+            return driver.ask("check", timeout)
+        except AssertionError as error:
+            raise AssertionError("%s\nservice log:\n%s\ncloud requests: %s" % (
+                error, self.machine.log()[-4000:], self.machine.requests)) from None
+
+    def update_info(self):
+        with open(os.path.join(self.program_folder, "VeskUpdateInfo.txt"), encoding="utf-8") as f:
+            return f.read()
+
+    def test_check_finds_the_downloaded_package_and_starts_it(self):
+        machine = self.machine
+        machine.start()
+        self.assertTrue(machine.wait_listening(), machine.log()[-4000:])
+        driver = self.start_host()
+        words = driver.ask("init").split()
+        self.assertEqual(words[:2], ["init", "1"], driver.log_text())
+        key = words[2][len("key="):]
+        self.assertNotEqual(words[3], "version=" + VERSION)
+        machine.offer(key, VERSION, package_script(self.marker))
+
+        self.assertEqual(self.check(driver, FIRST_ANSWER_LIMIT), "check 2")
+        package = os.path.join(machine.root, "Tavix", "Veskupdate", "veskupdate", "NginxDownload", key,
+                               VERSION + ".exe")
+        self.assertTrue(wait_until(lambda: os.path.exists(package), 60),
+                        "no package\n" + machine.log()[-4000:])
+        self.assertTrue(wait_until(lambda: self.check(driver) == "check 1", 60, step=0.2),
+                        "no update found\n" + driver.log_text() + "\n" + machine.log()[-4000:])
+        self.assertEqual(self.update_info(), package)
+        # A known update is not asked for again.
+        self.assertEqual(self.check(driver), "check 1")
+
+        self.assertFalse(os.path.exists(self.marker))
+        self.assertEqual(driver.ask("run"), "run 1", driver.log_text())
+        self.assertTrue(wait_until(lambda: os.path.exists(self.marker), 30), driver.log_text())
+        driver.stop()
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--host", required=True)
+    parser.add_argument("--veskupdate", required=True)
+    ARGS, rest = parser.parse_known_args()
+    ARGS.host = os.path.abspath(ARGS.host)
+    ARGS.veskupdate = os.path.abspath(ARGS.veskupdate)
+    return run_in_own_namespaces(__file__, rest)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
