@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -61,16 +60,10 @@ inline QPushButton* ButtonWithText(QWidget* parent, const QString& text) {
   return found;
 }
 
-// The process's application on the headless platform. Qt's list of screens is a static that goes
-// at exit before the leak check runs; the screen is kept here so that its platform objects stay
-// reachable, as a window left open would keep them in other test programs.
+// The process's application on the headless platform, made by the fixture.
 class TestApplication {
  public:
-  TestApplication() {
-    corvane::test::OffscreenApp();
-    static QScreen* const screen = QGuiApplication::primaryScreen();
-    (void)screen;
-  }
+  TestApplication() { corvane::test::OffscreenApp(); }
 };
 
 // Answers the next modal box, if one comes up before Disarm: a message box with `standard`, the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QScreen>
 
 #include <cerrno>
 #include <chrono>
@@ -16,6 +17,10 @@ inline QApplication& OffscreenApp() {
   static char* argv[] = {program_invocation_short_name, nullptr};
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   static QApplication* app = new QApplication(argc, argv);
+  // Qt's list of screens is a static that goes at exit before the leak check runs: the screen is
+  // kept here so that its platform objects stay reachable, as the application itself is.
+  static QScreen* const screen = QGuiApplication::primaryScreen();
+  (void)screen;
   return *app;
 }
 
