@@ -236,10 +236,14 @@ void ArrivalsDuringFirstRegistration() {
   for (std::size_t i = 0; i + 1 < calls.size(); ++i) {
     const std::string& path = calls[i].second;
     const int serial = std::stoi(path.substr(path.find("#SN") + 3, 6)) - 100000;
-    if (expected >= 0) EXPECT_EQ(serial, expected) << path;
+    if (expected >= 0) {
+      EXPECT_EQ(serial, expected) << path;
+    }
     expected = serial + 1;
   }
-  if (expected >= 0) EXPECT_EQ(expected, last);
+  if (expected >= 0) {
+    EXPECT_EQ(expected, last);
+  }
   std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
 }
 
