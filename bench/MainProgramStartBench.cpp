@@ -5,9 +5,16 @@
 //  - counters peak_rss_kb and idle_rss_kb: the program's peak and current resident memory after
 //    one second of idling once the network is ready.
 // Each start gets fresh home, runtime and machine folders and runs on the headless Qt platform.
-// Uses the product's fixed ports, so it must not run beside the end-to-end tests. The programs
+// Uses the product's fixed ports, so it must not run beside the end-to-end tests; on a shared
+// machine run it in namespaces of its own:
+//   unshare --pid --fork --mount-proc --net sh -c 'ip link set lo up; bench/main_program_start_bench'
+// The programs
 // are found beside the benchmark's build: ../bin/Corvane and ../tests/FakeCorvaneService.
+// The anchor, AnchorStartToListening, starts this benchmark program itself the same way as a bare
+// Qt application that listens on TCP 7991 at once; the ratio of the medians is printed last.
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -19,7 +26,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -69,9 +79,18 @@ struct Installation {
     const fs::path bin = root / "bin";
     fs::create_directories(bin / "corvane");
     const fs::path source = BuildFolder() / "bin";
+    // The program's own folder gets the benchmark's settings, the service is the fake one.
     for (const auto& entry : fs::directory_iterator(source)) {
-      if (entry.path().filename() != "Corvane") {
-        fs::create_symlink(entry.path(), bin / entry.path().filename());
+      const fs::path name = entry.path().filename();
+      if (name != "Corvane" && name != "CorvaneService" && name != "corvane") {
+        fs::create_symlink(entry.path(), bin / name);
+      }
+    }
+    if (fs::is_directory(source / "corvane")) {
+      for (const auto& entry : fs::directory_iterator(source / "corvane")) {
+        if (entry.path().filename() != "config.ini") {
+          fs::create_symlink(entry.path(), bin / "corvane" / entry.path().filename());
+        }
       }
     }
     std::error_code ec;
@@ -103,9 +122,11 @@ struct Installation {
     fs::remove_all(root, ec);
   }
 
-  pid_t Start() {
-    const std::string program = (root / "bin" / "Corvane").string();
-    std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
+  // Starts the installed program, or with `anchorArgument` this benchmark program with it.
+  pid_t Start(const char* anchorArgument = nullptr) {
+    const std::string program =
+        anchorArgument ? fs::read_symlink("/proc/self/exe").string() : (root / "bin" / "Corvane").string();
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(anchorArgument), nullptr};
     std::vector<char*> envp;
     for (std::string& variable : environment) {
       envp.push_back(variable.data());
@@ -124,7 +145,31 @@ struct Installation {
   }
 };
 
-void StartToNetworkReady(benchmark::State& state) {
+constexpr char kAnchorArgument[] = "--listening-anchor";
+
+std::vector<double> g_programSeconds;
+std::vector<double> g_anchorSeconds;
+
+// The anchor program: a Qt application on the same platform that listens on the phone's port and
+// then idles, as the main program does once started.
+int RunListeningAnchor(int argc, char** argv) {
+  QApplication application(argc, argv);
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(7991);
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0) {
+    return 1;
+  }
+  return application.exec();
+}
+
+// Starts the program (or the anchor) once per iteration and times it until TCP 7991 takes a
+// connection; the times go to `seconds`.
+void TimeStarts(benchmark::State& state, const char* anchorArgument, std::vector<double>& seconds) {
   if (!fs::exists(BuildFolder() / "tests" / "FakeCorvaneService") || !fs::exists(BuildFolder() / "bin" / "Corvane")) {
     state.SkipWithError("needs Corvane and FakeCorvaneService (a build with tests)");
     return;
@@ -136,7 +181,7 @@ void StartToNetworkReady(benchmark::State& state) {
   for (auto _ : state) {
     Installation installation;
     const auto start = Clock::now();
-    const pid_t pid = installation.Start();
+    const pid_t pid = installation.Start(anchorArgument);
     bool ready = false;
     while (pid > 0 && Clock::now() - start < std::chrono::seconds(60)) {
       if (PortOpen(7991)) {
@@ -145,10 +190,12 @@ void StartToNetworkReady(benchmark::State& state) {
       }
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(seconds);
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(elapsed);
     if (!ready) {
       state.SkipWithError("the program did not open its phone port");
+    } else {
+      seconds.push_back(elapsed);
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
     state.counters["peak_rss_kb"] = static_cast<double>(StatusKb(pid, "VmHWM"));
@@ -164,8 +211,32 @@ void StartToNetworkReady(benchmark::State& state) {
   }
 }
 
+void StartToNetworkReady(benchmark::State& state) { TimeStarts(state, nullptr, g_programSeconds); }
+
+void AnchorStartToListening(benchmark::State& state) { TimeStarts(state, kAnchorArgument, g_anchorSeconds); }
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
 BENCHMARK(StartToNetworkReady)->UseManualTime()->Iterations(1)->Repetitions(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(AnchorStartToListening)->UseManualTime()->Iterations(1)->Repetitions(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], kAnchorArgument) == 0) {
+    return RunListeningAnchor(argc, argv);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  const double program = Median(g_programSeconds);
+  const double anchor = Median(g_anchorSeconds);
+  if (program > 0 && anchor > 0) {
+    std::printf("start to TCP 7991: Corvane %.0f ms, bare Qt listener %.0f ms, ratio %.2f\n", program * 1000,
+                anchor * 1000, program / anchor);
+  }
+  return 0;
+}

@@ -1,10 +1,13 @@
 #include "core/identity/MD5.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
-constexpr std::size_t kStreamBlockSize = 1024;
+// Large enough that a file is read in few system calls and the stream's own buffer is bypassed,
+// small enough to stay in the cache between the read and the digest.
+constexpr std::size_t kStreamBlockSize = 256 * 1024;
 
 inline std::uint32_t RotateLeft(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
@@ -76,12 +79,12 @@ void MD5::UpdateFromStream(std::ifstream& stream) {
   if (!stream) {
     return;
   }
-  char block[kStreamBlockSize];
+  const std::unique_ptr<char[]> block(new char[kStreamBlockSize]);
   while (!stream.eof()) {
-    stream.read(block, sizeof(block));
+    stream.read(block.get(), kStreamBlockSize);
     const std::streamsize got = stream.gcount();
     if (got > 0) {
-      Update(block, static_cast<std::size_t>(got));
+      Update(block.get(), static_cast<std::size_t>(got));
     }
     if (!stream && !stream.eof()) {
       break;  // a read error: the content so far is all there is

@@ -87,18 +87,24 @@ TEST(MD5Test, RandomBuffersAgreeWithHashlib) {
   }
 }
 
+// Sizes around the read block (256 KiB) and the digest block (64 bytes), and a file much larger
+// than one read.
 TEST(MD5Test, StreamGivesTheDigestOfItsWholeContentAndIsClosed) {
   std::mt19937 random(7);
-  const std::string content = RandomBytes(random, 1025);
-  std::ifstream stream(WriteFile("stream-1025", content), std::ios::binary);
-  ASSERT_TRUE(stream.is_open());
+  constexpr std::size_t kBlock = 256 * 1024;
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1025}, kBlock - 1, kBlock, kBlock + 1,
+                                 2 * kBlock + 65, 9 * kBlock + 3}) {
+    const std::string content = RandomBytes(random, size);
+    std::ifstream stream(WriteFile("stream-" + std::to_string(size), content), std::ios::binary);
+    ASSERT_TRUE(stream.is_open()) << size;
 
-  MD5 fromStream;
-  fromStream.UpdateFromStream(stream);
-  MD5 fromMemory;
-  fromMemory.Update(content.data(), content.size());
-  EXPECT_EQ(fromStream.ToString(), fromMemory.ToString());
-  EXPECT_FALSE(stream.is_open());
+    MD5 fromStream;
+    fromStream.UpdateFromStream(stream);
+    MD5 fromMemory;
+    fromMemory.Update(content.data(), content.size());
+    EXPECT_EQ(fromStream.ToString(), fromMemory.ToString()) << size << " bytes";
+    EXPECT_FALSE(stream.is_open()) << size;
+  }
 }
 
 TEST(MD5Test, FailedStreamAddsNothingAndStaysOpen) {

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kRegisterError = -10009;
 constexpr int kNotReady = -10010;
-constexpr auto kRegistrationPause = std::chrono::milliseconds(200);
 constexpr auto kStartTimeout = std::chrono::seconds(1);
 
 }  // namespace
@@ -24,6 +23,7 @@ constexpr auto kStartTimeout = std::chrono::seconds(1);
 std::vector<OnDeviceChangeCB>& Plugwatch::m_OnDeviceInsertCallBackVec = *new std::vector<OnDeviceChangeCB>;
 std::vector<OnDeviceChangeCB>& Plugwatch::m_OnDeviceRemoveCallBackVec = *new std::vector<OnDeviceChangeCB>;
 std::mutex& Plugwatch::m_Mutex = *new std::mutex;
+std::mutex& Plugwatch::m_RegisterMutex = *new std::mutex;
 std::condition_variable& Plugwatch::m_StateChanged = *new std::condition_variable;
 bool Plugwatch::m_IsThreadStarted = false;
 bool Plugwatch::m_IsRunning = false;
@@ -37,18 +37,29 @@ int Plugwatch::AddDeviceRemoveCallBack(OnDeviceChangeCB callback) {
   return AddCallBack(m_OnDeviceRemoveCallBackVec, std::move(callback));
 }
 
+// The callback is in its list before the notification thread can listen, so that no device that
+// arrives while the registration waits for the thread passes unseen; it is taken out again when
+// the thread does not come up. Registrations take turns, so the callback is still where it was put
+// when it has to go. Registering makes no pause of its own: the main program registers on its way
+// to opening the phone's port.
 int Plugwatch::AddCallBack(std::vector<OnDeviceChangeCB>& callbacks, OnDeviceChangeCB callback) {
+  std::lock_guard<std::mutex> turn(m_RegisterMutex);
+  std::size_t position = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    position = callbacks.size();
+    callbacks.push_back(std::move(callback));
+  }
   Init();
   const int result = IsInitCompleted();
-  if (result == 0) {
+  if (result != 0) {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    callbacks.push_back(std::move(callback));
+    callbacks.erase(callbacks.begin() + static_cast<std::ptrdiff_t>(position));
   }
   return result;
 }
 
 void Plugwatch::Init() {
-  std::this_thread::sleep_for(kRegistrationPause);
   std::lock_guard<std::mutex> lock(m_Mutex);
   if (m_IsThreadStarted) return;
   try {
@@ -59,10 +70,12 @@ void Plugwatch::Init() {
   }
 }
 
+// Waits for the outcome of the thread that runs or is starting, not for the error a thread before
+// it left behind: with no pause between them, a registration that retries after a failure would
+// otherwise always find the old error.
 int Plugwatch::IsInitCompleted() {
   std::unique_lock<std::mutex> lock(m_Mutex);
-  m_StateChanged.wait_for(lock, kStartTimeout,
-                          [] { return m_IsRunning || m_IsRegisterError || !m_IsThreadStarted; });
+  m_StateChanged.wait_for(lock, kStartTimeout, [] { return m_IsRunning || !m_IsThreadStarted; });
   if (m_IsRunning) return 0;
   return m_IsRegisterError ? kRegisterError : kNotReady;
 }

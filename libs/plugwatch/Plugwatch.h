@@ -38,10 +38,11 @@ class Plugwatch {
   static void WinProcCallback(const platform::DeviceBroadcast& broadcast);
 
   // Never destroyed, so that the detached thread may still dispatch while the process exits.
-  // All of them are guarded by m_Mutex.
+  // The lists and flags are guarded by m_Mutex.
   static std::vector<OnDeviceChangeCB>& m_OnDeviceInsertCallBackVec;
   static std::vector<OnDeviceChangeCB>& m_OnDeviceRemoveCallBackVec;
   static std::mutex& m_Mutex;
+  static std::mutex& m_RegisterMutex;  // registrations take turns on it
   static std::condition_variable& m_StateChanged;
   static bool m_IsThreadStarted;  // a notification thread is starting or running
   static bool m_IsRunning;        // it listens for device changes

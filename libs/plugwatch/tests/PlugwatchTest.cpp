@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -40,12 +41,24 @@ class Recorder {
 
   // The calls once there are at least `count` of them (or after a generous time-out).
   std::vector<Call> WaitFor(std::size_t count) {
-    std::unique_lock<std::mutex> lock(state_->mutex);
-    state_->changed.wait_for(lock, std::chrono::seconds(20), [&] { return state_->calls.size() >= count; });
-    return state_->calls;
+    return WaitUntil([&](const std::vector<Call>& calls) { return calls.size() >= count; });
+  }
+
+  // The calls once one of them had `path` (or after a generous time-out).
+  std::vector<Call> WaitForPath(const std::string& path) {
+    return WaitUntil([&](const std::vector<Call>& calls) {
+      return std::any_of(calls.begin(), calls.end(), [&](const Call& call) { return call.second == path; });
+    });
   }
 
  private:
+  template <typename Done>
+  std::vector<Call> WaitUntil(Done done) {
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    state_->changed.wait_for(lock, std::chrono::seconds(20), [&] { return done(state_->calls); });
+    return state_->calls;
+  }
+
   struct State {
     std::mutex mutex;
     std::condition_variable changed;
@@ -61,14 +74,6 @@ DeviceEvent UsbDevice(const char* action, const char* serial) {
 
 std::string UsbPath(const char* serial) {
   return std::string(R"(\\?\USB#VID_2BDF&PID_028A#)") + serial + "#{a5dcbf10-6530-11d2-901f-00c04fb951ed}";
-}
-
-// Registers and checks the fixed pause every registration makes.
-int TimedRegister(int (*add)(OnDeviceChangeCB), OnDeviceChangeCB callback) {
-  const auto start = std::chrono::steady_clock::now();
-  const int result = add(std::move(callback));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
-  return result;
 }
 
 int NotificationThreads() {
@@ -88,9 +93,9 @@ void WarmUp() { LOG(INFO) << "descriptors " << 0; }
 
 TEST(PlugwatchTest, ArrivalAndRemovalReachCallbacksInOrderWithOnePath) {
   Recorder recorder;
-  EXPECT_EQ(TimedRegister(&Plugwatch::AddDeviceInsertCallBack, recorder.Callback("insert 1")), 0);
-  EXPECT_EQ(TimedRegister(&Plugwatch::AddDeviceRemoveCallBack, recorder.Callback("remove")), 0);
-  EXPECT_EQ(TimedRegister(&Plugwatch::AddDeviceInsertCallBack, recorder.Callback("insert 2")), 0);
+  EXPECT_EQ(Plugwatch::AddDeviceInsertCallBack(recorder.Callback("insert 1")), 0);
+  EXPECT_EQ(Plugwatch::AddDeviceRemoveCallBack(recorder.Callback("remove")), 0);
+  EXPECT_EQ(Plugwatch::AddDeviceInsertCallBack(recorder.Callback("insert 2")), 0);
 
   DeviceNotifier::Inject(UsbDevice("add", "SN0001"));
   DeviceNotifier::Inject(UsbDevice("remove", "SN0001"));
@@ -193,4 +198,58 @@ void FailedSetupThenRecovery() {
 TEST(PlugwatchTest, FailedSetupRejectsRegistrationUntilThreadRuns) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(FailedSetupThenRecovery(), ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// Devices keep arriving while the process makes its first registration, as at the main program's
+// start. Every arrival from the first one the callback sees on is passed to it, and so is one that
+// comes right after the registration returned, before any other registration. Only the first
+// registration of a process starts the thread, so the case runs in a fresh copy of the test program.
+void ArrivalsDuringFirstRegistration() {
+  Recorder recorder;
+  std::atomic<bool> stop{false};
+  std::atomic<int> injected{0};
+  std::thread injector([&] {
+    for (int i = 0; !stop; ++i) {
+      DeviceNotifier::Inject(UsbDevice("add", ("SN" + std::to_string(100000 + i)).c_str()));
+      injected = i + 1;
+      std::this_thread::yield();
+    }
+  });
+  while (injected < 20) std::this_thread::yield();
+
+  const int result = Plugwatch::AddDeviceInsertCallBack(recorder.Callback("insert"));
+  stop = true;
+  injector.join();
+  const int last = injected;
+  DeviceNotifier::Inject(UsbDevice("add", "SN-AFTER"));
+  const int remove = Plugwatch::AddDeviceRemoveCallBack(recorder.Callback("remove"));
+
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(remove, 0);
+  const std::vector<Call> calls = recorder.WaitForPath(UsbPath("SN-AFTER"));
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), Call("insert", UsbPath("SN-AFTER")));
+  // Each call's serial number continues the one before, up to the injector's last.
+  int expected = -1;
+  for (std::size_t i = 0; i + 1 < calls.size(); ++i) {
+    const std::string& path = calls[i].second;
+    const int serial = std::stoi(path.substr(path.find("#SN") + 3, 6)) - 100000;
+    if (expected >= 0) {
+      EXPECT_EQ(serial, expected) << path;
+    }
+    expected = serial + 1;
+  }
+  if (expected >= 0) {
+    EXPECT_EQ(expected, last);
+  }
+  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+}  // namespace
+
+TEST(PlugwatchTest, ArrivalsDuringTheFirstRegistrationReachTheCallback) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ArrivalsDuringFirstRegistration(), ::testing::ExitedWithCode(0), "");
 }
