@@ -160,7 +160,7 @@ TEST_F(HistoryPictureWindowTest, NamesThatLeaveTheReceiveFolderShowAsMissing) {
   EXPECT_TRUE(Shown()->IsMissing());
   for (int index = 0; index < 4; ++index) {
     const std::wstring path = window->FileNameAt(index);
-    EXPECT_TRUE(path.empty() || path.rfind(folder_.wstring(), 0) == 0) << index;
+    EXPECT_TRUE(path.empty() || path.rfind(platform::TextCodec::PathToWide(folder_), 0) == 0) << index;
   }
   // A plain name that merely begins with dots is a name like any other.
   EXPECT_EQ(Send(R"({"act":11,"cmd":12,"position":5})"),

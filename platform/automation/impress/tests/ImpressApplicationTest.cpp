@@ -4,14 +4,13 @@
 #include <QImage>
 #include <QString>
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
 
 #include <condition_variable>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -135,8 +134,14 @@ class ImpressApplicationTest : public ::testing::Test {
     while (dirent* entry = ::readdir(proc)) {
       const int pid = std::atoi(entry->d_name);
       if (pid <= 0) continue;
-      std::ifstream file("/proc/" + std::string(entry->d_name) + "/cmdline");
-      const std::string cmdline((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      // Read with read(2): a process that ends meanwhile fails the read (ESRCH), which a stream
+      // buffer would throw for.
+      const int fd = ::open(("/proc/" + std::string(entry->d_name) + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      std::string cmdline;
+      char chunk[4096];
+      for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;) cmdline.append(chunk, static_cast<size_t>(got));
+      ::close(fd);
       if (cmdline.find(program) != std::string::npos && cmdline.find(pipe_) != std::string::npos) {
         ::kill(pid, SIGKILL);
       }
