@@ -309,12 +309,18 @@ class PictureViewerTest(unittest.TestCase):
         self.assertEqual(answers, [{"act": 11, "cmd": 21, "result": True}],
                          self.inst.log()[-3000:])
 
+    def wait_history(self, photo, message):
+        """Waits for the history window to show `photo` (quadrants and uprightness as quadrants()
+        gives them), or no photo for None, left of the medal's corner."""
+        self.wait_screen(lambda s: (s.photo_box(0, WIDTH - MEDAL_CORNER) is None if photo is None
+                                    else s.quadrants(0, WIDTH - MEDAL_CORNER) == photo), message)
+
     def test_the_phone_pages_its_earlier_photos_and_the_teacher_turns_one(self):
         first, second = (["blue", "red", "magenta", "green"], True), (["red", "green", "blue", "magenta"], False)
         names = [self.photos[0], self.photos[1], "不见了.jpg"]
         self.assertEqual(self.send({"cmd": 11, "filenames": names, "position": 2}, 28),
                          {"act": 11, "cmd": 28, "request": 11, "result": True})
-        self.wait_screen(lambda s: s.quadrants(0, WIDTH - MEDAL_CORNER) == second, "the history window does not show the second photo")
+        self.wait_history(second, "the history window does not show the second photo")
         save_screenshot(self.inst.env, "history-second")
 
         # A medal for a photo not shown waits for that photo; the state request is answered after it.
@@ -324,7 +330,7 @@ class PictureViewerTest(unittest.TestCase):
         self.assertEqual(Screen(self.inst.env).pixels, before.pixels, "the medal changed the screen")
         self.assertEqual(self.send({"cmd": 12, "position": 1}, 28),
                          {"act": 11, "cmd": 28, "request": 12, "result": True})
-        self.wait_screen(lambda s: s.quadrants(0, WIDTH - MEDAL_CORNER) == first, "cmd 12 did not show the first photo")
+        self.wait_history(first, "cmd 12 did not show the first photo")
         corners = []
 
         def medal_rests(screen):
@@ -335,10 +341,10 @@ class PictureViewerTest(unittest.TestCase):
 
         self.assertEqual(self.send({"cmd": 12, "position": 3}, 28),
                          {"act": 11, "cmd": 28, "request": 12, "result": False})
-        self.wait_screen(lambda s: s.photo_box(0, WIDTH - MEDAL_CORNER) is None, "the gone photo left a photo on the screen")
+        self.wait_history(None, "the gone photo left a photo on the screen")
         save_screenshot(self.inst.env, "history-gone")
 
-        self.wait_screen(lambda s: [len(g) for g in s.buttons()][::2] == [2, 3], "the history window's bars are not there")
+        self.wait_screen(lambda s: [len(g) for g in s.buttons()][::2] == [2, 3], "no history window bars")
         _, tools, paging = Screen(self.inst.env).buttons()
         # Six tools evenly spaced; an icon of two parts may count as two.
         rotate = tools[0] + (tools[-1] - tools[0]) * HISTORY_ROTATE // 5
@@ -348,20 +354,20 @@ class PictureViewerTest(unittest.TestCase):
         click(self.inst.env, paging[-1], bar_y)  # Next
         click(self.inst.env, paging[0], bar_y)  # Previous
         self.assertEqual(self.hear(is_act11(31)).json, {"act": 11, "cmd": 31, "position": 2, "result": True})
-        self.wait_screen(lambda s: s.quadrants(0, WIDTH - MEDAL_CORNER) == second, "Previous did not show the second photo")
+        self.wait_history(second, "Previous did not show the second photo")
 
         click(self.inst.env, rotate, bar_y)  # Rotate
         self.hear(is_act11(26))
         self.assertEqual(self.hear(is_act11(29)).json, {"act": 11, "cmd": 29, "position": 2, "angle": 270})
         turned = (["green", "magenta", "red", "blue"], True)
-        self.wait_screen(lambda s: s.quadrants(0, WIDTH - MEDAL_CORNER) == turned, "Rotate did not turn the photo a quarter to the left")
+        self.wait_history(turned, "Rotate did not turn the photo a quarter to the left")
         save_screenshot(self.inst.env, "history-turned")
         click(self.inst.env, paging[0], bar_y)  # Previous
         self.assertEqual(self.hear(is_act11(31)).json, {"act": 11, "cmd": 31, "position": 1, "result": True})
-        self.wait_screen(lambda s: s.quadrants(0, WIDTH - MEDAL_CORNER) == first, "Previous did not show the first photo")
+        self.wait_history(first, "Previous did not show the first photo")
         click(self.inst.env, paging[-1], bar_y)  # Next
         self.assertEqual(self.hear(is_act11(31)).json, {"act": 11, "cmd": 31, "position": 2, "result": True})
-        self.wait_screen(lambda s: s.quadrants(0, WIDTH - MEDAL_CORNER) == turned, "the second photo lost its turn")
+        self.wait_history(turned, "the second photo lost its turn")
 
     def use_board(self, version):
         if PictureViewerTest.board is not None:
