@@ -29,6 +29,11 @@ PHONE = "sim-phone"
 # grey, so the grey of the tool bars' icons and captions is told from a photo's edge.
 QUADRANTS = ((255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 0, 255))
 NAMES = {(255, 0, 0): "red", (0, 255, 0): "green", (0, 0, 255): "blue", (255, 0, 255): "magenta"}
+# The square at the top right corner of the screen that the history window's medal is drawn in;
+# its ribbon is red, so photos there are looked for left of it.
+MEDAL_CORNER = 240
+# Rotate's place among the history window's tools.
+HISTORY_ROTATE = 3
 
 
 def quadrant_photo(orientation=None):
@@ -87,6 +92,11 @@ class Screen:
                     xs.append(x)
                     ys.append(y)
         return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+    def corner(self, size):
+        """The pixels of the `size` x `size` square at the top right corner, row by row."""
+        return b"".join(self.pixels[(y * self.width + self.width - size) * 3:(y + 1) * self.width * 3]
+                        for y in range(size))
 
     def quadrants(self, left=0, right=None):
         """The colours at the middles of the photo's quadrants: top left, top right, bottom left,
@@ -298,6 +308,66 @@ class PictureViewerTest(unittest.TestCase):
         answers = self.side.call(nothing_then_open)
         self.assertEqual(answers, [{"act": 11, "cmd": 21, "result": True}],
                          self.inst.log()[-3000:])
+
+    def wait_history(self, photo, message):
+        """Waits for the history window to show `photo` (quadrants and uprightness as quadrants()
+        gives them), or no photo for None, left of the medal's corner."""
+        self.wait_screen(lambda s: (s.photo_box(0, WIDTH - MEDAL_CORNER) is None if photo is None
+                                    else s.quadrants(0, WIDTH - MEDAL_CORNER) == photo), message)
+
+    def test_the_phone_pages_its_earlier_photos_and_the_teacher_turns_one(self):
+        first, second = (["blue", "red", "magenta", "green"], True), (["red", "green", "blue", "magenta"], False)
+        names = [self.photos[0], self.photos[1], "不见了.jpg"]
+        self.assertEqual(self.send({"cmd": 11, "filenames": names, "position": 2}, 28),
+                         {"act": 11, "cmd": 28, "request": 11, "result": True})
+        self.wait_history(second, "the history window does not show the second photo")
+        save_screenshot(self.inst.env, "history-second")
+
+        # A medal for a photo not shown waits for that photo; the state request is answered after it.
+        before = Screen(self.inst.env)
+        self.send({"cmd": 4, "medal": 3, "position": 1})
+        self.send({"cmd": 13}, 30)
+        self.assertEqual(Screen(self.inst.env).pixels, before.pixels, "the medal changed the screen")
+        self.assertEqual(self.send({"cmd": 12, "position": 1}, 28),
+                         {"act": 11, "cmd": 28, "request": 12, "result": True})
+        self.wait_history(first, "cmd 12 did not show the first photo")
+        corners = []
+
+        def medal_rests(screen):
+            corners.append(screen.corner(MEDAL_CORNER))
+            return len(corners) > 1 and corners[-1] == corners[-2] and corners[-1] != before.corner(MEDAL_CORNER)
+        self.wait_screen(medal_rests, "no medal came to rest in the corner")
+        save_screenshot(self.inst.env, "history-medal")
+
+        self.assertEqual(self.send({"cmd": 12, "position": 3}, 28),
+                         {"act": 11, "cmd": 28, "request": 12, "result": False})
+        self.wait_history(None, "the gone photo left a photo on the screen")
+        save_screenshot(self.inst.env, "history-gone")
+
+        self.wait_screen(lambda s: [len(g) for g in s.buttons()][::2] == [2, 3], "no history window bars")
+        _, tools, paging = Screen(self.inst.env).buttons()
+        # Six tools evenly spaced; an icon of two parts may count as two.
+        rotate = tools[0] + (tools[-1] - tools[0]) * HISTORY_ROTATE // 5
+        # The tools and the page bar sit lower than the full view's.
+        bar_y = HEIGHT - 12
+        # Next on the last photo tells the phone nothing: the first position it hears is Previous's.
+        click(self.inst.env, paging[-1], bar_y)  # Next
+        click(self.inst.env, paging[0], bar_y)  # Previous
+        self.assertEqual(self.hear(is_act11(31)).json, {"act": 11, "cmd": 31, "position": 2, "result": True})
+        self.wait_history(second, "Previous did not show the second photo")
+
+        click(self.inst.env, rotate, bar_y)  # Rotate
+        self.hear(is_act11(26))
+        self.assertEqual(self.hear(is_act11(29)).json, {"act": 11, "cmd": 29, "position": 2, "angle": 270})
+        turned = (["green", "magenta", "red", "blue"], True)
+        self.wait_history(turned, "Rotate did not turn the photo a quarter to the left")
+        save_screenshot(self.inst.env, "history-turned")
+        click(self.inst.env, paging[0], bar_y)  # Previous
+        self.assertEqual(self.hear(is_act11(31)).json, {"act": 11, "cmd": 31, "position": 1, "result": True})
+        self.wait_history(first, "Previous did not show the first photo")
+        click(self.inst.env, paging[-1], bar_y)  # Next
+        self.assertEqual(self.hear(is_act11(31)).json, {"act": 11, "cmd": 31, "position": 2, "result": True})
+        self.wait_history(turned, "the second photo lost its turn")
 
     def use_board(self, version):
         if PictureViewerTest.board is not None:
