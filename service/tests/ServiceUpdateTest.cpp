@@ -204,6 +204,7 @@ class ServiceOfferTest : public ::testing::Test {
 
   void TearDown() override {
     manager_.ClearUpdateInfoFile();
+    manager_.Release();
     platform::SetYesNoPresenter(nullptr);
   }
 
