@@ -104,7 +104,10 @@ class UpperServiceTest(unittest.TestCase):
         config = lm.config_file(LOWER_APP)
         self.assertTrue(base.wait_until(lambda: base.ini_value(config, "Owner", "Version") == "1.1", 90),
                         lm.log() + um.log())
-        self.assertEqual(base.ini_value(config, "Owner", "MD5"), hashlib.md5(PACKAGE).hexdigest())
+        # The version and the digest are two writes of the file: the digest may follow a moment later.
+        digest = hashlib.md5(PACKAGE).hexdigest()
+        self.assertTrue(base.wait_until(lambda: base.ini_value(config, "Owner", "MD5") == digest, 30),
+                        f"MD5 {base.ini_value(config, 'Owner', 'MD5')!r}\n" + lm.log())
         with open(os.path.join(lm.download_folder(LOWER_APP), "1.1.exe"), "rb") as f:
             self.assertEqual(f.read(), PACKAGE)
         self.assertNotIn("/api/v1/update", lm.requests, "the lower's cloud was asked for an update")
