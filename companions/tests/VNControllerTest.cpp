@@ -298,6 +298,9 @@ TEST_F(VNControllerTest, BadInputIsDroppedAndTheNextRequestWorks) {
 
   ASSERT_TRUE(peer_.SendRaw(std::string("\x02\x00\x00\x00zz", 6))) << "a length of 2 is out of step";
   ASSERT_TRUE(peer_.Accept()) << "the link connects again";
+  // The new connection greets first: a query asked during the greeting belongs to the old link.
+  ASSERT_TRUE(peer_.NextFrameWithId(1));
+  ASSERT_TRUE(peer_.NextFrameWithId(21));
   auto again = queryMax();
   ASSERT_TRUE(peer_.NextFrameWithId(391));
   ASSERT_TRUE(peer_.Send(392, R"({"Max":12})"));
