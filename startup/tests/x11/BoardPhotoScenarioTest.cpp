@@ -27,7 +27,6 @@
 #include "phone/tests/HotspotTestSupport.h"
 #include "picture/BlackboardPictureViewerController.h"
 #include "picture/BlackboardPictureWindow.h"
-#include "picture/PictureWidget.h"
 #include "picture/tests/BoardWindowDriving.h"
 #include "startup/BoardCameraBindings.h"
 #include "startup/PhoneFeatureBindings.h"
