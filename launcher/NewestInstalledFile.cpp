@@ -32,7 +32,8 @@ std::vector<std::string> NewestInstalledFile::FindFilesNamed(const std::string& 
   fs::recursive_directory_iterator walk(root, fs::directory_options::skip_permission_denied, ec);
   for (; !ec && walk != fs::recursive_directory_iterator(); walk.increment(ec)) {
     const fs::directory_entry& entry = *walk;
-    if (entry.path().filename() != name || !fs::is_regular_file(entry.symlink_status(ec))) {
+    std::error_code statusError;
+    if (entry.path().filename() != name || !fs::is_regular_file(entry.symlink_status(statusError))) {
       continue;
     }
     if (!platform::OwnerOnlyPath::OwnedUpToRoot(entry.path(), false)) {

@@ -42,6 +42,7 @@ bool IsVersionFolderName(const std::string& name, bool& inRange) {
 }
 
 // The version folders below the root, by their four numbers; of equal numbers the first found.
+// Empty when the root cannot be listed whole.
 std::map<ParsedVersion, std::string> VersionFolders(const std::string& installRoot) {
   std::map<ParsedVersion, std::string> folders;
   std::error_code ec;
@@ -51,7 +52,8 @@ std::map<ParsedVersion, std::string> VersionFolders(const std::string& installRo
     if (!IsVersionFolderName(name, inRange)) {
       continue;
     }
-    if (!fs::is_directory(it->symlink_status(ec))) {
+    std::error_code statusError;
+    if (!fs::is_directory(it->symlink_status(statusError))) {
       CLOG(WARNING) << name << " is not a folder; left alone";
       continue;
     }
@@ -62,7 +64,9 @@ std::map<ParsedVersion, std::string> VersionFolders(const std::string& installRo
     folders.emplace(ParsedVersion(name.substr(name.rfind('_') + 1)), name);
   }
   if (ec) {
+    // Without the whole list the newest versions are not known: nothing is removed.
     CLOG(WARNING) << "cannot list " << installRoot << ": " << ec.message();
+    return {};
   }
   return folders;
 }
