@@ -44,6 +44,15 @@ def read_ini(path):
     return parser
 
 
+def section(path, name):
+    """One section of an INI file as a dict; None when the file is missing."""
+    return dict(read_ini(path)[name]) if os.path.exists(path) else None
+
+
+def listing(folder):
+    return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+
 class InstallRoot:
     """The folders of one case below a fresh temporary folder; `name` is the installation root's
     own name (Chinese, with a blank, so that quoting and conversions are exercised)."""
@@ -95,20 +104,16 @@ class InstallRoot:
 
     def task(self, name):
         """The task's record as a dict, or None."""
-        path = os.path.join(self.system, "tasks", name + ".task")
-        return dict(read_ini(path)["Task"]) if os.path.exists(path) else None
+        return section(os.path.join(self.system, "tasks", name + ".task"), "Task")
 
     def tasks(self):
-        folder = os.path.join(self.system, "tasks")
-        return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+        return listing(os.path.join(self.system, "tasks"))
 
     def autostart(self, name):
-        path = os.path.join(self.xdg_dirs, "autostart", name + ".desktop")
-        return dict(read_ini(path)["Desktop Entry"]) if os.path.exists(path) else None
+        return section(os.path.join(self.xdg_dirs, "autostart", name + ".desktop"), "Desktop Entry")
 
     def autostart_files(self):
-        folder = os.path.join(self.xdg_dirs, "autostart")
-        return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+        return listing(os.path.join(self.xdg_dirs, "autostart"))
 
     def setting_file(self):
         return os.path.join(self.config_home, "Tavix", "Corvane", "config.ini")

@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "platform/shellexec/ShellExecute.h"
 #include "platform/tasks/AutostartEntry.h"
 #include "platform/tasks/TaskStore.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/Waiting.h"
 
 using platform::AutostartEntry;
 using platform::TaskDefinition;
@@ -29,14 +29,6 @@ std::string ReadFile(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-// Waits (bounded) until the file exists with content.
-std::string WaitForFile(const std::string& path) {
-  for (int i = 0; i < 1000 && ReadFile(path).empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return ReadFile(path);
 }
 
 class TaskStoreTest : public ::testing::Test {
@@ -167,7 +159,8 @@ TEST_F(TaskStoreTest, ARegistrationTaskRunsAtOnceAsTheDesktopUserAndHasNoAutosta
     ::setenv("SUDO_UID", std::to_string(expected).c_str(), 1);
   }
   ASSERT_TRUE(TaskStore::Register("课堂一次", once));
-  EXPECT_EQ(WaitForFile(mark), std::to_string(expected) + "\n");
+  EXPECT_TRUE(corvane::test::PollUntil([&] { return !ReadFile(mark).empty(); }, std::chrono::seconds(30)));
+  EXPECT_EQ(ReadFile(mark), std::to_string(expected) + "\n");
   EXPECT_FALSE(std::filesystem::exists(AutostartEntry::PathFor("课堂一次")));
   ::unsetenv("SUDO_UID");
 }
