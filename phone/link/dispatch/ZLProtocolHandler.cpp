@@ -82,7 +82,7 @@ int ZLProtocolHandler::ProcessPacket(const CommandPacket& packet) {
     const Json::Value value = ZLJsonPacket::Parse(packet.Payload(), packet.Length());
     if (fromPhone) {
       CLOG(INFO) << "Receive Json Packet from " << packet.PeerIpText() << ":"
-                 << RedactedPacketForLog(value).toStyledString();
+                 << StyledTextForLog(RedactedPacketForLog(value));
     } else {
       strangerLog_.Write("Receive Json Packet from " + packet.PeerIpText() + ":", [&value] {
         Json::StreamWriterBuilder oneLine;

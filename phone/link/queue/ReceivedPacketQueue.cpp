@@ -22,7 +22,11 @@ bool ReceivedPacketQueue::Push(ReceivedPacket entry) {
     return false;
   }
   if (lane == PacketLane::kOthers) {
-    return PushOther(entry);
+    if (PushOther(entry)) {
+      lock.unlock();
+      changed_.notify_all();
+    }
+    return true;
   }
   // The phone's packet waits for room: behind its own earlier ones where they still wait.
   const bool follows = othersBySender_.count(entry.peerIp) > 0;
@@ -35,6 +39,8 @@ bool ReceivedPacketQueue::Push(ReceivedPacket entry) {
     ++othersBySender_[entry.peerIp];
   }
   queue.push_back(std::move(entry));
+  // Woken after the lock is let go, a worker need not wait for it at once.
+  lock.unlock();
   changed_.notify_all();
   return true;
 }
@@ -50,11 +56,10 @@ bool ReceivedPacketQueue::PushOther(ReceivedPacket& entry) {
                     << (shareUsed ? " of its packets wait" : " packets of senders not logged in wait")
                     << " already (" << skipped << " such lines left out before)";
     }
-    return true;
+    return false;
   }
   ++othersBySender_[entry.peerIp];
   others_.push_back(std::move(entry));
-  changed_.notify_all();
   return true;
 }
 

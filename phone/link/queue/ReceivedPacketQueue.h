@@ -58,7 +58,7 @@ class ReceivedPacketQueue {
   using Entries = boost::circular_buffer_space_optimized<ReceivedPacket>;
 
   // With the lock held, a stranger's entry: dropped with a log line when the lane or the sender's
-  // share is full. Always true.
+  // share is full. True when it was queued.
   bool PushOther(ReceivedPacket& entry);
 
   const std::size_t othersLimit_;

@@ -7,9 +7,11 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "core/net/Ipv4Address.h"
 #include "phone/link/server/ConnectionGate.h"
 
 class ReceivedPacketQueue;
@@ -22,6 +24,9 @@ class ClientTcpCommandSession : public std::enable_shared_from_this<ClientTcpCom
  public:
   // The smallest frame that carries a packet: the length field and the type byte.
   static constexpr uint16_t kMinFrameLength = 3;
+  // What one read asks of the socket: a command, and often the next ones, arrive whole in one read.
+  // Longer frames read their rest into their own packet.
+  static constexpr std::size_t kReadSize = 4096;
 
   ClientTcpCommandSession(boost::asio::io_context& io, ReceivedPacketQueue* queue,
                           std::chrono::milliseconds idleLimit);
@@ -31,18 +36,33 @@ class ClientTcpCommandSession : public std::enable_shared_from_this<ClientTcpCom
   void Start(std::unique_ptr<ConnectionGate::Ticket> ticket);
 
  private:
-  void ReadLength();
-  void ReadBody(uint16_t bodyLength);
-  void Deliver(std::shared_ptr<uint8_t[]> body, uint16_t bodyLength);
-  // (Re)starts the wait for the next complete frame.
-  void WatchIdle();
+  using Clock = std::chrono::steady_clock;
+
+  // Both addresses of the connection, which every packet carries; false (and closed) when unreadable.
+  bool ReadAddresses();
+  // Reads what the socket has, after the start of a frame kept from the read before.
+  void Read();
+  // Cuts the complete frames out of what was read and reads on.
+  void TakeFrames();
+  // Reads the rest of a frame longer than one read into its packet, then reads on.
+  void ReadRestOfBody(std::shared_ptr<uint8_t[]> body, uint16_t bodyLength, std::size_t have);
+  // False when the connection was closed (the queue has stopped).
+  bool Deliver(std::shared_ptr<uint8_t[]> body, uint16_t bodyLength);
+  // Waits until `deadline`, then closes the connection unless a frame was completed since the
+  // wait began, in which case it waits on from that frame.
+  void WatchIdle(Clock::time_point deadline);
   void Close();
 
   boost::asio::strand<boost::asio::io_context::executor_type> strand_;
   boost::asio::ip::tcp::socket socket_;
   boost::asio::steady_timer idle_;
   const std::chrono::milliseconds idleLimit_;
+  Clock::time_point lastFrame_;
   ReceivedPacketQueue* queue_;
-  std::array<uint8_t, 2> lengthField_{};
+  Ipv4Address peerIp_;
+  Ipv4Address localIp_;
+  // Bytes read and not yet delivered: always the start of a frame.
+  std::array<uint8_t, kReadSize> received_{};
+  std::size_t kept_ = 0;
   std::unique_ptr<ConnectionGate::Ticket> ticket_;
 };
