@@ -12,9 +12,12 @@ ReceivedPacketQueue::ReceivedPacketQueue(std::size_t limit, std::size_t othersLi
 
 void ReceivedPacketQueue::SortBy(Sorter sorter) { sorter_ = std::move(sorter); }
 
-bool ReceivedPacketQueue::Push(ReceivedPacket entry) {
+bool ReceivedPacketQueue::Push(ReceivedPacket entry, bool* dropped) {
   const PacketLane lane = sorter_ ? sorter_(entry) : PacketLane::kPhone;
-  if (lane == PacketLane::kDropped) {
+  bool ignored = false;
+  bool& wasDropped = dropped != nullptr ? *dropped : ignored;
+  wasDropped = lane == PacketLane::kDropped;
+  if (wasDropped) {
     return true;
   }
   std::unique_lock<std::mutex> lock(mutex_);
@@ -22,7 +25,8 @@ bool ReceivedPacketQueue::Push(ReceivedPacket entry) {
     return false;
   }
   if (lane == PacketLane::kOthers) {
-    if (PushOther(entry)) {
+    wasDropped = !PushOther(entry);
+    if (!wasDropped) {
       lock.unlock();
       changed_.notify_all();
     }

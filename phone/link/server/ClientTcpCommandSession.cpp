@@ -12,7 +12,7 @@
 
 ClientTcpCommandSession::ClientTcpCommandSession(boost::asio::io_context& io, ReceivedPacketQueue* queue,
                                                  std::chrono::milliseconds idleLimit)
-    : strand_(boost::asio::make_strand(io)), socket_(strand_), idle_(strand_), idleLimit_(idleLimit), queue_(queue) {}
+    : strand_(boost::asio::make_strand(io)), socket_(strand_), idle_(strand_), pause_(strand_), idleLimit_(idleLimit), queue_(queue) {}
 
 void ClientTcpCommandSession::Start(std::unique_ptr<ConnectionGate::Ticket> ticket) {
   ticket_ = std::move(ticket);
@@ -109,7 +109,21 @@ void ClientTcpCommandSession::TakeFrames() {
   }
   std::memmove(received_.data(), received_.data() + used, kept_ - used);
   kept_ -= used;
-  Read();
+  ReadOn();
+}
+
+void ClientTcpCommandSession::ReadOn() {
+  if (!dropped_) {
+    Read();
+    return;
+  }
+  dropped_ = false;
+  pause_.expires_after(kPauseAfterDrop);
+  pause_.async_wait([this, self = shared_from_this()](const boost::system::error_code& error) {
+    if (!error && socket_.is_open()) {
+      Read();
+    }
+  });
 }
 
 void ClientTcpCommandSession::ReadRestOfBody(std::shared_ptr<uint8_t[]> body, uint16_t bodyLength, std::size_t have) {
@@ -122,7 +136,7 @@ void ClientTcpCommandSession::ReadRestOfBody(std::shared_ptr<uint8_t[]> body, ui
                               return;
                             }
                             if (Deliver(body, bodyLength)) {
-                              Read();
+                              ReadOn();
                             }
                           });
 }
@@ -134,15 +148,18 @@ bool ClientTcpCommandSession::Deliver(std::shared_ptr<uint8_t[]> body, uint16_t 
   entry.localIp = localIp_;
   entry.data = std::move(body);
   entry.length = bodyLength;
-  if (!queue_->Push(std::move(entry))) {
+  bool dropped = false;
+  if (!queue_->Push(std::move(entry), &dropped)) {
     Close();
     return false;
   }
+  dropped_ = dropped_ || dropped;
   return true;
 }
 
 void ClientTcpCommandSession::Close() {
   boost::system::error_code ignored;
   idle_.cancel();
+  pause_.cancel();
   socket_.close(ignored);
 }
