@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/log/Logger.h"
+
 // Runs the program's benchmarks with the product's log lines going to files in `logFolder` below
-// the temporary folder, as the product writes them.
+// the temporary folder, as the product writes them (in the zone the product's logger names).
 inline void RunBenchmarksLoggingTo(const char* logFolder, int& argc, char** argv) {
+  NameLocalTimeZone();
   const std::filesystem::path logs = std::filesystem::temp_directory_path() / logFolder;
   std::filesystem::create_directories(logs);
   FLAGS_log_dir = logs.string();

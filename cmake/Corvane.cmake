@@ -259,7 +259,8 @@ function(corvane_benchmark name)
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   corvane_test_code(${name})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+  # platform_log: BenchRun.h names the log's time zone as the product's logger does.
+  target_link_libraries(${name} PRIVATE ${A_LIBS} platform_log benchmark::benchmark)
 endfunction()
 
 # corvane_fuzzer(<name> SOURCES <files>... CORPUS <seed folder> LABELS <labels>... [PKG <modules>...]
