@@ -12,41 +12,29 @@
 
 #include <QApplication>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <thread>
 #include <vector>
 
-#include <boost/asio/ip/address_v4.hpp>
-
-#include "bench/BenchRun.h"
 #include "core/notify/Singleton.h"
-#include "phone/link/dispatch/PhoneFeatureRegistry.h"
-#include "phone/link/dispatch/ZLProtocolHandler.h"
-#include "phone/link/queue/PacketWorkerPool.h"
-#include "phone/link/queue/ReceivedPacketQueue.h"
-#include "phone/link/server/ClientUdpCommandServer.h"
-#include "phone/tests/LoopbackPeer.h"
-#include "phone/tests/SilentPhone.h"
 #include "presenter/ImageResource.h"
 #include "presenter/LaserPenController.h"
 #include "presenter/LaserPenWindow.h"
 #include "presenter/ZLPresenterActionProcessor.h"
 
 // After Qt: Xlib's macros clash with its names.
+#include "bench/PacketToScreen.h"
 #include "bench/PrivateScreen.h"
 #include "tests/support/X11Windows.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace packet_to_screen;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
@@ -108,54 +96,24 @@ class ConfigureWatch {
 // move's place; the times in microseconds.
 std::vector<double> TimeMoves(benchmark::State& state, loopback::UdpSender& sender, ConfigureWatch& watch,
                               QSize size) {
-  std::vector<double> samples;
   int i = 0;
-  for (auto _ : state) {
-    int u = 0;
-    int v = 0;
-    Point(++i, u, v);
-    const int x = u * kWidth / 65535 - size.width() / 2;
-    const int y = v * kHeight / 65535 - size.height() / 2;
-    const auto start = Clock::now();
-    sender.Send(LaserBytes(0xC2, u, v));
-    if (!watch.Until(x, y)) {
-      state.SkipWithError("the window never reached its place");
-      break;
-    }
-    const std::chrono::duration<double> elapsed = Clock::now() - start;
-    state.SetIterationTime(elapsed.count());
-    samples.push_back(elapsed.count() * 1e6);
-  }
-  return samples;
+  return TimeIterations(
+      state,
+      [&] {
+        int u = 0;
+        int v = 0;
+        Point(++i, u, v);
+        sender.Send(LaserBytes(0xC2, u, v));
+        return watch.Until(u * kWidth / 65535 - size.width() / 2, v * kHeight / 65535 - size.height() / 2);
+      },
+      "the window never reached its place");
 }
-
-// The PC side as the program builds it, on loopback: UDP server, queue, worker, dispatcher and
-// the slide-show processor driving the program's laser pen.
-class PcSide {
- public:
-  PcSide()
-      : registry_(phone_), dispatch_(registry_), workers_([this](const CommandPacket& p) { dispatch_.ProcessPacket(p); }) {
-    registry_.Register(*ZLPresenterActionProcessor::Instance(), 0);
-    workers_.Start(&queue_, 1);
-    server_.Init(&queue_, 1, boost::asio::ip::address_v4::loopback(), 0);
-  }
-  ~PcSide() { workers_.Stop(); }
-  uint16_t Port() const { return server_.LocalPort(); }
-
- private:
-  SilentPhone phone_{"127.0.0.1"};
-  PhoneFeatureRegistry registry_;
-  ZLProtocolHandler dispatch_;
-  ReceivedPacketQueue queue_;
-  PacketWorkerPool workers_;
-  ClientUdpCommandServer server_;
-};
 
 void LaserPacketToConfigure(benchmark::State& state) {
   for (int i = 0; i < 20; ++i) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
-  PcSide pc;
+  PcSide pc(*ZLPresenterActionProcessor::Instance());
   LaserPenController* laser = Singleton<LaserPenController>::Instance();
   laser->OpenLaserPen(1);
   Display* display = XOpenDisplay(nullptr);
@@ -234,9 +192,6 @@ int main(int argc, char** argv) {
   // The processor reads the screen's size on this thread when it is made.
   ZLPresenterActionProcessor::Instance();
   RunBenchmarksLoggingTo("corvane_laser_packet_bench", argc, argv);
-  if (g_bare.p50 > 0) {
-    std::printf("laser packet to ConfigureNotify / bare client: p50 %.1fx, p99 %.1fx\n", g_laser.p50 / g_bare.p50,
-                g_laser.p99 / g_bare.p99);
-  }
+  PrintRatio("laser packet to ConfigureNotify / bare client", g_laser, g_bare);
   return 0;
 }
