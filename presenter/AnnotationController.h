@@ -78,8 +78,8 @@ class AnnotationController : public QObject {
   // The window was closed on the PC: the phone hears "off", then the end notice.
   void ReportAnnotationClosed();
 
-  // The mappings, with the slide-show state of the last start. A slide-show area of no size maps
-  // as the screen; phone values are kept to 0..65535.
+  // The mappings, with the slide-show state and the screen's size of the last start. A slide-show
+  // area of no size maps as the screen; phone values are kept to 0..65535.
   QPoint PhoneToScreen(int x, int y, bool slideShowMapping) const;
   QPoint ScreenToPhone(int x, int y) const;
 
@@ -124,4 +124,8 @@ class AnnotationController : public QObject {
   std::atomic<int32_t> areaTop_{0};
   std::atomic<int32_t> areaRight_{0};
   std::atomic<int32_t> areaBottom_{0};
+  // The primary screen's size at the last start: asking the desktop for every pen point costs a
+  // connection to the display each time.
+  std::atomic<int32_t> screenWidth_{0};
+  std::atomic<int32_t> screenHeight_{0};
 };
