@@ -60,29 +60,8 @@ std::vector<uint8_t> PenBytes(uint8_t command, int x, int y) {
 void RunQtLoop() { QCoreApplication::processEvents(); }
 
 // Walks the pen over the screen, each move timed until its pixel turns red.
-std::vector<double> TimePenWalk(benchmark::State& state, uint16_t port) {
-  loopback::UdpSender sender(port);
-  ScreenPixel pixel;
-  PenWalk walk{100, kWidth - 100, 100, kStep, 40};
-  int target = 0;
-  sender.Send(PenBytes(0xD1, walk.x, walk.row));
-  std::vector<double> samples = TimeIterations(
-      state,
-      [&] {
-        sender.Send(PenBytes(0xD2, walk.x, walk.row));
-        return UntilPixel(pixel, target, walk.row, IsRed, RunQtLoop);
-      },
-      "the pixel never turned red",
-      [&] {
-        if (walk.RowEnds()) {
-          sender.Send(PenBytes(0xD3, walk.x, walk.row));
-          walk.NextRow();
-          sender.Send(PenBytes(0xD1, walk.x, walk.row));
-        }
-        target = walk.Step();
-      });
-  sender.Send(PenBytes(0xD3, walk.x, walk.row));
-  return samples;
+std::vector<double> TimeAnnotationWalk(benchmark::State& state, uint16_t port) {
+  return TimePenWalk(state, port, PenWalk{100, kWidth - 100, 100, kStep, 40}, 0xD0, PenBytes, IsRed, RunQtLoop);
 }
 
 void SettleQtLoop() {
@@ -109,7 +88,7 @@ void PenPacketToPixel(benchmark::State& state) {
   {
     AnnotationProtocolHandler handler(PhoneFeatureBindings::Annotation(), NoPhoneLink::Instance());
     PcSide pc(handler);
-    g_pen = ReportMicroseconds(state, TimePenWalk(state, pc.Port()));
+    g_pen = ReportMicroseconds(state, TimeAnnotationWalk(state, pc.Port()));
   }
   controller->StopAnnotation();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -171,7 +150,7 @@ void QtWindowToPixel(benchmark::State& state) {
       QMetaObject::invokeMethod(window, [window, command, p] { window->Pen(command, p); }, Qt::QueuedConnection);
     }
   });
-  g_qt = ReportMicroseconds(state, TimePenWalk(state, port));
+  g_qt = ReportMicroseconds(state, TimeAnnotationWalk(state, port));
   loopback::SendDatagram(port, {0, 0, 0, 0, 0, 0});
   receiver.join();
   ::close(socket);

@@ -135,6 +135,39 @@ inline std::vector<double> TimeIterations(benchmark::State& state, const std::fu
   return samples;
 }
 
+// The phone's pen datagram: `command` at screen point (x, y).
+using PenDatagram = std::function<std::vector<uint8_t>(uint8_t command, int x, int y)>;
+
+// Walks the phone's pen along `walk` in datagrams to `port`: down (`commands` + 1) at each row's
+// start, one move (+ 2) per iteration timed until the pixel a third of the way along it is `wanted`,
+// and up (+ 3) at each row's end. `between` runs between reads as for UntilPixel.
+inline std::vector<double> TimePenWalk(benchmark::State& state, uint16_t port, PenWalk walk, uint8_t commands,
+                                       const PenDatagram& datagram, bool (*wanted)(uint32_t),
+                                       const std::function<void()>& between = {}) {
+  loopback::UdpSender sender(port);
+  ScreenPixel pixel;
+  int target = 0;
+  sender.Send(datagram(commands + 1, walk.x, walk.row));
+  std::vector<double> samples = TimeIterations(
+      state,
+      [&] {
+        sender.Send(datagram(commands + 2, walk.x, walk.row));
+        return UntilPixel(pixel, target, walk.row, wanted, between);
+      },
+      "the pixel never took the pen's colour",
+      [&] {
+        if (walk.RowEnds()) {
+          sender.Send(datagram(commands + 3, walk.x, walk.row));
+          walk.NextRow();
+          sender.Send(datagram(commands + 1, walk.x, walk.row));
+        }
+        // A smoothed pen lags a segment: a third of the way to the new point is drawn at once.
+        target = walk.Step();
+      });
+  sender.Send(datagram(commands + 3, walk.x, walk.row));
+  return samples;
+}
+
 // The last line of the benchmark: `what`'s p50 and p99 over its anchor's.
 inline void PrintRatio(const char* what, const Percentiles& measured, const Percentiles& anchor) {
   if (anchor.p50 > 0 && anchor.p99 > 0) {

@@ -65,28 +65,8 @@ void PenByteToInk(benchmark::State& state) {
   }
   ZLPictureShowHandler handler;
   PcSide pc(handler);
-  loopback::UdpSender sender(pc.Port());
-  ScreenPixel pixel;
-  PenWalk walk{kLeft, kRight, kTop, kStep, 30};
-  int target = 0;
-  sender.Send(PenBytes(0xF1, walk.x, walk.row));
-  const std::vector<double> samples = TimeIterations(
-      state,
-      [&] {
-        sender.Send(PenBytes(0xF2, walk.x, walk.row));
-        return UntilPixel(pixel, target, walk.row, IsBlue);
-      },
-      "the pixel never turned blue",
-      [&] {
-        if (walk.RowEnds()) {
-          sender.Send(PenBytes(0xF3, walk.x, walk.row));
-          walk.NextRow();
-          sender.Send(PenBytes(0xF1, walk.x, walk.row));
-        }
-        // The smoothed pointer lags a segment: a third of the way to the new point is drawn at once.
-        target = walk.Step();
-      });
-  sender.Send(PenBytes(0xF3, walk.x, walk.row));
+  const std::vector<double> samples =
+      TimePenWalk(state, pc.Port(), PenWalk{kLeft, kRight, kTop, kStep, 30}, 0xF0, PenBytes, IsBlue);
   g_pen = ReportMicroseconds(state, samples);
   Singleton<PictureShowClass>::Instance()->CloseAllWindows();
 }
