@@ -252,7 +252,17 @@ QPoint AnnotationController::PhoneToScreen(int x, int y, bool slideShowMapping) 
     return QPoint(static_cast<int>(left + (right - left) * (x / 65535.0)),
                   static_cast<int>(top + (bottom - top) * (y / 65535.0)));
   }
-  return QPoint(static_cast<int>(screenWidth_ * (x / 65535.0)), static_cast<int>(screenHeight_ * (y / 65535.0)));
+  const platform::desktop::ScreenSize screen = ScreenSize();
+  return QPoint(static_cast<int>(screen.width * (x / 65535.0)), static_cast<int>(screen.height * (y / 65535.0)));
+}
+
+platform::desktop::ScreenSize AnnotationController::ScreenSize() const {
+  const int width = screenWidth_;
+  const int height = screenHeight_;
+  if (width > 0 && height > 0) {
+    return {width, height};
+  }
+  return platform::desktop::Desktop::PrimaryScreenSize();
 }
 
 QPoint AnnotationController::ScreenToPhone(int x, int y) const {
@@ -266,10 +276,9 @@ QPoint AnnotationController::ScreenToPhone(int x, int y) const {
     px = (x - left) * 65535.0 / (right - left);
     py = (y - top) * 65535.0 / (bottom - top);
   } else {
-    const int width = screenWidth_;
-    const int height = screenHeight_;
-    px = width > 0 ? x * 65535.0 / width : 0;
-    py = height > 0 ? y * 65535.0 / height : 0;
+    const platform::desktop::ScreenSize screen = ScreenSize();
+    px = screen.width > 0 ? x * 65535.0 / screen.width : 0;
+    py = screen.height > 0 ? y * 65535.0 / screen.height : 0;
   }
   return QPoint(static_cast<int>(std::clamp(px, 0.0, 65535.0)), static_cast<int>(std::clamp(py, 0.0, 65535.0)));
 }

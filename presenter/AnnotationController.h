@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 
+#include "platform/desktop/DesktopBackend.h"
 #include "platform/geometry/Rect.h"
 
 class PhoneLink;
@@ -112,6 +113,8 @@ class AnnotationController : public QObject {
   int StartPage();
   void SendPen(uint8_t command, int x, int y);
   PhoneLink& Phone() const;
+  // The primary screen's size as the last start found it; asked of the desktop before any start.
+  platform::desktop::ScreenSize ScreenSize() const;
 
   Sources sources_;
   std::atomic<PhoneLink*> phone_{nullptr};
@@ -124,8 +127,8 @@ class AnnotationController : public QObject {
   std::atomic<int32_t> areaTop_{0};
   std::atomic<int32_t> areaRight_{0};
   std::atomic<int32_t> areaBottom_{0};
-  // The primary screen's size at the last start: asking the desktop for every pen point costs a
-  // connection to the display each time.
+  // The primary screen's size at the last start: asking the desktop for every pen point would cost
+  // a connection to the display each time.
   std::atomic<int32_t> screenWidth_{0};
   std::atomic<int32_t> screenHeight_{0};
 };
