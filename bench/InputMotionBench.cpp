@@ -190,12 +190,8 @@ void BM_DatagramToMotion(benchmark::State& state) {
     }
     direct = Latencies(display, directMove);
   }
-  g_service = {Percentile(service, 0.5), Percentile(service, 0.99)};
-  g_anchor = {Percentile(anchor, 0.5), Percentile(anchor, 0.99)};
-  state.counters["service_p50_us"] = g_service.p50;
-  state.counters["service_p99_us"] = g_service.p99;
-  state.counters["anchor_p50_us"] = g_anchor.p50;
-  state.counters["anchor_p99_us"] = g_anchor.p99;
+  g_service = ReportMicroseconds(state, service, "service_");
+  g_anchor = ReportMicroseconds(state, anchor, "anchor_");
   state.counters["direct_p50_us"] = Percentile(direct, 0.5);
   state.counters["lost"] = 7 * kMoves - static_cast<double>(service.size() + anchor.size() + direct.size());
   XCloseDisplay(display);

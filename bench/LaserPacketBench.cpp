@@ -216,12 +216,8 @@ void LaserPacketBesideBareClient(benchmark::State& state) {
     laserSamples.push_back(ours);
     bareSamples.push_back(floor);
   }
-  g_laser = {Percentile(laserSamples, 0.5), Percentile(laserSamples, 0.99)};
-  g_bare = {Percentile(bareSamples, 0.5), Percentile(bareSamples, 0.99)};
-  state.counters["laser_p50_us"] = g_laser.p50;
-  state.counters["laser_p99_us"] = g_laser.p99;
-  state.counters["bare_p50_us"] = g_bare.p50;
-  state.counters["bare_p99_us"] = g_bare.p99;
+  g_laser = ReportMicroseconds(state, laserSamples, "laser_");
+  g_bare = ReportMicroseconds(state, bareSamples, "bare_");
 }
 BENCHMARK(LaserPacketBesideBareClient)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
