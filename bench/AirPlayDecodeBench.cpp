@@ -2,12 +2,16 @@
 // frame every 60, no B-frames), read out of its MP4 as a sender would hand it over (avcC and
 // access units with 4-byte lengths):
 //   DecodeConvert1080p   decode and convert to YUV 4:2:0, frames per second, on one thread;
+//   DecodeOnly1080p      the same access units through a bare libavcodec H.264 decoder on one
+//                        thread, each picture received and dropped: the floor our decoder is
+//                        compared with (the ratio printed last);
 //   FfmpegReference      `ffmpeg -threads 1 -i a.mp4 -pix_fmt yuv420p -f null -` on the same file,
-//                        frames per second: the floor our decoder is compared with;
+//                        frames per second, process start and demuxing included;
 //   PushToRender         from the library's push until the decoder hands the picture on;
 //   QueueDepth60s        60 s of 1080p60 pushed at its pace: the most and the mean number of
 //                        access units waiting in the mirror queue.
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
@@ -15,9 +19,12 @@ extern "C" {
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -33,6 +40,15 @@ extern char** environ;
 namespace {
 
 constexpr int kFrames = 120;
+
+// Frames a second of each run of the decoder and of its floor, run by turns.
+std::vector<double> decoderRuns;
+std::vector<double> floorRuns;
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
 
 struct Stream {
   std::string path;
@@ -97,6 +113,7 @@ void DecodeConvert1080p(benchmark::State& state) {
     return;
   }
   int64_t frames = 0;
+  const auto began = std::chrono::steady_clock::now();
   for (auto _ : state) {
     airplay::FFmpegMirrorDataDecoder decoder([&frames](const airplay::MirrorFrame&) { ++frames; });
     airplay::MirrorPacket config = Packet(1, stream.config);
@@ -106,9 +123,54 @@ void DecodeConvert1080p(benchmark::State& state) {
       decoder.Decode(packet);
     }
   }
+  decoderRuns.push_back(frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
-BENCHMARK(DecodeConvert1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One decoder opened on the stream's configuration as the mirror decoder opens it; null on failure.
+std::shared_ptr<AVCodecContext> OpenBareDecoder(const std::vector<uint8_t>& config) {
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+  AVCodecContext* context = avcodec_alloc_context3(codec);
+  std::shared_ptr<AVCodecContext> owned(context, [](AVCodecContext* c) { avcodec_free_context(&c); });
+  context->extradata = static_cast<uint8_t*>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+  std::memcpy(context->extradata, config.data(), config.size());
+  context->extradata_size = static_cast<int>(config.size());
+  context->thread_count = 1;
+  return avcodec_open2(context, codec, nullptr) == 0 ? owned : nullptr;
+}
+
+void DecodeOnly1080p(benchmark::State& state) {
+  const Stream& stream = TestStream();
+  if (stream.units.empty()) {
+    state.SkipWithError("no test stream (ffmpeg with libx264 needed)");
+    return;
+  }
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  int64_t frames = 0;
+  const auto began = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    const std::shared_ptr<AVCodecContext> context = OpenBareDecoder(stream.config);
+    if (!context) {
+      state.SkipWithError("no H.264 decoder");
+      break;
+    }
+    for (const std::vector<uint8_t>& unit : stream.units) {
+      av_new_packet(packet, static_cast<int>(unit.size()));
+      std::memcpy(packet->data, unit.data(), unit.size());
+      avcodec_send_packet(context.get(), packet);
+      av_packet_unref(packet);
+      while (avcodec_receive_frame(context.get(), frame) == 0) {
+        ++frames;
+        av_frame_unref(frame);
+      }
+    }
+  }
+  floorRuns.push_back(frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
 
 void FfmpegReference(benchmark::State& state) {
   const Stream& stream = TestStream();
@@ -210,6 +272,19 @@ BENCHMARK(QueueDepth60s)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime()
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The decoder and its floor by turns, so that a change of the machine's load meets both.
+  for (int turn = 0; turn < 5; ++turn) {
+    benchmark::RegisterBenchmark("DecodeConvert1080p", DecodeConvert1080p)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("DecodeOnly1080p", DecodeOnly1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+  }
   RunBenchmarksLoggingTo("corvane-airplay-bench", argc, argv);
+  const double decoder = Median(decoderRuns);
+  const double floor = Median(floorRuns);
+  if (decoder > 0 && floor > 0) {
+    std::printf("AirPlay 1080p decode, medians of %zu runs: %.0f frames/s against bare libavcodec %.0f: %.2fx\n",
+                decoderRuns.size(), decoder, floor, decoder / floor);
+  }
   return 0;
 }
