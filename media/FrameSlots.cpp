@@ -24,6 +24,7 @@ void FrameSlots::Write(int16_t index, const uint8_t* rows, int width, int height
   slot.capacity = static_cast<uint32_t>(bytes);
   slot.width = width;
   slot.height = height;
+  slot.number = ++writes_;
 }
 
 void FrameSlots::Publish(int16_t index) {

@@ -10,6 +10,7 @@ struct FrameSlot {
   int width = 0;
   int height = 0;
   uint32_t capacity = 0;  // bytes of the picture after a write
+  uint64_t number = 0;  // which write this picture came from, counted from 1
   std::vector<uint8_t> pixels;  // grows, never shrinks
 };
 
@@ -22,8 +23,8 @@ class FrameSlots {
 
   // The slot to write next: from `previous` on, the first that is neither read nor the newest.
   int16_t NextWriteSlot(int16_t previous);
-  // Copies a picture of `width` x `height` whose rows lie `pitch` bytes apart into slot `index`;
-  // `Publish` then makes it the newest.
+  // Copies a picture of `width` x `height` whose rows lie `pitch` bytes apart into slot `index`
+  // and gives it the next number; `Publish` then makes it the newest.
   void Write(int16_t index, const uint8_t* rows, int width, int height, int pitch);
   void Publish(int16_t index);
 
@@ -39,6 +40,7 @@ class FrameSlots {
  private:
   std::mutex mutex_;
   FrameSlot slots_[kCount];
+  uint64_t writes_ = 0;  // the writer's alone
   int16_t latest_ = -1;
   int16_t reader_ = -1;
 };

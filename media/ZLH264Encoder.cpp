@@ -138,6 +138,8 @@ void ZLH264Encoder::EncodeThread(uint64_t generation) {
   }
   ready_ = static_cast<int>(generation);
   FrameScaler scaler;
+  uint64_t scaledPicture = 0;  // the capture in the encoder's input, 0 for none
+  int scaledOpening = 0;
   const std::chrono::milliseconds period(1000 / X264Stream::kFrameRate);
   FrameSlots& slots = capture_->Slots();
   while (workers_.IsCurrent(generation)) {
@@ -155,8 +157,17 @@ void ZLH264Encoder::EncodeThread(uint64_t generation) {
         sourceHeight = picture->height;
         stream_.Open(RatesOf(bitrate_));
       }
-      const bool scaled =
-          stream_.IsOpen() && scaler.Scale(picture->pixels.data(), picture->width, picture->height, stream_.Input());
+      // The encoder is fed more often than the screen is captured: a picture already in the
+      // encoder's input (of the same opening, which keeps the input) is not scaled again.
+      if (picture->number != scaledPicture || stream_.Openings() != scaledOpening) {
+        scaledPicture = 0;
+        if (stream_.IsOpen() &&
+            scaler.Scale(picture->pixels.data(), picture->width, picture->height, stream_.Input())) {
+          scaledPicture = picture->number;
+          scaledOpening = stream_.Openings();
+        }
+      }
+      const bool scaled = stream_.IsOpen() && scaledPicture != 0;
       slots.EndRead();
       if (scaled) {
         stream_.Encode(keyFrameWanted_.exchange(false), [&](const uint8_t* nal, int length) {
