@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+class FrameScaler;
+
 // One captured picture: 4 bytes a pixel (blue, green, red, unused), rows top to bottom, each row
 // exactly width x 4 bytes.
 struct FrameSlot {
@@ -12,9 +14,13 @@ struct FrameSlot {
   uint32_t capacity = 0;  // bytes of the picture after a write
   uint64_t number = 0;  // which write this picture came from, counted from 1
   std::vector<uint8_t> pixels;  // grows, never shrinks
+  // The picture stretched to the stream's picture (FrameScaler), when `stretched`.
+  bool stretched = false;
+  std::vector<uint8_t> streamPicture;
 };
 
-// The three slots through which the capture thread hands pictures to the encoder thread. The
+// The three slots through which the capture thread hands pictures to the encoder thread, as
+// captured and stretched once to the stream's picture for every encoding of it. The
 // writer never picks the slot being read nor the newest complete one, so pixel buffers need no
 // lock; the mutex guards only the two indexes. One writer thread and one reader thread.
 class FrameSlots {
@@ -26,6 +32,9 @@ class FrameSlots {
   // Copies a picture of `width` x `height` whose rows lie `pitch` bytes apart into slot `index`
   // and gives it the next number; `Publish` then makes it the newest.
   void Write(int16_t index, const uint8_t* rows, int width, int height, int pitch);
+  // Stretches the picture just written to slot `index` with the writer's `scaler`; false when it
+  // cannot be stretched.
+  bool Stretch(int16_t index, FrameScaler& scaler);
   void Publish(int16_t index);
 
   // The newest picture, kept from the writer until `EndRead`; null while there is none.

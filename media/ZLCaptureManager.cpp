@@ -6,6 +6,7 @@
 #include "core/lang/ResourceBundle.h"
 #include "core/notify/NotificationCenter.h"
 #include "core/notify/NotificationNames.h"
+#include "media/FrameScaler.h"
 #include "media/SystemUtils.h"
 #include "platform/log/Log.h"
 #include "platform/screencap/ScreenGrabber.h"
@@ -75,6 +76,7 @@ void ZLCaptureManager::CaptureThread(uint64_t generation) {
   {
     platform::ScreenGrabber grabber(sharedMemory_);
     platform::ScreenGrabber::Picture picture;
+    FrameScaler scaler;
     bool captured = false;
     int16_t slot = 0;  // the slot written last
     bool working = grabber.Open();
@@ -85,6 +87,7 @@ void ZLCaptureManager::CaptureThread(uint64_t generation) {
         captured = true;
         slot = slots_.NextWriteSlot(slot);
         slots_.Write(slot, picture.rows, picture.width, picture.height, picture.pitch);
+        slots_.Stretch(slot, scaler);
         slots_.Publish(slot);
         std::this_thread::sleep_for(kCapturePause);
       }
