@@ -2,9 +2,10 @@
 // frame every 60, no B-frames), read out of its MP4 as a sender would hand it over (avcC and
 // access units with 4-byte lengths):
 //   DecodeConvert1080p   decode and convert to YUV 4:2:0, frames per second, on one thread;
-//   DecodeOnly1080p      the same access units through a bare libavcodec H.264 decoder on one
-//                        thread, each picture received and dropped: the floor our decoder is
-//                        compared with (the ratio printed last);
+//   BesideBareDecoder    passes of our decoder and of a bare libavcodec H.264 decoder (one thread,
+//                        the same access units, each picture received and dropped) by turns: the
+//                        floor our decoder is compared with, by the medians of the passes' wall
+//                        and thread CPU times (the ratio printed last);
 //   FfmpegReference      `ffmpeg -threads 1 -i a.mp4 -pix_fmt yuv420p -f null -` on the same file,
 //                        frames per second, process start and demuxing included;
 //   PushToRender         from the library's push until the decoder hands the picture on;
@@ -17,9 +18,9 @@ extern "C" {
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -41,14 +42,13 @@ namespace {
 
 constexpr int kFrames = 120;
 
-// Frames a second of each run of the decoder and of its floor, run by turns.
-std::vector<double> decoderRuns;
-std::vector<double> floorRuns;
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
+// Milliseconds a pass of the stream, wall and thread CPU, of our decoder and of the bare one.
+struct PassTimes {
+  std::vector<double> wall;
+  std::vector<double> cpu;
+};
+PassTimes ourPasses;
+PassTimes barePasses;
 
 struct Stream {
   std::string path;
@@ -113,7 +113,6 @@ void DecodeConvert1080p(benchmark::State& state) {
     return;
   }
   int64_t frames = 0;
-  const auto began = std::chrono::steady_clock::now();
   for (auto _ : state) {
     airplay::FFmpegMirrorDataDecoder decoder([&frames](const airplay::MirrorFrame&) { ++frames; });
     airplay::MirrorPacket config = Packet(1, stream.config);
@@ -123,9 +122,9 @@ void DecodeConvert1080p(benchmark::State& state) {
       decoder.Decode(packet);
     }
   }
-  decoderRuns.push_back(frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
+BENCHMARK(DecodeConvert1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One decoder opened on the stream's configuration as the mirror decoder opens it; null on failure.
 std::shared_ptr<AVCodecContext> OpenBareDecoder(const std::vector<uint8_t>& config) {
@@ -139,38 +138,69 @@ std::shared_ptr<AVCodecContext> OpenBareDecoder(const std::vector<uint8_t>& conf
   return avcodec_open2(context, codec, nullptr) == 0 ? owned : nullptr;
 }
 
-void DecodeOnly1080p(benchmark::State& state) {
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Times one pass of `decode` into `times`.
+template <typename Decode>
+void TimePass(PassTimes& times, Decode decode) {
+  const double cpu = ThreadCpuMs();
+  const auto began = std::chrono::steady_clock::now();
+  decode();
+  times.wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+  times.cpu.push_back(ThreadCpuMs() - cpu);
+}
+
+// The configuration packet first, then the access units, made before the passes as the bare
+// decoder's units are.
+void OurPass(std::vector<airplay::MirrorPacket>& packets) {
+  airplay::FFmpegMirrorDataDecoder decoder([](const airplay::MirrorFrame&) {});
+  for (airplay::MirrorPacket& packet : packets) {
+    decoder.Decode(packet);
+  }
+}
+
+void BarePass(const Stream& stream, AVPacket* packet, AVFrame* frame) {
+  const std::shared_ptr<AVCodecContext> context = OpenBareDecoder(stream.config);
+  for (const std::vector<uint8_t>& unit : stream.units) {
+    av_new_packet(packet, static_cast<int>(unit.size()));
+    std::memcpy(packet->data, unit.data(), unit.size());
+    avcodec_send_packet(context.get(), packet);
+    av_packet_unref(packet);
+    while (avcodec_receive_frame(context.get(), frame) == 0) {
+      av_frame_unref(frame);
+    }
+  }
+}
+
+void BesideBareDecoder(benchmark::State& state) {
   const Stream& stream = TestStream();
-  if (stream.units.empty()) {
-    state.SkipWithError("no test stream (ffmpeg with libx264 needed)");
+  if (stream.units.empty() || !OpenBareDecoder(stream.config)) {
+    state.SkipWithError("no test stream (ffmpeg with libx264 needed) or no H.264 decoder");
     return;
   }
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
-  int64_t frames = 0;
-  const auto began = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    const std::shared_ptr<AVCodecContext> context = OpenBareDecoder(stream.config);
-    if (!context) {
-      state.SkipWithError("no H.264 decoder");
-      break;
-    }
-    for (const std::vector<uint8_t>& unit : stream.units) {
-      av_new_packet(packet, static_cast<int>(unit.size()));
-      std::memcpy(packet->data, unit.data(), unit.size());
-      avcodec_send_packet(context.get(), packet);
-      av_packet_unref(packet);
-      while (avcodec_receive_frame(context.get(), frame) == 0) {
-        ++frames;
-        av_frame_unref(frame);
-      }
-    }
+  std::vector<airplay::MirrorPacket> packets = {Packet(1, stream.config)};
+  for (const std::vector<uint8_t>& unit : stream.units) {
+    packets.push_back(Packet(0, unit));
   }
-  floorRuns.push_back(frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+  bool oursFirst = true;
+  for (auto _ : state) {
+    if (oursFirst) TimePass(ourPasses, [&] { OurPass(packets); });
+    TimePass(barePasses, [&] { BarePass(stream, packet, frame); });
+    if (!oursFirst) TimePass(ourPasses, [&] { OurPass(packets); });
+    oursFirst = !oursFirst;
+  }
   av_frame_free(&frame);
   av_packet_free(&packet);
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["ours_ms"] = Percentile(ourPasses.wall, 0.5);
+  state.counters["bare_ms"] = Percentile(barePasses.wall, 0.5);
 }
+BENCHMARK(BesideBareDecoder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 void FfmpegReference(benchmark::State& state) {
   const Stream& stream = TestStream();
@@ -272,19 +302,14 @@ BENCHMARK(QueueDepth60s)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime()
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The decoder and its floor by turns, so that a change of the machine's load meets both.
-  for (int turn = 0; turn < 5; ++turn) {
-    benchmark::RegisterBenchmark("DecodeConvert1080p", DecodeConvert1080p)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("DecodeOnly1080p", DecodeOnly1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
-  }
   RunBenchmarksLoggingTo("corvane-airplay-bench", argc, argv);
-  const double decoder = Median(decoderRuns);
-  const double floor = Median(floorRuns);
-  if (decoder > 0 && floor > 0) {
-    std::printf("AirPlay 1080p decode, medians of %zu runs: %.0f frames/s against bare libavcodec %.0f: %.2fx\n",
-                decoderRuns.size(), decoder, floor, decoder / floor);
+  if (!ourPasses.wall.empty()) {
+    const double ourWall = Percentile(ourPasses.wall, 0.5);
+    const double bareWall = Percentile(barePasses.wall, 0.5);
+    std::printf("AirPlay 1080p decode, medians of %zu passes: %.0f frames/s against bare libavcodec %.0f: %.2fx "
+                "(thread CPU %.2fx)\n",
+                ourPasses.wall.size(), kFrames * 1e3 / ourWall, kFrames * 1e3 / bareWall, bareWall / ourWall,
+                Percentile(barePasses.cpu, 0.5) / Percentile(ourPasses.cpu, 0.5));
   }
   return 0;
 }
