@@ -3,7 +3,10 @@
 //  - CaptureConvertEncode: capture, BGRA -> I420 1920x1080 bicubic and x264 with the encoder's
 //    pacing off, for 250 pictures; wall and process CPU time a picture;
 //  - FfmpegX11grab: ffmpeg's x11grab with the same scaling and x264 settings for 250 pictures,
-//    right after ours on the same screen, as a yardstick;
+//    right after ours on the same screen, as a yardstick. x264 is told, as ours is, that the
+//    stream has 25 constant pictures a second: left to the grab's 1/1000 s time base, its rate
+//    control gives each picture a few hundred bits instead of about 96 kbit, which is cheaper to
+//    encode and not the stream the phone gets (both byte counts are printed);
 //  - Cmd0ToFirstIdr: act 3 cmd 0 handled until the first IDR slice reaches a loopback phone.
 // Prints fps, CPU ms a picture and, last, the speed ratio to ffmpeg at each size (ffmpeg's wall
 // time a picture over ours: above 1 is faster). Needs Xvfb and ffplay; run it by hand.
@@ -18,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -142,6 +146,7 @@ void FfmpegX11grab(benchmark::State& state) {
   }
   const char* display = std::getenv("DISPLAY");
   Costs& cost = costs[state.range(0)];
+  const std::string stream = (std::filesystem::temp_directory_path() / "corvane-screen-send-bench.h264").string();
   for (auto _ : state) {
     const double cpu = ChildrenCpuMs();
     const auto began = Clock::now();
@@ -150,7 +155,8 @@ void FfmpegX11grab(benchmark::State& state) {
                                 std::to_string(kPictures), "-fps_mode", "passthrough", "-vf",
                                 "scale=1920:1080:flags=bicubic,format=yuv420p", "-c:v", "libx264", "-preset",
                                 "veryfast", "-tune", "zerolatency", "-profile:v", "main", "-threads", "1", "-b:v",
-                                "2400k", "-maxrate", "3200k", "-bufsize", "2400k", "-f", "null", "-"});
+                                "2400k", "-maxrate", "3200k", "-bufsize", "2400k", "-x264-params", "fps=25:force-cfr=1",
+                                "-f", "h264", stream});
     int status = 0;
     if (ffmpeg <= 0 || ::waitpid(ffmpeg, &status, 0) != ffmpeg || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       state.SkipWithError("ffmpeg failed");
@@ -163,6 +169,10 @@ void FfmpegX11grab(benchmark::State& state) {
   }
   state.counters["fps"] = 1000.0 / cost.ffmpegMs;
   state.counters["cpu_ms_per_picture"] = cost.ffmpegCpu;
+  std::error_code error;
+  const uintmax_t streamBytes = std::filesystem::file_size(stream, error);
+  if (!error) state.counters["kbytes"] = static_cast<double>(streamBytes) / 1024.0;
+  std::filesystem::remove(stream, error);
 }
 
 void Cmd0ToFirstIdr(benchmark::State& state) {
