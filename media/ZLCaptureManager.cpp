@@ -14,7 +14,7 @@
 namespace {
 
 // At most 20 pictures a second.
-constexpr std::chrono::milliseconds kCapturePause{50};
+constexpr std::chrono::milliseconds kCapturePeriod{50};
 
 }  // namespace
 
@@ -81,6 +81,7 @@ void ZLCaptureManager::CaptureThread(uint64_t generation) {
     int16_t slot = 0;  // the slot written last
     bool working = grabber.Open();
     while (working && workers_.IsCurrent(generation)) {
+      const auto began = std::chrono::steady_clock::now();
       grabber.TakeDisplayChange();
       working = grabber.Grab(picture);
       if (working) {
@@ -89,7 +90,7 @@ void ZLCaptureManager::CaptureThread(uint64_t generation) {
         slots_.Write(slot, picture.rows, picture.width, picture.height, picture.pitch);
         slots_.Stretch(slot, scaler);
         slots_.Publish(slot);
-        std::this_thread::sleep_for(kCapturePause);
+        std::this_thread::sleep_until(began + kCapturePeriod);  // the grab and stretch are part of it
       }
     }
     if (!working && !captured) {
