@@ -41,10 +41,11 @@ struct Area {
   int height = 0;
 };
 
-// Xlib ends the process when a connection breaks (a logout, a restarted display) unless the
-// process-wide handler returns; it returns for the connections of this backend and hands every
-// other one to the handler that was there before. Never destroyed: connections close as late as
-// the process's exit.
+// Xlib ends the process when a connection breaks (a logout, a restarted display): after the
+// process-wide handler, which logs the loss of this backend's connections and hands every other one
+// to the handler that was there before, it calls the connection's exit handler, which for this
+// backend's connections returns, so that the process goes on and the backend opens a new
+// connection. Never destroyed: connections close as late as the process's exit.
 std::mutex& LostMutex() {
   static std::mutex* mutex = new std::mutex;
   return *mutex;
@@ -64,15 +65,19 @@ int OnIOError(Display* display) {
   {
     std::lock_guard<std::mutex> lock(LostMutex());
     if (OurDisplays().count(display) != 0) {
+      LOG(ERROR) << "the connection to X display " << DisplayString(display) << " broke";
       return 0;
     }
   }
   return PreviousHandler() != nullptr ? PreviousHandler()(display) : 0;
 }
 
+void GoOn(Display*, void*) {}
+
 void WatchForLoss(Display* display) {
   static std::once_flag installed;
   std::call_once(installed, [] { PreviousHandler() = XSetIOErrorHandler(&OnIOError); });
+  XSetIOErrorExitHandler(display, &GoOn, nullptr);
   std::lock_guard<std::mutex> lock(LostMutex());
   OurDisplays().insert(display);
 }
