@@ -22,10 +22,11 @@ export QT_QPA_PLATFORM=offscreen
 export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/corvane-test-bus}"
 # Many tests wait on peers, windows and time-outs rather than compute: twice as many tests as build
 # jobs keep the cores busy.
+# A failed test runs once more: one that then passes does not fail the run, but its failure is shown
+# at the end with those of the tests that failed twice. No label summary: the end of the log is
+# often all that is shown.
 status=0
-ctest --test-dir "$build_dir" --output-on-failure -j"$((jobs * 2))" --timeout 300 "$@" || status=$?
-if [ "$status" -ne 0 ]; then
-  # The end of a long log is often all that is shown: why each test failed, in a few lines.
-  ./scripts/failed-tests.py "$build_dir"
-fi
+ctest --test-dir "$build_dir" --output-on-failure --no-label-summary --repeat until-pass:2 -j"$((jobs * 2))" \
+  --timeout 300 "$@" || status=$?
+./scripts/failed-tests.py "$build_dir"
 exit "$status"

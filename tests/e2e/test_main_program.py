@@ -124,7 +124,11 @@ class Installation:
         self.processes = []
 
     def start(self, *args, prefix=()):
-        process = subprocess.Popen([*prefix, self.program, *args], env=self.env, stdin=subprocess.DEVNULL,
+        # The program alone (not the namespace wrappers before it, nor its own children) gets the
+        # preload that traces an exit with a failure status (CMake names it).
+        preload = os.environ.get("CORVANE_E2E_PRELOAD")
+        traced = ["env", f"LD_PRELOAD={preload}", f"CORVANE_EXIT_TRACE={self.exit_trace()}"] if preload else []
+        process = subprocess.Popen([*prefix, *traced, self.program, *args], env=self.env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.processes.append(process)
         return process
@@ -154,10 +158,16 @@ class Installation:
         except FileNotFoundError:
             return []
 
+    def exit_trace(self):
+        return os.path.join(self.root, "exit-trace.txt")
+
     def crash_reports(self):
-        """The program's crash reports, for the message of a failed start."""
+        """The program's crash reports and the stacks of its exits with a failure status, for the message
+        of a failed test."""
         text = ""
-        for path in sorted(glob.glob(os.path.join(self.program_folder(), "crash-*.txt"))):
+        for path in sorted(glob.glob(os.path.join(self.program_folder(), "crash-*.txt"))) + [self.exit_trace()]:
+            if not os.path.exists(path):
+                continue
             with open(path, encoding="utf-8", errors="replace") as f:
                 text += f.read()
         return text
@@ -172,6 +182,10 @@ class Installation:
             if process.poll() is None:
                 process.kill()
                 process.wait()
+        # A program that ended itself with a failure status says from where, whichever test ran it.
+        if os.path.exists(self.exit_trace()):
+            with open(self.exit_trace(), errors="replace") as trace:
+                print(trace.read(), flush=True)
         # The next test's program must not take this service for its own.
         for line in self.service_lines():
             if line.startswith("started "):
