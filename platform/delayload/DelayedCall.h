@@ -2,6 +2,15 @@
 
 #include "platform/delayload/DelayedLibrary.h"
 
+// Defines `accessor()`, the delayed library of file name `soname`, for the forwarders of one source.
+#define CORVANE_DELAYED_LIBRARY(accessor, soname)    \
+  namespace {                                        \
+  platform::DelayedLibrary& accessor() {             \
+    static platform::DelayedLibrary library(soname); \
+    return library;                                  \
+  }                                                  \
+  }
+
 // The function `name` of `library` (a platform::DelayedLibrary), typed as the library's header
 // declares it; looked up once per forwarder. A forwarder is an extern "C" definition with the
 // header's signature, so that the compiler checks it against the declaration:

@@ -6,14 +6,7 @@
 
 #include "platform/delayload/DelayedCall.h"
 
-namespace {
-
-platform::DelayedLibrary& Curl() {
-  static platform::DelayedLibrary library("libcurl.so.4");
-  return library;
-}
-
-}  // namespace
+CORVANE_DELAYED_LIBRARY(Curl, "libcurl.so.4")
 
 extern "C" {
 

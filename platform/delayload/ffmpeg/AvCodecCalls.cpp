@@ -7,14 +7,7 @@ extern "C" {
 
 #include "platform/delayload/DelayedCall.h"
 
-namespace {
-
-platform::DelayedLibrary& AvCodec() {
-  static platform::DelayedLibrary library("libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR));
-  return library;
-}
-
-}  // namespace
+CORVANE_DELAYED_LIBRARY(AvCodec, "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR))
 
 extern "C" {
 

@@ -12,14 +12,7 @@ extern "C" {
 
 #include "platform/delayload/DelayedCall.h"
 
-namespace {
-
-platform::DelayedLibrary& AvUtil() {
-  static platform::DelayedLibrary library("libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR));
-  return library;
-}
-
-}  // namespace
+CORVANE_DELAYED_LIBRARY(AvUtil, "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR))
 
 extern "C" {
 

@@ -7,14 +7,7 @@ extern "C" {
 
 #include "platform/delayload/DelayedCall.h"
 
-namespace {
-
-platform::DelayedLibrary& SwResample() {
-  static platform::DelayedLibrary library("libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR));
-  return library;
-}
-
-}  // namespace
+CORVANE_DELAYED_LIBRARY(SwResample, "libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR))
 
 extern "C" {
 

@@ -7,14 +7,7 @@ extern "C" {
 
 #include "platform/delayload/DelayedCall.h"
 
-namespace {
-
-platform::DelayedLibrary& SwScale() {
-  static platform::DelayedLibrary library("libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR));
-  return library;
-}
-
-}  // namespace
+CORVANE_DELAYED_LIBRARY(SwScale, "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR))
 
 extern "C" {
 

@@ -4,14 +4,7 @@
 
 #include "platform/delayload/DelayedCall.h"
 
-namespace {
-
-platform::DelayedLibrary& Sdl2() {
-  static platform::DelayedLibrary library("libSDL2-2.0.so.0");
-  return library;
-}
-
-}  // namespace
+CORVANE_DELAYED_LIBRARY(Sdl2, "libSDL2-2.0.so.0")
 
 extern "C" {
 

@@ -4,14 +4,7 @@
 
 #include "platform/delayload/DelayedCall.h"
 
-namespace {
-
-platform::DelayedLibrary& Sdl2Ttf() {
-  static platform::DelayedLibrary library("libSDL2_ttf-2.0.so.0");
-  return library;
-}
-
-}  // namespace
+CORVANE_DELAYED_LIBRARY(Sdl2Ttf, "libSDL2_ttf-2.0.so.0")
 
 extern "C" {
 

@@ -11,14 +11,7 @@ extern "C" {
 // The library's file name carries the build number of its interface.
 #define CORVANE_X264_BUILD_TEXT(build) CORVANE_DELAYED_TEXT(build)
 
-namespace {
-
-platform::DelayedLibrary& X264() {
-  static platform::DelayedLibrary library("libx264.so." CORVANE_X264_BUILD_TEXT(X264_BUILD));
-  return library;
-}
-
-}  // namespace
+CORVANE_DELAYED_LIBRARY(X264, "libx264.so." CORVANE_X264_BUILD_TEXT(X264_BUILD))
 
 extern "C" {
 
