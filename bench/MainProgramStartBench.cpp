@@ -77,8 +77,10 @@ double ProcessCpuMs(pid_t pid) {
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   // The fields after the command name, which may hold spaces, start after its closing parenthesis.
   std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  for (int i = 3; i < 14 && fields >> field; ++i) {
+  // They begin with field 3; user and system time are fields 14 and 15, in clock ticks.
+  std::string skipped;
+  for (int field = 3; field < 14; ++field) {
+    fields >> skipped;
   }
   long user = 0;
   long system = 0;
