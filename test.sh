@@ -22,4 +22,10 @@ export QT_QPA_PLATFORM=offscreen
 export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/corvane-test-bus}"
 # Many tests wait on peers, windows and time-outs rather than compute: twice as many tests as build
 # jobs keep the cores busy.
-ctest --test-dir "$build_dir" --output-on-failure -j"$((jobs * 2))" --timeout 300 "$@"
+status=0
+ctest --test-dir "$build_dir" --output-on-failure -j"$((jobs * 2))" --timeout 300 "$@" || status=$?
+if [ "$status" -ne 0 ]; then
+  # The end of a long log is often all that is shown: why each test failed, in a few lines.
+  ./scripts/failed-tests.py "$build_dir"
+fi
+exit "$status"

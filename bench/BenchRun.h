@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <vector>
 
+#include "platform/log/Logger.h"
+
 // Runs the program's benchmarks with the product's log lines going to files in `logFolder` below
-// the temporary folder, as the product writes them.
+// the temporary folder, as the product writes them (in the zone the product's logger names).
 inline void RunBenchmarksLoggingTo(const char* logFolder, int& argc, char** argv) {
+  NameLocalTimeZone();
   const std::filesystem::path logs = std::filesystem::temp_directory_path() / logFolder;
   std::filesystem::create_directories(logs);
   FLAGS_log_dir = logs.string();
@@ -44,10 +48,12 @@ struct Percentiles {
   double p99 = 0;
 };
 
-// p50 and p99 of samples in microseconds as the benchmark's counters "p50_us" and "p99_us".
-inline Percentiles ReportMicroseconds(benchmark::State& state, const std::vector<double>& microseconds) {
+// p50 and p99 of samples in microseconds as the benchmark's counters "p50_us" and "p99_us", their
+// names after `prefix`.
+inline Percentiles ReportMicroseconds(benchmark::State& state, const std::vector<double>& microseconds,
+                                      const std::string& prefix = "") {
   const Percentiles result{Percentile(microseconds, 0.5), Percentile(microseconds, 0.99)};
-  state.counters["p50_us"] = result.p50;
-  state.counters["p99_us"] = result.p99;
+  state.counters[prefix + "p50_us"] = result.p50;
+  state.counters[prefix + "p99_us"] = result.p99;
   return result;
 }

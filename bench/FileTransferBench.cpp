@@ -7,6 +7,9 @@
 //  - PlainSocketCopyThenMd5sum: the same bytes over one TCP connection into a file, then the
 //    system's md5sum over it: what a plain receiver that checks afterwards takes;
 //  - PlainSocketCopy: the copy alone, the floor of both uploads.
+// Last it prints each upload's ratio to its anchor in the same run (medians over repetitions):
+// Upload7992 against the plain copy of its size, Upload7995 against the slower of the plain copy
+// and md5sum alone (the digest runs beside the copy, so neither can be beaten).
 // peak_rss_above_idle_MiB is the process's peak resident memory during the run above its resident
 // memory just before it (the phone's side here is one 1 MiB buffer). Files live in a temporary
 // folder that is removed at the end.
@@ -19,16 +22,20 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/Md5sumRun.h"
@@ -56,6 +63,8 @@ constexpr uint64_t k100MiB = uint64_t{100} << 20;
 constexpr const char* kKey = "benchbenchbenchbenchbenchbench32";
 
 std::vector<char> pattern;
+// Seconds of each run by what was measured and its size, for the ratios printed at the end.
+std::map<std::pair<std::string, uint64_t>, std::vector<double>> timings;
 std::mutex doneMutex;
 std::condition_variable doneChanged;
 int doneAct = 0;
@@ -122,7 +131,8 @@ fs::path ReceiveFolder() {
   return platform::TextCodec::WideToPath(Singleton<ApplicationSetting>::Instance()->GetReceiveDirectory());
 }
 
-void Report(benchmark::State& state, double seconds, uint64_t size, long idleKiB) {
+void Report(benchmark::State& state, const std::string& name, double seconds, uint64_t size, long idleKiB) {
+  timings[{name, size}].push_back(seconds);
   state.SetIterationTime(seconds);
   state.counters["MiB_per_s"] = static_cast<double>(size) / (1 << 20) / seconds;
   state.counters["peak_rss_above_idle_MiB"] = static_cast<double>(StatusKiB("VmHWM:") - idleKiB) / 1024;
@@ -147,7 +157,7 @@ void Upload7995(benchmark::State& state) {
     const bool done = WaitMessage();
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     ::close(fd);
-    Report(state, seconds, size, idle);
+    Report(state, "Upload7995", seconds, size, idle);
     fs::remove(ReceiveFolder() / "bench-phone" / ("big_" + md5 + ".bin"));
     if (!done) {
       state.SkipWithError("no result");
@@ -184,7 +194,7 @@ void Upload7992(benchmark::State& state) {
     const bool done = WaitMessage();
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     ::close(fd);
-    Report(state, seconds, size, idle);
+    Report(state, "Upload7992", seconds, size, idle);
     fs::remove(file);
     if (!done) {
       state.SkipWithError("no completion");
@@ -224,7 +234,7 @@ void PlainSocketCopy(benchmark::State& state) {
   for (auto _ : state) {
     const long idle = ResetPeakKiB();
     const double seconds = CopyFromSocket(size, file);
-    Report(state, seconds, size, idle);
+    Report(state, "PlainSocketCopy", seconds, size, idle);
     fs::remove(file);
   }
 }
@@ -236,11 +246,13 @@ void PlainSocketCopyThenMd5sum(benchmark::State& state) {
   const std::string expected = StreamMd5(size);
   for (auto _ : state) {
     const long idle = ResetPeakKiB();
-    const auto begin = Clock::now();
-    CopyFromSocket(size, file);
+    const double copySeconds = CopyFromSocket(size, file);
+    const auto md5sumBegin = Clock::now();
     const std::string digest = bench::RunMd5sum(file.string(), file.string() + ".md5");
-    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-    Report(state, seconds, size, idle);
+    const double md5sumSeconds = std::chrono::duration<double>(Clock::now() - md5sumBegin).count();
+    Report(state, "PlainSocketCopyThenMd5sum", copySeconds + md5sumSeconds, size, idle);
+    timings[{"Md5sumAlone", size}].push_back(md5sumSeconds);
+    state.counters["md5sum_alone_ms"] = md5sumSeconds * 1000;
     fs::remove(file);
     fs::remove(file.string() + ".md5");
     if (digest != expected) {
@@ -254,6 +266,33 @@ BENCHMARK(PlainSocketCopyThenMd5sum)->Arg(kGiB)->UseManualTime()->Iterations(1)-
 BENCHMARK(PlainSocketCopy)->Arg(kGiB)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Upload7992)->Arg(k100MiB)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainSocketCopy)->Arg(k100MiB)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double Median(const std::string& name, uint64_t size) {
+  const auto found = timings.find({name, size});
+  if (found == timings.end() || found->second.empty()) {
+    return 0;
+  }
+  std::vector<double> values = found->second;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void PrintRatios() {
+  const double upload7992 = Median("Upload7992", k100MiB);
+  const double copy100 = Median("PlainSocketCopy", k100MiB);
+  const double upload7995 = Median("Upload7995", kGiB);
+  const double copyGiB = Median("PlainSocketCopy", kGiB);
+  const double md5sumGiB = Median("Md5sumAlone", kGiB);
+  const double slower = std::max(copyGiB, md5sumGiB);
+  if (upload7995 > 0 && slower > 0) {
+    std::printf("7995 1 GiB: %.0f ms; plain copy %.0f ms, md5sum alone %.0f ms; ratio %.2f to the slower\n",
+                upload7995 * 1000, copyGiB * 1000, md5sumGiB * 1000, upload7995 / slower);
+  }
+  if (upload7992 > 0 && copy100 > 0) {
+    std::printf("7992 100 MiB: %.0f ms; plain copy %.0f ms; ratio %.2f\n", upload7992 * 1000, copy100 * 1000,
+                upload7992 / copy100);
+  }
+}
 
 }  // namespace
 
@@ -296,6 +335,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   ZLNetworkManager::GetInstance()->StopFileDataServer();
+  PrintRatios();
   std::error_code error;
   fs::remove_all(folder, error);
   return 0;

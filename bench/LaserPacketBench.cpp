@@ -1,52 +1,42 @@
 // From the phone's laser packet to the laser window at its new place, on a private Xvfb
-// (1920 x 1080) with a compositing manager:
-//  - LaserPacketToConfigure: a UDP 0xC2 datagram on loopback through the real command server,
-//    queue, worker, dispatcher, slide-show processor and laser pen controller, until the laser
-//    window's ConfigureNotify at the expected place arrives on a second X connection;
-//  - BareClientToConfigure: the same datagram from the same socket to a plain X client that moves
+// (1920 x 1080) with a compositing manager, moves of two paths taken in turns so that both see the
+// same load:
+//  - the laser: a UDP 0xC2 datagram on loopback through the real command server, queue, worker,
+//    dispatcher, slide-show processor and laser pen controller, until the laser window's
+//    ConfigureNotify at the expected place arrives on a second X connection;
+//  - the bare client: the same datagram from the same kind of socket to a plain X client that moves
 //    a window of the same size to that place for each datagram, seen the same way: the floor of the
 //    path.
-// Prints p50/p99 and the ratio.
+// Prints p50/p99 of both and the ratio.
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
 
 #include <QApplication>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <memory>
 #include <thread>
 #include <vector>
 
-#include <boost/asio/ip/address_v4.hpp>
-
-#include "bench/BenchRun.h"
 #include "core/notify/Singleton.h"
-#include "phone/link/dispatch/PhoneFeatureRegistry.h"
-#include "phone/link/dispatch/ZLProtocolHandler.h"
-#include "phone/link/queue/PacketWorkerPool.h"
-#include "phone/link/queue/ReceivedPacketQueue.h"
-#include "phone/link/server/ClientUdpCommandServer.h"
-#include "phone/tests/LoopbackPeer.h"
-#include "phone/tests/SilentPhone.h"
 #include "presenter/ImageResource.h"
 #include "presenter/LaserPenController.h"
 #include "presenter/LaserPenWindow.h"
 #include "presenter/ZLPresenterActionProcessor.h"
 
 // After Qt: Xlib's macros clash with its names.
+#include "bench/PacketToScreen.h"
 #include "bench/PrivateScreen.h"
 #include "tests/support/X11Windows.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace packet_to_screen;
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
@@ -104,127 +94,132 @@ class ConfigureWatch {
   Window window_;
 };
 
-// Sends laser moves along the walk, each timed until a window of `size` has its corner at the
-// move's place; the times in microseconds.
-std::vector<double> TimeMoves(benchmark::State& state, loopback::UdpSender& sender, ConfigureWatch& watch,
-                              QSize size) {
-  std::vector<double> samples;
-  int i = 0;
-  for (auto _ : state) {
-    int u = 0;
-    int v = 0;
-    Point(++i, u, v);
-    const int x = u * kWidth / 65535 - size.width() / 2;
-    const int y = v * kHeight / 65535 - size.height() / 2;
-    const auto start = Clock::now();
-    sender.Send(LaserBytes(0xC2, u, v));
-    if (!watch.Until(x, y)) {
-      state.SkipWithError("the window never reached its place");
-      break;
-    }
-    const std::chrono::duration<double> elapsed = Clock::now() - start;
-    state.SetIterationTime(elapsed.count());
-    samples.push_back(elapsed.count() * 1e6);
+// Moves a window of `size` to the i-th point of the walk by a datagram to `sender` and returns the
+// microseconds until `watch` saw it there; a negative number when it never did.
+double TimeMove(int i, loopback::UdpSender& sender, ConfigureWatch& watch, QSize size) {
+  int u = 0;
+  int v = 0;
+  Point(i, u, v);
+  const auto start = Clock::now();
+  sender.Send(LaserBytes(0xC2, u, v));
+  if (!watch.Until(u * kWidth / 65535 - size.width() / 2, v * kHeight / 65535 - size.height() / 2)) {
+    return -1;
   }
-  return samples;
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-// The PC side as the program builds it, on loopback: UDP server, queue, worker, dispatcher and
-// the slide-show processor driving the program's laser pen.
-class PcSide {
+// The program's laser pen, shown, behind the PC side on loopback.
+class LaserPath {
  public:
-  PcSide()
-      : registry_(phone_), dispatch_(registry_), workers_([this](const CommandPacket& p) { dispatch_.ProcessPacket(p); }) {
-    registry_.Register(*ZLPresenterActionProcessor::Instance(), 0);
-    workers_.Start(&queue_, 1);
-    server_.Init(&queue_, 1, boost::asio::ip::address_v4::loopback(), 0);
+  LaserPath() : pc_(*ZLPresenterActionProcessor::Instance()), sender_(pc_.Port()) {
+    laser_->OpenLaserPen(1);
+    Display* display = XOpenDisplay(nullptr);
+    std::vector<Window> windows;
+    for (int i = 0; i < 500 && windows.empty(); ++i) {
+      windows = corvane::test::WindowsOfClass(display, LaserPenWindow::kClassName);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    XCloseDisplay(display);
+    if (windows.size() != 1) {
+      return;
+    }
+    watch_ = std::make_unique<ConfigureWatch>(windows.front());
+    sender_.Send(LaserBytes(0xC1, 32768, 32768));
+    shown_ = !size_.isEmpty() && watch_->Until(32768 * kWidth / 65535 - size_.width() / 2,
+                                               32768 * kHeight / 65535 - size_.height() / 2);
   }
-  ~PcSide() { workers_.Stop(); }
-  uint16_t Port() const { return server_.LocalPort(); }
+  ~LaserPath() { laser_->CloseLaserPen(); }
+  bool Shown() const { return shown_; }
+  double Move(int i) { return TimeMove(i, sender_, *watch_, size_); }
 
  private:
-  SilentPhone phone_{"127.0.0.1"};
-  PhoneFeatureRegistry registry_;
-  ZLProtocolHandler dispatch_;
-  ReceivedPacketQueue queue_;
-  PacketWorkerPool workers_;
-  ClientUdpCommandServer server_;
+  PcSide pc_;
+  loopback::UdpSender sender_;
+  LaserPenController* laser_ = Singleton<LaserPenController>::Instance();
+  const QSize size_ = LaserSize();
+  std::unique_ptr<ConfigureWatch> watch_;
+  bool shown_ = false;
 };
 
-void LaserPacketToConfigure(benchmark::State& state) {
+// A plain window of the laser picture's size on a connection of its own, moved by a thread to the
+// point of each datagram it receives.
+class BareClient {
+ public:
+  BareClient() : socket_(loopback::BindUdp(port_)), display_(XOpenDisplay(nullptr)) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = 0xFF0000;
+    window_ = XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, std::max(size_.width(), 1),
+                            std::max(size_.height(), 1), 0, CopyFromParent, InputOutput, CopyFromParent,
+                            CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display_, window_);
+    XSync(display_, False);
+    client_ = std::thread([this] { Serve(); });
+    sender_ = std::make_unique<loopback::UdpSender>(port_);
+    watch_ = std::make_unique<ConfigureWatch>(window_);
+  }
+  ~BareClient() {
+    sender_->Send({0, 0, 0, 0, 0, 0});
+    client_.join();
+    XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+    ::close(socket_);
+  }
+  double Move(int i) { return TimeMove(i, *sender_, *watch_, size_); }
+
+ private:
+  void Serve() {
+    uint8_t bytes[16];
+    for (;;) {
+      const ssize_t n = ::recv(socket_, bytes, sizeof bytes, 0);
+      if (n < 6 || bytes[1] == 0) {
+        return;
+      }
+      const int x = ((bytes[2] << 8) | bytes[3]) * kWidth / 65535 - size_.width() / 2;
+      const int y = ((bytes[4] << 8) | bytes[5]) * kHeight / 65535 - size_.height() / 2;
+      XMoveWindow(display_, window_, x, y);
+      XFlush(display_);
+    }
+  }
+
+  const QSize size_ = LaserSize();
+  uint16_t port_ = 0;
+  const int socket_;
+  Display* const display_;
+  Window window_ = 0;
+  std::thread client_;
+  std::unique_ptr<loopback::UdpSender> sender_;
+  std::unique_ptr<ConfigureWatch> watch_;
+};
+
+void LaserPacketBesideBareClient(benchmark::State& state) {
   for (int i = 0; i < 20; ++i) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
-  PcSide pc;
-  LaserPenController* laser = Singleton<LaserPenController>::Instance();
-  laser->OpenLaserPen(1);
-  Display* display = XOpenDisplay(nullptr);
-  std::vector<Window> windows;
-  for (int i = 0; i < 500 && windows.empty(); ++i) {
-    windows = corvane::test::WindowsOfClass(display, LaserPenWindow::kClassName);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  XCloseDisplay(display);
-  if (windows.size() != 1) {
-    state.SkipWithError("no laser window");
-    return;
-  }
-  loopback::UdpSender sender(pc.Port());
-  ConfigureWatch watch(windows.front());
-  const QSize size = LaserSize();
-  sender.Send(LaserBytes(0xC1, 32768, 32768));
-  if (size.isEmpty() || !watch.Until(32768 * kWidth / 65535 - size.width() / 2,
-                                     32768 * kHeight / 65535 - size.height() / 2)) {
+  LaserPath laser;
+  if (!laser.Shown()) {
     state.SkipWithError("the laser window was not shown");
-    laser->CloseLaserPen();
     return;
   }
-  const std::vector<double> samples = TimeMoves(state, sender, watch, size);
-  laser->CloseLaserPen();
-  g_laser = ReportMicroseconds(state, samples);
-}
-BENCHMARK(LaserPacketToConfigure)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
-
-void BareClientToConfigure(benchmark::State& state) {
-  uint16_t port = 0;
-  const int socket = loopback::BindUdp(port);
-  const QSize size = LaserSize();
-
-  // A plain window of the laser picture's size, moved to the point of each datagram.
-  Display* display = XOpenDisplay(nullptr);
-  XSetWindowAttributes attributes{};
-  attributes.override_redirect = True;
-  attributes.background_pixel = 0xFF0000;
-  const Window window =
-      XCreateWindow(display, DefaultRootWindow(display), 0, 0, std::max(size.width(), 1), std::max(size.height(), 1), 0,
-                    CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
-  XMapRaised(display, window);
-  XSync(display, False);
-  std::thread client([socket, display, window, size] {
-    uint8_t bytes[16];
-    for (;;) {
-      const ssize_t n = ::recv(socket, bytes, sizeof bytes, 0);
-      if (n < 6 || bytes[1] == 0) {
-        break;
-      }
-      const int x = ((bytes[2] << 8) | bytes[3]) * kWidth / 65535 - size.width() / 2;
-      const int y = ((bytes[4] << 8) | bytes[5]) * kHeight / 65535 - size.height() / 2;
-      XMoveWindow(display, window, x, y);
-      XFlush(display);
+  BareClient bare;
+  std::vector<double> laserSamples;
+  std::vector<double> bareSamples;
+  int i = 0;
+  for (auto _ : state) {
+    const double ours = laser.Move(++i);
+    const double floor = bare.Move(i);
+    if (ours < 0 || floor < 0) {
+      state.SkipWithError("a window never reached its place");
+      break;
     }
-  });
-
-  loopback::UdpSender sender(port);
-  ConfigureWatch watch(window);
-  const std::vector<double> samples = TimeMoves(state, sender, watch, size);
-  sender.Send({0, 0, 0, 0, 0, 0});
-  client.join();
-  XDestroyWindow(display, window);
-  XCloseDisplay(display);
-  ::close(socket);
-  g_bare = ReportMicroseconds(state, samples);
+    state.SetIterationTime(ours / 1e6);
+    laserSamples.push_back(ours);
+    bareSamples.push_back(floor);
+  }
+  g_laser = ReportMicroseconds(state, laserSamples, "laser_");
+  g_bare = ReportMicroseconds(state, bareSamples, "bare_");
 }
-BENCHMARK(BareClientToConfigure)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LaserPacketBesideBareClient)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -234,9 +229,6 @@ int main(int argc, char** argv) {
   // The processor reads the screen's size on this thread when it is made.
   ZLPresenterActionProcessor::Instance();
   RunBenchmarksLoggingTo("corvane_laser_packet_bench", argc, argv);
-  if (g_bare.p50 > 0) {
-    std::printf("laser packet to ConfigureNotify / bare client: p50 %.1fx, p99 %.1fx\n", g_laser.p50 / g_bare.p50,
-                g_laser.p99 / g_bare.p99);
-  }
+  PrintRatio("laser packet to ConfigureNotify / bare client", g_laser, g_bare);
   return 0;
 }

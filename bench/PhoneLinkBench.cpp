@@ -2,10 +2,14 @@
 //  - CommandRoundTrip: a JSON command framed on TCP, through the server, queue, worker and
 //    dispatcher, answered by a handler through NetworkController::SendTcpJsonCommand (a new
 //    connection to the phone's listener, as the product answers), until the answer is read;
+//    beside its anchor, the same shape without the product's code: a reader thread with blocking
+//    reads, a queue (mutex and condition variable), a worker thread that answers on a new blocking
+//    connection to the phone's listener (the two take turns, command by command);
 //  - BareTcpEcho: the same 20-byte frame echoed on one open TCP connection, the floor of the link;
 //  - Dispatch: ZLProtocolHandler::ProcessPacket with no-op handlers, and the same through the
 //    received-packet queue and its worker.
-// Receive lines are logged to a file as in the product. Prints the round trip / echo ratios.
+// Receive lines are logged to a file as in the product. Prints the round trip / echo ratios, then
+// the round trip / same-shape ratio last.
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
 
@@ -14,6 +18,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -62,6 +67,7 @@ bool ReadExactly(int fd, std::size_t count) {
 }
 
 Percentiles g_roundTrip;
+Percentiles g_sameShape;
 Percentiles g_echo;
 
 // Answers act 15 at the phone's listener port.
@@ -105,27 +111,128 @@ class PcSide {
   ClientTcpCommandServer server_;
 };
 
+// The anchor's PC: what the link does for one command, in plain threads and blocking calls.
+class SameShapePc {
+ public:
+  explicit SameShapePc(uint16_t phonePort) : phonePort_(phonePort), listener_(loopback::ListenTcp(port_)) {
+    reader_ = std::thread([this] { Read(); });
+    worker_ = std::thread([this] { Work(); });
+  }
+  ~SameShapePc() {
+    reader_.join();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopped_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+    ::close(listener_);
+  }
+  uint16_t Port() const { return port_; }
+
+ private:
+  // Splits the connection's bytes into frames and queues each packet, until the phone closes.
+  void Read() {
+    const int fd = ::accept(listener_, nullptr, nullptr);
+    std::vector<uint8_t> pending;
+    uint8_t buffer[4096];
+    for (;;) {
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) {
+        break;
+      }
+      pending.insert(pending.end(), buffer, buffer + n);
+      std::size_t used = 0;
+      while (pending.size() - used >= 2) {
+        const std::size_t length = static_cast<std::size_t>(pending[used] << 8 | pending[used + 1]);
+        if (length < 3 || pending.size() - used < length) {
+          break;
+        }
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          packets_.emplace_back(pending.begin() + static_cast<long>(used) + 2,
+                                pending.begin() + static_cast<long>(used + length));
+        }
+        changed_.notify_one();
+        used += length;
+      }
+      pending.erase(pending.begin(), pending.begin() + static_cast<long>(used));
+    }
+    ::close(fd);
+  }
+
+  // Answers each packet on a new connection to the phone's listener.
+  void Work() {
+    const std::vector<uint8_t> answer = Frame(kAnswer);
+    for (;;) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return stopped_ || !packets_.empty(); });
+      if (packets_.empty()) {
+        return;
+      }
+      packets_.pop_front();
+      lock.unlock();
+      const int fd = loopback::ConnectTcp(phonePort_);
+      loopback::SendAll(fd, answer);
+      ::close(fd);
+    }
+  }
+
+  const uint16_t phonePort_;
+  uint16_t port_ = 0;
+  const int listener_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::vector<uint8_t>> packets_;
+  bool stopped_ = false;
+  std::thread reader_;
+  std::thread worker_;
+};
+
+// Sends the command on `connection` and reads the answer on the phone's listener: the time taken
+// in microseconds, or a negative value when no answer came.
+double RoundTrip(int connection, int listener, const std::vector<uint8_t>& command) {
+  const auto start = Clock::now();
+  loopback::SendAll(connection, command);
+  const std::vector<uint8_t> answer = loopback::AcceptAndReadAll(listener);
+  const std::chrono::duration<double, std::micro> elapsed = Clock::now() - start;
+  return answer.size() == kAnswer.size() + 3 ? elapsed.count() : -1;
+}
+
+// Each iteration sends one command through the link and one through its anchor, so that both
+// see the same load on a shared machine; the iteration's time is the link's.
 void CommandRoundTrip(benchmark::State& state) {
   uint16_t phonePort = 0;
+  uint16_t anchorPhonePort = 0;
   const int listener = loopback::ListenTcp(phonePort, 64);
-  PcSide pc(phonePort);
-  const int connection = loopback::ConnectTcp(pc.Port());
-  const std::vector<uint8_t> command = Frame(kCommand);
-  std::vector<double> samples;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    loopback::SendAll(connection, command);
-    const std::vector<uint8_t> answer = loopback::AcceptAndReadAll(listener);
-    const std::chrono::duration<double> elapsed = Clock::now() - start;
-    if (answer.size() != kAnswer.size() + 3) {
-      state.SkipWithError("answer missing");
-      break;
+  const int anchorListener = loopback::ListenTcp(anchorPhonePort, 64);
+  {
+    PcSide pc(phonePort);
+    SameShapePc anchor(anchorPhonePort);
+    const int connection = loopback::ConnectTcp(pc.Port());
+    const int anchorConnection = loopback::ConnectTcp(anchor.Port());
+    const std::vector<uint8_t> command = Frame(kCommand);
+    std::vector<double> samples;
+    std::vector<double> anchorSamples;
+    for (auto _ : state) {
+      const double anchorUs = RoundTrip(anchorConnection, anchorListener, command);
+      const double us = RoundTrip(connection, listener, command);
+      if (us < 0 || anchorUs < 0) {
+        state.SkipWithError("answer missing");
+        break;
+      }
+      state.SetIterationTime(us / 1e6);
+      samples.push_back(us);
+      anchorSamples.push_back(anchorUs);
     }
-    state.SetIterationTime(elapsed.count());
-    samples.push_back(elapsed.count() * 1e6);
+    g_roundTrip = ReportMicroseconds(state, samples);
+    g_sameShape = {Percentile(anchorSamples, 0.5), Percentile(anchorSamples, 0.99)};
+    state.counters["anchor_p50_us"] = g_sameShape.p50;
+    state.counters["anchor_p99_us"] = g_sameShape.p99;
+    ::close(connection);
+    ::close(anchorConnection);
   }
-  g_roundTrip = ReportMicroseconds(state, samples);
-  ::close(connection);
+  ::close(anchorListener);
   ::close(listener);
 }
 BENCHMARK(CommandRoundTrip)->UseManualTime()->Iterations(3000)->Unit(benchmark::kMicrosecond);
@@ -256,6 +363,12 @@ int main(int argc, char** argv) {
     std::printf("command round trip / bare TCP echo: p50 %.1f us / %.1f us = %.1fx, p99 %.1f us / %.1f us = %.1fx\n",
                 g_roundTrip.p50, g_echo.p50, g_roundTrip.p50 / g_echo.p50, g_roundTrip.p99, g_echo.p99,
                 g_roundTrip.p99 / g_echo.p99);
+  }
+  if (g_sameShape.p50 > 0 && g_sameShape.p99 > 0) {
+    std::printf("command round trip / same shape (reader thread, queue, worker, new connection): p50 %.1f us / %.1f us = "
+                "%.2fx, p99 %.1f us / %.1f us = %.2fx\n",
+                g_roundTrip.p50, g_sameShape.p50, g_roundTrip.p50 / g_sameShape.p50, g_roundTrip.p99, g_sameShape.p99,
+                g_roundTrip.p99 / g_sameShape.p99);
   }
   return 0;
 }

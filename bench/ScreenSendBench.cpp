@@ -1,11 +1,15 @@
-// The PC screen to the phone, on a private 1920x1080 Xvfb that shows a moving picture (ffplay
-// playing testsrc2 full screen):
+// The PC screen to the phone, on a private Xvfb of 1280x720, 1920x1080 and 3840x2160 (the argument
+// is the height) that shows a moving picture (ffplay playing testsrc2 full screen):
 //  - CaptureConvertEncode: capture, BGRA -> I420 1920x1080 bicubic and x264 with the encoder's
 //    pacing off, for 250 pictures; wall and process CPU time a picture;
-//  - FfmpegX11grab: ffmpeg's x11grab with the same x264 settings for 250 pictures, side by side in
-//    the same run, as a yardstick;
+//  - FfmpegX11grab: ffmpeg's x11grab with the same scaling and x264 settings for 250 pictures,
+//    right after ours on the same screen, as a yardstick. x264 is told, as ours is, that the
+//    stream has 25 constant pictures a second: left to the grab's 1/1000 s time base, its rate
+//    control gives each picture a few hundred bits instead of about 96 kbit, which is cheaper to
+//    encode and not the stream the phone gets (both byte counts are printed);
 //  - Cmd0ToFirstIdr: act 3 cmd 0 handled until the first IDR slice reaches a loopback phone.
-// Prints fps, CPU ms a picture and the ratio to ffmpeg. Needs Xvfb and ffplay; run it by hand.
+// Prints fps, CPU ms a picture and, last, the speed ratio to ffmpeg at each size (ffmpeg's wall
+// time a picture over ours: above 1 is faster). Needs Xvfb and ffplay; run it by hand.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -17,6 +21,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,15 +66,18 @@ pid_t Spawn(const std::vector<std::string>& args) {
   return ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
 }
 
-// The moving screen: a private Xvfb with ffplay full screen on it, for the program's life.
+// The screen size for a height of 720, 1080 or 2160, as "WxH".
+std::string SizeOf(int64_t height) { return std::to_string(height * 16 / 9) + "x" + std::to_string(height); }
+
+// The moving screen: a private Xvfb with ffplay full screen on it, until another size is asked for.
 struct MovingScreen {
   corvane::test::XvfbDisplay xvfb;
   pid_t player = 0;
   bool ok = false;
-  MovingScreen() {
-    if (!xvfb.Start("1920x1080")) return;
+  explicit MovingScreen(const std::string& size) {
+    if (!xvfb.Start(size)) return;
     player = Spawn({"/usr/bin/ffplay", "-loglevel", "quiet", "-fs", "-noborder", "-an", "-f", "lavfi", "-i",
-                    "testsrc2=size=1920x1080:rate=30"});
+                    "testsrc2=size=" + size + ":rate=30"});
     std::this_thread::sleep_for(std::chrono::seconds(3));  // to map
     ok = player > 0;
   }
@@ -79,15 +89,25 @@ struct MovingScreen {
   }
 };
 
-MovingScreen& Screen() {
-  static MovingScreen screen;  // ends the player and the server at exit
-  return screen;
+MovingScreen& Screen(int64_t height) {
+  static std::unique_ptr<MovingScreen> screen;  // ends the player and the server at exit
+  static int64_t shown = 0;
+  if (!screen || shown != height) {
+    screen.reset();
+    screen = std::make_unique<MovingScreen>(SizeOf(height));
+    shown = height;
+  }
+  return *screen;
 }
 
-double ourMsPerPicture = 0, ourCpuPerPicture = 0, ffmpegMsPerPicture = 0, ffmpegCpuPerPicture = 0;
+// Wall and CPU milliseconds a picture, ours and ffmpeg's, by screen height.
+struct Costs {
+  double ourMs = 0, ourCpu = 0, ffmpegMs = 0, ffmpegCpu = 0;
+};
+std::map<int64_t, Costs> costs;
 
 void CaptureConvertEncode(benchmark::State& state) {
-  if (!Screen().ok) {
+  if (!Screen(state.range(0)).ok) {
     state.SkipWithError("no Xvfb or ffplay");
     return;
   }
@@ -96,7 +116,9 @@ void CaptureConvertEncode(benchmark::State& state) {
   std::atomic<uint64_t> bytes{0};
   encoder->SetNalSink([&](const uint8_t*, int length) { bytes += length; });
   encoder->SetPacing(false);
+  Costs& cost = costs[state.range(0)];
   for (auto _ : state) {
+    capture->Slots().SetIndexesForTesting(-1, -1);  // no picture of the screen before
     capture->Start();
     while (capture->Slots().LatestIndex() < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const uint64_t first = encoder->FramesEncoded();
@@ -108,50 +130,53 @@ void CaptureConvertEncode(benchmark::State& state) {
     const uint64_t pictures = encoder->FramesEncoded() - first;
     encoder->WaitStopped();
     capture->Stop();
-    ourMsPerPicture = wall / pictures;
-    ourCpuPerPicture = (ProcessCpuMs() - cpu) / pictures;
+    cost.ourMs = wall / pictures;
+    cost.ourCpu = (ProcessCpuMs() - cpu) / pictures;
     state.SetIterationTime(wall / 1e3);
   }
-  state.counters["fps"] = 1000.0 / ourMsPerPicture;
-  state.counters["cpu_ms_per_picture"] = ourCpuPerPicture;
+  state.counters["fps"] = 1000.0 / cost.ourMs;
+  state.counters["cpu_ms_per_picture"] = cost.ourCpu;
   state.counters["kbytes"] = bytes / 1024.0;
 }
 
 void FfmpegX11grab(benchmark::State& state) {
-  if (!Screen().ok) {
+  if (!Screen(state.range(0)).ok) {
     state.SkipWithError("no Xvfb or ffplay");
     return;
   }
   const char* display = std::getenv("DISPLAY");
+  Costs& cost = costs[state.range(0)];
+  const std::string stream = (std::filesystem::temp_directory_path() / "corvane-screen-send-bench.h264").string();
   for (auto _ : state) {
     const double cpu = ChildrenCpuMs();
     const auto began = Clock::now();
     const pid_t ffmpeg = Spawn({"/usr/bin/ffmpeg", "-loglevel", "quiet", "-f", "x11grab", "-draw_mouse", "0",
-                                "-framerate", "1000", "-video_size", "1920x1080", "-i", display, "-frames:v",
+                                "-framerate", "1000", "-video_size", SizeOf(state.range(0)), "-i", display, "-frames:v",
                                 std::to_string(kPictures), "-fps_mode", "passthrough", "-vf",
                                 "scale=1920:1080:flags=bicubic,format=yuv420p", "-c:v", "libx264", "-preset",
                                 "veryfast", "-tune", "zerolatency", "-profile:v", "main", "-threads", "1", "-b:v",
-                                "2400k", "-maxrate", "3200k", "-bufsize", "2400k", "-f", "null", "-"});
+                                "2400k", "-maxrate", "3200k", "-bufsize", "2400k", "-x264-params", "fps=25:force-cfr=1",
+                                "-f", "h264", stream});
     int status = 0;
     if (ffmpeg <= 0 || ::waitpid(ffmpeg, &status, 0) != ffmpeg || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       state.SkipWithError("ffmpeg failed");
       return;
     }
     const double wall = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
-    ffmpegMsPerPicture = wall / kPictures;
-    ffmpegCpuPerPicture = (ChildrenCpuMs() - cpu) / kPictures;
+    cost.ffmpegMs = wall / kPictures;
+    cost.ffmpegCpu = (ChildrenCpuMs() - cpu) / kPictures;
     state.SetIterationTime(wall / 1e3);
   }
-  state.counters["fps"] = 1000.0 / ffmpegMsPerPicture;
-  state.counters["cpu_ms_per_picture"] = ffmpegCpuPerPicture;
-  if (ourMsPerPicture > 0) {
-    std::printf("ours / ffmpeg: wall %.2f, CPU %.2f a picture\n", ourMsPerPicture / ffmpegMsPerPicture,
-                ourCpuPerPicture / ffmpegCpuPerPicture);
-  }
+  state.counters["fps"] = 1000.0 / cost.ffmpegMs;
+  state.counters["cpu_ms_per_picture"] = cost.ffmpegCpu;
+  std::error_code error;
+  const uintmax_t streamBytes = std::filesystem::file_size(stream, error);
+  if (!error) state.counters["kbytes"] = static_cast<double>(streamBytes) / 1024.0;
+  std::filesystem::remove(stream, error);
 }
 
 void Cmd0ToFirstIdr(benchmark::State& state) {
-  if (!Screen().ok) {
+  if (!Screen(1080).ok) {
     state.SkipWithError("no Xvfb or ffplay");
     return;
   }
@@ -188,11 +213,30 @@ void Cmd0ToFirstIdr(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(CaptureConvertEncode)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(FfmpegX11grab)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Cmd0ToFirstIdr)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  // Ours and ffmpeg's by turns at each size, so that both meet the same load.
+  for (const int64_t height : {720, 1080, 2160}) {
+    benchmark::RegisterBenchmark("CaptureConvertEncode", CaptureConvertEncode)
+        ->Arg(height)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("FfmpegX11grab", FfmpegX11grab)
+        ->Arg(height)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  }
   RunBenchmarksLoggingTo("screen_send_bench", argc, argv);
+  for (const auto& [height, cost] : costs) {
+    if (cost.ourMs > 0 && cost.ffmpegMs > 0) {
+      std::printf("screen capture + encode %s: speed %.2fx ffmpeg (wall %.1f against %.1f ms, CPU %.1f against %.1f ms "
+                  "a picture)\n",
+                  SizeOf(height).c_str(), cost.ffmpegMs / cost.ourMs, cost.ourMs, cost.ffmpegMs, cost.ourCpu,
+                  cost.ffmpegCpu);
+    }
+  }
   return 0;
 }

@@ -269,10 +269,10 @@ BENCHMARK(LoginQuiet)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicros
 void LoginDuringFlood(benchmark::State& state) {
   Login(state, static_cast<int>(state.range(0)), false, g_floodMedianUs);
 }
-BENCHMARK(LoginDuringFlood)->Arg(3)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoginDuringFlood)->Arg(3)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 void LoginDuringTextFlood(benchmark::State& state) { Login(state, 0, true, g_textFloodMedianUs); }
-BENCHMARK(LoginDuringTextFlood)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LoginDuringTextFlood)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -182,6 +182,27 @@ function(corvane_tests module)
     PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS ${module})
 endfunction()
 
+# corvane_x11_tests(<module> [SOURCES <files>...] [LIBS <libs>...])
+# The module's tests in tests/x11/ (and SOURCES), each case on a private X server it starts itself:
+# program <module>_x11_tests, labelled <module>. Qt's X11 plug-in and libxcb read strings past their
+# end, which ASan's strict string checks would report, so these cases run without them.
+function(corvane_x11_tests module)
+  if(NOT CORVANE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/x11/*.cpp)
+  set(t ${module}_x11_tests)
+  add_executable(${t} ${srcs} ${A_SOURCES})
+  set_target_properties(${t} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  corvane_unity(${t})
+  corvane_test_code(${t})
+  target_link_libraries(${t} PRIVATE ${module} ${A_LIBS} corvane_test_main corvane_leak_suppressions corvane_test_screen)
+  gtest_discover_tests(${t} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES TIMEOUT 300 LABELS ${module}
+                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1")
+endfunction()
+
 # corvane_tsan_test(<name> SOURCES <files>... [LIBS <libs>...])
 # A test built with ThreadSanitizer from the listed sources and the TSan test main (the rest of the
 # build may use ASan, which cannot be combined with it). Sources that other TSan tests build too come
@@ -238,7 +259,8 @@ function(corvane_benchmark name)
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   corvane_test_code(${name})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+  # platform_log: BenchRun.h names the log's time zone as the product's logger does.
+  target_link_libraries(${name} PRIVATE ${A_LIBS} platform_log benchmark::benchmark)
 endfunction()
 
 # corvane_fuzzer(<name> SOURCES <files>... CORPUS <seed folder> LABELS <labels>... [PKG <modules>...]

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "media/FrameScaler.h"
+
 int16_t FrameSlots::NextWriteSlot(int16_t previous) {
   std::lock_guard<std::mutex> lock(mutex_);
   int16_t index = (previous >= 0 && previous < kCount) ? previous : 0;
@@ -24,6 +26,15 @@ void FrameSlots::Write(int16_t index, const uint8_t* rows, int width, int height
   slot.capacity = static_cast<uint32_t>(bytes);
   slot.width = width;
   slot.height = height;
+  slot.number = ++writes_;
+  slot.stretched = false;
+}
+
+bool FrameSlots::Stretch(int16_t index, FrameScaler& scaler) {
+  FrameSlot& slot = slots_[index];
+  slot.streamPicture.resize(FrameScaler::kPictureBytes);
+  slot.stretched = scaler.Scale(slot.pixels.data(), slot.width, slot.height, slot.streamPicture.data());
+  return slot.stretched;
 }
 
 void FrameSlots::Publish(int16_t index) {

@@ -6,6 +6,7 @@
 #include "core/lang/ResourceBundle.h"
 #include "core/notify/NotificationCenter.h"
 #include "core/notify/NotificationNames.h"
+#include "media/FrameScaler.h"
 #include "media/SystemUtils.h"
 #include "platform/log/Log.h"
 #include "platform/screencap/ScreenGrabber.h"
@@ -13,7 +14,7 @@
 namespace {
 
 // At most 20 pictures a second.
-constexpr std::chrono::milliseconds kCapturePause{50};
+constexpr std::chrono::milliseconds kCapturePeriod{50};
 
 }  // namespace
 
@@ -75,18 +76,21 @@ void ZLCaptureManager::CaptureThread(uint64_t generation) {
   {
     platform::ScreenGrabber grabber(sharedMemory_);
     platform::ScreenGrabber::Picture picture;
+    FrameScaler scaler;
     bool captured = false;
     int16_t slot = 0;  // the slot written last
     bool working = grabber.Open();
     while (working && workers_.IsCurrent(generation)) {
+      const auto began = std::chrono::steady_clock::now();
       grabber.TakeDisplayChange();
       working = grabber.Grab(picture);
       if (working) {
         captured = true;
         slot = slots_.NextWriteSlot(slot);
         slots_.Write(slot, picture.rows, picture.width, picture.height, picture.pitch);
+        slots_.Stretch(slot, scaler);
         slots_.Publish(slot);
-        std::this_thread::sleep_for(kCapturePause);
+        std::this_thread::sleep_until(began + kCapturePeriod);  // the grab and stretch are part of it
       }
     }
     if (!working && !captured) {

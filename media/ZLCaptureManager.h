@@ -9,7 +9,7 @@
 #include "media/WorkerGenerations.h"
 
 // Takes pictures of the primary screen while the PC screen is sent to the phone and keeps the
-// newest one in its frame slots for the encoder. Process-wide (GetInstance, never destroyed). One
+// newest one in its frame slots for the encoder, as taken and stretched to the stream's picture. Process-wide (GetInstance, never destroyed). One
 // capture thread at a time, with its own X connection; Start, Stop and the notification come from
 // the command thread or the thread that posts; the encoder thread reads the slots.
 class ZLCaptureManager : public VXINotificationObserver {

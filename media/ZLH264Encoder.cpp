@@ -137,7 +137,8 @@ void ZLH264Encoder::EncodeThread(uint64_t generation) {
     stream_.Open(RatesOf(bitrate_));
   }
   ready_ = static_cast<int>(generation);
-  FrameScaler scaler;
+  uint64_t inputPicture = 0;  // the capture in x264's input, 0 for none
+  int inputOpening = 0;
   const std::chrono::milliseconds period(1000 / X264Stream::kFrameRate);
   FrameSlots& slots = capture_->Slots();
   while (workers_.IsCurrent(generation)) {
@@ -155,10 +156,19 @@ void ZLH264Encoder::EncodeThread(uint64_t generation) {
         sourceHeight = picture->height;
         stream_.Open(RatesOf(bitrate_));
       }
-      const bool scaled =
-          stream_.IsOpen() && scaler.Scale(picture->pixels.data(), picture->width, picture->height, stream_.Input());
+      // The encoder may take a picture more often than the screen is captured: one already in
+      // x264's input (of the same opening, which keeps the input) is encoded again as it is.
+      if (picture->number != inputPicture || stream_.Openings() != inputOpening) {
+        inputPicture = 0;
+        if (stream_.IsOpen() && picture->stretched) {
+          FrameScaler::CopyToInput(picture->streamPicture.data(), stream_.Input());
+          inputPicture = picture->number;
+          inputOpening = stream_.Openings();
+        }
+      }
+      const bool ready = stream_.IsOpen() && inputPicture != 0;
       slots.EndRead();
-      if (scaled) {
+      if (ready) {
         stream_.Encode(keyFrameWanted_.exchange(false), [&](const uint8_t* nal, int length) {
           sink_(nal, length);
           return workers_.IsCurrent(generation);  // a stop does not wait for the rest of a picture

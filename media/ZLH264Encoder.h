@@ -18,8 +18,9 @@ class ZLCaptureManager;
 // (kbit/s as the phone reports its bandwidth, 500 until it does) gives x264 a target of B x 0.6 x 8
 // and a maximum of B x 0.8 x 8; slow return delays lower B by a fifth, at most once a minute.
 // Process-wide (GetInstance, never destroyed). Start, WaitStopped, the bitrate and delay calls come
-// from the command thread, the notification from the thread that posts it; the encoder thread owns
-// the scaler and reads the capture slots; the x264 encoder is used under a mutex by both.
+// from the command thread, the notification from the thread that posts it; the encoder thread reads
+// the capture slots, whose pictures the capture thread has stretched; the x264 encoder is used
+// under a mutex by both.
 class ZLH264Encoder : public VXINotificationObserver {
  public:
   using NalSink = std::function<void(const uint8_t* nal, int length)>;

@@ -44,6 +44,11 @@ BlackboardPictureWindow::~BlackboardPictureWindow() {
 void BlackboardPictureWindow::Init(unsigned penColor, unsigned penWidth, bool* ok) {
   InitMultiPicture(QByteArrayLiteral("1"), penColor, penWidth, true);
   SetUploadStates(BoardController()->UploadStates());
+  // The link tells only changes, and may have told them while this window was being made, before
+  // the controller connected it: start from what it knows now.
+  VNController* whiteboard = Singleton<VNController>::Instance();
+  OnVnStateChanged(whiteboard->GetVNType());
+  coursewareUploadSupported_ = whiteboard->IsCoursewareUploadSupported();
   if (ok != nullptr) {
     *ok = true;
   }

@@ -48,10 +48,13 @@ bool PictureShowMainWindow::Open(PictureShowLayout::Layout layout) {
     return false;
   }
   SetForeground();
-  const QSize size(screen.width, screen.height);
-  return Ask([this, layout, size] {
-    backdrop_ = PictureShowCanvas::Backdrop(size, show_.Images().GetPictureShowBackImage(),
-                                            mainTitle_.isEmpty() ? QStringLiteral("Corvane Picture Viewer") : mainTitle_);
+  // The screen-sized backdrop is drawn here rather than on the window thread, whose answer has a time
+  // limit that a loaded machine could otherwise exceed.
+  QImage backdrop = PictureShowCanvas::Backdrop(QSize(screen.width, screen.height),
+                                                show_.Images().GetPictureShowBackImage(),
+                                                mainTitle_.isEmpty() ? QStringLiteral("Corvane Picture Viewer") : mainTitle_);
+  return Ask([this, layout, backdrop = std::move(backdrop)] {
+    backdrop_ = backdrop;
     LayOut(layout);
     Paint();
     SetTimer(kAnimationTimer, kAnimationPeriod);

@@ -127,10 +127,13 @@ void PictureShowMainWindow::SetMedal(int position, int medal) {
 
 void PictureShowMainWindow::ComposeMedalFrames(PictureInfo& slot) {
   ImageResource& images = show_.Images();
+  // The animation's steps spread over the pictures the medal has, so that it rests on its last one
+  // however many there are.
+  const int pictures = images.GetImageCount(slot.medalType);
   slot.frames.assign(kFramesPerMedal, QImage());
   for (int i = 0; i < kFramesPerMedal; ++i) {
     QImage frame = slot.controlPicture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (CImageProxy* medal = images.GetImage(slot.medalType, i)) {
+    if (CImageProxy* medal = images.GetImage(slot.medalType, i * pictures / kFramesPerMedal)) {
       std::lock_guard<std::mutex> lock(medal->lock);
       QPainter painter(&frame);
       painter.drawImage(frame.width() - medal->image.width(), 0, medal->image);

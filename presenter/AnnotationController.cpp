@@ -67,6 +67,9 @@ bool AnnotationController::StartAnnotation(bool retain) {
     }
     ConnectAnnotationWindow(window_);
   }
+  const platform::desktop::ScreenSize screen = platform::desktop::Desktop::PrimaryScreenSize();
+  screenWidth_ = screen.width;
+  screenHeight_ = screen.height;
   QuerySlideShow();
   const int page = StartPage();
   QRect rect;
@@ -249,8 +252,17 @@ QPoint AnnotationController::PhoneToScreen(int x, int y, bool slideShowMapping) 
     return QPoint(static_cast<int>(left + (right - left) * (x / 65535.0)),
                   static_cast<int>(top + (bottom - top) * (y / 65535.0)));
   }
-  const platform::desktop::ScreenSize screen = platform::desktop::Desktop::PrimaryScreenSize();
+  const platform::desktop::ScreenSize screen = ScreenSize();
   return QPoint(static_cast<int>(screen.width * (x / 65535.0)), static_cast<int>(screen.height * (y / 65535.0)));
+}
+
+platform::desktop::ScreenSize AnnotationController::ScreenSize() const {
+  const int width = screenWidth_;
+  const int height = screenHeight_;
+  if (width > 0 && height > 0) {
+    return {width, height};
+  }
+  return platform::desktop::Desktop::PrimaryScreenSize();
 }
 
 QPoint AnnotationController::ScreenToPhone(int x, int y) const {
@@ -264,7 +276,7 @@ QPoint AnnotationController::ScreenToPhone(int x, int y) const {
     px = (x - left) * 65535.0 / (right - left);
     py = (y - top) * 65535.0 / (bottom - top);
   } else {
-    const platform::desktop::ScreenSize screen = platform::desktop::Desktop::PrimaryScreenSize();
+    const platform::desktop::ScreenSize screen = ScreenSize();
     px = screen.width > 0 ? x * 65535.0 / screen.width : 0;
     py = screen.height > 0 ? y * 65535.0 / screen.height : 0;
   }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 
+#include "platform/desktop/DesktopBackend.h"
 #include "platform/geometry/Rect.h"
 
 class PhoneLink;
@@ -78,8 +79,8 @@ class AnnotationController : public QObject {
   // The window was closed on the PC: the phone hears "off", then the end notice.
   void ReportAnnotationClosed();
 
-  // The mappings, with the slide-show state of the last start. A slide-show area of no size maps
-  // as the screen; phone values are kept to 0..65535.
+  // The mappings, with the slide-show state and the screen's size of the last start. A slide-show
+  // area of no size maps as the screen; phone values are kept to 0..65535.
   QPoint PhoneToScreen(int x, int y, bool slideShowMapping) const;
   QPoint ScreenToPhone(int x, int y) const;
 
@@ -112,6 +113,8 @@ class AnnotationController : public QObject {
   int StartPage();
   void SendPen(uint8_t command, int x, int y);
   PhoneLink& Phone() const;
+  // The primary screen's size as the last start found it; asked of the desktop before any start.
+  platform::desktop::ScreenSize ScreenSize() const;
 
   Sources sources_;
   std::atomic<PhoneLink*> phone_{nullptr};
@@ -124,4 +127,8 @@ class AnnotationController : public QObject {
   std::atomic<int32_t> areaTop_{0};
   std::atomic<int32_t> areaRight_{0};
   std::atomic<int32_t> areaBottom_{0};
+  // The primary screen's size at the last start: asking the desktop for every pen point would cost
+  // a connection to the display each time.
+  std::atomic<int32_t> screenWidth_{0};
+  std::atomic<int32_t> screenHeight_{0};
 };

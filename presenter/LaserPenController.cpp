@@ -93,7 +93,7 @@ void LaserPenController::MoveLaserPen(int x, int y) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (window_) {
     const QSize size = window_->GetImageSize();
-    window_->MoveWindow(x - size.width() / 2, y - size.height() / 2, size.width(), size.height());
+    window_->MoveTo(x - size.width() / 2, y - size.height() / 2);
   } else {
     emit SetLaserPenPos(x, y);
   }

@@ -3,6 +3,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+#include <algorithm>
+
 #include "platform/compositing/CompositorWatch.h"
 #include "platform/inputshape/WindowBoundingShape.h"
 #include "platform/log/Log.h"
@@ -27,6 +29,11 @@ bool LaserPenWindow::Open() {
   const bool created = Create(0, 0, 0, 0, L"", false, nullptr, 0);
   if (created) {
     SetForeground();
+    std::lock_guard<std::mutex> guard(moveLock_);
+    moveDisplay_ = XOpenDisplay(nullptr);
+    if (moveDisplay_ == nullptr) {
+      CLOG(WARNING) << "no connection of its own for moves: they go through the window thread";
+    }
   }
   CLOG(INFO) << (created ? "opened" : "could not be created");
   return created;
@@ -35,6 +42,28 @@ bool LaserPenWindow::Open() {
 void LaserPenWindow::Close() {
   watch_.reset();
   FinishWindow(0);
+  std::lock_guard<std::mutex> guard(moveLock_);
+  if (moveDisplay_ != nullptr) {
+    XCloseDisplay(moveDisplay_);
+    moveDisplay_ = nullptr;
+  }
+}
+
+void LaserPenWindow::MoveTo(int x, int y) {
+  const QSize size = GetImageSize();
+  std::lock_guard<std::mutex> guard(moveLock_);
+  if (moveDisplay_ == nullptr) {
+    MoveWindow(x, y, size.width(), size.height());
+    return;
+  }
+  const Window window = GetHwnd();
+  if (window == 0) {
+    return;
+  }
+  XMoveResizeWindow(moveDisplay_, window, x, y, static_cast<unsigned>(std::max(size.width(), 1)),
+                    static_cast<unsigned>(std::max(size.height(), 1)));
+  // Synced, so that whatever the window thread asks of the server next finds the window moved.
+  XSync(moveDisplay_, False);
 }
 
 void LaserPenWindow::SetPenType(int penType) {

@@ -18,7 +18,8 @@ class CompositorWatch;
 // the three cursor pictures. Only the picture's non-transparent pixels take the mouse, as a layered
 // window hit-tests. Without a compositing manager the window shows only the picture's more opaque
 // pixels (its bounding shape), never a black square; it follows a compositor that starts or ends.
-// Open, Close, SetPenType and GetImageSize from any thread but the window thread.
+// Open, Close, SetPenType, GetImageSize and MoveTo from any thread but the window thread; MoveTo not
+// while Open or Close runs.
 class LaserPenWindow : public WindowTemplate {
  public:
   static constexpr char kClassName[] = "CORVANE_LASER_PEN";
@@ -38,6 +39,10 @@ class LaserPenWindow : public WindowTemplate {
   void SetPenType(int penType);
   // The size of the picture shown last.
   QSize GetImageSize() const;
+  // Puts the window's top-left corner at (x, y), at the picture's size, and returns once the X
+  // server has done so. Done on the caller's thread through a connection of the window's own: a pen
+  // move, which comes many times a second, waits for no other thread.
+  void MoveTo(int x, int y);
 
  protected:
   const char* GetWindowClassName() const override { return kClassName; }
@@ -57,6 +62,8 @@ class LaserPenWindow : public WindowTemplate {
   QSize imageSize_{0, 0};
   QImage picture_;  // window thread only
   _XGC* gc_ = nullptr;
+  std::mutex moveLock_;
+  _XDisplay* moveDisplay_ = nullptr;  // MoveTo's connection, from Open to Close
   bool composited_ = true;  // window thread only
   std::unique_ptr<platform::compositing::CompositorWatch> watch_;
 };

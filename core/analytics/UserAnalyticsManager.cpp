@@ -16,11 +16,16 @@ constexpr unsigned kThreshold = 1;  // every record is posted at once
 }  // namespace
 
 void UserAnalyticsManager::Init() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++initsRunning_;
+  }
   try {
     std::thread([this] { InitThread(); }).detach();
   } catch (const std::system_error& error) {
     CLOG(ERROR) << "cannot start analytics: " << error.what();
     std::lock_guard<std::mutex> lock(mutex_);
+    --initsRunning_;
     initState_ = InitState::kFailed;
     changed_.notify_all();
   }
@@ -30,6 +35,8 @@ void UserAnalyticsManager::InitThread() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (initState_ == InitState::kDone) {
+      --initsRunning_;
+      changed_.notify_all();
       return;
     }
   }
@@ -43,14 +50,17 @@ void UserAnalyticsManager::InitThread() {
   }
   std::lock_guard<std::mutex> lock(mutex_);
   initState_ = outcome;
+  --initsRunning_;
   changed_.notify_all();
 }
 
 void UserAnalyticsManager::UnInit() {
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!changed_.wait_for(lock, kUnInitWait, [this] { return eventsInFlight_ == 0; })) {
-      CLOG(WARNING) << eventsInFlight_ << " analytics events still in flight at shut-down";
+    // A client still starting would start after the shut-down and outlive it: it is waited for too.
+    if (!changed_.wait_for(lock, kUnInitWait, [this] { return eventsInFlight_ == 0 && initsRunning_ == 0; })) {
+      CLOG(WARNING) << eventsInFlight_ << " analytics events still in flight, " << initsRunning_
+                    << " client starts still running at shut-down";
     }
   }
   UserAnalytics::UnInit();

@@ -14,7 +14,7 @@ class UserAnalyticsManager {
  public:
   // An event thread waits this long for the client's initialisation, then drops its event.
   static constexpr auto kInitWait = std::chrono::seconds(60);
-  // Shut-down waits this long for events still being delivered.
+  // Shut-down waits this long for events still being delivered and a client still starting.
   static constexpr auto kUnInitWait = std::chrono::seconds(2);
 
   UserAnalyticsManager() = default;
@@ -22,7 +22,8 @@ class UserAnalyticsManager {
   UserAnalyticsManager& operator=(const UserAnalyticsManager&) = delete;
 
   void Init();
-  // Waits briefly for events in flight and saves what is queued; a later Init starts again.
+  // Waits briefly for events in flight and a start under way, and saves what is queued; a later Init
+  // starts again.
   void UnInit();
   // Returns at once; the event is delivered from a thread of its own.
   void SendEvent(const std::string& eventName);
@@ -111,4 +112,5 @@ class UserAnalyticsManager {
   std::condition_variable changed_;
   InitState initState_ = InitState::kPending;
   size_t eventsInFlight_ = 0;
+  size_t initsRunning_ = 0;
 };

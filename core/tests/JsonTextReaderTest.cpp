@@ -48,6 +48,17 @@ TEST(JsonTextReaderTest, TextsAreReadOrRefusedWithoutThrowing) {
   }
 }
 
+TEST(JsonTextReaderTest, ATextIsReadAfreshAfterRefusedOnes) {
+  Json::Value value;
+  EXPECT_FALSE(JsonTextReader::Parse(NestedObjects(JsonTextReader::kMaxDepth + 1), value));
+  EXPECT_FALSE(JsonTextReader::Parse(R"({"act":1,"cmd")", value));
+  ASSERT_TRUE(JsonTextReader::Parse(R"({"act":2,"name":"王老师"})", value));
+  Json::Value expected(Json::objectValue);
+  expected["act"] = 2;
+  expected["name"] = "\xe7\x8e\x8b\xe8\x80\x81\xe5\xb8\x88";
+  EXPECT_EQ(value, expected);
+}
+
 TEST(JsonTextReaderTest, NullOrReversedRangesAreRefused) {
   const char text[] = "{}";
   Json::Value value;

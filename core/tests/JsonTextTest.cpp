@@ -39,6 +39,21 @@ TEST(JsonTextTest, StyledTextCarriesNamesAsUtf8AndEscapesOnlyWhatJsonMust) {
   }
 }
 
+TEST(JsonTextTest, LogTextIsTheValuesOwnStyledText) {
+  const std::vector<std::string> texts = {
+      R"({"act":15,"cmd":1})",
+      R"({"act":2,"cmd":1,"name":"\u738b\u8001\u5e08","list":[1,2.5,"x",{"a":null}],"on":true})",
+      "// from an old phone\n{\"act\":1}",
+      "[]",
+      "7",
+  };
+  for (const std::string& text : texts) {
+    Json::Value value;
+    ASSERT_TRUE(ParseJsonText(text, value)) << text;
+    EXPECT_EQ(StyledTextForLog(value), value.toStyledString()) << text;
+  }
+}
+
 TEST(JsonTextTest, PasswordValuesNeverReachTheLogText) {
   Json::Value value;
   value["password"] = "hunter2";

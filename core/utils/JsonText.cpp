@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <memory>
+#include <sstream>
 
 #include "core/utils/JsonTextReader.h"
 #include "platform/text/TextCodec.h"
@@ -55,6 +57,17 @@ std::string StyledJson(const Json::Value& value) {
   return WithUtf8Characters(writer.write(value));
 }
 
+std::string StyledTextForLog(const Json::Value& value) {
+  thread_local const std::unique_ptr<Json::StreamWriter> writer(Json::StreamWriterBuilder().newStreamWriter());
+  std::ostringstream text;
+  if (value.hasComment(Json::commentBefore)) {
+    text << '\n';
+  }
+  writer->write(value, &text);
+  text << '\n';
+  return text.str();
+}
+
 Json::Value RedactedForLog(const Json::Value& value) {
   if (value.isArray()) {
     Json::Value copy(Json::arrayValue);
@@ -102,5 +115,5 @@ std::string RedactedTextForLog(const std::string& text) {
   if (!ParseJsonText(text, value)) {
     return "(" + std::to_string(text.size()) + " bytes, not logged)";
   }
-  return RedactedForLog(value).toStyledString();
+  return StyledTextForLog(RedactedForLog(value));
 }

@@ -15,6 +15,10 @@ bool ParseJsonText(const std::string& text, Json::Value& value);
 // with line breaks), with characters past ASCII as UTF-8 rather than escapes.
 std::string StyledJson(const Json::Value& value);
 
+// The text Json::Value::toStyledString gives (tab-indented, with a line break at the end), for log
+// lines: written by a writer each thread keeps rather than one built for every call.
+std::string StyledTextForLog(const Json::Value& value);
+
 // The value for a log line, with every "password" member replaced by "(set)" or "(empty)".
 Json::Value RedactedForLog(const Json::Value& value);
 

@@ -7,9 +7,13 @@ bool JsonTextReader::Parse(const char* begin, const char* end, Json::Value& valu
   if (begin == nullptr || end < begin || static_cast<std::size_t>(end - begin) > kMaxBytes) {
     return false;
   }
-  Json::CharReaderBuilder builder;
-  builder["stackLimit"] = kMaxDepth;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  // Building a reader sets up a dozen settings by name, which costs more than reading a command:
+  // each thread keeps one, which starts afresh with every text.
+  thread_local const std::unique_ptr<Json::CharReader> reader = [] {
+    Json::CharReaderBuilder builder;
+    builder["stackLimit"] = kMaxDepth;
+    return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+  }();
   try {
     if (reader->parse(begin, end, &value, nullptr)) {
       return true;

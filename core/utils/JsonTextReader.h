@@ -7,7 +7,7 @@
 
 // The one reader of JSON text that comes from outside the program: the phone, the local programs,
 // the elevated service, files and servers. Bounds the text's size and nesting, and never throws.
-// Stateless; any thread.
+// Any thread (each thread reads with a reader of its own).
 class JsonTextReader {
  public:
   // Longer texts are refused unread.

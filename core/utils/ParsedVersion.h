@@ -14,6 +14,8 @@ class ParsedVersion {
   const std::string& Text() const { return text_; }
   // Number `index` (0 to 3).
   int Number(int index) const { return numbers_[index]; }
+  // Ordered by the four numbers, first number first; the text plays no part.
+  bool operator<(const ParsedVersion& other) const { return numbers_ < other.numbers_; }
 
  private:
   std::string text_;

@@ -189,6 +189,10 @@ TEST_F(CorvaneWidgetTest, AutoStartRunsTheLauncherAndStoresTheChoiceEvenWhenRefu
   const std::string record = TestRoot() + "/launcher.log";
   const std::string launcher = LauncherPath();
   std::filesystem::create_directories(std::filesystem::path(launcher).parent_path());
+  // The build links its real launcher there: set it aside for the recording one, and back after.
+  const std::string real = launcher + ".real";
+  std::error_code noLauncher;
+  std::filesystem::rename(launcher, real, noLauncher);
   const std::string temp = launcher + "." + std::to_string(::getpid());
   WriteScript(temp, "[ -n \"$LAUNCHER_RECORD\" ] && echo \"$@\" >> \"$LAUNCHER_RECORD\"\nexit 0\n");
   std::filesystem::rename(temp, launcher);
@@ -225,6 +229,9 @@ TEST_F(CorvaneWidgetTest, AutoStartRunsTheLauncherAndStoresTheChoiceEvenWhenRefu
     EXPECT_EQ(Singleton<ApplicationSetting>::Instance()->GetAutoStart(), c.checked) << c.name;
   }
   platform::SetElevationCommand(platform::kDefaultElevationCommand);
+  if (!noLauncher) {
+    std::filesystem::rename(real, launcher);
+  }
 }
 
 TEST_F(CorvaneWidgetTest, QRCodeTripleClickWithoutBoardCameraExplainsWhy) {

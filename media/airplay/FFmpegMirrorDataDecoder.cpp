@@ -10,9 +10,12 @@ extern "C" {
 
 namespace airplay {
 FFmpegMirrorDataDecoder::FFmpegMirrorDataDecoder(RenderFunction render)
-    : render_(std::move(render)), frame_(av_frame_alloc()) {}
+    : render_(std::move(render)), packet_(av_packet_alloc()), frame_(av_frame_alloc()) {}
 
-FFmpegMirrorDataDecoder::~FFmpegMirrorDataDecoder() { av_frame_free(&frame_); }
+FFmpegMirrorDataDecoder::~FFmpegMirrorDataDecoder() {
+  av_packet_free(&packet_);
+  av_frame_free(&frame_);
+}
 
 bool FFmpegMirrorDataDecoder::Decode(MirrorPacket& packet) {
   switch (packet.type) {
@@ -57,14 +60,12 @@ bool FFmpegMirrorDataDecoder::DecodeAccessUnit(MirrorPacket& packet) {
     LOG_EVERY_N(WARNING, 100) << "FFmpegMirrorDataDecoder::Decode video before a codec configuration dropped";
     return false;
   }
-  AVPacket* avPacket = av_packet_alloc();
-  if (avPacket == nullptr || av_new_packet(avPacket, static_cast<int>(packet.payload.size())) < 0) {
-    av_packet_free(&avPacket);
+  if (packet_ == nullptr || av_new_packet(packet_, static_cast<int>(packet.payload.size())) < 0) {
     return false;
   }
-  std::memcpy(avPacket->data, packet.payload.data(), packet.payload.size());
-  int result = avcodec_send_packet(context_.get(), avPacket);
-  av_packet_free(&avPacket);
+  std::memcpy(packet_->data, packet.payload.data(), packet.payload.size());
+  int result = avcodec_send_packet(context_.get(), packet_);
+  av_packet_unref(packet_);
   if (result < 0) {
     LOG_EVERY_N(WARNING, 50) << "FFmpegMirrorDataDecoder::Decode access unit refused: " << result;
     return false;

@@ -10,6 +10,7 @@
 
 struct AVCodecContext;
 struct AVFrame;
+struct AVPacket;
 
 namespace airplay {
 
@@ -32,6 +33,7 @@ class FFmpegMirrorDataDecoder : public IMirrorDataDecoder {
 
   RenderFunction render_;
   std::shared_ptr<AVCodecContext> context_;
+  AVPacket* packet_ = nullptr;  // each access unit's copy, padded as the decoder wants it
   AVFrame* frame_ = nullptr;
   YUV420Converter converter_;
 };

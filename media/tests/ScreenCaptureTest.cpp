@@ -8,6 +8,7 @@
 #include "core/notify/NotificationCenter.h"
 #include "core/notify/NotificationNames.h"
 #include "core/notify/Singleton.h"
+#include "media/FrameScaler.h"
 #include "media/FrameSlots.h"
 #include "media/SDLMessageThread.h"
 #include "media/ZLCaptureManager.h"
@@ -54,6 +55,49 @@ TEST(FrameSlotsTest, AReadKeepsTheNewestPictureUntilANewerOneIsPublished) {
   slots.EndRead();
   EXPECT_EQ(slots.ReaderIndex(), -1);
   EXPECT_EQ(slots.LatestIndex(), 0);
+}
+
+// A red picture becomes the stream's red (BT.601, limited range) in every corner of its planes, in
+// the slot and in x264's input; a new write gives a new number and wants a new stretch.
+TEST(FrameSlotsTest, APictureIsStretchedOnceToTheStreamsPictureAndCopiedToX264sInput) {
+  FrameSlots slots;
+  FrameScaler scaler;
+  std::vector<uint8_t> red(6 * 4 * 4);
+  for (std::size_t pixel = 0; pixel < red.size(); pixel += 4) red[pixel + 2] = 255;
+  slots.Write(0, red.data(), 6, 4, 6 * 4);
+  ASSERT_TRUE(slots.Stretch(0, scaler));
+  slots.Publish(0);
+  const FrameSlot* slot = slots.BeginRead();
+  ASSERT_TRUE(slot->stretched);
+  ASSERT_EQ(slot->streamPicture.size(), FrameScaler::kPictureBytes);
+  x264_picture_t input;
+  ASSERT_EQ(x264_picture_alloc(&input, X264_CSP_I420, X264Stream::kWidth, X264Stream::kHeight), 0);
+  FrameScaler::CopyToInput(slot->streamPicture.data(), input.img);
+  const struct {
+    int plane, expected;
+  } planes[] = {{0, 82}, {1, 90}, {2, 240}};
+  for (const auto& p : planes) {
+    const int width = p.plane == 0 ? X264Stream::kWidth : X264Stream::kWidth / 2;
+    const int height = p.plane == 0 ? X264Stream::kHeight : X264Stream::kHeight / 2;
+    const std::size_t start = p.plane == 0 ? 0 : FrameScaler::kLumaBytes + (p.plane - 1) * FrameScaler::kLumaBytes / 4;
+    for (const int row : {0, height - 1}) {
+      for (const int column : {0, width - 1}) {
+        EXPECT_NEAR(slot->streamPicture[start + static_cast<std::size_t>(row) * width + column], p.expected, 2)
+            << "plane " << p.plane << " row " << row << " column " << column;
+        EXPECT_NEAR(input.img.plane[p.plane][row * input.img.i_stride[p.plane] + column], p.expected, 2)
+            << "x264 input, plane " << p.plane << " row " << row << " column " << column;
+      }
+    }
+  }
+  x264_picture_clean(&input);
+  const uint64_t first = slot->number;
+  slots.EndRead();
+  slots.Write(1, red.data(), 6, 4, 6 * 4);
+  slots.Publish(1);
+  slot = slots.BeginRead();
+  EXPECT_EQ(slot->number, first + 1);
+  EXPECT_FALSE(slot->stretched) << "a new picture is not stretched until Stretch";
+  slots.EndRead();
 }
 
 // A private X server whose root window shows one colour.

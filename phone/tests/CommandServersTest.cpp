@@ -108,6 +108,28 @@ TEST_F(TcpServerTest, AFrameCutShortIsDiscarded) {
   EXPECT_FALSE(Next(queue_, entry, 300));
 }
 
+TEST(TcpServerDropTest, AConnectionWhosePacketIsDroppedIsReadOnAfterItsPause) {
+  // Packets marked 0xDD are dropped, as the program drops a stranger's over-long text.
+  ReceivedPacketQueue queue;
+  queue.SortBy([](const ReceivedPacket& entry) {
+    return entry.length > 1 && entry.data[1] == 0xDD ? PacketLane::kDropped : PacketLane::kPhone;
+  });
+  ClientTcpCommandServer server;
+  ASSERT_TRUE(server.Init(&queue, 1, address_v4::loopback(), 0));
+  const int fd = loopback::ConnectTcp(server.LocalPort());
+  loopback::SendAll(fd, {0x00, 0x04, 0x01, 0xDD, 0x00, 0x04, 0x01, 0x01});
+  loopback::SendAll(fd, {0x00, 0x04, 0x01, 0xDD});
+  loopback::SendAll(fd, {0x00, 0x04, 0x01, 0x02});
+  for (const uint8_t marker : {0x01, 0x02}) {
+    ReceivedPacket entry;
+    ASSERT_TRUE(Next(queue, entry)) << "packet " << int{marker};
+    EXPECT_EQ(Bytes(entry), (std::vector<uint8_t>{0x01, marker}));
+  }
+  ReceivedPacket extra;
+  EXPECT_FALSE(Next(queue, extra, 200));
+  ::close(fd);
+}
+
 TEST_F(TcpServerTest, ASecondServerOnTheSamePortFailsToStart) {
   ReceivedPacketQueue queue;
   ClientTcpCommandServer second;

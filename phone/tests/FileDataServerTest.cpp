@@ -1,6 +1,8 @@
-// The file data server on TCP 7992 with ZLFileTransferManager: receptions written piece by piece
-// and resumed, files sent from a start position, strangers and unknown headers closed.
+// The file data server on TCP 7992 with ZLFileTransferManager: receptions written piece by piece,
+// interrupted and resumed, files sent from a start position, strangers and unknown headers closed.
 #include <arpa/inet.h>
+
+#include <algorithm>
 
 #include "core/identity/MD5.h"
 #include "phone/features/fileaction/ZLFileActionProcessor.h"
@@ -71,13 +73,52 @@ class FileDataServerTest : public FileLinkFixture {
     ::close(fd);
   }
 
-  std::size_t Completions() {
+  std::size_t Completions(const std::string& transmitID = "") {
     std::size_t count = 0;
     for (const Sent& s : SentMessages()) {
-      count += s.json["act"].asInt() == 5 && s.json["cmd"].asInt() == 4;
+      count += s.json["act"].asInt() == 5 && s.json["cmd"].asInt() == 4 &&
+               (transmitID.empty() || s.json["transmitID"].asString() == transmitID);
     }
     return count;
   }
+
+  // The phone's request before each connection of a reception (act 5 cmd 1): the first prepares
+  // the file, later ones answer the stored count to go on from.
+  uint64_t AskStartPosition(const Json::Value& header) {
+    Json::Value request = header;
+    request["act"] = 5;
+    const std::size_t before = SentCount();
+    processor_.ProcessJsonPacket(Packet(request));
+    Sent reply;
+    EXPECT_TRUE(WaitFor(5, 2, reply, before));
+    EXPECT_EQ(reply.json["resulttype"].asInt(), 1);
+    return reply.json["startposition"].asUInt64();
+  }
+
+  // Sends bytes [from, to) of `data` in the phone's pieces on a new connection, then ends it: with
+  // a reset, and the server stopped and started again so that its connection is over; else
+  // closing, and waiting for the server to close too.
+  void SendPart(const Json::Value& header, const std::string& data, uint64_t from, uint64_t to, bool reset) {
+    const int fd = Connect();
+    loopback::SendAll(fd, Header(header));
+    for (uint64_t at = from; at < to; at += ZLFileTransferManager::kBlockSize) {
+      const std::string piece = data.substr(at, std::min<uint64_t>(ZLFileTransferManager::kBlockSize, to - at));
+      loopback::SendAll(fd, std::vector<uint8_t>(piece.begin(), piece.end()));
+    }
+    if (reset) {
+      const linger abort{1, 0};
+      ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+      ::close(fd);
+      ZLNetworkManager::GetInstance()->StopFileDataServer();
+      ASSERT_EQ(ZLNetworkManager::GetInstance()->StartFileDataServer(0), 0);
+      return;
+    }
+    ::shutdown(fd, SHUT_WR);
+    EXPECT_TRUE(ClosedByPeer(fd));
+    ::close(fd);
+  }
+
+  ZLFileActionProcessor processor_;
 
   fs::path folder_;
 };
@@ -134,6 +175,56 @@ TEST_F(FileDataServerTest, InterruptedReceptionKeepsItsCount) {
   }
   EXPECT_EQ(ReadFile(folder_ / "i.bin.tmp"), "12000");
   EXPECT_EQ(Completions(), 0u);
+}
+
+TEST_F(FileDataServerTest, InterruptedReceptionsResumeIntoTheSameFile) {
+  constexpr uint64_t kReceive = ZLFileTransferManager::kReceiveSize;
+  constexpr uint64_t kPiece = ZLFileTransferManager::kBlockSize;
+  const std::string data = RandomBytes(3 * kReceive + 12345, 17);
+  const uint64_t size = data.size();
+  struct Case {
+    const char* name;
+    std::vector<uint64_t> stops;  // where the phone's connections end, one after the other
+    bool reset;                   // ended by a reset rather than closed
+  };
+  const Case cases[] = {
+      {"before the first byte", {0}, false},
+      {"inside the first piece", {1}, false},
+      {"at the end of a piece", {kPiece}, false},
+      {"one byte into the next piece", {kPiece + 1}, false},
+      {"past one take from the socket", {kReceive + 5}, false},
+      {"one byte short", {size - 1}, false},
+      {"several times", {7000, kReceive, 2 * kReceive + kPiece / 2, size - 1}, false},
+      {"reset in the middle", {size / 2}, true},
+      {"reset several times", {kPiece * 3, kReceive + 1, size - 2}, true},
+  };
+  MD5 expected;
+  expected.Update(data.data(), data.size());
+  const std::string expectedMd5 = expected.ToString();
+  for (const Case& c : cases) {
+    const std::string name = std::string("课件 ") + c.name + ".bin";
+    Json::Value header = ReceiveHeader(name, size);
+    header["transmitID"] = c.name;
+    ASSERT_EQ(AskStartPosition(header), 0u) << c.name;
+    for (const uint64_t stop : c.stops) {
+      const uint64_t start = AskStartPosition(header);
+      ASSERT_LE(start, stop) << c.name;
+      SendPart(header, data, start, stop, c.reset);
+      if (!c.reset) {
+        EXPECT_EQ(ReadFile(folder_ / (name + ".tmp")), std::to_string(stop)) << c.name;
+      }
+    }
+    EXPECT_EQ(Completions(c.name), 0u) << c.name;
+    // The completion is told before the server closes the connection.
+    SendPart(header, data, AskStartPosition(header), size, false);
+    EXPECT_EQ(Completions(c.name), 1u) << c.name;
+    const std::string stored = ReadFile(folder_ / name);
+    EXPECT_TRUE(stored == data) << c.name;
+    MD5 digest;
+    digest.Update(stored.data(), stored.size());
+    EXPECT_EQ(digest.ToString(), expectedMd5) << c.name;
+    EXPECT_FALSE(fs::exists(folder_ / (name + ".tmp"))) << c.name;
+  }
 }
 
 TEST_F(FileDataServerTest, EmptyFileIsReportedWhenThePhoneCloses) {

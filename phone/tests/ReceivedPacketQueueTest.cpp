@@ -161,8 +161,32 @@ TEST_F(LanesTest, APhoneLoggingInKeepsItsPacketsInOrder) {
 TEST(ReceivedPacketQueueTest, APacketSortedOutIsNeverQueued) {
   ReceivedPacketQueue queue;
   queue.SortBy([](const ReceivedPacket&) { return PacketLane::kDropped; });
-  EXPECT_TRUE(queue.Push(Entry(1)));
+  bool dropped = false;
+  EXPECT_TRUE(queue.Push(Entry(1), &dropped));
+  EXPECT_TRUE(dropped);
   EXPECT_EQ(queue.Size(), 0u);
+}
+
+TEST(ReceivedPacketQueueTest, APushSaysWhetherItsPacketWasDropped) {
+  ReceivedPacketQueue queue(ReceivedPacketQueue::kLimit, 1);
+  queue.SortBy([](const ReceivedPacket& entry) {
+    return entry.data[0] == 0 ? PacketLane::kPhone : PacketLane::kOthers;
+  });
+  const struct {
+    const char* name;
+    uint8_t marker;
+    bool dropped;
+  } cases[] = {
+      {"the phone's", 0, false},
+      {"another's, with room", 1, false},
+      {"another's, without room", 2, true},
+      {"the phone's, whatever the others' lane holds", 0, false},
+  };
+  for (const auto& c : cases) {
+    bool dropped = !c.dropped;
+    EXPECT_TRUE(queue.Push(Entry(c.marker), &dropped)) << c.name;
+    EXPECT_EQ(dropped, c.dropped) << c.name;
+  }
 }
 
 TEST(ReceivedPacketQueueTest, AFullOthersLaneNeverHoldsTheServer) {

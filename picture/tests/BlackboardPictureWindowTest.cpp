@@ -1,22 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QColor>
-#include <QCryptographicHash>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFocusEvent>
-#include <QImage>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -30,20 +21,17 @@
 #include "picture/BlackboardPictureViewerController.h"
 #include "picture/BlackboardPictureWindow.h"
 #include "picture/PictureWidget.h"
-#include "picture/PictureWindowToolBar.h"
-#include "picture/PictureWindowToolButton.h"
 #include "picture/UploadMessageBox.h"
+#include "picture/tests/BoardWindowDriving.h"
 #include "platform/text/TextCodec.h"
 #include "tests/support/OffscreenApp.h"
 #include "tests/support/TestRoot.h"
 
 namespace {
 
-QByteArray Sha256(const std::filesystem::path& path) {
-  QFile file(QString::fromStdString(path.u8string()));
-  return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
-                                        : QByteArray();
-}
+using corvane::test::board::AnswerSaveDialog;
+using corvane::test::board::Click;
+using corvane::test::board::Sha256;
 
 // The board camera's photos reach the window through the controller, as the camera hands them
 // over; the whiteboard link's calls are made by the test. Each case is its own process, so each
@@ -69,73 +57,12 @@ class BlackboardPictureWindowTest : public ::testing::Test {
   }
 
   std::wstring Photo(const std::string& name, QColor colour) {
-    QImage photo(64, 48, QImage::Format_RGB32);
-    photo.fill(colour);
-    const std::filesystem::path path = folder_ / std::filesystem::u8path(name);
-    EXPECT_TRUE(photo.save(QString::fromStdString(path.u8string()), "JPG"));
-    return platform::TextCodec::PathToWide(path);
+    return corvane::test::board::Photo(folder_, name, colour);
   }
 
   BlackboardPictureWindow* Window() { return controller_->GetPictureWindow(); }
 
-  static void Click(PictureWindowToolBar* bar) {
-    ASSERT_NE(bar, nullptr);
-    ASSERT_NE(bar->LastToolButton(), nullptr);
-    bar->LastToolButton()->click();
-  }
-
-  // The window's page bar's button with this caption.
-  void ClickPage(const char* caption) {
-    for (QAbstractButton* button : Window()->PageBar()->findChildren<QAbstractButton*>()) {
-      if (button->text() == QLatin1String(caption)) {
-        button->click();
-        return;
-      }
-    }
-    ADD_FAILURE() << "no button " << caption;
-  }
-
-  // The first visible top-level widget of type T, else null.
-  template <class T>
-  static T* Visible() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (auto* found = qobject_cast<T*>(widget); found != nullptr && found->isVisible()) {
-        return found;
-      }
-    }
-    return nullptr;
-  }
-
-  // Calls `answer` with the first visible T once it shows, from the event loop the dialog runs.
-  template <class T>
-  static void WhenShown(std::function<void(T*)> answer) {
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-      if (T* shown = Visible<T>()) {
-        poll->stop();
-        poll->deleteLater();
-        answer(shown);
-      }
-    });
-    poll->start(10);
-  }
-
-  // Answers the next file dialog with `target` (none: cancelled), as the teacher would, and
-  // confirms replacing an existing file.
-  static void AnswerSaveDialog(const QString& target, QString* proposed) {
-    WhenShown<QFileDialog>([target, proposed](QFileDialog* dialog) {
-      *proposed = dialog->selectedFiles().value(0);
-      if (target.isEmpty()) {
-        dialog->reject();
-        return;
-      }
-      if (QFileInfo::exists(target)) {
-        WhenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
-      }
-      dialog->selectFile(target);
-      QMetaObject::invokeMethod(dialog, "accept");
-    });
-  }
+  void ClickPage(const char* caption) { corvane::test::board::ClickPage(Window(), caption); }
 
   BlackboardPictureViewerController* controller_ = Singleton<BlackboardPictureViewerController>::Instance();
   std::filesystem::path folder_;
@@ -262,15 +189,7 @@ class BlackboardUploadTest : public BlackboardPictureWindowTest {
     });
   }
 
-  static std::vector<QPointer<UploadMessageBox>> Boxes() {
-    std::vector<QPointer<UploadMessageBox>> boxes;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (auto* box = qobject_cast<UploadMessageBox*>(widget)) {
-        boxes.emplace_back(box);
-      }
-    }
-    return boxes;
-  }
+  static std::vector<QPointer<UploadMessageBox>> Boxes() { return corvane::test::board::UploadBoxes(); }
 
   CloudDrive drive_;
 };

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -86,6 +87,52 @@ bool ReplaceStore(const std::string& text) {
   return true;
 }
 
+bool UsableRule(const FirewallRule& rule) {
+  if (rule.name.empty() || rule.program.empty() || HasLineBreakOrTab(rule.name) || HasLineBreakOrTab(rule.program)) {
+    CLOG(WARNING) << "not a rule: \"" << rule.name << "\" for \"" << rule.program << "\"";
+    return false;
+  }
+  return true;
+}
+
+// Calls `visit` with each line of the store and its rule (null for a line that is not one).
+void ForEachLine(const std::string& text, const std::function<void(const std::string&, const FirewallRule*)>& visit) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    FirewallRule rule;
+    visit(line, ParseRule(line, rule) ? &rule : nullptr);
+  }
+}
+
+// Reads the store, lets `edit` change its text and writes it back, all under an exclusive lock on
+// the store's folder.
+bool EditStore(const std::function<void(std::string&)>& edit) {
+  const std::string folder = KnownFolders::SystemRoot() + "/firewall";
+  if (!KnownFolders::EnsureDirectory(folder)) {
+    CLOG(WARNING) << "cannot create " << folder << ", errno " << errno;
+    return false;
+  }
+  const int lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (lock >= 0 && ::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  std::string text;
+  bool ok = lock >= 0 && ReadStore(text);
+  if (ok && !text.empty() && text.back() != '\n') {
+    text += '\n';
+  }
+  if (ok) {
+    edit(text);
+  }
+  ok = ok && ReplaceStore(text);
+  if (!ok) {
+    CLOG(WARNING) << "cannot change " << FirewallRuleStore::StoreFile() << ", errno " << errno;
+  }
+  if (lock >= 0) {
+    ::close(lock);
+  }
+  return ok;
+}
+
 }  // namespace
 
 std::string FirewallRuleStore::StoreFile() { return KnownFolders::SystemRoot() + "/firewall/rules"; }
@@ -111,31 +158,33 @@ bool FirewallRuleStore::List(std::vector<FirewallRule>& rules) {
 }
 
 bool FirewallRuleStore::Add(const FirewallRule& rule) {
-  if (rule.name.empty() || rule.program.empty() || HasLineBreakOrTab(rule.name) || HasLineBreakOrTab(rule.program)) {
-    CLOG(WARNING) << "not a rule: \"" << rule.name << "\" for \"" << rule.program << "\"";
-    return false;
-  }
-  const std::string folder = KnownFolders::SystemRoot() + "/firewall";
-  if (!KnownFolders::EnsureDirectory(folder)) {
-    CLOG(WARNING) << "cannot create " << folder << ", errno " << errno;
-    return false;
-  }
-  const int lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  while (lock >= 0 && ::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
-  }
-  std::string text;
-  bool ok = lock >= 0 && ReadStore(text);
-  if (ok && !text.empty() && text.back() != '\n') {
-    text += '\n';
-  }
-  ok = ok && ReplaceStore(text + FormatRule(rule));
-  if (!ok) {
-    CLOG(WARNING) << "cannot add the rule \"" << rule.name << "\" to " << StoreFile() << ", errno " << errno;
-  }
-  if (lock >= 0) {
-    ::close(lock);
-  }
-  return ok;
+  return UsableRule(rule) && EditStore([&rule](std::string& text) {
+           text += FormatRule(rule);
+         });
+}
+
+bool FirewallRuleStore::AddIfMissing(const FirewallRule& rule) {
+  return UsableRule(rule) && EditStore([&rule](std::string& text) {
+           bool present = false;
+           ForEachLine(text, [&](const std::string&, const FirewallRule* read) {
+             present = present || (read != nullptr && read->name == rule.name && read->program == rule.program);
+           });
+           if (!present) {
+             text += FormatRule(rule);
+           }
+         });
+}
+
+bool FirewallRuleStore::Remove(const std::string& name, const std::string& program) {
+  return EditStore([&](std::string& text) {
+    std::string kept;
+    ForEachLine(text, [&](const std::string& line, const FirewallRule* read) {
+      if (read == nullptr || read->name != name || read->program != program) {
+        kept += line + '\n';
+      }
+    });
+    text = kept;
+  });
 }
 
 }  // namespace platform

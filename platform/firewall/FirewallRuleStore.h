@@ -29,6 +29,12 @@ class FirewallRuleStore {
   // False, with the reason logged, when a field holds a tab or a line break, or the store cannot
   // be written (an unprivileged caller).
   static bool Add(const FirewallRule& rule);
+  // As Add, but only when no rule of that name holds that program; true also then, so that a
+  // program run again and again does not pile its rules up.
+  static bool AddIfMissing(const FirewallRule& rule);
+  // Removes every rule of that name for that program; true also when there was none. Lines that
+  // are not rules stay.
+  static bool Remove(const std::string& name, const std::string& program);
 };
 
 }  // namespace platform

@@ -41,10 +41,11 @@ struct Area {
   int height = 0;
 };
 
-// Xlib ends the process when a connection breaks (a logout, a restarted display) unless the
-// process-wide handler returns; it returns for the connections of this backend and hands every
-// other one to the handler that was there before. Never destroyed: connections close as late as
-// the process's exit.
+// Xlib ends the process when a connection breaks (a logout, a restarted display): after the
+// process-wide handler, which logs the loss of this backend's connections and hands every other one
+// to the handler that was there before, it calls the connection's exit handler, which for this
+// backend's connections returns, so that the process goes on and the backend opens a new
+// connection. Never destroyed: connections close as late as the process's exit.
 std::mutex& LostMutex() {
   static std::mutex* mutex = new std::mutex;
   return *mutex;
@@ -64,15 +65,19 @@ int OnIOError(Display* display) {
   {
     std::lock_guard<std::mutex> lock(LostMutex());
     if (OurDisplays().count(display) != 0) {
+      LOG(ERROR) << "the connection to X display " << DisplayString(display) << " broke";
       return 0;
     }
   }
   return PreviousHandler() != nullptr ? PreviousHandler()(display) : 0;
 }
 
+void GoOn(Display*, void*) {}
+
 void WatchForLoss(Display* display) {
   static std::once_flag installed;
   std::call_once(installed, [] { PreviousHandler() = XSetIOErrorHandler(&OnIOError); });
+  XSetIOErrorExitHandler(display, &GoOn, nullptr);
   std::lock_guard<std::mutex> lock(LostMutex());
   OurDisplays().insert(display);
 }
@@ -105,6 +110,10 @@ struct X11Input::Connection {
   uint16_t pendingHigh = 0;
   int32_t wheelRest = 0;
   bool randr = false;
+  // The primary monitor's area, asked of the server again only once the screen or its monitors
+  // changed: their events come on this connection. An absolute move then costs no round trip more.
+  Area area;
+  bool areaKnown = false;
   std::chrono::steady_clock::time_point lastTry;
   bool tried = false;
   bool missingLogged = false;
@@ -134,6 +143,7 @@ struct X11Input::Connection {
     mapped.clear();
     lastUnicode = 0;
     pendingHigh = 0;
+    areaKnown = false;
     missingLogged = true;
     lastTry = std::chrono::steady_clock::now();
   }
@@ -172,28 +182,53 @@ struct X11Input::Connection {
     randr = XRRQueryExtension(display, &randrEvent, &randrError) &&
             XRRQueryVersion(display, &randrMajor, &randrMinor) &&
             (randrMajor > 1 || (randrMajor == 1 && randrMinor >= 5));
+    // A resized screen sends the root window ConfigureNotify, so do monitors a client sets; a new
+    // primary output or a moved CRTC sends RandR's own notices.
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, StructureNotifyMask);
+    if (randr) {
+      XRRSelectInput(display, root, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    }
     CLOG(INFO) << "X display " << DisplayString(display) << " opened";
     return true;
   }
 
-  // The primary monitor (XRandR's primary output), else the whole screen.
+  // The primary monitor's area as last asked, asked again after a change.
   Area PrimaryArea() {
+    while (XPending(display) > 0) {
+      XEvent event{};
+      XNextEvent(display, &event);
+      // Keyboard mapping notices come to every client, also for this connection's own remaps.
+      if (event.type != MappingNotify) {
+        XRRUpdateConfiguration(&event);
+        areaKnown = false;
+      }
+    }
+    if (!areaKnown) {
+      area = QueryPrimaryArea();
+      areaKnown = true;
+    }
+    return area;
+  }
+
+  // The primary monitor (XRandR's primary output), else the whole screen.
+  Area QueryPrimaryArea() {
     const int screen = DefaultScreen(display);
-    Area area{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
+    Area found{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
     if (!randr) {
-      return area;
+      return found;
     }
     int count = 0;
     XRRMonitorInfo* monitors = XRRGetMonitors(display, RootWindow(display, screen), True, &count);
     for (int i = 0; monitors != nullptr && i < count; ++i) {
       if (monitors[i].primary && monitors[i].width > 0 && monitors[i].height > 0) {
-        area = {monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+        found = {monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
       }
     }
     if (monitors != nullptr) {
       XRRFreeMonitors(monitors);
     }
-    return area;
+    return found;
   }
 
   void Click(unsigned button, bool down) {

@@ -1,6 +1,9 @@
 #include "platform/log/Logger.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <ctime>
 #include <mutex>
 
 #include "platform/log/Log.h"
@@ -27,6 +30,7 @@ bool InitLogger(const std::string& name, const std::string& folder, unsigned& ma
   if (g_loggerOpen) {
     return true;
   }
+  NameLocalTimeZone();
   if (!platform::KnownFolders::EnsurePrivateDirectory(folder)) {
     LOG(ERROR) << "InitLogger cannot create the log folder " << folder;
     return false;
@@ -54,6 +58,11 @@ bool InitLogger(const std::string& name, const std::string& folder, unsigned& ma
   }
   g_loggerOpen = true;
   return true;
+}
+
+void NameLocalTimeZone() {
+  ::setenv("TZ", ":/etc/localtime", 0);
+  ::tzset();
 }
 
 void ReleaseLogger() {

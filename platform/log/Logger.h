@@ -11,6 +11,12 @@
 bool InitLogger(const std::string& name, const std::string& folder, unsigned& maxFileSize,
                 unsigned& maxFileCount);
 
+// Names the machine's own zone in TZ when TZ is unset (":/etc/localtime", the zone the C library
+// uses anyway; children inherit the same). glog works out each line's zone offset through mktime,
+// which with TZ unset looks at /etc/localtime again for every line. InitLogger calls it; call it
+// before other threads start, as it changes the environment.
+void NameLocalTimeZone();
+
 // Flushes and closes the log opened by InitLogger.
 void ReleaseLogger();
 

@@ -72,12 +72,20 @@ bool RunsElevated(pid_t pid) {
   return ::readlink(link.c_str(), target, sizeof target) < 0 && (errno == EACCES || errno == EPERM);
 }
 
-bool StartElevated(const ShellExecuteInfo& info) {
-  const std::string command = ElevationCommand();
+// Starts the program itself for "open", the elevation command for "runas".
+bool StartFor(const ShellExecuteInfo& info, pid_t& pid) {
+  if (info.verb == "open") {
+    return Process::Start(info.file, info.parameters, pid);
+  }
   std::vector<std::string> arguments{info.file};
   arguments.insert(arguments.end(), info.parameters.begin(), info.parameters.end());
+  return Process::Start(ElevationCommand(), arguments, pid);
+}
+
+bool StartElevated(const ShellExecuteInfo& info) {
+  const std::string command = ElevationCommand();
   pid_t pid = 0;
-  if (!Process::Start(command, arguments, pid)) {
+  if (!StartFor(info, pid)) {
     return false;
   }
   const auto deadline = std::chrono::steady_clock::now() + kElevationWait;
@@ -104,6 +112,30 @@ bool StartElevated(const ShellExecuteInfo& info) {
 
 }  // namespace
 
+bool ShellExecuteAndWait(const ShellExecuteInfo& info, std::chrono::milliseconds limit) {
+  if (!IsExecutableFile(info.file)) {
+    CLOG(WARNING) << "not an executable file: " << info.file;
+    return false;
+  }
+  if (info.verb != "open" && info.verb != "runas") {
+    CLOG(ERROR) << "verb not supported: " << info.verb;
+    return false;
+  }
+  pid_t pid = 0;
+  if (!StartFor(info, pid)) {
+    CLOG(WARNING) << "cannot start " << info.file;
+    return false;
+  }
+  int exitCode = 0;
+  if (Process::Wait(pid, static_cast<long>(limit.count()), exitCode) != Process::WaitResult::kExited) {
+    CLOG(WARNING) << info.file << " still runs after " << limit.count() << " ms; not waited for further";
+    ReapWhenDone(pid);
+    return false;
+  }
+  CLOG(INFO) << info.file << " ended with " << exitCode;
+  return exitCode == 0;
+}
+
 bool ShellExecuteExW(const ShellExecuteInfo& info) {
   if (!IsExecutableFile(info.file)) {
     CLOG(WARNING) << "not an executable file: " << info.file;
@@ -117,7 +149,7 @@ bool ShellExecuteExW(const ShellExecuteInfo& info) {
     return false;
   }
   pid_t pid = 0;
-  if (!Process::Start(info.file, info.parameters, pid)) {
+  if (!StartFor(info, pid)) {
     return false;
   }
   ReapWhenDone(pid);

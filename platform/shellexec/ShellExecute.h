@@ -28,6 +28,12 @@ constexpr std::chrono::seconds kElevationWait{120};
 // cannot start, or it ends (refused, failed) before running the program.
 bool ShellExecuteExW(const ShellExecuteInfo& info);
 
+// ShellExecuteExW that keeps the process and waits for it, as Windows' SEE_MASK_NOCLOSEPROCESS with
+// a wait on the handle: "runas" waits for the elevation command, which turns into the program, so
+// the wait covers the prompt too. True when it ended within `limit` with exit code 0; a process
+// still running then is left to run (and reaped when it ends).
+bool ShellExecuteAndWait(const ShellExecuteInfo& info, std::chrono::milliseconds limit);
+
 // Sets the elevation command for the process; safe from any thread.
 void SetElevationCommand(const std::string& command);
 std::string ElevationCommand();

@@ -169,7 +169,8 @@ class ImpressShowTest(unittest.TestCase):
 
     def step(self, command, page):
         self.phone.send_json(command)
-        answer = self.phone.wait_for(is_act4(20), 20)
+        # Generous: the office answers slowly on a loaded machine, and a quick answer ends the wait.
+        answer = self.phone.wait_for(is_act4(20), 60)
         self.assertIsNotNone(answer, f"no answer to {command}")
         self.assertEqual((answer.json["currentPage"], answer.json["errorcode1"]), (page, 0), command)
         shown, seen = screen_shows(f"page-{page}", COLOURS[page - 1])

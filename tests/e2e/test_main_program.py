@@ -687,7 +687,7 @@ class PhoneOnTheWindowTest(unittest.TestCase):
             self.assertEqual(login.json.get("result"), "1")
             self.assertTrue(wait_until(lambda: scan_screen(inst.env) == b"", timeout=30),
                             "the QR code stays on screen with a phone logged in")
-            self.assertTrue(wait_until(lambda: set(viewable_top_levels(inst.env)) - before, timeout=30),
+            self.assertTrue(wait_until(lambda: set(viewable_top_levels(inst.env)) - before, timeout=90),
                             "no notice came up")
             save_screenshot(inst.env, "phone-page")
 

@@ -64,7 +64,8 @@ def pixels(env, x, y, size=9):
         subprocess.run(["import", "-window", "root", shot], env=env, check=True, timeout=60)
         text = subprocess.run(["convert", shot, "-crop", f"{size}x{size}+{x - size // 2}+{y - size // 2}",
                                "-depth", "8", "txt:-"], capture_output=True, text=True, check=True, timeout=60).stdout
-    return [tuple(int(v) for v in m.groups()) for m in re.finditer(r"\((\d+),(\d+),(\d+)", text)]
+    # One pixel a line, "x,y: (r,g,b)  #RRGGBB  name": the name can be "srgb(r,g,b)" too.
+    return [tuple(int(v) for v in m.groups()) for m in re.finditer(r"^\d+,\d+: \((\d+),(\d+),(\d+)", text, re.M)]
 
 
 def is_blue(rgb):
@@ -238,8 +239,10 @@ class PictureShowTest(unittest.TestCase):
         last = [corner()]
 
         def resting():
+            # Between its frames the medal may leave the corner white for a moment: only the medal
+            # itself, seen twice alike, is at rest.
             now = corner()
-            same = now == last[0]
+            same = now == last[0] and any(p != (255, 255, 255) for p in now)
             last[0] = now
             return same
 

@@ -198,17 +198,21 @@ def stacking_of(title):
     return ids, None if index is None else len(ids) - 1 - index
 
 
+# One pixel a line of ImageMagick's txt: "x,y: (r,g,b)  #RRGGBB  name", whose name can be "srgb(r,g,b)".
+PIXEL = re.compile(r"^\d+,\d+: \((\d+),(\d+),(\d+)", re.M)
+
+
 def row(path, y, x0=0, width=WIDTH):
     """The (r, g, b) of one pixel row of a picture."""
     text = subprocess.run(["convert", path, "-crop", f"{width}x1+{x0}+{y}", "-depth", "8", "txt:-"],
                           capture_output=True, text=True, timeout=60).stdout
-    return [tuple(int(v) for v in m.groups()) for m in re.finditer(r"\((\d+),(\d+),(\d+)", text)]
+    return [tuple(int(v) for v in m.groups()) for m in PIXEL.finditer(text)]
 
 
 def column(path, x):
     text = subprocess.run(["convert", path, "-crop", f"1x{HEIGHT}+{x}+0", "-depth", "8", "txt:-"],
                           capture_output=True, text=True, timeout=60).stdout
-    return [tuple(int(v) for v in m.groups()) for m in re.finditer(r"\((\d+),(\d+),(\d+)", text)]
+    return [tuple(int(v) for v in m.groups()) for m in PIXEL.finditer(text)]
 
 
 def bright_run(pixels, around):

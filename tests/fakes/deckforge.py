@@ -42,10 +42,20 @@ def read_exactly(conn, count):
     return bytes(data)
 
 
+def red_jpeg():
+    """The export's picture, made once: an ffmpeg run per export could outlast the client's answer
+    limit on a loaded machine."""
+    if not hasattr(red_jpeg, "data"):
+        red_jpeg.data = subprocess.run(["/usr/bin/ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi",
+                                        "-i", f"color=c=red:s={RED_SIZE}", "-frames:v", "1", "-q:v", "2",
+                                        "-f", "mjpeg", "-"], check=True, capture_output=True).stdout
+    return red_jpeg.data
+
+
 def write_red(path):
     temporary = path + ".part.jpg"
-    subprocess.run(["/usr/bin/ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                    f"color=c=red:s={RED_SIZE}", "-frames:v", "1", "-q:v", "2", temporary], check=True)
+    with open(temporary, "wb") as f:
+        f.write(red_jpeg())
     os.replace(temporary, path)
 
 
@@ -134,6 +144,7 @@ def main():
     parser.add_argument("--delay", type=float, default=3.0, help="how late the folder answer comes in mode late")
     parser.add_argument("--lifetime", type=float, default=600)
     args = parser.parse_args()
+    red_jpeg()  # before the port opens: the first export is as quick as the others
     fake = Deckforge(args)
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)

@@ -8,6 +8,7 @@ message otherwise.
 
 import ctypes
 import os
+import random
 import subprocess
 import sys
 
@@ -29,15 +30,18 @@ class NamespacePair:
 
     def __init__(self, tag="cv"):
         pid = os.getpid()
-        self.pc_ns = f"{tag}pc{pid}"
-        self.phone_ns = f"{tag}ph{pid}"
+        # The names are machine-wide, and a test in a PID namespace of its own has a small pid that a
+        # test in another has too: a random part keeps two such tests with one tag apart.
+        unique = f"{pid}{random.randrange(16 ** 4):04x}"
+        self.pc_ns = f"{tag}pc{unique}"
+        self.phone_ns = f"{tag}ph{unique}"
         subnet = 8 * (pid % 32)
         prefix = f"10.213.{(pid // 32) % 250}."
         self.pc_ip = prefix + str(subnet + 1)
         self.phone_ip = prefix + str(subnet + 2)
         self.stranger_ip = prefix + str(subnet + 3)
-        self._veth_pc = f"{tag}{pid}a"[-15:]
-        self._veth_phone = f"{tag}{pid}b"[-15:]
+        self._veth_pc = f"{tag}{unique}a"[-15:]
+        self._veth_phone = f"{tag}{unique}b"[-15:]
 
     def __enter__(self):
         try:

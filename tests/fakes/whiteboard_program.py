@@ -14,6 +14,12 @@ listens on to --port-file once listening, and at the end writes every connection
 JSON ([[{"length": n, "id": i, "json": {...}}, ...], ...]) to --record:
 
     python3 whiteboard_program.py --port 0 --port-file p --record r --answer 1 --connections 2
+
+With --scripted it plays ScriptedWhiteboard for a test that talks to it line by line: it prints
+"port <n>" once listening and "frame <id> <json>" for every frame received, answers as --version and
+each --reply REQUEST:ANSWER:JSON say, and serves until its standard input closes:
+
+    python3 whiteboard_program.py --scripted --port 0 --reply '82:83:{"Token": "t", ...}'
 """
 
 import argparse
@@ -21,6 +27,7 @@ import json
 import os
 import socket
 import struct
+import sys
 import threading
 import time
 
@@ -93,7 +100,8 @@ class ScriptedWhiteboard:
     request 1 with protocol `protocol` and request 51 with that version. `answers` maps a request id
     to (answer id, JSON object, delay): delay 0 at once, a number of seconds late, None never."""
 
-    def __init__(self, port=3123, version="5.1.8.55821", protocol="3.1.0.0", answers=None):
+    def __init__(self, port=3123, version="5.1.8.55821", protocol="3.1.0.0", answers=None, on_frame=None):
+        self.on_frame = on_frame
         self.answers = {21: (20, {"Paras": ["1"]}, 0)}
         if version != "3":
             self.answers[1] = (3, {"Version": version_object(protocol)}, 0)
@@ -106,6 +114,7 @@ class ScriptedWhiteboard:
         self.server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self.server.bind(("127.0.0.1", port))
         self.server.listen(8)
+        self.port = self.server.getsockname()[1]
         self.closed = False
         threading.Thread(target=self._accept, daemon=True).start()
 
@@ -138,6 +147,8 @@ class ScriptedWhiteboard:
                 self.frames.append({"id": message_id, "json": obj})
                 self.lock.notify_all()
                 answer = self.answers.get(message_id)
+            if self.on_frame is not None:
+                self.on_frame(message_id, obj)
             if answer is not None and answer[2] is not None:
                 answer_id, answer_obj, delay = answer
                 if delay:
@@ -205,14 +216,43 @@ class ScriptedWhiteboard:
                 pass
 
 
+def reply(text):
+    """REQUEST:ANSWER:JSON of --reply as an entry of ScriptedWhiteboard's answers."""
+    request, answer, body = text.split(":", 2)
+    return int(request), (int(answer), json.loads(body), 0)
+
+
+def serve_scripted(args):
+    printed = threading.Lock()
+
+    def report(message_id, obj):
+        with printed:
+            print("frame", message_id, json.dumps(obj, ensure_ascii=False), flush=True)
+
+    board = ScriptedWhiteboard(args.port, version=args.version, answers=dict(args.reply), on_frame=report)
+    with printed:
+        print("port", board.port, flush=True)
+    for _ in sys.stdin:
+        pass
+    board.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, default=3123)
-    parser.add_argument("--port-file", required=True)
-    parser.add_argument("--record", required=True)
+    parser.add_argument("--scripted", action="store_true")
+    parser.add_argument("--version", default="5.1.8.55821")
+    parser.add_argument("--reply", type=reply, action="append", default=[])
+    parser.add_argument("--port-file")
+    parser.add_argument("--record")
     parser.add_argument("--answer", default="1")
     parser.add_argument("--connections", type=int, default=1)
     args = parser.parse_args()
+    if args.scripted:
+        serve_scripted(args)
+        return
+    if args.port_file is None or args.record is None:
+        parser.error("--port-file and --record are needed without --scripted")
     program = WhiteboardProgram(args.port, args.answer)
     with open(args.port_file + ".tmp", "w") as f:
         f.write(str(program.port))

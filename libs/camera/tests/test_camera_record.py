@@ -103,8 +103,9 @@ def record_for(lib, device, frames, count):
 
 def check_duration(info, frames, start_before, start_after):
     """The file's clock starts during the start call; its video lasts until the last frame has been
-    shown for its 100 ms (give or take the rounding to whole frames and the write)."""
-    duration = float(info["format"]["duration"])
+    shown for its 100 ms (give or take the rounding to whole frames and the write). The video stream's
+    own length: the file's is the longer of video and sound, and the sound runs on until the stop."""
+    duration = float(streams_of(info, "video")[0]["duration"])
     shortest, longest = frames.last - start_after + 0.1, frames.last - start_before + 0.1
     check(shortest - 0.2 < duration < longest + 0.2,
           "the file lasts as long as the recording: %.2f s in the file, %.2f to %.2f s recorded"

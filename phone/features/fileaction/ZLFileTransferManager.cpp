@@ -61,17 +61,14 @@ bool ZLFileTransferManager::WriteChunk(const uint8_t* bytes, std::size_t count) 
       CLOG(ERROR) << "cannot open " << filePath_.string() << " error:" << vesk::GetLastErrorCode();
       return false;
     }
-    if (file_.Seek(static_cast<int64_t>(received_), 0) != 0 || file_.Write(bytes, count) != count) {
+    if (file_.WriteAt(received_, bytes, count) != count) {
       CLOG(ERROR) << "cannot write " << count << " bytes at " << received_ << " of " << filePath_.string();
       return false;
     }
   }
   received_ += count;
   if (received_ < size_) {
-    std::error_code error;
-    if (std::filesystem::exists(filePath_, error)) {
-      WriteProgress();
-    }
+    WriteProgress();
     return true;
   }
   file_.Close();
@@ -84,6 +81,12 @@ bool ZLFileTransferManager::WriteChunk(const uint8_t* bytes, std::size_t count) 
 
 void ZLFileTransferManager::WriteProgress() {
   if (!progress_.IsOpen()) {
+    // A file deleted before its first piece gets no progress file. Deleting it later removes the
+    // progress file too, and the texts go to the removed one.
+    std::error_code error;
+    if (!std::filesystem::exists(filePath_, error)) {
+      return;
+    }
     if (progress_.Open(progressPath_.string(), 0x42) != 0) {
       CLOG(WARNING) << "cannot write " << progressPath_.string();
       return;
@@ -93,8 +96,7 @@ void ZLFileTransferManager::WriteProgress() {
     progress_.SetSize(0);
   }
   const std::string text = std::to_string(received_);
-  progress_.Seek(0, 0);
-  progress_.Write(text.data(), text.size());
+  progress_.WriteAt(0, text.data(), text.size());
 }
 
 void ZLFileTransferManager::SendCompletion() {

@@ -12,13 +12,17 @@
 // connection, used only by that connection's thread.
 class ZLFileTransferManager {
  public:
-  // Pieces of a reception and blocks of a sending.
+  // Pieces of a reception and blocks of a sending on the wire.
   static constexpr std::size_t kBlockSize = 10240;
+  // What a reception takes from the socket at once: the pieces arrive back to back, and each take
+  // costs a write of the file and one of the progress file.
+  static constexpr std::size_t kReceiveSize = 256 * 1024;
 
   // Reads a cmd 1 header and the progress so far; false when the header's names are refused (the
   // connection is then closed without a byte written).
   bool StartReceive(const std::string& header, Ipv4Address phoneIp, Ipv4Address localIp);
-  // Writes one piece at the received count, cut at the announced size; false when it cannot be
+  // Writes received bytes (any number of pieces or part of one) at the received count, cut at the
+  // announced size, and then the new count into the progress file; false when they cannot be
   // written, which ends the reception without a completion message, and after the completion.
   bool WriteChunk(const uint8_t* bytes, std::size_t count);
   // Sends the named file from its start position on the connected socket until the end of the
@@ -31,7 +35,7 @@ class ZLFileTransferManager {
  private:
   void SendCompletion();
   // Rewrites the progress file through a descriptor kept for the connection: a reception rewrites
-  // it after every piece.
+  // it after every write of the file, so it never counts a byte that is not in the file.
   void WriteProgress();
 
   Ipv4Address phoneIp_;

@@ -8,6 +8,28 @@
 
 namespace vesk {
 
+namespace {
+
+// Calls `write(bytes, size, written so far)` until all `count` bytes are out or it fails.
+template <typename Call>
+std::size_t RepeatWrite(const void* buffer, std::size_t count, Call write) {
+  const char* bytes = static_cast<const char*>(buffer);
+  std::size_t written = 0;
+  while (written < count) {
+    const ssize_t n = write(bytes + written, count - written, written);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      break;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return written;
+}
+
+}  // namespace
+
 File::~File() { Close(); }
 
 int File::Open(const std::string& path, int flags) {
@@ -48,19 +70,15 @@ std::size_t File::Read(void* buffer, std::size_t count) {
 }
 
 std::size_t File::Write(const void* buffer, std::size_t count) {
-  const char* bytes = static_cast<const char*>(buffer);
-  std::size_t written = 0;
-  while (written < count) {
-    const ssize_t n = ::write(fd_, bytes + written, count - written);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      break;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  return written;
+  return RepeatWrite(buffer, count, [this](const char* bytes, std::size_t size, std::size_t) {
+    return ::write(fd_, bytes, size);
+  });
+}
+
+std::size_t File::WriteAt(uint64_t offset, const void* buffer, std::size_t count) {
+  return RepeatWrite(buffer, count, [this, offset](const char* bytes, std::size_t size, std::size_t done) {
+    return ::pwrite(fd_, bytes, size, static_cast<off_t>(offset + done));
+  });
 }
 
 int File::Seek(int64_t offset, int origin) {

@@ -24,6 +24,8 @@ class File {
   std::size_t Read(void* buffer, std::size_t count);
   // Bytes written; writes until all are out or an error stops it.
   std::size_t Write(const void* buffer, std::size_t count);
+  // Writes at `offset` without moving the position; bytes written, as Write counts them.
+  std::size_t WriteAt(uint64_t offset, const void* buffer, std::size_t count);
   // Moves the position from the start (origin 0 or any other value), the current position (1) or
   // the end (2); 0, or -1 when it cannot move.
   int Seek(int64_t offset, int origin);

@@ -122,7 +122,7 @@ void ZLNetworkManager::ServeFileData(ConnectionRecord record) {
       ZLFileTransferManager manager;
       const int cmd = FileDataHeader::Command(FileDataHeader::Read(header));
       if (cmd == 1 && manager.StartReceive(header, record.phoneIp, record.localIp)) {
-        std::vector<uint8_t> buffer(ZLFileTransferManager::kBlockSize);
+        std::vector<uint8_t> buffer(ZLFileTransferManager::kReceiveSize);
         for (;;) {
           const ssize_t n = ::recv(socket, buffer.data(), buffer.size(), 0);
           if (n < 0 && errno == EINTR) {

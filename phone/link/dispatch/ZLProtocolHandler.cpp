@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "core/utils/JsonMembers.h"
 #include "core/utils/JsonText.h"
@@ -79,10 +80,10 @@ int ZLProtocolHandler::ProcessPacket(const CommandPacket& packet) {
     }
     ProcessBytePacket(packet);
   } else if (packet.Type() == CommandPacket::kJsonCommand) {
-    const Json::Value value = ZLJsonPacket::Parse(packet.Payload(), packet.Length());
+    Json::Value value = ZLJsonPacket::Parse(packet.Payload(), packet.Length());
     if (fromPhone) {
       CLOG(INFO) << "Receive Json Packet from " << packet.PeerIpText() << ":"
-                 << RedactedPacketForLog(value).toStyledString();
+                 << StyledTextForLog(RedactedPacketForLog(value));
     } else {
       strangerLog_.Write("Receive Json Packet from " + packet.PeerIpText() + ":", [&value] {
         Json::StreamWriterBuilder oneLine;
@@ -90,7 +91,7 @@ int ZLProtocolHandler::ProcessPacket(const CommandPacket& packet) {
         return Json::writeString(oneLine, RedactedPacketForLog(value));
       });
     }
-    ZLJsonPacket json(value, packet);
+    ZLJsonPacket json(std::move(value), packet);
     ProcessJsonPacket(json);
     json.Release();
   } else {

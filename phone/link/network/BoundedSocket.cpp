@@ -11,8 +11,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Waits for `events` on the socket until the deadline; false (with the error set) on time-out.
-bool WaitFor(int fd, short events, Clock::time_point deadline, boost::system::error_code& error) {
+// Waits for `events` on the socket until the deadline, setting those that came in `ready`; false
+// (with the error set) on time-out.
+bool WaitFor(int fd, short events, Clock::time_point deadline, short& ready, boost::system::error_code& error) {
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) {
@@ -20,11 +21,12 @@ bool WaitFor(int fd, short events, Clock::time_point deadline, boost::system::er
       return false;
     }
     pollfd entry{fd, events, 0};
-    const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
-    if (ready > 0) {
+    const int count = ::poll(&entry, 1, static_cast<int>(left.count()));
+    if (count > 0) {
+      ready = entry.revents;
       return true;
     }
-    if (ready < 0 && errno != EINTR) {
+    if (count < 0 && errno != EINTR) {
       error = boost::system::error_code(errno, boost::system::system_category());
       return false;
     }
@@ -33,27 +35,26 @@ bool WaitFor(int fd, short events, Clock::time_point deadline, boost::system::er
 
 }  // namespace
 
-bool ConnectWithin(boost::asio::ip::tcp::socket& socket, const boost::asio::ip::tcp::endpoint& endpoint,
-                   std::chrono::milliseconds timeout, boost::system::error_code& error) {
+bool ConnectWithin(int fd, const sockaddr* peer, socklen_t size, std::chrono::milliseconds timeout,
+                   boost::system::error_code& error) {
   const Clock::time_point deadline = Clock::now() + timeout;
-  socket.non_blocking(true, error);
-  if (error) {
-    return false;
-  }
-  // The system call itself: asio's own connect waits for the outcome without a limit.
-  if (::connect(socket.native_handle(), endpoint.data(), static_cast<socklen_t>(endpoint.size())) == 0) {
+  if (::connect(fd, peer, size) == 0) {
     return true;
   }
   if (errno != EINPROGRESS && errno != EINTR) {
     error = boost::system::error_code(errno, boost::system::system_category());
     return false;
   }
-  if (!WaitFor(socket.native_handle(), POLLOUT, deadline, error)) {
+  short ready = 0;
+  if (!WaitFor(fd, POLLOUT, deadline, ready, error)) {
     return false;
   }
+  if ((ready & (POLLERR | POLLHUP)) == 0) {
+    return true;  // writable without an error: connected
+  }
   int result = 0;
-  socklen_t size = sizeof result;
-  if (::getsockopt(socket.native_handle(), SOL_SOCKET, SO_ERROR, &result, &size) != 0) {
+  socklen_t resultSize = sizeof result;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &resultSize) != 0) {
     result = errno;
   }
   if (result != 0) {
@@ -61,6 +62,17 @@ bool ConnectWithin(boost::asio::ip::tcp::socket& socket, const boost::asio::ip::
     return false;
   }
   return true;
+}
+
+bool ConnectWithin(boost::asio::ip::tcp::socket& socket, const boost::asio::ip::tcp::endpoint& endpoint,
+                   std::chrono::milliseconds timeout, boost::system::error_code& error) {
+  socket.non_blocking(true, error);
+  if (error) {
+    return false;
+  }
+  // The system calls themselves: asio's own connect waits for the outcome without a limit.
+  return ConnectWithin(socket.native_handle(), endpoint.data(), static_cast<socklen_t>(endpoint.size()), timeout,
+                       error);
 }
 
 bool WriteAllWithin(boost::asio::ip::tcp::socket& socket, const std::vector<uint8_t>& bytes,

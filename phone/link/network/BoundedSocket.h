@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/socket.h>
+
 #include <boost/asio/ip/tcp.hpp>
 
 #include <chrono>
@@ -8,6 +10,10 @@
 
 // Connect and write with a deadline, so that a phone that has gone away cannot hold the calling
 // thread (usually the packet worker) for the system's connect time-out.
+
+// Connects the non-blocking TCP socket `fd` to `peer` within `timeout`.
+bool ConnectWithin(int fd, const sockaddr* peer, socklen_t size, std::chrono::milliseconds timeout,
+                   boost::system::error_code& error);
 
 // Connects the open socket to `endpoint` within `timeout`. Leaves the socket non-blocking.
 bool ConnectWithin(boost::asio::ip::tcp::socket& socket, const boost::asio::ip::tcp::endpoint& endpoint,

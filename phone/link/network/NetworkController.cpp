@@ -1,6 +1,8 @@
 #include "phone/link/network/NetworkController.h"
 
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -10,12 +12,15 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <type_traits>
 #include <vector>
 
 #include "core/notify/Singleton.h"
+#include "core/net/WriteAllWithin.h"
 #include "core/utils/JsonText.h"
 #include "phone/link/client/ClientController.h"
 #include "phone/link/dispatch/ZLProtocolHandler.h"
@@ -31,6 +36,14 @@ using boost::asio::ip::address_v4;
 using boost::asio::ip::tcp;
 using boost::asio::ip::udp;
 
+sockaddr_in SocketAddress(Ipv4Address address, uint16_t port) {
+  sockaddr_in result{};
+  result.sin_family = AF_INET;
+  result.sin_port = htons(port);
+  result.sin_addr.s_addr = htonl(address.ToUint());
+  return result;
+}
+
 // No phone to send to (none is logged in): connecting to 0.0.0.0 would reach this machine.
 bool Addressable(Ipv4Address destination) {
   if (destination.IsUnspecified()) {
@@ -40,8 +53,28 @@ bool Addressable(Ipv4Address destination) {
   return true;
 }
 
-// Opens the socket and, when a local address is given, binds it there with a port of the
-// system's choice, so that the reply leaves from the interface the phone's packet came in on.
+// Binds the socket, when a local address is given, there with a port of the system's choice, so
+// that the message leaves from the interface the phone's packet came in on. False with a log line
+// when it cannot.
+bool BindTo(int fd, bool stream, Ipv4Address local) {
+  if (local.IsUnspecified()) {
+    return true;
+  }
+  if (stream) {
+    // Every message to the phone is a new connection that leaves a TIME_WAIT behind. Let connect
+    // pick the port by the whole address pair, rather than bind by the local address alone, so
+    // that bursts of messages do not crawl through (or run out of) the ephemeral ports.
+    const int enable = 1;
+    ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &enable, sizeof enable);
+  }
+  const sockaddr_in address = SocketAddress(local, 0);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    CLOG(ERROR) << "bind to " << local << " failed: " << std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 template <class Socket, class Protocol>
 bool OpenAndBind(Socket& socket, Protocol protocol, Ipv4Address local) {
   boost::system::error_code error;
@@ -50,19 +83,19 @@ bool OpenAndBind(Socket& socket, Protocol protocol, Ipv4Address local) {
     CLOG(ERROR) << "open failed: " << error.message();
     return false;
   }
-  if (local.IsUnspecified()) {
-    return true;
+  return BindTo(socket.native_handle(), std::is_same<Protocol, tcp>::value, local);
+}
+
+// Connects the socket and writes the frame, each within its time-out; false with a log line.
+bool ConnectAndWrite(int fd, Ipv4Address destination, uint16_t port, const std::vector<uint8_t>& frame) {
+  const sockaddr_in peer = SocketAddress(destination, port);
+  boost::system::error_code error;
+  if (!ConnectWithin(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer, NetworkController::kConnectTimeout, error)) {
+    CLOG(WARNING) << "connect to " << destination << ":" << port << " failed: " << error.message();
+    return false;
   }
-  if (std::is_same<Protocol, tcp>::value) {
-    // Every message to the phone is a new connection that leaves a TIME_WAIT behind. Let connect
-    // pick the port by the whole address pair, rather than bind by the local address alone, so
-    // that bursts of messages do not crawl through (or run out of) the ephemeral ports.
-    const int enable = 1;
-    ::setsockopt(socket.native_handle(), IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &enable, sizeof enable);
-  }
-  socket.bind(typename Protocol::endpoint(address_v4(local.ToUint()), 0), error);
-  if (error) {
-    CLOG(ERROR) << "bind to " << local << " failed: " << error.message();
+  if (!WriteAllWithin(fd, frame.data(), frame.size(), NetworkController::kWriteTimeout)) {
+    CLOG(WARNING) << "write to " << destination << ":" << port << " failed: " << std::strerror(errno);
     return false;
   }
   return true;
@@ -171,21 +204,16 @@ bool NetworkController::SendTcpCommand(Ipv4Address destination, uint16_t port, u
     CLOG(ERROR) << "payload of " << count << " bytes does not fit a frame, not sent";
     return false;
   }
-  tcp::socket socket(impl_->sendService);
-  if (!OpenAndBind(socket, tcp::v4(), local) || !Addressable(destination)) {
+  // A plain descriptor rather than an asio socket: it is connected, written and closed right here,
+  // and needs nothing of the send service's reactor.
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    CLOG(ERROR) << "open failed: " << std::strerror(errno);
     return false;
   }
-  boost::system::error_code error;
-  if (!ConnectWithin(socket, tcp::endpoint(address_v4(destination.ToUint()), port), kConnectTimeout, error)) {
-    CLOG(WARNING) << "connect to " << destination << ":" << port << " failed: " << error.message();
-    return false;
-  }
-  if (!WriteAllWithin(socket, frame, kWriteTimeout, error)) {
-    CLOG(WARNING) << "write to " << destination << ":" << port << " failed: " << error.message();
-    return false;
-  }
-  socket.close(error);
-  return true;
+  const bool sent = BindTo(fd, true, local) && Addressable(destination) && ConnectAndWrite(fd, destination, port, frame);
+  ::close(fd);
+  return sent;
 }
 
 bool NetworkController::AsynSendTcpJsonCommand(Ipv4Address destination, uint16_t port, const std::string& json,

@@ -12,9 +12,12 @@ ReceivedPacketQueue::ReceivedPacketQueue(std::size_t limit, std::size_t othersLi
 
 void ReceivedPacketQueue::SortBy(Sorter sorter) { sorter_ = std::move(sorter); }
 
-bool ReceivedPacketQueue::Push(ReceivedPacket entry) {
+bool ReceivedPacketQueue::Push(ReceivedPacket entry, bool* dropped) {
   const PacketLane lane = sorter_ ? sorter_(entry) : PacketLane::kPhone;
-  if (lane == PacketLane::kDropped) {
+  bool ignored = false;
+  bool& wasDropped = dropped != nullptr ? *dropped : ignored;
+  wasDropped = lane == PacketLane::kDropped;
+  if (wasDropped) {
     return true;
   }
   std::unique_lock<std::mutex> lock(mutex_);
@@ -22,7 +25,12 @@ bool ReceivedPacketQueue::Push(ReceivedPacket entry) {
     return false;
   }
   if (lane == PacketLane::kOthers) {
-    return PushOther(entry);
+    wasDropped = !PushOther(entry);
+    if (!wasDropped) {
+      lock.unlock();
+      changed_.notify_all();
+    }
+    return true;
   }
   // The phone's packet waits for room: behind its own earlier ones where they still wait.
   const bool follows = othersBySender_.count(entry.peerIp) > 0;
@@ -35,6 +43,8 @@ bool ReceivedPacketQueue::Push(ReceivedPacket entry) {
     ++othersBySender_[entry.peerIp];
   }
   queue.push_back(std::move(entry));
+  // Woken after the lock is let go, a worker need not wait for it at once.
+  lock.unlock();
   changed_.notify_all();
   return true;
 }
@@ -50,11 +60,10 @@ bool ReceivedPacketQueue::PushOther(ReceivedPacket& entry) {
                     << (shareUsed ? " of its packets wait" : " packets of senders not logged in wait")
                     << " already (" << skipped << " such lines left out before)";
     }
-    return true;
+    return false;
   }
   ++othersBySender_[entry.peerIp];
   others_.push_back(std::move(entry));
-  changed_.notify_all();
   return true;
 }
 

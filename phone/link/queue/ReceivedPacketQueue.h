@@ -39,9 +39,9 @@ class ReceivedPacketQueue {
   void SortBy(Sorter sorter);
 
   // Queues the entry in its lane, waiting while the phone's lane is full. True also when the
-  // entry was dropped (sorted out, or no room in the others' lane); false (and the entry is
-  // dropped) once the queue has been stopped.
-  bool Push(ReceivedPacket entry);
+  // entry was dropped (sorted out, or no room in the others' lane), which `dropped` (if given)
+  // then tells; false (and the entry is dropped) once the queue has been stopped.
+  bool Push(ReceivedPacket entry, bool* dropped = nullptr);
 
   // Moves the phone's oldest waiting packet into `out`, else the others' oldest; with `wait`
   // blocks while both lanes are empty. False when nothing was taken (stopped, or empty without
@@ -58,7 +58,7 @@ class ReceivedPacketQueue {
   using Entries = boost::circular_buffer_space_optimized<ReceivedPacket>;
 
   // With the lock held, a stranger's entry: dropped with a log line when the lane or the sender's
-  // share is full. Always true.
+  // share is full. True when it was queued.
   bool PushOther(ReceivedPacket& entry);
 
   const std::size_t othersLimit_;

@@ -72,6 +72,31 @@ TEST_F(FirewallRuleStoreTest, UnreadableLinesAreSkippedAndKeptByLaterWrites) {
   EXPECT_EQ(rules[2].name, "After");
 }
 
+TEST_F(FirewallRuleStoreTest, AddIfMissingAndRemoveMatchNameAndProgramAndKeepOtherLines) {
+  {
+    std::filesystem::create_directories(std::filesystem::path(FirewallRuleStore::StoreFile()).parent_path());
+    std::ofstream(FirewallRuleStore::StoreFile()) << "no rule here\n课堂\tin\tallow\t/opt/旧/Corvane\n";
+  }
+  const FirewallRule fresh{"课堂", FirewallDirection::In, FirewallAction::Allow, "/opt/新/Corvane"};
+  ASSERT_TRUE(FirewallRuleStore::AddIfMissing(fresh));
+  ASSERT_TRUE(FirewallRuleStore::AddIfMissing(fresh));
+  ASSERT_TRUE(FirewallRuleStore::AddIfMissing({"课堂 服务", FirewallDirection::In, FirewallAction::Allow, "/opt/新/Corvane"}));
+  EXPECT_FALSE(FirewallRuleStore::AddIfMissing({"课堂", FirewallDirection::In, FirewallAction::Allow, ""}));
+  EXPECT_EQ(ListAll().size(), 3u);
+
+  ASSERT_TRUE(FirewallRuleStore::Add({"课堂", FirewallDirection::Out, FirewallAction::Block, "/opt/旧/Corvane"}));
+  ASSERT_TRUE(FirewallRuleStore::Remove("课堂", "/opt/旧/Corvane"));
+  ASSERT_TRUE(FirewallRuleStore::Remove("课堂", "/opt/不存在"));
+  const auto rules = ListAll();
+  ASSERT_EQ(rules.size(), 2u);
+  EXPECT_EQ(rules[0].program, "/opt/新/Corvane");
+  EXPECT_EQ(rules[1].name, "课堂 服务");
+  std::ifstream in(FirewallRuleStore::StoreFile());
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "no rule here");
+}
+
 TEST_F(FirewallRuleStoreTest, ConcurrentWritersLoseNothing) {
   constexpr int kThreads = 4;
   constexpr int kEach = 25;

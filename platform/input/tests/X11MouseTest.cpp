@@ -11,6 +11,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
@@ -108,6 +109,40 @@ TEST_F(X11MouseTest, AbsoluteMovesSpanThePrimaryScreen) {
     Input::MouseEvent(kMouseEventMove | kMouseEventAbsolute, c.x, c.y, 0);
     EXPECT_EQ(watcher_->Pointer(), std::make_pair(c.pixelX, c.pixelY)) << std::hex << c.x << " " << c.y;
   }
+}
+
+TEST_F(X11MouseTest, AbsoluteMovesFollowThePrimaryMonitorAsItChanges) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Window root = DefaultRootWindow(display);
+  // A monitor a client sets over part of the screen, made primary, and later taken away again.
+  XRRMonitorInfo* monitor = XRRAllocateMonitor(display, 0);
+  monitor->name = XInternAtom(display, "CORVANE_TEST_MONITOR", False);
+  monitor->primary = True;
+  monitor->x = 512;
+  monitor->y = 0;
+  monitor->width = 400;
+  monitor->height = 300;
+  const struct {
+    const char* name;
+    void (*change)(Display*, Window, XRRMonitorInfo*);
+    std::pair<int, int> middle;
+  } steps[] = {
+      {"the whole screen", nullptr, {512, 384}},
+      {"a monitor set later", [](Display* d, Window r, XRRMonitorInfo* m) { XRRSetMonitor(d, r, m); }, {712, 150}},
+      {"the monitor gone", [](Display* d, Window r, XRRMonitorInfo* m) { XRRDeleteMonitor(d, r, m->name); },
+       {512, 384}},
+  };
+  for (const auto& step : steps) {
+    if (step.change != nullptr) {
+      step.change(display, root, monitor);
+      XSync(display, False);
+    }
+    Input::MouseEvent(kMouseEventMove | kMouseEventAbsolute, 0x8000, 0x8000, 0);
+    EXPECT_EQ(watcher_->Pointer(), step.middle) << step.name;
+  }
+  XRRFreeMonitors(monitor);
+  XCloseDisplay(display);
 }
 
 TEST_F(X11MouseTest, RelativeMovesGoFromWhereThePointerIs) {

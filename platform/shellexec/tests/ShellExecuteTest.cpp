@@ -90,6 +90,40 @@ TEST_F(ShellExecuteTest, OpenStartsTheProgramItself) {
   EXPECT_EQ(WaitForFile(root_ + "/program.args"), "a b c\n");
 }
 
+TEST_F(ShellExecuteTest, TheWaitingFormReturnsWhenTheProgramHasEnded) {
+  const std::string done = root_ + "/完成";
+  const std::string waiting = WriteScript("等待", "sleep 0.2\necho \"$@\" > '" + done + "'\nexit \"$1\"\n");
+  const std::string fifo = root_ + "/管道";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string blocked = WriteScript("阻塞", "cat '" + fifo + "' > /dev/null\n");
+  const std::string grant = WriteScript("elevate", "exec \"$@\"\n");
+  const std::string refuse = WriteScript("refuse", "exit 126\n");
+  struct Case {
+    const char* name;
+    std::string elevation;
+    platform::ShellExecuteInfo info;
+    bool ended;
+    std::string recorded;
+    std::chrono::milliseconds limit{60000};  // ample for a program that ends
+  };
+  const Case cases[] = {
+      {"runas, ended well", grant, {"runas", waiting, {"0", "课堂"}}, true, "0 课堂\n"},
+      {"open, ended well", refuse, {"open", waiting, {"0"}}, true, "0\n"},
+      {"open, ended with a failure", refuse, {"open", waiting, {"3"}}, false, "3\n"},
+      {"runas refused", refuse, {"runas", waiting, {"0"}}, false, ""},
+      {"still running at the limit", grant, {"runas", blocked, {}}, false, "", std::chrono::milliseconds(200)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(done);
+    platform::SetElevationCommand(c.elevation);
+    EXPECT_EQ(platform::ShellExecuteAndWait(c.info, c.limit), c.ended);
+    // Whatever the program wrote is there once the wait returned.
+    EXPECT_EQ(ReadFile(done), c.recorded);
+  }
+  std::ofstream(fifo) << "end\n";  // lets the blocked program end
+}
+
 #ifdef CORVANE_SETUID_ELEVATE
 // pkexec runs the program as root: the user who asked may no longer read the process's executable
 // link, and must still see the start succeed instead of waiting its full limit.

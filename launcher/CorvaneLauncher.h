@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+// The launcher's one command per run: log-on tasks on and off, and the elevated starts of the
+// newest installed programs. Main thread.
+class CorvaneLauncher {
+ public:
+  // Carries out `commandLine` (the whole argument text, compared exactly).
+  static void Run(const std::string& commandLine);
+  // The registration task that starts the newest main program as the desktop user, or the elevated
+  // start when it cannot be made.
+  static void RegisterLuaTask();
+};

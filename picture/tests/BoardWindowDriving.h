@@ -1,0 +1,118 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColor>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "picture/PictureWindow.h"
+#include "picture/PictureWindowToolBar.h"
+#include "picture/PictureWindowToolButton.h"
+#include "picture/UploadMessageBox.h"
+#include "platform/text/TextCodec.h"
+
+// What a teacher does with the board photo window, for the tests that drive it: photos of one
+// colour, clicks on its bars, answers to its file dialog. GUI thread.
+namespace corvane::test::board {
+
+inline QByteArray Sha256(const std::filesystem::path& path) {
+  QFile file(QString::fromStdString(path.u8string()));
+  return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                        : QByteArray();
+}
+
+// A JPEG of one colour named `name` (UTF-8) in `folder`; its path as the board camera hands it over.
+inline std::wstring Photo(const std::filesystem::path& folder, const std::string& name, QColor colour,
+                          QSize size = QSize(64, 48)) {
+  QImage photo(size, QImage::Format_RGB32);
+  photo.fill(colour);
+  const std::filesystem::path path = folder / std::filesystem::u8path(name);
+  EXPECT_TRUE(photo.save(QString::fromStdString(path.u8string()), "JPG")) << name;
+  return platform::TextCodec::PathToWide(path);
+}
+
+inline void Click(PictureWindowToolBar* bar) {
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->LastToolButton(), nullptr);
+  bar->LastToolButton()->click();
+}
+
+// The button of the window's page bar with this caption.
+inline void ClickPage(PictureWindow* window, const char* caption) {
+  for (QAbstractButton* button : window->PageBar()->findChildren<QAbstractButton*>()) {
+    if (button->text() == QLatin1String(caption)) {
+      button->click();
+      return;
+    }
+  }
+  ADD_FAILURE() << "no button " << caption;
+}
+
+// The first visible top-level widget of type T, else null.
+template <class T>
+T* Visible() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* found = qobject_cast<T*>(widget); found != nullptr && found->isVisible()) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
+// Calls `answer` with the first visible T once it shows, from the event loop the dialog runs.
+template <class T>
+void WhenShown(std::function<void(T*)> answer) {
+  auto* poll = new QTimer(qApp);
+  QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+    if (T* shown = Visible<T>()) {
+      poll->stop();
+      poll->deleteLater();
+      answer(shown);
+    }
+  });
+  poll->start(10);
+}
+
+// Answers the next file dialog with `target` (none: cancelled), as the teacher would, and
+// confirms replacing an existing file; `proposed` gets the file the dialog offered.
+inline void AnswerSaveDialog(const QString& target, QString* proposed) {
+  WhenShown<QFileDialog>([target, proposed](QFileDialog* dialog) {
+    *proposed = dialog->selectedFiles().value(0);
+    if (target.isEmpty()) {
+      dialog->reject();
+      return;
+    }
+    if (QFileInfo::exists(target)) {
+      WhenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    }
+    dialog->selectFile(target);
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+}
+
+// Every upload message box, shown or hidden, until it deleted itself.
+inline std::vector<QPointer<UploadMessageBox>> UploadBoxes() {
+  std::vector<QPointer<UploadMessageBox>> boxes;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<UploadMessageBox*>(widget)) {
+      boxes.emplace_back(box);
+    }
+  }
+  return boxes;
+}
+
+}  // namespace corvane::test::board

@@ -1,0 +1,31 @@
+#include "repair/FirewallRules.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/firewall/FirewallRuleStore.h"
+#include "platform/log/Log.h"
+
+bool FirewallRules::AddFirewallRule(const std::string& ruleName, const std::string& programPath) {
+  const std::string program = NormalizeProgramPath(programPath);
+  const bool added = platform::FirewallRuleStore::AddIfMissing(
+      {ruleName, platform::FirewallDirection::In, platform::FirewallAction::Allow, program});
+  CLOG(INFO) << "rule \"" << ruleName << "\" for \"" << program << "\"" << (added ? " in place" : " not added");
+  return added;
+}
+
+bool FirewallRules::DeleteFirewallRule(const std::string& ruleName, const std::string& programPath) {
+  const std::string program = NormalizeProgramPath(programPath);
+  const bool removed = platform::FirewallRuleStore::Remove(ruleName, program);
+  CLOG(INFO) << "rule \"" << ruleName << "\" for \"" << program << "\"" << (removed ? " removed" : " not removed");
+  return removed;
+}
+
+std::string FirewallRules::NormalizeProgramPath(const std::string& path) {
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::exists(path, ec)) {
+    return path;
+  }
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.string();
+}

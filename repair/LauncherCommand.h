@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+// Runs the installation's launcher elevated and waits for it. Stateless; main thread.
+class LauncherCommand {
+ public:
+  // "register" or "unregister" through the "runas" verb; waits at most 120 s, an elevation prompt
+  // included. True when the launcher ended within that time.
+  static bool RunLauncherCommand(const std::string& installRoot, bool registerTasks);
+};

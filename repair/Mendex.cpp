@@ -1,0 +1,53 @@
+#include "repair/Mendex.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/utils/CommonUtils.h"
+#include "core/utils/ParsedVersion.h"
+#include "platform/log/Log.h"
+#include "repair/FirewallRules.h"
+#include "repair/InstallRegistry.h"
+#include "repair/LauncherCommand.h"
+#include "repair/VersionLink.h"
+#include "repair/VersionPruning.h"
+
+namespace fs = std::filesystem;
+
+void Mendex::Run() {
+  const std::string own = CommonUtils::GetModuleDirectory();
+  if (::chdir(own.c_str()) != 0) {
+    CLOG(WARNING) << "cannot change into " << own;
+  }
+  const std::string installRoot = fs::path(own).parent_path().string();
+  const std::string ownName = fs::path(own).filename().string();
+  VersionLink::ReplaceLatestVersionLink(installRoot, ownName);
+
+  const std::string mainPath = SiblingProgramPath("Corvane");
+  const std::string servicePath = SiblingProgramPath("CorvaneService");
+  const ParsedVersion version(
+      mainPath.empty() ? std::string()
+                       : CommonUtils::WideToUtf8(CommonUtils::GetFileProductVersion(CommonUtils::Utf8ToWide(mainPath), true)));
+  CLOG(INFO) << "version " << version.Text() << " in " << own;
+
+  FirewallRules::AddFirewallRule("Corvane", mainPath);
+  FirewallRules::AddFirewallRule("Corvane Service", servicePath);
+
+  InstallRegistry::DeleteRootPathValue();
+  InstallRegistry::WritePathValue(installRoot);
+  InstallRegistry::WriteVersionValue(version.Text());
+  InstallRegistry::WriteDisplayVersion(version.Text());
+
+  LauncherCommand::RunLauncherCommand(installRoot, false);
+  LauncherCommand::RunLauncherCommand(installRoot, true);
+
+  VersionPruning::PruneOldVersions(installRoot, ownName);
+}
+
+std::string Mendex::SiblingProgramPath(const std::string& name) {
+  const fs::path path = fs::path(CommonUtils::GetModuleDirectory()) / name;
+  std::error_code ec;
+  return fs::exists(path, ec) ? path.string() : std::string();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+// The installation repair program: run from a freshly installed version folder, it points
+// "LatestVersion" at that folder, adds the programs' firewall rules, writes the installation's
+// registry values, re-registers the launcher's log-on tasks and removes old versions. Each step
+// runs whatever the one before it gave. Main thread.
+class Mendex {
+ public:
+  static void Run();
+  // Own folder / name when that exists, else empty.
+  static std::string SiblingProgramPath(const std::string& name);
+};

@@ -1,0 +1,14 @@
+// The installation repair program Mendex: no command line, no window, exit code 0.
+#include "core/utils/GlobalConfig.h"
+#include "platform/log/Log.h"
+#include "platform/shellexec/ShellExecute.h"
+#include "repair/Mendex.h"
+
+int main(int argc, char** argv) {
+  FLAGS_logtostderr = true;
+  google::InitGoogleLogging(argv[0]);
+  platform::SetElevationCommand(GlobalConfig::Read("ElevationCommand", platform::kDefaultElevationCommand));
+  Mendex::Run();
+  google::ShutdownGoogleLogging();
+  return 0;
+}
