@@ -3,7 +3,9 @@
 //    with the elevated service launched through the elevation command on the way (a fake service
 //    that takes the exit notice); the median of repeated starts;
 //  - counters peak_rss_kb and idle_rss_kb: the program's peak and current resident memory after
-//    one second of idling once the network is ready.
+//    one second of idling once the network is ready; ready_cpu_ms: the processor time the program
+//    (all its threads) had used when the port took the connection, which a loaded machine does not
+//    stretch as it does the wall-clock time.
 // Each start gets fresh home, runtime and machine folders and runs on the headless Qt platform.
 // Uses the product's fixed ports, so it must not run beside the end-to-end tests; on a shared
 // machine run it in namespaces of its own:
@@ -32,6 +34,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +69,23 @@ long StatusKb(pid_t pid, const std::string& field) {
     }
   }
   return -1;
+}
+
+// User and system time of the process so far, in milliseconds.
+double ProcessCpuMs(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The fields after the command name, which may hold spaces, start after its closing parenthesis.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  // They begin with field 3; user and system time are fields 14 and 15, in clock ticks.
+  std::string skipped;
+  for (int field = 3; field < 14; ++field) {
+    fields >> skipped;
+  }
+  long user = 0;
+  long system = 0;
+  fields >> user >> system;
+  return 1000.0 * static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 // A program folder with the program (hard link), its texts, the fake service and an elevation
@@ -186,6 +207,7 @@ void TimeStarts(benchmark::State& state, const char* anchorArgument, std::vector
     while (pid > 0 && Clock::now() - start < std::chrono::seconds(60)) {
       if (PortOpen(7991)) {
         ready = true;
+        state.counters["ready_cpu_ms"] = ProcessCpuMs(pid);
         break;
       }
       std::this_thread::sleep_for(std::chrono::microseconds(500));

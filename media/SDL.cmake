@@ -2,7 +2,7 @@
 # the window finds beside the program (pictures/ holds them as they lie there), also beside the tests.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CORVANE_SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_image SDL2_ttf)
-target_link_libraries(corvane_media PUBLIC PkgConfig::CORVANE_SDL2)
+target_link_libraries(corvane_media PUBLIC platform_delayload_sdl2)
 
 file(GLOB_RECURSE corvane_media_pictures CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_LIST_DIR}/pictures
      ${CMAKE_CURRENT_LIST_DIR}/pictures/*.png)

@@ -24,6 +24,8 @@ PACKAGES=(
   python3-zmq
   # the certificates of the fake update cloud and of the fake cloud drive
   openssl
+  # the main program reads the font configuration ahead of its window
+  libfontconfig-dev
   # media
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libavcodec-dev libavformat-dev libavutil-dev
   libswresample-dev libswscale-dev libx264-dev libjpeg-dev ffmpeg

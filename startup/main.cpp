@@ -31,6 +31,7 @@
 #include "startup/CorvaneInitHelper.h"
 #include "startup/DescriptorLimit.h"
 #include "startup/ElevatedService.h"
+#include "startup/FontConfigWarmUp.h"
 #include "startup/InstanceMutexes.h"
 #include "startup/PanelBindings.h"
 #include "startup/PresentationBackend.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
   if (!DisplayReachable()) {
     return 1;
   }
+  FontConfigWarmUp fontConfig;
 
   CrashReportParams crashParams{};
   CrashReportSetup::BuildCrashReportParams(crashParams);
@@ -134,6 +136,7 @@ int main(int argc, char** argv) {
   ServiceWatchdog* watchdog = Singleton<ServiceWatchdog>::Instance();
   watchdog->Start();
 
+  fontConfig.Wait();
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "core/utils/CommonUtils.h"
@@ -48,29 +50,29 @@ std::wstring FormatVersion(const unsigned (&parts)[4], bool withRevision) {
   return Utf8ToWide(text);
 }
 
-// Scans the file for the version marker; the prefix may straddle two reads.
+// Scans the file for the version marker through one small buffer (the marker lies in the first
+// megabyte of a program, which is read at every start); the prefix may straddle two reads.
 bool ReadMarkedVersion(const std::filesystem::path& path, unsigned (&parts)[4]) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     return false;
   }
-  const std::string prefix = CORVANE_VERSION_MARKER_PREFIX;
-  constexpr size_t kChunk = 1 << 20;
+  constexpr std::string_view prefix = CORVANE_VERSION_MARKER_PREFIX;
+  constexpr size_t kChunk = 64 * 1024;
   constexpr size_t kTail = 64;  // room for the prefix and the longest version text
-  std::string window;
-  std::vector<char> chunk(kChunk);
+  std::vector<char> window(kTail + kChunk);
+  size_t kept = 0;
   while (in) {
-    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    window.append(chunk.data(), static_cast<size_t>(in.gcount()));
-    for (size_t at = window.find(prefix); at != std::string::npos; at = window.find(prefix, at + 1)) {
+    in.read(window.data() + kept, static_cast<std::streamsize>(kChunk));
+    const std::string_view text(window.data(), kept + static_cast<size_t>(in.gcount()));
+    for (size_t at = text.find(prefix); at != std::string_view::npos; at = text.find(prefix, at + 1)) {
       const size_t start = at + prefix.size();
-      if (ParseMarkedVersion(window.data() + start, window.size() - start, parts)) {
+      if (ParseMarkedVersion(text.data() + start, text.size() - start, parts)) {
         return true;
       }
     }
-    if (window.size() > kTail) {
-      window.erase(0, window.size() - kTail);
-    }
+    kept = std::min(text.size(), kTail);
+    std::memmove(window.data(), text.data() + text.size() - kept, kept);
   }
   return false;
 }

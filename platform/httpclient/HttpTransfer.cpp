@@ -3,6 +3,7 @@
 #include <cctype>
 #include <utility>
 
+#include "platform/httpclient/HttpInit.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -29,6 +30,7 @@ HttpTransfer::HttpTransfer(const std::string& url, const HttpSettings& settings)
     refusal_ = "refused: only https is spoken";
     return;
   }
+  HttpInit::SetUpLibrary();
   curl_ = curl_easy_init();
   if (curl_ == nullptr) {
     refusal_ = "the client library could not make a request";
