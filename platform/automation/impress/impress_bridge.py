@@ -240,9 +240,19 @@ class Office:
                         self.controller = None
                         self.black = False
                         emit({"event": EVENT_END})
-            except Exception:  # the office went away: the requests report it
-                self.office_lost()
+            except Exception:
+                if self.reachable():
+                    continue  # a fault of the moment, such as a deck closed while they were listed
+                self.office_lost()  # the office went away: the requests report it
                 return
+
+    def reachable(self):
+        """Whether the office still answers."""
+        try:
+            self.desktop.getComponents()
+            return True
+        except Exception:
+            return False
 
     def office_lost(self):
         """A show watched in an office that went away has ended: said once, before anything else

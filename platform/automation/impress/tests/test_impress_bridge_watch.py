@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""The office helper's watch of shows, on a stand-in for the office's desktop: a fault of the moment
+(a deck closed while the decks were listed) leaves the watch running, and only an office that no
+longer answers ends it, with the end of the show it watched said once.
+
+Usage: test_impress_bridge_watch.py <folder of impress_bridge.py>; needs python3-uno."""
+
+import os
+import sys
+import threading
+import time
+import unittest
+
+sys.path.insert(0, sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+
+import impress_bridge  # noqa: E402
+
+WAIT_S = 10.0
+
+
+class Controller:
+    def addSlideShowListener(self, listener):
+        pass
+
+    def getCurrentSlideIndex(self):
+        return 0
+
+
+class Presentation:
+    def __init__(self):
+        self.controller = Controller()
+
+    def isRunning(self):
+        return True
+
+    def getController(self):
+        return self.controller
+
+
+class Deck:
+    def __init__(self):
+        self.presentation = Presentation()
+
+    def supportsService(self, name):
+        return name == "com.sun.star.presentation.PresentationDocument"
+
+    def getCurrentController(self):
+        return object()
+
+    def getPresentation(self):
+        return self.presentation
+
+
+class Enumeration:
+    def __init__(self, items):
+        self.items = list(items)
+
+    def hasMoreElements(self):
+        return bool(self.items)
+
+    def nextElement(self):
+        return self.items.pop(0)
+
+
+class Components:
+    def __init__(self, decks):
+        self.decks = decks
+
+    def createEnumeration(self):
+        return Enumeration(self.decks)
+
+
+class Desktop:
+    """Answers with the decks it holds; `faults` calls fail first, and all fail once `gone`."""
+
+    def __init__(self, decks, faults=0):
+        self.decks = decks
+        self.faults = faults
+        self.gone = False
+
+    def getComponents(self):
+        if self.gone:
+            raise RuntimeError("the bridge is disposed")
+        if self.faults > 0:
+            self.faults -= 1
+            raise RuntimeError("a deck was disposed meanwhile")
+        return Components(self.decks)
+
+
+def watched_office(desktop):
+    office = object.__new__(impress_bridge.Office)
+    office.desktop = desktop
+    office.lock = threading.RLock()
+    office.black = False
+    office.pointer = 1
+    office.controller = None
+    office.shown = -1
+    office.wake = threading.Event()
+    office.listener = None
+    return office
+
+
+class WatchTest(unittest.TestCase):
+    def setUp(self):
+        self.events = []
+        self.emit = impress_bridge.emit
+        impress_bridge.emit = lambda message: self.events.append(message.get("event"))
+
+    def tearDown(self):
+        impress_bridge.emit = self.emit
+
+    def wait_until(self, condition):
+        deadline = time.monotonic() + WAIT_S
+        while time.monotonic() < deadline:
+            if condition():
+                return True
+            time.sleep(0.02)
+        return False
+
+    def test_a_passing_fault_leaves_the_watch_running_and_a_lost_office_ends_the_show_once(self):
+        desktop = Desktop([Deck()], faults=1)
+        office = watched_office(desktop)
+        watch = threading.Thread(target=office.watch, daemon=True)
+        watch.start()
+        self.assertTrue(self.wait_until(lambda: impress_bridge.EVENT_BEGIN in self.events),
+                        f"the show was not seen after a passing fault: {self.events}")
+        self.assertTrue(watch.is_alive())
+
+        desktop.gone = True
+        watch.join(WAIT_S)
+        self.assertFalse(watch.is_alive(), "the watch goes on without an office")
+        self.assertEqual(self.events.count(impress_bridge.EVENT_END), 1, self.events)
+        self.assertEqual(self.events[-1], impress_bridge.EVENT_END)
+
+
+if __name__ == "__main__":
+    unittest.main()
