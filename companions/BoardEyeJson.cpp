@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "core/utils/CommonUtils.h"
-#include "core/utils/JsonTextReader.h"
+#include "platform/json/JsonTextReader.h"
 
 std::string BoardEyeJson::Write(const char* const* keys, const double* values, std::size_t count) {
   Json::Value object(Json::objectValue);

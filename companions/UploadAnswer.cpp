@@ -3,7 +3,7 @@
 #include <json/json.h>
 
 #include "companions/AnswerMember.h"
-#include "core/utils/JsonTextReader.h"
+#include "platform/json/JsonTextReader.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/notify/NotifyEvent.h"
 #include "core/utils/CommonUtils.h"
 #include "core/utils/JsonText.h"
-#include "core/utils/JsonTextReader.h"
+#include "platform/json/JsonTextReader.h"
 #include "platform/log/Log.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "companions/UploadAnswer.h"
 #include "companions/VnUploadTask.h"
 #include "core/utils/JsonText.h"
-#include "core/utils/JsonTextReader.h"
+#include "platform/json/JsonTextReader.h"
 #include "platform/httpclient/HttpFileUploadRequest.h"
 #include "platform/log/Log.h"
 

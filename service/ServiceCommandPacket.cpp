@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/utils/JsonMembers.h"
-#include "core/utils/JsonTextReader.h"
+#include "platform/json/JsonTextReader.h"
 
 std::unique_ptr<ServiceCommandPacket> ServiceCommandPacket::FromDatagram(const uint8_t* data, std::size_t size) {
   std::unique_ptr<ServiceCommandPacket> packet(new ServiceCommandPacket());

@@ -15,7 +15,7 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
-#include "core/utils/JsonTextReader.h"
+#include "platform/json/JsonTextReader.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/hotspot/HotspotController.h"
 #include "phone/hotspot/service/ServiceCommand.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/utils/JsonTextReader.h"
+#include "platform/json/JsonTextReader.h"
 #include "libs/camera/RQTCam.h"
 #include "platform/paths/KnownFolders.h"
 

@@ -11,7 +11,7 @@
 #include "core/analytics/AnalyticsHeader.h"
 #include "core/analytics/AnalyticsIdentity.h"
 #include "core/utils/CommonUtils.h"
-#include "core/utils/JsonTextReader.h"
+#include "platform/json/JsonTextReader.h"
 #include "platform/log/Log.h"
 
 namespace {

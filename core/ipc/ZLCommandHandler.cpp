@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "core/utils/CommonUtils.h"
-#include "core/utils/JsonTextReader.h"
+#include "platform/json/JsonTextReader.h"
 #include "platform/log/Log.h"
 
 namespace {

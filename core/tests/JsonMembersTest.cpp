@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/utils/JsonMembers.h"
-#include "core/utils/JsonTextReader.h"
+#include "platform/json/JsonTextReader.h"
 
 namespace {
 

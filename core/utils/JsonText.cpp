@@ -6,7 +6,7 @@
 #include <memory>
 #include <sstream>
 
-#include "core/utils/JsonTextReader.h"
+#include "platform/json/JsonTextReader.h"
 #include "platform/text/TextCodec.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/utils/JsonTextReader.h"
+#include "platform/json/JsonTextReader.h"
 #include "phone/hotspot/HotspotController.h"
 #include "platform/process/Process.h"
 #include "tests/support/Hex.h"

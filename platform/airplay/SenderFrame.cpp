@@ -3,7 +3,7 @@
 #include <errno.h>
 #include <sys/socket.h>
 
-#include "core/utils/JsonTextReader.h"
+#include "platform/json/JsonTextReader.h"
 
 namespace airplaylib {
 namespace {

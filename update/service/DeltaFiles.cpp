@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/utils/JsonTextReader.h"
+#include "platform/json/JsonTextReader.h"
 #include "platform/log/Log.h"
 #include "platform/paths/SafePath.h"
 #include "update/service/TextPieces.h"

@@ -6,7 +6,7 @@
 
 #include "core/analytics/UserAnalytics.h"
 #include "core/utils/CommonUtils.h"
-#include "core/utils/JsonTextReader.h"
+#include "platform/json/JsonTextReader.h"
 #include "platform/log/Log.h"
 #include "update/service/ServiceFiles.h"
 #include "update/service/VeskUpdate.h"

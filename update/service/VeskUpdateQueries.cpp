@@ -1,7 +1,7 @@
 // The cloud queries of VeskUpdate.
 #include <json/json.h>
 
-#include "core/utils/JsonTextReader.h"
+#include "platform/json/JsonTextReader.h"
 #include "platform/log/Log.h"
 #include "update/service/CloudUrls.h"
 #include "update/service/VeskUpdate.h"

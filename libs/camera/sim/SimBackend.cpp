@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "core/utils/JsonMembers.h"
-#include "core/utils/JsonTextReader.h"
+#include "platform/json/JsonTextReader.h"
 #include "libs/camera/AudioMonitor.h"
 #include "libs/camera/CropWindow.h"
 #include "libs/camera/ShutterSound.h"

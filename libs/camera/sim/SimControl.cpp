@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/utils/JsonTextReader.h"
+#include "platform/json/JsonTextReader.h"
 #include "libs/camera/ActiveBackend.h"
 #include "libs/camera/CameraLock.h"
 #include "libs/camera/RQTCam.h"

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "core/utils/JsonTextReader.h"
+#include "platform/json/JsonTextReader.h"
 #include "platform/ini/IniFile.h"
 #include "tests/support/TestRoot.h"
 #include "update/protocol/UpdateFolders.h"

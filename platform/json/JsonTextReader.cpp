@@ -1,4 +1,4 @@
-#include "core/utils/JsonTextReader.h"
+#include "platform/json/JsonTextReader.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/utils/JsonTextReader.h"
+#include "platform/json/JsonTextReader.h"
 
 namespace {
 
