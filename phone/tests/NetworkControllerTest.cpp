@@ -88,10 +88,29 @@ TEST_F(NetworkControllerTest, SendsFailWithoutTrafficOnBadAddresses) {
   EXPECT_TRUE(loopback::ReceiveDatagram(udp_, 100).empty());
 }
 
-TEST_F(NetworkControllerTest, AClosedPortFailsTheSynchronousSend) {
+// The index of the first line that contains `text`, or the number of lines when none does.
+std::size_t LineWith(const std::vector<std::string>& lines, const std::string& text) {
+  std::size_t i = 0;
+  while (i < lines.size() && lines[i].find(text) == std::string::npos) {
+    ++i;
+  }
+  return i;
+}
+
+TEST_F(NetworkControllerTest, AClosedPortFailsTheSynchronousSendAndTheSendLineComesFirst) {
   ::close(listener_);
   listener_ = -1;
-  EXPECT_FALSE(controller_.SendTcpJsonCommand(kSendLoopback, tcpPort_, "{}", Ipv4Address()));
+  LogCapture log;
+  EXPECT_FALSE(controller_.SendTcpJsonCommand(kSendLoopback, tcpPort_, "{}", kSendLoopback));
+  const std::vector<std::string> lines = log.Lines();
+  const std::size_t send = LineWith(lines, "Send Tcp Json Command:{}");
+  const std::size_t refused = LineWith(lines, "connect to 127.0.0.1:" + std::to_string(tcpPort_) + " failed: Connection refused");
+  ASSERT_LT(refused, lines.size());
+  EXPECT_LT(send, refused);
+  EXPECT_EQ(LineWith(std::vector<std::string>(lines.begin() + static_cast<long>(send) + 1, lines.end()),
+                     "Send Tcp Json Command"),
+            lines.size() - send - 1)
+      << "logged once";
 }
 
 // A listener whose accept queue is full: it drops further connection requests, like a phone gone
@@ -126,8 +145,13 @@ class JammedListener {
 TEST_F(NetworkControllerTest, AConnectThatHangsIsGivenUpWithinTheBound) {
   const JammedListener jammed;
   const auto start = std::chrono::steady_clock::now();
+  LogCapture log;
   EXPECT_FALSE(controller_.SendTcpJsonCommand(kSendLoopback, jammed.Port(), "{}", Ipv4Address()));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  const std::vector<std::string> lines = log.Lines();
+  const std::size_t failed = LineWith(lines, "connect to 127.0.0.1:" + std::to_string(jammed.Port()) + " failed");
+  ASSERT_LT(failed, lines.size());
+  EXPECT_LT(LineWith(lines, "Send Tcp Json Command:{}"), failed);
 }
 
 // Connections from this process to the port that are still waiting for their connect.
