@@ -56,6 +56,35 @@ TEST_F(NetworkControllerTest, JsonTextGoesOutAsOneLengthFramedConnection) {
   EXPECT_EQ(received[1], 0x17);
 }
 
+// Accepts one connection and reads it to its end; the address it came from.
+Ipv4Address AcceptedFrom(int listener, std::vector<uint8_t>& bytes) {
+  if (!loopback::Readable(listener)) {
+    return Ipv4Address();
+  }
+  sockaddr_in peer{};
+  socklen_t size = sizeof peer;
+  const int fd = ::accept(listener, reinterpret_cast<sockaddr*>(&peer), &size);
+  uint8_t buffer[256];
+  for (ssize_t n = 0; loopback::Readable(fd) && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  ::close(fd);
+  return Ipv4Address(ntohl(peer.sin_addr.s_addr));
+}
+
+TEST_F(NetworkControllerTest, EachMessageLeavesFromTheLocalAddressItWasGiven) {
+  // The socket made ready after one message must not carry the next from another address.
+  const Ipv4Address second(0x7F000002);  // 127.0.0.2, also this machine's
+  const std::vector<Ipv4Address> locals = {kSendLoopback, second, second, kSendLoopback, kSendLoopback};
+  for (std::size_t i = 0; i < locals.size(); ++i) {
+    const std::string json = "{\"n\":" + std::to_string(i) + "}";
+    ASSERT_TRUE(controller_.SendTcpJsonCommand(kSendLoopback, tcpPort_, json, locals[i])) << i;
+    std::vector<uint8_t> received;
+    EXPECT_EQ(AcceptedFrom(listener_, received), locals[i]) << i;
+    EXPECT_EQ(received, Frame(0x01, json)) << i;
+  }
+}
+
 TEST_F(NetworkControllerTest, TheLargestPayloadFitsAndALargerOneIsRefusedWhole) {
   const std::string largest(65532, 'a');
   ASSERT_TRUE(controller_.SendTcpJsonCommand(kSendLoopback, tcpPort_, largest, Ipv4Address()));

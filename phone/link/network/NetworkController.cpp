@@ -120,10 +120,28 @@ bool ConnectAndWrite(int fd, Ipv4Address destination, uint16_t port, const std::
   return true;
 }
 
+// A socket for one message, bound to `local` as BindTo binds; -1 with a log line, which
+// `beforeFailure` precedes, when it cannot be had. A plain descriptor rather than an asio socket:
+// it is connected, written and closed by its sender, and needs nothing of the send service's reactor.
+int OpenMessageSocket(Ipv4Address local, const BeforeFailure& beforeFailure) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    beforeFailure();
+    CLOG(ERROR) << "open failed: " << std::strerror(errno);
+    return -1;
+  }
+  if (!BindTo(fd, true, local, beforeFailure)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // The frame on a connection of its own, closed once written; false with a log line, which
-// `beforeFailure` precedes.
+// `beforeFailure` precedes. The socket is the spare when it is bound to `local`; after a message
+// has gone, the next one's is made ready.
 bool SendOnNewConnection(Ipv4Address destination, uint16_t port, uint8_t type, const uint8_t* bytes, std::size_t count,
-                         Ipv4Address local, const BeforeFailure& beforeFailure) {
+                         Ipv4Address local, SpareReplySocket& spare, const BeforeFailure& beforeFailure) {
   std::vector<uint8_t> frame;
   if (!BuildTcpFrame(type, bytes, count, frame)) {
     // Cutting it to the 16-bit length would hand the phone a broken command.
@@ -131,17 +149,18 @@ bool SendOnNewConnection(Ipv4Address destination, uint16_t port, uint8_t type, c
     CLOG(ERROR) << "payload of " << count << " bytes does not fit a frame, not sent";
     return false;
   }
-  // A plain descriptor rather than an asio socket: it is connected, written and closed right here,
-  // and needs nothing of the send service's reactor.
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  int fd = spare.Take(local);
   if (fd < 0) {
-    beforeFailure();
-    CLOG(ERROR) << "open failed: " << std::strerror(errno);
+    fd = OpenMessageSocket(local, beforeFailure);
+  }
+  if (fd < 0) {
     return false;
   }
-  const bool sent = BindTo(fd, true, local, beforeFailure) && Addressable(destination, beforeFailure) &&
-                    ConnectAndWrite(fd, destination, port, frame, beforeFailure);
+  const bool sent = Addressable(destination, beforeFailure) && ConnectAndWrite(fd, destination, port, frame, beforeFailure);
   ::close(fd);
+  if (sent) {
+    spare.Refill(local, [](Ipv4Address address) { return OpenMessageSocket(address, Nothing); });
+  }
   return sent;
 }
 
@@ -245,14 +264,15 @@ bool NetworkController::SendTcpJsonCommand(Ipv4Address destination, uint16_t por
     }
   };
   const bool sent = SendOnNewConnection(destination, port, CommandPacket::kJsonCommand,
-                                        reinterpret_cast<const uint8_t*>(json.data()), json.size(), local, logSend);
+                                        reinterpret_cast<const uint8_t*>(json.data()), json.size(), local,
+                                        spareReplySocket_, logSend);
   logSend();
   return sent;
 }
 
 bool NetworkController::SendTcpCommand(Ipv4Address destination, uint16_t port, uint8_t type, const uint8_t* bytes,
                                        std::size_t count, Ipv4Address local) {
-  return SendOnNewConnection(destination, port, type, bytes, count, local, Nothing);
+  return SendOnNewConnection(destination, port, type, bytes, count, local, spareReplySocket_, Nothing);
 }
 
 bool NetworkController::AsynSendTcpJsonCommand(Ipv4Address destination, uint16_t port, const std::string& json,
