@@ -49,7 +49,7 @@ sockaddr_in SocketAddress(Ipv4Address address, uint16_t port) {
 // most senders), so that the line its caller owes comes first.
 using BeforeFailure = std::function<void()>;
 
-void Nothing() {}
+void NoLineFirst() {}
 
 // No phone to send to (none is logged in): connecting to 0.0.0.0 would reach this machine.
 bool Addressable(Ipv4Address destination, const BeforeFailure& beforeFailure) {
@@ -92,7 +92,7 @@ bool OpenAndBind(Socket& socket, Protocol protocol, Ipv4Address local) {
     CLOG(ERROR) << "open failed: " << error.message();
     return false;
   }
-  return BindTo(socket.native_handle(), std::is_same<Protocol, tcp>::value, local, Nothing);
+  return BindTo(socket.native_handle(), std::is_same<Protocol, tcp>::value, local, NoLineFirst);
 }
 
 // Connects the socket and writes the frame, each within its time-out; false with a log line.
@@ -159,7 +159,7 @@ bool SendOnNewConnection(Ipv4Address destination, uint16_t port, uint8_t type, c
   const bool sent = Addressable(destination, beforeFailure) && ConnectAndWrite(fd, destination, port, frame, beforeFailure);
   ::close(fd);
   if (sent) {
-    spare.Refill(local, [](Ipv4Address address) { return OpenMessageSocket(address, Nothing); });
+    spare.Refill(local, [](Ipv4Address address) { return OpenMessageSocket(address, NoLineFirst); });
   }
   return sent;
 }
@@ -272,7 +272,7 @@ bool NetworkController::SendTcpJsonCommand(Ipv4Address destination, uint16_t por
 
 bool NetworkController::SendTcpCommand(Ipv4Address destination, uint16_t port, uint8_t type, const uint8_t* bytes,
                                        std::size_t count, Ipv4Address local) {
-  return SendOnNewConnection(destination, port, type, bytes, count, local, spareReplySocket_, Nothing);
+  return SendOnNewConnection(destination, port, type, bytes, count, local, spareReplySocket_, NoLineFirst);
 }
 
 bool NetworkController::AsynSendTcpJsonCommand(Ipv4Address destination, uint16_t port, const std::string& json,
@@ -293,7 +293,7 @@ bool NetworkController::AsynSendTcpCommand(Ipv4Address destination, uint16_t por
     // while the connect's completion uses it.
     const auto strand = boost::asio::make_strand(impl_->sendService);
     auto socket = std::make_shared<tcp::socket>(strand);
-    if (!OpenAndBind(*socket, tcp::v4(), local) || !Addressable(destination, Nothing)) {
+    if (!OpenAndBind(*socket, tcp::v4(), local) || !Addressable(destination, NoLineFirst)) {
       return false;
     }
     // A peer that never answers the connect must not keep a descriptor for minutes.
@@ -356,7 +356,7 @@ bool NetworkController::SendUdpJsonCommand(Ipv4Address destination, uint16_t por
 
 bool NetworkController::SendUdpCommand(Ipv4Address destination, uint16_t port, uint8_t type, const uint8_t* bytes,
                                        std::size_t count, Ipv4Address local) {
-  if (!Addressable(destination, Nothing)) {
+  if (!Addressable(destination, NoLineFirst)) {
     return false;
   }
   const std::vector<uint8_t> datagram = BuildUdpDatagram(type, bytes, count);
