@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,9 @@ TEST(JsonTextTest, LogTextIsTheValuesOwnStyledText) {
   for (const std::string& text : texts) {
     Json::Value value;
     ASSERT_TRUE(ParseJsonText(text, value)) << text;
-    EXPECT_EQ(StyledTextForLog(value), value.toStyledString()) << text;
+    std::ostringstream logged;
+    logged << "line:" << StyledForLog{value};
+    EXPECT_EQ(logged.str(), "line:" + value.toStyledString()) << text;
   }
 }
 

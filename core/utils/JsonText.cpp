@@ -57,15 +57,13 @@ std::string StyledJson(const Json::Value& value) {
   return WithUtf8Characters(writer.write(value));
 }
 
-std::string StyledTextForLog(const Json::Value& value) {
+std::ostream& operator<<(std::ostream& out, const StyledForLog& styled) {
   thread_local const std::unique_ptr<Json::StreamWriter> writer(Json::StreamWriterBuilder().newStreamWriter());
-  std::ostringstream text;
-  if (value.hasComment(Json::commentBefore)) {
-    text << '\n';
+  if (styled.value.hasComment(Json::commentBefore)) {
+    out << '\n';
   }
-  writer->write(value, &text);
-  text << '\n';
-  return text.str();
+  writer->write(styled.value, &out);
+  return out << '\n';
 }
 
 Json::Value RedactedForLog(const Json::Value& value) {
@@ -115,5 +113,7 @@ std::string RedactedTextForLog(const std::string& text) {
   if (!ParseJsonText(text, value)) {
     return "(" + std::to_string(text.size()) + " bytes, not logged)";
   }
-  return StyledTextForLog(RedactedForLog(value));
+  std::ostringstream redacted;
+  redacted << StyledForLog{RedactedForLog(value)};
+  return redacted.str();
 }

@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <ostream>
 #include <string>
 
 // JSON texts of the phone protocol.
@@ -16,8 +17,12 @@ bool ParseJsonText(const std::string& text, Json::Value& value);
 std::string StyledJson(const Json::Value& value);
 
 // The text Json::Value::toStyledString gives (tab-indented, with a line break at the end), for log
-// lines: written by a writer each thread keeps rather than one built for every call.
-std::string StyledTextForLog(const Json::Value& value);
+// lines: written straight into the line by a writer each thread keeps, rather than by one built
+// for every call into a text of its own:   CLOG(INFO) << "packet:" << StyledForLog{value};
+struct StyledForLog {
+  const Json::Value& value;
+};
+std::ostream& operator<<(std::ostream& out, const StyledForLog& styled);
 
 // The value for a log line, with every "password" member replaced by "(set)" or "(empty)".
 Json::Value RedactedForLog(const Json::Value& value);

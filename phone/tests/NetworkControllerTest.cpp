@@ -56,6 +56,35 @@ TEST_F(NetworkControllerTest, JsonTextGoesOutAsOneLengthFramedConnection) {
   EXPECT_EQ(received[1], 0x17);
 }
 
+// Accepts one connection and reads it to its end; the address it came from.
+Ipv4Address AcceptedFrom(int listener, std::vector<uint8_t>& bytes) {
+  if (!loopback::Readable(listener)) {
+    return Ipv4Address();
+  }
+  sockaddr_in peer{};
+  socklen_t size = sizeof peer;
+  const int fd = ::accept(listener, reinterpret_cast<sockaddr*>(&peer), &size);
+  uint8_t buffer[256];
+  for (ssize_t n = 0; loopback::Readable(fd) && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  ::close(fd);
+  return Ipv4Address(ntohl(peer.sin_addr.s_addr));
+}
+
+TEST_F(NetworkControllerTest, EachMessageLeavesFromTheLocalAddressItWasGiven) {
+  // The socket made ready after one message must not carry the next from another address.
+  const Ipv4Address second(0x7F000002);  // 127.0.0.2, also this machine's
+  const std::vector<Ipv4Address> locals = {kSendLoopback, second, second, kSendLoopback, kSendLoopback};
+  for (std::size_t i = 0; i < locals.size(); ++i) {
+    const std::string json = "{\"n\":" + std::to_string(i) + "}";
+    ASSERT_TRUE(controller_.SendTcpJsonCommand(kSendLoopback, tcpPort_, json, locals[i])) << i;
+    std::vector<uint8_t> received;
+    EXPECT_EQ(AcceptedFrom(listener_, received), locals[i]) << i;
+    EXPECT_EQ(received, Frame(0x01, json)) << i;
+  }
+}
+
 TEST_F(NetworkControllerTest, TheLargestPayloadFitsAndALargerOneIsRefusedWhole) {
   const std::string largest(65532, 'a');
   ASSERT_TRUE(controller_.SendTcpJsonCommand(kSendLoopback, tcpPort_, largest, Ipv4Address()));
@@ -88,10 +117,29 @@ TEST_F(NetworkControllerTest, SendsFailWithoutTrafficOnBadAddresses) {
   EXPECT_TRUE(loopback::ReceiveDatagram(udp_, 100).empty());
 }
 
-TEST_F(NetworkControllerTest, AClosedPortFailsTheSynchronousSend) {
+// The index of the first line that contains `text`, or the number of lines when none does.
+std::size_t LineWith(const std::vector<std::string>& lines, const std::string& text) {
+  std::size_t i = 0;
+  while (i < lines.size() && lines[i].find(text) == std::string::npos) {
+    ++i;
+  }
+  return i;
+}
+
+TEST_F(NetworkControllerTest, AClosedPortFailsTheSynchronousSendAndTheSendLineComesFirst) {
   ::close(listener_);
   listener_ = -1;
-  EXPECT_FALSE(controller_.SendTcpJsonCommand(kSendLoopback, tcpPort_, "{}", Ipv4Address()));
+  LogCapture log;
+  EXPECT_FALSE(controller_.SendTcpJsonCommand(kSendLoopback, tcpPort_, "{}", kSendLoopback));
+  const std::vector<std::string> lines = log.Lines();
+  const std::size_t send = LineWith(lines, "Send Tcp Json Command:{}");
+  const std::size_t refused = LineWith(lines, "connect to 127.0.0.1:" + std::to_string(tcpPort_) + " failed: Connection refused");
+  ASSERT_LT(refused, lines.size());
+  EXPECT_LT(send, refused);
+  EXPECT_EQ(LineWith(std::vector<std::string>(lines.begin() + static_cast<long>(send) + 1, lines.end()),
+                     "Send Tcp Json Command"),
+            lines.size() - send - 1)
+      << "logged once";
 }
 
 // A listener whose accept queue is full: it drops further connection requests, like a phone gone
@@ -126,8 +174,13 @@ class JammedListener {
 TEST_F(NetworkControllerTest, AConnectThatHangsIsGivenUpWithinTheBound) {
   const JammedListener jammed;
   const auto start = std::chrono::steady_clock::now();
+  LogCapture log;
   EXPECT_FALSE(controller_.SendTcpJsonCommand(kSendLoopback, jammed.Port(), "{}", Ipv4Address()));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  const std::vector<std::string> lines = log.Lines();
+  const std::size_t failed = LineWith(lines, "connect to 127.0.0.1:" + std::to_string(jammed.Port()) + " failed");
+  ASSERT_LT(failed, lines.size());
+  EXPECT_LT(LineWith(lines, "Send Tcp Json Command:{}"), failed);
 }
 
 // Connections from this process to the port that are still waiting for their connect.

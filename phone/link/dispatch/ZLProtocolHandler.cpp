@@ -83,7 +83,7 @@ int ZLProtocolHandler::ProcessPacket(const CommandPacket& packet) {
     Json::Value value = ZLJsonPacket::Parse(packet.Payload(), packet.Length());
     if (fromPhone) {
       CLOG(INFO) << "Receive Json Packet from " << packet.PeerIpText() << ":"
-                 << StyledTextForLog(RedactedPacketForLog(value));
+                 << StyledForLog{RedactedPacketForLog(value)};
     } else {
       strangerLog_.Write("Receive Json Packet from " + packet.PeerIpText() + ":", [&value] {
         Json::StreamWriterBuilder oneLine;

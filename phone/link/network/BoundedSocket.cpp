@@ -33,18 +33,8 @@ bool WaitFor(int fd, short events, Clock::time_point deadline, short& ready, boo
   }
 }
 
-}  // namespace
-
-bool ConnectWithin(int fd, const sockaddr* peer, socklen_t size, std::chrono::milliseconds timeout,
-                   boost::system::error_code& error) {
-  const Clock::time_point deadline = Clock::now() + timeout;
-  if (::connect(fd, peer, size) == 0) {
-    return true;
-  }
-  if (errno != EINPROGRESS && errno != EINTR) {
-    error = boost::system::error_code(errno, boost::system::system_category());
-    return false;
-  }
+// The outcome of the connect under way on `fd`, waited for until the deadline.
+bool AwaitConnectUntil(int fd, Clock::time_point deadline, boost::system::error_code& error) {
   short ready = 0;
   if (!WaitFor(fd, POLLOUT, deadline, ready, error)) {
     return false;
@@ -62,6 +52,45 @@ bool ConnectWithin(int fd, const sockaddr* peer, socklen_t size, std::chrono::mi
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ConnectWithin(int fd, const sockaddr* peer, socklen_t size, std::chrono::milliseconds timeout,
+                   boost::system::error_code& error) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  if (::connect(fd, peer, size) == 0) {
+    return true;
+  }
+  if (errno != EINPROGRESS && errno != EINTR) {
+    error = boost::system::error_code(errno, boost::system::system_category());
+    return false;
+  }
+  return AwaitConnectUntil(fd, deadline, error);
+}
+
+bool ConnectAndSendAtOnce(int fd, const sockaddr* peer, socklen_t size, const uint8_t* bytes, std::size_t count,
+                          std::size_t& sent, boost::system::error_code& error) {
+  sent = 0;
+  if (::connect(fd, peer, size) != 0 && errno != EINPROGRESS && errno != EINTR) {
+    error = boost::system::error_code(errno, boost::system::system_category());
+    return false;
+  }
+  const ssize_t written = ::send(fd, bytes, count, MSG_DONTWAIT | MSG_NOSIGNAL);
+  if (written >= 0) {
+    sent = static_cast<std::size_t>(written);
+    return true;
+  }
+  if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+    return true;  // the connect is still under way
+  }
+  // What the send reports first is the connect's own outcome: refused, unreachable, reset.
+  error = boost::system::error_code(errno, boost::system::system_category());
+  return false;
+}
+
+bool AwaitConnect(int fd, std::chrono::milliseconds timeout, boost::system::error_code& error) {
+  return AwaitConnectUntil(fd, Clock::now() + timeout, error);
 }
 
 bool ConnectWithin(boost::asio::ip::tcp::socket& socket, const boost::asio::ip::tcp::endpoint& endpoint,

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -44,9 +45,16 @@ sockaddr_in SocketAddress(Ipv4Address address, uint16_t port) {
   return result;
 }
 
+// Runs before a send logs why it failed or starts to wait for its connection (does nothing for
+// most senders), so that the line its caller owes comes first.
+using BeforeFailure = std::function<void()>;
+
+void NoLineFirst() {}
+
 // No phone to send to (none is logged in): connecting to 0.0.0.0 would reach this machine.
-bool Addressable(Ipv4Address destination) {
+bool Addressable(Ipv4Address destination, const BeforeFailure& beforeFailure) {
   if (destination.IsUnspecified()) {
+    beforeFailure();
     CLOG(ERROR) << "bad destination " << destination;
     return false;
   }
@@ -54,9 +62,9 @@ bool Addressable(Ipv4Address destination) {
 }
 
 // Binds the socket, when a local address is given, there with a port of the system's choice, so
-// that the message leaves from the interface the phone's packet came in on. False with a log line
-// when it cannot.
-bool BindTo(int fd, bool stream, Ipv4Address local) {
+// that the message leaves from the interface the phone's packet came in on. False with a log line,
+// which `beforeFailure` precedes, when it cannot.
+bool BindTo(int fd, bool stream, Ipv4Address local, const BeforeFailure& beforeFailure) {
   if (local.IsUnspecified()) {
     return true;
   }
@@ -69,6 +77,7 @@ bool BindTo(int fd, bool stream, Ipv4Address local) {
   }
   const sockaddr_in address = SocketAddress(local, 0);
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    beforeFailure();
     CLOG(ERROR) << "bind to " << local << " failed: " << std::strerror(errno);
     return false;
   }
@@ -83,22 +92,76 @@ bool OpenAndBind(Socket& socket, Protocol protocol, Ipv4Address local) {
     CLOG(ERROR) << "open failed: " << error.message();
     return false;
   }
-  return BindTo(socket.native_handle(), std::is_same<Protocol, tcp>::value, local);
+  return BindTo(socket.native_handle(), std::is_same<Protocol, tcp>::value, local, NoLineFirst);
 }
 
 // Connects the socket and writes the frame, each within its time-out; false with a log line.
-bool ConnectAndWrite(int fd, Ipv4Address destination, uint16_t port, const std::vector<uint8_t>& frame) {
+// `beforeFailure` runs when the frame does not go out at once.
+bool ConnectAndWrite(int fd, Ipv4Address destination, uint16_t port, const std::vector<uint8_t>& frame,
+                     const BeforeFailure& beforeFailure) {
   const sockaddr_in peer = SocketAddress(destination, port);
   boost::system::error_code error;
-  if (!ConnectWithin(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer, NetworkController::kConnectTimeout, error)) {
+  std::size_t sent = 0;
+  const bool connecting =
+      ConnectAndSendAtOnce(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer, frame.data(), frame.size(), sent, error);
+  if (connecting && sent == frame.size()) {
+    return true;
+  }
+  // A wait follows, and perhaps failure lines.
+  beforeFailure();
+  if (!connecting || (sent == 0 && !AwaitConnect(fd, NetworkController::kConnectTimeout, error))) {
     CLOG(WARNING) << "connect to " << destination << ":" << port << " failed: " << error.message();
     return false;
   }
-  if (!WriteAllWithin(fd, frame.data(), frame.size(), NetworkController::kWriteTimeout)) {
+  if (!WriteAllWithin(fd, frame.data() + sent, frame.size() - sent, NetworkController::kWriteTimeout)) {
     CLOG(WARNING) << "write to " << destination << ":" << port << " failed: " << std::strerror(errno);
     return false;
   }
   return true;
+}
+
+// A socket for one message, bound to `local` as BindTo binds; -1 with a log line, which
+// `beforeFailure` precedes, when it cannot be had. A plain descriptor rather than an asio socket:
+// it is connected, written and closed by its sender, and needs nothing of the send service's reactor.
+int OpenMessageSocket(Ipv4Address local, const BeforeFailure& beforeFailure) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    beforeFailure();
+    CLOG(ERROR) << "open failed: " << std::strerror(errno);
+    return -1;
+  }
+  if (!BindTo(fd, true, local, beforeFailure)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The frame on a connection of its own, closed once written; false with a log line, which
+// `beforeFailure` precedes. The socket is the spare when it is bound to `local`; after a message
+// has gone, the next one's is made ready.
+bool SendOnNewConnection(Ipv4Address destination, uint16_t port, uint8_t type, const uint8_t* bytes, std::size_t count,
+                         Ipv4Address local, SpareReplySocket& spare, const BeforeFailure& beforeFailure) {
+  std::vector<uint8_t> frame;
+  if (!BuildTcpFrame(type, bytes, count, frame)) {
+    // Cutting it to the 16-bit length would hand the phone a broken command.
+    beforeFailure();
+    CLOG(ERROR) << "payload of " << count << " bytes does not fit a frame, not sent";
+    return false;
+  }
+  int fd = spare.Take(local);
+  if (fd < 0) {
+    fd = OpenMessageSocket(local, beforeFailure);
+  }
+  if (fd < 0) {
+    return false;
+  }
+  const bool sent = Addressable(destination, beforeFailure) && ConnectAndWrite(fd, destination, port, frame, beforeFailure);
+  ::close(fd);
+  if (sent) {
+    spare.Refill(local, [](Ipv4Address address) { return OpenMessageSocket(address, NoLineFirst); });
+  }
+  return sent;
 }
 
 std::string HexText(const uint8_t* bytes, std::size_t count) {
@@ -191,29 +254,25 @@ void NetworkController::StopSendService() {
 
 bool NetworkController::SendTcpJsonCommand(Ipv4Address destination, uint16_t port, const std::string& json,
                                            Ipv4Address local) {
-  CLOG(INFO) << "Send Tcp Json Command:" << RedactedTextForLog(json);
-  return SendTcpCommand(destination, port, CommandPacket::kJsonCommand, reinterpret_cast<const uint8_t*>(json.data()),
-                        json.size(), local);
+  // The line comes once the frame is out and its connection closed, so that writing it does not
+  // keep the phone waiting for its answer; but before any line that says why the send failed.
+  bool logged = false;
+  const BeforeFailure logSend = [&logged, &json] {
+    if (!logged) {
+      logged = true;
+      CLOG(INFO) << "Send Tcp Json Command:" << RedactedTextForLog(json);
+    }
+  };
+  const bool sent = SendOnNewConnection(destination, port, CommandPacket::kJsonCommand,
+                                        reinterpret_cast<const uint8_t*>(json.data()), json.size(), local,
+                                        spareReplySocket_, logSend);
+  logSend();
+  return sent;
 }
 
 bool NetworkController::SendTcpCommand(Ipv4Address destination, uint16_t port, uint8_t type, const uint8_t* bytes,
                                        std::size_t count, Ipv4Address local) {
-  std::vector<uint8_t> frame;
-  if (!BuildTcpFrame(type, bytes, count, frame)) {
-    // Cutting it to the 16-bit length would hand the phone a broken command.
-    CLOG(ERROR) << "payload of " << count << " bytes does not fit a frame, not sent";
-    return false;
-  }
-  // A plain descriptor rather than an asio socket: it is connected, written and closed right here,
-  // and needs nothing of the send service's reactor.
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    CLOG(ERROR) << "open failed: " << std::strerror(errno);
-    return false;
-  }
-  const bool sent = BindTo(fd, true, local) && Addressable(destination) && ConnectAndWrite(fd, destination, port, frame);
-  ::close(fd);
-  return sent;
+  return SendOnNewConnection(destination, port, type, bytes, count, local, spareReplySocket_, NoLineFirst);
 }
 
 bool NetworkController::AsynSendTcpJsonCommand(Ipv4Address destination, uint16_t port, const std::string& json,
@@ -234,7 +293,7 @@ bool NetworkController::AsynSendTcpCommand(Ipv4Address destination, uint16_t por
     // while the connect's completion uses it.
     const auto strand = boost::asio::make_strand(impl_->sendService);
     auto socket = std::make_shared<tcp::socket>(strand);
-    if (!OpenAndBind(*socket, tcp::v4(), local) || !Addressable(destination)) {
+    if (!OpenAndBind(*socket, tcp::v4(), local) || !Addressable(destination, NoLineFirst)) {
       return false;
     }
     // A peer that never answers the connect must not keep a descriptor for minutes.
@@ -297,7 +356,7 @@ bool NetworkController::SendUdpJsonCommand(Ipv4Address destination, uint16_t por
 
 bool NetworkController::SendUdpCommand(Ipv4Address destination, uint16_t port, uint8_t type, const uint8_t* bytes,
                                        std::size_t count, Ipv4Address local) {
-  if (!Addressable(destination)) {
+  if (!Addressable(destination, NoLineFirst)) {
     return false;
   }
   const std::vector<uint8_t> datagram = BuildUdpDatagram(type, bytes, count);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/net/Ipv4Address.h"
+#include "phone/link/network/SpareReplySocket.h"
 #include "phone/link/queue/PacketWorkerPool.h"
 #include "phone/link/queue/ReceivedPacketQueue.h"
 #include "phone/link/server/ClientTcpCommandServer.h"
@@ -85,5 +86,6 @@ class NetworkController {
   PacketWorkerPool phoneWorkers_;
   std::function<bool()> startFileServer_;
   std::atomic<LocalCommandPort*> localPort_{nullptr};
+  SpareReplySocket spareReplySocket_;
   std::unique_ptr<Impl> impl_;
 };
