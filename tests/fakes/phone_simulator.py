@@ -13,6 +13,7 @@ message opens a new TCP connection) and keeps every packet it receives, in the o
     phone.stop()
 """
 
+import errno
 import json
 import queue
 import socket
@@ -174,12 +175,18 @@ class PhoneSimulator:
             _read_until_closed(sock, timeout=2)
 
     def upload_file_data(self, header, data, piece=10240):
-        """A TCP 7992 reception: header, the bytes in pieces, then close; waits for the PC to close."""
+        """A TCP 7992 reception: header, the bytes in pieces, then close; waits for the PC to close. A
+        PC that refuses the reception may close the connection before the phone has sent all."""
         with self.connect_port(FILE_DATA_PORT) as sock:
-            sock.sendall(file_data_header(header))
-            for i in range(0, len(data), piece):
-                sock.sendall(data[i:i + piece])
-            sock.shutdown(socket.SHUT_WR)
+            try:
+                sock.sendall(file_data_header(header))
+                for i in range(0, len(data), piece):
+                    sock.sendall(data[i:i + piece])
+                sock.shutdown(socket.SHUT_WR)
+            except OSError as closed:
+                if closed.errno in (errno.ECONNRESET, errno.EPIPE, errno.ENOTCONN):
+                    return
+                raise
             _read_until_closed(sock)
 
     def download_file_data(self, header):
