@@ -8,12 +8,14 @@ Usage: test_impress_bridge_watch.py <folder of impress_bridge.py>; needs python3
 import os
 import sys
 import threading
-import time
 import unittest
 
-sys.path.insert(0, sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(HERE, ".."))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "tests", "support"))
 
 import impress_bridge  # noqa: E402
+import waiting  # noqa: E402
 
 WAIT_S = 10.0
 
@@ -109,20 +111,12 @@ class WatchTest(unittest.TestCase):
     def tearDown(self):
         impress_bridge.emit = self.emit
 
-    def wait_until(self, condition):
-        deadline = time.monotonic() + WAIT_S
-        while time.monotonic() < deadline:
-            if condition():
-                return True
-            time.sleep(0.02)
-        return False
-
     def test_a_passing_fault_leaves_the_watch_running_and_a_lost_office_ends_the_show_once(self):
         desktop = Desktop([Deck()], faults=1)
         office = watched_office(desktop)
         watch = threading.Thread(target=office.watch, daemon=True)
         watch.start()
-        self.assertTrue(self.wait_until(lambda: impress_bridge.EVENT_BEGIN in self.events),
+        self.assertTrue(waiting.wait_until(lambda: impress_bridge.EVENT_BEGIN in self.events, WAIT_S, 0.02),
                         f"the show was not seen after a passing fault: {self.events}")
         self.assertTrue(watch.is_alive())
 
