@@ -7,7 +7,6 @@ the class; the user profile lies in the test's home) listening on the program's 
 checks what the screen shows. Needs root and the office; skipped (exit 77) otherwise."""
 
 import argparse
-import glob
 import os
 import re
 import shutil
@@ -286,10 +285,6 @@ def main():
     main_program.PROGRAM, main_program.SERVICE = os.path.abspath(args.program), os.path.abspath(args.service)
     xvfb, main_program.DISPLAY = xvfb_server.start_xvfb(f"{WIDTH}x{HEIGHT}")
     INSTALL = main_program.Installation()
-    # The sanitizers' reports of the program, whose own output goes nowhere.
-    sanitizer_log = os.path.join(INSTALL.root, "sanitizer")
-    for variable in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
-        INSTALL.env[variable] = ":".join(filter(None, (INSTALL.env.get(variable), f"log_path={sanitizer_log}")))
     try:
         # The program finds the office helper in the libraries' folder beside its own.
         os.symlink(os.path.join(os.path.dirname(os.path.dirname(main_program.PROGRAM)), "lib"),
@@ -333,9 +328,6 @@ def main():
                 if SHOTS:
                     with open(os.path.join(SHOTS, "program.log"), "w", encoding="utf-8") as kept:
                         kept.write(INSTALL.log())
-                for path in glob.glob(sanitizer_log + "*"):
-                    with open(path, errors="replace") as report:
-                        print(report.read())
             process.send_signal(signal.SIGTERM)
             try:
                 process.wait(timeout=60)

@@ -118,8 +118,12 @@ class Installation:
             self.env[variable] = path
         with open(os.path.join(self.config, "user-dirs.dirs"), "w", encoding="utf-8") as f:
             f.write(f'XDG_DOCUMENTS_DIR="$HOME/{e2e_host.DOCUMENTS_NAME}"\n')
+        # The sanitizers' reports go to files beside the installation (the program's own output goes
+        # nowhere), printed when it closes.
         self.env.update({"DISPLAY": DISPLAY, "CORVANE_FAKE_SERVICE_LOG": self.service_log,
-                         "ASAN_OPTIONS": "detect_leaks=0"})
+                         "ASAN_OPTIONS": f"detect_leaks=0:log_path={self.sanitizer_log()}",
+                         "UBSAN_OPTIONS": ":".join(filter(None, (os.environ.get("UBSAN_OPTIONS"),
+                                                                  f"log_path={self.sanitizer_log()}")))})
         self.env.pop("QT_QPA_PLATFORM", None)
         self.processes = []
 
@@ -161,6 +165,9 @@ class Installation:
     def exit_trace(self):
         return os.path.join(self.root, "exit-trace.txt")
 
+    def sanitizer_log(self):
+        return os.path.join(self.root, "sanitizer")
+
     def crash_reports(self):
         """The program's crash reports and the stacks of its exits with a failure status, for the message
         of a failed test."""
@@ -182,10 +189,12 @@ class Installation:
             if process.poll() is None:
                 process.kill()
                 process.wait()
-        # A program that ended itself with a failure status says from where, whichever test ran it.
-        if os.path.exists(self.exit_trace()):
-            with open(self.exit_trace(), errors="replace") as trace:
-                print(trace.read(), flush=True)
+        # A program that ended itself with a failure status or a sanitizer's report says from where,
+        # whichever test ran it.
+        for path in [self.exit_trace()] + sorted(glob.glob(self.sanitizer_log() + ".*")):
+            if os.path.exists(path):
+                with open(path, errors="replace") as report:
+                    print(report.read(), flush=True)
         # The next test's program must not take this service for its own.
         for line in self.service_lines():
             if line.startswith("started "):
