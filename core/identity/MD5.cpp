@@ -23,13 +23,21 @@ inline void StoreLittleEndian(std::uint32_t value, std::uint8_t* p) {
   p[3] = static_cast<std::uint8_t>(value >> 24);
 }
 
-// The four round functions; F and G in the forms that need one operation fewer.
+// The round functions: F in the form that needs one operation fewer, H with the part without x
+// first. Each step adds the message word and the constant first, which do not wait for the step
+// before, so that the chain from one step's result to the next is as short as it can be.
 #define MD5_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
-#define MD5_G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
-#define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
+#define MD5_H(x, y, z) ((x) ^ ((y) ^ (z)))
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
-#define MD5_STEP(f, a, b, c, d, x, s, ac) \
-  (a) += f((b), (c), (d)) + (x) + static_cast<std::uint32_t>(ac); \
+#define MD5_STEP(f, a, b, c, d, x, s, ac)      \
+  (a) += (x) + static_cast<std::uint32_t>(ac); \
+  (a) += f((b), (c), (d));                     \
+  (a) = RotateLeft((a), (s)) + (b)
+// G(b, c, d) = (b & d) | (c & ~d): the two terms share no bit, so they may be added, and the one
+// without b is added before b is known.
+#define MD5_STEP_G(a, b, c, d, x, s, ac)                     \
+  (a) += (x) + static_cast<std::uint32_t>(ac) + ((c) & ~(d)); \
+  (a) += (b) & (d);                                           \
   (a) = RotateLeft((a), (s)) + (b)
 
 }  // namespace
@@ -162,22 +170,22 @@ void MD5::Transform(const std::uint8_t* block) {
   MD5_STEP(MD5_F, c, d, a, b, x[14], 17, 0xa679438e);
   MD5_STEP(MD5_F, b, c, d, a, x[15], 22, 0x49b40821);
 
-  MD5_STEP(MD5_G, a, b, c, d, x[1], 5, 0xf61e2562);
-  MD5_STEP(MD5_G, d, a, b, c, x[6], 9, 0xc040b340);
-  MD5_STEP(MD5_G, c, d, a, b, x[11], 14, 0x265e5a51);
-  MD5_STEP(MD5_G, b, c, d, a, x[0], 20, 0xe9b6c7aa);
-  MD5_STEP(MD5_G, a, b, c, d, x[5], 5, 0xd62f105d);
-  MD5_STEP(MD5_G, d, a, b, c, x[10], 9, 0x02441453);
-  MD5_STEP(MD5_G, c, d, a, b, x[15], 14, 0xd8a1e681);
-  MD5_STEP(MD5_G, b, c, d, a, x[4], 20, 0xe7d3fbc8);
-  MD5_STEP(MD5_G, a, b, c, d, x[9], 5, 0x21e1cde6);
-  MD5_STEP(MD5_G, d, a, b, c, x[14], 9, 0xc33707d6);
-  MD5_STEP(MD5_G, c, d, a, b, x[3], 14, 0xf4d50d87);
-  MD5_STEP(MD5_G, b, c, d, a, x[8], 20, 0x455a14ed);
-  MD5_STEP(MD5_G, a, b, c, d, x[13], 5, 0xa9e3e905);
-  MD5_STEP(MD5_G, d, a, b, c, x[2], 9, 0xfcefa3f8);
-  MD5_STEP(MD5_G, c, d, a, b, x[7], 14, 0x676f02d9);
-  MD5_STEP(MD5_G, b, c, d, a, x[12], 20, 0x8d2a4c8a);
+  MD5_STEP_G(a, b, c, d, x[1], 5, 0xf61e2562);
+  MD5_STEP_G(d, a, b, c, x[6], 9, 0xc040b340);
+  MD5_STEP_G(c, d, a, b, x[11], 14, 0x265e5a51);
+  MD5_STEP_G(b, c, d, a, x[0], 20, 0xe9b6c7aa);
+  MD5_STEP_G(a, b, c, d, x[5], 5, 0xd62f105d);
+  MD5_STEP_G(d, a, b, c, x[10], 9, 0x02441453);
+  MD5_STEP_G(c, d, a, b, x[15], 14, 0xd8a1e681);
+  MD5_STEP_G(b, c, d, a, x[4], 20, 0xe7d3fbc8);
+  MD5_STEP_G(a, b, c, d, x[9], 5, 0x21e1cde6);
+  MD5_STEP_G(d, a, b, c, x[14], 9, 0xc33707d6);
+  MD5_STEP_G(c, d, a, b, x[3], 14, 0xf4d50d87);
+  MD5_STEP_G(b, c, d, a, x[8], 20, 0x455a14ed);
+  MD5_STEP_G(a, b, c, d, x[13], 5, 0xa9e3e905);
+  MD5_STEP_G(d, a, b, c, x[2], 9, 0xfcefa3f8);
+  MD5_STEP_G(c, d, a, b, x[7], 14, 0x676f02d9);
+  MD5_STEP_G(b, c, d, a, x[12], 20, 0x8d2a4c8a);
 
   MD5_STEP(MD5_H, a, b, c, d, x[5], 4, 0xfffa3942);
   MD5_STEP(MD5_H, d, a, b, c, x[8], 11, 0x8771f681);

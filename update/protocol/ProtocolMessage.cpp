@@ -11,8 +11,8 @@ bool ProtocolMessage::Parse(const std::string& payload, google::protobuf::Messag
     return false;
   }
   if (!message.IsInitialized()) {
-    CLOG(WARNING) << message.GetTypeName() << " lacks "
-                 << message.InitializationErrorString();
+    // Messages of the lite runtime cannot name the fields they miss.
+    CLOG(WARNING) << message.GetTypeName() << " lacks required fields";
     return false;
   }
   return true;

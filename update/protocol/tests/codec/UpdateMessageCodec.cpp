@@ -4,14 +4,13 @@
 //   decode <Type> <wire form in hex> ->  {"parsed": bool, "fields": {...}}
 // Fields are named as in the message file: bytes as hex, enums as numbers, booleans as booleans,
 // repeated messages as arrays of objects; a field that is not set is absent.
-#include <google/protobuf/descriptor.h>
-#include <google/protobuf/message.h>
 #include <json/json.h>
 
+#include <functional>
 #include <iostream>
-#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/Hex.h"
 #include "update/protocol/ProtocolMessage.h"
@@ -19,8 +18,7 @@
 
 namespace {
 
-using google::protobuf::FieldDescriptor;
-using google::protobuf::Message;
+namespace app = veskupdate::server::app;
 
 std::string FromHex(const std::string& hex) {
   std::string bytes;
@@ -30,70 +28,132 @@ std::string FromHex(const std::string& hex) {
   return bytes;
 }
 
-std::unique_ptr<Message> NewMessage(const std::string& type) {
-  namespace app = veskupdate::server::app;
-  if (type == "AppInfo") return std::make_unique<app::AppInfo>();
-  if (type == "RequestMessage") return std::make_unique<app::RequestMessage>();
-  if (type == "ConfirmMessage") return std::make_unique<app::ConfirmMessage>();
-  if (type == "UpdateMessage") return std::make_unique<app::UpdateMessage>();
-  return nullptr;
-}
+// One field of message type M, reached through the generated accessors (the messages are built for
+// the lite runtime, which has no reflection).
+template <class M>
+struct Field {
+  const char* name;
+  std::function<bool(const M&)> has;
+  std::function<Json::Value(const M&)> get;
+  std::function<void(M&, const Json::Value&)> set;
+};
 
-void Fill(const Json::Value& fields, Message& message) {
-  const auto* descriptor = message.GetDescriptor();
-  const auto* reflection = message.GetReflection();
-  for (const auto& name : fields.getMemberNames()) {
-    const FieldDescriptor* field = descriptor->FindFieldByName(name);
-    const Json::Value& value = fields[name];
-    switch (field->cpp_type()) {
-      case FieldDescriptor::CPPTYPE_STRING:
-        reflection->SetString(&message, field, FromHex(value.asString()));
-        break;
-      case FieldDescriptor::CPPTYPE_BOOL:
-        reflection->SetBool(&message, field, value.asBool());
-        break;
-      case FieldDescriptor::CPPTYPE_ENUM:
-        reflection->SetEnumValue(&message, field, value.asInt());
-        break;
-      case FieldDescriptor::CPPTYPE_MESSAGE:
-        for (const auto& element : value) {
-          Fill(element, *reflection->AddMessage(&message, field));
-        }
-        break;
-      default:
-        break;
+template <class M>
+const std::vector<Field<M>>& FieldsOf();
+
+template <class M>
+void Fill(const Json::Value& fields, M& message) {
+  for (const Field<M>& field : FieldsOf<M>()) {
+    if (fields.isMember(field.name)) {
+      field.set(message, fields[field.name]);
     }
   }
 }
 
-Json::Value Fields(const Message& message) {
-  const auto* reflection = message.GetReflection();
-  std::vector<const FieldDescriptor*> present;
-  reflection->ListFields(message, &present);
+template <class M>
+Json::Value Fields(const M& message) {
   Json::Value fields(Json::objectValue);
-  for (const FieldDescriptor* field : present) {
-    Json::Value& out = fields[field->name()];
-    switch (field->cpp_type()) {
-      case FieldDescriptor::CPPTYPE_STRING:
-        out = corvane::test::Hex(reflection->GetString(message, field));
-        break;
-      case FieldDescriptor::CPPTYPE_BOOL:
-        out = reflection->GetBool(message, field);
-        break;
-      case FieldDescriptor::CPPTYPE_ENUM:
-        out = reflection->GetEnumValue(message, field);
-        break;
-      case FieldDescriptor::CPPTYPE_MESSAGE:
-        out = Json::Value(Json::arrayValue);
-        for (int i = 0; i < reflection->FieldSize(message, field); ++i) {
-          out.append(Fields(reflection->GetRepeatedMessage(message, field, i)));
-        }
-        break;
-      default:
-        break;
+  for (const Field<M>& field : FieldsOf<M>()) {
+    if (field.has(message)) {
+      fields[field.name] = field.get(message);
     }
   }
   return fields;
+}
+
+template <class M>
+Field<M> Bytes(const char* name, bool (M::*has)() const, const std::string& (M::*get)() const,
+               std::string* (M::*edit)()) {
+  return {name, [has](const M& m) { return (m.*has)(); },
+          [get](const M& m) { return Json::Value(corvane::test::Hex((m.*get)())); },
+          [edit](M& m, const Json::Value& v) { *(m.*edit)() = FromHex(v.asString()); }};
+}
+
+template <class M, class E>
+Field<M> Enum(const char* name, bool (M::*has)() const, E (M::*get)() const, void (M::*set)(E)) {
+  return {name, [has](const M& m) { return (m.*has)(); },
+          [get](const M& m) { return Json::Value(static_cast<int>((m.*get)())); },
+          [set](M& m, const Json::Value& v) { (m.*set)(static_cast<E>(v.asInt())); }};
+}
+
+template <>
+const std::vector<Field<app::AppInfo>>& FieldsOf() {
+  using M = app::AppInfo;
+  static const std::vector<Field<M>> fields = {
+      Bytes<M>("appKey", &M::has_appkey, &M::appkey, &M::mutable_appkey),
+      Bytes<M>("version", &M::has_version, &M::version, &M::mutable_version),
+      Bytes<M>("platform", &M::has_platform, &M::platform, &M::mutable_platform),
+      Bytes<M>("upperAppKey", &M::has_upperappkey, &M::upperappkey, &M::mutable_upperappkey)};
+  return fields;
+}
+
+template <>
+const std::vector<Field<app::RequestMessage>>& FieldsOf() {
+  using M = app::RequestMessage;
+  static const std::vector<Field<M>> fields = {
+      Bytes<M>("appKey", &M::has_appkey, &M::appkey, &M::mutable_appkey),
+      Bytes<M>("appName", &M::has_appname, &M::appname, &M::mutable_appname),
+      Bytes<M>("version", &M::has_version, &M::version, &M::mutable_version),
+      Bytes<M>("platform", &M::has_platform, &M::platform, &M::mutable_platform),
+      Bytes<M>("installDir", &M::has_installdir, &M::installdir, &M::mutable_installdir),
+      Enum<M>("updateType", &M::has_updatetype, &M::updatetype, &M::set_updatetype),
+      Bytes<M>("upperAppKey", &M::has_upperappkey, &M::upperappkey, &M::mutable_upperappkey),
+      Bytes<M>("ip", &M::has_ip, &M::ip, &M::mutable_ip),
+      {"app", [](const M& m) { return m.app_size() > 0; },
+       [](const M& m) {
+         Json::Value apps(Json::arrayValue);
+         for (const app::AppInfo& info : m.app()) {
+           apps.append(Fields(info));
+         }
+         return apps;
+       },
+       [](M& m, const Json::Value& v) {
+         for (const Json::Value& element : v) {
+           Fill(element, *m.add_app());
+         }
+       }}};
+  return fields;
+}
+
+template <>
+const std::vector<Field<app::ConfirmMessage>>& FieldsOf() {
+  using M = app::ConfirmMessage;
+  static const std::vector<Field<M>> fields = {{"updateConfirm", [](const M& m) { return m.has_updateconfirm(); },
+                                                [](const M& m) { return Json::Value(m.updateconfirm()); },
+                                                [](M& m, const Json::Value& v) { m.set_updateconfirm(v.asBool()); }},
+                                               Bytes<M>("appKey", &M::has_appkey, &M::appkey, &M::mutable_appkey)};
+  return fields;
+}
+
+template <>
+const std::vector<Field<app::UpdateMessage>>& FieldsOf() {
+  using M = app::UpdateMessage;
+  static const std::vector<Field<M>> fields = {
+      Enum<M>("updateCode", &M::has_updatecode, &M::updatecode, &M::set_updatecode),
+      Bytes<M>("appKey", &M::has_appkey, &M::appkey, &M::mutable_appkey),
+      Bytes<M>("updateVersion", &M::has_updateversion, &M::updateversion, &M::mutable_updateversion),
+      Bytes<M>("updateFileName", &M::has_updatefilename, &M::updatefilename, &M::mutable_updatefilename),
+      Enum<M>("updateFileType", &M::has_updatefiletype, &M::updatefiletype, &M::set_updatefiletype),
+      Bytes<M>("fileMd5", &M::has_filemd5, &M::filemd5, &M::mutable_filemd5),
+      Bytes<M>("platform", &M::has_platform, &M::platform, &M::mutable_platform)};
+  return fields;
+}
+
+template <class M>
+Json::Value AnswerFor(const std::string& verb, const std::string& argument) {
+  M message;
+  Json::Value answer(Json::objectValue);
+  if (verb == "encode") {
+    Json::Value fields;
+    std::istringstream text(argument);
+    text >> fields;
+    Fill(fields, message);
+    answer["hex"] = corvane::test::Hex(ProtocolMessage::Serialize(message));
+  } else {
+    answer["parsed"] = ProtocolMessage::Parse(FromHex(argument), message);
+    answer["fields"] = Fields(message);
+  }
+  return answer;
 }
 
 Json::Value Answer(const std::string& line) {
@@ -101,22 +161,12 @@ Json::Value Answer(const std::string& line) {
   std::string verb, type, argument;
   words >> verb >> type;
   std::getline(words >> std::ws, argument);
+  if (type == "AppInfo") return AnswerFor<app::AppInfo>(verb, argument);
+  if (type == "RequestMessage") return AnswerFor<app::RequestMessage>(verb, argument);
+  if (type == "ConfirmMessage") return AnswerFor<app::ConfirmMessage>(verb, argument);
+  if (type == "UpdateMessage") return AnswerFor<app::UpdateMessage>(verb, argument);
   Json::Value answer(Json::objectValue);
-  auto message = NewMessage(type);
-  if (!message) {
-    answer["error"] = "unknown type " + type;
-    return answer;
-  }
-  if (verb == "encode") {
-    Json::Value fields;
-    std::istringstream text(argument);
-    text >> fields;
-    Fill(fields, *message);
-    answer["hex"] = corvane::test::Hex(ProtocolMessage::Serialize(*message));
-  } else {
-    answer["parsed"] = ProtocolMessage::Parse(FromHex(argument), *message);
-    answer["fields"] = Fields(*message);
-  }
+  answer["error"] = "unknown type " + type;
   return answer;
 }
 
