@@ -14,6 +14,12 @@ class TestRootEnvironment : public ::testing::Environment {
 
 }  // namespace
 
+// AddressSanitizer sizes the thread-local block of a library loaded at run time from a header that
+// glibc no longer writes, read whenever the block starts 16 bytes into a page (as a small block in
+// the sanitizer's own heap may): the leak checker then scans a made-up range at exit and crashes.
+// With the look-up not watched, the leak checker scans the threads' static blocks and stacks only.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 int main(int argc, char** argv) {
   // glog works out the zone offset of every log line through mktime, which with TZ unset reads the
   // zone again and replaces glibc's saved copy each time, under a lock ThreadSanitizer cannot see.
