@@ -14,9 +14,10 @@ PER_TEST = 8
 # errors.
 PROGRAM = re.compile(r"\bexit status\b|^[EF]\d{8} \d\d:\d\d:\d\d")
 PER_PROGRAM = 6
-# The stack of a program's exit with a failure status (tests/support/ExitTrace.cpp): its first frames.
-EXIT_TRACE = re.compile(r"^exit\(-?\d+\) called from:")
-EXIT_FRAMES = 10
+# The stack of a program's exit with a failure status (tests/support/ExitTrace.cpp) or of its crash
+# (the crash report's signal, address, thread and backtrace): its first lines.
+EXIT_TRACE = re.compile(r"^exit\(-?\d+\) called from:|^Signal: SIG")
+EXIT_FRAMES = 14
 
 
 def sections(log):

@@ -132,8 +132,10 @@ class Installation:
         # preload that traces an exit with a failure status (CMake names it).
         preload = os.environ.get("CORVANE_E2E_PRELOAD")
         traced = ["env", f"LD_PRELOAD={preload}", f"CORVANE_EXIT_TRACE={self.exit_trace()}"] if preload else []
-        process = subprocess.Popen([*prefix, *traced, self.program, *args], env=self.env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Its standard error keeps what a library says as it ends the program (Qt, the C++ runtime).
+        with open(self.error_output(), "ab") as errors:
+            process = subprocess.Popen([*prefix, *traced, self.program, *args], env=self.env,
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors)
         self.processes.append(process)
         return process
 
@@ -165,6 +167,9 @@ class Installation:
     def exit_trace(self):
         return os.path.join(self.root, "exit-trace.txt")
 
+    def error_output(self):
+        return os.path.join(self.root, "program.err")
+
     def sanitizer_log(self):
         return os.path.join(self.root, "sanitizer")
 
@@ -189,12 +194,20 @@ class Installation:
             if process.poll() is None:
                 process.kill()
                 process.wait()
-        # A program that ended itself with a failure status or a sanitizer's report says from where,
-        # whichever test ran it.
-        for path in [self.exit_trace()] + sorted(glob.glob(self.sanitizer_log() + ".*")):
-            if os.path.exists(path):
-                with open(path, errors="replace") as report:
-                    print(report.read(), flush=True)
+            elif process.returncode != 0:
+                # A negative status is the signal that ended it.
+                print(f"the program ended by itself with exit status {process.returncode}; its standard error "
+                      "ends:", flush=True)
+                with open(self.error_output(), errors="replace") as errors:
+                    print(errors.read()[-3000:], flush=True)
+        # A program that ended itself with a failure status, crashed or left a sanitizer's report says
+        # from where, whichever test ran it.
+        text = self.crash_reports()
+        for path in sorted(glob.glob(self.sanitizer_log() + ".*")):
+            with open(path, errors="replace") as report:
+                text += report.read()
+        if text:
+            print(text, flush=True)
         # The next test's program must not take this service for its own.
         for line in self.service_lines():
             if line.startswith("started "):

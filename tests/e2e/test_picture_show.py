@@ -253,7 +253,14 @@ class PictureShowTest(unittest.TestCase):
         self.assertEqual(self.ask({"cmd": 2, "position": 2}, 21)["result"], True)
         self.send({"cmd": 4})
         self.assertTrue(wait_until(lambda: not viewable_of_class(env, "Corvane_picture_Full"), 30))
-        self.assertEqual(corner(), last[0])
+
+        def drawn():
+            now = corner()
+            return now if any(p != (255, 255, 255) for p in now) else None
+
+        # The show draws the corner again once the full view has gone (on a loaded machine, a moment
+        # later): the medal's resting frame, not a medal starting anew.
+        self.assertEqual(wait_until(drawn, 30), last[0])
         ended = notice(23, ("mousemove", "--sync", "1900", "1060"), ("click", "1"))
         self.assertEqual(ended, {"act": 9, "cmd": 23})
         self.assertTrue(wait_until(lambda: not viewable_of_class(env, "Corvane_picture_main"), 30))
