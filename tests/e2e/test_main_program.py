@@ -194,12 +194,13 @@ class Installation:
             if process.poll() is None:
                 process.kill()
                 process.wait()
-            elif process.returncode != 0:
-                # A negative status is the signal that ended it.
-                print(f"the program ended by itself with exit status {process.returncode}; its standard error "
-                      "ends:", flush=True)
+            elif process.returncode not in (0, -signal.SIGKILL, -signal.SIGTERM) and os.path.exists(
+                    self.error_output()):
+                # A negative status is the signal that ended it (a test's own stops left out).
                 with open(self.error_output(), errors="replace") as errors:
-                    print(errors.read()[-3000:], flush=True)
+                    print(f"the program ended by itself with exit status {process.returncode}; its standard error "
+                          f"ends:\n{errors.read()[-3000:]}", flush=True)
+        self.processes = []
         # A program that ended itself with a failure status, crashed or left a sanitizer's report says
         # from where, whichever test ran it.
         text = self.crash_reports()
