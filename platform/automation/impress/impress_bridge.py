@@ -122,12 +122,17 @@ class Listener(unohelper.Base, XSlideShowListener):
 
 
 class Office:
-    def __init__(self, pipe):
+    @classmethod
+    def on_pipe(cls, pipe):
+        """The office listening on the UNO pipe; raises while there is none."""
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
         context = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
+        return cls(context, context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context))
+
+    def __init__(self, context, desktop):
         self.context = context
-        self.desktop = context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
+        self.desktop = desktop
         self.lock = threading.RLock()
         self.black = False
         self.pointer = 1
@@ -614,7 +619,7 @@ def main():
     deadline = time.monotonic() + (float(sys.argv[2]) if len(sys.argv) > 2 else 0.0)
     while True:
         try:
-            office = Office(pipe)
+            office = Office.on_pipe(pipe)
             break
         except Exception as failed:  # no office on the pipe yet
             if time.monotonic() >= deadline:

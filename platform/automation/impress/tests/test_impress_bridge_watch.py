@@ -89,19 +89,6 @@ class Desktop:
         return Components(self.decks)
 
 
-def watched_office(desktop):
-    office = object.__new__(impress_bridge.Office)
-    office.desktop = desktop
-    office.lock = threading.RLock()
-    office.black = False
-    office.pointer = 1
-    office.controller = None
-    office.shown = -1
-    office.wake = threading.Event()
-    office.listener = None
-    return office
-
-
 class WatchTest(unittest.TestCase):
     def setUp(self):
         self.events = []
@@ -113,7 +100,7 @@ class WatchTest(unittest.TestCase):
 
     def test_a_passing_fault_leaves_the_watch_running_and_a_lost_office_ends_the_show_once(self):
         desktop = Desktop([Deck()], faults=1)
-        office = watched_office(desktop)
+        office = impress_bridge.Office(None, desktop)
         watch = threading.Thread(target=office.watch, daemon=True)
         watch.start()
         self.assertTrue(waiting.wait_until(lambda: impress_bridge.EVENT_BEGIN in self.events, WAIT_S, 0.02),
