@@ -1,12 +1,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -385,9 +389,48 @@ TEST_F(VeskUpdateTest, TheInstallCommandRunsOnlyARecordedPackageThatMayRun) {
   EXPECT_FALSE(fs::exists(Mark()));
 }
 
+// The exit status of a waited-for process: its code, or 128 and the signal that ended it.
+int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+// Runs `body` in a PID namespace of its own, with a /proc of its own, and ends this process with the
+// body's exit status once every process of the namespace has ended. Ending the main program means
+// ending every process of that name the process list shows: machine-wide, that would be another
+// test's main program. For the inside of a death test; needs root.
+[[noreturn]] void ExitFromOwnPidNamespace(const std::function<void()>& body) {
+  if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) {
+    std::_Exit(120);
+  }
+  const pid_t first = ::fork();
+  if (first == 0) {
+    // The namespace's first process: it mounts the namespace's /proc, runs the body in a child and,
+    // as an init does, waits for every process left behind (the package the body started).
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) {
+      std::_Exit(121);
+    }
+    const pid_t worker = ::fork();
+    if (worker == 0) {
+      body();
+      std::_Exit(122);
+    }
+    int status = 0;
+    int workerStatus = 0;
+    for (pid_t ended; (ended = ::wait(&status)) > 0;) {
+      workerStatus = ended == worker ? status : workerStatus;
+    }
+    std::_Exit(ExitCode(workerStatus));
+  }
+  int status = 0;
+  ::waitpid(first, &status, 0);
+  std::_Exit(ExitCode(status));
+}
+
 TEST_F(VeskUpdateTest, TheInstallCommandStartsThePackageAndEndsTheProcess) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root for a PID namespace of its own";
+  }
   manager_.WriteUpdateInfoFile(MakePackage(AppFolder() / "版本", "3.1.0.0"));
-  EXPECT_EXIT(manager_.HandleStep(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(ExitFromOwnPidNamespace([this] { manager_.HandleStep(); }), ::testing::ExitedWithCode(0), "");
   EXPECT_TRUE(WaitForMark());
 }
 
