@@ -194,9 +194,8 @@ class Installation:
             if process.poll() is None:
                 process.kill()
                 process.wait()
-            elif process.returncode not in (0, -signal.SIGKILL, -signal.SIGTERM) and os.path.exists(
-                    self.error_output()):
-                # A negative status is the signal that ended it (a test's own stops left out).
+            elif process.returncode not in (0, -signal.SIGTERM) and os.path.exists(self.error_output()):
+                # A negative status is the signal that ended it; the tests' own stops, by SIGTERM, left out.
                 with open(self.error_output(), errors="replace") as errors:
                     print(f"the program ended by itself with exit status {process.returncode}; its standard error "
                           f"ends:\n{errors.read()[-3000:]}", flush=True)
