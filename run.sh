@@ -6,25 +6,35 @@ cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
 
-build_dir=build/release
-export CCACHE_BASEDIR="$PWD"
-export CCACHE_NOHASHDIR=1
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF
-jobs="${CORVANE_JOBS:-$(nproc)}"
-cmake --build "$build_dir" -j"$jobs"
+# CORVANE_RELEASE_DIR: another folder for the release build (CI's check of this script uses one).
+build_dir="${CORVANE_RELEASE_DIR:-build/release}"
+./scripts/build-release.sh "$build_dir"
 
 if [ -z "${DISPLAY:-}" ]; then
-  display=":$((90 + RANDOM % 100))"
-  echo "run.sh: no display; starting Xvfb on $display"
-  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
+  # A display number of our own: Xvfb gives up when another server holds the number's lock file, and
+  # the socket that then answers would be that server's.
+  xvfb_pid=
+  for _ in $(seq 20); do
+    number=$((90 + RANDOM % 900))
+    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+    Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    candidate=$!
+    for _ in $(seq 100); do
+      kill -0 "$candidate" 2>/dev/null || break
+      [ -S "/tmp/.X11-unix/X$number" ] && { xvfb_pid=$candidate; break; }
+      sleep 0.1
+    done
+    [ -n "$xvfb_pid" ] && break
+    kill "$candidate" 2>/dev/null || true
+  done
+  if [ -z "$xvfb_pid" ]; then
+    echo "run.sh: no display, and no virtual display (Xvfb) could be started" >&2
+    exit 1
+  fi
+  display=":$number"
+  echo "run.sh: no display; started Xvfb on $display"
   trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
   export DISPLAY="$display"
-  for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-    sleep 0.1
-  done
   # A tray host, so that the program's tray icon has a place to live.
   trayer --edge bottom --align right --widthtype request --height 24 >/dev/null 2>&1 &
   trayer_pid=$!

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test through ctest. Extra arguments go to ctest (e.g. -R Notification, -L tsan).
+# Installs what is missing, builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and runs every test through ctest; two of them build run.sh's release build and start its program,
+# and build the benchmarks there (e2e_run_sh, release_benchmarks). Extra arguments go to ctest
+# (e.g. -R Notification, -L tsan).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -10,7 +12,7 @@ build_dir=build
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON \
-      -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON
+      -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF
 jobs="${CORVANE_JOBS:-$(nproc)}"
 cmake --build "$build_dir" -j"$jobs"
 
