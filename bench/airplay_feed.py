@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Feeds an MP4's H.264 video to our AirPlay library through the fake AirPlay sender, as a phone's
 mirroring session would: create, open, configuration (avcC), then the access units at a steady
 pace. Writes "<unit index> <CLOCK_MONOTONIC ns>" for each unit, taken just before it is handed to

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Prints, after a ctest run, the telling lines of each failed test's output in a few lines each, so
 that the end of a CI log says why tests failed and not only which; also of each test that failed and
 then passed when ctest ran it again, so that an intermittent fault is seen."""

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """A companion-program stand-in for the local TCP client tests.
 
 Listens on 127.0.0.1 (ephemeral port), keeps the latest accepted connection, and is driven by

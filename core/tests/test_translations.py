@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The program's Qt translations are complete: every text lupdate finds in the sources (one run of
 scripts/update-translations.sh into a temporary file) has a finished translation in corvane_zh.ts
 and corvane_tw.ts and an entry in corvane_en.ts, the files hold no text the sources lost, and

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """CorvaneLauncher run as a program in an installation root of its own: the log-on tasks it
 registers and deletes (task store and autostart entries), the newest installed programs it picks,
 the AutoStart setting it writes and the box for an unknown command line."""

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Mendex run from a version folder of an installation root of its own: the LatestVersion link, the
 firewall rules, the registry values, the launcher run elevated to re-register the log-on tasks
 (through the recording elevation command) and the pruning of old version folders."""

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The CorvaneService program on a private Xvfb of 1024 x 768: the phone's pointer, buttons and keys
 as a program on that screen sees them (xev, xdotool), keys left down released at the shut-down, and
 window switching and show desktop under openbox and without a window manager. Xvfb runs outside the

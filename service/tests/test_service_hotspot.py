@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """CorvaneService's hotspot start and stop (acts -2, -4) and device enabling (act -6), end to end:
 the program installed in a folder of its own with a global configuration that selects the
 simulated soft access point and a simulated device table, the stand-in device tool beside it, and

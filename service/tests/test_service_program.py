@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The CorvaneService program itself on its command socket in the runtime folder: commands and
 replies, who may command it, a second copy, a socket file that cannot be made, and the shut-down.
 The whole run happens in a network and PID namespace of its own, so the loopback ports and the

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """CorvaneService's install command (00 80), end to end: the program installed in a folder of its
 own, the update-info file beside it naming a package, and a stand-in main program (a copy of
 sleep named Corvane). A package that may run is started, the main program is ended and the service

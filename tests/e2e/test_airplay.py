@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """End-to-end: the AirPlay receiver (act 13) against AirPlayHost, with the phone simulator in its own
 network namespace, the fake AirPlay sender driving our libairplay on the PC's loopback, the mirror
 window on a private 1920x1200 Xvfb and SDL's disk audio. The cases run in order: each leaves the

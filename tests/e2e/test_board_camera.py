@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """End-to-end: the board camera in use. BoardCameraHost runs the board-camera controller with its
 device watch on its own Xvfb, on the real camera library with a simulated board camera and the
 board-eye libraries; the picture viewer is a recorder. The photo button, the cable and the device

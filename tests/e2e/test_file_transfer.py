@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """End-to-end: the phone's file transfers (act 12 over TCP 7995, act 5 over TCP 7992) against the
 real file classes in FileLinkHost, the phone simulator in its own network namespace. Needs root;
 skipped (exit 77) otherwise."""

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """End-to-end: a lesson's slides in LibreOffice Impress driven from the phone. The main program
 Corvane runs with PresentationBackend=Impress in the PC's network namespace and a PID namespace of
 its own, the phone simulator in the phone's namespace, on a private Xvfb. The test opens a

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """End-to-end: the main program Corvane started for real under its own Xvfb, from a program folder
 of its own with a fake elevated service (CorvaneService) beside it and a recording elevation command;
 the last case runs it with the real service, both in a network and PID namespace of their own.

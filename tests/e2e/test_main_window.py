@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """End-to-end: the main window of the program Corvane started for real on its own Xvfb, with the
 installations, the fake elevated service and the screen helpers of test_main_program.py: the
 first-run guide, the QR code with a download address and with a panel's board address, the

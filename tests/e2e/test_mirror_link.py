@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """End-to-end: the Android phone's video stream (act 14, TCP 7994), a recording received on its
 announced port and remuxed by ffmpeg, annotation colours (act 6), the whiteboard slide relay
 (act 4) and the whiteboard program's short exchange, against MirrorLinkHost with the phone

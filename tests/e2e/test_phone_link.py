@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """End-to-end: the phone link's servers and dispatcher (PhoneLinkHost) in one network namespace,
 the phone simulator in another, joined by a veth pair. Needs root; skipped (exit 77) otherwise."""
 

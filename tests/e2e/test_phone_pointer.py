@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """End-to-end: the phone's pointer on the PC's screen. The phone simulator (in its namespace) logs in
 to PhoneLinkHost and sends mouse byte commands; the host forwards them to the real CorvaneService,
 which runs in the PC's namespace, alone in a PID namespace, on a private Xvfb of 1024 x 768 in the

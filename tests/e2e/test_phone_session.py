@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """End-to-end: login, heartbeat and session end (act 1), and the input routes to the elevated
 service (act 2, byte commands), with the product's handlers in PhoneLinkHost. The phone simulator
 plays the phone (.2) and a second phone (.3); a fake elevated service, or the real one in a PID

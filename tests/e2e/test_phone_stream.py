@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """End-to-end: the Android phone's stream on TCP 7994 as a person sees and hears it (a private
 1920x1200 X screen, SDL's disk audio driver), the recording view (act 7 cmd 1-3), the recordings
 (act 7 cmd 4-11) and the player window, against PhoneStreamHost with the phone simulator in its own

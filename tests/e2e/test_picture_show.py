@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """End-to-end: the picture show (act 9) of the main program Corvane started for real on a private
 1920 x 1080 display, driven by a phone in its own network namespace: photos sent over act 12 fill
 the layout's slots, the phone's pen draws in the full view, the teacher's clicks reach the phone, a

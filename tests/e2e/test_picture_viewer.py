@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """End-to-end: the phone's photos in the picture window of the program Corvane, started for real in
 the PC's network namespace on a 1920x1080 Xvfb of its own, with a phone in the phone's namespace
 that sends two photos over its file transfer and drives the window with act 11. What is on the

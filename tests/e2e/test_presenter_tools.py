@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """End-to-end: the presenter tools in step with a slide show. PresenterHost runs in the PC's
 namespace on a private Xvfb of 1920 x 1080 with a compositing manager, with the fake presentation
 application; the phone simulator, in its own namespace, starts a show and drives the laser pen

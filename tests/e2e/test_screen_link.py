@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """End-to-end: the PC screen sent to the phone (act 3) against ScreenLinkHost, with the phone
 simulator and the phone's stream listener (TCP 7993) in their own network namespace and the PC's
 screen a private Xvfb of 1280x720 showing four coloured quadrants. What the phone would see is

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """End-to-end: slide shows driven from the phone (act 4) against PresenterHost with the fake
 presentation application and a 10-slide deck on a real file, the phone simulator in its own
 network namespace. Answers, notices of what the teacher does on the PC, a busy or hung

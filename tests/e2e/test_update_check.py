@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The main program's update check (the update manager and its checker, with the real update client
 library) against the update program itself, alone in a network and PID namespace, on a private
 machine root with the fake cloud: the first check finds nothing and the service starts the download;

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """End-to-end: the program Corvane started for real, in the PC's network namespace together with a
 scripted whiteboard program on its 127.0.0.1:3123, and a phone in the phone's namespace that drives
 the whiteboard program's quiz (act 15) and hears its slide notices (act 4). One program start serves

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Fake usage analytics service on 127.0.0.1 for tests.
 
 Prints its port on the first line of standard output, then records every request as one JSON line

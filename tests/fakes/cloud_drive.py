@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Fake cloud drive over HTTPS on 127.0.0.1 for the board upload tests.
 
 Makes its own certificate authority and a server certificate for 127.0.0.1 with openssl in the

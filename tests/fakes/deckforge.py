@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """A fake of the slide-export program Deckforge for tests.
 
 Listens on 127.0.0.1 (port 37611 unless told otherwise) and speaks its frames: a u32 little-endian

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """A stand-in for the device tool that the elevated service runs.
 
 It works in the folder named by CORVANE_FAKE_DEVTOOL:

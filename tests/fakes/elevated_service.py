@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """A fake of the elevated service's command socket: the AF_UNIX datagram socket
 $XDG_RUNTIME_DIR/CorvaneService.sock (or --socket).
 

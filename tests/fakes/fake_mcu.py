@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """A fake panel MCU: serves SOCK_SEQPACKET at SOCKET_PATH, one 64-byte packet per message.
 
 Usage: fake_mcu.py SOCKET_PATH

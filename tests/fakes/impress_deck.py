@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes a presentation file for LibreOffice Impress: one slide per colour, each filled with its
 colour and carrying its number in the top left corner (the centre stays the plain colour).
 

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """A scripted pipe server: the far end of a named pipe (an AF_UNIX stream socket) for tests.
 
 Usage: pipe_peer.py SOCKET_PATH ACTION...

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Fake update cloud for tests: HTTPS on 127.0.0.1 with a certificate made for this run,
 and the same answers over plain HTTP on a second port (for redirects that leave HTTPS).
 

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Fake upper update service for the lower side of the update service: the socket endpoint on
 --address (an ephemeral port) and the package web server on --address:9090 over --folder.
 

@@ -20,7 +20,7 @@ class ScriptPeer {
     kKill,        // it is killed at once
   };
 
-  // Runs `python3 -u <arguments...>`.
+  // Runs the system's `python3 -u <arguments...>`.
   explicit ScriptPeer(const std::vector<std::string>& arguments, Ending ending = Ending::kCloseInput);
   ~ScriptPeer();
   ScriptPeer(const ScriptPeer&) = delete;

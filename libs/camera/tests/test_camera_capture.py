@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The camera library's preview stream through ctypes: callbacks, the frame ring, the capture states.
 
 Usage: test_camera_capture.py <case>. The library comes from CORVANE_CAMERA_LIBRARY; the simulated

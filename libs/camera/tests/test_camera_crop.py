@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The camera's crop windows and the simulated camera's given JPEG, through ctypes.
 
 Usage: test_camera_crop.py <case>. The library comes from CORVANE_CAMERA_LIBRARY; the simulated

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The camera library's video window, display settings and graph-event messages through ctypes.
 
 Usage: test_camera_display.py <case>. The library comes from CORVANE_CAMERA_LIBRARY; the simulated

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The camera library's image operations (rotation and 3 x 3 filters) against numpy.
 
 Usage: test_camera_image.py <case>. The library comes from CORVANE_CAMERA_LIBRARY. Images are bottom-up

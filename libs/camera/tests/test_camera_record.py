@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The camera library's recordings through ctypes: AVI files read back with ffprobe and ffmpeg.
 
 Usage: test_camera_record.py <case>. The library comes from CORVANE_CAMERA_LIBRARY; the simulated

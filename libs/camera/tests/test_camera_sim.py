@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The camera library's C interface, driven through ctypes against simulated cameras.
 
 Usage: test_camera_sim.py <case>. The library comes from CORVANE_CAMERA_LIBRARY; each case writes its

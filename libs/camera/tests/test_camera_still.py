@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The camera library's still photos through ctypes: the settings, the still pin emulated from the
 stream, photos from the frame ring, the one-frame switch to the still format, the BMP and JPEG files.
 

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Writes the EXIF sample photos of the image tests, the fuzzer's seeds and the benchmark.
 
 usage: make_exif_samples.py <convert> <exiftool> <folder>

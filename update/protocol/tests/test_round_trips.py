@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The update protocol's messages between Python's protobuf runtime and ours, field by field, both
 ways: complete messages, messages missing required fields (which go on with what was read) and
 payloads that are no messages at all."""

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The update program VeskUpdate as it runs: its endpoints on 127.0.0.1 (framed packages on 39172,
 ZeroMQ at ListenPort), the applications' queries and confirms against a fake cloud, whom it serves,
 its command line, the package web server check and its stop. Fixed ports and process names: the

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Two update programs VeskUpdate, an upper and a lower one, each in a network namespace of its own
 joined by a link (tests/fakes/netns.py), each in a PID namespace and machine root of its own, each
 with its own fake cloud. The upper fetches an application's package from its cloud and serves it on

@@ -96,7 +96,7 @@ class ImpressApplicationTest : public ::testing::Test {
     const std::string home = std::getenv("HOME");
     pipe_ = "corvane_impress_test_" + std::to_string(::getpid());
     deck_ = home + "/课件.odp";
-    std::string command = "python3 " CORVANE_SOURCE_DIR "/tests/fakes/impress_deck.py '" + deck_ + "'";
+    std::string command = "/usr/bin/python3 " CORVANE_SOURCE_DIR "/tests/fakes/impress_deck.py '" + deck_ + "'";
     for (uint32_t colour : kSlideColours) command += " '" + QColor(QRgb(colour)).name().toStdString() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     ImpressApplication::Options options;

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The office helper's watch of shows, on a stand-in for the office's desktop: a fault of the moment
 (a deck closed while the decks were listed) leaves the watch running, and only an office that no
 longer answers ends it, with the end of the show it watched said once.
