@@ -408,7 +408,8 @@ def wavemast_lines(log, prefix):
 
 class MissingDisplayTest(unittest.TestCase):
     def test_an_unreachable_display_ends_start_up_with_a_log_line(self):
-        cases = (("no such display", ":4711"), ("no display set", ""))
+        # Above the numbers the tests' own servers take (tests/support/xvfb_server.py).
+        cases = (("no such display", ":59999"), ("no display set", ""))
         for name, display in cases:
             with self.subTest(name):
                 inst = Installation()
