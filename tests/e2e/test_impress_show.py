@@ -42,6 +42,7 @@ COLOURS = [(255, 0, 0), (0, 192, 0), (0, 0, 255), (255, 255, 0), (255, 0, 255)]
 AREA = (0, 40, 1280, 760)
 LASER_CLASS = "CORVANE_LASER_PEN"
 NO_PRESENTATION = -2  # the start's answer while no deck is open
+BUSY = -3  # the answer to a command the office did not carry out within the library's 10 s
 INK_RED = (255, 0, 0)
 
 NET = None
@@ -154,7 +155,9 @@ class ImpressShowTest(unittest.TestCase):
 
     def start_show(self, timeout=120):
         """Starts the show from the phone, again while the office has no deck open for it (an office
-        on a fresh profile restarts itself once after its first start); the start's answer and the
+        on a fresh profile restarts itself once after its first start) or answered busy (on a loaded
+        machine the office may take longer than the library waits to start a first show, which
+        then runs; the phone says so and the teacher presses again); the start's answer and the
         area size."""
         answers = {}
 
@@ -164,7 +167,7 @@ class ImpressShowTest(unittest.TestCase):
             reply = self.phone.wait_for(is_act4(20), 30)
             answers["reply"] = reply.json if reply else None
             answers["size"] = self.phone.wait_for(is_act4(22), 20) if reply else None
-            return reply is not None and reply.json.get("errorcode1") != NO_PRESENTATION
+            return reply is not None and reply.json.get("errorcode1") not in (NO_PRESENTATION, BUSY)
 
         self.assertTrue(wait_until(started, timeout), f"no show: {answers}")
         self.assertIsNotNone(answers["size"], "no size message after the start")
