@@ -4,7 +4,7 @@ installations, the fake elevated service and the screen helpers of test_main_pro
 first-run guide, the QR code with a download address and with a panel's board address, the
 hotspot switch with the real elevated service or the fake Wavemast (the panel's widgets read
 through AT-SPI), and a start-up without a reachable X display. As root the whole run happens in a
-PID namespace of its own."""
+network and PID namespace of its own."""
 
 import argparse
 import glob
