@@ -21,7 +21,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 # No session-bus autolaunch: libdbus would fork dbus-launch from threaded programs under ASan, and
 # the child can hang on the allocator lock another thread held (see tests/support/TestMain.cpp).
-export DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/corvane-test-bus}"
+# Nor the desktop's own bus when run from a session: the tested programs would drive the user's
+# magnifier, tray and file manager. Tests that need a bus start one of their own.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/corvane-test-bus"
 # Many tests wait on peers, windows and time-outs rather than compute: twice as many tests as build
 # jobs keep the cores busy.
 # A failed test runs once more: one that then passes does not fail the run, but its failure is shown

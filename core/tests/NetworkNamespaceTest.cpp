@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,9 @@ int Ip(const std::string& ns, std::vector<std::string> arguments) {
 
 class Namespace {
  public:
-  Namespace() : name_("corvane-netenv-" + std::to_string(::getpid())) {
+  // Namespace names are machine-wide, and a pid alone is another run's too in another PID namespace.
+  Namespace()
+      : name_("corvane-netenv-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device()() % 100000)) {
     created_ = Run(kIp, {"netns", "add", name_}) == 0;
   }
   ~Namespace() {

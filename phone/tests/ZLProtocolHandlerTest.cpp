@@ -310,6 +310,8 @@ TEST_F(DispatchTest, AStrangersTextLongerThanAnyLoginIsDroppedUnparsed) {
   }
 }
 
+// The lane, and whether the packet counts as the phone's heartbeat as it comes in (the worker may be
+// held by a slow command for longer than the silence that lets a phone go).
 TEST_F(DispatchTest, TheFrameAloneTellsTheLane) {
   const auto entry = [](const std::string& peer, std::vector<uint8_t> bytes) {
     ReceivedPacket made;
@@ -327,18 +329,26 @@ TEST_F(DispatchTest, TheFrameAloneTellsTheLane) {
     bool loggedIn;
     ReceivedPacket packet;
     PacketLane lane;
+    bool beat;
   } cases[] = {
-      {"the phone's long text", true, entry(kPhone, longText), PacketLane::kPhone},
-      {"a stranger's login", true, entry(kStranger, {1, '{', '}'}), PacketLane::kOthers},
-      {"a stranger's long text", true, entry(kStranger, longText), PacketLane::kDropped},
-      {"a text at the limit", true, entry(kStranger, std::vector<uint8_t>(limit + 1, 1)), PacketLane::kOthers},
-      {"a stranger's long byte command", true, entry(kStranger, longBytes), PacketLane::kOthers},
-      {"a stranger's empty frame", true, entry(kStranger, {}), PacketLane::kOthers},
-      {"the phone's address after its logout", false, entry(kPhone, longText), PacketLane::kDropped},
+      {"the phone's long text", true, entry(kPhone, longText), PacketLane::kPhone, false},
+      {"the phone's heartbeat", true, entry(kPhone, {0, 0x00}), PacketLane::kPhone, true},
+      {"the phone's other byte command", true, entry(kPhone, {0, 0xC1, 0x40}), PacketLane::kPhone, false},
+      {"the phone's empty byte command", true, entry(kPhone, {0}), PacketLane::kPhone, false},
+      {"a stranger's heartbeat", true, entry(kStranger, {0, 0x00}), PacketLane::kOthers, false},
+      {"a stranger's login", true, entry(kStranger, {1, '{', '}'}), PacketLane::kOthers, false},
+      {"a stranger's long text", true, entry(kStranger, longText), PacketLane::kDropped, false},
+      {"a text at the limit", true, entry(kStranger, std::vector<uint8_t>(limit + 1, 1)), PacketLane::kOthers, false},
+      {"a stranger's long byte command", true, entry(kStranger, longBytes), PacketLane::kOthers, false},
+      {"a stranger's empty frame", true, entry(kStranger, {}), PacketLane::kOthers, false},
+      {"the phone's address after its logout", false, entry(kPhone, longText), PacketLane::kDropped, false},
+      {"the phone's heartbeat after its logout", false, entry(kPhone, {0, 0x00}), PacketLane::kOthers, false},
   };
   for (const auto& c : cases) {
     phone_.connected = c.loggedIn;
+    calls_.clear();
     EXPECT_EQ(handler_.Sort(c.packet), c.lane) << c.name;
+    EXPECT_EQ(calls_, c.beat ? Calls{"beat"} : Calls{}) << c.name;
   }
 }
 

@@ -173,7 +173,10 @@ TEST_F(StartupChecksReportTest, AFrozenMachineIsReported) {
   EXPECT_EQ(Count(server_->WaitForEvents({"DeepFreeze_Freeze"}), "DeepFreeze_Freeze"), 1u);
 }
 
+// The hotspot programs' names are the product's: the cases below would find each other's sleepers
+// (and the machine's own programs) among all processes.
 TEST_F(StartupChecksReportTest, ARunningLieBaoProgramIsReportedOncePerUser) {
+  CORVANE_CASE_IN_OWN_PID_NAMESPACE();
   const std::string marker = GetConfigDirectoryA() + "/liebaowifiexist";
   const pid_t pid = StartSleeperNamed("kwifi");
   ASSERT_NE(pid, 0);
@@ -188,6 +191,7 @@ TEST_F(StartupChecksReportTest, ARunningLieBaoProgramIsReportedOncePerUser) {
 }
 
 TEST_F(StartupChecksTest, OnlyExactHotspotProgramNamesCount) {
+  CORVANE_CASE_IN_OWN_PID_NAMESPACE();
   const pid_t pid = StartSleeperNamed("KWiFi");
   ASSERT_NE(pid, 0);
   StartupChecks::LieBaoWiFiAnalytics();

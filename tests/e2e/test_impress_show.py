@@ -4,7 +4,10 @@ Corvane runs with PresentationBackend=Impress in the PC's network namespace and 
 its own, the phone simulator in the phone's namespace, on a private Xvfb. The test opens a
 five-slide deck (each slide one colour) under a Chinese name in an office of its own (one start for
 the class; the user profile lies in the test's home) listening on the program's UNO pipe, and
-checks what the screen shows. Needs root and the office; skipped (exit 77) otherwise."""
+checks what the screen shows. The office keeps its pipes in /tmp whatever $TMPDIR says: the whole
+test runs behind a /tmp of its own, so that its office, X server and program neither reach nor are
+reached by those of another test or of the user. Needs root and the office; skipped (exit 77)
+otherwise."""
 
 import argparse
 import os
@@ -24,6 +27,7 @@ sys.path.insert(0, HERE)
 import impress_deck  # noqa: E402
 import netns  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
+from private_tmp import enter_private_tmp  # noqa: E402
 import test_main_program as main_program  # noqa: E402
 from test_presenter_tools import is_act4, pen_stroke  # noqa: E402
 import waiting  # noqa: E402
@@ -38,6 +42,7 @@ COLOURS = [(255, 0, 0), (0, 192, 0), (0, 0, 255), (255, 255, 0), (255, 0, 255)]
 AREA = (0, 40, 1280, 760)
 LASER_CLASS = "CORVANE_LASER_PEN"
 NO_PRESENTATION = -2  # the start's answer while no deck is open
+BUSY = -3  # the answer to a command the office did not carry out within the library's 10 s
 INK_RED = (255, 0, 0)
 
 NET = None
@@ -150,7 +155,9 @@ class ImpressShowTest(unittest.TestCase):
 
     def start_show(self, timeout=120):
         """Starts the show from the phone, again while the office has no deck open for it (an office
-        on a fresh profile restarts itself once after its first start); the start's answer and the
+        on a fresh profile restarts itself once after its first start) or answered busy (on a loaded
+        machine the office may take longer than the library waits to start a first show, which
+        then runs; the phone says so and the teacher presses again); the start's answer and the
         area size."""
         answers = {}
 
@@ -160,7 +167,7 @@ class ImpressShowTest(unittest.TestCase):
             reply = self.phone.wait_for(is_act4(20), 30)
             answers["reply"] = reply.json if reply else None
             answers["size"] = self.phone.wait_for(is_act4(22), 20) if reply else None
-            return reply is not None and reply.json.get("errorcode1") != NO_PRESENTATION
+            return reply is not None and reply.json.get("errorcode1") not in (NO_PRESENTATION, BUSY)
 
         self.assertTrue(wait_until(started, timeout), f"no show: {answers}")
         self.assertIsNotNone(answers["size"], "no size message after the start")
@@ -274,7 +281,7 @@ def main():
     parser.add_argument("--service", required=True)
     parser.add_argument("--shots", help="keep the screenshots (and a failed run's program log) in this folder")
     args, rest = parser.parse_known_args()
-    SHOTS = args.shots
+    SHOTS = os.path.abspath(args.shots) if args.shots else None
     if os.geteuid() != 0:
         print("skipped: namespaces need root")
         return 77
@@ -283,6 +290,7 @@ def main():
         print(f"skipped: LibreOffice Impress or {missing} not installed (scripts/install-deps.sh)")
         return 77
     main_program.PROGRAM, main_program.SERVICE = os.path.abspath(args.program), os.path.abspath(args.service)
+    enter_private_tmp(keep=[SHOTS] if SHOTS else [])
     xvfb, main_program.DISPLAY = xvfb_server.start_xvfb(f"{WIDTH}x{HEIGHT}")
     INSTALL = main_program.Installation()
     try:

@@ -2,8 +2,8 @@
 """End-to-end: the main program Corvane started for real under its own Xvfb, from a program folder
 of its own with a fake elevated service (CorvaneService) beside it and a recording elevation command;
 the last case runs it with the real service, both in a network and PID namespace of their own.
-As root the whole run happens in a PID namespace of its own. Every test gets fresh home, runtime and
-machine folders. Uses the fixed port 7991."""
+As root the whole run happens in a network and PID namespace of its own, so the fixed port 7991 it
+uses is its own. Every test gets fresh home, runtime and machine folders."""
 
 import argparse
 import glob
@@ -868,8 +868,8 @@ def run_script(script, display_variable, size="1280x800"):
 
 
 def run_on_private_display(script, display_variable, argv, size="1280x800"):
-    """Runs the tests of `script` on an Xvfb of their own with a `size` screen; as root inside a PID
-    namespace of their own (run again there, with the display in `display_variable`)."""
+    """Runs the tests of `script` on an Xvfb of their own with a `size` screen; as root inside a
+    network and PID namespace of their own (run again there, with the display in `display_variable`)."""
     global DISPLAY
     if os.environ.get(display_variable):
         DISPLAY = os.environ[display_variable]
@@ -886,11 +886,14 @@ def run_on_private_display(script, display_variable, argv, size="1280x800"):
         # The program tells whether its service runs from the process list: alone in a PID
         # namespace, it sees only the services of this test, not those of other tests on the machine.
         # bash is the namespace's first process: it reaps the services left behind, which would
-        # otherwise stay in the list as zombies of that name.
+        # otherwise stay in the list as zombies of that name. A program the tests start outside the
+        # namespaces of their own finds the product's fixed ports on this namespace's loopback,
+        # which no other test or program on the machine holds. The X server outside is reached
+        # through its socket file in the private /tmp/.X11-unix.
         env = dict(os.environ, **{display_variable: DISPLAY})
-        return subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "bash", "-c",
-                               '"$@" & wait $!', "bash", sys.executable, os.path.abspath(script), *sys.argv[1:]],
-                              env=env).returncode
+        return subprocess.run(["unshare", "--net", "--pid", "--fork", "--mount-proc", "--kill-child", "bash", "-c",
+                               'ip link set lo up || exit 1; "$@" & wait $!', "bash", sys.executable,
+                               os.path.abspath(script), *sys.argv[1:]], env=env).returncode
     finally:
         xvfb.terminate()
         xvfb.wait()

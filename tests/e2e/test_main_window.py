@@ -4,7 +4,7 @@ installations, the fake elevated service and the screen helpers of test_main_pro
 first-run guide, the QR code with a download address and with a panel's board address, the
 hotspot switch with the real elevated service or the fake Wavemast (the panel's widgets read
 through AT-SPI), and a start-up without a reachable X display. As root the whole run happens in a
-PID namespace of its own."""
+network and PID namespace of its own."""
 
 import argparse
 import glob
@@ -408,7 +408,8 @@ def wavemast_lines(log, prefix):
 
 class MissingDisplayTest(unittest.TestCase):
     def test_an_unreachable_display_ends_start_up_with_a_log_line(self):
-        cases = (("no such display", ":4711"), ("no display set", ""))
+        # Above the numbers the tests' own servers take (tests/support/xvfb_server.py).
+        cases = (("no such display", ":59999"), ("no display set", ""))
         for name, display in cases:
             with self.subTest(name):
                 inst = Installation()

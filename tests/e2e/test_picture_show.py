@@ -4,8 +4,8 @@
 the layout's slots, the phone's pen draws in the full view, the teacher's clicks reach the phone, a
 medal plays, and with the whiteboard program running the photos go there instead. One program start
 serves every test, each of which begins by closing the show (cmd 3); the installation and the
-private display come from test_main_program.py. As root the whole run happens in a PID namespace of
-its own."""
+private display come from test_main_program.py. As root the whole run happens in a network and PID
+namespace of its own."""
 
 import hashlib
 import os

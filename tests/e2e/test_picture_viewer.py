@@ -3,8 +3,8 @@
 the PC's network namespace on a 1920x1080 Xvfb of its own, with a phone in the phone's namespace
 that sends two photos over its file transfer and drives the window with act 11. What is on the
 screen is read from screenshots; the teacher's clicks on the PC are xdotool's. One program start
-serves every test, each case starts from a closed viewer. As root the whole run happens in a PID
-namespace of its own."""
+serves every test, each case starts from a closed viewer. As root the whole run happens in a network
+and PID namespace of its own."""
 
 import hashlib
 import os

@@ -3,7 +3,7 @@
 scripted whiteboard program on its 127.0.0.1:3123, and a phone in the phone's namespace that drives
 the whiteboard program's quiz (act 15) and hears its slide notices (act 4). One program start serves
 every test; the installations and the private display come from test_main_program.py. As root the
-whole run happens in a PID namespace of its own."""
+whole run happens in a network and PID namespace of its own."""
 
 import os
 import sys

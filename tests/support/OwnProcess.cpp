@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "tests/support/Waiting.h"
 
@@ -21,6 +22,7 @@ namespace {
 
 // Longer than any case's own bound; a case still running then is taken for hung.
 constexpr std::chrono::minutes kCaseBound{5};
+constexpr char kUnshare[] = "/usr/bin/unshare";
 
 std::string ThisProgram() {
   std::string path(4096, '\0');
@@ -29,24 +31,21 @@ std::string ThisProgram() {
   return path;
 }
 
-}  // namespace
-
-bool RunsMoreThanThisCase() {
-  const ::testing::UnitTest* unit = ::testing::UnitTest::GetInstance();
-  return unit->current_test_info() != nullptr && unit->test_to_run_count() > 1;
-}
-
-void RunCaseInOwnProcess() {
+// Runs this program with only the current case selected, after `prefix` (a program and its
+// arguments that run the rest); a fatal failure when it fails there.
+void RunCase(std::vector<std::string> prefix, const char* where) {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string name = std::string(test->test_suite_name()) + "." + test->name();
   const std::string program = ThisProgram();
-  std::string filter = "--gtest_filter=" + name;
-  char* argv[] = {const_cast<char*>(program.c_str()), filter.data(), nullptr};
+  prefix.insert(prefix.end(), {program, "--gtest_filter=" + name});
+  std::vector<char*> argv;
+  for (std::string& argument : prefix) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   std::cout.flush();
   std::fflush(stdout);
   pid_t pid = 0;
-  if (program.empty() || ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
-    FAIL() << "cannot run " << name << " in a process of its own";
+  if (program.empty() || ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    FAIL() << "cannot run " << name << " in " << where;
   }
   int status = 0;
   pid_t reaped = 0;
@@ -59,11 +58,26 @@ void RunCaseInOwnProcess() {
   if (!ended) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
-    FAIL() << name << " did not end within " << kCaseBound.count() << " minutes in its own process";
+    FAIL() << name << " did not end within " << kCaseBound.count() << " minutes in " << where;
   }
   if (reaped != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    FAIL() << name << " failed in its own process (output above)";
+    FAIL() << name << " failed in " << where << " (output above)";
   }
+}
+
+}  // namespace
+
+bool RunsMoreThanThisCase() {
+  const ::testing::UnitTest* unit = ::testing::UnitTest::GetInstance();
+  return unit->current_test_info() != nullptr && unit->test_to_run_count() > 1;
+}
+
+void RunCaseInOwnProcess() { RunCase({}, "its own process"); }
+
+bool CanRunInOwnPidNamespace() { return ::getpid() != 1 && ::geteuid() == 0 && ::access(kUnshare, X_OK) == 0; }
+
+void RunCaseInOwnPidNamespace() {
+  RunCase({kUnshare, "--pid", "--fork", "--mount-proc", "--kill-child"}, "its own PID namespace");
 }
 
 }  // namespace corvane::test

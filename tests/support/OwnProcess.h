@@ -15,6 +15,19 @@ bool RunsMoreThanThisCase();
 // Runs the current case in a process of its own; a fatal failure here when it fails there.
 void RunCaseInOwnProcess();
 
+// For cases that look among all processes for a name the product fixes (programs it watches for):
+// the machine's process list holds those of other tests and of the user too, and a PID namespace
+// shows its processes to the machine's, not the other way round. As root, outside such a namespace,
+// CORVANE_CASE_IN_OWN_PID_NAMESPACE runs the case again (this program with only that case selected)
+// as the first process of a PID namespace with a /proc of its own, where it meets only the
+// processes it starts, passes its output on and ends the case here: passed when it passed there.
+// Without root the case runs here. Called first in the case.
+
+// True as root outside a PID namespace of the case's own.
+bool CanRunInOwnPidNamespace();
+// Runs the current case in a PID namespace of its own; a fatal failure here when it fails there.
+void RunCaseInOwnPidNamespace();
+
 }  // namespace corvane::test
 
 #define CORVANE_CASE_IN_OWN_PROCESS()                                          \
@@ -26,4 +39,12 @@ void RunCaseInOwnProcess();
       }                                                                        \
       return;                                                                  \
     }                                                                          \
+  } while (0)
+
+#define CORVANE_CASE_IN_OWN_PID_NAMESPACE()                \
+  do {                                                     \
+    if (::corvane::test::CanRunInOwnPidNamespace()) {      \
+      ::corvane::test::RunCaseInOwnPidNamespace();         \
+      return;                                              \
+    }                                                      \
   } while (0)

@@ -29,7 +29,9 @@ int main(int argc, char** argv) {
   // Without a session bus, libdbus (under SDL and Qt) forks dbus-launch from a process whose other
   // threads may hold the sanitizer's allocator lock; the child then never gets past its first malloc
   // and the parent waits on it for good. A bus address that does not exist fails at once instead.
-  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-test-bus", 0);
+  // It replaces a desktop session's bus too, which the tested code would reach (the user's
+  // magnifier, tray and file manager); a test that needs a bus starts one of its own.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-test-bus", 1);
   corvane::test::EnterTestRoot();
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new TestRootEnvironment);

@@ -23,6 +23,7 @@ namespace corvane::test {
 // while it runs. The number is given explicitly, so that Xvfb takes its lock file in /tmp, which
 // every network namespace shares: -displayfd takes none, and a server of another namespace could
 // then take the same number and replace this one's socket file (see tests/support/xvfb_server.py).
+// The server counts as up once the one that answers is the one named in that lock file.
 class XvfbDisplay {
  public:
   static constexpr char kXvfb[] = "/usr/bin/Xvfb";
@@ -62,6 +63,17 @@ class XvfbDisplay {
     return answered;
   }
 
+  // Whether the lock file of display `number` names the server `pid`: the server that answers on a
+  // number another server holds is that other one, until ours gives up.
+  static bool HoldsLock(int number, pid_t pid) {
+    const int fd = ::open(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[32] = {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    return n > 0 && std::atoi(text) == pid;
+  }
+
   // Starts the server on `number`; false, with the server gone, when the number was taken or the
   // server did not answer in time.
   bool TryStart(int number, const std::string& screen, const std::vector<std::string>& options) {
@@ -78,7 +90,7 @@ class XvfbDisplay {
     bool ended = false;
     while (!ended && std::chrono::steady_clock::now() < deadline) {
       ended = ::waitpid(server_, nullptr, WNOHANG) == server_;
-      if (!ended && Answers(number)) return true;
+      if (!ended && Answers(number) && HoldsLock(number, server_)) return true;
       ::poll(nullptr, 0, 50);
     }
     if (!ended) {

@@ -5,7 +5,8 @@ and takes no lock file, so two servers in different namespaces can pick the same
 later one replaces the earlier one's socket file in /tmp/.X11-unix: clients in another namespace
 (which reach a server through that file) then talk to the wrong server. A server started with an
 explicit number takes Xvfb's lock file /tmp/.X<n>-lock, shared by every namespace, and gives up
-when another server holds it; so each server here gets a number of its own."""
+when another server holds it; so each server here gets a number of its own, and counts as up once
+the server that answers there is the one named in that lock file."""
 
 import os
 import random
@@ -17,12 +18,23 @@ XVFB = "/usr/bin/Xvfb"
 
 
 def _answers(number):
+    """Whether a server answers on display `number`."""
     with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
         try:
             probe.connect(f"/tmp/.X11-unix/X{number}")
             return True
         except OSError:
             return False
+
+
+def _holds_lock(number, pid):
+    """Whether the lock file of display `number` names the server `pid`: the server that answers on a
+    number another server holds is that other one, until ours gives up."""
+    try:
+        with open(f"/tmp/.X{number}-lock") as lock:
+            return int(lock.read().strip() or 0) == pid
+    except (OSError, ValueError):
+        return False
 
 
 def stop(process):
@@ -45,7 +57,7 @@ def start_xvfb(size, prefix=(), timeout=30.0):
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline and process.poll() is None:
-            if _answers(number):
+            if _answers(number) and _holds_lock(number, process.pid):
                 return process, f":{number}"
             time.sleep(0.05)
         stop(process)  # the number was taken, or the server did not come up in time

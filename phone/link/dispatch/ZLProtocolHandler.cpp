@@ -55,7 +55,13 @@ bool IsFromPhone(PhoneLink& link, Ipv4Address peer) {
 ZLProtocolHandler::ZLProtocolHandler(const PhoneFeatureRegistry& registry) : registry_(registry) {}
 
 PacketLane ZLProtocolHandler::Sort(const ReceivedPacket& entry) {
-  if (IsFromPhone(registry_.Link(), entry.peerIp)) {
+  PhoneLink& link = registry_.Link();
+  if (IsFromPhone(link, entry.peerIp)) {
+    // The phone's heartbeat counts as it comes in: the worker it waits for may be held by commands
+    // to a slow presentation application for longer than the silence that lets a phone go.
+    if (entry.length >= 2 && entry.data[0] == CommandPacket::kByteCommand && entry.data[1] == 0x00) {
+      link.UpdateLastBeat();
+    }
     return PacketLane::kPhone;
   }
   // The type byte leads the bytes; the payload is what follows it.

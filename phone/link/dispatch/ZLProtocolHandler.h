@@ -28,7 +28,8 @@ class ZLProtocolHandler {
   explicit ZLProtocolHandler(const PhoneFeatureRegistry& registry);
 
   // The received-packet queue's lane for a packet, from its sender, type byte and length alone:
-  // the logged-in phone's, the others', or none for a stranger's text that is too long.
+  // the logged-in phone's, the others', or none for a stranger's text that is too long. A
+  // heartbeat of the logged-in phone counts here, as it comes in.
   PacketLane Sort(const ReceivedPacket& entry);
 
   // Always 0.

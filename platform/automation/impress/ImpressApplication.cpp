@@ -88,8 +88,10 @@ std::shared_ptr<ImpressBridge> ImpressApplication::Connect(int waitSeconds) {
 
 bool ImpressApplication::StartOffice() const {
   const std::string accept = "--accept=pipe,name=" + options_.pipe + ";urp;";
-  std::vector<const char*> argv = {options_.soffice.c_str(), "--impress", "--nologo", "--norestore",
-                                   "--nodefault", accept.c_str()};
+  // No document of its own: with --impress the office (or the user's, which takes the start over)
+  // opened an empty presentation, with the template dialog of a new profile, over the user's decks.
+  std::vector<const char*> argv = {options_.soffice.c_str(), "--nologo", "--norestore", "--nodefault",
+                                   accept.c_str()};
   for (const std::string& arg : options_.officeArgs) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
   pid_t pid = 0;

@@ -52,7 +52,8 @@ TEST(DisplayProbeTest, DisplaysThatCannotTakeAClientAreUnreachable) {
     std::string display;
   };
   const Case cases[] = {
-      {"no server on that display number", ":4711"},
+      // Above the numbers the tests' own servers take (tests/support/XvfbDisplay.h).
+      {"no server on that display number", ":59999"},
       {"a malformed name", "no display here"},
       {"a server that never answers", silent.Display()},
   };

@@ -103,7 +103,7 @@ TEST_F(WindowTemplateTest, FinishWindowEndsTheThreadAndTheWindow) {
 }
 
 TEST_F(WindowTemplateTest, CreationWithoutADisplayFailsAndFinishReturnsAtOnce) {
-  setenv("DISPLAY", ":9999", 1);
+  setenv("DISPLAY", ":59999", 1);  // above the numbers the tests' own servers take (XvfbDisplay.h)
   TestWindow window;
   EXPECT_FALSE(window.Create(0, 0, 10, 10, L"no display", true, nullptr, 0));
   EXPECT_EQ(window.GetHwnd(), 0u);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QTest>
 #include <QTouchDevice>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
+#include <string>
 
 #include "tests/support/OffscreenApp.h"
 #include "core/utils/CommonUtils.h"
@@ -16,12 +19,21 @@
 
 namespace {
 
-constexpr char kKeyboardName[] = "corvane_fake_osk";
+// The keyboard is looked for by its program's name among all processes of the machine: a copy of
+// the fake under a name of this run's own, so that the keyboards of other runs are neither found
+// nor ended here.
+const std::string& KeyboardName() {
+  static const std::string name =
+      "corvane_fake_osk_" + std::to_string(::getpid()) + "_" + std::to_string(std::random_device()() % 100000);
+  return name;
+}
+
+std::string KeyboardProgram() { return corvane::test::TestRoot() + "/" + KeyboardName(); }
 
 std::vector<uint32_t> Keyboards() {
   std::vector<uint32_t> pids;
   for (const platform::ProcessEntry& entry : platform::Process::List()) {
-    if (entry.exeName == kKeyboardName) {
+    if (entry.exeName == KeyboardName()) {
       pids.push_back(entry.pid);
     }
   }
@@ -40,9 +52,10 @@ class LineEditTest : public ::testing::Test {
  protected:
   void SetUp() override {
     corvane::test::OffscreenApp();
-    ASSERT_TRUE(Keyboards().empty()) << "a fake keyboard of another run is still there";
+    std::filesystem::copy_file(CORVANE_FAKE_KEYBOARD, KeyboardProgram(), std::filesystem::copy_options::skip_existing);
+    ASSERT_TRUE(Keyboards().empty()) << "a fake keyboard of an earlier case is still there";
     const std::string config = corvane::test::TestRoot() + "/config.ini";
-    std::ofstream(config) << "[GENERAL]\nOnScreenKeyboard=" << CORVANE_FAKE_KEYBOARD << "\n";
+    std::ofstream(config) << "[GENERAL]\nOnScreenKeyboard=" << KeyboardProgram() << "\n";
     GlobalConfig::SetPathForTesting(config);
     touch_ = QTest::createTouchDevice();
     edit_ = std::make_unique<LineEdit>(nullptr);
@@ -90,7 +103,7 @@ TEST_F(LineEditTest, DestroyingItEndsOnlyTheKeyboardItStarted) {
   ASSERT_TRUE(WaitForKeyboards(1));
   const uint32_t started = Keyboards().front();
   pid_t other = 0;
-  ASSERT_TRUE(platform::Process::Start(CORVANE_FAKE_KEYBOARD, {}, other));
+  ASSERT_TRUE(platform::Process::Start(KeyboardProgram(), {}, other));
   ASSERT_TRUE(WaitForKeyboards(2));
 
   edit_.reset();
@@ -102,7 +115,7 @@ TEST_F(LineEditTest, DestroyingItEndsOnlyTheKeyboardItStarted) {
 }
 
 TEST_F(LineEditTest, AKeyboardSettingThatIsNotAnAbsoluteProgramIsRefused) {
-  std::ofstream(corvane::test::TestRoot() + "/config.ini") << "[GENERAL]\nOnScreenKeyboard=" << kKeyboardName << "\n";
+  std::ofstream(corvane::test::TestRoot() + "/config.ini") << "[GENERAL]\nOnScreenKeyboard=" << KeyboardName() << "\n";
   Touch();
   QTest::qWait(200);
   EXPECT_TRUE(Keyboards().empty());

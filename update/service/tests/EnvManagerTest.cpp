@@ -11,6 +11,7 @@
 #include "core/tests/AnalyticsServer.h"
 #include "platform/process/Process.h"
 #include "tests/support/FakeSysfs.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/Waiting.h"
 #include "update/service/tests/ServiceTestData.h"
@@ -51,7 +52,10 @@ void WriteTestFile(const std::string& text) {
   std::ofstream(CaseFolder() + "/VeskUpdate.test", std::ios::binary) << text;
 }
 
+// The restore programs' names are the product's: other runs of these cases and the machine's own
+// programs would be found too.
 TEST(EnvManagerTest, RunningRestoreProgramIsFoundAndReportedOnce) {
+  CORVANE_CASE_IN_OWN_PID_NAMESPACE();
   corvane::test::AnalyticsServer server;
   ASSERT_TRUE(server.Started());
   server.Configure();
@@ -69,6 +73,7 @@ TEST(EnvManagerTest, RunningRestoreProgramIsFoundAndReportedOnce) {
 }
 
 TEST(EnvManagerTest, RestoreProgramsFromTheCloudDocumentAreLookedFor) {
+  CORVANE_CASE_IN_OWN_PID_NAMESPACE();
   EnvManager env(CaseFolder());
   const std::string longName(256, 'x');
   EXPECT_TRUE(env.AddRestoreSoftwareNames(

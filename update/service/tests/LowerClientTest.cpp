@@ -1,16 +1,24 @@
 #include <gtest/gtest.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/identity/MD5.h"
 #include "tests/support/Hex.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/ScriptPeer.h"
 #include "tests/support/TestRoot.h"
 #include "update/protocol/ProtocolMessage.h"
@@ -49,7 +57,22 @@ std::string ReadWhole(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// An address of 127/8 of this run's own, so that port 9090 is free without root.
+// As root, a network namespace of this case's own with its loopback up: the upper service's web
+// port 9090 is the product's, and a server of the machine's on every address (a web console, say)
+// holds it on 127/8 too. False without root.
+bool EnterOwnNetwork() {
+  if (::geteuid() != 0 || ::unshare(CLONE_NEWNET) != 0) return false;
+  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ifreq request{};
+  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+  bool up = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+  request.ifr_flags |= IFF_UP;
+  up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+  ::close(fd);
+  return up;
+}
+
+// An address of 127/8 of this run's own, so that port 9090 is free of other tests without root.
 std::string RandomLoopback() {
   std::random_device random;
   return "127." + std::to_string(1 + random() % 250) + "." + std::to_string(random() % 256) + "." +
@@ -59,7 +82,11 @@ std::string RandomLoopback() {
 class LowerClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(cloud_.Started());
+    // The cycle's threads stay in the namespace they were made in.
+    CORVANE_CASE_IN_OWN_PROCESS();
+    EnterOwnNetwork();
+    cloud_ = std::make_unique<corvane::test::UpdateCloud>();
+    ASSERT_TRUE(cloud_->Started());
     UpdateStop::Clear();
     fs::create_directories(webFolder_ + "/" + kTestAppKey);
     upper_ = std::make_unique<corvane::test::ScriptPeer>(std::vector<std::string>{
@@ -78,7 +105,7 @@ class LowerClientTest : public ::testing::Test {
     Set("Upper", "ServerPort", port->substr(5));
     Set("Upper", "UpdateServerAppKey", kUpperKey);
     corvane::test::UpdateCloud::SetServiceSetting("UpperReplySeconds", "20");
-    cloud_.SetScenario(Json::Value(Json::objectValue));
+    cloud_->SetScenario(Json::Value(Json::objectValue));
   }
   void TearDown() override { UpdateStop::Clear(); }
 
@@ -131,9 +158,9 @@ class LowerClientTest : public ::testing::Test {
   // True when the cloud was asked for an update since the last call.
   bool CloudAsked() {
     std::string ignored;
-    VeskUpdate::PullData(cloud_.Url() + "/marker", ignored);
+    VeskUpdate::PullData(cloud_->Url() + "/marker", ignored);
     bool asked = false;
-    for (Json::Value request = cloud_.NextRequest(); !request.isNull(); request = cloud_.NextRequest()) {
+    for (Json::Value request = cloud_->NextRequest(); !request.isNull(); request = cloud_->NextRequest()) {
       if (request["path"] == "/marker") return asked;
       asked = asked || request["path"] == "/api/v1/update";
     }
@@ -148,7 +175,7 @@ class LowerClientTest : public ::testing::Test {
     std::ofstream(webFolder_ + "/" + key + "/" + name, std::ios::binary) << bytes;
   }
 
-  corvane::test::UpdateCloud cloud_;
+  std::unique_ptr<corvane::test::UpdateCloud> cloud_;
   const std::string address_ = RandomLoopback();
   const std::string webFolder_ = corvane::test::CaseFolder() + "/上级";
   std::unique_ptr<corvane::test::ScriptPeer> upper_;

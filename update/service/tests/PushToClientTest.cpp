@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -178,7 +179,10 @@ class LanConnection {
 };
 
 TEST_F(PushToClientTest, TheEndpointForLowerServicesTakesOnlyTheirRequests) {
-  const std::string address = "127.0.59." + std::to_string(2 + ::getpid() % 250);
+  // The port is the product's: an address of 127/8 of this run's own, which no other run binds.
+  std::random_device random;
+  const std::string address = "127." + std::to_string(1 + random() % 250) + "." + std::to_string(random() % 256) +
+                              "." + std::to_string(2 + random() % 250);
   UptodateSocketServer endpoint(downloads_, true);
   endpoint.listenAddress = address;
   endpoint.listenPort = UptodateSocketServer::kDefaultPort;

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,9 @@ class ImpressApplicationTest : public ::testing::Test {
     if (!ImpressApplication::Installed()) GTEST_SKIP() << "soffice is not installed (scripts/install-deps.sh)";
     ASSERT_TRUE(display_.Start("1280x800"));
     const std::string home = std::getenv("HOME");
-    pipe_ = "corvane_impress_test_" + std::to_string(::getpid());
+    // The office makes the pipe's socket in the machine-wide /tmp: a name of this run's own (a pid
+    // alone is another run's too in another PID namespace).
+    pipe_ = "corvane_impress_test_" + std::to_string(::getpid()) + "_" + std::to_string(std::random_device()());
     deck_ = home + "/课件.odp";
     std::string command = "/usr/bin/python3 " CORVANE_SOURCE_DIR "/tests/fakes/impress_deck.py '" + deck_ + "'";
     for (uint32_t colour : kSlideColours) command += " '" + QColor(QRgb(colour)).name().toStdString() + "'";
