@@ -138,12 +138,14 @@ void VNController::OnReceive(int id, const std::string& payload) {
   }
   Waiters waiters;
   TakeReplyWaiters(id, waiters);
+  // The handler takes the answer in before its waiters wake: a woken caller goes straight on to
+  // commands that what the answer told decides (the version of answer 52 gates inserts and slides).
+  if (id != 58 || waiters.empty()) {
+    CallHandler(id, answer->payload);
+  }
   for (const auto& waiter : waiters) {
     waiter->SetData(answer->payload);
     waiter->Notify();
-  }
-  if (id != 58 || waiters.empty()) {
-    CallHandler(id, answer->payload);
   }
 }
 

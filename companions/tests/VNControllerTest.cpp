@@ -88,6 +88,14 @@ VNController::Timing ShortTiming() {
   return timing;
 }
 
+// For a case whose every question is answered: the bound then only ends a run gone wrong, so an
+// answer that a loaded machine delivers late still counts.
+VNController::Timing AnsweredTiming() {
+  VNController::Timing timing = ShortTiming();
+  timing.answerWaitMs = 10000;
+  return timing;
+}
+
 class VNControllerTest : public ::testing::Test {
  protected:
   void SetUp() override { MakeController(ShortTiming()); }
@@ -153,6 +161,7 @@ TEST_F(VNControllerTest, HandshakeWithoutAnswerMeansVersion3AtLevel1) {
 }
 
 TEST_F(VNControllerTest, HandshakeAnsweredTakesTheProtocolVersion) {
+  ASSERT_NO_FATAL_FAILURE(MakeController(AnsweredTiming()));
   auto handshake = std::async(std::launch::async, [this] { return vn_->Handshake(); });
   ASSERT_TRUE(peer_.Accept());
   ASSERT_TRUE(peer_.NextFrameWithId(1));
@@ -165,6 +174,35 @@ TEST_F(VNControllerTest, HandshakeAnsweredTakesTheProtocolVersion) {
   ASSERT_TRUE(peer_.NextFrameWithId(51)) << "the program is asked for its version";
   ASSERT_TRUE(peer_.Send(52, kVersion5Answer));
   EXPECT_TRUE(vn5.get());
+  EXPECT_EQ(vn_->GetVNMajorVersion(), 5);
+}
+
+// A caller woken by answer 52 goes on at once, to insert a file say, and the version the answer
+// gave decides whether that is sent: the link must have taken the version in before it wakes the
+// caller. The state it tells the viewers comes from the version it has taken in, so the caller's
+// signal is looked at there.
+TEST_F(VNControllerTest, AWaiterOfAnswer52WakesOnlyOnceItsVersionIsTakenIn) {
+  struct Seen {
+    std::promise<bool> wokenBeforeTheState;
+    bool told = false;
+  };
+  auto waiter = std::make_shared<NotifyEvent>();
+  auto seen = std::make_shared<Seen>();
+  VNController::Outward outward;
+  outward.setVnState = [waiter, seen](int state) {
+    if (state == 2 && !seen->told) {
+      seen->told = true;
+      seen->wokenBeforeTheState.set_value(waiter->Wait(0));
+    }
+  };
+  vn_->UseOutward(outward);
+  ObserveAndGreet();
+  vn_->AddReplyWaiter(52, waiter);
+  auto woken = seen->wokenBeforeTheState.get_future();
+  ASSERT_TRUE(peer_.Send(52, kVersion5Answer));
+  ASSERT_EQ(woken.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the version was not told";
+  EXPECT_FALSE(woken.get()) << "the waiter woke before the version was taken in";
+  ASSERT_TRUE(waiter->Wait(10000));
   EXPECT_EQ(vn_->GetVNMajorVersion(), 5);
 }
 

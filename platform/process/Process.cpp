@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "platform/log/Log.h"
@@ -25,6 +24,26 @@ namespace {
 std::string BaseName(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The text of `base`/`file` up to the first `separator`; empty when it cannot be read. Read through
+// a bare descriptor rather than a stream: out of descriptors, the open fails (errno EMFILE or
+// ENFILE, which TryList looks for) before anything else runs, whereas in the sanitized build a
+// stream's first type check takes a pipe of the sanitizer's own and, with no descriptor left,
+// reports undefined behaviour where there is none.
+std::string ProcField(const std::string& base, const char* file, char separator) {
+  const int fd = ::open((base + "/" + file).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return std::string();
+  }
+  std::string text;
+  char buffer[512];
+  ssize_t got = 0;
+  while (text.find(separator) == std::string::npos && (got = ::read(fd, buffer, sizeof(buffer))) > 0) {
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return text.substr(0, text.find(separator));
 }
 
 // The executable's name: from the /proc link when we may read it, else from argv[0], else the
@@ -41,15 +60,11 @@ std::string ExecutableName(const std::string& pidText) {
     }
     return BaseName(path);
   }
-  std::ifstream cmdline(base + "/cmdline", std::ios::binary);
-  std::string argv0;
-  if (std::getline(cmdline, argv0, '\0') && !argv0.empty()) {
+  const std::string argv0 = ProcField(base, "cmdline", '\0');
+  if (!argv0.empty()) {
     return BaseName(argv0);
   }
-  std::ifstream comm(base + "/comm");
-  std::string name;
-  std::getline(comm, name);
-  return name;
+  return ProcField(base, "comm", '\n');
 }
 
 std::string WithoutExe(const std::string& name) {

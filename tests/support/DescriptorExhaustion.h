@@ -5,16 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace corvane::test {
 
 // While it exists, this process has no descriptor left: the soft limit is lowered to `limit` and
 // every free number below it is taken, as a flood of connections would take them. Everything is
-// given back when it ends.
+// given back when it ends. With `leaveFree`, that many numbers stay free, so that a step which
+// takes them runs out in its midst.
 class DescriptorExhaustion {
  public:
-  explicit DescriptorExhaustion(rlim_t limit = 256) {
+  explicit DescriptorExhaustion(rlim_t limit = 256, std::size_t leaveFree = 0) {
     ::getrlimit(RLIMIT_NOFILE, &saved_);
     rlimit low = saved_;
     low.rlim_cur = std::min(saved_.rlim_cur, limit);
@@ -22,6 +24,10 @@ class DescriptorExhaustion {
     const int seed = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     for (int fd = seed; fd >= 0; fd = ::fcntl(seed, F_DUPFD_CLOEXEC, 0)) {
       taken_.push_back(fd);
+    }
+    for (; leaveFree > 0 && !taken_.empty(); --leaveFree) {
+      ::close(taken_.back());
+      taken_.pop_back();
     }
   }
   ~DescriptorExhaustion() {

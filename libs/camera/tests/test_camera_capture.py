@@ -120,6 +120,13 @@ class Frames:
             check(self.changed.wait_for(lambda: len(self.numbers) >= count, WAIT_SECONDS),
                   "%d frames arrive (%d did)" % (count, len(self.numbers)))
 
+    def wait_until(self, condition, what):
+        """The first true value of `condition`, asked with the lock held whenever a frame arrives."""
+        with self.changed:
+            value = self.changed.wait_for(condition, WAIT_SECONDS)
+        check(value, what)
+        return value
+
 
 def register(lib, device, frames, flags=1):
     record = VideoDataFilter(frames.callback if frames else StreamCallback(), flags)
@@ -254,14 +261,20 @@ def resolutions():
     equal(lib.RQTCam_SetResolution(ctypes.byref(device), odd, 0), 0, "format code 3")
     equal(lib.error(), 0x5001, "leaves the last error as it was")
     small = ResolutionRecord(640, 480, 16, 2)
-    equal(lib.RQTCam_SetResolution(ctypes.byref(device), small, 0), 1, "640x480 YUY2 while previewing")
+    # Counted from before the restart: its first frame may come before the call returns.
     with frames.changed:
         first = len(frames.numbers)
-    frames.wait_for(first + 2)
+    equal(lib.RQTCam_SetResolution(ctypes.byref(device), small, 0), 1, "640x480 YUY2 while previewing")
+
+    def restarted():
+        numbers = [n for n, info in zip(frames.numbers[first:], frames.infos[first:]) if info[1] == 640]
+        return numbers if len(numbers) >= 2 else None
+
+    numbers = frames.wait_until(restarted, "two frames of the restarted preview arrive")
+    check(numbers[0] == 1, "the preview restarts at 640x480: %r" % numbers)
     with frames.changed:
-        restarted = [n for n, info in zip(frames.numbers[first:], frames.infos[first:]) if info[1] == 640]
-    check(len(restarted) >= 2 and restarted[0] == 1, "the preview restarts at 640x480: %r" % restarted)
-    equal(frames.infos[-1], (640 * 480 * 3, 640, 480, 24, 0), "converted to BGR24")
+        last = frames.infos[-1]
+    equal(last, (640 * 480 * 3, 640, 480, 24, 0), "converted to BGR24")
     unknown = ResolutionRecord(800, 600, 16, 2)
     equal(lib.RQTCam_SetResolution(ctypes.byref(device), unknown, 0), 0, "a size the camera lacks")
     equal(take(lib, device)[0], None, "leaves no preview")

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,14 +49,30 @@ TEST(ProcessTest, ListFindsAStartedChildByName) {
 }
 
 TEST(ProcessTest, TryListSaysWhenItCouldNotLook) {
+  // A child that has ended but is not waited for yet has no executable link: its name comes from
+  // its files, which take descriptors of their own.
+  pid_t child = 0;
+  ASSERT_TRUE(Process::Start("/bin/true", {}, child));
+  siginfo_t ended{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT), 0);
   std::vector<platform::ProcessEntry> list;
-  EXPECT_TRUE(Process::TryList(list));
-  EXPECT_FALSE(list.empty());
-  {
-    corvane::test::DescriptorExhaustion exhausted;
-    EXPECT_FALSE(Process::TryList(list)) << "an empty list read without descriptors is no answer";
+  // None left: /proc itself cannot be opened. One left: /proc opens, the child's files do not.
+  for (const std::size_t left : {0, 1}) {
+    bool complete = true;
+    {
+      corvane::test::DescriptorExhaustion exhausted(256, left);
+      complete = Process::TryList(list);
+    }
+    // Checked with the descriptors given back: a failed check's message needs some of its own.
+    EXPECT_FALSE(complete) << "a list read with " << left << " descriptors left is no answer";
   }
   EXPECT_TRUE(Process::TryList(list));
+  const bool named = std::any_of(list.begin(), list.end(), [child](const platform::ProcessEntry& e) {
+    return e.pid == static_cast<uint32_t>(child) && e.exeName == "true";
+  });
+  EXPECT_TRUE(named) << "the ended child is listed under the name its files give";
+  int code = 0;
+  EXPECT_EQ(Process::Wait(child, 5000, code), Process::WaitResult::kExited);
 }
 
 TEST(ProcessTest, StartRunsAnArgumentVectorWithoutAShell) {
