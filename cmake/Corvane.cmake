@@ -150,18 +150,17 @@ function(corvane_x11_headers out)
   set(${out} ${headers} PARENT_SCOPE)
 endfunction()
 
-# corvane_tests(<module-target> [LIBS <libs>...] [QT] [TIMEOUT <seconds>, 120 unless given])
-# One GoogleTest binary from tests/*.cpp of the calling folder; every case is its own ctest test,
-# run in a fresh home, config, runtime and machine root (see tests/support). The tests see the
-# source and build folders as the macros CORVANE_SOURCE_DIR and CORVANE_BINARY_DIR.
+# corvane_tests(<module-target> [LIBS <libs>...] [QT] [TIMEOUT <seconds>, 120 unless given]
+#               [SHARDS <n>, 1 unless given] [COST <seconds>])
+# One GoogleTest binary from tests/*.cpp of the calling folder, run as corvane_case_shards: every case
+# in a process of its own with a fresh home, config, runtime and machine root (see tests/support),
+# bounded by TIMEOUT. The tests see the source and build folders as the macros CORVANE_SOURCE_DIR
+# and CORVANE_BINARY_DIR.
 function(corvane_tests module)
   if(NOT CORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "QT" "TIMEOUT" "LIBS" ${ARGN})
-  if(NOT A_TIMEOUT)
-    set(A_TIMEOUT 120)
-  endif()
+  cmake_parse_arguments(A "QT" "TIMEOUT;SHARDS;COST" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT srcs)
     return()
@@ -176,13 +175,52 @@ function(corvane_tests module)
   if(A_QT)
     set_target_properties(${t} PROPERTIES AUTOMOC ON)
   endif()
-  gtest_discover_tests(${t}
-    DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
-    PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS ${module})
+  corvane_case_shards(${t} LABELS ${module} CASE_TIMEOUT ${A_TIMEOUT} SHARDS ${A_SHARDS} COST ${A_COST}
+                      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 endfunction()
 
-# corvane_x11_tests(<module> [SOURCES <files>...] [LIBS <libs>...])
+# corvane_case_shards(<program> [SHARDS <n>] [CASE_TIMEOUT <seconds>, 120 unless given] [COST <seconds>]
+#                     [WORKING_DIRECTORY <folder>] [LABELS <labels>...] [ENVIRONMENT <var=value>...]
+#                     [RESOURCE_LOCK <locks>...])
+# The cases of a GoogleTest program (with the test main of tests/support) as SHARDS ctest tests,
+# <program>.<i> (just <program> for one), the i-th running every SHARDS-th case from its i-th on.
+# Each case runs in a process of its own, forked once the program has started
+# (tests/support/CaseProcesses.h), and fails when it runs longer than CASE_TIMEOUT. COST, about the
+# seconds of the whole program on a loaded machine, is shared out among the shards, so that ctest
+# starts the longest first. One case alone: `tests/<program> --gtest_filter=<suite>.<case>`.
+function(corvane_case_shards program)
+  cmake_parse_arguments(A "" "SHARDS;CASE_TIMEOUT;COST;WORKING_DIRECTORY" "LABELS;ENVIRONMENT;RESOURCE_LOCK"
+                        ${ARGN})
+  if(NOT A_SHARDS)
+    set(A_SHARDS 1)
+  endif()
+  if(NOT A_CASE_TIMEOUT)
+    set(A_CASE_TIMEOUT 120)
+  endif()
+  if(NOT A_WORKING_DIRECTORY)
+    set(A_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  math(EXPR last "${A_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    set(name ${program})
+    if(A_SHARDS GREATER 1)
+      set(name ${program}.${i})
+    endif()
+    add_test(NAME ${name} COMMAND ${program} WORKING_DIRECTORY ${A_WORKING_DIRECTORY})
+    # A shard's bound: its cases have their own, which end a hung case long before.
+    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}" TIMEOUT 2400
+                         ENVIRONMENT "CORVANE_CASE_SHARD=${i}/${A_SHARDS};CORVANE_CASE_SECONDS=${A_CASE_TIMEOUT};${A_ENVIRONMENT}")
+    if(A_RESOURCE_LOCK)
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_RESOURCE_LOCK}")
+    endif()
+    if(A_COST)
+      math(EXPR cost "${A_COST} / ${A_SHARDS}")
+      set_tests_properties(${name} PROPERTIES COST ${cost})
+    endif()
+  endforeach()
+endfunction()
+
+# corvane_x11_tests(<module> [SOURCES <files>...] [LIBS <libs>...] [SHARDS <n>] [COST <seconds>])
 # The module's tests in tests/x11/ (and SOURCES), each case on a private X server it starts itself:
 # program <module>_x11_tests, labelled <module>. Qt's X11 plug-in and libxcb read strings past their
 # end, which ASan's strict string checks would report, so these cases run without them.
@@ -190,7 +228,7 @@ function(corvane_x11_tests module)
   if(NOT CORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "SHARDS;COST" "SOURCES;LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/x11/*.cpp)
   set(t ${module}_x11_tests)
   add_executable(${t} ${srcs} ${A_SOURCES})
@@ -198,9 +236,8 @@ function(corvane_x11_tests module)
   corvane_unity(${t})
   corvane_test_code(${t})
   target_link_libraries(${t} PRIVATE ${module} ${A_LIBS} corvane_test_main corvane_leak_suppressions corvane_test_screen)
-  gtest_discover_tests(${t} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       PROPERTIES TIMEOUT 300 LABELS ${module}
-                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1")
+  corvane_case_shards(${t} LABELS ${module} CASE_TIMEOUT 300 SHARDS ${A_SHARDS} COST ${A_COST}
+                      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1")
 endfunction()
 
 # corvane_tsan_test(<name> SOURCES <files>... [LIBS <libs>...])

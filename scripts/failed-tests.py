@@ -7,8 +7,8 @@ import os
 import re
 import sys
 
-TELLING = re.compile(r"^(FAIL|ERROR):|Error|error:|Assertion|assert|Expected|Which is|Value of|Actual|"
-                     r"Traceback|Timeout|timed out|not ready|Sanitizer|SUMMARY|Failure|\bexit code\b")
+TELLING = re.compile(r"^(FAIL|ERROR):|^\[  FAILED  \]|Error|error:|Assertion|assert|Expected|Which is|Value of|"
+                     r"Actual|Traceback|Timeout|timed out|not ready|Sanitizer|SUMMARY|Failure|\bexit code\b")
 PER_TEST = 8
 # What the programs an end-to-end test starts said of their end: their exit status and their glog
 # errors.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "tests/support/CaseProcesses.h"
 #include "tests/support/TestRoot.h"
 
 namespace {
@@ -32,8 +33,10 @@ int main(int argc, char** argv) {
   // It replaces a desktop session's bus too, which the tested code would reach (the user's
   // magnifier, tray and file manager); a test that needs a bus starts one of its own.
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-test-bus", 1);
-  corvane::test::EnterTestRoot();
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new TestRootEnvironment);
+  // Each case then enters a root of its own in its own process.
+  if (corvane::test::CaseProcesses::Requested()) return corvane::test::CaseProcesses::RunShard();
+  corvane::test::EnterTestRoot();
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,153 @@
+#include "tests/support/CaseProcesses.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestRoot.h"
+
+namespace corvane::test {
+namespace {
+
+constexpr char kShardVariable[] = "CORVANE_CASE_SHARD";
+constexpr char kSecondsVariable[] = "CORVANE_CASE_SECONDS";
+constexpr int kDefaultCaseSeconds = 120;
+
+struct Shard {
+  int index = 0;
+  int count = 1;
+};
+
+bool ParseShard(Shard& shard) {
+  const char* text = std::getenv(kShardVariable);
+  return text != nullptr && std::sscanf(text, "%d/%d", &shard.index, &shard.count) == 2 && shard.count > 0 &&
+         shard.index >= 0 && shard.index < shard.count;
+}
+
+int CaseSeconds() {
+  const char* text = std::getenv(kSecondsVariable);
+  const int seconds = text == nullptr ? 0 : std::atoi(text);
+  return seconds > 0 ? seconds : kDefaultCaseSeconds;
+}
+
+// A child forked while another thread runs would lack that thread and could inherit its locks held.
+int Threads() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  int threads = -1;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "Threads: %d", &threads) == 1) break;
+  }
+  std::fclose(status);
+  return threads;
+}
+
+bool Disabled(const char* name) { return std::string(name).rfind("DISABLED_", 0) == 0; }
+
+// The shard's cases as filters, in the program's order.
+std::vector<std::string> ShardCases(const Shard& shard) {
+  std::vector<std::string> cases;
+  const ::testing::UnitTest* unit = ::testing::UnitTest::GetInstance();
+  int position = 0;
+  for (int i = 0; i < unit->total_test_suite_count(); ++i) {
+    const ::testing::TestSuite* suite = unit->GetTestSuite(i);
+    for (int j = 0; j < suite->total_test_count(); ++j) {
+      const ::testing::TestInfo* info = suite->GetTestInfo(j);
+      if (Disabled(suite->name()) || Disabled(info->name())) continue;
+      if (position++ % shard.count == shard.index) cases.push_back(std::string(suite->name()) + "." + info->name());
+    }
+  }
+  return cases;
+}
+
+[[noreturn]] void RunCaseHere(const std::string& name) {
+  ::setpgid(0, 0);
+  ::unsetenv(kShardVariable);
+  GTEST_FLAG_SET(filter, name);
+  EnterTestRoot();
+  std::exit(RUN_ALL_TESTS());
+}
+
+// Waits for the child's end within the case's bound; its wait status, or kills its process group
+// and says so.
+bool AwaitCase(pid_t pid, int seconds, int& status) {
+  const int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (handle >= 0) {
+    pollfd ended{handle, POLLIN, 0};
+    int ready = 0;
+    do {
+      ready = ::poll(&ended, 1, seconds * 1000);
+    } while (ready < 0 && errno == EINTR);
+    ::close(handle);
+    if (ready == 0) {
+      ::kill(-pid, SIGKILL);
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return false;
+    }
+  }
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return true;
+}
+
+std::string Outcome(bool inTime, int status, int seconds) {
+  if (!inTime) return "did not end within " + std::to_string(seconds) + " s";
+  if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0) return "exit code " + std::to_string(WEXITSTATUS(status));
+  return {};
+}
+
+}  // namespace
+
+bool CaseProcesses::Requested() { return std::getenv(kShardVariable) != nullptr; }
+
+int CaseProcesses::RunShard() {
+  Shard shard;
+  if (!ParseShard(shard)) {
+    std::cerr << kShardVariable << " must be <index>/<count>, index below count" << std::endl;
+    return 2;
+  }
+  if (const int threads = Threads(); threads != 1) {
+    std::cerr << "the cases cannot be forked: " << threads << " threads run before them" << std::endl;
+    return 2;
+  }
+  const int seconds = CaseSeconds();
+  const std::vector<std::string> cases = ShardCases(shard);
+  std::vector<std::string> failed;
+  for (const std::string& name : cases) {
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+      failed.push_back(name + " (no process: " + std::to_string(errno) + ")");
+      continue;
+    }
+    if (pid == 0) RunCaseHere(name);
+    int status = 0;
+    const bool inTime = AwaitCase(pid, seconds, status);
+    const std::string outcome = Outcome(inTime, status, seconds);
+    if (!outcome.empty()) {
+      std::cout << "[  FAILED  ] " << name << " in its own process: " << outcome << std::endl;
+      failed.push_back(name);
+    }
+  }
+  std::cout << "[  CASES   ] " << cases.size() << " cases of shard " << shard.index << "/" << shard.count
+            << ", each in a process of its own: " << failed.size() << " failed" << std::endl;
+  for (const std::string& name : failed) std::cout << "[  FAILED  ] " << name << std::endl;
+  return failed.empty() ? 0 : 1;
+}
+
+}  // namespace corvane::test
