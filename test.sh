@@ -19,6 +19,9 @@ cmake --build "$build_dir" -j"$jobs"
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
+# Mesa's software renderer (the SDL windows' OpenGL on the tests' X servers) starts a thread per core
+# for every context; one draws the tests' small windows as well, at a fraction of the processor time.
+export LP_NUM_THREADS=1
 # No session-bus autolaunch: libdbus would fork dbus-launch from threaded programs under ASan, and
 # the child can hang on the allocator lock another thread held (see tests/support/TestMain.cpp).
 # Nor the desktop's own bus when run from a session: the tested programs would drive the user's
