@@ -602,8 +602,11 @@ def window_id_geometry(env, window_id):
 
 
 def click(env, x, y, button=1):
-    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button)], env=env,
-                   check=True, timeout=30)
+    # No --sync: it waits for the pointer to leave where it was, and one that already rests on (x, y),
+    # as after an earlier click on the same spot, never does; xdotool then gives up only after 15 s,
+    # half this call's bound, more on a loaded machine. The fake motion and button events go on one
+    # connection, which the server takes in order: the press comes at (x, y).
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", str(button)], env=env, check=True, timeout=30)
 
 
 def send_window_message(inst, message, wparam, lparam=0):

@@ -291,7 +291,8 @@ class HotspotSwitchTest(unittest.TestCase):
         inst, softap = self.install(windows_version="6.1")
         process, addresses, suffix = self.start_and_switch_on(inst)
         run = wait_until(lambda: access_point_start(softap), timeout=60)
-        self.assertTrue(run, f"the service did not start the hotspot: {access_point_calls(softap)}")
+        self.assertTrue(run, f"the service did not start the hotspot: {access_point_calls(softap)}\n"
+                             f"{hotspot_trail(inst)}")
         ssid = run[1]
         password = self.stored_password(inst)
         self.assertEqual(run[2], str(len(password)))
@@ -339,7 +340,8 @@ class HotspotSwitchTest(unittest.TestCase):
         password = self.stored_password(inst)
         if route == "service":
             run = wait_until(lambda: access_point_start(softap), timeout=60)
-            self.assertTrue(run, f"the service did not start the hotspot: {access_point_calls(softap)}")
+            self.assertTrue(run, f"the service did not start the hotspot: {access_point_calls(softap)}\n"
+                                 f"{hotspot_trail(inst)}")
             ssid = run[1]
             self.assertEqual(run[2], str(len(password)))
             self.assertEqual(wavemast_lines(wavemast_log, "started "), [], "Wavemast was started")
@@ -390,6 +392,14 @@ def access_point_calls(softap):
             return f.read().splitlines()
     except FileNotFoundError:
         return []
+
+
+def hotspot_trail(inst):
+    """What the program and its service logged of the switch's start, for the message of a failed wait:
+    whether the click reached the program, the command left it, and the service took it."""
+    program = [line for line in inst.log().splitlines() if "Hotspot" in line or "Udp Json" in line]
+    service = [line for line in inst.real_service_log().splitlines() if "act " in line or "CS_AP_" in line]
+    return "program:\n" + "\n".join(program[-20:]) + "\nservice:\n" + "\n".join(service[-20:])
 
 
 def access_point_start(softap):

@@ -41,6 +41,7 @@
 #include "tests/support/ScreenShot.h"
 #include "tests/support/X11Desk.h"
 #include "tests/support/X11TestPointer.h"
+#include "tests/support/X11Windows.h"
 
 // The board camera's photos in the blackboard picture window on a private 1920 x 1080 X server, as
 // the program wires them: the camera's calls come from a thread of their own through the hooks
@@ -288,9 +289,15 @@ TEST_F(BoardPhotoScenarioTest, TheClickedPhotoIsUploadedAndANoSpaceAnswerAsksFor
   EXPECT_EQ(closeTimer->interval(), 3000);
   ASSERT_TRUE(closeTimer->isActive());
   closeTimer->stop();
-  ASSERT_TRUE(PumpUntil([&] { return box->isVisible() && box->isActiveWindow(); }))
-      << "the window manager gives the new box the focus";
-  const QRect place = box->geometry();
+  ASSERT_TRUE(PumpUntil([&] {
+    return box->isVisible() && box->isActiveWindow() &&
+           corvane::test::StateOf(desk_->display(), box->winId()).mapped;
+  })) << "the window manager shows the new box and gives it the focus";
+  // Where the X server shows the box, not geometry(): Qt asks the server where a window is when a
+  // configure notice comes, and one read while openbox still held the unmapped box in its new
+  // frame at the screen's corner leaves (0, 0) there, with the box shown centred.
+  const corvane::test::X11WindowState shown = corvane::test::StateOf(desk_->display(), box->winId());
+  const QRect place(shown.x, shown.y, shown.width, shown.height);
   EXPECT_NEAR(place.x() + place.width() / 2, kScreenWidth / 2, 1) << "centred on the screen";
   EXPECT_NEAR(place.y() + place.height() / 2, kScreenHeight / 2, 1) << "centred on the screen";
   ASSERT_TRUE(PumpUntil([&] {
