@@ -608,7 +608,8 @@ def serve(office):
             answer["error"] = [fault.scode, fault.text]
         except UnoRuntimeError as lost:  # the office died or dropped the bridge
             office.office_lost()
-            answer["error"] = [E_DISCONNECTED, lost.Message]
+            # Not lost.Message: an exception the bridge raised for its own end may have none.
+            answer["error"] = [E_DISCONNECTED, str(lost)]
         except Exception as bad:  # a request the model cannot take
             answer["error"] = [E_FAIL, "Bad request: %s" % bad]
         emit(answer)

@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """The office helper's watch of shows, on a stand-in for the office's desktop: a fault of the moment
 (a deck closed while the decks were listed) leaves the watch running, and only an office that no
-longer answers ends it, with the end of the show it watched said once.
+longer answers ends it, with the end of the show it watched said once. And a request that meets the
+bridge's end is answered as a lost office.
 
 Usage: test_impress_bridge_watch.py <folder of impress_bridge.py>; needs python3-uno."""
 
+import io
 import os
 import sys
 import threading
@@ -112,6 +114,41 @@ class WatchTest(unittest.TestCase):
         self.assertFalse(watch.is_alive(), "the watch goes on without an office")
         self.assertEqual(self.events.count(impress_bridge.EVENT_END), 1, self.events)
         self.assertEqual(self.events[-1], impress_bridge.EVENT_END)
+
+
+class BridgeDisposed(impress_bridge.UnoRuntimeError):
+    """As the bridge raises it for its own end: no Message member to read."""
+
+    def __getattr__(self, name):
+        raise AttributeError(name)
+
+
+class LostOffice:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.lost = 0
+
+    def invoke(self, ref, dispid, kind, args):
+        raise BridgeDisposed("Binary URP bridge disposed during call", None)
+
+    def office_lost(self):
+        self.lost += 1
+
+
+class ServeTest(unittest.TestCase):
+    def test_a_request_that_meets_the_bridges_end_is_answered_as_a_lost_office(self):
+        answers = []
+        emit, stdin = impress_bridge.emit, sys.stdin
+        impress_bridge.emit = answers.append
+        sys.stdin = io.StringIO('{"id": 7, "ref": 0, "dispid": 1, "kind": "get", "args": []}\n')
+        office = LostOffice()
+        try:
+            impress_bridge.serve(office)
+        finally:
+            impress_bridge.emit, sys.stdin = emit, stdin
+        self.assertEqual(office.lost, 1)
+        self.assertEqual(answers, [{"id": 7, "error": [impress_bridge.E_DISCONNECTED,
+                                                       "Binary URP bridge disposed during call"]}])
 
 
 if __name__ == "__main__":
