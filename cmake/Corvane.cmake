@@ -258,8 +258,9 @@ function(corvane_tsan_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} corvane_tsan_test_main GTest::gtest glog::glog Threads::Threads)
   add_test(NAME ${name} COMMAND ${name})
   # Sanitized threads are slow and busy: two such tests at once can starve each other past the
-  # bounded waits of the code they try, so they take turns (other tests still run beside them).
-  set_tests_properties(${name} PROPERTIES LABELS tsan TIMEOUT 300 RESOURCE_LOCK tsan
+  # bounded waits of the code they try, so they take turns (other tests still run beside them). A
+  # cost puts them among the first: taken in turns at the end of a run, they would leave cores idle.
+  set_tests_properties(${name} PROPERTIES LABELS tsan TIMEOUT 300 RESOURCE_LOCK tsan COST 60
                        ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1")
 endfunction()
 
