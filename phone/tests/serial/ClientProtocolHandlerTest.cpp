@@ -5,13 +5,9 @@
 
 #include <arpa/inet.h>
 #include <json/json.h>
-#include <net/if.h>
-#include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstring>
 
 #include <string>
 #include <vector>
@@ -25,26 +21,12 @@
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "phone/tests/LoopbackPeer.h"
 #include "phone/tests/TestPackets.h"
+#include "tests/support/OwnNetwork.h"
 
 namespace {
 
 constexpr uint16_t kPhoneTcpPort = 7991;
 constexpr uint16_t kPhoneUdpPort = 7990;
-
-// A fresh network namespace with its loopback up; false when not allowed.
-bool EnterOwnNetwork() {
-  if (::geteuid() != 0 || ::unshare(CLONE_NEWNET) != 0) {
-    return false;
-  }
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  ifreq request{};
-  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-  bool up = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-  request.ifr_flags |= IFF_UP;
-  up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-  ::close(fd);
-  return up;
-}
 
 int Bound(int type, uint16_t port) {
   const int fd = ::socket(AF_INET, type, 0);
@@ -72,7 +54,7 @@ class ClientProtocolHandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Before any thread that sends is made: threads made later share the namespace.
-    EnterOwnNetwork();
+    corvane::test::EnterOwnNetwork();
     Singleton<ApplicationSetting>::Instance()->Init();
     Singleton<ApplicationSetting>::Instance()->SetPassword(L"");
     Singleton<NetworkController>::Instance()->StartSendService(1);  // for the asynchronous notices

@@ -1,12 +1,6 @@
 #include <gtest/gtest.h>
-#include <net/if.h>
-#include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -18,6 +12,7 @@
 
 #include "core/identity/MD5.h"
 #include "tests/support/Hex.h"
+#include "tests/support/OwnNetwork.h"
 #include "tests/support/OwnProcess.h"
 #include "tests/support/ScriptPeer.h"
 #include "tests/support/TestRoot.h"
@@ -57,21 +52,6 @@ std::string ReadWhole(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// As root, a network namespace of this case's own with its loopback up: the upper service's web
-// port 9090 is the product's, and a server of the machine's on every address (a web console, say)
-// holds it on 127/8 too. False without root.
-bool EnterOwnNetwork() {
-  if (::geteuid() != 0 || ::unshare(CLONE_NEWNET) != 0) return false;
-  const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  ifreq request{};
-  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-  bool up = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-  request.ifr_flags |= IFF_UP;
-  up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-  ::close(fd);
-  return up;
-}
-
 // An address of 127/8 of this run's own, so that port 9090 is free of other tests without root.
 std::string RandomLoopback() {
   std::random_device random;
@@ -84,7 +64,9 @@ class LowerClientTest : public ::testing::Test {
   void SetUp() override {
     // The cycle's threads stay in the namespace they were made in.
     CORVANE_CASE_IN_OWN_PROCESS();
-    EnterOwnNetwork();
+    // As root, a network of the case's own: the upper service's web port 9090 is the product's, and
+    // a server of the machine's on every address (a web console, say) holds it on 127/8 too.
+    corvane::test::EnterOwnNetwork();
     cloud_ = std::make_unique<corvane::test::UpdateCloud>();
     ASSERT_TRUE(cloud_->Started());
     UpdateStop::Clear();
