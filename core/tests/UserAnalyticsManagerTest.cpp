@@ -98,7 +98,10 @@ TEST_F(UserAnalyticsManagerTest, OperationsSendTheCatalogueNamesAsTheServiceKnow
 }
 
 TEST_F(UserAnalyticsManagerTest, ShutDownWaitsBrieflyForEventsInFlight) {
-  AnalyticsServer server(1.0);
+  // The launch answers late, but well within the shut-down's wait: the event's own request comes
+  // after it and must fit in the rest of the wait, on a loaded machine too (with a launch of 1 s,
+  // the first load of the HTTP library outlasted the remaining second).
+  AnalyticsServer server(0.2);
   ASSERT_TRUE(server.Started());
   server.Configure();
   manager_.Init();

@@ -1,6 +1,7 @@
 #include "tests/support/CaseProcesses.h"
 
 #include <gtest/gtest.h>
+#include <link.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -71,6 +72,22 @@ std::vector<std::string> ShardCases(const Shard& shard) {
   return cases;
 }
 
+// Maps every page of the writable segments of the program and its libraries. Each case's leak check
+// reads them all at its end: tens of megabytes, most of them the sanitizers' data about the code and
+// global redzones that nothing else reads. The fork copies what the shard has mapped into each case;
+// what it has not, every case would map again, a page fault for each page. Read unchecked: the
+// redzones between globals are poisoned.
+__attribute__((no_sanitize("address"))) int MapWritableSegments(dl_phdr_info* module, size_t, void*) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  for (int i = 0; i < module->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = module->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) == 0) continue;
+    const volatile char* begin = reinterpret_cast<const char*>(module->dlpi_addr + segment.p_vaddr);
+    for (ElfW(Xword) at = 0; at < segment.p_memsz; at += page) static_cast<void>(begin[at]);
+  }
+  return 0;
+}
+
 [[noreturn]] void RunCaseHere(const std::string& name) {
   ::setpgid(0, 0);
   ::unsetenv(kShardVariable);
@@ -125,6 +142,7 @@ int CaseProcesses::RunShard() {
   }
   const int seconds = CaseSeconds();
   const std::vector<std::string> cases = ShardCases(shard);
+  ::dl_iterate_phdr(MapWritableSegments, nullptr);
   std::vector<std::string> failed;
   for (const std::string& name : cases) {
     std::cout.flush();
