@@ -22,6 +22,7 @@
 #include "phone/tests/LoopbackPeer.h"
 #include "phone/tests/TestPackets.h"
 #include "tests/support/OwnNetwork.h"
+#include "tests/support/OwnProcess.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ Json::Value ParseJson(const std::vector<uint8_t>& packet) {
 class ClientProtocolHandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The send service's threads stay in the namespace they were made in.
+    CORVANE_CASE_IN_OWN_PROCESS();
     // Before any thread that sends is made: threads made later share the namespace.
     corvane::test::EnterOwnNetwork();
     Singleton<ApplicationSetting>::Instance()->Init();
