@@ -4,7 +4,8 @@ names) and starts the main program, which then accepts a phone's connection on i
 Everything runs in network, PID and mount namespaces of the test's own, with a private /tmp (for
 run.sh's virtual display) and a fresh home and machine root, so nothing of the machine is shared.
 The build runs at the lowest priority: beside the other tests it takes the time they leave idle.
-Needs root; skipped (exit 77) otherwise."""
+Needs root to start the program; without root it builds run.sh's release build only (a failed
+configuration or build still fails) and then reports the start as skipped (exit 77)."""
 
 import argparse
 import os
@@ -86,7 +87,12 @@ def main():
     parser.add_argument("--build-dir", required=True, help="the release build's folder")
     args = parser.parse_args()
     if os.geteuid() != 0:
-        print("skipped: namespaces need root")
+        built = subprocess.run(["nice", "-n", "19", os.path.join(SOURCE, "scripts", "build-release.sh"),
+                                args.build_dir]).returncode
+        if built != 0:
+            print(f"run.sh's release build failed (exit code {built})")
+            return 1
+        print("skipped: the release build is made; starting the program in namespaces needs root")
         return 77
     if os.environ.get(INSIDE) != "1":
         env = dict(os.environ, **{INSIDE: "1"})
