@@ -17,6 +17,9 @@
 
 #include "tests/support/TestRoot.h"
 
+// AddressSanitizer's leak check on demand; absent from the ThreadSanitizer builds.
+extern "C" __attribute__((weak)) void __lsan_do_leak_check();
+
 namespace corvane::test {
 namespace {
 
@@ -93,7 +96,17 @@ __attribute__((no_sanitize("address"))) int MapWritableSegments(dl_phdr_info* mo
   ::unsetenv(kShardVariable);
   GTEST_FLAG_SET(filter, name);
   EnterTestRoot();
-  std::exit(RUN_ALL_TESTS());
+  const int code = RUN_ALL_TESTS();
+  if (__lsan_do_leak_check == nullptr) std::exit(code);
+  // Under AddressSanitizer the case ends here, after the leak check exit would run (a leak ends the
+  // process with the sanitizer's exit code): exit would then only destroy the shard's statics and
+  // unregister every global of every library, the same for each case, an eighth of its time. The
+  // shard's own exit does both once. ThreadSanitizer reports its races' exit code at exit.
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  __lsan_do_leak_check();
+  ::_exit(code);
 }
 
 // Waits for the child's end within the case's bound; its wait status, or kills its process group
