@@ -17,8 +17,10 @@
 
 #include "tests/support/TestRoot.h"
 
-// AddressSanitizer's leak check on demand; absent from the ThreadSanitizer builds.
+// AddressSanitizer's leak check on demand, and its symbolizer; the leak check is absent from the
+// ThreadSanitizer builds.
 extern "C" __attribute__((weak)) void __lsan_do_leak_check();
+extern "C" __attribute__((weak)) void __sanitizer_symbolize_pc(void* pc, const char* format, char* out, size_t size);
 
 namespace corvane::test {
 namespace {
@@ -156,6 +158,15 @@ int CaseProcesses::RunShard() {
   const int seconds = CaseSeconds();
   const std::vector<std::string> cases = ShardCases(shard);
   ::dl_iterate_phdr(MapWritableSegments, nullptr);
+  // The leak check matches each leak's stack against the suppressions (tests/support/LeakSuppressions),
+  // which symbolizes every frame outside a suppressed library, the allocator's own first; the
+  // symbolizer reads the line tables of every loaded module on its first use. Read here, before the
+  // forks, the cases inherit them: a quarter of a case's time in a program whose cases leave
+  // suppressed leaks. A library a case loads later is still named by module, not by function.
+  if (__lsan_do_leak_check != nullptr && __sanitizer_symbolize_pc != nullptr) {
+    char where[256];
+    __sanitizer_symbolize_pc(reinterpret_cast<void*>(&::malloc), "%F", where, sizeof where);
+  }
   std::vector<std::string> failed;
   for (const std::string& name : cases) {
     std::cout.flush();
