@@ -118,7 +118,6 @@ void UserAnalytics::RunPoster() {
     state.idle.notify_all();
     state.work.wait(lock, [&state] { return state.deliverCache || ReadyToPost(); });
     const std::string endpoint = state.endpoint;
-    const std::string appKey = state.appKey;
     state.posting = true;
     if (state.deliverCache) {
       state.deliverCache = false;
@@ -126,10 +125,12 @@ void UserAnalytics::RunPoster() {
       SendCache(endpoint);
     } else {
       const Json::Value envelope = BuildEnvelope();
+      // Named under the lock, where every other use of the identity runs.
+      const std::string cacheName = AnalyticsIdentity::SessionId(state.appKey);
       lock.unlock();
       bool reached = false;
       if (!Post(endpoint, envelope, reached)) {
-        SaveCache(appKey, envelope);
+        SaveCache(cacheName, envelope);
       }
     }
     lock.lock();
@@ -179,7 +180,7 @@ void UserAnalytics::UnInit() {
     CLOG(WARNING) << "a post is still running at shut-down; what it carries is cached if it fails";
   }
   while (!state.launches.empty() || !state.events.empty()) {
-    SaveCache(state.appKey, BuildEnvelope());
+    SaveCache(AnalyticsIdentity::SessionId(state.appKey), BuildEnvelope());
   }
 }
 
@@ -248,8 +249,8 @@ Json::Value UserAnalytics::BuildEnvelope() {
   return envelope;
 }
 
-void UserAnalytics::SaveCache(const std::string& appKey, const Json::Value& envelope) {
-  AnalyticsCache::Save(AnalyticsIdentity::SessionId(appKey), WriteJson(envelope));
+void UserAnalytics::SaveCache(const std::string& name, const Json::Value& envelope) {
+  AnalyticsCache::Save(name, WriteJson(envelope));
 }
 
 void UserAnalytics::SendCache(const std::string& endpoint) {

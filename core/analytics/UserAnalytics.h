@@ -43,7 +43,8 @@ class UserAnalytics {
   static void AddEventRecord(const std::string& name, const std::string& value);
   static void DropOverflow();
   static Json::Value BuildEnvelope();
-  static void SaveCache(const std::string& appKey, const Json::Value& envelope);
+  // `name` is the session id the cache file is named after.
+  static void SaveCache(const std::string& name, const Json::Value& envelope);
   static void SendCache(const std::string& endpoint);
   // `reached` tells whether the server answered at all.
   static bool Post(const std::string& endpoint, const Json::Value& envelope, bool& reached);
