@@ -1,10 +1,15 @@
 #include "startup/SingleInstance.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdint>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/lang/ResourceBundle.h"
-#include "core/utils/CommonUtils.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/process/Process.h"
 #include "startup/InstanceMutexes.h"
@@ -15,6 +20,40 @@ std::atomic<std::chrono::milliseconds::rep> g_attemptPauseMs{SingleInstance::kAt
 
 bool TellsOfAnotherInstance(int status) {
   return status == InstanceMutexes::kErrorAlreadyExists || status == InstanceMutexes::kErrorAccessDenied;
+}
+
+const char kDeletedSuffix[] = " (deleted)";
+
+// The executable a process runs, by its link in /proc: empty when we may not look (another user's
+// process, unless we are root) or it has ended.
+std::string ExecutableLink(const std::string& proc) {
+  char target[4096];
+  const ssize_t length = ::readlink((proc + "/exe").c_str(), target, sizeof(target) - 1);
+  if (length <= 0) {
+    return std::string();
+  }
+  std::string path(target, static_cast<size_t>(length));
+  const size_t suffix = sizeof(kDeletedSuffix) - 1;
+  if (path.size() > suffix && path.compare(path.size() - suffix, suffix, kDeletedSuffix) == 0) {
+    path.resize(path.size() - suffix);
+  }
+  return path;
+}
+
+// Whether the process runs the file this process runs: the same file, or the same installed path
+// (a copy that started before an update replaced the file). Anyone can start a program named like
+// ours, in a PID namespace of their own too; only our executable is another copy of this program.
+bool RunsThisExecutable(uint32_t pid, const struct stat& own, const std::string& ownPath) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  const std::string path = ExecutableLink(proc);
+  if (path.empty()) {
+    return false;
+  }
+  struct stat info {};
+  if (::stat((proc + "/exe").c_str(), &info) == 0 && info.st_dev == own.st_dev && info.st_ino == own.st_ino) {
+    return true;
+  }
+  return path == ownPath;
 }
 
 }  // namespace
@@ -29,7 +68,7 @@ bool SingleInstance::CheckSingleInstance() {
   }
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     bool listed = false;
-    const int running = CountSameNamedProcesses(listed);
+    const int running = CountProcessesOfThisExecutable(listed);
     if (!listed) {
       return false;
     }
@@ -51,14 +90,18 @@ void SingleInstance::ShowMultiUserMessage() {
                         texts->getStringWithKey(L"corvane_multiuser_title"));
 }
 
-int SingleInstance::CountSameNamedProcesses(bool& listed) {
+int SingleInstance::CountProcessesOfThisExecutable(bool& listed) {
   const std::vector<platform::ProcessEntry> processes = platform::Process::List();
   listed = !processes.empty();
-  // The name is compared with case, as the Windows original compares "Corvane.exe".
-  const std::string name = CommonUtils::GetAppName();
+  struct stat own {};
+  const std::string ownPath = ExecutableLink("/proc/self");
+  if (ownPath.empty() || ::stat("/proc/self/exe", &own) != 0) {
+    // Nothing to compare with: this copy alone is known to run.
+    return 1;
+  }
   int count = 0;
   for (const platform::ProcessEntry& entry : processes) {
-    if (entry.exeName == name && ++count == 2) {
+    if (RunsThisExecutable(entry.pid, own, ownPath) && ++count == 2) {
       break;
     }
   }

@@ -4,7 +4,7 @@
 
 // Whether this copy of the main program may run: not while another copy runs in this session
 // (the session mutex), in another user's session (the global mutex), or while another process of
-// the same name still lives after a few waits. Main thread, before the logger starts.
+// this program's executable still lives after a few waits. Main thread, before the logger starts.
 class SingleInstance {
  public:
   static constexpr int kAttempts = 4;
@@ -17,6 +17,6 @@ class SingleInstance {
 
  private:
   static void ShowMultiUserMessage();
-  // How many processes run this program's executable name, counting up to two.
-  static int CountSameNamedProcesses(bool& listed);
+  // How many processes run this program's own executable file, counting up to two.
+  static int CountProcessesOfThisExecutable(bool& listed);
 };

@@ -4,8 +4,11 @@
 #include <json/writer.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "core/analytics/AnalyticsCache.h"
 #include "core/analytics/AnalyticsHeader.h"
@@ -18,8 +21,8 @@ namespace {
 
 constexpr char kLaunch[] = "launch";
 constexpr char kEndpointSetting[] = "AnalyticsURL";
-// Shut-down does not wait longer than this for a post in progress.
-constexpr auto kUnInitLockWait = std::chrono::seconds(2);
+// Shut-down does not wait longer than this for the poster to deliver what is queued.
+constexpr auto kUnInitWait = std::chrono::seconds(2);
 
 struct LaunchRecord {
   std::string sessionId;
@@ -35,6 +38,12 @@ struct EventRecord {
 
 struct State {
   std::timed_mutex mutex;
+  std::condition_variable_any work;  // records reached the threshold, or the cache waits
+  std::condition_variable_any idle;  // the poster has nothing to post
+  bool posterStarted = false;
+  bool posting = false;
+  bool deliverCache = false;
+  size_t dropped = 0;  // records dropped since the last log line about it
   std::string appKey;
   std::string appVersion;
   std::string endpoint;
@@ -44,9 +53,11 @@ struct State {
   std::deque<EventRecord> events;
 };
 
+// The poster thread lives as long as the process and may still be in a post when the process
+// ends: the state is never destroyed.
 State& Library() {
-  static State state;
-  return state;
+  static State* state = new State;
+  return *state;
 }
 
 std::string ReadEndpoint() {
@@ -77,58 +88,128 @@ void UserAnalytics::Init(const std::string& appKey, const std::string& appVersio
     state.threshold = threshold < 1 ? 1 : threshold;
     state.header = std::move(header);
     state.endpoint = ReadEndpoint();
+    if (state.endpoint.empty()) {
+      return;
+    }
+    state.deliverCache = true;
+    StartPoster();
   }
-  SendCache();
+  state.work.notify_one();
   Accumulate(kLaunch, "");
+}
+
+void UserAnalytics::StartPoster() {
+  State& state = Library();
+  if (state.posterStarted) {
+    return;
+  }
+  try {
+    std::thread(&UserAnalytics::RunPoster).detach();
+    state.posterStarted = true;
+  } catch (const std::system_error& error) {
+    CLOG(ERROR) << "no analytics poster thread: " << error.what() << "; records go to the cache at shut-down";
+  }
+}
+
+void UserAnalytics::RunPoster() {
+  State& state = Library();
+  std::unique_lock<std::timed_mutex> lock(state.mutex);
+  for (;;) {
+    state.idle.notify_all();
+    state.work.wait(lock, [&state] { return state.deliverCache || ReadyToPost(); });
+    const std::string endpoint = state.endpoint;
+    state.posting = true;
+    if (state.deliverCache) {
+      state.deliverCache = false;
+      lock.unlock();
+      SendCache(endpoint);
+    } else {
+      const Json::Value envelope = BuildEnvelope();
+      // Named under the lock, where every other use of the identity runs.
+      const std::string cacheName = AnalyticsIdentity::SessionId(state.appKey);
+      lock.unlock();
+      bool reached = false;
+      if (!Post(endpoint, envelope, reached)) {
+        SaveCache(cacheName, envelope);
+      }
+    }
+    lock.lock();
+    state.posting = false;
+  }
+}
+
+bool UserAnalytics::PosterIdle() {
+  const State& state = Library();
+  return !state.posterStarted || (!state.posting && !state.deliverCache && !ReadyToPost());
+}
+
+bool UserAnalytics::ReadyToPost() {
+  const State& state = Library();
+  return !state.endpoint.empty() && (state.launches.size() >= state.threshold || state.events.size() >= state.threshold);
 }
 
 void UserAnalytics::Accumulate(const std::string& name, const std::string& value) {
   State& state = Library();
-  std::lock_guard<std::timed_mutex> lock(state.mutex);
-  if (state.endpoint.empty()) {
-    VLOG(1) << "no analytics address is set; dropped " << name;
-    return;
+  {
+    std::lock_guard<std::timed_mutex> lock(state.mutex);
+    if (state.endpoint.empty()) {
+      VLOG(1) << "no analytics address is set; dropped " << name;
+      return;
+    }
+    if (name == kLaunch) {
+      AddLaunchRecord();
+    } else {
+      AddEventRecord(name, value);
+    }
+    DropOverflow();
+    if (!ReadyToPost()) {
+      return;
+    }
   }
-  if (name == kLaunch) {
-    AddLaunchRecord();
-  } else {
-    AddEventRecord(name, value);
-  }
+  state.work.notify_one();
 }
 
 void UserAnalytics::UnInit() {
   State& state = Library();
-  std::unique_lock<std::timed_mutex> lock(state.mutex, kUnInitLockWait);
+  std::unique_lock<std::timed_mutex> lock(state.mutex, kUnInitWait);
   if (!lock.owns_lock()) {
-    CLOG(WARNING) << "a post is still running; queued records are not cached";
+    CLOG(WARNING) << "the analytics state stays locked; queued records are not cached";
     return;
   }
+  if (!state.idle.wait_for(lock, kUnInitWait, [] { return PosterIdle(); })) {
+    CLOG(WARNING) << "a post is still running at shut-down; what it carries is cached if it fails";
+  }
   while (!state.launches.empty() || !state.events.empty()) {
-    SaveCache(BuildEnvelope());
+    SaveCache(AnalyticsIdentity::SessionId(state.appKey), BuildEnvelope());
   }
 }
 
 void UserAnalytics::AddLaunchRecord() {
   State& state = Library();
   state.launches.push_back({AnalyticsIdentity::SessionId(state.appKey), AnalyticsIdentity::DateTimeText()});
-  if (state.launches.size() >= state.threshold) {
-    Flush();
-  }
 }
 
 void UserAnalytics::AddEventRecord(const std::string& name, const std::string& value) {
   State& state = Library();
   state.events.push_back({name, AnalyticsIdentity::SessionId(state.appKey), value, AnalyticsIdentity::DateTimeText()});
-  if (state.events.size() >= state.threshold) {
-    Flush();
-  }
 }
 
-void UserAnalytics::Flush() {
-  const Json::Value envelope = BuildEnvelope();
-  bool reached = false;
-  if (!Post(envelope, reached)) {
-    SaveCache(envelope);
+void UserAnalytics::DropOverflow() {
+  State& state = Library();
+  // A server slower than the records come in (or none answering) must not grow the process.
+  while (state.launches.size() + state.events.size() > kMaxQueuedRecords) {
+    if (!state.events.empty()) {
+      state.events.pop_front();
+    } else {
+      state.launches.pop_front();
+    }
+    if (state.dropped++ == 0) {
+      CLOG(WARNING) << "the analytics poster falls behind; the oldest records are dropped";
+    }
+  }
+  if (state.dropped > 0 && state.launches.size() + state.events.size() < kMaxQueuedRecords / 2) {
+    CLOG(WARNING) << state.dropped << " analytics records were dropped";
+    state.dropped = 0;
   }
 }
 
@@ -168,18 +249,11 @@ Json::Value UserAnalytics::BuildEnvelope() {
   return envelope;
 }
 
-void UserAnalytics::SaveCache(const Json::Value& envelope) {
-  AnalyticsCache::Save(AnalyticsIdentity::SessionId(Library().appKey), WriteJson(envelope));
+void UserAnalytics::SaveCache(const std::string& name, const Json::Value& envelope) {
+  AnalyticsCache::Save(name, WriteJson(envelope));
 }
 
-void UserAnalytics::SendCache() {
-  {
-    State& state = Library();
-    std::lock_guard<std::timed_mutex> lock(state.mutex);
-    if (state.endpoint.empty()) {
-      return;
-    }
-  }
+void UserAnalytics::SendCache(const std::string& endpoint) {
   for (const std::string& path : AnalyticsCache::List()) {
     std::string text;
     Json::Value envelope;
@@ -187,7 +261,7 @@ void UserAnalytics::SendCache() {
       continue;  // not ours to judge: it stays
     }
     bool reached = false;
-    if (Post(envelope, reached)) {
+    if (Post(endpoint, envelope, reached)) {
       AnalyticsCache::Remove(path);
     } else if (!reached) {
       // The rest waits for the next start rather than for one time-out each.
@@ -195,11 +269,6 @@ void UserAnalytics::SendCache() {
       return;
     }
   }
-}
-
-std::string UserAnalytics::Endpoint() {
-  // Written only by Init, which runs before any post.
-  return Library().endpoint;
 }
 
 bool UserAnalytics::ParseReply(const std::string& reply) {

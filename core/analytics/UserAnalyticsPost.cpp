@@ -25,7 +25,7 @@ size_t UserAnalytics::WriteReplyCallback(char* data, size_t size, size_t count, 
   return bytes;
 }
 
-bool UserAnalytics::Post(const Json::Value& envelope, bool& reached) {
+bool UserAnalytics::Post(const std::string& endpoint, const Json::Value& envelope, bool& reached) {
   reached = false;
   static std::once_flag curlReady;
   std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -36,7 +36,7 @@ bool UserAnalytics::Post(const Json::Value& envelope, bool& reached) {
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "\t";
   const std::string body = Json::writeString(builder, envelope);
-  const std::string url = Endpoint() + kPath;
+  const std::string url = endpoint + kPath;
   std::string reply;
   curl_slist* headers = nullptr;
   headers = curl_slist_append(headers, "X-Cirrova-API: windows");

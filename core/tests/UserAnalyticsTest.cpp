@@ -1,8 +1,14 @@
 #include "core/analytics/UserAnalytics.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <algorithm>
@@ -18,6 +24,7 @@
 #include "platform/net/Adapters.h"
 #include "platform/registry/RegistryStore.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/Waiting.h"
 
 namespace fs = std::filesystem;
 using corvane::test::AnalyticsRequest;
@@ -163,13 +170,16 @@ TEST_F(UserAnalyticsTest, RefusedEnvelopesWaitInTheCacheAndGoOutAtTheNextStart) 
   const char* refusals[] = {"fail", "member", "notjson"};
   server_.SetMode(refusals[0]);
   UserAnalytics::Init(kKey, kVersion, 1);
-  for (const char* mode : {refusals[1], refusals[2]}) {
-    server_.SetMode(mode);
-    UserAnalytics::Accumulate("About_Update", mode);
+  ASSERT_EQ(server_.WaitForRequests(1).size(), 1u);
+  for (size_t i = 1; i < 3; ++i) {
+    // The poster posts each envelope after its predecessor: the refusal is set before it goes out.
+    server_.SetMode(refusals[i]);
+    UserAnalytics::Accumulate("About_Update", refusals[i]);
+    ASSERT_EQ(server_.WaitForRequests(i + 1).size(), i + 1);
   }
-  ASSERT_EQ(server_.Requests().size(), 3u);
   // The same device and second name all three; each still gets a file of its own.
-  EXPECT_EQ(CountWithExtension(CacheFiles(), ".cirrova"), 3u);
+  EXPECT_TRUE(corvane::test::PollUntil([] { return CountWithExtension(CacheFiles(), ".cirrova") == 3u; }));
+  EXPECT_EQ(server_.Requests().size(), 3u);
   EXPECT_EQ(fs::status(AnalyticsCache::Folder()).permissions() & fs::perms::all, fs::perms::owner_all);
   std::ofstream(AnalyticsCache::Folder() + "/notes.txt") << "not an envelope";
 
@@ -186,7 +196,7 @@ TEST_F(UserAnalyticsTest, RefusedEnvelopesWaitInTheCacheAndGoOutAtTheNextStart) 
   EXPECT_EQ(launches, 2u);  // the cached one and this start's
   EXPECT_EQ(events, 2u);
   EXPECT_TRUE(requests.back().envelope.isMember("launch")) << "the cache goes before the new launch";
-  EXPECT_EQ(CacheFiles(), std::vector<std::string>{"notes.txt"});
+  EXPECT_TRUE(corvane::test::PollUntil([] { return CacheFiles() == std::vector<std::string>{"notes.txt"}; }));
 }
 
 TEST_F(UserAnalyticsTest, WithoutAServerTheLaunchIsCachedAndShutDownCachesWhatIsQueued) {
@@ -195,13 +205,49 @@ TEST_F(UserAnalyticsTest, WithoutAServerTheLaunchIsCachedAndShutDownCachesWhatIs
   platform::RegistryStore::WriteString(platform::RegistryRoot::LocalMachine, "SOFTWARE\\tavix\\Corvane",
                                        "AnalyticsURL", unreachable);
   UserAnalytics::Init(kKey, kVersion, 1);
-  EXPECT_EQ(CountWithExtension(CacheFiles(), ".cirrova"), 1u);
+  EXPECT_TRUE(corvane::test::PollUntil([] { return CountWithExtension(CacheFiles(), ".cirrova") == 1u; }));
 
   // With a threshold of two, one event stays queued until shut-down moves it to the cache.
   UserAnalytics::Init(kKey, kVersion, 2);
   UserAnalytics::UnInit();
   EXPECT_EQ(CountWithExtension(CacheFiles(), ".cirrova"), 2u);
   EXPECT_TRUE(server_.Requests().empty());
+}
+
+// An analytics server that takes the connection and never answers (a post then lasts up to its
+// time-outs): the callers, among them the update service's request threads, go on at once; what
+// piles up meanwhile is bounded and goes to the cache at shut-down.
+TEST_F(UserAnalyticsTest, ASilentServerHoldsNoCallerAndTheQueueStaysBounded) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  platform::RegistryStore::WriteString(platform::RegistryRoot::LocalMachine, "SOFTWARE\\tavix\\Corvane",
+                                       "AnalyticsURL", "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+
+  UserAnalytics::Init(kKey, kVersion, 1);
+  pollfd waiting{listener, POLLIN, 0};
+  ASSERT_EQ(::poll(&waiting, 1, 10000), 1) << "the launch was never posted";
+  const int post = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(post, 0);
+  const size_t extra = 5;
+  for (size_t i = 0; i < UserAnalytics::kMaxQueuedRecords + extra; ++i) {
+    UserAnalytics::Accumulate("About_Update", "第" + std::to_string(i) + "次");
+  }
+  // Every call has returned; the launch's post is still open at the server, unanswered.
+  char byte = 0;
+  const ssize_t peeked = ::recv(post, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  EXPECT_TRUE(peeked > 0 || (peeked < 0 && errno == EAGAIN)) << "the post had ended before the calls returned";
+
+  UserAnalytics::UnInit();
+  EXPECT_EQ(CountWithExtension(CacheFiles(), ".cirrova"), UserAnalytics::kMaxQueuedRecords);
+  ::close(post);
+  ::close(listener);
 }
 
 TEST_F(UserAnalyticsTest, WithoutAConfiguredAddressRecordsAreDropped) {

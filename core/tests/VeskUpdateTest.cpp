@@ -1,13 +1,12 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,7 +22,9 @@
 #include "platform/msgbox/MessageBox.h"
 #include "platform/mutex/NamedMutex.h"
 #include "platform/winmsg/WindowMessageEndpoint.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/Waiting.h"
 
 namespace fs = std::filesystem;
 
@@ -96,14 +97,16 @@ const VeskUpdateClientApi kFakeApi = {
     nullptr,
 };
 
-// Every case uses the one update-info file beside the test program, so they take turns.
+// The update-info file of this program for the user: in its configuration folder.
+fs::path RecordPath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  return fs::path(config != nullptr ? config : "") / "Tavix" / fs::read_symlink("/proc/self/exe").stem() /
+         "VeskUpdateInfo.txt";
+}
+
 class VeskUpdateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    lockFd_ = ::open((CommonUtils::GetModuleDirectory() + "/VeskUpdateInfo.txt.test-lock").c_str(),
-                     O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(lockFd_, 0);
-    ASSERT_EQ(::flock(lockFd_, LOCK_EX), 0);
     manager_.ClearUpdateInfoFile();
     Fake().Reset();
     VeskUpdateClientApi::SetForTesting(&kFakeApi);
@@ -112,11 +115,11 @@ class VeskUpdateTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    fs::remove(CommonUtils::ResolveModulePath("VeskUpdateInfo.txt"));
+    std::error_code ec;
+    fs::remove_all(RecordPath(), ec);
     VeskUpdateClientApi::SetForTesting(nullptr);
     platform::SetYesNoPresenter(nullptr);
     platform::SetMessageBoxPresenter(nullptr);
-    ::close(lockFd_);
   }
 
   // An installer script of `version` ("" for none) that leaves a mark when it runs.
@@ -146,7 +149,6 @@ class VeskUpdateTest : public ::testing::Test {
   }
 
   VeskUpdateManager manager_;
-  int lockFd_ = -1;
 };
 
 void AnswerWithPackage(const std::string& path, int packageType) {
@@ -209,6 +211,31 @@ TEST_F(VeskUpdateTest, TheCheckerRecordsTheDownloadedPackageAndReportsIt) {
   EXPECT_EQ(checker.GetResult(), 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(Requests(), 1);
+}
+
+// The installation's folder belongs to root, where the program could record nothing beside itself
+// and went on as if no update were there.
+TEST_F(VeskUpdateTest, ThePackageIsRecordedForTheUserAndARecordThatCannotBeWrittenFailsTheCheck) {
+  CORVANE_CASE_IN_OWN_PROCESS();
+  const std::string package = MakePackage(AppFolder() / "新版本", "3.1.0.0");
+  AnswerWithPackage(package, 1);
+  VeskUpdateChecker checker;
+  const auto checked = [&checker] {
+    checker.StartCheck();
+    EXPECT_TRUE(corvane::test::PollUntil([&checker] { return checker.GetResult() != 0; }));
+    return checker.GetResult();
+  };
+  fs::remove_all(RecordPath());
+  fs::create_directories(RecordPath());  // a folder in the record's place: no write can succeed
+  EXPECT_EQ(checked(), 3) << "failed, not up to date";
+  EXPECT_EQ(Requests(), 1);
+
+  fs::remove_all(RecordPath());
+  EXPECT_EQ(checked(), 1);
+  EXPECT_EQ(Requests(), 2) << "the service is asked again";
+  std::ifstream record(RecordPath(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(record), {}), package);
+  EXPECT_FALSE(fs::exists(CommonUtils::ResolveModulePath("VeskUpdateInfo.txt"))) << "nothing beside the program";
 }
 
 TEST_F(VeskUpdateTest, WhatTheServiceReportsDecidesWhatIsRecorded) {

@@ -12,14 +12,16 @@ namespace {
 
 constexpr int kUpdateAvailable = 1;
 constexpr int kNoUpdate = 2;
+constexpr int kCheckFailed = 3;
 
 }  // namespace
 
 class VeskUpdateChecker::Impl {
  public:
   void Run() {
-    const bool available = Singleton<VeskUpdateManager>::Instance()->OneStep(true);
-    result.store(available ? kUpdateAvailable : kNoUpdate);
+    VeskUpdateManager* manager = Singleton<VeskUpdateManager>::Instance();
+    const bool available = manager->OneStep(true);
+    result.store(available ? kUpdateAvailable : manager->LastStepFailed() ? kCheckFailed : kNoUpdate);
     running.store(0);
   }
 

@@ -93,6 +93,7 @@ void VeskUpdateManager::CancelStep() {
 }
 
 bool VeskUpdateManager::OneStep(bool checkOnly) {
+  stepFailed_ = false;
   if (CommonUtils::QueryDeepFreezeState() == 1) {
     CLOG(INFO) << "DeepFreeze Freeze.";
     return false;
@@ -210,7 +211,12 @@ bool VeskUpdateManager::AskService() {
     return false;
   }
   path[kPackagePathBufferSize - 1] = '\0';
-  WriteUpdateInfoFile(path);
+  if (!WriteUpdateInfoFile(path)) {
+    // Unrecorded, the package would be neither offered nor asked for again: the check failed, and
+    // the next one asks the service again.
+    stepFailed_ = true;
+    return false;
+  }
   step_ = kDownloaded;
   return true;
 }

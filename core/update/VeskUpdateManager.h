@@ -9,8 +9,8 @@
 
 // The program's client of the local update service: hands the product's identity to the update
 // client library, asks whether a package is waiting, remembers the downloaded package in
-// "VeskUpdateInfo.txt" beside the executable and, unless only checking, offers it to the user and
-// starts it. One instance (Singleton<VeskUpdateManager>), never destroyed. SetOfferSource, Init and
+// "VeskUpdateInfo.txt" in the user's configuration folder and, unless only checking, offers it to
+// the user and starts it. One instance (Singleton<VeskUpdateManager>), never destroyed. SetOfferSource, Init and
 // Release run on the main thread at start-up and shut-down; OneStep runs on one update thread at a
 // time (the checker's, or the elevated service's), so the fields carry no lock; CancelStep may come
 // from any thread.
@@ -32,13 +32,17 @@ class VeskUpdateManager {
   // Without `checkOnly` it asks the user about such a package and, on Yes, starts it and ends the
   // process.
   bool OneStep(bool checkOnly);
+  // True when the last OneStep could not tell whether a package waits: the service reported one,
+  // but it could not be recorded.
+  bool LastStepFailed() const { return stepFailed_; }
 
   // The update service's download folder under the machine root; a package runs only from there.
   static std::string DownloadDirectory();
 
   std::string ReadUpdateInfoFile();
   std::wstring ReadUpdateInfoFileW();
-  void WriteUpdateInfoFile(const std::string& packagePath);
+  // False when the record could not be written.
+  bool WriteUpdateInfoFile(const std::string& packagePath);
   void ClearUpdateInfoFile();
   bool PackageExists();
   std::string GetPackageVersion();
@@ -63,6 +67,7 @@ class VeskUpdateManager {
 
   std::shared_ptr<UpdateOfferSource> offerSource_;
   std::atomic<bool> cancelled_{false};
+  std::atomic<bool> stepFailed_{false};
   int step_ = kCreated;
   VU_UpdateInfo* updateInfo_ = nullptr;
   VU_Context* context_ = nullptr;

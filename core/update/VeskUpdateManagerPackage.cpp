@@ -1,7 +1,8 @@
-// The update-info file beside the executable and the package it names.
+// The update-info file in the user's configuration folder and the package it names.
 #include <filesystem>
 #include <fstream>
 
+#include "core/settings/SettingsPaths.h"
 #include "core/update/VeskUpdateManager.h"
 #include "core/utils/CommonUtils.h"
 #include "platform/log/Log.h"
@@ -16,7 +17,24 @@ namespace {
 constexpr char kUpdateInfoFileName[] = "VeskUpdateInfo.txt";
 constexpr size_t kMaxPathLength = 259;
 
-std::string UpdateInfoFilePath() { return CommonUtils::ResolveModulePath(kUpdateInfoFileName); }
+// Per user: the installation's folder belongs to root, and each user's program (and the elevated
+// service) keeps its own record of what its checks found.
+std::string UpdateInfoFilePath() { return (fs::path(GetConfigDirectoryA()) / kUpdateInfoFileName).string(); }
+
+// Truncates the record and writes `text`; false when the record could not be written whole.
+bool WriteRecord(const std::string& text) {
+  const std::string path = UpdateInfoFilePath();
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+  file.close();
+  if (!file) {
+    CLOG(ERROR) << "cannot write the update record " << path;
+    return false;
+  }
+  return true;
+}
 
 // `path` resolved, when it lies strictly below the resolved download folder; empty otherwise.
 fs::path ResolveInsideDownloadDirectory(const std::string& path, fs::path& root) {
@@ -56,12 +74,11 @@ std::string VeskUpdateManager::ReadUpdateInfoFile() {
 
 std::wstring VeskUpdateManager::ReadUpdateInfoFileW() { return CommonUtils::AnsiToWide(ReadUpdateInfoFile()); }
 
-void VeskUpdateManager::WriteUpdateInfoFile(const std::string& packagePath) {
-  std::ofstream(UpdateInfoFilePath(), std::ios::binary | std::ios::trunc) << packagePath;
-}
+bool VeskUpdateManager::WriteUpdateInfoFile(const std::string& packagePath) { return WriteRecord(packagePath); }
 
 void VeskUpdateManager::ClearUpdateInfoFile() {
-  std::ofstream(UpdateInfoFilePath(), std::ios::binary | std::ios::trunc);
+  // A record that cannot be cleared names a package the next look finds gone or refuses to run.
+  WriteRecord(std::string());
 }
 
 bool VeskUpdateManager::PackageExists() {

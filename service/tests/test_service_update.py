@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """CorvaneService's install command (00 80), end to end: the program installed in a folder of its
-own, the update-info file beside it naming a package, and a stand-in main program (a copy of
+own, the update-info file in its configuration folder naming a package, and a stand-in main program (a copy of
 sleep named Corvane). A package that may run is started, the main program is ended and the service
 exits with 0 at once; without one the service logs the command and goes on. Every case runs in a
 network and PID namespace of its own, so the process list is this test's alone. Needs root;
@@ -58,8 +58,10 @@ class UpdateHandOffTest(unittest.TestCase):
         return path
 
     def record(self, text):
-        """The update-info file beside the program; None removes it."""
-        path = os.path.join(self.install.bin, "VeskUpdateInfo.txt")
+        """The service's update-info file, in its configuration folder; None removes it."""
+        folder = os.path.join(self.install.env["XDG_CONFIG_HOME"], "Tavix", "CorvaneService")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, "VeskUpdateInfo.txt")
         if text is None:
             if os.path.exists(path):
                 os.remove(path)

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -15,7 +16,9 @@
 #include "platform/process/Process.h"
 #include "startup/InstanceMutexes.h"
 #include "startup/SingleInstance.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/Waiting.h"
 
 namespace {
 
@@ -56,20 +59,26 @@ TEST_F(SingleInstanceTest, CopyWhileAnotherSessionRunsOneTellsTheUser) {
   EXPECT_EQ(boxes_.size(), 1u);
 }
 
-// Processes that carry the program's name without holding its mutexes, such as a copy that is
-// still ending.
-class SameNamedProcesses {
+// Other copies of this program: children forked from this process run its executable, as a second
+// copy started from the same installation would, and hold none of its mutexes (like a copy that is
+// still ending).
+class OtherCopies {
  public:
-  explicit SameNamedProcesses(int count) {
-    const std::string program = corvane::test::TestRoot() + "/Corvane";
-    std::filesystem::copy_file("/bin/sleep", program);
+  explicit OtherCopies(int count) {
     for (int i = 0; i < count; ++i) {
-      pid_t pid = 0;
-      EXPECT_TRUE(platform::Process::Start(program, {"60"}, pid));
-      pids_.push_back(pid);
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        for (;;) {
+          ::pause();
+        }
+      }
+      EXPECT_GT(pid, 0);
+      if (pid > 0) {
+        pids_.push_back(pid);
+      }
     }
   }
-  ~SameNamedProcesses() {
+  ~OtherCopies() {
     for (pid_t pid : pids_) {
       EndOne(pid);
     }
@@ -87,32 +96,76 @@ class SameNamedProcesses {
   std::vector<pid_t> pids_;
 };
 
-// Process names are seen machine-wide, and other tests run programs named Corvane at the same time
-// (each in a PID namespace of its own, which the machine's still sees). With root the case runs
-// again as the first process of a PID namespace of its own, where it meets only the processes it
-// starts; true when it was run there, and `exitCode` is how it ended.
-bool RanInPrivatePidNamespace(const char* testName, int& exitCode) {
-  const char* unshare = "/usr/bin/unshare";
-  if (::getpid() == 1 || ::geteuid() != 0 || ::access(unshare, X_OK) != 0) {
-    return false;
-  }
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string filter = std::string("--gtest_filter=SingleInstanceTest.") + testName;
-  pid_t pid = 0;
-  if (!platform::Process::Start(unshare, {"--pid", "--fork", "--mount-proc", "--kill-child", self, filter}, pid)) {
-    return false;
-  }
-  return platform::Process::Wait(pid, -1, exitCode) == platform::Process::WaitResult::kExited;
+// The executable a process runs, or empty.
+std::string ExecutableOf(pid_t pid) {
+  char target[PATH_MAX] = {};
+  const ssize_t length = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof(target) - 1);
+  return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
 }
 
-// The test program is not named Corvane: two other processes of that name stand for this copy
-// and the other one.
-TEST_F(SingleInstanceTest, FirstCopyRunsAndAnotherSameNamedProcessIsWaitedForFourTimes) {
-  int exitCode = 0;
-  if (RanInPrivatePidNamespace("FirstCopyRunsAndAnotherSameNamedProcessIsWaitedForFourTimes", exitCode)) {
-    EXPECT_EQ(exitCode, 0) << "the case failed in its own PID namespace (its output is above)";
-    return;
+// A program another local user starts under this program's name, Corvane: a copy of sleep.
+class OtherUsersNamesake {
+ public:
+  OtherUsersNamesake() {
+    const std::string folder = corvane::test::TestRoot() + "/other-user";
+    std::filesystem::create_directories(folder);
+    corvane::test::OtherUser::OpenTestRootPath(folder);
+    const std::string program = folder + "/Corvane";
+    std::filesystem::copy_file("/bin/sleep", program);
+    std::filesystem::permissions(program, std::filesystem::perms::all & ~std::filesystem::perms::group_write &
+                                              ~std::filesystem::perms::others_write);
+    EXPECT_TRUE(platform::Process::Start(
+        "/usr/bin/setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", program, "60"}, pid_));
+    EXPECT_TRUE(corvane::test::PollUntil([&] { return ExecutableOf(pid_) == program; })) << "it did not start";
   }
+  ~OtherUsersNamesake() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+// Runs the case again as the first process of a PID namespace of its own, where it meets only the
+// processes it starts (outside, the test program's shard and its other shards run the same
+// executable), and under the product's name, Corvane, as the program itself runs: a hard link of
+// this executable by that name. How it ended there; -1 when it could not run.
+int RunAsCorvaneInOwnPidNamespace(const char* testName) {
+  const std::string self = ExecutableOf(::getpid());
+  const std::string folder = corvane::test::TestRoot() + "/" + testName;
+  const std::string program = folder + "/Corvane";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  std::filesystem::create_hard_link(self, program, ec);
+  if (ec) {
+    std::filesystem::copy_file(self, program, ec);
+  }
+  const std::string filter = std::string("--gtest_filter=SingleInstanceTest.") + testName;
+  pid_t pid = 0;
+  int exitCode = -1;
+  if (ec || !platform::Process::Start("/usr/bin/unshare",
+                                      {"--pid", "--fork", "--mount-proc", "--kill-child", program, filter}, pid) ||
+      platform::Process::Wait(pid, -1, exitCode) != platform::Process::WaitResult::kExited) {
+    return -1;
+  }
+  return exitCode;
+}
+
+#define SINGLE_INSTANCE_CASE_AS_CORVANE_IN_OWN_PID_NAMESPACE(testName)                            \
+  do {                                                                                            \
+    if (::getpid() != 1) {                                                                        \
+      if (::geteuid() != 0 || ::access("/usr/bin/unshare", X_OK) != 0) {                          \
+        GTEST_SKIP() << "needs root and unshare for a PID namespace of its own";                  \
+      }                                                                                           \
+      EXPECT_EQ(RunAsCorvaneInOwnPidNamespace(testName), 0)                                       \
+          << "the case failed in its own PID namespace (its output is above)";                    \
+      return;                                                                                     \
+    }                                                                                             \
+  } while (0)
+
+TEST_F(SingleInstanceTest, FirstCopyRunsAndAnotherCopyIsWaitedForFourTimes) {
+  SINGLE_INSTANCE_CASE_AS_CORVANE_IN_OWN_PID_NAMESPACE("FirstCopyRunsAndAnotherCopyIsWaitedForFourTimes");
   InstanceMutexes::Create();
   EXPECT_EQ(InstanceMutexes::LocalStatus(), 0);
   EXPECT_EQ(InstanceMutexes::GlobalStatus(), 0);
@@ -120,18 +173,17 @@ TEST_F(SingleInstanceTest, FirstCopyRunsAndAnotherSameNamedProcessIsWaitedForFou
   EXPECT_TRUE(boxes_.empty());
   SingleInstance::SetAttemptPauseForTesting(kPause);
   {
-    SCOPED_TRACE("the other process stays");
-    SameNamedProcesses others(2);
+    SCOPED_TRACE("the other copy stays");
+    OtherCopies others(1);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(SingleInstance::CheckSingleInstance());
     EXPECT_GE(std::chrono::steady_clock::now() - start, SingleInstance::kAttempts * kPause);
     EXPECT_EQ(boxes_.size(), 1u);
   }
-  std::filesystem::remove(corvane::test::TestRoot() + "/Corvane");
   boxes_.clear();
   {
-    SCOPED_TRACE("the other process ends during the waits");
-    SameNamedProcesses others(2);
+    SCOPED_TRACE("the other copy ends during the waits");
+    OtherCopies others(1);
     std::thread ender([&others] {
       std::this_thread::sleep_for(kPause / 2);
       others.EndFirst();
@@ -140,6 +192,19 @@ TEST_F(SingleInstanceTest, FirstCopyRunsAndAnotherSameNamedProcessIsWaitedForFou
     ender.join();
     EXPECT_TRUE(boxes_.empty());
   }
+}
+
+// Another account's program named like this one, in the same PID namespace, is no copy of it.
+TEST_F(SingleInstanceTest, AnotherUsersNamesakeDoesNotStopTheFirstCopy) {
+  SINGLE_INSTANCE_CASE_AS_CORVANE_IN_OWN_PID_NAMESPACE("AnotherUsersNamesakeDoesNotStopTheFirstCopy");
+  if (!corvane::test::OtherUser::Available()) {
+    GTEST_SKIP() << "needs root and setpriv to run programs as another user";
+  }
+  SingleInstance::SetAttemptPauseForTesting(kPause);
+  OtherUsersNamesake namesake;
+  InstanceMutexes::Create();
+  EXPECT_TRUE(SingleInstance::CheckSingleInstance());
+  EXPECT_TRUE(boxes_.empty());
 }
 
 }  // namespace

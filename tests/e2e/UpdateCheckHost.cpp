@@ -1,9 +1,9 @@
 // The main program's update check for end-to-end tests: the update manager with the real update
-// client library, as the update dialog drives it. Copy the program into a folder of its own: the
-// manager keeps "VeskUpdateInfo.txt" beside the executable. Prints "ready", then answers one line
-// on stdout per line on stdin:
+// client library, as the update dialog drives it. The manager keeps "VeskUpdateInfo.txt" in the
+// user's configuration folder (Tavix/<program name> under XDG_CONFIG_HOME). Prints "ready", then
+// answers one line on stdout per line on stdin:
 //   init   "init <1|0> key=<app key> version=<own version>" (VeskUpdateManager::Init)
-//   check  "check <result>": starts a check and waits for its end (1 an update, 2 none)
+//   check  "check <result>": starts a check and waits for its end (1 an update, 2 none, 3 failed)
 //   run    "run <1|0>" (VeskUpdateManager::RunPackage)
 // Releases the library and ends with 0 when stdin closes. The log goes to stderr.
 #include <glog/logging.h>

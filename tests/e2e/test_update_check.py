@@ -2,7 +2,8 @@
 """The main program's update check (the update manager and its checker, with the real update client
 library) against the update program itself, alone in a network and PID namespace, on a private
 machine root with the fake cloud: the first check finds nothing and the service starts the download;
-once the package is in, a check finds it, records it beside the program and the package starts.
+once the package is in, a check finds it, records it in the user's configuration folder (not beside
+the program, whose folder belongs to root in an installation) and the package starts.
 
 usage: test_update_check.py --host <UpdateCheckHost> --veskupdate <VeskUpdate> [unittest arguments]
 """
@@ -47,7 +48,6 @@ class UpdateCheckTest(unittest.TestCase):
         service_test.ARGS = types.SimpleNamespace(program=ARGS.veskupdate)
         self.machine = service_test.Machine()
         self.addCleanup(self.machine.close)
-        # The program's own folder, where its "VeskUpdateInfo.txt" lies.
         self.folder = tempfile.mkdtemp(prefix="update-check-")
         self.addCleanup(shutil.rmtree, self.folder, True)
         self.program_folder = os.path.join(self.folder, "课件助手")
@@ -75,7 +75,10 @@ class UpdateCheckTest(unittest.TestCase):
                 error, self.machine.log()[-4000:], self.machine.requests)) from None
 
     def update_info(self):
-        with open(os.path.join(self.program_folder, "VeskUpdateInfo.txt"), encoding="utf-8") as f:
+        self.assertFalse(os.path.exists(os.path.join(self.program_folder, "VeskUpdateInfo.txt")))
+        stem = os.path.splitext(os.path.basename(self.program))[0]
+        path = os.path.join(self.machine.env["XDG_CONFIG_HOME"], "Tavix", stem, "VeskUpdateInfo.txt")
+        with open(path, encoding="utf-8") as f:
             return f.read()
 
     def test_check_finds_the_downloaded_package_and_starts_it(self):

@@ -117,6 +117,11 @@ class UpdatePeer:
         self.close()
 
     def close(self):
+        # A close alone leaves the port listening while the accepting thread still waits in accept.
+        try:
+            self.server.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
         self.server.close()
         with self._lock:
             if self._connection:

@@ -12,7 +12,8 @@
 namespace {
 
 constexpr auto kConnectWait = std::chrono::seconds(1);
-// Send queue up to 256 MiB, no reconnect (a lost service stays lost), no idle close, a 30 s tick.
+// Send queue up to 256 MiB, no reconnect of the socket's own (the next request connects again, and
+// checks the listener again), no idle close, a 30 s tick.
 const SocketNamespace::ClientSocketOptions kOptions{0x10000000, false, 0, 30};
 constexpr int kHighestPort = 65535;
 
@@ -47,6 +48,8 @@ bool UpdateClient::Init(const std::string& appKey, const std::string& ip, int po
     return false;
   }
   appKey_ = appKey;
+  ip_ = ip;
+  port_ = static_cast<uint16_t>(port);
   socket_->SetOptions(kOptions);
   socket_->SetOnConnected(Relayed(&UpdateClient::OnConnected));
   socket_->SetOnDisconnected(Relayed(&UpdateClient::OnDisconnected));
@@ -55,10 +58,24 @@ bool UpdateClient::Init(const std::string& appKey, const std::string& ip, int po
   socket_->SetOnSendFailed(Relayed(&UpdateClient::OnSendFailed));
   socket_->SetOnSent(Relayed(&UpdateClient::OnSent));
   socket_->SetOnReceived(Relayed(&UpdateClient::OnReceived));
-  if (!socket_->Impl()->AsyncConnect(ip, static_cast<uint16_t>(port))) {
-    return false;
-  }
+  return Connect();
+}
+
+bool UpdateClient::Connect() {
+  bool connected = false;
   {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    verified_ = false;
+    // A connect that outlasted an earlier wait may have ended since: its listener is checked now.
+    connected = state_ == kConnected;
+    if (!connected) {
+      state_ = kInitial;
+    }
+  }
+  if (!connected) {
+    if (!socket_->Impl()->AsyncConnect(ip_, port_)) {
+      return false;
+    }
     std::unique_lock<std::mutex> lock(stateMutex_);
     stateChanged_.wait_for(lock, kConnectWait, [this] { return state_ != kInitial; });
     if (state_ != kConnected) {
@@ -69,7 +86,9 @@ bool UpdateClient::Init(const std::string& appKey, const std::string& ip, int po
     Close();
     return false;
   }
-  return true;
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  verified_ = state_ == kConnected;
+  return verified_;
 }
 
 bool UpdateClient::ListenerTrusted() {
@@ -109,9 +128,14 @@ bool UpdateClient::Close() {
 }
 
 bool UpdateClient::SendData(const char* data, size_t length, const char* command) {
+  bool connected = false;
   {
     std::lock_guard<std::mutex> lock(stateMutex_);
-    if (state_ != kConnected) {
+    connected = state_ == kConnected && verified_;
+  }
+  if (!connected) {
+    VULOG(INFO) << "the connection to the update service is gone; connecting again";
+    if (!Connect()) {
       VULOG(ERROR) << "not connected to the update service";
       return false;
     }
@@ -154,6 +178,15 @@ void UpdateClient::OnSent(const SocketNamespace::SocketBufferPtr&) { VULOG(INFO)
 
 void UpdateClient::OnReceived(const SocketNamespace::SocketBufferPtr& package) {
   VULOG(INFO) << "Received socket data";
+  {
+    // A connect made again while a request waits: whatever comes before its listener is checked
+    // must not end that request.
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    if (!verified_) {
+      VULOG(WARNING) << "a package before the listener was checked; dropped";
+      return;
+    }
+  }
   SocketNamespace::PackageParts parts;
   if (!package || !SocketNamespace::SocketPackage::Split(package->Data(), package->Length(), parts)) {
     VULOG(WARNING) << "a package whose lengths do not match its size";

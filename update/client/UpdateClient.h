@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,7 +14,8 @@ class ClientSocket;
 }
 
 // A context of the update client library: one client connection to the update service that carries
-// the context's requests and their answers. The socket's callbacks run on the process's client
+// the context's requests and their answers. A connection the service closed (it restarts after its
+// own update) is made again, and checked again, by the next request. The socket's callbacks run on the process's client
 // thread (the timeout on the socket's timer thread) and reach the context through a relay; the
 // destructor stops the socket and then detaches the relay, which waits for a callback that is still
 // running (a stream that closed by itself may still be in its disconnected callback), so no
@@ -44,6 +46,8 @@ class UpdateClient : public UpdateClientImp {
   template <class Result, class... Args>
   auto Relayed(Result (UpdateClient::*handler)(Args...));
 
+  // Connects (again) to the address of Init, within a second, to a trusted listener only.
+  bool Connect();
   bool ListenerTrusted();
   void SetState(State state);
   void OnConnected();
@@ -54,9 +58,12 @@ class UpdateClient : public UpdateClientImp {
   void OnSent(const SocketNamespace::SocketBufferPtr& buffer);
   void OnReceived(const SocketNamespace::SocketBufferPtr& package);
 
+  std::string ip_;
+  uint16_t port_ = 0;
   std::mutex stateMutex_;
   std::condition_variable stateChanged_;
   State state_ = kInitial;
+  bool verified_ = false;  // the connected listener passed ListenerTrusted
   std::shared_ptr<Relay> relay_;
   std::unique_ptr<SocketNamespace::ClientSocket> socket_;
 };

@@ -1,5 +1,6 @@
 """Drives the update client library through its C header (the driver program) against a fake
-update service: answers, buffers, cancel, confirm, bad input and who may listen.
+update service: answers, buffers, cancel, confirm, bad input, who may listen and a service that
+restarts.
 
 usage: test_update_client.py <path to the driver> <case>
 """
@@ -237,13 +238,16 @@ def case_bad_input(program):
         line = request_answered(driver, service, code=peer.UPDATE, file_name=b"/pkg/ok.exe",
                                 file_type=peer.INSTALLER, version=b"1")
         assert line.startswith("request 1 type=1 path=%s " % hex_of("/pkg/ok.exe")), line
-        # The service drops the connection while a request waits: it fails at once, later ones too.
+        # The service drops the connection while a request waits: it fails at once; the next one
+        # connects again.
         driver.tell("request")
         service.expect_request()
         service.drop()
         assert driver.answer(timeout=20) == none
-        assert driver.ask("request", timeout=20) == none
-        driver.wait_log("not connected to the update service")
+        line = request_answered(driver, service, code=peer.UPDATE, file_name=b"/pkg/again.exe",
+                                file_type=peer.INSTALLER, version=b"1")
+        assert line.startswith("request 1 type=1 path=%s " % hex_of("/pkg/again.exe")), line
+        driver.wait_log("connecting again")
         assert driver.ask("destroy") == "destroy 0"
         # A new context works.
         connected(driver, service)
@@ -287,6 +291,62 @@ def case_foreign_listener(program):
         listener.kill()
         listener.wait()
     return 0
+
+
+FOREIGN_LISTENER_ON_PORT = """
+import socket, sys
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", int(sys.argv[2]))); s.listen(4)
+print("listening", flush=True)
+s.settimeout(30)
+try:
+    while True:
+        c, _ = s.accept()
+        c.sendall(bytes.fromhex(sys.argv[1]))
+except Exception:
+    pass
+"""
+
+
+def case_service_restart(program):
+    """The service ends (as after its own update) and comes back on its port: a request while it is
+    away fails at once, and the next one after its return connects again and is answered, on the
+    same context. Whoever else listens on the port meanwhile is refused as at the first connect."""
+    driver = Driver(program)
+    none = "request 0 type=-7 path=- version=- canary=ok"
+    service = peer.UpdatePeer()
+    port = service.port
+    try:
+        connected(driver, service)
+        line = request_answered(driver, service, code=peer.UPDATE_NOT_EXIST)
+        assert line == none, line
+    finally:
+        service.close()
+    # The first request may still go out on the closed connection before the client has noticed;
+    # the next one finds nobody to connect to.
+    for _ in range(2):
+        assert driver.ask("request", timeout=20) == none
+    driver.wait_log("not connected to the update service")
+    if os.geteuid() == 0 and os.access("/usr/bin/setpriv", os.X_OK):
+        answer = peer.frames.build(peer.UPDATE_CMD_REP,
+                                   peer.update_message(peer.UPDATE, "/tmp/别人的.sh".encode(), peer.INSTALLER))
+        listener = subprocess.Popen(["/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                     sys.executable, "-c", FOREIGN_LISTENER_ON_PORT, answer.hex(), str(port)],
+                                    stdout=subprocess.PIPE, text=True)
+        try:
+            assert listener.stdout.readline().strip() == "listening"
+            assert driver.ask("request", timeout=20) == none
+            driver.wait_log("belongs to neither root nor this user")
+        finally:
+            listener.kill()
+            listener.wait()
+    with peer.UpdatePeer(port) as restarted:
+        line = request_answered(driver, restarted, code=peer.UPDATE, file_name="/下载/新版.exe".encode(),
+                                file_type=peer.INSTALLER, version=b"3.2.0.0")
+        assert line == "request 1 type=1 path=%s version=%s canary=ok" % (hex_of("/下载/新版.exe"), hex_of("3.2.0.0")), \
+            line + "\nlog:\n" + driver.log_text()
+        driver.wait_log("connecting again")
+    driver.stop()
 
 
 def case_real_service(program, veskupdate):
