@@ -217,9 +217,9 @@ TEST_F(LowerClientTest, ASignedInstallerFromTheUpperServiceRunsAtOnce) {
 }
 
 // An upper service that is not the real one, or a network that changes what it says: whatever
-// digest it gives, its package never takes its name, so nothing can run it, and its bytes never
-// fill the disk.
-TEST_F(LowerClientTest, AnUnsignedOrEndlessPackageFromTheUpperServiceIsNeverTaken) {
+// digest it gives, its package never takes its name, so nothing can run it. (Its endless bodies
+// are the program test's, on a small disk of its own.)
+TEST_F(LowerClientTest, AnUnsignedPackageFromTheUpperServiceIsNeverTaken) {
   Set("Owner", "UpdateType", "Immediately");
   const std::string installer = MarkingInstaller();
   const corvane::test::SigningKey stranger(corvane::test::CaseFolder() + "/陌生密钥");
@@ -227,36 +227,23 @@ TEST_F(LowerClientTest, AnUnsignedOrEndlessPackageFromTheUpperServiceIsNeverTake
   const std::string path = std::string("/") + kTestAppKey + "/6.6.exe";
   const struct {
     const char* name;
-    const char* endlessLength;  // null: the installer is served; "-": endless without a length
     const corvane::test::SigningKey* signer;
     bool keySet;
   } cases[] = {
-      {"an endless body without a length", "-", &key_, true},
-      {"an endless body announced as 1 TiB", "1099511627776", &key_, true},
-      {"an endless body announced as a small package", "4096", &key_, true},
-      {"no signature", nullptr, nullptr, true},
-      {"another key's signature", nullptr, &stranger, true},
-      {"the right signature, but no package key set", nullptr, &key_, false},
+      {"no signature", nullptr, true},
+      {"another key's signature", &stranger, true},
+      {"the right signature, but no package key set", &key_, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     corvane::test::UpdateCloud::SetServiceSetting("PackageKeyFile", c.keySet ? key_.PublicKeyFile() : "");
     Serve(kTestAppKey, "6.6.exe", installer, c.signer);
-    if (c.endlessLength != nullptr) {
-      ASSERT_TRUE(upper_->Send(std::string("ENDLESS ") + path + " " + c.endlessLength));
-    }
     const size_t reported = UpperReport().size();
     StartCycle();
     NextRequest();
     Answer(UpdateAnswer(UpdateMessage::FORCE_UPDATE, kTestAppKey, "6.6", MD5(installer).ToString()));
     EndCycle();
     EXPECT_EQ(UpperReport().find("GET " + path + "\n", reported) != std::string::npos, c.keySet);
-    if (c.endlessLength != nullptr) {
-      const auto sent = upper_->WaitFor("SENT " + path + " ", std::chrono::seconds(30));
-      ASSERT_TRUE(sent) << "the endless body was never given up";
-      EXPECT_LT(std::stoll(sent->substr(sent->rfind(' ') + 1)), 64LL << 20);
-      ASSERT_TRUE(upper_->Send(std::string("ENDLESS ") + path + " off"));
-    }
     const std::string folder = AppConfigFile::AppDownloadFolder(kTestAppKey);
     EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder)) << "a package or a temporary file stays";
     EXPECT_NE(Value("Owner", "Version"), "6.6");

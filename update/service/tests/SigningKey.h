@@ -13,6 +13,8 @@ class SigningKey {
   bool Made() const { return made_; }
   // The public key (PEM), for the PackageKeyFile setting.
   const std::string& PublicKeyFile() const { return publicKey_; }
+  // The private key (PEM), for the fake cloud's "sign_key".
+  const std::string& PrivateKeyFile() const { return privateKey_; }
   // The signature of the file at `path`; `pss` false signs with PKCS #1 v1.5 padding instead.
   // Empty on failure.
   std::string Sign(const std::string& path, bool pss = true) const;
