@@ -7,11 +7,14 @@ the server's certificate comes from a second CA that nobody trusts. Prints "CA <
 trust), "PLAIN <port>" and "PORT <port>", then one line "REQUEST <json>" per request (path and raw query).
 
 Answers come from the scenario file (JSON), read anew for each request:
-  {"update": {"<appKey>": ANSWER}, "onlineconfig": ANSWER, "files": {"<name>": ANSWER}}
+  {"update": {"<appKey>": ANSWER}, "onlineconfig": ANSWER, "files": {"<name>": ANSWER},
+   "sign_key": "<private key PEM>"}
 ANSWER is {"status": 200, "body": "<text>" | "body_hex": "<hex>", "location": "<url>",
 "stall": true}; with "stall" only the first half of the body is sent, then nothing for a minute. Whatever
 the scenario does not name gets a 404. /api/v1/update takes its appKey from the query,
-/api/v1/onlineconfig has one answer, /files/<name> serves the files.
+/api/v1/onlineconfig has one answer, /files/<name> serves the files. With "sign_key",
+/files/<name>.sig that the scenario does not name is the signature of /files/<name>'s body with that
+key, as the maker signs its packages (RSA-PSS over SHA-256).
 """
 import argparse
 import http.server
@@ -20,6 +23,7 @@ import os
 import ssl
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import urllib.parse
@@ -50,6 +54,16 @@ def make_server_cert(folder, ca_key, ca_cert):
     return key, cert
 
 
+def signature(folder, key, body):
+    """The package signature of `body` with the private key file `key`."""
+    with tempfile.NamedTemporaryFile(dir=folder) as data, tempfile.NamedTemporaryFile(dir=folder) as out:
+        data.write(body)
+        data.flush()
+        openssl("dgst", "-sha256", "-sigopt", "rsa_padding_mode:pss", "-sigopt", "rsa_pss_saltlen:32",
+                "-sign", key, "-out", out.name, data.name)
+        return out.read()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--folder", required=True)
@@ -75,7 +89,13 @@ def main():
         if path == "/api/v1/onlineconfig":
             return scenario.get("onlineconfig")
         if path.startswith("/files/"):
-            return scenario.get("files", {}).get(urllib.parse.unquote(path[len("/files/"):]))
+            files = scenario.get("files", {})
+            name = urllib.parse.unquote(path[len("/files/"):])
+            signed = files.get(name[:-len(".sig")]) if name.endswith(".sig") else None
+            if name not in files and signed and "sign_key" in scenario:
+                body = bytes.fromhex(signed["body_hex"]) if "body_hex" in signed else signed.get("body", "").encode()
+                return {"status": 200, "body_hex": signature(args.folder, scenario["sign_key"], body).hex()}
+            return files.get(name)
         return None
 
     class Handler(http.server.BaseHTTPRequestHandler):

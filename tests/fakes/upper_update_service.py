@@ -5,7 +5,9 @@
 Prints "PORT <port>" once both listen, then "PACKAGE <command> <payload hex>" for every package a
 lower service sends and "GET <path>" for every web request. Reads lines from its input:
 "ANSWER <command> <payload hex>" sends a package on the newest connection, "DROP" closes it,
-"MARK" prints "MARK" (everything reported before came earlier).
+"ENDLESS <path> <length>" answers requests for <path> from then on with a body that never ends,
+announced as <length> bytes ("-": no length announced; "off": the file again), and prints "SENT <path> <bytes>" when the
+downloader gives up, "MARK" prints "MARK" (everything reported before came earlier).
 Ends when its input closes.
 """
 import argparse
@@ -60,10 +62,28 @@ class Endpoint:
                 self.connection = None
 
 
+ENDLESS = {}
+CHUNK = b"\x90" * 65536
+
+
 class Files(http.server.SimpleHTTPRequestHandler):
     def do_GET(self):
         print("GET", self.path, flush=True)
-        super().do_GET()
+        if self.path not in ENDLESS:
+            super().do_GET()
+            return
+        self.send_response(200)
+        if ENDLESS[self.path] != "-":
+            self.send_header("Content-Length", ENDLESS[self.path])
+        self.end_headers()
+        sent = 0
+        try:
+            while True:
+                self.wfile.write(CHUNK)
+                sent += len(CHUNK)
+        except OSError:
+            print("SENT", self.path, sent, flush=True)
+        self.close_connection = True
 
     def log_message(self, *args):
         pass
@@ -85,6 +105,10 @@ def main():
         words = line.split()
         if words[:1] == ["ANSWER"] and len(words) == 3:
             endpoint.send(words[1].encode("latin-1"), bytes.fromhex(words[2]))
+        elif words[:1] == ["ENDLESS"] and len(words) == 3 and words[2] == "off":
+            ENDLESS.pop(words[1], None)
+        elif words[:1] == ["ENDLESS"] and len(words) == 3:
+            ENDLESS[words[1]] = words[2]
         elif words == ["DROP"]:
             endpoint.drop()
         elif words == ["MARK"]:

@@ -13,6 +13,7 @@
 #include "platform/log/Log.h"
 #include "update/service/AppConfigFile.h"
 #include "update/service/PackageCheck.h"
+#include "update/service/PackageSignature.h"
 #include "update/service/ServiceFiles.h"
 #include "update/service/UpdateStop.h"
 #include "update/service/VeskUpdate.h"
@@ -81,24 +82,77 @@ bool PackageDownload::Fetch(const UpdateInfo& info, const std::string& folder, c
       CLOG(WARNING) << "Download file: download faild.";
     }
   }
-  return !temporary.empty() && NameChecked(temporary, info.fileMd5, dest);
+  std::string signature;
+  if (temporary.empty() || !SignatureFor(info.downloadUrl, false, temporary, signature)) {
+    return false;
+  }
+  return NameChecked(temporary, info.fileMd5, dest, signature);
 }
 
 bool PackageDownload::DownloadFromUpper(const std::string& url, const std::string& folder, const std::string& fileName,
                                         const std::string& md5) {
+  if (VeskUpdateSettings::PackageKeyFile().empty()) {
+    CLOG(ERROR) << "no PackageKeyFile in the service's settings: a package from the upper service cannot be "
+                << "verified and is not taken: " << url.substr(0, 300);
+    return false;
+  }
   if (!ServiceFiles::IsPlainName(fileName) || !ServiceFiles::CreateDirectoryIfMissing(folder)) {
     return false;
   }
   const std::string temporary = DownloadToDirectory(url, folder, true);
-  return !temporary.empty() && NameChecked(temporary, md5, folder + "/" + fileName);
+  std::string signature;
+  if (temporary.empty() || !SignatureFor(url, true, temporary, signature)) {
+    return false;
+  }
+  return NameChecked(temporary, md5, folder + "/" + fileName, signature);
 }
 
-bool PackageDownload::NameChecked(const std::string& temporary, const std::string& md5, const std::string& dest) {
+bool PackageDownload::SignatureFor(const std::string& url, bool fromLan, const std::string& temporary,
+                                   std::string& signature) {
+  const std::string keyFile = VeskUpdateSettings::PackageKeyFile();
+  const bool fetched = VeskUpdate::PullSignature(PackageSignature::UrlFor(url), signature, fromLan);
+  if (!fetched) {
+    signature.clear();
+  }
+  if (keyFile.empty()) {
+    CLOG(INFO) << (fetched ? "no package key set: the signature is kept unchecked for lower services"
+                           : "no signature beside the package, and no package key set: taken on TLS alone");
+    return true;
+  }
+  if (fetched && PackageSignature::Verify(temporary, signature, keyFile)) {
+    return true;
+  }
+  CLOG(ERROR) << (fetched ? "refused, the signature does not hold: " : "refused, no signature beside the package: ")
+              << url.substr(0, 300);
+  ::unlink(temporary.c_str());
+  return false;
+}
+
+bool PackageDownload::KeepSignature(const std::string& dest, const std::string& signature) {
+  const std::string path = PackageSignature::FileFor(dest);
+  if (signature.empty()) {
+    return std::remove(path.c_str()) == 0 || errno == ENOENT;
+  }
+  const std::string temporary = path + ".new";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const bool written = fd >= 0 && ::write(fd, signature.data(), signature.size()) ==
+                                      static_cast<ssize_t>(signature.size());
+  if (fd < 0 || ::close(fd) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    CLOG(ERROR) << "cannot keep the signature " << path << ", errno " << errno;
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool PackageDownload::NameChecked(const std::string& temporary, const std::string& md5, const std::string& dest,
+                                  const std::string& signature) {
   if (!PackageCheck::CheckFileExist(temporary, md5, true)) {
     CLOG(ERROR) << "Download file: file not exist or MD5 is error.";
     return false;
   }
-  if (::chmod(temporary.c_str(), 0755) != 0 || std::rename(temporary.c_str(), dest.c_str()) != 0) {
+  if (!KeepSignature(dest, signature) || ::chmod(temporary.c_str(), 0755) != 0 ||
+      std::rename(temporary.c_str(), dest.c_str()) != 0) {
     CLOG(ERROR) << "cannot give the package its name: " << dest << ", errno " << errno;
     ::unlink(temporary.c_str());
     return false;

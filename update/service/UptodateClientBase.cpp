@@ -8,9 +8,11 @@
 #include "update/service/PackageCheck.h"
 #include "update/service/PackageDownload.h"
 #include "update/service/PackageRunner.h"
+#include "update/service/PackageSignature.h"
 #include "update/service/ProgramOptions.h"
 #include "update/service/UpdateStop.h"
 #include "update/service/VeskUpdate.h"
+#include "update/service/VeskUpdateSettings.h"
 
 namespace {
 
@@ -159,9 +161,15 @@ void UptodateClientBase::DoUpdate() {
   }
   const std::string path = folder + "/" + version + AppConfigFile::PackageExtension(configFile);
   CLOG(INFO) << "version:" << version << " |md5:" << md5 << " |filePath:" << path;
-  if (PackageCheck::CheckFileExist(path, md5, true)) {
-    PackageRunner::DoExecSilent(path);
-  } else {
+  if (!PackageCheck::CheckFileExist(path, md5, true)) {
     CLOG(WARNING) << "CheckFileExist return false";
+    return;
   }
+  // With a package key set, no installer runs without its signature, wherever it came from.
+  const std::string keyFile = VeskUpdateSettings::PackageKeyFile();
+  if (!keyFile.empty() && !PackageSignature::VerifyKept(path, keyFile)) {
+    CLOG(ERROR) << "the installer is not run: its signature does not hold: " << path;
+    return;
+  }
+  PackageRunner::DoExecSilent(path);
 }

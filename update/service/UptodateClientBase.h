@@ -48,7 +48,8 @@ class UptodateClientBase {
   void OnRecieiveMessage(const std::string& package);
   // An answer that names a package for `appKey`: sets `result` when it is in place.
   void OnReceiveUpdateMessage(const std::string& appKey, const veskupdate::server::app::UpdateMessage& message);
-  // Downloads the package from the upper service's package web server and records it.
+  // Downloads the package from the upper service's package web server and records it; only a
+  // package signed with the package key is taken (PackageDownload::DownloadFromUpper).
   bool DoDownload(const std::string& url, const std::string& folder, const std::string& fileName,
                   const std::string& version, const std::string& md5, const std::string& appKey);
   // Fetches the package `info` names into the application's download folder and records its
@@ -56,7 +57,8 @@ class UptodateClientBase {
   bool DownloadUpdatePackage(const UpdateInfo& info);
   // Fetches the installers of the applications of Lower.AppKeys, each on its own.
   void DownloadUpdatePackageForLowerClient();
-  // Starts the downloaded installer when Owner.UpdateType is "Immediately" and its digest matches.
+  // Starts the downloaded installer when Owner.UpdateType is "Immediately" and its digest matches,
+  // and, when a package key is set, its kept signature holds.
   void DoUpdate();
 
   std::atomic<int> state{0};  // 0 not started, 1 connected to the upper service, 2 disconnected

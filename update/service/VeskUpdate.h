@@ -6,10 +6,10 @@
 
 #include "update/service/UpdateInfo.h"
 
-// The update service's HTTP layer and its two cloud queries, on libcurl. Only https is spoken,
-// redirects included, with the peer's certificate and host name checked against the system's CAs
-// and the CloudCAFile setting: the cloud signs nothing, so TLS and the package digest are all the
-// integrity there is. Every call blocks its thread and uses a handle of its own; any thread, after
+// The update service's HTTP layer and its two cloud queries, on libcurl. Only https is spoken to
+// the cloud, redirects included, with the peer's certificate and host name checked against the
+// system's CAs and the CloudCAFile setting; packages may carry a signature besides
+// (PackageSignature). Every call blocks its thread and uses a handle of its own; any thread, after
 // curl_global_init.
 class VeskUpdate {
  public:
@@ -23,13 +23,20 @@ class VeskUpdate {
   // GET `url` into `text` (a query). False on a transfer error, a status other than 2xx, an answer
   // over kMaxQueryBytes or a url that is not https.
   static bool PullData(const std::string& url, std::string& text);
-  // GET `url` into the open file `fd` (a download), with the same rules but no size or time bound
-  // beyond the stall rule.
+  // GET `url` into the open file `fd` (a download), with the same rules but no time bound beyond
+  // the stall rule. The body may not outgrow the length the server announced, nor leave less than
+  // kKeptFreeShare of the file system's space free.
   static bool PullData(const std::string& url, int fd);
   // Empties the file `fd`, then downloads `url` into it. `fromLan`: the url is plain http, the
-  // package web server of an upper update service on the LAN; nothing vouches for those bytes but
-  // the digest the upper service gave, which the caller checks before the file is used.
+  // package web server of an upper update service on the LAN, and the server must announce the
+  // body's length; nothing vouches for those bytes but the package's signature, which the caller
+  // checks before the file is used.
   static bool DownloadFile(const std::string& url, int fd, bool fromLan = false);
+  // GET the signature at `url` (https, or plain http with `fromLan`), at most
+  // PackageSignature::kMaxSignatureBytes long.
+  static bool PullSignature(const std::string& url, std::string& signature, bool fromLan);
+  // A download leaves at least this share of its file system free (1/20).
+  static constexpr int kKeptFreeShare = 20;
 
   // The update query. True when the cloud answered, with info.hasUpdate telling whether there is
   // an update; false on a failed transfer, an answer without "hasUpdate", or an update that lacks
@@ -44,6 +51,8 @@ class VeskUpdate {
 
  private:
   using WriteCallback = size_t (*)(char* data, size_t size, size_t count, void* target);
-  // `scheme` is the only protocol spoken, redirects included.
-  static bool Transfer(const std::string& url, WriteCallback write, void* target, bool query, const char* scheme);
+  // `scheme` is the only protocol spoken, redirects included. `handle`, when given, receives the
+  // transfer's curl handle for `write` to ask about the answer while it arrives.
+  static bool Transfer(const std::string& url, WriteCallback write, void* target, bool query, const char* scheme,
+                       void** handle = nullptr);
 };

@@ -1,11 +1,13 @@
 // The HTTP layer of VeskUpdate.
 #include <curl/curl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/log/Log.h"
 #include "update/service/VeskUpdate.h"
+#include "update/service/PackageSignature.h"
 #include "update/service/UpdateStop.h"
 #include "update/service/VeskUpdateSettings.h"
 
@@ -13,13 +15,14 @@ namespace {
 
 struct QueryTarget {
   std::string* text;
+  size_t limit;
   bool tooLarge = false;
 };
 
 size_t AppendToText(char* data, size_t size, size_t count, void* target) {
   auto* query = static_cast<QueryTarget*>(target);
   const size_t bytes = size * count;
-  if (query->text->size() + bytes > VeskUpdate::kMaxQueryBytes) {
+  if (query->text->size() + bytes > query->limit) {
     query->tooLarge = true;
     return 0;
   }
@@ -27,21 +30,88 @@ size_t AppendToText(char* data, size_t size, size_t count, void* target) {
   return bytes;
 }
 
+// A download into a file: its bounds, and why it was cut short.
+struct FileTarget {
+  int fd;
+  bool needLength;  // a body without an announced length is refused
+  void* curl = nullptr;
+  bool started = false;
+  curl_off_t announced = -1;
+  curl_off_t written = 0;
+  const char* refusal = nullptr;
+};
+
+// What may still be written on the file system of `fd` while a share of it stays free; 0 when
+// that cannot be told.
+curl_off_t Room(int fd) {
+  struct statvfs space {};
+  if (::fstatvfs(fd, &space) != 0) {
+    return 0;
+  }
+  const auto available = static_cast<curl_off_t>(space.f_bavail) * static_cast<curl_off_t>(space.f_frsize);
+  const auto kept = static_cast<curl_off_t>(space.f_blocks) * static_cast<curl_off_t>(space.f_frsize) /
+                    VeskUpdate::kKeptFreeShare;
+  return available > kept ? available - kept : 0;
+}
+
+// The bounds are checked when the body begins, against what the answer announced, and then on
+// every piece, against the space still free: an endless or lying body ends the transfer.
+bool WithinBounds(FileTarget& file, size_t bytes) {
+  if (!file.started) {
+    file.started = true;
+    curl_easy_getinfo(static_cast<CURL*>(file.curl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &file.announced);
+    if (file.announced < 0 && file.needLength) {
+      file.refusal = "the server announced no length";
+      return false;
+    }
+    if (file.announced > Room(file.fd)) {
+      file.refusal = "the announced length does not fit in the free space";
+      return false;
+    }
+  }
+  if (file.announced >= 0 && file.written + static_cast<curl_off_t>(bytes) > file.announced) {
+    file.refusal = "the body is longer than announced";
+    return false;
+  }
+  if (static_cast<curl_off_t>(bytes) > Room(file.fd)) {
+    file.refusal = "the body does not fit in the free space";
+    return false;
+  }
+  return true;
+}
+
 size_t WriteToFile(char* data, size_t size, size_t count, void* target) {
-  const int fd = *static_cast<int*>(target);
-  size_t written = 0;
+  auto* file = static_cast<FileTarget*>(target);
   const size_t bytes = size * count;
+  if (!WithinBounds(*file, bytes)) {
+    return 0;
+  }
+  size_t written = 0;
   while (written < bytes) {
-    const ssize_t n = ::write(fd, data + written, bytes - written);
+    const ssize_t n = ::write(file->fd, data + written, bytes - written);
     if (n < 0 && errno == EINTR) {
       continue;
     }
     if (n <= 0) {
+      file->refusal = "the file cannot be written";
       return 0;
     }
     written += static_cast<size_t>(n);
   }
+  file->written += static_cast<curl_off_t>(bytes);
   return bytes;
+}
+
+// Downloads `url` into `fd` within the bounds of FileTarget.
+template <typename TransferFunction>
+bool DownloadBounded(TransferFunction transfer, int fd, bool needLength) {
+  FileTarget file{fd, needLength};
+  const bool ok = transfer(&file);
+  if (file.refusal != nullptr) {
+    CLOG(ERROR) << "download cut short after " << file.written << " bytes: " << file.refusal;
+    return false;
+  }
+  return ok;
 }
 
 template <typename Value>
@@ -59,7 +129,8 @@ int AbortOnStop(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return 
 
 }  // namespace
 
-bool VeskUpdate::Transfer(const std::string& url, WriteCallback write, void* target, bool query, const char* scheme) {
+bool VeskUpdate::Transfer(const std::string& url, WriteCallback write, void* target, bool query, const char* scheme,
+                          void** handle) {
   CLOG(INFO) << "curl start download, url:" << url.substr(0, 2000);
   const std::string prefix = std::string(scheme) + "://";
   if (url.compare(0, prefix.size(), prefix) != 0) {
@@ -70,6 +141,9 @@ bool VeskUpdate::Transfer(const std::string& url, WriteCallback write, void* tar
   if (curl == nullptr) {
     CLOG(ERROR) << "error, curl_easy_init failed";
     return false;
+  }
+  if (handle != nullptr) {
+    *handle = curl;
   }
   SetOption(curl, CURLOPT_URL, url.c_str(), "CURLOPT_URL");
   SetOption(curl, CURLOPT_WRITEFUNCTION, write, "CURLOPT_WRITEFUNCTION");
@@ -110,7 +184,7 @@ bool VeskUpdate::Transfer(const std::string& url, WriteCallback write, void* tar
 }
 
 bool VeskUpdate::PullData(const std::string& url, std::string& text) {
-  QueryTarget target{&text};
+  QueryTarget target{&text, kMaxQueryBytes};
   const bool ok = Transfer(url, &AppendToText, &target, true, kHttps);
   if (target.tooLarge) {
     CLOG(ERROR) << "answer larger than " << kMaxQueryBytes << " bytes, dropped";
@@ -118,8 +192,18 @@ bool VeskUpdate::PullData(const std::string& url, std::string& text) {
   return ok && !target.tooLarge;
 }
 
+bool VeskUpdate::PullSignature(const std::string& url, std::string& signature, bool fromLan) {
+  QueryTarget target{&signature, PackageSignature::kMaxSignatureBytes};
+  const bool ok = Transfer(url, &AppendToText, &target, true, fromLan ? kHttp : kHttps);
+  if (target.tooLarge) {
+    CLOG(ERROR) << "signature larger than " << PackageSignature::kMaxSignatureBytes << " bytes, dropped";
+  }
+  return ok && !target.tooLarge;
+}
+
 bool VeskUpdate::PullData(const std::string& url, int fd) {
-  return Transfer(url, &WriteToFile, &fd, false, kHttps);
+  return DownloadBounded(
+      [&url](FileTarget* file) { return Transfer(url, &WriteToFile, file, false, kHttps, &file->curl); }, fd, false);
 }
 
 bool VeskUpdate::DownloadFile(const std::string& url, int fd, bool fromLan) {
@@ -127,5 +211,9 @@ bool VeskUpdate::DownloadFile(const std::string& url, int fd, bool fromLan) {
     CLOG(ERROR) << "open file stream error, url:" << url.substr(0, 300) << ", errno " << errno;
     return false;
   }
-  return fromLan ? Transfer(url, &WriteToFile, &fd, false, kHttp) : PullData(url, fd);
+  if (!fromLan) {
+    return PullData(url, fd);
+  }
+  return DownloadBounded(
+      [&url](FileTarget* file) { return Transfer(url, &WriteToFile, file, false, kHttp, &file->curl); }, fd, true);
 }

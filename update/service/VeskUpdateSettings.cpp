@@ -38,6 +38,8 @@ std::string VeskUpdateSettings::CloudUrl() {
 
 std::string VeskUpdateSettings::CloudCaFile() { return Read("CloudCAFile"); }
 
+std::string VeskUpdateSettings::PackageKeyFile() { return Read("PackageKeyFile"); }
+
 int VeskUpdateSettings::ReadNumber(const std::string& key, int low, int high, int fallback) {
   const std::string text = Read(key);
   char* end = nullptr;

@@ -16,6 +16,9 @@ class VeskUpdateSettings {
   static std::string CloudUrl();
   // CloudCAFile: a CA bundle trusted besides the system's; empty when not set.
   static std::string CloudCaFile();
+  // PackageKeyFile: the public key (PEM) that packages must be signed with (PackageSignature);
+  // empty when not set, and then no package is taken from an upper service.
+  static std::string PackageKeyFile();
   // RetryPauseSeconds: the pause between download attempts, 0 to 3600; the default otherwise.
   static int RetryPauseSeconds();
   // UpperReplySeconds: how long a lower request waits for the upper service's answer, 1 to 3600;

@@ -16,15 +16,19 @@
 #include "tests/support/OwnProcess.h"
 #include "tests/support/ScriptPeer.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/Waiting.h"
 #include "update/protocol/ProtocolMessage.h"
 #include "update/protocol/ServerClient.pb.h"
 #include "update/protocol/UpdateCommands.h"
 #include "update/protocol/UpdateFolders.h"
 #include "update/service/AppConfigFile.h"
 #include "update/service/UpdateCycle.h"
+#include "update/service/PackageSignature.h"
 #include "update/service/UpdateStop.h"
+#include "update/service/UptodateSocketClient.h"
 #include "update/service/VeskUpdate.h"
 #include "update/service/tests/ServiceTestData.h"
+#include "update/service/tests/SigningKey.h"
 #include "update/service/tests/UpdateCloud.h"
 
 namespace fs = std::filesystem;
@@ -87,6 +91,8 @@ class LowerClientTest : public ::testing::Test {
     Set("Upper", "ServerPort", port->substr(5));
     Set("Upper", "UpdateServerAppKey", kUpperKey);
     corvane::test::UpdateCloud::SetServiceSetting("UpperReplySeconds", "20");
+    ASSERT_TRUE(key_.Made());
+    corvane::test::UpdateCloud::SetServiceSetting("PackageKeyFile", key_.PublicKeyFile());
     cloud_->SetScenario(Json::Value(Json::objectValue));
   }
   void TearDown() override { UpdateStop::Clear(); }
@@ -152,10 +158,20 @@ class LowerClientTest : public ::testing::Test {
   std::string Package(const std::string& key, const std::string& name) {
     return AppConfigFile::AppDownloadFolder(key) + "/" + name;
   }
-  void Serve(const std::string& key, const std::string& name, const std::string& bytes) {
+  // Serves `bytes` as `name` for `key`, with a signature of `signer` beside (none when null).
+  void Serve(const std::string& key, const std::string& name, const std::string& bytes,
+             const corvane::test::SigningKey* signer) {
     fs::create_directories(webFolder_ + "/" + key);
-    std::ofstream(webFolder_ + "/" + key + "/" + name, std::ios::binary) << bytes;
+    const std::string path = webFolder_ + "/" + key + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    fs::remove(path + ".sig");
+    if (signer != nullptr) ASSERT_TRUE(signer->SignBeside(path));
   }
+  void Serve(const std::string& key, const std::string& name, const std::string& bytes) {
+    Serve(key, name, bytes, &key_);
+  }
+  // An installer that leaves `marker_` when it runs.
+  std::string MarkingInstaller() const { return "#!/bin/sh\n# 安装程序\necho \"$@\" > '" + marker_ + "'\n"; }
 
   std::unique_ptr<corvane::test::UpdateCloud> cloud_;
   const std::string address_ = RandomLoopback();
@@ -163,6 +179,8 @@ class LowerClientTest : public ::testing::Test {
   std::unique_ptr<corvane::test::ScriptPeer> upper_;
   std::string configFile_;
   std::future<void> cycle_;
+  const corvane::test::SigningKey key_{corvane::test::CaseFolder() + "/发布者密钥"};
+  const std::string marker_ = corvane::test::CaseFolder() + "/installer-ran";
 };
 
 TEST_F(LowerClientTest, ThePackageComesFromTheUpperServiceAndTheCloudIsNotAsked) {
@@ -178,8 +196,78 @@ TEST_F(LowerClientTest, ThePackageComesFromTheUpperServiceAndTheCloudIsNotAsked)
   EXPECT_EQ(ReadWhole(Package(kTestAppKey, "1.1.exe")), kLowerPackage);
   EXPECT_EQ(Value("Owner", "Version"), "1.1");
   EXPECT_EQ(Value("Owner", "MD5"), MD5(kLowerPackage).ToString());
-  EXPECT_NE(UpperReport().find(std::string("GET /") + kTestAppKey + "/1.1.exe"), std::string::npos);
+  const std::string report = UpperReport();
+  EXPECT_NE(report.find(std::string("GET /") + kTestAppKey + "/1.1.exe\n"), std::string::npos);
+  EXPECT_NE(report.find(std::string("GET /") + kTestAppKey + "/1.1.exe.sig\n"), std::string::npos);
+  // Kept beside the package, for this service's own lower services.
+  EXPECT_TRUE(PackageSignature::VerifyKept(Package(kTestAppKey, "1.1.exe"), key_.PublicKeyFile()));
   EXPECT_FALSE(CloudAsked());
+}
+
+TEST_F(LowerClientTest, ASignedInstallerFromTheUpperServiceRunsAtOnce) {
+  Set("Owner", "UpdateType", "Immediately");
+  const std::string installer = MarkingInstaller();
+  Serve(kTestAppKey, "1.1.exe", installer);
+  StartCycle();
+  NextRequest();
+  Answer(UpdateAnswer(UpdateMessage::FORCE_UPDATE, kTestAppKey, "1.1", MD5(installer).ToString()));
+  EndCycle();
+  EXPECT_TRUE(corvane::test::PollUntil([this] { return ReadWhole(marker_) == "/S\n"; }, std::chrono::seconds(30)))
+      << "the installer never ran";
+}
+
+// An upper service that is not the real one, or a network that changes what it says: whatever
+// digest it gives, its package never takes its name, so nothing can run it. (Its endless bodies
+// are the program test's, on a small disk of its own.)
+TEST_F(LowerClientTest, AnUnsignedPackageFromTheUpperServiceIsNeverTaken) {
+  Set("Owner", "UpdateType", "Immediately");
+  const std::string installer = MarkingInstaller();
+  const corvane::test::SigningKey stranger(corvane::test::CaseFolder() + "/陌生密钥");
+  ASSERT_TRUE(stranger.Made());
+  const std::string path = std::string("/") + kTestAppKey + "/6.6.exe";
+  const struct {
+    const char* name;
+    const corvane::test::SigningKey* signer;
+    bool keySet;
+  } cases[] = {
+      {"no signature", nullptr, true},
+      {"another key's signature", &stranger, true},
+      {"the right signature, but no package key set", &key_, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    corvane::test::UpdateCloud::SetServiceSetting("PackageKeyFile", c.keySet ? key_.PublicKeyFile() : "");
+    Serve(kTestAppKey, "6.6.exe", installer, c.signer);
+    const size_t reported = UpperReport().size();
+    StartCycle();
+    NextRequest();
+    Answer(UpdateAnswer(UpdateMessage::FORCE_UPDATE, kTestAppKey, "6.6", MD5(installer).ToString()));
+    EndCycle();
+    EXPECT_EQ(UpperReport().find("GET " + path + "\n", reported) != std::string::npos, c.keySet);
+    const std::string folder = AppConfigFile::AppDownloadFolder(kTestAppKey);
+    EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder)) << "a package or a temporary file stays";
+    EXPECT_NE(Value("Owner", "Version"), "6.6");
+    EXPECT_TRUE(CloudAsked());
+    EXPECT_FALSE(fs::exists(marker_));
+  }
+}
+
+TEST_F(LowerClientTest, AnInstallerInPlaceRunsOnlyWithItsSignature) {
+  Set("Owner", "UpdateType", "Immediately");
+  const std::string installer = MarkingInstaller();
+  fs::create_directories(AppConfigFile::AppDownloadFolder(kTestAppKey));
+  const std::string path = Package(kTestAppKey, "1.1.exe");
+  std::ofstream(path, std::ios::binary) << installer;
+  fs::permissions(path, fs::perms(0755));
+  Set("Owner", "Version", "1.1");
+  Set("Owner", "MD5", MD5(installer).ToString());
+  UptodateSocketClient client(configFile_);
+  client.DoUpdate();
+  ASSERT_TRUE(key_.SignBeside(path));
+  EXPECT_FALSE(fs::exists(marker_)) << "an installer without a signature ran";
+  client.DoUpdate();
+  EXPECT_TRUE(corvane::test::PollUntil([this] { return ReadWhole(marker_) == "/S\n"; }, std::chrono::seconds(30)))
+      << "the installer never ran";
 }
 
 TEST_F(LowerClientTest, APackageAlreadyInPlaceIsNotFetchedAgain) {

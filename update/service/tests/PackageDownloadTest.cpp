@@ -17,8 +17,10 @@
 #include "tests/support/Waiting.h"
 #include "update/protocol/UpdateFolders.h"
 #include "update/service/AppConfigFile.h"
+#include "update/service/PackageSignature.h"
 #include "update/service/tests/UpdateCloud.h"
 #include "update/service/tests/ServiceTestData.h"
+#include "update/service/tests/SigningKey.h"
 
 namespace fs = std::filesystem;
 using corvane::test::UpdateCloud;
@@ -97,6 +99,47 @@ TEST_F(PackageDownloadTest, RightDigestGivesTheNamedExecutableFile) {
   ASSERT_TRUE(PackageDownload::DownloadFromCirrova(info_, "3.1.0.0.deb", path, kTestAppKey));
   ids = analytics_.WaitForEvents({kSuccess, kSuccess});
   EXPECT_TRUE(corvane::test::PollUntil([&] { return CountOf(analytics_.EventIds(), kSuccess) == 2; }));
+}
+
+// The cloud's packages carry the maker's signature too: with a package key set, a package is
+// taken only with it; without one, TLS vouches for the package and the signature is passed on.
+TEST_F(PackageDownloadTest, ThePackageKeyDecidesWhetherTheCloudsSignatureIsNeeded) {
+  const corvane::test::SigningKey maker(corvane::test::CaseFolder() + "/制造商");
+  const corvane::test::SigningKey stranger(corvane::test::CaseFolder() + "/陌生");
+  ASSERT_TRUE(maker.Made());
+  ASSERT_TRUE(stranger.Made());
+  const std::string path = AppConfigFile::AppDownloadFolder(kTestAppKey) + "/3.1.0.0.deb";
+  const struct {
+    const char* name;
+    const corvane::test::SigningKey* cloudSigns;  // null: no signature on the cloud
+    bool keySet;
+    bool taken;
+  } cases[] = {
+      {"the maker's signature, the key set", &maker, true, true},
+      {"another key's signature, the key set", &stranger, true, false},
+      {"no signature, the key set", nullptr, true, false},
+      {"the maker's signature, no key set", &maker, false, true},
+      {"no signature, no key set", nullptr, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(UpdateFolders::DownloadDirectory());
+    UpdateCloud::SetServiceSetting("PackageKeyFile", c.keySet ? maker.PublicKeyFile() : "");
+    Json::Value scenario;
+    scenario["files"]["安装包.deb"]["status"] = 200;
+    scenario["files"]["安装包.deb"]["body_hex"] = corvane::test::Hex(package_);
+    if (c.cloudSigns != nullptr) {
+      scenario["sign_key"] = c.cloudSigns->PrivateKeyFile();
+    }
+    cloud_.SetScenario(scenario);
+    std::string taken;
+    EXPECT_EQ(PackageDownload::DownloadFromCirrova(info_, "3.1.0.0.deb", taken, kTestAppKey), c.taken);
+    EXPECT_EQ(fs::exists(path), c.taken);
+    EXPECT_EQ(fs::exists(PackageSignature::FileFor(path)), c.taken && c.cloudSigns != nullptr);
+    if (c.taken && c.cloudSigns != nullptr) {
+      EXPECT_TRUE(PackageSignature::VerifyKept(path, maker.PublicKeyFile()));
+    }
+  }
 }
 
 TEST_F(PackageDownloadTest, WrongDigestLeavesNoFileOfThatName) {

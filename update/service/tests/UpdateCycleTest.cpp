@@ -121,7 +121,7 @@ TEST_F(UpdateCycleTest, AnInstallerIsFetchedOnceKeptWhileRightAndFetchedAgainWhe
   EXPECT_EQ(Value("Owner", "Version"), "1.1");
   EXPECT_EQ(Value("Owner", "MD5"), MD5(installer_).ToString());
   EXPECT_EQ(Value("Owner", "IsForceInstall"), "true");
-  EXPECT_EQ(Requests(), (std::vector<std::string>{"/api/v1/update", "/files/pkg-1.1"}));
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"/api/v1/update", "/files/pkg-1.1", "/files/pkg-1.1.sig"}));
 
   corvane::test::LogCapture log;
   UpdateCycle::DownloadProgram(configFile_);
@@ -131,7 +131,7 @@ TEST_F(UpdateCycleTest, AnInstallerIsFetchedOnceKeptWhileRightAndFetchedAgainWhe
   std::ofstream(Package(kTestAppKey, "1.1.exe"), std::ios::binary) << "damaged";
   UpdateCycle::DownloadProgram(configFile_);
   EXPECT_EQ(FileText(Package(kTestAppKey, "1.1.exe")), installer_);
-  EXPECT_EQ(Requests(), (std::vector<std::string>{"/api/v1/update", "/files/pkg-1.1"}));
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"/api/v1/update", "/files/pkg-1.1", "/files/pkg-1.1.sig"}));
 }
 
 TEST_F(UpdateCycleTest, AFailedQueryKeepsThePackageAndNoUpdateRemovesIt) {
@@ -215,7 +215,7 @@ TEST_F(UpdateCycleTest, ADeltaArchiveIsPreparedOnceBesideTheInstalledVersion) {
   EXPECT_EQ(Value("Owner", "DeltaReady"), "true");
   EXPECT_EQ(Value("Owner", "IsDeltaUpdate"), "true");
   EXPECT_TRUE(fs::exists(Package(kTestAppKey, "1.0-1.1.zip")));
-  EXPECT_EQ(Requests(), (std::vector<std::string>{"/api/v1/update", "/files/delta-1.1"}));
+  EXPECT_EQ(Requests(), (std::vector<std::string>{"/api/v1/update", "/files/delta-1.1", "/files/delta-1.1.sig"}));
 
   corvane::test::LogCapture log;
   UpdateCycle::DownloadProgram(configFile_);

@@ -1,14 +1,19 @@
 #!/usr/bin/python3
 """Two update programs VeskUpdate, an upper and a lower one, each in a network namespace of its own
 joined by a link (tests/fakes/netns.py), each in a PID namespace and machine root of its own, each
-with its own fake cloud. The upper fetches an application's package from its cloud and serves it on
-its endpoint for lower services and its package web server; the lower takes it from there."""
+with its own fake cloud. The upper fetches an application's package and its signature from its
+cloud and serves them on its endpoint for lower services and its package web server; the lower
+takes them from there and runs the package only when the signature is its package key's. A false
+upper (tests/fakes/upper_update_service.py) gets nothing run and fills no disk."""
 
 import argparse
 import hashlib
 import os
+import queue
 import subprocess
 import sys
+import tempfile
+import threading
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -20,7 +25,9 @@ import netns  # noqa: E402
 LOWER_APP = "a1b2c3d4e5f60718293a4b5c6d7e8f9a0b1c2d3e"
 UPPER_APP = "f0e1d2c3b4a5968778695a4b3c2d1e0f9a8b7c6d"
 STRANGER_APP = "9999999999999999999999999999999999999999"
-PACKAGE = b"#!/bin/sh\n# \xe4\xb8\x8b\xe7\xba\xa7\xe5\xba\x94\xe7\x94\xa8 1.1\n"
+# The installer leaves its arguments beside the machine root of the machine that ran it.
+PACKAGE = (b"#!/bin/sh\n# \xe4\xb8\x8b\xe7\xba\xa7\xe5\xba\x94\xe7\x94\xa8 1.1\n"
+           b"echo \"$@\" > \"$CORVANE_SYSTEM_ROOT/../installer-ran\"\n")
 SOCKET_PORT = 39172
 PACKAGE_PORT = 9090
 # Connects from the namespace it runs in, sends an application's request and prints whether the
@@ -40,6 +47,20 @@ except ConnectionResetError:
 def in_namespace(namespace):
     """The command prefix of a program: the namespace's network and a PID namespace of its own."""
     return ["ip", "netns", "exec", namespace, "unshare", "--pid", "--fork", "--mount-proc", "--kill-child"]
+
+
+def make_key(folder):
+    """A package signing key of this run: its private and its public key file (PEM)."""
+    private, public = os.path.join(folder, "package-key.pem"), os.path.join(folder, "package-key.pub.pem")
+    for args in (["genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", private],
+                 ["pkey", "-in", private, "-pubout", "-out", public]):
+        subprocess.run(["openssl", *args], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.chmod(public, 0o644)
+    return private, public
+
+
+def ran_marker(machine):
+    return os.path.join(machine.folder, "installer-ran")
 
 
 def reachable(namespace, address, port):
@@ -62,10 +83,18 @@ class Side:
 
 
 class UpperServiceTest(unittest.TestCase):
-    def test_the_lower_service_takes_its_package_from_the_upper_one(self):
+    def setUp(self):
+        self.keys = tempfile.mkdtemp(prefix="veskupdate-keys-")
+        self.private_key, self.public_key = make_key(self.keys)
+
+    def tearDown(self):
+        subprocess.run(["rm", "-rf", self.keys], check=False)
+
+    def test_the_lower_service_takes_its_signed_package_from_the_upper_one_and_runs_it(self):
         with netns.NamespacePair("vu") as pair:
-            upper = Side(pair.pc_ns, {"LowerListen": "%s:%d" % (pair.pc_ip, SOCKET_PORT)})
-            lower = Side(pair.phone_ns, {})
+            upper = Side(pair.pc_ns, {"LowerListen": "%s:%d" % (pair.pc_ip, SOCKET_PORT),
+                                      "PackageKeyFile": self.public_key})
+            lower = Side(pair.phone_ns, {"PackageKeyFile": self.public_key})
             try:
                 self.run_both(pair, upper, lower)
             finally:
@@ -73,10 +102,13 @@ class UpperServiceTest(unittest.TestCase):
                 upper.machine.close()
 
     def run_both(self, pair, upper, lower):
-        # The upper serves the lower application LOWER_APP for its own application UPPER_APP.
+        # The upper serves the lower application LOWER_APP for its own application UPPER_APP; its
+        # cloud signs the package as the maker does.
         um = upper.machine
         um.answer(UPPER_APP, 200, base.flat({"hasUpdate": False}))
         um.offer(LOWER_APP, "1.1", PACKAGE)
+        um.scenario["sign_key"] = self.private_key
+        um.save()
         base.write_ini(um.config_file(UPPER_APP), {
             "Owner": {"AppKey": UPPER_APP, "AppName": "上级", "VersionBak": "1.0", "InstallDir": upper.app_dir},
             "Lower": {"AppKeys": LOWER_APP},
@@ -89,6 +121,7 @@ class UpperServiceTest(unittest.TestCase):
         um.start()
         kept = os.path.join(um.download_folder(LOWER_APP), "1.1.exe")
         self.assertTrue(base.wait_until(lambda: os.path.exists(kept), 90), um.log())
+        self.assertTrue(os.path.exists(kept + ".sig"), um.log())
         self.assertTrue(base.wait_until(lambda: base.ini_value(um.config_file(UPPER_APP), LOWER_APP, "Version")
                                         == "1.1", 30), um.log())
         self.assertTrue(base.wait_until(lambda: reachable(pair.phone_ns, pair.pc_ip, PACKAGE_PORT), 30), um.log())
@@ -98,7 +131,7 @@ class UpperServiceTest(unittest.TestCase):
         lm = lower.machine
         base.write_ini(lm.config_file(LOWER_APP), {
             "Owner": {"AppKey": LOWER_APP, "AppName": "下级", "VersionBak": "1.0", "InstallDir": lower.app_dir,
-                      "Platform": "Windows"},
+                      "Platform": "Windows", "UpdateType": "Immediately"},
             "Upper": {"ServerIp": pair.pc_ip, "ServerPort": str(SOCKET_PORT), "UpdateServerAppKey": UPPER_APP}})
         lm.start()
         config = lm.config_file(LOWER_APP)
@@ -111,6 +144,8 @@ class UpperServiceTest(unittest.TestCase):
         with open(os.path.join(lm.download_folder(LOWER_APP), "1.1.exe"), "rb") as f:
             self.assertEqual(f.read(), PACKAGE)
         self.assertNotIn("/api/v1/update", lm.requests, "the lower's cloud was asked for an update")
+        self.assertTrue(base.wait_until(lambda: base.read_text(ran_marker(lm)) == "/S\n", 30),
+                        "the signed installer never ran\n" + lm.log())
 
         # An application's request on the endpoint for lower services is not served.
         request = base.request(STRANGER_APP, lower.app_dir + "/")
@@ -120,6 +155,90 @@ class UpperServiceTest(unittest.TestCase):
                                  capture_output=True, text=True, timeout=60, env=env)
         self.assertEqual(outcome.stdout.strip(), "closed", outcome.stderr)
         self.assertFalse(os.path.exists(um.config_file(STRANGER_APP)))
+
+
+class FalseUpperTest(unittest.TestCase):
+    """Whoever answers as the upper service, with a digest of its own and a body that never ends."""
+
+    def setUp(self):
+        self.keys = tempfile.mkdtemp(prefix="veskupdate-keys-")
+        self.public_key = make_key(self.keys)[1]
+
+    def tearDown(self):
+        subprocess.run(["rm", "-rf", self.keys], check=False)
+
+    def test_a_false_upper_gets_nothing_run_and_fills_no_disk(self):
+        # The body's announced length: none, or far more than the disk holds.
+        for length in ("-", str(1 << 40)):
+            with self.subTest(length=length), netns.NamespacePair("vf") as pair:
+                lower = Side(pair.phone_ns, {"PackageKeyFile": self.public_key})
+                downloads = os.path.join(lower.machine.base, "NginxDownload")
+                os.makedirs(downloads)
+                # A small disk of the lower's own: a body that is not bounded would fill it.
+                subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64m,mode=0755", "tmpfs", downloads], check=True)
+                upper = None
+                try:
+                    upper = self.start_false_upper(pair, lower.machine.folder)
+                    self.run_lower(pair, lower, upper, downloads, length)
+                finally:
+                    if upper is not None:
+                        upper.stdin.close()
+                        upper.kill()
+                        upper.wait()
+                    lower.machine.close()
+                    subprocess.run(["umount", "-l", downloads], check=False)
+
+    @staticmethod
+    def start_false_upper(pair, folder):
+        web = os.path.join(folder, "false-upper")
+        os.makedirs(web)
+        env = dict(os.environ, PYTHONPATH=os.path.join(base.ROOT, "tests", "fakes"))
+        return subprocess.Popen(["ip", "netns", "exec", pair.pc_ns, sys.executable,
+                                 os.path.join(base.ROOT, "tests", "fakes", "upper_update_service.py"),
+                                 "--address", pair.pc_ip, "--folder", web],
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env)
+
+    def run_lower(self, pair, lower, upper, downloads, length):
+        lines = queue.Queue()
+        threading.Thread(target=lambda: [lines.put(line.split()) for line in upper.stdout], daemon=True).start()
+
+        def next_line(word):
+            while True:
+                words = lines.get(timeout=90)
+                if words[:1] == [word]:
+                    return words
+
+        port = next_line("PORT")[1]
+        path = "/%s/6.6.exe" % LOWER_APP
+        upper.stdin.write("ENDLESS %s %s\n" % (path, length))
+        upper.stdin.flush()
+        lm = lower.machine
+        config = lm.config_file(LOWER_APP)
+        base.write_ini(config, {
+            "Owner": {"AppKey": LOWER_APP, "AppName": "下级", "VersionBak": "1.0", "InstallDir": lower.app_dir,
+                      "Platform": "Windows", "UpdateType": "Immediately"},
+            "Upper": {"ServerIp": pair.pc_ip, "ServerPort": port, "UpdateServerAppKey": UPPER_APP}})
+        used_before = os.statvfs(downloads).f_bfree
+        lm.start()
+
+        request = base.pb.AppInfo()
+        request.ParseFromString(bytes.fromhex(next_line("PACKAGE")[2]))
+        self.assertEqual(request.appKey.decode(), LOWER_APP)
+        answer = base.pb.UpdateMessage(updateCode=base.pb.UpdateMessage.FORCE_UPDATE, appKey=LOWER_APP.encode(),
+                                       updateVersion=b"6.6", updateFileName=b"6.6", platform=b"Windows",
+                                       fileMd5=hashlib.md5(PACKAGE).hexdigest().encode())
+        upper.stdin.write("ANSWER %s %s\n" % (base.REP.decode(), answer.SerializeToString().hex()))
+        upper.stdin.flush()
+        sent = int(next_line("SENT")[2])
+        self.assertLess(sent, 32 << 20, "the lower kept reading the endless body")
+        # The request failed: the lower falls back to its own cloud.
+        self.assertTrue(base.wait_until(lambda: "/api/v1/update" in lm.requests, 60), lm.log())
+        self.assertIn("cut short", lm.log())
+        self.assertNotEqual(base.ini_value(config, "Owner", "Version"), "6.6")
+        folder = lm.download_folder(LOWER_APP)
+        self.assertEqual(os.listdir(folder) if os.path.isdir(folder) else [], [])
+        self.assertEqual(os.statvfs(downloads).f_bfree, used_before, "the lower's disk holds what it was sent")
+        self.assertFalse(os.path.exists(ran_marker(lm)))
 
 
 def main():
