@@ -513,6 +513,8 @@ class StudentWithASessionTest(unittest.TestCase):
     of this namespace's own) against the service as root: what it may change and what runs."""
 
     def setUp(self):
+        if not os.path.isdir("/run/user"):
+            self.skipTest("no /run/user to hold a session's runtime folder")
         subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=755", "corvane-test-runtime", "/run/user"], check=True)
         self.addCleanup(subprocess.run, ["umount", "-l", "/run/user"], check=True)
         self.student = pwd.getpwnam(NOBODY).pw_uid
