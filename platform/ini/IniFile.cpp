@@ -123,6 +123,48 @@ std::string LineEnding(const std::vector<Line>& lines) {
   return !lines.empty() && !lines.front().raw.empty() && lines.front().raw.back() == '\r' ? "\r" : "";
 }
 
+bool StorableEntry(const std::string& section, const std::string& key, const std::string& value) {
+  return !Trim(section).empty() && !Trim(key).empty() && key.find('=') == std::string::npos &&
+         (section + key + value).find_first_of("\r\n") == std::string::npos;
+}
+
+// Sets one key in the lines of a file; false when it already had that value.
+bool SetEntry(std::vector<Line>& lines, const std::string& section, const std::string& key, const std::string& value) {
+  const std::string ending = LineEnding(lines);
+  const std::string entry = Trim(key) + "=" + value + ending;
+  const auto range = FindSection(lines, section);
+  if (!range) {
+    if (!lines.empty() && !Trim(lines.back().raw).empty()) {
+      lines.push_back({ending});
+    }
+    lines.push_back({"[" + Trim(section) + "]" + ending});
+    lines.push_back({entry});
+    return true;
+  }
+  if (const auto index = FindKey(lines, *range, key)) {
+    if (lines[*index].raw == entry) {
+      return false;
+    }
+    lines[*index].raw = entry;
+    return true;
+  }
+  size_t insert = range->end;  // after the section's last non-blank line
+  while (insert > range->header + 1 && Trim(lines[insert - 1].raw).empty()) {
+    --insert;
+  }
+  lines.insert(lines.begin() + static_cast<long>(insert), Line{entry});
+  return true;
+}
+
+bool RemoveSection(std::vector<Line>& lines, const std::string& section) {
+  const auto range = FindSection(lines, section);
+  if (!range) {
+    return false;
+  }
+  lines.erase(lines.begin() + static_cast<long>(range->header), lines.begin() + static_cast<long>(range->end));
+  return true;
+}
+
 // Holds an exclusive lock on the folder of an INI file for the duration of a change.
 class FolderLock {
  public:
@@ -253,37 +295,32 @@ bool IniFile::WriteSecretString(const std::string& path, const std::string& sect
 
 bool IniFile::WriteEntry(const std::string& path, const std::string& section, const std::string& key,
                          const std::string& value, mode_t newFileMode, mode_t allowedBits) {
-  if (Trim(section).empty() || Trim(key).empty() || key.find('=') != std::string::npos ||
-      (section + key + value).find_first_of("\r\n") != std::string::npos) {
+  if (!StorableEntry(section, key, value)) {
     CLOG(ERROR) << "refused an entry that cannot be stored on one line in " << path;
     return false;
   }
+  return Modify(path, newFileMode, [&](std::vector<Line>& lines) { return SetEntry(lines, section, key, value); },
+                allowedBits);
+}
+
+bool IniFile::WriteStrings(const std::string& path, const std::vector<Entry>& entries,
+                           const std::vector<std::string>& removedSections, mode_t newFileMode) {
+  for (const Entry& entry : entries) {
+    if (!StorableEntry(entry.section, entry.key, entry.value)) {
+      CLOG(ERROR) << "refused an entry that cannot be stored on one line in " << path;
+      return false;
+    }
+  }
   return Modify(path, newFileMode, [&](std::vector<Line>& lines) {
-    const std::string ending = LineEnding(lines);
-    const std::string entry = Trim(key) + "=" + value + ending;
-    const auto range = FindSection(lines, section);
-    if (!range) {
-      if (!lines.empty() && !Trim(lines.back().raw).empty()) {
-        lines.push_back({ending});
-      }
-      lines.push_back({"[" + Trim(section) + "]" + ending});
-      lines.push_back({entry});
-      return true;
+    bool changed = false;
+    for (const std::string& section : removedSections) {
+      changed = RemoveSection(lines, section) || changed;
     }
-    if (const auto index = FindKey(lines, *range, key)) {
-      if (lines[*index].raw == entry) {
-        return false;
-      }
-      lines[*index].raw = entry;
-      return true;
+    for (const Entry& entry : entries) {
+      changed = SetEntry(lines, entry.section, entry.key, entry.value) || changed;
     }
-    size_t insert = range->end;  // after the section's last non-blank line
-    while (insert > range->header + 1 && Trim(lines[insert - 1].raw).empty()) {
-      --insert;
-    }
-    lines.insert(lines.begin() + static_cast<long>(insert), Line{entry});
-    return true;
-  }, allowedBits);
+    return changed;
+  });
 }
 
 bool IniFile::DeleteKey(const std::string& path, const std::string& section, const std::string& key) {
@@ -305,14 +342,7 @@ bool IniFile::DeleteSection(const std::string& path, const std::string& section)
   if (!std::filesystem::exists(path)) {
     return true;
   }
-  return Modify(path, 0600, [&](std::vector<Line>& lines) {
-    const auto range = FindSection(lines, section);
-    if (!range) {
-      return false;
-    }
-    lines.erase(lines.begin() + static_cast<long>(range->header), lines.begin() + static_cast<long>(range->end));
-    return true;
-  });
+  return Modify(path, 0600, [&](std::vector<Line>& lines) { return RemoveSection(lines, section); });
 }
 
 }  // namespace platform

@@ -27,6 +27,14 @@ class IniFile {
 
   static bool WriteString(const std::string& path, const std::string& section, const std::string& key,
                           const std::string& value, mode_t newFileMode = 0600);
+  struct Entry {
+    std::string section, key, value;
+  };
+  // Several entries and removed sections in one change of the file, for a writer whose one record
+  // spans many keys: one rewrite instead of one per key. Nothing is written when an entry cannot be
+  // stored on one line.
+  static bool WriteStrings(const std::string& path, const std::vector<Entry>& entries,
+                           const std::vector<std::string>& removedSections, mode_t newFileMode = 0600);
   // For a password or key: as WriteString, and the file, new or old, ends readable by its owner
   // only (an existing file loses its group and other bits, even when the value is unchanged).
   static bool WriteSecretString(const std::string& path, const std::string& section, const std::string& key,

@@ -142,6 +142,24 @@ bool AppConfigFile::SetIniValue(const std::string& fileOrKey, const std::string&
   return true;
 }
 
+bool AppConfigFile::SetIniValues(const std::string& fileOrKey, const std::vector<platform::IniFile::Entry>& entries,
+                                 const std::vector<std::string>& removedSections) {
+  const std::string file = ConfigFilePath(fileOrKey);
+  if (file.empty() || !ServiceFiles::CreateDirectoryIfMissing(fs::path(file).parent_path().string())) {
+    return false;
+  }
+  if (!platform::IniFile::WriteStrings(file, entries, removedSections, 0644)) {
+    CLOG(ERROR) << "cannot write " << entries.size() << " keys of " << file;
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> AppConfigFile::SectionNames(const std::string& fileOrKey) {
+  const std::string file = ConfigFilePath(fileOrKey);
+  return file.empty() ? std::vector<std::string>() : platform::IniFile::ReadSectionNames(file);
+}
+
 bool AppConfigFile::SetOwnerIniValue(const std::string& fileOrKey, const std::string& key, const std::string& value) {
   return SetIniValue(fileOrKey, kOwner, key, value);
 }

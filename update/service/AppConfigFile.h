@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ini/IniFile.h"
+
 // The application configuration files of the update service: one INI file per application in the
 // configuration folder, named after its key, with the sections Owner, Upper, Lower and one per
 // lower application. Nothing is cached: each call reads the file again. Writes go through
@@ -63,6 +65,11 @@ class AppConfigFile {
   static bool SetIniValue(const std::string& fileOrKey, const std::string& section, const std::string& key,
                           const std::string& value);
   static bool SetOwnerIniValue(const std::string& fileOrKey, const std::string& key, const std::string& value);
+  // Several keys set and sections removed with one rewrite of the file.
+  static bool SetIniValues(const std::string& fileOrKey, const std::vector<platform::IniFile::Entry>& entries,
+                           const std::vector<std::string>& removedSections);
+  // The file's section names in file order; empty when it cannot be read.
+  static std::vector<std::string> SectionNames(const std::string& fileOrKey);
 
  private:
   static std::string Read(const std::string& fileOrKey, const std::string& section, const std::string& key);

@@ -5,8 +5,11 @@
 // File steps of preparing a delta update inside the new version folder. Any thread; none throws.
 class DeltaFiles {
  public:
-  // Copies the folder `source` into `destination` (made when missing) recursively; a file there
-  // already is replaced, links are copied as links. False at the first error, logged.
+  // Copies the folder `source` into `destination` (made when missing, its parent must exist)
+  // recursively; a file there already is replaced. The service copies as root, so each copy keeps
+  // its original's owner and permission bits less the set-id and sticky bits, and links, special
+  // files and folders another user could change (on either side) are refused: false at the first
+  // such entry or error, logged. Nothing is followed through a link.
   static bool CopyFileToDir(const std::string& source, const std::string& destination);
   // Removes what "diff.json" of `versionFolder` names with operation "delete": each locPath
   // ("\bin\old.dll") below `versionFolder`, a folder only when empty. An entry that would reach

@@ -11,6 +11,7 @@
 #include "update/service/AppConfigFile.h"
 #include "update/service/DeltaArchive.h"
 #include "update/service/DeltaFiles.h"
+#include "update/service/InstallFolder.h"
 #include "update/service/PackageRunner.h"
 
 namespace fs = std::filesystem;
@@ -37,6 +38,12 @@ bool PlainNames(const std::string& configFile) {
 fs::path InstallDirOf(const std::string& configFile) {
   const fs::path installDir = fs::path(AppConfigFile::GetInstallDir(configFile)).lexically_normal();
   return installDir.has_filename() || !installDir.has_parent_path() ? installDir : installDir.parent_path();
+}
+
+// `inner` is `outer` or lies below it, taken lexically (the paths are normal and link-free).
+bool Contains(const fs::path& outer, const fs::path& inner) {
+  const fs::path relative = fs::path(inner).lexically_normal().lexically_relative(outer);
+  return !relative.empty() && *relative.begin() != "..";
 }
 
 void RunScript(const fs::path& folder, const char* name, long limitMs) {
@@ -101,6 +108,15 @@ bool DeltaUpdate::Prepare(const std::string& configFile, long scriptLimitMs) {
     CLOG(INFO) << "----PrepareDeltaUpdate end----:" << configFile;
     return false;
   }
+  const std::string folderFault = InstallFolder::Fault(oldFolder.string());
+  if (!folderFault.empty()) {
+    CLOG(ERROR) << "InstallDir " << oldFolder.string() << " refused: " << folderFault;
+    return false;
+  }
+  if (Contains(oldFolder, newFolder) || Contains(oldFolder, downloadFolder)) {
+    CLOG(ERROR) << "InstallDir " << oldFolder.string() << " holds the new version folder or the packages";
+    return false;
+  }
   if (!platform::OwnerOnlyPath::OwnedUpToRoot(oldFolder, true)) {
     CLOG(ERROR) << "InstallDir " << oldFolder.string() << " or a folder above it can be changed by another user";
     return false;
@@ -115,13 +131,9 @@ bool DeltaUpdate::Prepare(const std::string& configFile, long scriptLimitMs) {
     return false;
   }
   RunScript(workFolder, kBeforeScript, scriptLimitMs);
+  // The new folder's parent is the installation folder's, which the check above found owned by
+  // root or us up to "/"; the copy makes only the last element and follows no link there.
   CLOG(INFO) << "CerateDirectory:" << newFolder;
-  std::error_code ec;
-  fs::create_directories(newFolder, ec);
-  if (ec) {
-    CLOG(ERROR) << "CerateDirectory failed:" << newFolder;
-    return false;
-  }
   CLOG(INFO) << "CopyFileToDir:" << oldFolder.string();
   if (!DeltaFiles::CopyFileToDir(oldFolder.string(), newFolder)) {
     CLOG(ERROR) << "copy old file failed:" << oldFolder.string();
@@ -135,6 +147,7 @@ bool DeltaUpdate::Prepare(const std::string& configFile, long scriptLimitMs) {
   CLOG(INFO) << "DeleteFileFromJson:" << newFolder;
   DeltaFiles::DeleteFileFromJson(newFolder);
   CLOG(INFO) << "remove diff.json & VersionConfig.json";
+  std::error_code ec;
   fs::remove(fs::path(newFolder) / "diff.json", ec);
   fs::remove(fs::path(newFolder) / "VersionConfig.json", ec);
   CLOG(INFO) << "remove:" << workFolder.string();

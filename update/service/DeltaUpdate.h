@@ -10,7 +10,8 @@
 // Owner.AppKey with "<VersionBak>-<Version>", the archive that name with ".zip"; the new version
 // folder is "<AppName>_<Version>" in the parent of Owner.InstallDir. AppName and both versions must
 // be plain names, and InstallDir a folder that only root or the service's user can change, up to
-// "/": the new folder's scripts run as root.
+// "/", neither "/" nor a system folder (InstallFolder) and holding neither the new folder nor the
+// packages: the new folder's scripts run as root. The copies keep their owners (DeltaFiles).
 class DeltaUpdate {
  public:
   // The new version folder; empty when a name is not plain or InstallDir is not absolute.

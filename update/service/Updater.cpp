@@ -1,14 +1,11 @@
 #include "update/service/Updater.h"
 
-#include <filesystem>
-
 #include "platform/log/Log.h"
 #include "platform/servicecontrol/ServiceTable.h"
 #include "update/protocol/UpdateFolders.h"
 #include "update/service/AppConfigFile.h"
 #include "update/service/EnvManager.h"
 #include "update/service/PackageRunner.h"
-#include "update/service/ServiceFiles.h"
 #include "update/service/UpdateCycle.h"
 #include "update/service/VeskUpdateSettings.h"
 
@@ -53,12 +50,6 @@ void Updater::CheckNginxState() {
 bool Updater::IsNeedNginx() {
   for (const std::string& file : AppConfigFile::ListConfigFiles()) {
     if (AppConfigFile::GetOwnerAppKey(file).empty()) {
-      continue;
-    }
-    if (!ServiceFiles::PathExists(AppConfigFile::GetInstallDir(file))) {
-      CLOG(INFO) << "install dir is no-existents so delete config file!!";
-      std::error_code ec;
-      std::filesystem::remove(file, ec);
       continue;
     }
     if (!AppConfigFile::LowerAppKeys(file).empty()) {

@@ -28,8 +28,9 @@ class Updater {
   // own while a restore program runs.
   void StartUptodateClient();
 
-  // Some application serves lower applications. Deletes on its way the configuration files whose
-  // installation folder is gone, up to the first file with lower applications.
+  // Some application serves lower applications. Reads only: an installation folder missing at one
+  // moment (a drive not yet mounted, a folder being replaced) says nothing about the application,
+  // and its file holds the administrator's settings too.
   static bool IsNeedNginx();
   // The package web server's service is in the service table.
   static bool IsNginxRun();

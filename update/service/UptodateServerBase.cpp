@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <set>
+#include <vector>
+
 #include "core/analytics/UserAnalytics.h"
 #include "platform/log/Log.h"
 #include "platform/paths/SafePath.h"
@@ -14,8 +17,10 @@
 #include "update/service/DeltaUpdate.h"
 #include "update/service/DownloadThreads.h"
 #include "update/service/EnvManager.h"
+#include "update/service/InstallFolder.h"
 #include "update/service/PackageCheck.h"
 #include "update/service/ProgramOptions.h"
+#include "update/service/RecordOwner.h"
 #include "update/service/ServiceFiles.h"
 #include "update/service/VersionOrder.h"
 #include "update/service/VeskUpdate.h"
@@ -41,34 +46,77 @@ std::string RequestFault(const RequestMessage& request, const std::string& insta
   if (!AppConfigFile::IsAppKey(request.appkey())) {
     return "appKey is no key: " + Shown(request.appkey());
   }
+  if (request.app_size() > UptodateServerBase::kMaxLowerApps) {
+    return "it lists " + std::to_string(request.app_size()) + " lower applications, at most " +
+           std::to_string(UptodateServerBase::kMaxLowerApps) + " are served";
+  }
   for (const auto& lower : request.app()) {
     if (!AppConfigFile::IsAppKey(lower.appkey())) {
       return "a lower application's key is no key: " + Shown(lower.appkey());
     }
   }
-  if (installDir.empty() || installDir.front() != '/') {
-    return "installDir is not absolute: " + Shown(installDir);
+  const std::string folderFault = InstallFolder::Fault(installDir);
+  if (!folderFault.empty()) {
+    return "installDir " + Shown(installDir) + " is refused, " + folderFault;
   }
   return std::string();
 }
 
+// The request's record in one write. The installation folder and the application name place the
+// folders a delta update writes and runs scripts from as root, so only a privileged peer sets them;
+// an application registered by a user gets them from the administrator's configuration file.
 void RecordApplication(const std::string& configFile, const RequestMessage& request, const std::string& installDir,
-                       const std::string& type) {
-  AppConfigFile::SetOwnerIniValue(configFile, "AppKey", request.appkey());
-  AppConfigFile::SetOwnerIniValue(configFile, "AppName", request.appname());
-  AppConfigFile::SetOwnerIniValue(configFile, "Platform", request.platform());
-  AppConfigFile::SetOwnerIniValue(configFile, "VersionBak", request.version());
-  AppConfigFile::SetOwnerIniValue(configFile, "InstallDir", installDir);
-  AppConfigFile::SetOwnerIniValue(configFile, "UpdateType", type);
-  std::string keys;
-  for (const auto& lower : request.app()) {
-    AppConfigFile::SetIniValue(configFile, lower.appkey(), "Version", lower.version());
-    AppConfigFile::SetIniValue(configFile, lower.appkey(), "VersionBak", lower.version());
-    AppConfigFile::SetIniValue(configFile, lower.appkey(), "Platform", lower.platform());
-    keys += (keys.empty() ? "" : ",") + lower.appkey();
+                       const std::string& type, uid_t peer) {
+  using Entry = platform::IniFile::Entry;
+  const std::string owner = AppConfigFile::kOwner;
+  std::vector<Entry> entries{{owner, "AppKey", request.appkey()},
+                             {owner, "Platform", request.platform()},
+                             {owner, "VersionBak", request.version()},
+                             {owner, "UpdateType", type}};
+  std::string registeredBy;
+  AppConfigFile::GetIniValue(configFile, owner, RecordOwner::kKey, registeredBy);
+  if (registeredBy.empty()) {
+    entries.push_back({owner, RecordOwner::kKey, std::to_string(peer)});
   }
-  if (!keys.empty()) {
-    AppConfigFile::SetIniValue(configFile, AppConfigFile::kLower, "AppKeys", keys);
+  if (RecordOwner::IsPrivileged(peer)) {
+    entries.push_back({owner, "AppName", request.appname()});
+    entries.push_back({owner, "InstallDir", installDir});
+    if (!request.ip().empty()) {
+      entries.push_back({AppConfigFile::kUpper, "ServerIp", request.ip()});
+      entries.push_back({AppConfigFile::kUpper, "UpdateServerAppKey", request.upperappkey()});
+    }
+  } else {
+    if (installDir != AppConfigFile::GetInstallDir(configFile) ||
+        request.appname() != AppConfigFile::GetOwnerAppName(configFile)) {
+      CLOG(WARNING) << "installDir and appName not recorded: only root sets them, the peer is user " << peer;
+    }
+    if (!request.ip().empty()) {
+      CLOG(WARNING) << "upper service address not recorded: only root chooses it, the peer is user " << peer;
+    }
+  }
+  std::vector<std::string> removed;
+  if (request.app_size() > 0) {
+    std::set<std::string> listed;
+    std::string keys;
+    for (const auto& lower : request.app()) {
+      entries.push_back({lower.appkey(), "Version", lower.version()});
+      entries.push_back({lower.appkey(), "VersionBak", lower.version()});
+      entries.push_back({lower.appkey(), "Platform", lower.platform()});
+      if (listed.insert(lower.appkey()).second) {
+        keys += (keys.empty() ? "" : ",") + lower.appkey();
+      }
+    }
+    entries.push_back({AppConfigFile::kLower, "AppKeys", keys});
+    // Sections of lower applications no longer listed go, so that a file holds at most one
+    // request's worth of them.
+    for (const std::string& section : AppConfigFile::SectionNames(configFile)) {
+      if (AppConfigFile::IsAppKey(section) && listed.count(section) == 0) {
+        removed.push_back(section);
+      }
+    }
+  }
+  if (!AppConfigFile::SetIniValues(configFile, entries, removed)) {
+    CLOG(ERROR) << "the request's record was not written: " << configFile;
   }
 }
 
@@ -124,27 +172,17 @@ void UptodateServerBase::PushToApp(const std::string& identity, const std::strin
     EndPushToAppWithoutUpdate(identity);
     return;
   }
-  RecordApplication(configFile, request, installDir, type);
-
-  const std::string url = CloudUrls::CloudUpdateUrlOfConfig(configFile);
-  CLOG(INFO) << "PushToApp Cirrova URL:" << url;
-  UpdateInfo info;
-  if (!VeskUpdate::GetUpdateInfoFromUrl(url, info)) {
-    // The packages stay: a cloud that cannot be asked says nothing about them.
-    CLOG(WARNING) << "update query failed, no update offered";
-    EndPushToAppWithoutUpdate(identity);
-    return;
+  const bool mayChange = RecordOwner::MayChange(configFile, peer);
+  if (!mayChange) {
+    CLOG(WARNING) << "the record of " << appKey << " belongs to another user: user " << peer
+                  << " is answered from it and changes nothing";
+  } else {
+    RecordApplication(configFile, request, installDir, type, peer);
+    if (!TakeCloudAnswer(configFile)) {
+      EndPushToAppWithoutUpdate(identity);
+      return;
+    }
   }
-  if (!info.hasUpdate) {
-    ProgramOptions::RemoveDownLoadPackage(appKey);
-    EndPushToAppWithoutUpdate(identity);
-    return;
-  }
-  const std::string packageName = info.delta ? info.originVersionCode + "-" + info.targetVersionCode + ".zip"
-                                             : info.targetVersionCode + AppConfigFile::PackageExtension(configFile);
-  ProgramOptions::RemoveOlderPackage(appKey, packageName);
-  AppConfigFile::SetOwnerIniValue(configFile, "Version", info.targetVersionCode);
-  AppConfigFile::SetOwnerIniValue(configFile, "IsDeltaUpdate", info.delta ? "true" : "false");
   const std::string newVersion = AppConfigFile::GetOwnerVersion(configFile);
   CLOG(INFO) << "PushToApp New Version:" << newVersion;
 
@@ -156,7 +194,7 @@ void UptodateServerBase::PushToApp(const std::string& identity, const std::strin
     CLOG(INFO) << "Is Delta Update";
     path = DeltaUpdate::NewVersionFolder(configFile);
     canUpdate = newer && DeltaUpdate::IsDeltaPrepared(configFile);
-    if (!canUpdate) {
+    if (!canUpdate && mayChange) {
       AppConfigFile::SetOwnerIniValue(configFile, "DeltaReady", "false");
     }
   } else {
@@ -166,14 +204,6 @@ void UptodateServerBase::PushToApp(const std::string& identity, const std::strin
                 PackageCheck::CheckFileExist(path, AppConfigFile::GetOwnerMd5(configFile), false);
   }
   CLOG(INFO) << "bAppCanUpdate : " << canUpdate << " |absoluteFilePath : " << path;
-  if (!request.ip().empty()) {
-    if (peer == 0) {
-      AppConfigFile::SetIniValue(configFile, AppConfigFile::kUpper, "ServerIp", request.ip());
-      AppConfigFile::SetIniValue(configFile, AppConfigFile::kUpper, "UpdateServerAppKey", request.upperappkey());
-    } else {
-      CLOG(WARNING) << "upper service address not recorded: only root chooses it, the peer is user " << peer;
-    }
-  }
   if (canUpdate) {
     UpdateMessage answer;
     std::string force;
@@ -189,13 +219,39 @@ void UptodateServerBase::PushToApp(const std::string& identity, const std::strin
   }
   SendNotExist(identity);
   std::string threadId = "{Not-any-thread}";
-  if (AppDownloadTable::IsAppDownloading(appKey)) {
+  if (!mayChange) {
+    CLOG(INFO) << "no download for a peer the record does not belong to";
+  } else if (AppDownloadTable::IsAppDownloading(appKey)) {
     CLOG(INFO) << "IsRunningProgram:" << appKey;
   } else {
     CLOG(INFO) << "!IsRunningProgram DownloadProgram:" << appKey;
     threadId = downloads_.Start(configFile);
   }
   CLOG(INFO) << kPushToAppLastLine << "0x" << threadId;
+}
+
+bool UptodateServerBase::TakeCloudAnswer(const std::string& configFile) {
+  const std::string appKey = AppConfigFile::GetOwnerAppKey(configFile);
+  const std::string url = CloudUrls::CloudUpdateUrlOfConfig(configFile);
+  CLOG(INFO) << "PushToApp Cirrova URL:" << url;
+  UpdateInfo info;
+  if (!VeskUpdate::GetUpdateInfoFromUrl(url, info)) {
+    // The packages stay: a cloud that cannot be asked says nothing about them.
+    CLOG(WARNING) << "update query failed, no update offered";
+    return false;
+  }
+  if (!info.hasUpdate) {
+    ProgramOptions::RemoveDownLoadPackage(appKey);
+    return false;
+  }
+  const std::string packageName = info.delta ? info.originVersionCode + "-" + info.targetVersionCode + ".zip"
+                                             : info.targetVersionCode + AppConfigFile::PackageExtension(configFile);
+  ProgramOptions::RemoveOlderPackage(appKey, packageName);
+  AppConfigFile::SetIniValues(configFile,
+                              {{AppConfigFile::kOwner, "Version", info.targetVersionCode},
+                               {AppConfigFile::kOwner, "IsDeltaUpdate", info.delta ? "true" : "false"}},
+                              {});
+  return true;
 }
 
 void UptodateServerBase::PushToClient(const std::string& identity, const std::string& payload, uid_t) {

@@ -16,6 +16,9 @@ class DownloadThreads;
 // calls them on its one receiving thread; the two endpoints may run them at the same time.
 class UptodateServerBase {
  public:
+  // Lower applications one request may list; a request with more is refused whole.
+  static constexpr int kMaxLowerApps = 64;
+
   explicit UptodateServerBase(DownloadThreads& downloads) : downloads_(downloads) {}
   virtual ~UptodateServerBase() = default;
   UptodateServerBase(const UptodateServerBase&) = delete;
@@ -30,8 +33,11 @@ class UptodateServerBase {
                 const char* receiveLog);
 
   // An application's update query: always answered, with the ready update or UPDATE_NOT_EXIST
-  // (then a download starts unless one is busy or the cloud said there is none). The upper
-  // service's address is recorded only from a root peer.
+  // (then a download starts unless one is busy or the cloud said there is none). The request is
+  // recorded in one write, and only when its record belongs to the peer (RecordOwner); another
+  // user is answered from the record as it stands, and nothing is asked, removed or downloaded for
+  // it. The upper service's address, the installation folder and the application name are
+  // recorded only from a root peer.
   void PushToApp(const std::string& identity, const std::string& payload, uid_t peer);
   // A lower update service's query for the package of one of the applications it serves; always
   // answered. Keys that are no keys, an upper file that is missing or does not list the lower
@@ -40,10 +46,13 @@ class UptodateServerBase {
   // Key IsForceInstall of `section` is "true" in any case.
   static bool IsForceInstallSet(const std::string& section, const std::string& configFile);
   // An application agrees to install its prepared update; answered with the install's result.
+  // Only the user its record belongs to, or root, may have it installed.
   void HandleUpdateConfirmMessage(const std::string& identity, const std::string& payload, uid_t peer);
 
   // Runs the old version's uninstall script, then the new version's install script; true when
-  // both ended with 0, and only then Owner.VersionBak becomes the new version.
+  // both ended with 0, and only then Owner.VersionBak becomes the new version. Nothing runs when
+  // the installation folder is refused (InstallFolder); a script that root or the service's user
+  // could not alone have written is refused when it is run (PackageRunner).
   static bool InstallDeltaUpdate(const std::string& configFile);
   // Starts the downloaded installer of Owner.Version silently when its digest is Owner.MD5.
   static bool InstallFullPackage(const std::string& configFile);
@@ -59,6 +68,9 @@ class UptodateServerBase {
   // digest as far as they are known.
   static veskupdate::server::app::UpdateMessage::UPDATECODE LowerAnswer(
       const veskupdate::server::app::AppInfo& request, veskupdate::server::app::UpdateMessage& answer);
+  // Asks the cloud about the application of `configFile` and records its offer; false, with the
+  // reason logged, when there is no update to offer (its packages then go) or the query failed.
+  static bool TakeCloudAnswer(const std::string& configFile);
   // Sends an UpdateMessage with updateCode UPDATE_NOT_EXIST only.
   void SendNotExist(const std::string& identity);
   // Answers UPDATE_NOT_EXIST and logs the end of the query, which starts no download.

@@ -7,8 +7,10 @@
 #include "update/protocol/ServerClient.pb.h"
 #include "update/protocol/UpdateCommands.h"
 #include "update/service/AppConfigFile.h"
+#include "update/service/InstallFolder.h"
 #include "update/service/PackageCheck.h"
 #include "update/service/PackageRunner.h"
+#include "update/service/RecordOwner.h"
 
 using veskupdate::server::app::ConfirmMessage;
 
@@ -20,7 +22,8 @@ constexpr char kInstallScript[] = "DelatUpdateInstall.bat";
 
 }  // namespace
 
-void UptodateServerBase::HandleUpdateConfirmMessage(const std::string& identity, const std::string& payload, uid_t) {
+void UptodateServerBase::HandleUpdateConfirmMessage(const std::string& identity, const std::string& payload,
+                                                    uid_t peer) {
   CLOG(INFO) << "\n=============Being HandleUpdateConfirmMessage=============\n";
   ConfirmMessage confirm;
   ProtocolMessage::Parse(payload, confirm);
@@ -33,8 +36,12 @@ void UptodateServerBase::HandleUpdateConfirmMessage(const std::string& identity,
     CLOG(WARNING) << "confirm refused, appKey is no key: " << confirm.appkey().substr(0, 300);
   } else {
     const std::string configFile = AppConfigFile::ConfigFilePath(confirm.appkey());
-    installed =
-        AppConfigFile::IsDeltaUpdate(configFile) ? InstallDeltaUpdate(configFile) : InstallFullPackage(configFile);
+    if (!RecordOwner::MayChange(configFile, peer)) {
+      CLOG(WARNING) << "confirm refused, the record of " << confirm.appkey() << " does not belong to user " << peer;
+    } else {
+      installed =
+          AppConfigFile::IsDeltaUpdate(configFile) ? InstallDeltaUpdate(configFile) : InstallFullPackage(configFile);
+    }
   }
   ConfirmMessage answer;
   answer.set_updateconfirm(installed);
@@ -50,9 +57,11 @@ bool UptodateServerBase::InstallDeltaUpdate(const std::string& configFile) {
   const std::string oldVersion = AppConfigFile::GetOwnerVersionBak(configFile);
   const std::string newVersion = AppConfigFile::GetOwnerVersion(configFile);
   const std::string dir = AppConfigFile::GetInstallDir(configFile);
-  if (!platform::SafePath::IsPlainName(oldVersion) || !platform::SafePath::IsPlainName(newVersion) || dir.empty() ||
-      dir.front() != '/') {
-    CLOG(ERROR) << "no delta install: versions \"" << oldVersion << "\", \"" << newVersion << "\" in \"" << dir << "\"";
+  const std::string folderFault = InstallFolder::Fault(dir);
+  if (!platform::SafePath::IsPlainName(oldVersion) || !platform::SafePath::IsPlainName(newVersion) ||
+      !folderFault.empty()) {
+    CLOG(ERROR) << "no delta install: versions \"" << oldVersion << "\", \"" << newVersion << "\" in \"" << dir
+                << "\" " << folderFault;
     return false;
   }
   const bool uninstalled = PackageRunner::RunBatFile(dir + "/" + oldVersion + "/" + kUninstallScript);

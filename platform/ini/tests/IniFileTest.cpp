@@ -72,6 +72,22 @@ TEST(IniFileTest, WritesKeepEveryOtherLine) {
   EXPECT_EQ(Contents(), "; written by hand\n[GENERAL]\nPORT=8000\nadded=yes\n\n[New]\nk=v\n");
 }
 
+TEST(IniFileTest, SeveralEntriesAndRemovedSectionsAreOneRewrite) {
+  Put("; written by hand\n[GENERAL]\nport=7991\n\n[Other]\nx=1\n\n[Gone]\ny=2\n");
+  struct stat before {};
+  ASSERT_EQ(::stat(Path().c_str(), &before), 0);
+  ASSERT_TRUE(IniFile::WriteStrings(Path(), {{"general", "PORT", "8000"}, {"新节", "名字", "课件"}, {"General", "a", "b"}},
+                                    {"gone", "never there"}));
+  EXPECT_EQ(Contents(), "; written by hand\n[GENERAL]\nPORT=8000\na=b\n\n[Other]\nx=1\n\n[新节]\n名字=课件\n");
+  struct stat after {};
+  ASSERT_EQ(::stat(Path().c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "replaced through a temporary file";
+
+  EXPECT_FALSE(IniFile::WriteStrings(Path(), {{"S", "k", "v"}, {"S", "k2", "two\nlines"}}, {"Other"}));
+  EXPECT_EQ(Read("S", "k"), "<missing>") << "nothing of a refused batch is written";
+  EXPECT_EQ(Read("Other", "x"), "1");
+}
+
 TEST(IniFileTest, KeepsWindowsLineEndings) {
   Put("[A]\r\nk=1\r\n");
   ASSERT_TRUE(IniFile::WriteString(Path(), "A", "j", "2"));

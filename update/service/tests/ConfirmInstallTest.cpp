@@ -58,12 +58,12 @@ class ConfirmInstallTest : public ::testing::Test {
     ASSERT_TRUE(AppConfigFile::SetOwnerIniValue(configFile_, key, value));
   }
   // The reply's updateConfirm, after one confirm of `appKey`.
-  bool Confirm(const std::string& appKey) {
+  bool Confirm(const std::string& appKey, uid_t peer = 0) {
     ConfirmMessage confirm;
     confirm.set_updateconfirm(true);
     confirm.set_appkey(appKey);
     server_.sent.clear();
-    server_.HandleUpdateConfirmMessage("身份", ProtocolMessage::Serialize(confirm), 0);
+    server_.HandleUpdateConfirmMessage("身份", ProtocolMessage::Serialize(confirm), peer);
     EXPECT_EQ(server_.sent.size(), 1u);
     if (server_.sent.size() != 1) return false;
     EXPECT_EQ(server_.sent[0].identity, "身份");
@@ -101,6 +101,40 @@ TEST_F(ConfirmInstallTest, ADeltaConfirmReportsWhetherBothScriptsSucceeded) {
     if (c.uninstallExit >= 0) WriteScript(installDir_ / "1.0" / "DelatUpdateUninstall.bat", c.uninstallExit);
     if (c.installExit >= 0) WriteScript(installDir_ / "1.1" / "DelatUpdateInstall.bat", c.installExit);
     EXPECT_EQ(Confirm(kTestAppKey), c.installed) << c.name;
+    EXPECT_EQ(AppConfigFile::GetOwnerVersionBak(configFile_), c.installed ? "1.1" : "1.0") << c.name;
+  }
+}
+
+// A confirm runs scripts as root: only for the record's own user or root, and only scripts no
+// other user could have written.
+TEST_F(ConfirmInstallTest, OnlyTheRecordsUserOrRootConfirmsAndNoScriptOthersCouldWriteRuns) {
+  constexpr uid_t kTeacher = 1000;
+  constexpr uid_t kStudent = 65534;
+  const fs::path ran = corvane::test::CaseFolder() + "/ran";
+  struct Case {
+    const char* name;
+    uid_t registeredBy, peer;
+    mode_t scriptMode;
+    bool installed;
+  };
+  const Case cases[] = {
+      {"the record's user", kTeacher, kTeacher, 0755, true},
+      {"root", kTeacher, 0, 0755, true},
+      {"another user", kTeacher, kStudent, 0755, false},
+      {"a script others may write", kTeacher, kTeacher, 0777, false},
+  };
+  for (const Case& c : cases) {
+    fs::remove(ran);
+    Owner("VersionBak", "1.0");
+    Owner("RegisteredBy", std::to_string(c.registeredBy));
+    for (const fs::path& script :
+         {installDir_ / "1.0" / "DelatUpdateUninstall.bat", installDir_ / "1.1" / "DelatUpdateInstall.bat"}) {
+      fs::create_directories(script.parent_path());
+      std::ofstream(script) << "echo ran >> '" << ran.string() << "'\n";
+      ASSERT_EQ(::chmod(script.c_str(), c.scriptMode), 0);
+    }
+    EXPECT_EQ(Confirm(kTestAppKey, c.peer), c.installed) << c.name;
+    EXPECT_EQ(fs::exists(ran), c.installed) << c.name;
     EXPECT_EQ(AppConfigFile::GetOwnerVersionBak(configFile_), c.installed ? "1.1" : "1.0") << c.name;
   }
 }

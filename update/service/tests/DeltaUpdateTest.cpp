@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -14,6 +16,7 @@
 #include "tests/support/TestRoot.h"
 #include "update/protocol/UpdateFolders.h"
 #include "update/service/AppConfigFile.h"
+#include "update/service/InstallFolder.h"
 #include "update/service/tests/ServiceTestData.h"
 #include "update/service/tests/ZipFixture.h"
 
@@ -228,6 +231,117 @@ TEST_F(DeltaUpdateTest, UnsafeNamesAndFoldersOthersCanWritePrepareNothing) {
     }()) << c.name;
     ::chmod((root_ / "apps" / "课件").c_str(), 0755);
     SetUp();
+  }
+}
+
+// The service copies as root: a copy is never more than its original, whoever owns that.
+TEST_F(DeltaUpdateTest, CopiesKeepTheirOwnersAndLoseSetIdBits) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to give files to other users";
+  }
+  struct File {
+    const char* name;
+    uid_t owner;
+    mode_t mode, copied;
+  } files[] = {
+      {"bin/学生程序", 65534, 04755, 0755},
+      {"私有/教师的.txt", 1000, 0600, 0600},
+      {"bin/组程序", 0, 02755, 0755},
+  };
+  for (const File& f : files) {
+    WriteText(installDir_ / f.name, "内容");
+    ASSERT_EQ(::chown((installDir_ / f.name).c_str(), f.owner, f.owner), 0);
+    ASSERT_EQ(::chmod((installDir_ / f.name).c_str(), f.mode), 0);
+  }
+  ASSERT_EQ(::chmod((installDir_ / "私有").c_str(), 0700), 0);
+  Json::Value entries(Json::arrayValue);
+  entries.append(Entry("bin/a.txt", "new a"));
+  ASSERT_TRUE(corvane::test::MakeZip(archive_.string(), entries));
+
+  DeltaUpdate::PrepareDeltaUpdate(configFile_);
+
+  ASSERT_EQ(DeltaReady(), "true");
+  for (const File& f : files) {
+    struct stat copy {};
+    ASSERT_EQ(::lstat((newFolder_ / f.name).c_str(), &copy), 0) << f.name;
+    EXPECT_EQ(copy.st_uid, f.owner) << f.name;
+    EXPECT_EQ(copy.st_gid, f.owner) << f.name;
+    EXPECT_EQ(copy.st_mode & 07777, f.copied) << f.name;
+    EXPECT_EQ(ReadText(newFolder_ / f.name), "内容") << f.name;
+  }
+  struct stat folder {};
+  ASSERT_EQ(::lstat((newFolder_ / "私有").c_str(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 07777, 0700u) << "the teacher's file stays in a folder only root can enter";
+}
+
+// Links, special files and folders another user can change are where a user redirects a copy
+// made as root; a new version folder planted as a link in a shared sticky folder too.
+TEST_F(DeltaUpdateTest, LinksSpecialFilesAndFoldersOthersCanChangeAreNotCopied) {
+  const bool root = ::geteuid() == 0;
+  const fs::path victim = root_ / "受害者";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    bool needsRoot;
+  } cases[] = {
+      {"a link in the tree", [&] { fs::create_symlink(victim, installDir_ / "bin" / "链接"); }, false},
+      {"a named pipe", [&] { ASSERT_EQ(::mkfifo((installDir_ / "bin" / "管道").c_str(), 0644), 0); }, false},
+      {"a folder others may write",
+       [&] {
+         fs::create_directories(installDir_ / "共享");
+         ASSERT_EQ(::chmod((installDir_ / "共享").c_str(), 0777), 0);
+       },
+       false},
+      {"a sticky folder others may write",
+       [&] {
+         fs::create_directories(installDir_ / "共享");
+         ASSERT_EQ(::chmod((installDir_ / "共享").c_str(), 01777), 0);
+       },
+       false},
+      {"another user's folder",
+       [&] {
+         fs::create_directories(installDir_ / "学生");
+         ASSERT_EQ(::chown((installDir_ / "学生").c_str(), 65534, 65534), 0);
+       },
+       true},
+      {"the new folder planted as a link in a sticky folder",
+       [&] {
+         ASSERT_EQ(::chmod((root_ / "apps" / "课件").c_str(), 01777), 0);
+         fs::create_symlink(victim, newFolder_);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    if (c.needsRoot && !root) {
+      continue;
+    }
+    fs::create_directories(victim);
+    Json::Value entries(Json::arrayValue);
+    entries.append(Entry("bin/a.txt", "new a"));
+    entries.append(Entry("After.bat", "touch after.ran\n"));
+    ASSERT_TRUE(corvane::test::MakeZip(archive_.string(), entries));
+    c.plant();
+
+    DeltaUpdate::PrepareDeltaUpdate(configFile_);
+
+    EXPECT_EQ(DeltaReady(), "false") << c.name;
+    EXPECT_FALSE(DeltaUpdate::IsDeltaPrepared(configFile_)) << c.name;
+    EXPECT_TRUE(fs::is_empty(victim)) << c.name;
+    EXPECT_FALSE(fs::exists(newFolder_ / "after.ran")) << c.name;
+    fs::remove_all(victim);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST(InstallFolderTest, TheRootAndSystemFoldersAreNoInstallationFolders) {
+  for (const std::string refused : {"/", "//", "/home", "/opt", "/proc/self/root", "/sys/x", "/dev/shm/x", "/usr/lib",
+                                    "/var/log", "/etc/课件", "/usr", "课件", "", "/opt/课件/", "/opt//课件",
+                                    "/opt/课件/../x", "/opt/./课件"}) {
+    EXPECT_FALSE(InstallFolder::Fault(refused).empty()) << refused;
+  }
+  for (const std::string accepted : {"/opt/课件", "/usr/local/课件", "/home/教师/课件", "/var/lib/课件/1.0"}) {
+    EXPECT_EQ(InstallFolder::Fault(accepted), "") << accepted;
   }
 }
 

@@ -20,6 +20,9 @@ import sys
 import tempfile
 import threading
 import unittest
+import zipfile
+import io
+import stat
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..", "..")
@@ -485,6 +488,210 @@ print("zmq", d.poll(0))
         self.machine.offer(key, "1.1", INSTALLER)
         self.assertEqual(self.ask(key, ip="10.0.0.9").updateCode, pb.UpdateMessage.UPDATE_NOT_EXIST)
         self.assertEqual(ini_value(self.machine.config_file(key), "Upper", "ServerIp"), "10.0.0.9")
+
+
+def delta_archive(files):
+    """A delta archive with the files {name: text}."""
+    data = io.BytesIO()
+    with zipfile.ZipFile(data, "w") as archive:
+        for name, text in files.items():
+            archive.writestr(name, text)
+    return data.getvalue()
+
+
+STUDENT_SCRIPT = """
+import socket, sys, socket_frames as frames
+s = socket.create_connection(("127.0.0.1", %d), timeout=60)
+s.sendall(frames.build(bytes.fromhex(sys.argv[1]), bytes.fromhex(sys.stdin.read())))
+command, payload = frames.read_package(s)
+print(command.hex(), payload.hex())
+""" % SOCKET_PORT
+
+
+class StudentWithASessionTest(unittest.TestCase):
+    """Another local user with a login session ("nobody" with its runtime folder, on a file system
+    of this namespace's own) against the service as root: what it may change and what runs."""
+
+    def setUp(self):
+        if not os.path.isdir("/run/user"):
+            self.skipTest("no /run/user to hold a session's runtime folder")
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=755", "corvane-test-runtime", "/run/user"], check=True)
+        self.addCleanup(subprocess.run, ["umount", "-l", "/run/user"], check=True)
+        self.student = pwd.getpwnam(NOBODY).pw_uid
+        os.mkdir("/run/user/%d" % self.student, 0o700)
+        os.chown("/run/user/%d" % self.student, self.student, self.student)
+        self.machine = Machine()
+        self.addCleanup(self.machine.close)
+        self.app_dir = os.path.join(self.machine.folder, "应用")
+        os.makedirs(self.app_dir)
+        self.service = self.machine.start()
+        self.assertTrue(self.machine.wait_listening(), self.machine.log())
+
+    def as_root(self, command, payload):
+        peer = SocketPeer()
+        try:
+            return peer.ask(command, payload)
+        finally:
+            peer.close()
+
+    def as_student(self, command, payload):
+        result = subprocess.run(["setpriv", "--reuid=" + NOBODY, "--regid=" + NOGROUP, "--clear-groups",
+                                 "/usr/bin/python3", "-c", STUDENT_SCRIPT, command.hex()], input=payload.hex(),
+                                capture_output=True, text=True, timeout=60,
+                                env=dict(os.environ, PYTHONPATH=os.path.join(ROOT, "tests", "fakes")))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        command, payload = result.stdout.split()
+        return bytes.fromhex(command), bytes.fromhex(payload)
+
+    def confirmed(self, answer):
+        command, payload = answer
+        self.assertEqual(command, CONFIRM_REP)
+        reply = pb.ConfirmMessage()
+        reply.ParseFromString(payload)
+        return reply.updateConfirm
+
+    def cycles_ended(self):
+        return self.machine.log().count("----End DownloadProgram----")
+
+    def offer_delta(self, key, files):
+        content = delta_archive(files)
+        name = "%s-1.0-1.1.zip" % key
+        self.machine.scenario["update"][key] = {"status": 200, "body": flat({
+            "hasUpdate": True, "delta": True, "isForceInstall": False, "name": "课件", "originVersionCode": "1.0",
+            "targetVersionCode": "1.1", "downloadUrl": self.machine.url + "/files/" + name,
+            "fileMd5": hashlib.md5(content).hexdigest()})}
+        self.machine.scenario["files"][name] = {"status": 200, "body_hex": content.hex()}
+        self.machine.save()
+
+    def setuid_files_of_root(self):
+        found = []
+        for folder, folders, files in os.walk(self.machine.folder):
+            for name in folders + files:
+                info = os.lstat(os.path.join(folder, name))
+                if info.st_uid == 0 and info.st_mode & (stat.S_ISUID | stat.S_ISGID) and not stat.S_ISDIR(info.st_mode):
+                    found.append(os.path.join(folder, name))
+        return found
+
+    def test_another_applications_record_package_and_install_stay_its_own(self):
+        machine = self.machine
+        machine.offer(KEY, "1.1", INSTALLER)
+        self.as_root(APP_REQ, request(KEY, self.app_dir))
+        self.assertTrue(wait_until(lambda: update_answer(self.as_root(APP_REQ, request(KEY, self.app_dir))[1])
+                                   .updateCode == pb.UpdateMessage.UPDATE, 60), machine.log())
+        config = machine.config_file(KEY)
+        with open(config, "a") as f:
+            f.write("\n[Upper]\nUpdateType=CIRROVA\n")
+        installer = os.path.join(machine.download_folder(KEY), "1.1.exe")
+
+        command, payload = self.as_student(APP_REQ, request(KEY, "/nonexistent/app", version="99.0", ip="10.0.0.9",
+                                                            name="别人"))
+        self.assertEqual(command, REP)
+        self.assertFalse(self.confirmed(self.as_student(CONFIRM, confirm(KEY))))
+
+        self.assertTrue(os.path.exists(installer), "the package stays")
+        self.assertIsNone(read_text(os.path.join(machine.download_folder(KEY), "argv")), "nothing was installed")
+        for section, key, value in (("Owner", "VersionBak", "1.0"), ("Owner", "InstallDir", self.app_dir),
+                                    ("Owner", "AppName", "课件"), ("Owner", "RegisteredBy", "0"),
+                                    ("Upper", "UpdateType", "CIRROVA"), ("Upper", "ServerIp", None)):
+            self.assertEqual(ini_value(config, section, key), value, (section, key))
+        self.assertEqual(update_answer(self.as_root(APP_REQ, request(KEY, self.app_dir))[1]).updateCode,
+                         pb.UpdateMessage.UPDATE)
+
+        # The daily pass (its first run is at the start) keeps a record whose folder is missing now.
+        with open(config, encoding="utf-8") as f:
+            text = f.read()
+        with open(config, "w", encoding="utf-8") as f:
+            f.write(text.replace("InstallDir=" + self.app_dir, "InstallDir=/nonexistent/app"))
+        self.assertEqual(stop(self.service), 0)
+        logged = machine.log().count("CheckNginxState End")
+        self.service = machine.start()
+        self.assertTrue(wait_until(lambda: machine.log().count("CheckNginxState End") > logged), machine.log())
+        self.assertEqual(ini_value(config, "Upper", "UpdateType"), "CIRROVA")
+        self.assertEqual(ini_value(config, "Owner", "AppKey"), KEY)
+
+    def test_a_delta_update_never_copies_or_runs_what_a_student_chose_or_wrote_as_root(self):
+        machine = self.machine
+        homes = os.path.join(machine.folder, "家")
+        student_home = os.path.join(homes, "学生")
+        teacher_home = os.path.join(homes, "教师")
+        os.makedirs(student_home)
+        os.makedirs(teacher_home, mode=0o700)
+        program = os.path.join(student_home, "程序")
+        shutil.copy("/bin/true", program)
+        ran = os.path.join(machine.folder, "ran")
+        script = os.path.join(student_home, "DelatUpdateUninstall.bat")
+        with open(script, "w") as f:
+            f.write("id -u >> %s\n" % ran)
+        for path in (student_home, program, script):
+            os.chown(path, self.student, self.student)
+        os.chmod(program, 0o4755)
+        secret = os.path.join(teacher_home, "私密.txt")
+        with open(secret, "w") as f:
+            f.write("答案")
+        os.chmod(secret, 0o600)
+        os.chown(teacher_home, 1000, 1000)
+        os.chown(secret, 1000, 1000)
+        self.offer_delta(OTHER_KEY, {"After.bat": "id -u >> %s\n" % ran})
+        self.offer_delta(KEY, {"After.bat": "id -u >> %s\n" % ran})
+
+        # The student's own applications, their folder "/" or the shared one of the homes. The
+        # cloud offers the first nothing: were "/" taken, no copy of the whole system would start.
+        root_key = "e" * 40
+        machine.answer(root_key, 200, flat({"hasUpdate": False}))
+        for install_dir in ("/", "//"):
+            command, payload = self.as_student(APP_REQ, request(root_key, install_dir, name="学生"))
+            self.assertEqual((command, update_answer(payload).updateCode), (REP, pb.UpdateMessage.UPDATE_NOT_EXIST))
+        self.assertFalse(os.path.exists(machine.config_file(root_key)), "a request naming / records nothing")
+        ended = self.cycles_ended()
+        command, _ = self.as_student(APP_REQ, request(OTHER_KEY, homes, name="学生"))
+        self.assertEqual(command, REP)
+        self.assertTrue(wait_until(lambda: self.cycles_ended() > ended), machine.log())
+        config = machine.config_file(OTHER_KEY)
+        self.assertEqual(ini_value(config, "Owner", "RegisteredBy"), str(self.student))
+        self.assertIsNone(ini_value(config, "Owner", "InstallDir"))
+        self.assertIsNone(ini_value(config, "Owner", "AppName"))
+        self.assertFalse(self.confirmed(self.as_student(CONFIRM, confirm(OTHER_KEY))))
+
+        # Root names the homes' folder itself: the copy refuses the student's folder in it.
+        ended = self.cycles_ended()
+        self.as_root(APP_REQ, request(KEY, homes, name="学生"))
+        self.assertTrue(wait_until(lambda: self.cycles_ended() > ended), machine.log())
+        self.assertIn("refused to copy into or out of " + homes + "/", machine.log())
+        self.assertNotEqual(ini_value(machine.config_file(KEY), "Owner", "DeltaReady"), "true")
+
+        self.assertIsNone(read_text(ran), "nothing the student wrote ran")
+        self.assertEqual(self.setuid_files_of_root(), [])
+        copied = os.path.join(machine.folder, "学生_1.1")
+        for name in ("学生/程序", "教师/私密.txt"):
+            self.assertFalse(os.path.exists(os.path.join(copied, name)), name)
+
+    def test_a_request_and_an_applications_record_are_bounded(self):
+        machine = self.machine
+        machine.answer(KEY, 200, flat({"hasUpdate": False}))
+        lower = lambda count, first=0: [pb.AppInfo(appKey=("%040x" % (first + i)).encode(), version=b"1.0",
+                                                   platform=b"Windows", upperAppKey=KEY.encode())
+                                     for i in range(count)]
+
+        def ask(apps):
+            message = pb.RequestMessage()
+            message.ParseFromString(request(KEY, self.app_dir))
+            message.app.extend(apps)
+            return self.as_student(APP_REQ, message.SerializeToString())
+
+        huge = lower(10000)
+        command, payload = ask(huge)
+        self.assertEqual(command, REP)
+        self.assertEqual(update_answer(payload).updateCode, pb.UpdateMessage.UPDATE_NOT_EXIST)
+        self.assertFalse(os.path.exists(machine.config_file(KEY)), "a request over the bound records nothing")
+
+        config = machine.config_file(KEY)
+        for apps in (lower(64), lower(3, first=100)):
+            ask(apps)
+            sections = [s for s in read_text(config).split("\n") if s.startswith("[") and len(s) == 42]
+            self.assertEqual(sorted(sections), sorted("[%s]" % a.appKey.decode() for a in apps))
+            self.assertEqual(ini_value(config, "Lower", "AppKeys"), ",".join(a.appKey.decode() for a in apps))
+        self.assertEqual(update_answer(self.as_root(APP_REQ, request(OTHER_KEY, self.app_dir))[1]).updateCode,
+                         pb.UpdateMessage.UPDATE_NOT_EXIST)
 
 
 class ServiceAsAnotherUserTest(unittest.TestCase):

@@ -1,0 +1,17 @@
+#include "update/service/RecordOwner.h"
+
+#include "update/service/AppConfigFile.h"
+
+bool RecordOwner::IsPrivileged(uid_t peer) { return peer == 0; }
+
+bool RecordOwner::MayChange(const std::string& configFile, uid_t peer) {
+  if (IsPrivileged(peer)) {
+    return true;
+  }
+  std::string registeredBy;
+  AppConfigFile::GetIniValue(configFile, AppConfigFile::kOwner, kKey, registeredBy);
+  if (registeredBy.empty()) {
+    return AppConfigFile::GetOwnerAppKey(configFile).empty();
+  }
+  return registeredBy == std::to_string(peer);
+}

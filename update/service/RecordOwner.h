@@ -1,0 +1,20 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// Which local user an application's record belongs to. Every local user with a session can reach
+// the endpoints and read every key, so a record is tied to the user whose request first filled it
+// (Owner.RegisteredBy); only that user and root may change it afterwards. A record filled before
+// users were recorded (or by the service itself) is root's. Any thread.
+class RecordOwner {
+ public:
+  static constexpr char kKey[] = "RegisteredBy";
+
+  // Root, who alone sets what places files and scripts: installation folder, name, upper service.
+  static bool IsPrivileged(uid_t peer);
+  // `peer` may change the record of `configFile`: privileged, the user recorded there, or any user
+  // while the record is still empty.
+  static bool MayChange(const std::string& configFile, uid_t peer);
+};
