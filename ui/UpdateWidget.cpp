@@ -22,6 +22,10 @@ std::atomic<std::chrono::milliseconds::rep> g_pollIntervalMs{UpdateWidget::kPoll
 // The byte command that makes the elevated service install the prepared update.
 const std::vector<uint8_t> kInstallUpdateCommand = {0x00, 0x80};
 
+// The checker's results: 0 still checking, 1 an update is available, 2 none, 3 the check failed.
+constexpr int kResultAvailable = 1;
+constexpr int kResultNone = 2;
+
 UpdateWidget::ServiceSender& Sender() {
   static UpdateWidget::ServiceSender sender;
   return sender;
@@ -96,9 +100,22 @@ void UpdateWidget::CheckUpdate() {
     }
   }
   QApplication::restoreOverrideCursor();
-  state_ = result == 0 ? kChecking : result == 1 ? kUpdateAvailable : kUpToDate;
+  state_ = StateOf(result);
   CLOG(INFO) << "update check result " << result;
   ShowState();
+}
+
+UpdateWidget::State UpdateWidget::StateOf(int result) {
+  switch (result) {
+    case 0:
+      return kChecking;
+    case kResultAvailable:
+      return kUpdateAvailable;
+    case kResultNone:
+      return kUpToDate;
+    default:  // 3, the check failed
+      return kCheckFailed;
+  }
 }
 
 void UpdateWidget::ShowState() {
@@ -111,6 +128,9 @@ void UpdateWidget::ShowState() {
   } else if (state_ == kUpToDate) {
     labelText_->setText(tr("The current version is the latest version!"));
     pushButton_->setText(tr("OK"));
+  } else if (state_ == kCheckFailed) {
+    labelText_->setText(tr("The update check failed. Please try again later."));
+    pushButton_->setText(tr("OK"));
   }
 }
 
@@ -122,6 +142,7 @@ void UpdateWidget::onPushButtonPressed() {
       emit okClicked();
       break;
     case kUpToDate:
+    case kCheckFailed:
       emit okClicked();
       break;
     case kChecking:

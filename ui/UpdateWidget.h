@@ -10,9 +10,10 @@ class QLabel;
 class QPushButton;
 
 // The body of the "Check Update" dialog: runs the update check while it is built, then offers
-// "Install" (which asks the elevated service to install the prepared update) or says the program
-// is up to date. A check still running when the wait ends leaves "Check Update..." and a button
-// that rejects the dialog; a later dialog reads the result. GUI thread only.
+// "Install" (which asks the elevated service to install the prepared update), says the program
+// is up to date, or says the check failed. A check still running when the wait ends leaves
+// "Check Update..." and a button that rejects the dialog; a later dialog reads the result. GUI
+// thread only.
 class UpdateWidget : public QWidget {
   Q_OBJECT
 
@@ -36,11 +37,12 @@ class UpdateWidget : public QWidget {
   void onPushButtonPressed();
 
  private:
-  enum State { kChecking = 0, kUpdateAvailable = 1, kUpToDate = 2 };
+  enum State { kChecking = 0, kUpdateAvailable = 1, kUpToDate = 2, kCheckFailed = 3 };
 
   void BuildForm();
   void CheckUpdate();
   void ShowState();
+  static State StateOf(int result);
 
   State state_ = kChecking;
   QLabel* labelText_ = nullptr;

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/log/Log.h"
@@ -25,6 +27,24 @@ bool ValidName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
+// An installation makes the machine's lock folder root's, with the product's group and no access
+// for anyone else: then only the product's users can make, open or lock a machine-wide lock, and
+// no other account can hold one to keep the product from starting.
+bool GuardedFolder(const std::string& folder) {
+  struct stat info {};
+  return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == 0 &&
+         (info.st_mode & S_IRWXO) == 0;
+}
+
+void WarnUnguardedOnce(const std::string& folder) {
+  static std::atomic<bool> warned{false};
+  if (!warned.exchange(true)) {
+    CLOG(WARNING) << "the machine's lock folder " << folder
+                  << " is not guarded by an installation (root's, the product's group, closed to others):"
+                     " any account can take machine-wide locks";
+  }
+}
+
 }  // namespace
 
 NamedMutex::~NamedMutex() { Close(); }
@@ -35,8 +55,11 @@ std::string NamedMutex::LockFilePath(const std::string& name) {
   if (StartsWith(name, kGlobalPrefix)) {
     bare = name.substr(std::char_traits<char>::length(kGlobalPrefix));
     folder = KnownFolders::SystemRoot() + kMachineFolder;
-    if (!KnownFolders::EnsureDirectory(folder)) {
-      return std::string();
+    if (!GuardedFolder(folder)) {
+      WarnUnguardedOnce(folder);
+      if (!KnownFolders::EnsureDirectory(folder)) {
+        return std::string();
+      }
     }
   } else {
     const std::string runtime = KnownFolders::Runtime();
@@ -58,12 +81,20 @@ bool NamedMutex::Create(const std::string& name) {
     CLOG(ERROR) << "no lock file for the mutex name " << name;
     return false;
   }
-  // Read access is enough for flock, so a machine-wide lock made by one user can be held by another.
-  const mode_t mode = StartsWith(name, kGlobalPrefix) ? 0644 : 0600;
+  // Read access is enough for flock, so a machine-wide lock made by one user can be held by another:
+  // in a guarded folder by the product's group only, else by anyone.
+  const bool global = StartsWith(name, kGlobalPrefix);
+  const bool guarded = global && GuardedFolder(path.substr(0, path.rfind('/')));
+  const mode_t mode = guarded ? 0660 : global ? 0644 : 0600;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) {
     CLOG(ERROR) << "cannot open the lock file " << path << ", errno " << errno;
     return false;
+  }
+  struct stat info {};
+  if (guarded && ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 0777) != mode) {
+    // A narrow umask would shut the group's other users out of a lock the whole group shares.
+    ::fchmod(fd, mode);
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;

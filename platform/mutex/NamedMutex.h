@@ -6,8 +6,11 @@ namespace platform {
 
 // Windows' named mutex created with its creator as owner (CreateMutexW with bInitialOwner TRUE), as
 // an flock on a lock file: a plain name is local to the user's session (the runtime folder), a name
-// with the prefix "Global\" is machine-wide (the machine root). The lock ends with the handle, also
-// when the process dies. One object is one handle, owned by one thread at a time.
+// with the prefix "Global\" is machine-wide (the folder "mutexes" of the machine root). An
+// installation makes that folder root's, with the product's group and closed to others, so that
+// only the product's users can take a machine-wide mutex; without it (a build run from its source
+// tree) any account can, and the first use logs so. The lock ends with the handle, also when the
+// process dies. One object is one handle, owned by one thread at a time.
 class NamedMutex {
  public:
   NamedMutex() = default;

@@ -15,6 +15,7 @@
 #include "core/notify/Singleton.h"
 #include "core/update/VeskUpdateClientApi.h"
 #include "core/update/VeskUpdateManager.h"
+#include "core/utils/CommonUtils.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/winmsg/WindowMessageEndpoint.h"
 #include "service/lang/ServiceLanguageStrings.h"
@@ -125,8 +126,6 @@ class ServiceUpdateThreadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CORVANE_CASE_IN_OWN_PROCESS();
-    lock_ = std::make_unique<corvane::test::UpdateInfoFileLock>();
-    ASSERT_TRUE(lock_->Held());
     Singleton<VeskUpdateManager>::Instance()->ClearUpdateInfoFile();
   }
 
@@ -142,7 +141,6 @@ class ServiceUpdateThreadTest : public ::testing::Test {
     return std::chrono::steady_clock::now() - start < ServiceUpdate::kJoinLimit + std::chrono::seconds(5);
   }
 
-  std::unique_ptr<corvane::test::UpdateInfoFileLock> lock_;
   corvane::test::MessageBoxRecorder boxes_;
 };
 
@@ -188,7 +186,6 @@ TEST_F(ServiceUpdateThreadTest, WithoutTheUpdateLibraryNoThreadStartsAndShutDown
 class ServiceOfferTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(lock_.Held());
     const std::string installation = corvane::test::CaseFolder() + "/服务";
     WriteFile(installation + "/lang/lang_EN.ini",
               "[General]\ncorvane_update_title=Corvane 更新\ncorvane_update_confirm=现在安装新版本吗？\n");
@@ -213,7 +210,6 @@ class ServiceOfferTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << text;
   }
 
-  corvane::test::UpdateInfoFileLock lock_;
   corvane::test::MessageBoxRecorder boxes_;
   std::unique_ptr<ServiceLanguageStrings> strings_;
   VeskUpdateManager manager_;

@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <climits>
 #include <filesystem>
 #include <string>
@@ -17,6 +20,7 @@
 #include "startup/InstanceMutexes.h"
 #include "startup/SingleInstance.h"
 #include "tests/support/OtherUser.h"
+#include "tests/support/OtherUsersMutex.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/Waiting.h"
 
@@ -127,13 +131,17 @@ class OtherUsersNamesake {
   pid_t pid_ = 0;
 };
 
-// Runs the case again as the first process of a PID namespace of its own, where it meets only the
-// processes it starts (outside, the test program's shard and its other shards run the same
+// Runs the running case again as the first process of a PID namespace of its own, where it meets
+// only the processes it starts (outside, the test program's shard and its other shards run the same
 // executable), and under the product's name, Corvane, as the program itself runs: a hard link of
 // this executable by that name. How it ended there; -1 when it could not run.
-int RunAsCorvaneInOwnPidNamespace(const char* testName) {
+int RunAsCorvaneInOwnPidNamespace() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string fullName = std::string(test->test_suite_name()) + "." + test->name();
+  std::string folderName = fullName;
+  std::replace(folderName.begin(), folderName.end(), '/', '_');
   const std::string self = ExecutableOf(::getpid());
-  const std::string folder = corvane::test::TestRoot() + "/" + testName;
+  const std::string folder = corvane::test::TestRoot() + "/" + folderName;
   const std::string program = folder + "/Corvane";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
@@ -141,7 +149,7 @@ int RunAsCorvaneInOwnPidNamespace(const char* testName) {
   if (ec) {
     std::filesystem::copy_file(self, program, ec);
   }
-  const std::string filter = std::string("--gtest_filter=SingleInstanceTest.") + testName;
+  const std::string filter = "--gtest_filter=" + fullName;
   pid_t pid = 0;
   int exitCode = -1;
   if (ec || !platform::Process::Start("/usr/bin/unshare",
@@ -152,20 +160,20 @@ int RunAsCorvaneInOwnPidNamespace(const char* testName) {
   return exitCode;
 }
 
-#define SINGLE_INSTANCE_CASE_AS_CORVANE_IN_OWN_PID_NAMESPACE(testName)                            \
+#define SINGLE_INSTANCE_CASE_AS_CORVANE_IN_OWN_PID_NAMESPACE()                                    \
   do {                                                                                            \
     if (::getpid() != 1) {                                                                        \
       if (::geteuid() != 0 || ::access("/usr/bin/unshare", X_OK) != 0) {                          \
         GTEST_SKIP() << "needs root and unshare for a PID namespace of its own";                  \
       }                                                                                           \
-      EXPECT_EQ(RunAsCorvaneInOwnPidNamespace(testName), 0)                                       \
+      EXPECT_EQ(RunAsCorvaneInOwnPidNamespace(), 0)                                               \
           << "the case failed in its own PID namespace (its output is above)";                    \
       return;                                                                                     \
     }                                                                                             \
   } while (0)
 
 TEST_F(SingleInstanceTest, FirstCopyRunsAndAnotherCopyIsWaitedForFourTimes) {
-  SINGLE_INSTANCE_CASE_AS_CORVANE_IN_OWN_PID_NAMESPACE("FirstCopyRunsAndAnotherCopyIsWaitedForFourTimes");
+  SINGLE_INSTANCE_CASE_AS_CORVANE_IN_OWN_PID_NAMESPACE();
   InstanceMutexes::Create();
   EXPECT_EQ(InstanceMutexes::LocalStatus(), 0);
   EXPECT_EQ(InstanceMutexes::GlobalStatus(), 0);
@@ -196,7 +204,7 @@ TEST_F(SingleInstanceTest, FirstCopyRunsAndAnotherCopyIsWaitedForFourTimes) {
 
 // Another account's program named like this one, in the same PID namespace, is no copy of it.
 TEST_F(SingleInstanceTest, AnotherUsersNamesakeDoesNotStopTheFirstCopy) {
-  SINGLE_INSTANCE_CASE_AS_CORVANE_IN_OWN_PID_NAMESPACE("AnotherUsersNamesakeDoesNotStopTheFirstCopy");
+  SINGLE_INSTANCE_CASE_AS_CORVANE_IN_OWN_PID_NAMESPACE();
   if (!corvane::test::OtherUser::Available()) {
     GTEST_SKIP() << "needs root and setpriv to run programs as another user";
   }
@@ -206,5 +214,52 @@ TEST_F(SingleInstanceTest, AnotherUsersNamesakeDoesNotStopTheFirstCopy) {
   EXPECT_TRUE(SingleInstance::CheckSingleInstance());
   EXPECT_TRUE(boxes_.empty());
 }
+
+// An installation's lock folder, with "nogroup" as the product's group or not, and another account
+// ("nobody", of "nogroup") that takes the machine-wide mutex first or tries to.
+struct OtherAccount {
+  const char* name;
+  const char* productGroup;
+  bool itsCopyRuns;
+};
+
+class SingleInstanceOtherAccountTest : public SingleInstanceTest,
+                                       public ::testing::WithParamInterface<OtherAccount> {};
+
+// Only a copy in a session of the product's group stops this one, with the message; a decoy of an
+// account outside the group cannot take the mutex, and this copy starts.
+TEST_P(SingleInstanceOtherAccountTest, OnlyACopyInTheProductsGroupStopsTheFirstCopy) {
+  SINGLE_INSTANCE_CASE_AS_CORVANE_IN_OWN_PID_NAMESPACE();
+  if (!corvane::test::OtherUser::Available()) {
+    GTEST_SKIP() << "needs root and setpriv to act as another account";
+  }
+  const OtherAccount& other = GetParam();
+  const std::string root = corvane::test::TestRoot() + "/system-" + other.name;
+  ::setenv("CORVANE_SYSTEM_ROOT", root.c_str(), 1);
+  ASSERT_TRUE(corvane::test::OtherUsersMutex::InstallMachineLockFolder(other.productGroup));
+  SingleInstance::SetAttemptPauseForTesting(kPause);
+  const uid_t nobody = 65534;
+  const gid_t nogroup = 65534;
+  auto holder = std::make_unique<corvane::test::OtherUsersMutex>("Global\\Corvane", nobody, nogroup);
+  ASSERT_TRUE(holder->Started());
+  EXPECT_EQ(holder->Result(), other.itsCopyRuns ? corvane::test::OtherUsersMutex::Outcome::kHeld
+                                                : corvane::test::OtherUsersMutex::Outcome::kRefused);
+  if (!other.itsCopyRuns) {
+    // The decoy holds nothing; its process (a fork of this executable) would count as a copy.
+    holder.reset();
+  }
+  InstanceMutexes::Create();
+  EXPECT_EQ(InstanceMutexes::LocalStatus(), 0);
+  EXPECT_EQ(InstanceMutexes::GlobalStatus(), other.itsCopyRuns ? InstanceMutexes::kErrorAlreadyExists : 0);
+  EXPECT_EQ(SingleInstance::CheckSingleInstance(), !other.itsCopyRuns);
+  EXPECT_EQ(boxes_.size(), other.itsCopyRuns ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(GuardedLockFolder, SingleInstanceOtherAccountTest,
+                         ::testing::Values(OtherAccount{"DecoyOutsideTheGroup", "root", false},
+                                           OtherAccount{"CopyOfTheGroup", "nogroup", true}),
+                         [](const ::testing::TestParamInfo<OtherAccount>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

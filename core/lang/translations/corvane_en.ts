@@ -578,6 +578,10 @@
         <source>OK</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>The update check failed. Please try again later.</source>
+        <translation>The update check failed. Please try again later.</translation>
+    </message>
 </context>
 <context>
     <name>UploadMessageBox</name>

@@ -578,6 +578,10 @@
         <source>OK</source>
         <translation>確定</translation>
     </message>
+    <message>
+        <source>The update check failed. Please try again later.</source>
+        <translation>檢查更新失敗，請稍後再試。</translation>
+    </message>
 </context>
 <context>
     <name>UploadMessageBox</name>

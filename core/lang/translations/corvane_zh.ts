@@ -578,6 +578,10 @@
         <source>OK</source>
         <translation>确定</translation>
     </message>
+    <message>
+        <source>The update check failed. Please try again later.</source>
+        <translation>检查更新失败，请稍后重试。</translation>
+    </message>
 </context>
 <context>
     <name>UploadMessageBox</name>

@@ -1,7 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,8 +14,8 @@
 #include "core/notify/Singleton.h"
 #include "core/update/VeskUpdateChecker.h"
 #include "core/update/VeskUpdateClientApi.h"
+#include "core/settings/SettingsPaths.h"
 #include "core/update/VeskUpdateManager.h"
-#include "core/utils/CommonUtils.h"
 #include "core/utils/VersionMarker.h"
 #include "phone/hotspot/service/ServiceCommand.h"
 #include "phone/link/packet/CommandPacket.h"
@@ -88,17 +85,14 @@ class ServicePort {
   corvane::test::ServiceSocketPeer peer_;
 };
 
-// The update-info file beside the test programs is shared with the core tests: one at a time. The
-// program's single update checker keeps a found update for good: each case has a process of its own.
+// The program's single update checker keeps a found update for good: each case has a process of its
+// own.
 class UpdateWidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CORVANE_CASE_IN_OWN_PROCESS();
+    ranHere_ = true;
     corvane::test::OffscreenApp();
-    lockFd_ = ::open((CommonUtils::GetModuleDirectory() + "/VeskUpdateInfo.txt.test-lock").c_str(),
-                     O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(lockFd_, 0);
-    ASSERT_EQ(::flock(lockFd_, LOCK_EX), 0);
     VeskUpdateManager().ClearUpdateInfoFile();
     VeskUpdateClientApi::SetForTesting(&kFakeApi);
     UpdateWidget::SetServiceSender([](const std::vector<uint8_t>& command) {
@@ -107,7 +101,7 @@ class UpdateWidgetTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (lockFd_ < 0) {
+    if (!ranHere_) {
       return;  // the case ran elsewhere
     }
     {
@@ -119,10 +113,8 @@ class UpdateWidgetTest : public ::testing::Test {
     for (int i = 0; i < 500 && Singleton<VeskUpdateChecker>::Instance()->GetResult() == 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    fs::remove(CommonUtils::ResolveModulePath("VeskUpdateInfo.txt"));
     UpdateWidget::SetServiceSender(nullptr);
     UpdateWidget::SetPollIntervalForTesting(UpdateWidget::kPollInterval);
-    ::close(lockFd_);
   }
 
   // An installer of a version that is not the running program's, waiting in the download folder.
@@ -143,7 +135,7 @@ class UpdateWidgetTest : public ::testing::Test {
     return widget.findChild<QPushButton*>(name)->text();
   }
 
-  int lockFd_ = -1;
+  bool ranHere_ = false;
 };
 
 TEST_F(UpdateWidgetTest, AnUpdateFoundWhileWaitingIsOfferedAndInstallAsksTheServiceOnce) {
@@ -186,17 +178,47 @@ TEST_F(UpdateWidgetTest, ACheckStillRunningIsNotReportedAsUpToDate) {
   EXPECT_EQ(cancel.count(), 1);
 }
 
-TEST_F(UpdateWidgetTest, NoUpdateSaysTheProgramIsUpToDate) {
+// A check that ended: what the service answered, and what the dialog then says.
+struct FinishedCheck {
+  const char* name;
+  bool packageWaits;
+  // The update record cannot be written (a folder stands in its place), so a package the service
+  // reports cannot be kept.
+  bool recordUnwritable;
+  const char* text;
+};
+
+class UpdateWidgetFinishedTest : public UpdateWidgetTest, public ::testing::WithParamInterface<FinishedCheck> {};
+
+// Neither outcome offers anything to install: "OK" accepts the dialog, and the service hears nothing.
+TEST_P(UpdateWidgetFinishedTest, SaysWhatTheCheckFoundAndOkOnlyClosesTheDialog) {
+  const FinishedCheck& check = GetParam();
+  ServicePort service;
+  ASSERT_TRUE(service.Bound());
+  if (check.recordUnwritable) {
+    const fs::path record = fs::path(GetConfigDirectoryA()) / "VeskUpdateInfo.txt";
+    fs::remove(record);
+    fs::create_directories(record / "in-the-way");
+  }
   {
     std::lock_guard<std::mutex> lock(Fake().mutex);
-    Fake().packagePath.clear();
+    Fake().packagePath = check.packageWaits ? MakePackage() : std::string();
   }
   UpdateWidget widget(nullptr);
-  EXPECT_EQ(Text(widget, "labelText"), "The current version is the latest version!");
+  EXPECT_EQ(Singleton<VeskUpdateChecker>::Instance()->GetResult(), check.recordUnwritable ? 3 : 2);
+  EXPECT_EQ(Text(widget, "labelText"), check.text);
   EXPECT_EQ(Text(widget, "pushButton"), "OK");
   QSignalSpy ok(&widget, &UpdateWidget::okClicked);
   QTest::mousePress(widget.findChild<QPushButton*>("pushButton"), Qt::LeftButton);
   EXPECT_EQ(ok.count(), 1);
+  EXPECT_TRUE(service.Received(300).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, UpdateWidgetFinishedTest,
+    ::testing::Values(FinishedCheck{"NoUpdate", false, false, "The current version is the latest version!"},
+                      FinishedCheck{"RecordCannotBeWritten", true, true,
+                                    "The update check failed. Please try again later."}),
+    [](const ::testing::TestParamInfo<FinishedCheck>& info) { return std::string(info.param.name); });
 
 }  // namespace
