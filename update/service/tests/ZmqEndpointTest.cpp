@@ -23,7 +23,7 @@
 namespace {
 
 // Resident memory of this process, which hosts the endpoint, in bytes.
-size_t ResidentBytes() {
+size_t ZmqResidentBytes() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
@@ -32,7 +32,7 @@ size_t ResidentBytes() {
   return 0;
 }
 
-int FreeLoopbackPort() {
+int ZmqTestPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -44,7 +44,7 @@ int FreeLoopbackPort() {
   return ntohs(address.sin_port);
 }
 
-std::string Frame(uint8_t flags, const std::string& body) {
+std::string ZmtpFrame(uint8_t flags, const std::string& body) {
   std::string frame(1, static_cast<char>(flags | 0x02));
   for (int shift = 56; shift >= 0; shift -= 8) frame += static_cast<char>(uint64_t{body.size()} >> shift);
   return frame + body;
@@ -98,7 +98,7 @@ class RawDealer {
   }
   bool SendMessage(const std::vector<std::string>& parts) {
     std::string frames;
-    for (size_t i = 0; i < parts.size(); ++i) frames += Frame(i + 1 < parts.size() ? 1 : 0, parts[i]);
+    for (size_t i = 0; i < parts.size(); ++i) frames += ZmtpFrame(i + 1 < parts.size() ? 1 : 0, parts[i]);
     return Send(frames);
   }
   // The first part of the next message, "" when the endpoint closed the connection first or 30 s
@@ -135,7 +135,7 @@ class RawDealer {
 class ZmqEndpointTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    port_ = FreeLoopbackPort();
+    port_ = ZmqTestPort();
     std::filesystem::create_directories(std::filesystem::path(UpdateFolders::ServiceIniPath()).parent_path());
     ASSERT_TRUE(platform::IniFile::WriteString(UpdateFolders::ServiceIniPath(), "VeskUpdate", "ListenPort",
                                                std::to_string(port_)));
@@ -170,12 +170,12 @@ class ZmqEndpointTest : public ::testing::Test {
 TEST_F(ZmqEndpointTest, AMessageThatNeverEndsIsCutOffAtItsBound) {
   auto attacker = Answered();
   ASSERT_TRUE(attacker);
-  const size_t before = ResidentBytes();
-  const std::string part = Frame(1, std::string(512 * 1024, 'm'));
+  const size_t before = ZmqResidentBytes();
+  const std::string part = ZmtpFrame(1, std::string(512 * 1024, 'm'));
   size_t sent = 0;
   while (sent < (size_t{256} << 20) && attacker->Send(part)) sent += part.size();
   EXPECT_LT(sent, size_t{32} << 20) << "the endpoint kept reading an unfinished message";
-  EXPECT_LT(ResidentBytes(), before + (size_t{64} << 20));
+  EXPECT_LT(ZmqResidentBytes(), before + (size_t{64} << 20));
   EXPECT_TRUE(StillServes());
 }
 
@@ -217,7 +217,7 @@ TEST_F(ZmqEndpointTest, APeerThatBreaksTheProtocolIsClosed) {
     SCOPED_TRACE(c.name);
     auto dealer = Answered();
     ASSERT_TRUE(dealer);
-    dealer->Send(c.bytes + Frame(1, UpdateCommands::UPDATE_CMD_CONFIRM) + Frame(0, ConfirmOfSize(100)));
+    dealer->Send(c.bytes + ZmtpFrame(1, UpdateCommands::UPDATE_CMD_CONFIRM) + ZmtpFrame(0, ConfirmOfSize(100)));
     EXPECT_EQ(dealer->ReceiveCommand(), "");
   }
 }
