@@ -24,7 +24,7 @@ namespace SocketNamespace {
 // A TCP server of packages: listens on one endpoint, keeps the set of live connections up to
 // maxConnections in all and maxConnectionsPerAddress from one address, closes connections idle
 // longer than keepAliveSeconds or that have not completed a package in packageSeconds (swept every
-// second; refusals and closes are logged at most once a second) and hands
+// second; refusals are logged at most once a second) and hands
 // the owner the connected, received and disconnected notifications of every connection. Owned through
 // a boost::shared_ptr (see ServerSocket).
 //
