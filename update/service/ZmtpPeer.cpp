@@ -5,14 +5,14 @@
 namespace {
 
 constexpr size_t kGreetingSize = 64;
-constexpr uint8_t kMore = 0x01;
-constexpr uint8_t kLong = 0x02;
-constexpr uint8_t kCommand = 0x04;
+constexpr uint8_t kMoreFlag = 0x01;
+constexpr uint8_t kLongFlag = 0x02;
+constexpr uint8_t kCommandFlag = 0x04;
 
-std::string Frame(uint8_t flags, const std::string& body) {
+std::string ZmtpFrameOf(uint8_t flags, const std::string& body) {
   std::string frame(1, '\0');
   if (body.size() > 255) {
-    frame[0] = static_cast<char>(flags | kLong);
+    frame[0] = static_cast<char>(flags | kLongFlag);
     for (int shift = 56; shift >= 0; shift -= 8) frame += static_cast<char>(uint64_t{body.size()} >> shift);
   } else {
     frame[0] = static_cast<char>(flags);
@@ -55,12 +55,12 @@ std::string ZmtpPeer::Opening() {
   const std::string socketType = "ROUTER";
   std::string ready = ShortText("READY") + ShortText("Socket-Type");
   for (int shift = 24; shift >= 0; shift -= 8) ready += static_cast<char>(socketType.size() >> shift);
-  return greeting + Frame(kCommand, ready + socketType);
+  return greeting + ZmtpFrameOf(kCommandFlag, ready + socketType);
 }
 
 std::string ZmtpPeer::Frames(const std::vector<std::string>& parts) {
   std::string frames;
-  for (size_t i = 0; i < parts.size(); ++i) frames += Frame(i + 1 < parts.size() ? kMore : 0, parts[i]);
+  for (size_t i = 0; i < parts.size(); ++i) frames += ZmtpFrameOf(i + 1 < parts.size() ? kMoreFlag : 0, parts[i]);
   return frames;
 }
 
@@ -94,12 +94,12 @@ bool ZmtpPeer::TakeFrame(std::vector<std::vector<std::string>>& messages, std::s
   if (left == 0) return false;
   const char* frame = input_.data() + taken_;
   const auto flags = static_cast<uint8_t>(frame[0]);
-  const size_t headSize = flags & kLong ? 9 : 2;
+  const size_t headSize = flags & kLongFlag ? 9 : 2;
   if (left < headSize) return false;
   uint64_t bodySize = 0;
   for (size_t i = 1; i < headSize; ++i) bodySize = bodySize << 8 | static_cast<uint8_t>(frame[i]);
-  const bool command = (flags & kCommand) != 0;
-  if ((flags & ~(kMore | kLong | kCommand)) != 0 || (command && (flags & kMore)) ||
+  const bool command = (flags & kCommandFlag) != 0;
+  if ((flags & ~(kMoreFlag | kLongFlag | kCommandFlag)) != 0 || (command && (flags & kMoreFlag)) ||
       (stage_ == Stage::kReady && !command)) {
     why = "a frame ZMTP does not allow here";
     broken = true;
@@ -121,7 +121,7 @@ bool ZmtpPeer::TakeFrame(std::vector<std::vector<std::string>>& messages, std::s
   }
   messageBytes_ = counted + bodySize;
   if (parts_.size() < kKeptParts) parts_.push_back(std::move(body));
-  if (!(flags & kMore)) {
+  if (!(flags & kMoreFlag)) {
     messages.push_back(std::move(parts_));
     parts_.clear();
     messageBytes_ = 0;
@@ -152,7 +152,7 @@ bool ZmtpPeer::TakeCommand(const std::string& body, std::string& reply, std::str
   }
   if (name == "PING" && data.size() >= 2) {
     // Heartbeats: the PONG carries the PING's context back (at most 16 bytes).
-    reply += Frame(kCommand, ShortText("PONG") + data.substr(2, 16));
+    reply += ZmtpFrameOf(kCommandFlag, ShortText("PONG") + data.substr(2, 16));
   }
   return true;
 }
