@@ -6,6 +6,7 @@
 
 #include <exception>
 
+#include "libs/socket/NowSeconds.h"
 #include "libs/socket/PackageFormat.h"
 #include "platform/log/Log.h"
 
@@ -55,7 +56,10 @@ void AsioStream::OnClosed(const std::string& reason, bool notify, bool neverConn
   FireDisconnected();
 }
 
-void AsioStream::ResetReceiveState() { reader_.Reset(); }
+void AsioStream::ResetReceiveState() {
+  reader_.Reset();
+  packageStarted_ = 0;
+}
 
 void AsioStream::ResetWriteProgress() {
   writtenBytes_ = 0;
@@ -95,7 +99,9 @@ void AsioStream::OnReadSome(const boost::system::error_code& error, size_t bytes
 
 bool AsioStream::SplitAndProcessMessage(int32_t n) {
   SocketBufferPtr package;
+  if (reader_.BetweenPackages()) packageStarted_ = NowSeconds();
   if (!reader_.Consume(n, package)) return false;
+  if (reader_.BetweenPackages()) packageStarted_ = 0;
   if (package) FireReceived(package);
   return true;
 }

@@ -71,6 +71,9 @@ class AsioStream : public AsioStreamInterface {
   int64_t SendQueueLimit() const { return sendQueueLimit_; }
   int64_t QueuedBytes() const;
   bool NotifyOnClose() const { return notifyOnClose_; }
+  // Seconds since 1970 when the first byte of the package being received arrived; 0 between
+  // packages.
+  int64_t PackageStarted() const { return packageStarted_.load(); }
 
  private:
   // 0 queued, otherwise the send-failed code.
@@ -80,6 +83,7 @@ class AsioStream : public AsioStreamInterface {
   void ResetWriteProgress();
 
   std::atomic<bool> notifyOnClose_{false};
+  std::atomic<int64_t> packageStarted_{0};
   mutable std::mutex sendQueueMutex_;
   std::deque<SocketBufferPtr> sendQueue_;
   int64_t queuedBytes_ = 0;

@@ -1,5 +1,6 @@
 #include "libs/socket/FrameReader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@ void FrameReader::Reset() {
   receivingBody_ = false;
   FreePackage();
   packageSize_ = 0;
+  blockSize_ = 0;
   headReceived_ = 0;
   packageReceived_ = 0;
 }
@@ -61,24 +63,32 @@ bool FrameReader::Consume(int32_t n, SocketBufferPtr& package) {
                   << HexDump(cursor_, static_cast<size_t>(n));
       return false;
     }
-    package_ = static_cast<uint8_t*>(TrivialAllocator::Malloc(static_cast<size_t>(wholeSize)));
-    if (!package_) {
-      CLOG(ERROR) << "error, no memory for a package of size=" << wholeSize;
-      return false;
-    }
-    std::memcpy(package_, head_, kStartByteAndHeadSize);
     packageSize_ = static_cast<int32_t>(wholeSize);
-    cursor_ = package_ + kStartByteAndHeadSize;
-    wanted_ = static_cast<int32_t>(bodyLength) + kEndByteSize;
-    return true;
+    return Grow();
   }
   cursor_ += n;
   wanted_ -= n;
-  if (packageReceived_ < packageSize_) return true;
+  if (packageReceived_ < packageSize_) return wanted_ > 0 || Grow();
 
   package = boost::make_shared<SocketBuffer>(package_, packageSize_, SocketBuffer::AdoptBlock());
   package_ = nullptr;
   Reset();
+  return true;
+}
+
+bool FrameReader::Grow() {
+  const int64_t larger = std::max<int64_t>(kFirstBlockSize, int64_t{blockSize_} * 2);
+  const auto size = static_cast<int32_t>(std::min<int64_t>(larger, packageSize_));
+  auto* block = static_cast<uint8_t*>(TrivialAllocator::Realloc(package_, static_cast<size_t>(size)));
+  if (!block) {
+    CLOG(ERROR) << "error, no memory for " << size << " bytes of a package of size=" << packageSize_;
+    return false;
+  }
+  if (!package_) std::memcpy(block, head_, kStartByteAndHeadSize);
+  package_ = block;
+  blockSize_ = size;
+  cursor_ = package_ + packageReceived_;
+  wanted_ = blockSize_ - packageReceived_;
   return true;
 }
 

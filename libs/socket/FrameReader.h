@@ -11,10 +11,14 @@ namespace SocketNamespace {
 
 // Turns the bytes of one TCP connection back into whole packages. The caller reads at most Wanted()
 // bytes to Cursor() and hands the count to Consume, so one read never holds bytes of two packages.
-// The package is framed by its body length alone: start and end bytes are not compared.
+// The package is framed by its body length alone: start and end bytes are not compared. A package's
+// block grows with the bytes that arrive (doubling from kFirstBlockSize), so a peer that announces a
+// large package holds only about twice what it has sent.
 // Owned by one stream and used only on that stream's thread.
 class FrameReader {
  public:
+  static constexpr int32_t kFirstBlockSize = 4096;
+
   FrameReader();
   ~FrameReader();
   FrameReader(const FrameReader&) = delete;
@@ -37,12 +41,16 @@ class FrameReader {
   void SetMaxPackageSize(int64_t size);
 
   bool ReceivingBody() const { return receivingBody_; }
+  // No byte of a package has arrived since the last whole one.
+  bool BetweenPackages() const { return headReceived_ == 0; }
 
   // Each byte as "%02x ", a line break after every sixteenth byte.
   static std::string HexDump(const uint8_t* bytes, size_t n);
 
  private:
   void FreePackage();
+  // Makes room for the next bytes of the body: a larger block once the current one is full.
+  bool Grow();
 
   uint8_t head_[kStartByteAndHeadSize] = {};
   uint8_t* cursor_ = nullptr;
@@ -50,6 +58,7 @@ class FrameReader {
   bool receivingBody_ = false;
   uint8_t* package_ = nullptr;
   int32_t packageSize_ = 0;
+  int32_t blockSize_ = 0;
   int32_t headReceived_ = 0;
   int32_t packageReceived_ = 0;
   int64_t maxPackageSize_ = kMaxPackageSize;

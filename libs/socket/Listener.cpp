@@ -14,12 +14,11 @@ namespace SocketNamespace {
 
 namespace {
 
-constexpr int kFirstReopenDelayMs = 500;
 constexpr int kLongestReopenDelayMs = 30000;
 
 }  // namespace
 
-Listener::Listener() : acceptor_(acceptGroup_.IoService()), reopenTimer_(acceptGroup_.IoService()) {
+Listener::Listener() : acceptor_(acceptGroup_.IoService()), backoffTimer_(acceptGroup_.IoService()) {
   if (!acceptGroup_.IsRunning() || !streamGroup_.IsRunning()) CLOG(ERROR) << "error, listener thread group failed";
 }
 
@@ -31,6 +30,7 @@ Listener::~Listener() {
 bool Listener::StartListen(const ServerSocketOptions& options, const boost::asio::ip::tcp::endpoint& endpoint) {
   endpoint_ = endpoint;
   address_ = EndpointToString(endpoint);
+  ownOptions_ = options;
   if (Listen(options)) return true;
   Close();
   return false;
@@ -100,9 +100,15 @@ void Listener::OnAccept(const ServerStreamPtr& stream, const boost::system::erro
       stream->SetAccepted(false);
       boost::system::error_code ignored;
       stream->Socket().close(ignored);
-      CLOG(ERROR) << "error, OnAccept accept error at " << address_ << ", " << error.message();
-      if (acceptError_) acceptError_(error.value() == EMFILE ? 1 : 0, error.message());
-      Reopen(kFirstReopenDelayMs);
+      const bool outOfDescriptors = error.value() == EMFILE || error.value() == ENFILE;
+      LogAcceptFailure(error.message() + (outOfDescriptors ? ", next accept in " : ", listening anew in ") +
+                       std::to_string(kAcceptBackoffMs) + " ms");
+      if (outOfDescriptors) {
+        // Opening the socket anew would need a descriptor too, and the backlog would be lost.
+        AcceptAfterBackoff();
+      } else {
+        ReopenAfter(kAcceptBackoffMs);
+      }
       return;
     }
     stream->SetAccepted(true);
@@ -122,18 +128,31 @@ void Listener::OnAccept(const ServerStreamPtr& stream, const boost::system::erro
   }
 }
 
-void Listener::Reopen(int delayMs) {
-  if (shutDown_) return;
-  closed_ = true;
-  CloseAcceptor();
-  CLOG(INFO) << "Close, listener closed, " << address_;
-  if (Listen(ownOptions_)) return;
-  const std::string text = "listener re-open failed at " + address_ + ", next try in " + std::to_string(delayMs) + " ms";
-  CLOG(ERROR) << "error, " << text;
-  if (acceptError_) acceptError_(0, text);
-  reopenTimer_.expires_after(std::chrono::milliseconds(delayMs));
-  reopenTimer_.async_wait([this, delayMs](const boost::system::error_code& error) {
-    if (!error) Reopen(std::min(delayMs * 2, kLongestReopenDelayMs));
+void Listener::LogAcceptFailure(const std::string& text) {
+  uint64_t notLogged = 0;
+  if (!acceptFailureLog_.Admit(notLogged)) return;
+  CLOG(ERROR) << "error, accept failed at " << address_ << ": " << text
+              << (notLogged ? " (" + std::to_string(notLogged) + " more failures since the last line)" : "");
+}
+
+void Listener::AcceptAfterBackoff() {
+  backoffTimer_.expires_after(std::chrono::milliseconds(kAcceptBackoffMs));
+  backoffTimer_.async_wait([this](const boost::system::error_code& error) {
+    if (!error && !closed_) AsyncAccept();
+  });
+}
+
+void Listener::ReopenAfter(int delayMs) {
+  backoffTimer_.expires_after(std::chrono::milliseconds(delayMs));
+  backoffTimer_.async_wait([this, delayMs](const boost::system::error_code& error) {
+    if (error || shutDown_) return;
+    closed_ = true;
+    CloseAcceptor();
+    CLOG(INFO) << "Close, listener closed, " << address_;
+    if (Listen(ownOptions_)) return;
+    const int next = std::min(delayMs * 2, kLongestReopenDelayMs);
+    CLOG(ERROR) << "error, listener re-open failed at " << address_ << ", next try in " << next << " ms";
+    ReopenAfter(next);
   });
 }
 
@@ -149,7 +168,7 @@ void Listener::Close() {
   acceptGroup_.Stop();
   streamGroup_.Stop();
   boost::system::error_code ignored;
-  reopenTimer_.cancel(ignored);
+  backoffTimer_.cancel(ignored);
   CloseAcceptor();
   CLOG(INFO) << "Close, listener closed, " << address_;
 }

@@ -10,19 +10,24 @@
 #include "libs/socket/ServerSocketOptions.h"
 #include "libs/socket/ServerStream.h"
 #include "libs/socket/ThreadGroupImpl.h"
+#include "platform/log/LogRateLimit.h"
 
 namespace SocketNamespace {
 
 // The acceptor of a server: accepts one connection at a time on its accept thread; every accepted
-// stream runs on the one stream thread. After an accept error the listening socket is opened anew;
-// when that fails it retries with a growing delay and reports each failure through the accept-error
-// callback. Made and closed by its server on the server owner's thread; Close joins both threads,
-// so it must not be called from a callback of this listener or of its streams.
+// stream runs on the one stream thread. When the process or the system is out of descriptors, the
+// listening socket is kept and the next accept waits kAcceptBackoffMs: the waiting connections stay
+// in the backlog until a connection closes, and meanwhile the listener neither spins nor re-listens.
+// After any other accept error the listening socket is opened anew once that delay has passed,
+// retrying with a growing delay while that fails. Accept failures are logged at most once a second,
+// with the count of those not logged. Made and closed by its server on the server owner's thread;
+// Close joins both threads, so it must not be called from a callback of this listener or of its
+// streams.
 class Listener {
  public:
   using StreamCallback = boost::function<void(const ServerStreamPtr&)>;
-  // `tooManyFiles` is true when the process ran out of file descriptors.
-  using AcceptErrorCallback = boost::function<void(int tooManyFiles, const std::string& text)>;
+
+  static constexpr int kAcceptBackoffMs = 500;
 
   Listener();
   ~Listener();
@@ -32,7 +37,6 @@ class Listener {
   // Set before StartListen.
   void SetCreatedCallback(const StreamCallback& callback) { created_ = callback; }
   void SetAcceptedCallback(const StreamCallback& callback) { accepted_ = callback; }
-  void SetAcceptErrorCallback(const AcceptErrorCallback& callback) { acceptError_ = callback; }
 
   // Opens, binds and listens (backlog maxConnections + 1000), then accepts. On failure the listener
   // is closed.
@@ -45,8 +49,12 @@ class Listener {
   void AsyncAccept();
   void OnAccept(const ServerStreamPtr& stream, const boost::system::error_code& error);
   void CloseAcceptor();
-  // Opens the listening socket anew after an accept error, retrying after `delayMs` on failure.
-  void Reopen(int delayMs);
+  void LogAcceptFailure(const std::string& text);
+  // Accepts again once the back-off has passed, on the same listening socket.
+  void AcceptAfterBackoff();
+  // Opens the listening socket anew once `delayMs` has passed, then retries with a growing delay
+  // while that fails.
+  void ReopenAfter(int delayMs);
 
   // The stream group is declared first so that its io_context outlives the accept group's pending
   // accept, which holds a stream made on it.
@@ -54,12 +62,12 @@ class Listener {
   ThreadGroupImpl acceptGroup_;
   StreamCallback created_;
   StreamCallback accepted_;
-  AcceptErrorCallback acceptError_;
   boost::asio::ip::tcp::endpoint endpoint_;
   std::string address_;
   boost::asio::ip::tcp::acceptor acceptor_;
-  boost::asio::steady_timer reopenTimer_;
-  const ServerSocketOptions ownOptions_;
+  boost::asio::steady_timer backoffTimer_;
+  platform::LogRateLimit acceptFailureLog_{1, std::chrono::seconds(1)};
+  ServerSocketOptions ownOptions_;
   std::atomic<bool> closed_{true};
   std::atomic<bool> shutDown_{false};
 };

@@ -47,7 +47,6 @@ bool ServerSocketImpl::Start(const std::string& host, int port) {
   boost::weak_ptr<ServerSocketImpl> self = shared_from_this();
   listener_->SetAcceptedCallback(Bind<const ServerStreamPtr&>(self, &ServerSocketImpl::OnStreamAccepted));
   listener_->SetCreatedCallback(Bind<const ServerStreamPtr&>(self, &ServerSocketImpl::OnStreamCreated));
-  listener_->SetAcceptErrorCallback(Bind<int, const std::string&>(self, &ServerSocketImpl::OnAcceptError));
   // Running before the first accept can complete, so that connection is not refused.
   running_ = true;
   if (!listener_->StartListen(options_, endpoint_)) {
@@ -105,38 +104,47 @@ void ServerSocketImpl::OnStreamAccepted(const ServerStreamPtr& stream) {
   AddConnection(stream);
 }
 
-void ServerSocketImpl::OnAcceptError(int tooManyFiles, const std::string& text) {
-  CLOG(ERROR) << "error, accept failed at " << address_ << (tooManyFiles ? " (too many open files)" : "") << ": "
-              << text;
-}
-
 void ServerSocketImpl::AddConnection(const ServerStreamPtr& stream) {
-  if (IsBeyondMaxConnects()) {
-    stream->Close("more than the maximum number of connections", true);
-    return;
-  }
-  std::lock_guard<std::mutex> lock(lock_);
-  liveSet_.insert(stream);
-}
-
-bool ServerSocketImpl::IsBeyondMaxConnects() {
-  size_t count;
+  const auto address = stream->RemoteEndpoint().address();
+  std::string refusal;
   {
     std::lock_guard<std::mutex> lock(lock_);
-    count = liveSet_.size();
+    refusal = LimitPassedLocked(address);
+    if (refusal.empty() && liveSet_.insert(stream).second) ++perAddress_[address];
   }
-  if (static_cast<int64_t>(options_.maxConnections) >= static_cast<int64_t>(count) + 1) return false;
-  CLOG(ERROR) << "more than the maximum number of connections=" << options_.maxConnections;
-  return true;
+  if (!refusal.empty()) {
+    LogLimited("connection from " + address.to_string() + " refused: " + refusal);
+    stream->Close(refusal, true);
+  }
+}
+
+std::string ServerSocketImpl::LimitPassedLocked(const boost::asio::ip::address& address) const {
+  if (static_cast<int64_t>(liveSet_.size()) >= options_.maxConnections) {
+    return "more than the maximum number of connections=" + std::to_string(options_.maxConnections);
+  }
+  const auto sameAddress = perAddress_.find(address);
+  if (options_.maxConnectionsPerAddress > 0 && sameAddress != perAddress_.end() &&
+      sameAddress->second >= options_.maxConnectionsPerAddress) {
+    return "more than the maximum number of connections from one address=" +
+           std::to_string(options_.maxConnectionsPerAddress);
+  }
+  return "";
+}
+
+void ServerSocketImpl::LogLimited(const std::string& text) {
+  uint64_t notLogged = 0;
+  if (!limitLog_.Admit(notLogged)) return;
+  CLOG(ERROR) << text << (notLogged ? " (" + std::to_string(notLogged) + " more not logged)" : "");
 }
 
 void ServerSocketImpl::ClearConnections() {
   std::lock_guard<std::mutex> lock(lock_);
   liveSet_.clear();
+  perAddress_.clear();
 }
 
 void ServerSocketImpl::CheckKeepAlive() {
-  if (options_.keepAliveSeconds == 0) return;
+  if (options_.keepAliveSeconds == 0 && options_.packageSeconds == 0) return;
   const int64_t now = NowSeconds();
   std::vector<ServerStreamPtr> streams;
   {
@@ -144,9 +152,15 @@ void ServerSocketImpl::CheckKeepAlive() {
     streams.assign(liveSet_.begin(), liveSet_.end());
   }
   for (const auto& stream : streams) {
-    if (now - stream->LastActivity() > static_cast<int64_t>(options_.keepAliveSeconds)) {
-      stream->Close("keep alive timeout: " + std::to_string(options_.keepAliveSeconds) + " seconds", true);
+    const int64_t packageStarted = stream->PackageStarted();
+    std::string reason;
+    if (options_.keepAliveSeconds != 0 && now - stream->LastActivity() > int64_t{options_.keepAliveSeconds}) {
+      reason = "keep alive timeout: " + std::to_string(options_.keepAliveSeconds) + " seconds";
+    } else if (options_.packageSeconds != 0 && packageStarted != 0 &&
+               now - packageStarted > int64_t{options_.packageSeconds}) {
+      reason = "package not completed in " + std::to_string(options_.packageSeconds) + " seconds";
     }
+    if (!reason.empty()) stream->Close(reason, true);
   }
 }
 
@@ -180,7 +194,10 @@ void ServerSocketImpl::OnStreamDisconnected(const ServerStreamPtr& stream) {
   // finds the place free.
   {
     std::lock_guard<std::mutex> lock(lock_);
-    liveSet_.erase(stream);
+    if (liveSet_.erase(stream) != 0) {
+      const auto address = perAddress_.find(stream->RemoteEndpoint().address());
+      if (address != perAddress_.end() && --address->second <= 0) perAddress_.erase(address);
+    }
   }
   StreamCallback callback;
   {

@@ -6,6 +6,8 @@
 #include <boost/shared_ptr.hpp>
 
 #include <atomic>
+#include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -15,11 +17,14 @@
 #include "libs/socket/PeriodicTask.h"
 #include "libs/socket/ServerSocketOptions.h"
 #include "libs/socket/ServerStream.h"
+#include "platform/log/LogRateLimit.h"
 
 namespace SocketNamespace {
 
 // A TCP server of packages: listens on one endpoint, keeps the set of live connections up to
-// maxConnections, closes connections idle longer than keepAliveSeconds (swept every second) and hands
+// maxConnections in all and maxConnectionsPerAddress from one address, closes connections idle
+// longer than keepAliveSeconds or that have not completed a package in packageSeconds (swept every
+// second; refusals are logged at most once a second) and hands
 // the owner the connected, received and disconnected notifications of every connection. Owned through
 // a boost::shared_ptr (see ServerSocket).
 //
@@ -41,9 +46,6 @@ class ServerSocketImpl : public boost::enable_shared_from_this<ServerSocketImpl>
   // Stops accepting and stops the server's threads; connections are left to close with them.
   void Stop();
   bool IsRunning() const { return running_; }
-  // True, with a log line, when one more connection would pass maxConnections.
-  bool IsBeyondMaxConnects();
-
   void SetOnReceived(const ReceivedCallback& callback);
   void SetOnConnected(const StreamCallback& callback);
   void SetOnDisconnected(const StreamCallback& callback);
@@ -51,8 +53,11 @@ class ServerSocketImpl : public boost::enable_shared_from_this<ServerSocketImpl>
  private:
   void OnStreamCreated(const ServerStreamPtr& stream);
   void OnStreamAccepted(const ServerStreamPtr& stream);
-  void OnAcceptError(int tooManyFiles, const std::string& text);
   void AddConnection(const ServerStreamPtr& stream);
+  // Why one more connection from `address` would pass a limit; empty when it would not. The caller
+  // holds lock_.
+  std::string LimitPassedLocked(const boost::asio::ip::address& address) const;
+  void LogLimited(const std::string& text);
   void ClearConnections();
   void CheckKeepAlive();
 
@@ -67,8 +72,10 @@ class ServerSocketImpl : public boost::enable_shared_from_this<ServerSocketImpl>
   std::string address_;
   boost::asio::ip::tcp::endpoint endpoint_;
   std::unique_ptr<Listener> listener_;
-  std::mutex lock_;  // guards the live set
+  std::mutex lock_;  // guards the live set and the count per address
   std::set<ServerStreamPtr> liveSet_;
+  std::map<boost::asio::ip::address, int32_t> perAddress_;
+  platform::LogRateLimit limitLog_{1, std::chrono::seconds(1)};
   const ServerSocketOptions options_;
   std::mutex callbackMutex_;
   ReceivedCallback onReceived_;

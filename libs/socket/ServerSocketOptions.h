@@ -10,10 +10,15 @@ namespace SocketNamespace {
 struct ServerSocketOptions {
   // Most live connections; the listen backlog is this plus 1000.
   int32_t maxConnections = 4096;
+  // Most live connections from one peer address; 0 = no limit of its own.
+  int32_t maxConnectionsPerAddress = 0;
   // Close a connection idle longer than this; 0 = never.
   uint32_t keepAliveSeconds = 60;
+  // Close a connection that has not completed the package it began this long ago (a peer that
+  // trickles bytes is never idle); 0 = never.
+  uint32_t packageSeconds = 0;
   // A connection that announces a larger whole package is closed before anything is allocated for
-  // it; at most kMaxPackageSize.
+  // it; at most kMaxPackageSize. A smaller package's memory grows with the bytes that arrive.
   int64_t maxPackageSize = kMaxPackageSize;
 };
 

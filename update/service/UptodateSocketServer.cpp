@@ -24,8 +24,10 @@ UptodateSocketServer::~UptodateSocketServer() { Stop(); }
 
 int UptodateSocketServer::Init() {
   SocketNamespace::ServerSocketOptions options;
-  options.maxConnections = 4096;
+  options.maxConnections = forLowerServices ? kLowerConnections : 4096;
+  options.maxConnectionsPerAddress = forLowerServices ? kLowerConnectionsPerAddress : 0;
   options.keepAliveSeconds = forLowerServices ? kLowerIdleSeconds : 0;
+  options.packageSeconds = forLowerServices ? lowerPackageSeconds : 0;
   options.maxPackageSize = kMaxMessageSize;
   server = std::make_unique<SocketNamespace::ServerSocket>(options);
   server->SetOnReceived(

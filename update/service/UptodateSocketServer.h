@@ -14,13 +14,19 @@
 //
 // Made `forLowerServices`, it is the endpoint where lower update services on the LAN ask for their
 // packages: any peer may connect, but it may only send UPDATE_CMD_CLIENT_REQ (anything else closes
-// its connection), and a connection idle for kLowerIdleSeconds is closed.
+// its connection). There a connection idle for kLowerIdleSeconds, or that has not completed a package
+// in lowerPackageSeconds, is closed, and at most kLowerConnections connections are kept, at most
+// kLowerConnectionsPerAddress of one address: with a package's memory growing only with the bytes
+// that arrived, the lower services' connections together hold at most about kLowerConnections MiB.
 class UptodateSocketServer : public UptodateServerBase {
  public:
   static constexpr int kDefaultPort = 39172;
   // A whole package larger than this closes its connection before anything is allocated for it.
   static constexpr int64_t kMaxMessageSize = 1 << 20;
   static constexpr int kLowerIdleSeconds = 60;
+  static constexpr int kLowerPackageSeconds = 30;
+  static constexpr int kLowerConnections = 128;
+  static constexpr int kLowerConnectionsPerAddress = 4;
 
   UptodateSocketServer(DownloadThreads& downloads, bool forLowerServices = false)
       : UptodateServerBase(downloads), forLowerServices(forLowerServices) {}
@@ -34,6 +40,9 @@ class UptodateSocketServer : public UptodateServerBase {
   void OnReceived(const SocketNamespace::ServerStreamPtr& stream, const SocketNamespace::SocketBufferPtr& package);
   // Answers the connection whose package is being handled; the identity is not used.
   bool SendData(const std::string& identity, const char* data, size_t length, const std::string& command) override;
+
+  // Set before Init; tests shorten it.
+  unsigned lowerPackageSeconds = kLowerPackageSeconds;
 
  private:
   // The user that owns the stream's peer socket; false when the kernel does not name one.

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr char kConnectZmqEvent[] = "VU_Connect_Zmq";
-constexpr int kKeptParts = 3;
 
 // Drops of strangers' messages are logged this often at most.
 platform::LogRateLimit zmqDropLog(20, std::chrono::seconds(60));
@@ -93,15 +92,15 @@ void UptodateZMQServer::Stop() {
 }
 
 bool UptodateZMQServer::InitRouter() {
-  router = zmq_socket(context, ZMQ_ROUTER);
+  router = zmq_socket(context, ZMQ_STREAM);
   if (!router) {
     CLOG(ERROR) << "error, init router failed";
     return false;
   }
-  const int64_t maxSize = kMaxMessageSize;
   const int linger = 0;
-  zmq_setsockopt(router, ZMQ_MAXMSGSIZE, &maxSize, sizeof maxSize);
+  const int chunks = kReceiveChunks;
   zmq_setsockopt(router, ZMQ_LINGER, &linger, sizeof linger);
+  zmq_setsockopt(router, ZMQ_RCVHWM, &chunks, sizeof chunks);
   const std::string endpoint = "tcp://" + bindHost + ":" + std::to_string(bindPort);
   if (zmq_bind(router, endpoint.c_str()) != 0) {
     CLOG(ERROR) << "error, init router failed: " << endpoint << ": " << zmq_strerror(zmq_errno());
@@ -123,11 +122,11 @@ void UptodateZMQServer::Router() {
         }
         CLOG(ERROR) << "UptodateZMQServer::Router: " << zmq_strerror(zmq_errno());
       } else if (ready > 0 && (item.revents & ZMQ_POLLIN)) {
-        UserAnalytics::Accumulate(kConnectZmqEvent, "");
-        ReceiveMessage();
+        ReceiveChunk();
       }
     }
   }
+  peers.clear();
   if (router) {
     zmq_close(router);
     router = nullptr;
@@ -135,44 +134,29 @@ void UptodateZMQServer::Router() {
   CLOG(INFO) << "zmq end poll, state:" << state;
 }
 
-void UptodateZMQServer::ReceiveMessage() {
-  zmq_msg_t parts[kKeptParts];
+void UptodateZMQServer::ReceiveChunk() {
+  // A ZMQ_STREAM socket hands over two parts: the connection's id, then what arrived on it (nothing
+  // when the connection was made or has gone).
+  zmq_msg_t parts[2];
   int count = 0;
-  int sourceFd = -1;
   bool more = true;
-  while (more) {
-    zmq_msg_t part;
-    zmq_msg_init(&part);
-    if (zmq_msg_recv(&part, router, ZMQ_DONTWAIT) < 0) {
-      zmq_msg_close(&part);
+  while (more && count < 2) {
+    zmq_msg_init(&parts[count]);
+    if (zmq_msg_recv(&parts[count], router, ZMQ_DONTWAIT) < 0) {
+      zmq_msg_close(&parts[count]);
       if (zmq_errno() != EAGAIN) {
         CLOG(ERROR) << "UptodateZMQServer::Router: " << zmq_strerror(zmq_errno());
       }
       break;
     }
-    more = zmq_msg_more(&part) != 0;
-    if (count == 1) {
-      // The identity part is the ROUTER's own; the peer's parts carry the connection they came on.
-      sourceFd = zmq_msg_get(&part, ZMQ_SRCFD);
-    }
-    if (count < kKeptParts) {
-      zmq_msg_init(&parts[count]);
-      zmq_msg_move(&parts[count++], &part);
-    }
-    zmq_msg_close(&part);
+    more = zmq_msg_more(&parts[count++]) != 0;
   }
-  uid_t uid = 0;
-  if (count < 2) {
-    LogZmqDrop("a message of " + std::to_string(count) + " part(s)");
-  } else if (sourceFd < 0 || !ServedPeer::SocketPeerUser(sourceFd, uid) || !ServedPeer::IsServedUser(uid)) {
-    LogZmqDrop("its connection belongs to no served user");
-  } else {
-    const std::string command = PartText(parts[1]);
-    const std::string payload = count > 2 ? PartText(parts[2]) : std::string();
-    if (command == UpdateCommands::UPDATE_CMD_PING) {
-      CLOG(INFO) << "Router receive:Ping";
-    } else if (!Dispatch(PartText(parts[0]), command, payload, uid, "Router receive:")) {
-      LogZmqDrop("no handler for its command");
+  if (count == 2) {
+    const std::string id = PartText(parts[0]);
+    if (zmq_msg_size(&parts[1]) == 0) {
+      OnConnection(id, zmq_msg_get(&parts[1], ZMQ_SRCFD));
+    } else {
+      OnBytes(id, PartText(parts[1]));
     }
   }
   for (int i = 0; i < count; ++i) {
@@ -180,20 +164,72 @@ void UptodateZMQServer::ReceiveMessage() {
   }
 }
 
+void UptodateZMQServer::OnConnection(const std::string& id, int fd) {
+  if (peers.erase(id) != 0) {
+    return;  // it has gone
+  }
+  uid_t uid = 0;
+  if (fd < 0 || !ServedPeer::SocketPeerUser(fd, uid) || !ServedPeer::IsServedUser(uid)) {
+    LogZmqDrop("its connection belongs to no served user");
+    SendRaw(id, "");
+    return;
+  }
+  peers.emplace(id, Peer(uid));
+  SendRaw(id, ZmtpPeer::Opening());
+}
+
+void UptodateZMQServer::OnBytes(const std::string& id, const std::string& bytes) {
+  const auto peer = peers.find(id);
+  if (peer == peers.end()) {
+    return;  // closed by the service, bytes still on the way
+  }
+  std::vector<std::vector<std::string>> messages;
+  std::string reply;
+  std::string why;
+  const bool intact = peer->second.protocol.Take(bytes.data(), bytes.size(), messages, reply, why);
+  if (!reply.empty()) {
+    SendRaw(id, reply);
+  }
+  // Messages that came whole before a broken frame are still served.
+  const uid_t user = peer->second.user;
+  for (const auto& parts : messages) {
+    Serve(id, user, parts);
+  }
+  if (!intact) {
+    Drop(id, why);
+  }
+}
+
+void UptodateZMQServer::Serve(const std::string& id, uid_t user, const std::vector<std::string>& parts) {
+  UserAnalytics::Accumulate(kConnectZmqEvent, "");
+  if (parts.empty()) {
+    LogZmqDrop("a message of no part");
+  } else if (parts[0] == UpdateCommands::UPDATE_CMD_PING) {
+    CLOG(INFO) << "Router receive:Ping";
+  } else if (!Dispatch(id, parts[0], parts.size() > 1 ? parts[1] : std::string(), user, "Router receive:")) {
+    LogZmqDrop("no handler for its command");
+  }
+}
+
+void UptodateZMQServer::Drop(const std::string& id, const std::string& why) {
+  LogZmqDrop(why + ", connection closed");
+  peers.erase(id);
+  SendRaw(id, "");
+}
+
+bool UptodateZMQServer::SendRaw(const std::string& id, const std::string& bytes) {
+  return zmq_send(router, id.data(), id.size(), ZMQ_SNDMORE | ZMQ_DONTWAIT) >= 0 &&
+         zmq_send(router, bytes.data(), bytes.size(), ZMQ_DONTWAIT) >= 0;
+}
+
 bool UptodateZMQServer::SendData(const std::string& identity, const char* data, size_t length,
                                  const std::string& command) {
-  bool sent = true;
-  if (zmq_send(router, identity.data(), identity.size(), ZMQ_SNDMORE | ZMQ_DONTWAIT) < 0) {
-    CLOG(ERROR) << "IDENTITY: " << identity.size() << " bytes. SIZE: " << identity.size();
-    sent = false;
+  if (peers.count(identity) == 0) {
+    return false;
   }
-  if (zmq_send(router, command.data(), command.size(), ZMQ_SNDMORE | ZMQ_DONTWAIT) < 0) {
-    CLOG(ERROR) << "CMD: " << command << ". SIZE: " << command.size();
-    sent = false;
+  if (!SendRaw(identity, ZmtpPeer::Frames({command, std::string(data, length)}))) {
+    CLOG(ERROR) << "answer " << command << " of " << length << " bytes not sent: " << zmq_strerror(zmq_errno());
+    return false;
   }
-  if (zmq_send(router, data, length, ZMQ_DONTWAIT) < 0) {
-    CLOG(ERROR) << "DATA: " << length << " bytes. SIZE: " << length;
-    sent = false;
-  }
-  return sent;
+  return true;
 }

@@ -3,21 +3,28 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <map>
 #include <thread>
+#include <vector>
 
 #include "update/service/UptodateServerBase.h"
+#include "update/service/ZmtpPeer.h"
 
-// The ZeroMQ endpoint: a ROUTER socket on 127.0.0.1 at ListenPort of "VeskUpdate.ini" (39171
-// unless set). A peer sends two parts, the command and the payload; the ROUTER puts the peer's
-// identity before them and the answer goes back to that identity. A message is served only when
-// the connection it came on belongs to a served user (ServedPeer); messages over 1 MiB close their
-// connection. The router thread owns the socket: it receives, runs the handlers and sends their
-// answers. Init and Stop run on the owner's thread.
+// The ZeroMQ endpoint on 127.0.0.1 at ListenPort of "VeskUpdate.ini" (39171 unless set), where
+// applications' DEALER sockets connect as to a ROUTER. A peer sends two parts, the command and the
+// payload; the answer goes back on the connection it came on. The connections are read as raw
+// bytes (a ZMQ_STREAM socket, the protocol spoken by ZmtpPeer), so that a multipart message is
+// bounded as a whole while it arrives: one of more than kMaxMessageSize bytes, however it is cut
+// into parts, closes its connection. A connection of a user the service does not serve (ServedPeer)
+// is closed as soon as it is made. The router thread owns the socket: it receives, runs the
+// handlers and sends their answers. Init and Stop run on the owner's thread.
 class UptodateZMQServer : public UptodateServerBase {
  public:
   static constexpr int kDefaultPort = 39171;
   static constexpr int kPollMs = 5000;
-  static constexpr int64_t kMaxMessageSize = 1 << 20;
+  static constexpr size_t kMaxMessageSize = 1 << 20;
+  // Chunks of raw bytes libzmq may hold per connection while a handler runs (of up to 8 KiB each).
+  static constexpr int kReceiveChunks = 64;
 
   explicit UptodateZMQServer(DownloadThreads& downloads);
   ~UptodateZMQServer() override;
@@ -34,10 +41,22 @@ class UptodateZMQServer : public UptodateServerBase {
   static int ReadZmqListenPort();
 
  private:
+  struct Peer {
+    explicit Peer(uid_t user) : user(user), protocol(kMaxMessageSize) {}
+    uid_t user;
+    ZmtpPeer protocol;
+  };
+
   bool InitRouter();
   void Router();
-  // Takes one whole message off the socket: its first three parts are kept, the rest drained.
-  void ReceiveMessage();
+  // Takes one notification off the socket: a connection made or gone, or bytes of one.
+  void ReceiveChunk();
+  void OnConnection(const std::string& id, int fd);
+  void OnBytes(const std::string& id, const std::string& bytes);
+  void Serve(const std::string& id, uid_t user, const std::vector<std::string>& parts);
+  // Sends raw bytes on connection `id`; empty bytes close it.
+  bool SendRaw(const std::string& id, const std::string& bytes);
+  void Drop(const std::string& id, const std::string& why);
 
   std::string bindHost = "127.0.0.1";
   const int bindPort;
@@ -46,4 +65,5 @@ class UptodateZMQServer : public UptodateServerBase {
   // -1 never started or stopped, 1 running, 0 stop requested
   std::atomic<int> state{-1};
   std::thread routerThread;
+  std::map<std::string, Peer> peers;
 };

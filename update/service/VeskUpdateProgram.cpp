@@ -40,8 +40,8 @@ int VeskUpdateProgram::Main(int argc, char** argv) {
     LOG(ERROR) << "config directory failed:" << base << " (another user owns it or may write to it)";
     return -1;
   }
-  unsigned maxFileSize = 1024;
-  unsigned maxFileCount = 10;
+  unsigned maxFileSize = kLogFileMegabytes;
+  unsigned maxFileCount = kLogFileCount;
   InitLogger(kLogName, UpdateFolders::LogDirectory(), maxFileSize, maxFileCount);
   CLOG(INFO) << std::string(140, '=');
   int result = 0;

@@ -10,6 +10,10 @@ class VeskUpdateProgram {
   static constexpr char kServiceName[] = "VeskUpdate";
   static constexpr char kDescription[] = "VeskUpdate QZM Controller Service";
   static constexpr char kLogName[] = "VeskUpdate-Server";
+  // The log's files and their number: at most 50 MB on the disk, which a classroom PC can spare
+  // even when a flood of failures is logged.
+  static constexpr unsigned kLogFileMegabytes = 10;
+  static constexpr unsigned kLogFileCount = 5;
   // The service waits this long for its threads after a stop before it reports stopped anyway.
   static constexpr int kStopWaitSeconds = 10;
 

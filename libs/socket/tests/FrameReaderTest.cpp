@@ -44,17 +44,21 @@ TEST(FrameReaderTest, ReassemblesPackagesWhateverTheReadSizes) {
   const auto first = Package("abc", "\x01\x02");
   const auto second = Package("", "");
   const auto third = Package(std::string(36, 'c'), std::string(300, 'p'));
+  std::string grown(200000, 'g');
+  for (size_t i = 0; i < grown.size(); i += 997) grown[i] = static_cast<char>(i);
+  const auto fourth = Package("grown", grown);  // its block is enlarged several times on the way
   std::vector<uint8_t> stream;
-  for (const auto* p : {&first, &second, &third}) stream.insert(stream.end(), p->begin(), p->end());
+  for (const auto* p : {&first, &second, &third, &fourth}) stream.insert(stream.end(), p->begin(), p->end());
 
   for (size_t chunk : {1, 2, 9, 10, 64, 100000}) {
     FrameReader reader;
     const Feed feed = FeedBytes(reader, stream, chunk);
     EXPECT_FALSE(feed.broken) << "chunk " << chunk;
-    ASSERT_EQ(feed.packages.size(), 3u) << "chunk " << chunk;
+    ASSERT_EQ(feed.packages.size(), 4u) << "chunk " << chunk;
     EXPECT_EQ(feed.packages[0], first);
     EXPECT_EQ(feed.packages[1], second);
     EXPECT_EQ(feed.packages[2], third);
+    EXPECT_EQ(feed.packages[3], fourth);
     EXPECT_FALSE(reader.ReceivingBody());
     EXPECT_EQ(reader.Wanted(), 9);
   }
@@ -104,8 +108,31 @@ TEST(FrameReaderTest, BodyLengthLimits) {
     const Feed feed = FeedBytes(reader, Head(c.bodyLength), 9);
     EXPECT_EQ(!feed.broken, c.accepted) << c.bodyLength;
     if (c.accepted) {
-      EXPECT_EQ(reader.Wanted(), static_cast<int32_t>(c.bodyLength) + 1);
+      EXPECT_GT(reader.Wanted(), 0);
+      EXPECT_LE(reader.Wanted(), FrameReader::kFirstBlockSize - 9) << "room for what has arrived, not what is announced";
     }
+  }
+}
+
+// A peer that announces the largest package and sends only part of it holds no more than about
+// twice what it sent: the room the reader offers is all that has been allocated.
+TEST(FrameReaderTest, RoomGrowsWithTheBytesThatArrive) {
+  const uint32_t bodyLength = 67108854;
+  std::vector<uint8_t> bytes = Head(bodyLength);
+  bytes.resize(size_t{3} << 20, 'b');
+  FrameReader reader;
+  size_t offset = 0;
+  for (const size_t received : {size_t{9}, size_t{5000}, size_t{100000}, size_t{1} << 20, size_t{3} << 20}) {
+    SCOPED_TRACE(received);
+    while (offset < received) {
+      const size_t n = std::min(received - offset, static_cast<size_t>(reader.Wanted()));
+      std::memcpy(reader.Cursor(), bytes.data() + offset, n);
+      SocketBufferPtr package;
+      ASSERT_TRUE(reader.Consume(static_cast<int32_t>(n), package));
+      offset += n;
+    }
+    const size_t block = received + static_cast<size_t>(reader.Wanted());
+    EXPECT_LE(block, std::max<size_t>(FrameReader::kFirstBlockSize, 2 * received));
   }
 }
 

@@ -135,6 +135,55 @@ TEST_F(ServerFixture, ConnectionsPastTheMaximumAreClosedUntilOneLeaves) {
   EXPECT_EQ(fourth.ReadCommand(), "four");
 }
 
+TEST_F(ServerFixture, ConnectionsPastTheLimitOfOneAddressAreClosedWhileOtherAddressesGetIn) {
+  ServerSocketOptions options;
+  options.maxConnectionsPerAddress = 2;
+  options.keepAliveSeconds = 0;
+  StartServer(options);
+  RawPeer first(port_, "127.0.0.2"), second(port_, "127.0.0.2");
+  first.Send(Package("one", ""));
+  EXPECT_EQ(first.ReadCommand(), "one");
+  second.Send(Package("two", ""));
+  EXPECT_EQ(second.ReadCommand(), "two");
+  RawPeer third(port_, "127.0.0.2");
+  EXPECT_EQ(third.ReadCommand(), "");
+  ASSERT_TRUE(events_.WaitFor("disconnected", 1));
+  RawPeer elsewhere(port_, "127.0.0.3");
+  elsewhere.Send(Package("elsewhere", ""));
+  EXPECT_EQ(elsewhere.ReadCommand(), "elsewhere");
+
+  first.Close();
+  ASSERT_TRUE(events_.WaitFor("disconnected", 2));
+  RawPeer again(port_, "127.0.0.2");
+  again.Send(Package("again", ""));
+  EXPECT_EQ(again.ReadCommand(), "again");
+}
+
+// Bytes that trickle in keep a connection from being idle, but not from the package time limit;
+// a connection that waits between whole packages is not held to it.
+TEST_F(ServerFixture, APackageNotCompletedInTimeClosesItsConnection) {
+  ServerSocketOptions options;
+  options.keepAliveSeconds = 60;
+  options.packageSeconds = 1;
+  StartServer(options);
+  RawPeer steady(port_);
+  steady.Send(Package("steady", ""));
+  EXPECT_EQ(steady.ReadCommand(), "steady");
+
+  RawPeer trickle(port_);
+  std::vector<uint8_t> bytes = Package("slow", std::string(1000, 's'));
+  size_t sent = 0;
+  while (sent < bytes.size() - 1 && !events_.WaitFor("disconnected", 1, std::chrono::milliseconds(200))) {
+    if (!trickle.TrySend({bytes[sent++]})) break;
+  }
+  ASSERT_TRUE(events_.WaitFor("disconnected", 1)) << "still open after " << sent << " bytes";
+  EXPECT_LT(sent, bytes.size() - 1);
+  EXPECT_EQ(events_.Count("received"), 1);
+
+  steady.Send(Package("later", ""));
+  EXPECT_EQ(steady.ReadCommand(), "later");
+}
+
 TEST_F(ServerFixture, APackageOverTheLargestSizeClosesItsConnectionOnly) {
   ServerSocketOptions options;
   options.maxPackageSize = 64;

@@ -73,10 +73,19 @@ inline std::string CommandOf(const uint8_t* data, size_t length) {
 // A plain blocking peer for the server tests.
 class RawPeer {
  public:
-  explicit RawPeer(unsigned short port) : socket_(io_) {
+  // `from` is the loopback address the connection comes from (any of 127/8).
+  explicit RawPeer(unsigned short port, const std::string& from = "127.0.0.1") : socket_(io_) {
+    socket_.open(boost::asio::ip::tcp::v4());
+    socket_.bind(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address_v4(from), 0));
     socket_.connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::address_v4::loopback(), port));
   }
   void Send(const std::vector<uint8_t>& bytes) { boost::asio::write(socket_, boost::asio::buffer(bytes)); }
+  // False once the server has closed the connection.
+  bool TrySend(const std::vector<uint8_t>& bytes) {
+    boost::system::error_code error;
+    boost::asio::write(socket_, boost::asio::buffer(bytes), error);
+    return !error;
+  }
   // The command of the next package, or "" when the server closed the connection.
   std::string ReadCommand() {
     uint8_t head[9];

@@ -255,7 +255,15 @@ def case_auto_reconnect_after_server_restart(program):
     client.stop()
 
 
-def case_accept_error_reopens_listener(program):
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def case_out_of_descriptors_backs_off(program):
+    """Descriptors run out under a flood of idle connections: the listener keeps its socket and waits
+    between accepts, logs the failures once a second with a count, and serves again once some close."""
     server, port = start_server(program, max_connections=1000, nofile=40)
     # One whole connection first, so that the sanitizers' type caches are warm before descriptors run
     # out (their checks need descriptors of their own on a cache miss).
@@ -263,17 +271,26 @@ def case_accept_error_reopens_listener(program):
         echo_once(s)
     server.expect("disconnected")
     held = []
-    deadline = time.monotonic() + TIMEOUT
-    while "OnAccept accept error" not in server.log_text() and time.monotonic() < deadline and len(held) < 200:
+    while "accept failed" not in server.log_text() and len(held) < 200:
         try:
             held.append(connect(port))
         except OSError:
             time.sleep(0.05)
-    server.wait_log("OnAccept accept error")
-    server.wait_log("StartListen(), listen succeed")
+    # The peers left in the backlog keep every accept failing while they are held.
+    server.wait_log("more failures since the last line")
+    failure_lines = server.log_text().count("accept failed")
+    started, cpu_before = time.monotonic(), cpu_seconds(server.proc.pid)
+    deadline = started + TIMEOUT
+    while server.log_text().count("accept failed") < failure_lines + 3 and time.monotonic() < deadline:
+        time.sleep(0.1)
+    elapsed, cpu = time.monotonic() - started, cpu_seconds(server.proc.pid) - cpu_before
+    lines = server.log_text().count("accept failed") - failure_lines
+    assert lines >= 3, "accept failures stopped being logged; log:\n" + server.log_text()
+    assert lines <= elapsed + 1, "%d failure lines in %.1f s" % (lines, elapsed)
+    assert cpu < elapsed / 2, "%.1f s of processor time in %.1f s" % (cpu, elapsed)
+    assert server.log_text().count("listen succeed") == 1, "listened anew; log:\n" + server.log_text()
     for s in held:
         s.close()
-    time.sleep(0.5)
     deadline = time.monotonic() + TIMEOUT
     while True:
         try:

@@ -1,0 +1,230 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "libs/socket/SocketPackage.h"
+#include "tests/support/DescriptorExhaustion.h"
+#include "tests/support/LogCapture.h"
+#include "update/protocol/ProtocolMessage.h"
+#include "update/protocol/ServerClient.pb.h"
+#include "update/protocol/UpdateCommands.h"
+#include "update/service/DownloadThreads.h"
+#include "update/service/UptodateSocketServer.h"
+
+namespace {
+
+size_t LowerTestResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+double ProcessorSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A lower service's connection, or a stranger's, from a loopback address of its own (any of 127/8).
+class LanPeer {
+ public:
+  explicit LanPeer(const std::string& from) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from.c_str(), &source.sin_addr);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source);
+  }
+  ~LanPeer() { ::close(fd_); }
+  bool Connect(int port) {
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<uint16_t>(port));
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return ::connect(fd_, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0;
+  }
+  bool Send(const std::string& bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+  // True once the endpoint has closed the connection; waits at most `waitMs` for it.
+  bool Closed(int waitMs = 0) {
+    pollfd wait{fd_, POLLIN, 0};
+    if (::poll(&wait, 1, waitMs) != 1) return false;
+    char byte;
+    return ::recv(fd_, &byte, 1, MSG_DONTWAIT) <= 0;
+  }
+  // The command of the endpoint's answer, "" when it closed the connection or 20 s passed.
+  std::string AnswerCommand() {
+    std::string bytes;
+    pollfd wait{fd_, POLLIN, 0};
+    while (::poll(&wait, 1, 20000) == 1) {
+      char chunk[4096];
+      const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+      if (n <= 0) break;
+      bytes.append(chunk, static_cast<size_t>(n));
+      SocketNamespace::PackageParts parts;
+      if (SocketNamespace::SocketPackage::Split(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), parts)) {
+        return parts.Command();
+      }
+    }
+    return "";
+  }
+
+ private:
+  int fd_;
+};
+
+std::string LowerRequestPackage() {
+  veskupdate::server::app::AppInfo request;
+  request.set_appkey("5555555555555555555555555555555555555555");
+  request.set_version("1.0");
+  request.set_upperappkey("6666666666666666666666666666666666666666");
+  const std::string payload = ProtocolMessage::Serialize(request);
+  SocketNamespace::SocketPackage package;
+  package.PackMessage(UpdateCommands::UPDATE_CMD_CLIENT_REQ, payload.data(), payload.size());
+  return std::string(reinterpret_cast<const char*>(package.Data()), static_cast<size_t>(package.Length()));
+}
+
+// The head of a package of `bodyLength` bytes and the first `sent` bytes of its body.
+std::string StartOfPackage(uint32_t bodyLength, size_t sent) {
+  std::string bytes = {'\xad', static_cast<char>(bodyLength >> 24), static_cast<char>(bodyLength >> 16),
+                       static_cast<char>(bodyLength >> 8), static_cast<char>(bodyLength), 0, 0, 0, 0};
+  return bytes + std::string(sent, 'b');
+}
+
+std::string Address(int n) { return "127.77." + std::to_string(n / 250) + "." + std::to_string(1 + n % 250); }
+
+class LowerEndpointLimitsTest : public ::testing::Test {
+ protected:
+  void Start(unsigned packageSeconds = UptodateSocketServer::kLowerPackageSeconds) {
+    for (int attempt = 0; attempt < 5 && !Listening(); ++attempt) {
+      endpoint_ = std::make_unique<UptodateSocketServer>(downloads_, true);
+      endpoint_->listenAddress = "127.0.0.1";
+      endpoint_->listenPort = FreePort();
+      endpoint_->lowerPackageSeconds = packageSeconds;
+      endpoint_->Init();
+    }
+    ASSERT_TRUE(Listening());
+  }
+  bool Listening() {
+    if (!endpoint_) return false;
+    LanPeer probe("127.0.0.1");
+    return probe.Connect(endpoint_->listenPort) && probe.Send(LowerRequestPackage()) &&
+           probe.AnswerCommand() == UpdateCommands::UPDATE_CMD_REP;
+  }
+  static int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+  }
+  int Port() const { return endpoint_->listenPort; }
+
+  DownloadThreads downloads_;
+  std::unique_ptr<UptodateSocketServer> endpoint_;
+};
+
+// Many peers, each announcing a package of nearly 1 MiB and sending part of it: only as many
+// connections are kept as the limits allow, and each holds about what it sent, not what it announced.
+TEST_F(LowerEndpointLimitsTest, ConnectionsAreCappedAndHoldWhatArrivedNotWhatIsAnnounced) {
+  Start();
+  const size_t before = LowerTestResidentBytes();
+  const int peers = UptodateSocketServer::kLowerConnections + 72;
+  const std::string partial = StartOfPackage((1 << 20) - 100, 16 * 1024);
+  std::vector<std::unique_ptr<LanPeer>> held;
+  for (int i = 0; i < peers; ++i) {
+    held.push_back(std::make_unique<LanPeer>(Address(i)));
+    ASSERT_TRUE(held.back()->Connect(Port()));
+    held.back()->Send(partial);
+  }
+  std::vector<std::unique_ptr<LanPeer>> sameAddress;
+  for (int i = 0; i <= UptodateSocketServer::kLowerConnectionsPerAddress; ++i) {
+    sameAddress.push_back(std::make_unique<LanPeer>(Address(peers)));
+    ASSERT_TRUE(sameAddress.back()->Connect(Port()));
+  }
+  const auto open = [](std::vector<std::unique_ptr<LanPeer>>& connections) {
+    return std::count_if(connections.begin(), connections.end(), [](auto& peer) { return !peer->Closed(); });
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (open(held) + open(sameAddress) > UptodateSocketServer::kLowerConnections &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(open(held) + open(sameAddress), UptodateSocketServer::kLowerConnections);
+  EXPECT_LE(open(sameAddress), UptodateSocketServer::kLowerConnectionsPerAddress);
+  // Announced: about kLowerConnections MiB; sent: 16 KiB each.
+  EXPECT_LT(LowerTestResidentBytes(), before + (size_t{48} << 20));
+}
+
+// A peer that sends a byte now and then is never idle, yet has to finish its package in time.
+TEST_F(LowerEndpointLimitsTest, APackageTrickledByteByByteIsClosedAtTheTimeLimit) {
+  Start(1);
+  LanPeer trickle(Address(1));
+  ASSERT_TRUE(trickle.Connect(Port()));
+  const std::string package = LowerRequestPackage();
+  size_t sent = 0;
+  while (sent + 1 < package.size() && !trickle.Closed(200)) {
+    trickle.Send(package.substr(sent++, 1));
+  }
+  EXPECT_TRUE(trickle.Closed(20000));
+  EXPECT_LT(sent + 1, package.size()) << "the whole package went in before the limit";
+  EXPECT_TRUE(Listening());
+}
+
+// Idle connections take every descriptor: the endpoint waits between accepts instead of spinning,
+// logs the failures about once a second, and serves again once descriptors are free.
+TEST_F(LowerEndpointLimitsTest, RunningOutOfDescriptorsBacksOffAndRecovers) {
+  Start();
+  corvane::test::LogCapture log;
+  const auto failures = [&log] {
+    const auto lines = log.Lines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const std::string& line) { return line.find("accept failed") != std::string::npos; });
+  };
+  std::vector<std::unique_ptr<LanPeer>> flood;
+  for (int i = 0; i < 40; ++i) flood.push_back(std::make_unique<LanPeer>(Address(i)));
+  {
+    // The peers' own sockets are made before; connecting them takes no descriptor of this process.
+    corvane::test::DescriptorExhaustion exhaustion(512);
+    for (auto& peer : flood) peer->Connect(Port());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (failures() == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_GT(failures(), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const double processorBefore = ProcessorSeconds();
+    const long linesBefore = failures();
+    while (failures() < linesBefore + 3 && std::chrono::steady_clock::now() < start + std::chrono::seconds(20)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(failures(), linesBefore + 3) << "failures stopped being logged";
+    EXPECT_LE(failures() - linesBefore, elapsed + 1) << "more than a line a second";
+    EXPECT_LT(ProcessorSeconds() - processorBefore, elapsed / 2) << "the endpoint spins";
+  }
+  EXPECT_FALSE(log.Contains("listen succeed")) << "the endpoint listened anew";
+  EXPECT_TRUE(Listening());
+}
+
+}  // namespace
