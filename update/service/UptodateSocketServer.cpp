@@ -65,7 +65,8 @@ void UptodateSocketServer::OnConnected(const ServerStreamPtr& stream) {
 }
 
 void UptodateSocketServer::OnReceived(const ServerStreamPtr& stream, const SocketBufferPtr& package) {
-  uid_t uid = 0;
+  // A lower service on the LAN is no local user: it counts as nobody's, never as root.
+  uid_t uid = static_cast<uid_t>(-1);
   if (!forLowerServices && (!PeerUser(stream, uid) || !ServedPeer::IsServedUser(uid))) {
     stream->Close("peer is no served user", false);
     return;
