@@ -257,9 +257,12 @@ def case_bad_input(program):
     driver.stop()
 
 
+# Another user's listener that answers every connection with the frame in argv[1]; on the port in
+# argv[2] (0 or none: any free one), which it prints once it listens.
 FOREIGN_LISTENER = """
 import socket, sys
-s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(4)
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", int(sys.argv[2]) if len(sys.argv) > 2 else 0)); s.listen(4)
 print(s.getsockname()[1], flush=True)
 s.settimeout(30)
 try:
@@ -293,21 +296,6 @@ def case_foreign_listener(program):
     return 0
 
 
-FOREIGN_LISTENER_ON_PORT = """
-import socket, sys
-s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-s.bind(("127.0.0.1", int(sys.argv[2]))); s.listen(4)
-print("listening", flush=True)
-s.settimeout(30)
-try:
-    while True:
-        c, _ = s.accept()
-        c.sendall(bytes.fromhex(sys.argv[1]))
-except Exception:
-    pass
-"""
-
-
 def case_service_restart(program):
     """The service ends (as after its own update) and comes back on its port: a request while it is
     away fails at once, and the next one after its return connects again and is answered, on the
@@ -331,10 +319,10 @@ def case_service_restart(program):
         answer = peer.frames.build(peer.UPDATE_CMD_REP,
                                    peer.update_message(peer.UPDATE, "/tmp/别人的.sh".encode(), peer.INSTALLER))
         listener = subprocess.Popen(["/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                     sys.executable, "-c", FOREIGN_LISTENER_ON_PORT, answer.hex(), str(port)],
+                                     sys.executable, "-c", FOREIGN_LISTENER, answer.hex(), str(port)],
                                     stdout=subprocess.PIPE, text=True)
         try:
-            assert listener.stdout.readline().strip() == "listening"
+            assert listener.stdout.readline().strip() == str(port)
             assert driver.ask("request", timeout=20) == none
             driver.wait_log("belongs to neither root nor this user")
         finally:

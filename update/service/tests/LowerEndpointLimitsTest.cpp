@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +16,7 @@
 #include "libs/socket/SocketPackage.h"
 #include "tests/support/DescriptorExhaustion.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/ResidentMemory.h"
 #include "update/protocol/ProtocolMessage.h"
 #include "update/protocol/ServerClient.pb.h"
 #include "update/protocol/UpdateCommands.h"
@@ -24,15 +24,6 @@
 #include "update/service/UptodateSocketServer.h"
 
 namespace {
-
-size_t LowerTestResidentBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
-  }
-  return 0;
-}
 
 double ProcessorSeconds() {
   rusage usage{};
@@ -148,7 +139,7 @@ class LowerEndpointLimitsTest : public ::testing::Test {
 // connections are kept as the limits allow, and each holds about what it sent, not what it announced.
 TEST_F(LowerEndpointLimitsTest, ConnectionsAreCappedAndHoldWhatArrivedNotWhatIsAnnounced) {
   Start();
-  const size_t before = LowerTestResidentBytes();
+  const size_t before = corvane::test::ResidentBytes();
   const int peers = UptodateSocketServer::kLowerConnections + 72;
   const std::string partial = StartOfPackage((1 << 20) - 100, 16 * 1024);
   std::vector<std::unique_ptr<LanPeer>> held;
@@ -173,7 +164,7 @@ TEST_F(LowerEndpointLimitsTest, ConnectionsAreCappedAndHoldWhatArrivedNotWhatIsA
   EXPECT_EQ(open(held) + open(sameAddress), UptodateSocketServer::kLowerConnections);
   EXPECT_LE(open(sameAddress), UptodateSocketServer::kLowerConnectionsPerAddress);
   // Announced: about kLowerConnections MiB; sent: 16 KiB each.
-  EXPECT_LT(LowerTestResidentBytes(), before + (size_t{48} << 20));
+  EXPECT_LT(corvane::test::ResidentBytes(), before + (size_t{48} << 20));
 }
 
 // A peer that sends a byte now and then is never idle, yet has to finish its package in time.

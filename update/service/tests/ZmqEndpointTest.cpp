@@ -7,11 +7,11 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/ini/IniFile.h"
+#include "tests/support/ResidentMemory.h"
 #include "update/protocol/ProtocolMessage.h"
 #include "update/protocol/ServerClient.pb.h"
 #include "update/protocol/UpdateCommands.h"
@@ -21,16 +21,6 @@
 #include "update/service/ZmtpPeer.h"
 
 namespace {
-
-// Resident memory of this process, which hosts the endpoint, in bytes.
-size_t ZmqResidentBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
-  }
-  return 0;
-}
 
 int ZmqTestPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -170,12 +160,12 @@ class ZmqEndpointTest : public ::testing::Test {
 TEST_F(ZmqEndpointTest, AMessageThatNeverEndsIsCutOffAtItsBound) {
   auto attacker = Answered();
   ASSERT_TRUE(attacker);
-  const size_t before = ZmqResidentBytes();
+  const size_t before = corvane::test::ResidentBytes();
   const std::string part = ZmtpFrame(1, std::string(512 * 1024, 'm'));
   size_t sent = 0;
   while (sent < (size_t{256} << 20) && attacker->Send(part)) sent += part.size();
   EXPECT_LT(sent, size_t{32} << 20) << "the endpoint kept reading an unfinished message";
-  EXPECT_LT(ZmqResidentBytes(), before + (size_t{64} << 20));
+  EXPECT_LT(corvane::test::ResidentBytes(), before + (size_t{64} << 20));
   EXPECT_TRUE(StillServes());
 }
 
