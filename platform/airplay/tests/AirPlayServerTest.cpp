@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/airplay/SenderFrame.h"
+#include "tests/support/FreePort.h"
 
 namespace airplaylib {
 namespace {
@@ -21,18 +22,6 @@ int PublishNothing(const char*, const char*, const char*, const AirPlayTxtItem*,
 int RemoveNothing(const char*) { return 1; }
 
 // A port nobody listens on now.
-int FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 int Connect(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -51,7 +40,7 @@ int Connect(int port) {
 class AirPlayServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    port_ = FreePort();
+    port_ = corvane::test::FreeLoopbackPort();
     ::setenv("CORVANE_AIRPLAY_SENDER_PORT", std::to_string(port_).c_str(), 1);
     AirPlayServerConfig config{};
     config.device_name = "Corvane_1";

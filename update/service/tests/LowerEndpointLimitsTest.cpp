@@ -15,6 +15,7 @@
 
 #include "libs/socket/SocketPackage.h"
 #include "tests/support/DescriptorExhaustion.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ResidentMemory.h"
 #include "update/protocol/ProtocolMessage.h"
@@ -106,7 +107,7 @@ class LowerEndpointLimitsTest : public ::testing::Test {
     for (int attempt = 0; attempt < 5 && !Listening(); ++attempt) {
       endpoint_ = std::make_unique<UptodateSocketServer>(downloads_, true);
       endpoint_->listenAddress = "127.0.0.1";
-      endpoint_->listenPort = FreePort();
+      endpoint_->listenPort = corvane::test::FreeLoopbackPort();
       endpoint_->lowerPackageSeconds = packageSeconds;
       endpoint_->Init();
     }
@@ -117,17 +118,6 @@ class LowerEndpointLimitsTest : public ::testing::Test {
     LanPeer probe("127.0.0.1");
     return probe.Connect(endpoint_->listenPort) && probe.Send(LowerRequestPackage()) &&
            probe.AnswerCommand() == UpdateCommands::UPDATE_CMD_REP;
-  }
-  static int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
   }
   int Port() const { return endpoint_->listenPort; }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ini/IniFile.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/ResidentMemory.h"
 #include "update/protocol/ProtocolMessage.h"
 #include "update/protocol/ServerClient.pb.h"
@@ -21,18 +22,6 @@
 #include "update/service/ZmtpPeer.h"
 
 namespace {
-
-int ZmqTestPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
 
 std::string ZmtpFrame(uint8_t flags, const std::string& body) {
   std::string frame(1, static_cast<char>(flags | 0x02));
@@ -125,7 +114,7 @@ class RawDealer {
 class ZmqEndpointTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    port_ = ZmqTestPort();
+    port_ = corvane::test::FreeLoopbackPort();
     std::filesystem::create_directories(std::filesystem::path(UpdateFolders::ServiceIniPath()).parent_path());
     ASSERT_TRUE(platform::IniFile::WriteString(UpdateFolders::ServiceIniPath(), "VeskUpdate", "ListenPort",
                                                std::to_string(port_)));
