@@ -1,7 +1,7 @@
-// The EXIF orientation of a 12 MP JPEG (BitmapUtils::GetImageExifOrientation, which reads the whole
-// file and parses it) side by side with reading the file's bytes alone: the ratio is what the parse
-// adds to the read. The photo is made in the user's temporary folder before the run, with the EXIF
-// block of an exiftool-written sample, and removed after it.
+// The EXIF orientation of a 12 MP JPEG (BitmapUtils::GetImageExifOrientation, which reads the EXIF
+// block at the file's head and the end marker, and parses the block) side by side with reading the
+// whole file's bytes: the ratio is ours over that read. The photo is made in the user's temporary
+// folder before the run, with the EXIF block of an exiftool-written sample, and removed after it.
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -24,7 +24,7 @@ namespace {
 
 std::string g_photo;
 
-// The whole file in one read, as the orientation reader does it.
+// The whole file in one read.
 std::vector<char> ReadAll(const std::string& path) {
   std::ifstream in(platform::TextCodec::Utf8ToPath(path), std::ios::binary | std::ios::ate);
   std::vector<char> bytes(in ? static_cast<size_t>(in.tellg()) : 0);

@@ -63,12 +63,13 @@ bool HistoryPictureWindow::ShowPosition(unsigned position) {
     }
     return false;
   }
-  SetPicture(1, entry.path, entry.angle);
+  // A picture that cannot be decoded, or is refused, shows the placeholder: the phone hears false.
+  const bool shown = SetPicture(1, entry.path, entry.angle);
   OnStopAnnotation();
   if (entry.medal != kNoMedal) {
     OnSetPrice(position, entry.medal);
   }
-  return true;
+  return shown;
 }
 
 void HistoryPictureWindow::OnRotatePicture(unsigned position, int angle) {

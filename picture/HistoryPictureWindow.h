@@ -46,8 +46,8 @@ class HistoryPictureWindow : public PictureWindow, private boost::noncopyable {
     int medal = -1;
   };
 
-  // False, with the position moved, when the picture's file is gone; false, with nothing changed,
-  // for a position outside the list.
+  // False, with the position moved, when the picture's file is gone or the picture cannot be shown;
+  // false, with nothing changed, for a position outside the list.
   bool ShowPosition(unsigned position);
   void PageTo(unsigned position);
 

@@ -14,24 +14,32 @@ QSize PictureReader::DecodedSize(const QSize& stored) {
   return QSize(std::max(1, scaled.width()), std::max(1, scaled.height()));
 }
 
-QImage PictureReader::Read(const std::wstring& path) {
+bool PictureReader::IsDecodable(const QSize& stored) {
+  return stored.isValid() && !stored.isEmpty() &&
+         static_cast<int64_t>(stored.width()) * stored.height() <= kMaxStoredPixels;
+}
+
+QImage PictureReader::Read(const std::wstring& path) { return ReadScaled(path, DecodedSize); }
+
+QImage PictureReader::ReadScaled(const std::wstring& path, const std::function<QSize(const QSize& stored)>& fit) {
   QImageReader reader(QString::fromStdWString(path));
   // The EXIF turn is the caller's.
   reader.setAutoTransform(false);
+  // The size comes from the header alone: nothing is decoded before it has passed the limit.
   const QSize stored = reader.size();
   if (!stored.isValid() || stored.isEmpty()) {
     CLOG(WARNING) << "unreadable picture: " << reader.errorString().toStdString();
     return QImage();
   }
-  const QSize decoded = DecodedSize(stored);
+  if (!IsDecodable(stored)) {
+    CLOG(WARNING) << "picture of " << stored.width() << "x" << stored.height() << " refused: more than "
+                  << kMaxStoredPixels << " pixels";
+    return QImage();
+  }
+  const QSize decoded = fit(stored);
   if (decoded != stored) {
-    if (!reader.supportsOption(QImageIOHandler::ScaledSize) &&
-        static_cast<double>(stored.width()) * stored.height() > kMaxWholeDecodePixels) {
-      CLOG(WARNING) << "picture too large to decode: " << stored.width() << "x" << stored.height();
-      return QImage();
-    }
-    CLOG(INFO) << "large picture " << stored.width() << "x" << stored.height() << " decoded at " << decoded.width()
-               << "x" << decoded.height();
+    CLOG(INFO) << "picture " << stored.width() << "x" << stored.height() << " decoded at " << decoded.width() << "x"
+               << decoded.height();
     reader.setScaledSize(decoded);
   }
   QImage image = reader.read();

@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include <mutex>
+#include <utility>
 
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
@@ -39,7 +40,6 @@ bool PictureViewerController::InitMultiPicture(const std::string& layout, unsign
 
 void PictureViewerController::ConnectPictureWindow(PictureWindow* window) {
   connect(this, &PictureViewerController::initMultiPicture, window, &PictureWindow::InitMultiPicture);
-  connect(this, &PictureViewerController::setPicture, window, &PictureWindow::SetPicture);
   connect(this, &PictureViewerController::openFullPicture, window, &PictureWindow::OnOpenFullPicture);
   connect(this, &PictureViewerController::closeFullPictureViewer, window, &PictureWindow::OnCloseFullPicture);
   connect(this, &PictureViewerController::moveMagnifyPosition, window, &PictureWindow::OnMoveMagnifyPosition);
@@ -61,6 +61,15 @@ void PictureViewerController::ConnectPictureWindow(PictureWindow* window) {
   connect(window, &PictureWindow::Closed, this, &PictureViewerController::ShowScreenAnnotation, Qt::DirectConnection);
   const Qt::ConnectionType answered =
       window->thread() != QThread::currentThread() ? Qt::BlockingQueuedConnection : Qt::AutoConnection;
+  connect(
+      this, &PictureViewerController::setPicture, window,
+      [window](unsigned position, std::wstring filePath, int angle, bool* shown) {
+        const bool set = window->SetPicture(position, std::move(filePath), angle);
+        if (shown != nullptr) {
+          *shown = set;
+        }
+      },
+      answered);
   connect(this, &PictureViewerController::getPicturesInsertToVN, window, &PictureWindow::OnGetPictureInsertToVN,
           answered);
 }
@@ -116,8 +125,9 @@ bool PictureViewerController::SetPicture(unsigned position, const std::wstring& 
   if (pictureWindow_.load() == nullptr) {
     return false;
   }
-  emit setPicture(position, path, 0);
-  return true;
+  bool shown = false;
+  emit setPicture(position, path, 0, &shown);
+  return shown;
 }
 
 bool PictureViewerController::OpenFullPicture(unsigned position) {

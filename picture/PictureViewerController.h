@@ -26,7 +26,9 @@ class PictureViewerController : public QObject {
 
   // Replaces any picture window by a new one laid out from `layout` (one digit a cell). True.
   bool InitMultiPicture(const std::string& layout, unsigned color, unsigned width, bool retain);
-  // False without a picture window.
+  // Whether the picture shows: false without a picture window, for a cell it lacks and for a
+  // picture that cannot be decoded or is refused. Waits for the window to have decoded it: call it
+  // on the thread that made the window (the window's connections are made for that thread).
   bool SetPicture(unsigned position, const std::wstring& path);
   bool OpenFullPicture(unsigned position);
   void CloseFullPictureViewer();
@@ -64,7 +66,7 @@ class PictureViewerController : public QObject {
 
  signals:
   void initMultiPicture(QByteArray layout, unsigned color, unsigned width, bool retain);
-  void setPicture(unsigned position, std::wstring filePath, int angle);
+  void setPicture(unsigned position, std::wstring filePath, int angle, bool* shown);
   void openFullPicture(unsigned position);
   void closeFullPictureViewer();
   void moveMagnifyPosition(float ratio, int x, int y);

@@ -15,6 +15,7 @@
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/CommandPacket.h"
 #include "phone/link/packet/ZLJsonPacket.h"
+#include "picture/PhoneCommandLane.h"
 #include "picture/PictureViewerController.h"
 #include "picture/ReceivedPicturePath.h"
 #include "platform/text/TextCodec.h"
@@ -66,9 +67,13 @@ PictureViewerProtocolHandler::PictureViewerProtocolHandler()
             return Phone().SendJson(phoneIp, json, localIp);
           })) {
   sender_->Start(queue_.get());
+  lane_ = std::make_unique<PhoneCommandLane>(Name());
 }
 
-PictureViewerProtocolHandler::~PictureViewerProtocolHandler() { sender_->Stop(); }
+PictureViewerProtocolHandler::~PictureViewerProtocolHandler() {
+  lane_->Stop();
+  sender_->Stop();
+}
 
 void PictureViewerProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet) {
   const Json::Value& command = packet.Value();
@@ -294,9 +299,13 @@ void PictureViewerProtocolHandler::ReplyRequestResult(const ZLJsonPacket& packet
 
 PhoneFeature::Claims PictureViewerProtocolHandler::Takes() const { return {{{11, {}}}, {{0xF4, 0xF9}}}; }
 
-void PictureViewerProtocolHandler::OnJsonCommand(const ZLJsonPacket& packet) { ProcessJsonPacket(packet); }
+void PictureViewerProtocolHandler::OnJsonCommand(const ZLJsonPacket& packet) {
+  lane_->Post(packet, [this](const ZLJsonPacket& command) { ProcessJsonPacket(command); });
+}
 
-void PictureViewerProtocolHandler::OnByteCommand(const CommandPacket& packet) { ProcessBytePacket(packet); }
+void PictureViewerProtocolHandler::OnByteCommand(const CommandPacket& packet) {
+  lane_->Post(packet, [this](const CommandPacket& command) { ProcessBytePacket(command); });
+}
 
 void PictureViewerProtocolHandler::OnPhoneGone() { Singleton<PictureViewerController>::Instance()->ClearThumbnailCache(); }
 

@@ -14,11 +14,15 @@
 
 class BoundedBlockingQueue;
 class CommandPacket;
+class PhoneCommandLane;
 class TaskThread;
 class ZLJsonPacket;
 
-// The picture viewer's side of act 11 and the pen bytes 0xF4-0xF9. What the teacher does in a
-// picture window on the PC goes back to the phone: JSON reports through a bounded queue that the
+// The picture viewer's side of act 11 and the pen bytes 0xF4-0xF9. The phone's commands run one
+// after the other on the handler's own command lane, so that a picture being decoded, or a window
+// being waited for, never holds the packet worker; their answers leave in the commands' order, each
+// once its command is done (cmd 23 says whether the picture really shows). What the teacher does in
+// a picture window on the PC goes back to the phone: JSON reports through a bounded queue that the
 // handler's own sender thread drains into the phone's TCP 7991 (producers never wait for the
 // network), pen strokes as byte commands to its UDP 7990. Reached through
 // Singleton<PictureViewerProtocolHandler>::Instance; any thread.
@@ -29,11 +33,13 @@ class PictureViewerProtocolHandler : public PhoneFeature {
 
   const char* Name() const override { return "picture viewer"; }
   Claims Takes() const override;
+  // Hand the command to the lane and return.
   void OnJsonCommand(const ZLJsonPacket& packet) override;
   void OnByteCommand(const CommandPacket& packet) override;
   // Empties the preview thumbnail cache.
   void OnPhoneGone() override;
 
+  // Carry a command out on the caller's thread (the lane's).
   void ProcessJsonPacket(const ZLJsonPacket& packet);
   void ProcessBytePacket(const CommandPacket& packet);
 
@@ -89,4 +95,5 @@ class PictureViewerProtocolHandler : public PhoneFeature {
   std::unique_ptr<BoundedBlockingQueue> queue_;
   bool whiteboardMode_ = false;  // the pictures of the last cmd 0 went to the whiteboard program
   std::unique_ptr<TaskThread> sender_;  // after the queue: it is stopped before the queue goes
+  std::unique_ptr<PhoneCommandLane> lane_;  // last: stopped first, before what its commands use
 };

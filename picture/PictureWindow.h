@@ -90,8 +90,10 @@ class PictureWindow : public QWidget {
   virtual void OnRotatePicture(unsigned position, int angle);
   virtual void OnSetPrice(unsigned position, int price);
   void InitMultiPicture(QByteArray templateString, unsigned color, unsigned width, bool retain);
-  void SetPicture(unsigned position, std::wstring fileName, int angle);
-  void SetPictureWithAnnotationMapper(unsigned position, std::wstring fileName, int angle,
+  // True when the picture shows in cell `position`: false for a cell the grid lacks, and for a
+  // file that cannot be decoded or is refused (the cell then shows the missing-picture placeholder).
+  bool SetPicture(unsigned position, std::wstring fileName, int angle);
+  bool SetPictureWithAnnotationMapper(unsigned position, std::wstring fileName, int angle,
                                       std::shared_ptr<AnnotationPluginMapper> spMapper);
   void SetFullPicture(unsigned position, std::wstring fileName, int angle);
   void OnOpenFullPicture(unsigned position);

@@ -22,23 +22,24 @@ constexpr int kWindowFullPage = 1;
 
 }  // namespace
 
-void PictureWindow::SetPicture(unsigned position, std::wstring fileName, int angle) {
+bool PictureWindow::SetPicture(unsigned position, std::wstring fileName, int angle) {
   std::shared_ptr<AnnotationPluginMapper> mapper = MapperFor(fileName);
-  SetPictureWithAnnotationMapper(position, std::move(fileName), angle, std::move(mapper));
+  return SetPictureWithAnnotationMapper(position, std::move(fileName), angle, std::move(mapper));
 }
 
-void PictureWindow::SetPictureWithAnnotationMapper(unsigned position, std::wstring fileName, int angle,
+bool PictureWindow::SetPictureWithAnnotationMapper(unsigned position, std::wstring fileName, int angle,
                                                    std::shared_ptr<AnnotationPluginMapper> spMapper) {
   pages_->setCurrentIndex(kWindowGridPage);
   PictureWidget* widget = GridWidget(position);
   if (widget == nullptr) {
     CLOG(WARNING) << "no picture cell " << position;
-    return;
+    return false;
   }
   widget->SetPicture(fileName, position, angle, annotationToolBar_->CheckedPenColor(), penWidth_, false,
                      std::move(spMapper), IsReportSuppressed());
   AttachUndoStack(widget);
   UpdateButtonsEnabled();
+  return widget->HasPicture();
 }
 
 void PictureWindow::SetFullPicture(unsigned position, std::wstring fileName, int angle) {

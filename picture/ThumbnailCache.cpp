@@ -1,26 +1,16 @@
 #include "picture/ThumbnailCache.h"
 
-#include <QImageReader>
-
+#include "picture/PictureReader.h"
 #include "picture/image/BitmapUtils.h"
-#include "platform/log/Log.h"
 
 QImage ThumbnailCache::Make(const std::wstring& path) {
-  QImageReader reader(QString::fromStdWString(path));
-  // The EXIF turn is ours, below.
-  reader.setAutoTransform(false);
-  const QSize size = reader.size();
-  if (!size.isValid() || size.isEmpty()) {
-    CLOG(WARNING) << "unreadable picture: " << reader.errorString().toStdString();
-    return QImage();
+  QImage thumbnail = PictureReader::ReadScaled(path, [](const QSize& stored) {
+    return stored.scaled(kBoxWidth, kBoxHeight, Qt::KeepAspectRatioByExpanding);
+  });
+  if (!thumbnail.isNull()) {
+    // The EXIF turn is ours.
+    BitmapUtils::RotateImage(thumbnail, BitmapUtils::GetImageRotationAngle(path));
   }
-  reader.setScaledSize(size.scaled(kBoxWidth, kBoxHeight, Qt::KeepAspectRatioByExpanding));
-  QImage thumbnail = reader.read();
-  if (thumbnail.isNull()) {
-    CLOG(WARNING) << "unreadable picture: " << reader.errorString().toStdString();
-    return thumbnail;
-  }
-  BitmapUtils::RotateImage(thumbnail, BitmapUtils::GetImageRotationAngle(path));
   return thumbnail;
 }
 

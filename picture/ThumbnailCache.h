@@ -8,7 +8,8 @@
 
 // The preview strip's thumbnails, one per picture file, read once: scaled so that they cover the
 // strip's thumbnail box and turned upright by the file's EXIF orientation. A file that cannot be
-// read keeps a null thumbnail. Reached through Singleton<ThumbnailCache>::Instance; any thread.
+// read, or that PictureReader refuses, keeps a null thumbnail. Reached through
+// Singleton<ThumbnailCache>::Instance; any thread.
 class ThumbnailCache {
  public:
   static constexpr int kBoxWidth = 174;
@@ -21,8 +22,7 @@ class ThumbnailCache {
   void Clear();
 
  private:
-  // Decoded already scaled down, so a photo (or a header claiming a huge one) is never held at
-  // full size.
+  // Decoded through PictureReader, scaled down while decoding where the format can.
   static QImage Make(const std::wstring& path);
 
   std::mutex mutex_;

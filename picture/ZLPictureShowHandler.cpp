@@ -12,6 +12,7 @@
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/CommandPacket.h"
 #include "phone/link/packet/ZLJsonPacket.h"
+#include "picture/PhoneCommandLane.h"
 #include "picture/PictureShowClass.h"
 #include "platform/log/Log.h"
 
@@ -55,15 +56,25 @@ int MemberIntOrZero(const Json::Value& value, const char* member) {
 ZLPictureShowHandler::ZLPictureShowHandler() : ZLPictureShowHandler(ShowOfPictureShowClass()) {}
 
 ZLPictureShowHandler::ZLPictureShowHandler(Show show)
-    : show_(std::move(show)), events_([this](int cmd, int position) { SendPictureShowNotice(cmd, position); }) {}
+    : show_(std::move(show)),
+      events_([this](int cmd, int position) { SendPictureShowNotice(cmd, position); }),
+      lane_(std::make_unique<PhoneCommandLane>(Name())) {}
+
+ZLPictureShowHandler::~ZLPictureShowHandler() { lane_->Stop(); }
 
 void ZLPictureShowHandler::UseWhiteboard(Whiteboard whiteboard) { whiteboard_ = std::move(whiteboard); }
 
 PhoneFeature::Claims ZLPictureShowHandler::Takes() const { return {{{9, {}}}, {{0xF1, 0xF3}}}; }
 
-void ZLPictureShowHandler::OnJsonCommand(const ZLJsonPacket& packet) { ProcessJsonPacket(packet); }
+void ZLPictureShowHandler::OnJsonCommand(const ZLJsonPacket& packet) {
+  lane_->Post(packet, [this](const ZLJsonPacket& command) { ProcessJsonPacket(command); });
+}
 
 void ZLPictureShowHandler::OnByteCommand(const CommandPacket& packet) {
+  lane_->Post(packet, [this](const CommandPacket& command) { ProcessBytePacket(command); });
+}
+
+void ZLPictureShowHandler::ProcessBytePacket(const CommandPacket& packet) {
   if (packet.Length() < 5) {
     CLOG(WARNING) << "picture pen command without its point, dropped";
     return;

@@ -5,19 +5,23 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "phone/link/dispatch/PhoneFeature.h"
 #include "picture/PicutreShowEventClass.h"
 
+class PhoneCommandLane;
 class PictureShowEventBaseClass;
 class ZLJsonPacket;
 
 // Picture shows (act 9): the phone starts a show with a layout template, sends its photos, opens
 // one full screen, awards medals, clears the ink, sets the pen colour and closes the show. The
 // photos go to the picture-show windows, or to the whiteboard program when the phone asks for it
-// and the program runs. Commands arrive on the packet worker, which alone touches the whiteboard
-// collection; notices come from the template thread.
+// and the program runs. The phone's commands and pen bytes run one after the other on the handler's
+// own command lane, which alone touches the whiteboard collection: a photo is decoded there, never
+// on the packet worker, and its answer leaves once it shows or has failed. Notices come from the
+// template thread.
 // Reached through Singleton<ZLPictureShowHandler>::Instance.
 class ZLPictureShowHandler : public PhoneFeature {
  public:
@@ -48,6 +52,7 @@ class ZLPictureShowHandler : public PhoneFeature {
 
   ZLPictureShowHandler();
   explicit ZLPictureShowHandler(Show show);
+  ~ZLPictureShowHandler() override;
 
   // Before the link starts.
   void UseWhiteboard(Whiteboard whiteboard);
@@ -56,11 +61,14 @@ class ZLPictureShowHandler : public PhoneFeature {
   // Act 9, and the picture-show pen bytes 0xF1 (down), 0xF2 (move), 0xF3 (up) with a big-endian
   // 16-bit x and y.
   Claims Takes() const override;
+  // Hand the command to the lane and return.
   void OnJsonCommand(const ZLJsonPacket& packet) override;
   void OnByteCommand(const CommandPacket& packet) override;
 
-  // 0 for a photo without a file name, else 1.
+  // Carry a command out on the caller's thread (the lane's). 0 for a photo without a file name,
+  // else 1.
   int ProcessJsonPacket(const ZLJsonPacket& packet);
+  void ProcessBytePacket(const CommandPacket& packet);
   int DoCreatePictureShowTemplate(const ZLJsonPacket& packet);
   void DoOpenFullPicture(const ZLJsonPacket& packet);
   // cmd 22, 23 or 24 (with the position) to the logged-in phone; any thread.
@@ -85,4 +93,5 @@ class ZLPictureShowHandler : public PhoneFeature {
   std::size_t expectedCount_ = 0;
   std::size_t sentCount_ = 0;
   Json::Value pending_;
+  std::unique_ptr<PhoneCommandLane> lane_;  // last: stopped first, before what its commands use
 };

@@ -4,11 +4,10 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <limits>
 #include <vector>
 
 #include "picture/image/ExifInfo.h"
+#include "picture/image/JpegExifSegment.h"
 #include "platform/log/Log.h"
 #include "platform/text/TextCodec.h"
 
@@ -19,24 +18,6 @@ bool Is32Bit(QImage::Format format) {
          format == QImage::Format_RGB32;
 }
 
-// The whole file at `path`; false when it cannot be opened or read, or is too large for the EXIF reader.
-bool ReadWholeFile(const std::wstring& path, std::vector<uint8_t>& bytes) {
-  const std::filesystem::path file = platform::TextCodec::WideToPath(path);
-  if (file.empty()) {
-    return false;
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in.seekg(0, std::ios::end)) {
-    return false;
-  }
-  const std::streamoff size = in.tellg();
-  if (size < 0 || static_cast<uint64_t>(size) > std::numeric_limits<uint32_t>::max() || !in.seekg(0)) {
-    return false;
-  }
-  bytes.resize(static_cast<size_t>(size));
-  return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), size));
-}
-
 QImage Turned(const QImage& image, int angle) {
   return image.transformed(QTransform().rotate(angle), Qt::FastTransformation);
 }
@@ -44,13 +25,17 @@ QImage Turned(const QImage& image, int angle) {
 }  // namespace
 
 uint16_t BitmapUtils::GetImageExifOrientation(const std::wstring& path) {
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes)) {
+  const std::filesystem::path file = platform::TextCodec::WideToPath(path);
+  std::vector<uint8_t> segment;
+  int code = file.empty() ? JpegExifSegment::kUnreadable : JpegExifSegment::Read(file, segment);
+  if (code == JpegExifSegment::kUnreadable) {
     CLOG(ERROR) << "Read image EXIF failed.";
     return 0;
   }
   ExifInfo exif;
-  const int code = exif.ParseFrom(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  if (code == ExifInfo::kParsed) {
+    code = exif.ParseExifSegment(segment.data(), static_cast<uint32_t>(segment.size()));
+  }
   if (code != ExifInfo::kParsed) {
     CLOG(WARNING) << "Parse image EXIF failed: " << code;
     return 0;

@@ -13,6 +13,7 @@ class BitmapUtils {
  public:
   // The EXIF orientation of the photo file at `path`; 0 when it has none or cannot be read (one log
   // line: ERROR when the file cannot be read, WARNING with the parse code when it holds no valid EXIF).
+  // Reads the EXIF block and the file's end, never the whole file.
   static uint16_t GetImageExifOrientation(const std::wstring& path);
   // The clockwise angle that turns the photo at `path` upright: 180, 90, 270 or 0. Mirrored
   // orientations give 0.

@@ -70,7 +70,7 @@ class HistoryPictureWindowTest : public ::testing::Test {
 
   std::vector<Json::Value> Send(const std::string& text, std::size_t replies = 1) {
     const CommandPacket packet = MakeJsonPacket(text, "10.0.0.2");
-    handler_->OnJsonCommand(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
+    handler_->ProcessJsonPacket(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
     return Taken(replies);
   }
 

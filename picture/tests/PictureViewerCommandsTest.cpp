@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QSignalSpy>
 
+#include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/gui/WidgetFactory.h"
@@ -15,6 +18,8 @@
 #include "picture/PictureViewerController.h"
 #include "picture/PictureViewerProtocolHandler.h"
 #include "picture/PictureWindow.h"
+#include "picture/PictureWidget.h"
+#include "picture/tests/HugePictures.h"
 #include "picture/tests/PictureWindowMaker.h"
 #include "platform/text/TextCodec.h"
 #include "tests/support/OffscreenApp.h"
@@ -41,7 +46,7 @@ class PictureViewerCommandsTest : public ::testing::Test {
   // The answers the command brought, as JSON.
   std::vector<Json::Value> Send(const std::string& json) {
     const CommandPacket packet = MakeJsonPacket(json, "10.0.0.2");
-    handler_.OnJsonCommand(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
+    handler_.ProcessJsonPacket(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
     std::vector<Json::Value> answers;
     for (const RecordingPhone::Sent& sent : phone_.Take()) {
       EXPECT_EQ(sent.destination, "10.0.0.2");
@@ -52,15 +57,27 @@ class PictureViewerCommandsTest : public ::testing::Test {
   }
   void SendPen(std::vector<uint8_t> bytes) {
     bytes.insert(bytes.begin(), 0);
-    handler_.OnByteCommand(MakePacket(bytes, "10.0.0.2"));
+    handler_.ProcessBytePacket(MakePacket(bytes, "10.0.0.2"));
   }
-  // A photo in the phone's receive folder.
-  static void Receive(const std::string& name) {
+  // A file in the phone's receive folder: a small photo unless `bytes` are given.
+  static void Receive(const std::string& name, const QByteArray& bytes = QByteArray()) {
     Singleton<ApplicationSetting>::Instance()->Init();
     const std::filesystem::path folder =
         platform::TextCodec::WideToPath(Singleton<ApplicationSetting>::Instance()->GetClientReceiveDirectory());
     std::filesystem::create_directories(folder);
-    std::ofstream(folder / std::filesystem::u8path(name)) << "jpeg";
+    const QString path = QString::fromStdString((folder / std::filesystem::u8path(name)).u8string());
+    if (bytes.isNull()) {
+      QImage photo(40, 30, QImage::Format_RGB32);
+      photo.fill(Qt::gray);
+      ASSERT_TRUE(photo.save(path, "JPG"));
+    } else {
+      ASSERT_TRUE(corvane::test::WriteBytes(path, bytes));
+    }
+  }
+  // The command as the packet worker hands it on.
+  void Post(const std::string& json) {
+    const CommandPacket packet = MakeJsonPacket(json, "10.0.0.2");
+    handler_.OnJsonCommand(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
   }
 
   RecordingPhone phone_;
@@ -80,6 +97,75 @@ TEST_F(PictureViewerCommandsTest, OpensTheWindowAndPutsAReceivedPhotoIn) {
             std::vector<Json::Value>{Parsed(R"({"act":11,"cmd":23,"result":true,"filename":"照片.jpg","position":1})")});
   EXPECT_EQ(Send(R"({"act":11,"cmd":2,"position":2})"),
             std::vector<Json::Value>{Parsed(R"({"act":11,"cmd":21,"result":true})")});
+}
+
+TEST_F(PictureViewerCommandsTest, APictureIsAnsweredTrueOnlyWhenItShows) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"照片.jpg", QByteArray(), true},
+      {"不是照片.jpg", QByteArray("jpeg"), false},
+      {"巨幅渐进.jpg", corvane::test::ProgressiveJpeg(12000, 12000), false},
+      {"巨幅灰度.png", corvane::test::GreyPng(12000, 12000), false},
+  };
+  ASSERT_EQ(Send(R"({"act":11,"cmd":0,"template":"1"})").size(), 1u);
+  for (const Case& c : cases) {
+    Receive(c.name, c.bytes);
+    Json::Value command = Parsed(R"({"act":11,"cmd":1,"position":1})");
+    command["filename"] = c.name;
+    Json::Value expected = Parsed(R"({"act":11,"cmd":23,"position":1})");
+    expected["filename"] = c.name;
+    expected["result"] = c.shown;
+    EXPECT_EQ(Send(Json::FastWriter().write(command)), std::vector<Json::Value>{expected}) << c.name;
+    // What does not show leaves the missing-picture placeholder in its cell.
+    EXPECT_EQ(controller_->GetActivePictureWindow()->GridWidget(1)->IsMissing(), !c.shown) << c.name;
+  }
+}
+
+TEST_F(PictureViewerCommandsTest, PicturesNeverHoldThePacketWorkerAndTheAnswersKeepTheirOrder) {
+  Receive("照片.jpg");
+  Receive("巨幅渐进.jpg", corvane::test::ProgressiveJpeg(12000, 12000));
+  // The packet worker hands the commands on; the GUI thread, which shows the pictures, is this one.
+  auto worker = [this](std::vector<std::string> commands) {
+    return std::async(std::launch::async, [this, commands] {
+      for (const std::string& command : commands) {
+        Post(command);
+      }
+    });
+  };
+  std::vector<Json::Value> answers;
+  auto answered = [&](std::size_t count) {
+    return corvane::test::PumpUntil([&] {
+      for (const RecordingPhone::Sent& sent : phone_.Take()) {
+        answers.push_back(sent.json);
+      }
+      return answers.size() >= count;
+    });
+  };
+  auto opened = worker({R"({"act":11,"cmd":0,"template":"12"})"});
+  ASSERT_TRUE(answered(1));
+  opened.get();
+  answers.clear();
+
+  auto handed = worker({R"({"act":11,"cmd":1,"filename":"照片.jpg","position":1})",
+                        R"({"act":11,"cmd":1,"filename":"巨幅渐进.jpg","position":2})",
+                        R"({"act":11,"cmd":2,"position":1})",
+                        R"({"act":11,"cmd":11,"filenames":["巨幅渐进.jpg","照片.jpg"],"position":1})"});
+  // Nothing is shown while this thread does not run its events: the worker must not wait for it.
+  const bool returned = handed.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  EXPECT_TRUE(returned) << "the packet worker waited for a picture";
+  EXPECT_TRUE(phone_.Take().empty()) << "answered before the picture was shown";
+  ASSERT_TRUE(answered(4));
+  handed.get();
+  EXPECT_EQ(answers, (std::vector<Json::Value>{
+                         Parsed(R"({"act":11,"cmd":23,"result":true,"filename":"照片.jpg","position":1})"),
+                         Parsed(R"({"act":11,"cmd":23,"result":false,"filename":"巨幅渐进.jpg","position":2})"),
+                         Parsed(R"({"act":11,"cmd":21,"result":true})"),
+                         Parsed(R"({"act":11,"cmd":28,"request":11,"result":false})"),
+                     }));
 }
 
 TEST_F(PictureViewerCommandsTest, NamesOutsideTheReceiveFolderAreRefused) {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <thread>
 
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
 #include "picture/PictureViewerController.h"
+#include "picture/PictureWidget.h"
 #include "picture/PictureWindow.h"
 #include "picture/tests/PictureWindowMaker.h"
 #include "presenter/AnnotationController.h"
@@ -52,7 +55,20 @@ TEST_F(PictureViewerControllerTest, TwoRequestsFromAWorkerLeaveOneWindow) {
     windows += qobject_cast<PictureWindow*>(widget) != nullptr ? 1 : 0;
   }
   EXPECT_EQ(windows, 1);
-  EXPECT_TRUE(controller_->SetPicture(1, L"照片.jpg"));
+  // The worker that made the window waits for each picture to show.
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QImage photo(40, 30, QImage::Format_RGB32);
+  photo.fill(Qt::gray);
+  const QString path = folder.filePath(QStringLiteral("照片.jpg"));
+  ASSERT_TRUE(photo.save(path, "JPG"));
+  bool shown = false;
+  std::thread asker([&] {
+    shown = controller_->SetPicture(1, path.toStdWString()) && !controller_->SetPicture(1, L"没有.jpg");
+  });
+  ASSERT_TRUE(PumpUntil([&] { return controller_->GetActivePictureWindow()->GridWidget(1)->IsMissing(); }));
+  asker.join();
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(PictureViewerControllerTest, OnlyTheTwoPenKindsReachTheWindow) {

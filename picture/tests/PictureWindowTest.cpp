@@ -93,8 +93,8 @@ TEST_F(PictureWindowTest, TheTemplateLengthGivesTheGrid) {
     EXPECT_EQ(window->PictureCount(), c.cells) << c.layout;
     EXPECT_EQ(window->GridWidget(0), nullptr);
     EXPECT_EQ(window->GridWidget(c.cells + 1), nullptr);
-    EXPECT_EQ(controller_->SetPicture(static_cast<unsigned>(c.cells + 1), GreyPhoto(QStringLiteral("格.jpg"))), true)
-        << "a cell past the grid is refused by the window, not the controller";
+    EXPECT_EQ(controller_->SetPicture(static_cast<unsigned>(c.cells + 1), GreyPhoto(QStringLiteral("格.jpg"))), false)
+        << "a cell past the grid shows nothing";
     EXPECT_EQ(window->CurrentPage(), 0);
   }
 }

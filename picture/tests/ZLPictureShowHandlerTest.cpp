@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "phone/tests/TestPackets.h"
 #include "picture/PictureShowEventBaseClass.h"
 #include "picture/ZLPictureShowHandler.h"
+#include "tests/support/Waiting.h"
 
 namespace {
 
@@ -170,6 +173,51 @@ TEST_F(ZLPictureShowHandlerTest, APhotoIsLookedForInItsPhonesFolderAndAnswered) 
   const std::vector<Json::Value> answers = Answers();
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0], ParsedShowAnswer(R"({"act":9,"cmd":25,"result":true,"filename":"照片.jpg","position":2})"));
+}
+
+TEST_F(ZLPictureShowHandlerTest, APhotoNeverHoldsThePacketWorkerAndTheAnswersKeepTheirOrder) {
+  std::promise<void> decoded;
+  const std::shared_future<void> release = decoded.get_future().share();
+  ZLPictureShowHandler::Show show = show_.Make();
+  // The first photo takes until the test lets it go; the second cannot be decoded.
+  show.addPicture = [release](const std::filesystem::path&, int position) {
+    release.wait();
+    return position == 1;
+  };
+  RecordingPhone phone;
+  ZLPictureShowHandler handler(std::move(show));
+  handler.UsePhone(phone);
+  auto packetWorker = std::async(std::launch::async, [&handler] {
+    for (const char* json : {R"({"act":9,"cmd":0,"opentype":0,"template":"00"})",
+                             R"({"act":9,"cmd":1,"deviceUUID":"设备","filename":"一.jpg","position":1})",
+                             R"({"act":9,"cmd":1,"deviceUUID":"设备","filename":"二.jpg","position":2})",
+                             R"({"act":9,"cmd":2,"position":1})"}) {
+      const CommandPacket raw = MakeJsonPacket(json, "10.0.0.2");
+      handler.OnJsonCommand(ZLJsonPacket(ZLJsonPacket::Parse(raw.Payload(), raw.Length()), raw));
+    }
+  });
+  const bool returned = packetWorker.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  EXPECT_TRUE(returned) << "the packet worker waited for a photo";
+  std::vector<Json::Value> answers;
+  auto collect = [&] {
+    for (const RecordingPhone::Sent& sent : phone.Take()) {
+      answers.push_back(sent.json);
+    }
+    return answers.size() >= 4;
+  };
+  collect();
+  for (const Json::Value& answer : answers) {
+    EXPECT_NE(answer["cmd"].asInt(), 25) << "a photo answered before it was decoded";
+  }
+  decoded.set_value();
+  packetWorker.get();
+  ASSERT_TRUE(corvane::test::PollUntil(collect, std::chrono::seconds(20)));
+  EXPECT_EQ(answers, (std::vector<Json::Value>{
+                         ParsedShowAnswer(R"({"act":9,"cmd":20,"result":true,"opentype":0})"),
+                         ParsedShowAnswer(R"({"act":9,"cmd":25,"result":true,"filename":"一.jpg","position":1})"),
+                         ParsedShowAnswer(R"({"act":9,"cmd":25,"result":false,"filename":"二.jpg","position":2})"),
+                         ParsedShowAnswer(R"({"act":9,"cmd":21,"result":true})"),
+                     }));
 }
 
 TEST_F(ZLPictureShowHandlerTest, APhotoNameLeavingTheReceiveFolderIsAnsweredFalse) {

@@ -20,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
+import huge_pictures  # noqa: E402
 import netns  # noqa: E402
 import test_main_program as base  # noqa: E402
 from test_main_program import Installation, PhoneSide, save_screenshot, wait_until  # noqa: E402
@@ -139,25 +140,28 @@ class PictureShowTest(unittest.TestCase):
                 path = os.path.join(folder, "photo.jpg")
                 subprocess.run(["convert", "-size", size, "xc:white", path], check=True, timeout=120)
                 with open(path, "rb") as f:
-                    data = f.read()
-            md5 = hashlib.md5(data).hexdigest()
-            transfer = "p" + md5[:31]
-
-            def send(phone):
-                phone.drain(0.2)
-                phone.send_json({"act": 12, "cmd": 1, "filename": name, "filesize": len(data), "deviceUUID": PHONE_ID,
-                                 "transmitID": transfer, "md5": md5, "uuid": transfer})
-                if phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 12 and m.json.get("cmd") == 2,
-                                  20) is None:
-                    return None
-                phone.send_file_frames(transfer, [data[i:i + 60000] for i in range(0, len(data), 60000)])
-                return phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 12 and
-                                      m.json.get("cmd") == 4, 60)
-
-            done = self.side.call(send)
-            self.assertIsNotNone(done, "the photo did not arrive")
-            PictureShowTest.photos[key] = done.json["filename"]
+                    PictureShowTest.photos[key] = self.upload(name, f.read())
         return PictureShowTest.photos[key]
+
+    def upload(self, name, data):
+        """Sends `data` over act 12 as file `name`; the name the PC stored it under."""
+        md5 = hashlib.md5(data).hexdigest()
+        transfer = "p" + md5[:31]
+
+        def send(phone):
+            phone.drain(0.2)
+            phone.send_json({"act": 12, "cmd": 1, "filename": name, "filesize": len(data), "deviceUUID": PHONE_ID,
+                             "transmitID": transfer, "md5": md5, "uuid": transfer})
+            if phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 12 and m.json.get("cmd") == 2,
+                              20) is None:
+                return None
+            phone.send_file_frames(transfer, [data[i:i + 60000] for i in range(0, len(data), 60000)])
+            return phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 12 and
+                                  m.json.get("cmd") == 4, 60)
+
+        done = self.side.call(send)
+        self.assertIsNotNone(done, "the file did not arrive")
+        return done.json["filename"]
 
     def show(self, template, photos):
         answer = self.ask({"cmd": 0, "opentype": 0, "template": template}, 20)
@@ -264,6 +268,29 @@ class PictureShowTest(unittest.TestCase):
         ended = notice(23, ("mousemove", "--sync", "1900", "1060"), ("click", "1"))
         self.assertEqual(ended, {"act": 9, "cmd": 23})
         self.assertTrue(wait_until(lambda: not viewable_of_class(env, "Corvane_picture_main"), 30))
+
+    def test_huge_photos_are_answered_false_without_being_decoded(self):
+        """Photos whose headers claim more pixels than the PC shows, sent as the attacker sent them,
+        take no slot and are answered false; the program's peak memory tells they were not decoded."""
+        huge = [self.upload(name, data) for name, data in
+                (("巨幅照片.jpg", huge_pictures.progressive_jpeg(65500, 65500)),
+                 ("巨幅截图.png", huge_pictures.grey_png(23000, 23000)))]
+        limit = huge_pictures.peak_resident(self.process) + huge_pictures.GROWTH_BOUND
+        answer = self.ask({"cmd": 0, "opentype": 0, "template": "00"}, 20)
+        self.assertEqual((answer["result"], answer["opentype"]), (True, 0))
+
+        def add(name, position):
+            self.side.call(lambda phone: (phone.drain(0.2), phone.send_json(
+                {"act": 9, "cmd": 1, "filename": name, "deviceUUID": PHONE_ID, "position": position})))
+            return huge_pictures.answer_within_memory(
+                self, self.process, lambda: self.side.call(lambda phone: phone.wait_for(act9(25), 0.5)), limit).json
+
+        for name in huge:
+            self.assertEqual(add(name, 1), {"act": 9, "cmd": 25, "result": False, "filename": name, "position": 1})
+        stored = self.photo("第一张.jpg", "1600x1200")
+        self.assertEqual(add(stored, 1)["result"], True)
+        self.assertLess(huge_pictures.peak_resident(self.process), limit)
+        self.assertIsNone(self.process.poll(), "the program ended")
 
     def test_with_the_whiteboard_program_the_photos_go_there(self):
         env = self.inst.env

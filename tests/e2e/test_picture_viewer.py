@@ -18,6 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
+import huge_pictures  # noqa: E402
 import test_main_program as base  # noqa: E402
 from test_main_program import click, save_screenshot, wait_until  # noqa: E402
 from test_whiteboard_link import in_pc_namespace  # noqa: E402
@@ -180,7 +181,7 @@ class PictureViewerTest(unittest.TestCase):
         if phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 12 and m.json.get("cmd") == 2,
                           20) is None:
             raise AssertionError("no act 12 answer")
-        phone.send_file_frames(key, [data])
+        phone.send_file_frames(key, [data[i:i + 60000] for i in range(0, len(data), 60000)])
         done = phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 12 and m.json.get("cmd") == 4, 30)
         if done is None or done.json.get("result") != 1:
             raise AssertionError(f"the photo did not arrive: {done}")
@@ -368,6 +369,40 @@ class PictureViewerTest(unittest.TestCase):
         click(self.inst.env, paging[-1], bar_y)  # Next
         self.assertEqual(self.hear(is_act11(31)).json, {"act": 11, "cmd": 31, "position": 2, "result": True})
         self.wait_history(turned, "the second photo lost its turn")
+
+    def test_huge_pictures_show_nowhere_and_the_phone_hears_false(self):
+        """Pictures whose headers claim more pixels than the PC shows, sent as the attacker sent
+        them, are refused before they are decoded: in the grid, in the whiteboard hand-over, in the
+        thumbnail strip and in the history window. The program's peak memory tells."""
+        jpeg, png = (self.side.call(lambda phone, n=n, d=d: self.send_photo(phone, n, d), timeout=180)
+                     for n, d in (("巨幅照片.jpg", huge_pictures.progressive_jpeg(65500, 65500)),
+                                  ("巨幅截图.png", huge_pictures.grey_png(23000, 23000))))
+        limit = huge_pictures.peak_resident(self.process) + huge_pictures.GROWTH_BOUND
+
+        def ask(command, answer):
+            self.side.call(lambda phone: (phone.drain(0.2), phone.send_json(dict({"act": 11}, **command))))
+            return huge_pictures.answer_within_memory(
+                self, self.process, lambda: self.side.call(lambda phone: phone.wait_for(is_act11(answer), 0.5)),
+                limit).json
+
+        self.assertEqual(ask({"cmd": 0, "template": "12", "opentype": 0}, 20)["result"], True)
+        self.assertEqual(ask({"cmd": 1, "filename": self.photos[1], "position": 1}, 23)["result"], True)
+        for name in (jpeg, png):
+            self.assertEqual(ask({"cmd": 1, "filename": name, "position": 2}, 23),
+                             {"act": 11, "cmd": 23, "result": False, "filename": name, "position": 2})
+        self.wait_screen(lambda s: s.quadrants(0, WIDTH // 2) == (["red", "green", "blue", "magenta"], False),
+                         "the photo beside the refused one is not shown")
+        # Paging the full view to the refused picture caches its thumbnail; the hand-over that
+        # follows reads every picture again, and is answered once both are done.
+        self.send({"cmd": 7, "position": 2})
+        ask({"cmd": 10}, 28)
+        names = [jpeg, self.photos[1], png]
+        self.assertEqual(ask({"cmd": 11, "filenames": names, "position": 1}, 28),
+                         {"act": 11, "cmd": 28, "request": 11, "result": False})
+        self.assertEqual(ask({"cmd": 12, "position": 2}, 28)["result"], True)
+        self.assertEqual(ask({"cmd": 12, "position": 3}, 28)["result"], False)
+        self.assertLess(huge_pictures.peak_resident(self.process), limit)
+        self.assertIsNone(self.process.poll(), "the program ended")
 
     def use_board(self, version):
         if PictureViewerTest.board is not None:

@@ -1,0 +1,42 @@
+#include "picture/PhoneCommandLane.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "phone/link/packet/CommandPacket.h"
+#include "phone/link/packet/ZLJsonPacket.h"
+#include "platform/log/Log.h"
+
+PhoneCommandLane::PhoneCommandLane(std::string name) : name_(std::move(name)), commands_(kCapacity) {
+  worker_.Start(&commands_, 1, [](Command& command) { command(); });
+}
+
+PhoneCommandLane::~PhoneCommandLane() { Stop(); }
+
+bool PhoneCommandLane::Post(const ZLJsonPacket& packet, std::function<void(const ZLJsonPacket&)> handle) {
+  return Queue([packet, handle = std::move(handle)] { handle(packet); });
+}
+
+bool PhoneCommandLane::Post(const CommandPacket& packet, std::function<void(const CommandPacket&)> handle) {
+  // The packet owns its bytes alone: the copy is made from its type byte and payload.
+  std::vector<uint8_t> bytes(1, static_cast<uint8_t>(packet.Type()));
+  if (packet.Payload() != nullptr && packet.Length() > 0) {
+    bytes.insert(bytes.end(), packet.Payload(), packet.Payload() + packet.Length());
+  }
+  auto copy = std::make_shared<CommandPacket>(bytes.data(), static_cast<int32_t>(bytes.size()));
+  copy->SetPeerIp(packet.GetPeerIp());
+  copy->SetLocalIp(packet.GetLocalIp());
+  return Queue([copy, handle = std::move(handle)] { handle(*copy); });
+}
+
+bool PhoneCommandLane::Queue(Command command) {
+  // The packet worker is the one producer: a queue below its capacity takes the command at once.
+  if (commands_.Size() >= kCapacity || !commands_.Push(std::move(command))) {
+    CLOG(WARNING) << name_ << ": " << kCapacity << " commands wait already or the lane has stopped; one dropped";
+    return false;
+  }
+  return true;
+}
+
+void PhoneCommandLane::Stop() { worker_.Stop(); }

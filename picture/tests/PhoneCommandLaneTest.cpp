@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "phone/tests/TestPackets.h"
+#include "picture/PhoneCommandLane.h"
+#include "tests/support/Waiting.h"
+
+namespace {
+
+TEST(PhoneCommandLaneTest, CommandsRunInTheirOrderOffThePosterAndAFullLaneDropsAtOnce) {
+  PhoneCommandLane lane("图片测试");
+  std::promise<void> go;
+  const std::shared_future<void> release = go.get_future().share();
+  std::atomic<bool> holding{false};
+  std::thread::id laneThread;
+  const CommandPacket json = MakeJsonPacket(R"({"act":11,"cmd":13})", "10.0.0.2");
+  ASSERT_TRUE(lane.Post(ZLJsonPacket(ZLJsonPacket::Parse(json.Payload(), json.Length()), json),
+                        [&](const ZLJsonPacket& packet) {
+                          laneThread = std::this_thread::get_id();
+                          EXPECT_EQ(packet.GetCmd(), 13);
+                          EXPECT_EQ(packet.PeerIpText(), "10.0.0.2");
+                          holding = true;
+                          release.wait();
+                        }));
+  ASSERT_TRUE(corvane::test::PollUntil([&] { return holding.load(); }));
+
+  std::mutex mutex;
+  std::vector<int> ran;
+  auto record = [&](const CommandPacket& packet) {
+    // Each copy keeps its own bytes and addresses after the poster's packet is gone.
+    ASSERT_EQ(packet.Type(), CommandPacket::kByteCommand);
+    ASSERT_EQ(packet.Length(), 3);
+    EXPECT_EQ(packet.PeerIpText(), "10.0.0.2");
+    EXPECT_EQ(packet.LocalIpText(), "10.0.0.1");
+    std::lock_guard<std::mutex> lock(mutex);
+    ran.push_back((packet.Payload()[1] << 8) | packet.Payload()[2]);
+  };
+  for (int n = 0; n < static_cast<int>(PhoneCommandLane::kCapacity); ++n) {
+    ASSERT_TRUE(lane.Post(MakePacket({0, 0xF5, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)}, "10.0.0.2"),
+                          record));
+  }
+  EXPECT_FALSE(lane.Post(MakePacket({0, 0xF5, 0xFF, 0xFF}, "10.0.0.2"), record)) << "a full lane took one more";
+
+  go.set_value();
+  ASSERT_TRUE(corvane::test::PollUntil([&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return ran.size() == PhoneCommandLane::kCapacity;
+  }));
+  lane.Stop();
+  EXPECT_NE(laneThread, std::this_thread::get_id());
+  for (int n = 0; n < static_cast<int>(ran.size()); ++n) {
+    ASSERT_EQ(ran[n], n);
+  }
+  EXPECT_FALSE(lane.Post(MakePacket({0, 0xF5, 0, 0}, "10.0.0.2"), record)) << "a stopped lane took a command";
+}
+
+}  // namespace
