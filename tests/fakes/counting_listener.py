@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A listener on an AF_UNIX stream socket, open to everyone, that takes every connection and counts
 the bytes they bring and never answers: another user squatting on a pipe's name, or a hung peer.
-Prints "listening" once it listens and "received <n>" once its stdin closes; then removes the socket.
+Prints "listening" once it listens and "received <n> bytes in <m> connections" once its stdin
+closes; then removes the socket.
 
 Usage: counting_listener.py SOCKET_PATH"""
 
@@ -21,7 +22,7 @@ def main():
     os.chmod(path, 0o777)
     server.listen(8)
     print("listening", flush=True)
-    connections, received = [], 0
+    connections, received, taken = [], 0, 0
     try:
         while True:
             ready, _, _ = select.select([server, sys.stdin] + connections, [], [])
@@ -29,6 +30,7 @@ def main():
                 break
             if server in ready:
                 connections.append(server.accept()[0])
+                taken += 1
             for conn in [c for c in ready if c in connections]:
                 try:
                     chunk = conn.recv(4096)
@@ -40,7 +42,7 @@ def main():
                     conn.close()
     finally:
         os.unlink(path)
-    print("received", received, flush=True)
+    print(f"received {received} bytes in {taken} connections", flush=True)
     return 0
 
 

@@ -126,12 +126,18 @@ class SquattedPipe {
 
   bool Listening() const { return listening_; }
 
-  // The bytes that reached it, once it is told to end; -1 when it did not say.
-  int Received() {
+  struct Received {
+    int bytes = -1;
+    int connections = -1;
+  };
+  // What reached it, once it is told to end; -1s when it did not say.
+  Received Ended() {
     ::close(input_);
     input_ = -1;
-    int received = -1;
-    if (output_ == nullptr || std::fscanf(output_, " received %d", &received) != 1) return -1;
+    Received received;
+    if (output_ != nullptr) {
+      std::fscanf(output_, " received %d bytes in %d connections", &received.bytes, &received.connections);
+    }
     return received;
   }
 
@@ -442,7 +448,9 @@ TEST_F(ImpressApplicationTest, APipeAnotherUserHoldsIsRefusedUnspokenToAndTheOff
   application_->Install();
 
   DispatchDriver app = OpenApplication();
-  EXPECT_EQ(squatter.Received(), 0) << "the office's protocol reached another user's listener";
+  const SquattedPipe::Received received = squatter.Ended();
+  EXPECT_GT(received.connections, 0) << "the program never came to the pipe";
+  EXPECT_EQ(received.bytes, 0) << "the office's protocol reached another user's listener";
   ASSERT_TRUE(app);
   EXPECT_EQ(app.GetObject(ppt::kAppActivePresentation).GetText(ppt::kPresName), u"课件.odp");
 }

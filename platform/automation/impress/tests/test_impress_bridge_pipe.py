@@ -42,11 +42,11 @@ class Listener:
         self.listening = line_within(self.process.stdout, SLACK_S) == "listening\n"
 
     def received(self):
-        """The bytes its connections brought; it ends."""
+        """The bytes its connections brought and how many it took, or None; it ends."""
         self.process.stdin.close()
         words = (line_within(self.process.stdout, SLACK_S) or "").split()
         self.process.wait(SLACK_S)
-        return int(words[1]) if len(words) == 2 else None
+        return (int(words[1]), int(words[4])) if len(words) == 6 else None
 
     def close(self):
         if self.process.poll() is None:
@@ -117,7 +117,8 @@ class ReachingTheOfficeTest(unittest.TestCase):
                 if listener is not None:
                     received = listener.received()
                     self.assertIsNotNone(received)
-                    self.assertEqual(received > 0, spoken, f"{received} bytes reached the listener")
+                    self.assertGreater(received[1], 0, "the helper never came to the listener")
+                    self.assertEqual(received[0] > 0, spoken, f"{received[0]} bytes reached the listener")
 
 
 if __name__ == "__main__":
