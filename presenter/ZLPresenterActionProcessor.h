@@ -33,7 +33,7 @@ struct SlidaraContext;
 // while a show runs. Made on first use by Instance and never destroyed. JSON commands come on the
 // phone link's packet worker and run in order on the processor's own command thread, so that an
 // application that starts or hangs holds back no other feature's commands; byte commands run on
-// the packet worker; ProcessJsonPacket and the queries may come from any thread.
+// the packet worker; the queries may come from any thread.
 class ZLPresenterActionProcessor : public PhoneFeature, public SlideShowEventOwner {
  public:
   using LibraryCall = SlideLibraryWorker::Call;

@@ -99,7 +99,7 @@ std::shared_ptr<ImpressBridge> ImpressApplication::Connect(int waitSeconds) {
   ImpressBridge::Failure failure = ImpressBridge::Failure::kNoOffice;
   auto bridge = ImpressBridge::Start(bridgeOptions, [weak](int32_t dispid) {
     if (auto point = weak.lock()) point->Fire(dispid);
-  }, &failure);
+  }, failure);
   if (!bridge) {
     events->Stop();
     if (failure == ImpressBridge::Failure::kPipeTaken) Redraw();

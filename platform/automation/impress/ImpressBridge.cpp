@@ -45,8 +45,8 @@ bool WriteAll(int fd, const std::string& text) {
 }  // namespace
 
 std::shared_ptr<ImpressBridge> ImpressBridge::Start(const Options& options, EventHandler onEvent,
-                                                    Failure* failure) {
-  if (failure != nullptr) *failure = Failure::kNoOffice;
+                                                    Failure& failure) {
+  failure = Failure::kNoOffice;
   int toChild[2];
   int fromChild[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, toChild) != 0) return nullptr;
@@ -80,7 +80,7 @@ std::shared_ptr<ImpressBridge> ImpressBridge::Start(const Options& options, Even
   bridge->answered_.wait_for(lock, bound, [&] { return bridge->greeting_ != 0; });
   if (bridge->greeting_ == -2) {
     LOG(WARNING) << "ImpressBridge::Start: another user listens on pipe " << options.pipe << ": refused";
-    if (failure != nullptr) *failure = Failure::kPipeTaken;
+    failure = Failure::kPipeTaken;
   } else if (bridge->greeting_ != 1) {
     LOG(INFO) << "ImpressBridge::Start: no office answers on pipe " << options.pipe;
   }

@@ -38,8 +38,7 @@ class ImpressBridge {
 
   // Null, with the reason logged and given in `failure`, when the helper does not start or does
   // not reach the office. Waits for the helper no longer than the time it was given and one try.
-  static std::shared_ptr<ImpressBridge> Start(const Options& options, EventHandler onEvent,
-                                              Failure* failure = nullptr);
+  static std::shared_ptr<ImpressBridge> Start(const Options& options, EventHandler onEvent, Failure& failure);
 
   ~ImpressBridge();
   ImpressBridge(const ImpressBridge&) = delete;
