@@ -15,6 +15,7 @@
 #include "platform/log/LogRateLimit.h"
 #include "presenter/PresentationIdentity.h"
 #include "presenter/PrimaryScreenGeometry.h"
+#include "presenter/SlideCommandThread.h"
 #include "presenter/SlideLibraryWorker.h"
 #include "presenter/SlideShowEventOwner.h"
 #include "presenter/WpsLibrary.h"
@@ -27,11 +28,12 @@ struct SlidaraContext;
 // The phone's slide-show commands (act 4) carried out on PowerPoint through the presentation
 // library, and on WPS Office through its own library; the replies and the notices of slide
 // changes, show ends and black screens made on the PC. Every library call a command makes runs on
-// the one library worker with a time-out, so a hung application never holds the phone's packet
-// worker for long. The queries (slide count, current slide, slide-show area...) serve other
-// features too. It owns the slide-show event threads (PPTEventCallBack) while a show runs.
-// Made on first use by Instance and never destroyed. Commands come on the phone link's packet
-// worker; the queries may come from any thread.
+// the one library worker with a time-out. The queries (slide count, current slide, slide-show
+// area...) serve other features too. It owns the slide-show event threads (PPTEventCallBack)
+// while a show runs. Made on first use by Instance and never destroyed. JSON commands come on the
+// phone link's packet worker and run in order on the processor's own command thread, so that an
+// application that starts or hangs holds back no other feature's commands; byte commands run on
+// the packet worker; the queries may come from any thread.
 class ZLPresenterActionProcessor : public PhoneFeature, public SlideShowEventOwner {
  public:
   using LibraryCall = SlideLibraryWorker::Call;
@@ -205,4 +207,7 @@ class ZLPresenterActionProcessor : public PhoneFeature, public SlideShowEventOwn
   platform::LogRateLimit spotlightMoveLog_{1, std::chrono::seconds(1)};
   platform::LogRateLimit spotlightScaleLog_{1, std::chrono::seconds(1)};
   platform::LogRateLimit droppedPointerLog_{1, std::chrono::seconds(1)};
+  platform::LogRateLimit droppedCommandLog_{1, std::chrono::seconds(1)};
+  // Last: its thread ends before anything the commands use goes.
+  SlideCommandThread commands_;
 };

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <future>
+#include <numeric>
 #include <thread>
 
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "presenter/ZLPresenterActionProcessor.h"
 #include "tests/support/OffscreenApp.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/Waiting.h"
 
 namespace {
 
@@ -375,6 +377,63 @@ TEST_F(ProcessorTest, AnOlderThumbnailRunEndingLateDoesNotStopANewerOne) {
   for (int i = 0; i < 300 && made(20) < 6; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(made(10), 6);
   EXPECT_EQ(made(20), 6) << "the newer run was stopped";
+}
+
+}  // namespace
+
+namespace {
+
+// A command as the phone link's packet worker hands it on.
+ZLJsonPacket FromPhone(const std::string& json) {
+  Json::Value value;
+  ParseJsonText(json, value);
+  return ZLJsonPacket(value, MakeJsonPacket(json, "10.0.0.2"));
+}
+
+TEST_F(ProcessorTest, CommandsForAHungApplicationHoldBackNoOtherFeatureAndAreAnsweredInOrder) {
+  app_.OpenDeck(Deck(5));
+  // The application hangs in the start's first call, as an office still starting does.
+  app_.HangNextCall(std::chrono::seconds(3));
+  const int asked = static_cast<int>(SlideCommandThread::kCapacity) + 8;
+  processor_->OnJsonCommand(FromPhone(R"({"act":4,"cmd":0,"startpage":1,"seq":100})"));
+  for (int seq = 0; seq < asked; ++seq) {
+    processor_->OnJsonCommand(FromPhone(R"({"act":4,"cmd":8,"seq":)" + std::to_string(seq) + "}"));
+  }
+  // The packet worker is back for the phone's other commands while the application still hangs.
+  std::vector<Json::Value> answers;
+  const auto collect = [&answers] {
+    for (const RecordingPhone::Sent& sent : Phone().Take()) {
+      const Json::Value& json = sent.json;
+      if (json["act"] == 4 && (json["cmd"] == 21 || (json["cmd"] == 20 && json["seq"] == 100))) {
+        answers.push_back(json);
+      }
+    }
+  };
+  collect();
+  EXPECT_TRUE(answers.empty()) << "answered before the application was: " << answers.size();
+
+  // Then every command that found room is answered, in the order the phone sent them.
+  EXPECT_TRUE(corvane::test::PollUntil([&] {
+    collect();
+    return answers.size() >= SlideCommandThread::kCapacity;  // the start's and all but one of the room's
+  }, std::chrono::seconds(30)));
+  processor_->OnJsonCommand(FromPhone(R"({"act":4,"cmd":8,"seq":999})"));
+  EXPECT_TRUE(corvane::test::PollUntil([&] {
+    collect();
+    return !answers.empty() && answers.back()["seq"] == 999;
+  }, std::chrono::seconds(30)));
+  ASSERT_GE(answers.size(), 2u);
+  EXPECT_EQ(answers[0]["cmd"].asInt(), 20);
+  EXPECT_EQ(answers[0]["errorcode1"].asInt(), 0);
+  EXPECT_EQ(answers[0]["status"].asInt(), 1);
+  std::vector<int> seqs;
+  for (size_t i = 1; i + 1 < answers.size(); ++i) seqs.push_back(answers[i]["seq"].asInt());
+  std::vector<int> inOrder(seqs.size());
+  std::iota(inOrder.begin(), inOrder.end(), 0);
+  EXPECT_EQ(seqs, inOrder);
+  // The one that ran and the room behind it; the rest were dropped.
+  EXPECT_GE(seqs.size(), SlideCommandThread::kCapacity - 1);
+  EXPECT_LE(seqs.size(), SlideCommandThread::kCapacity);
 }
 
 }  // namespace

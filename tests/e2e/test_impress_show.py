@@ -6,8 +6,10 @@ five-slide deck (each slide one colour) under a Chinese name in an office of its
 the class; the user profile lies in the test's home) listening on the program's UNO pipe, and
 checks what the screen shows. The office keeps its pipes in /tmp whatever $TMPDIR says: the whole
 test runs behind a /tmp of its own, so that its office, X server and program neither reach nor are
-reached by those of another test or of the user. Needs root and the office; skipped (exit 77)
-otherwise."""
+reached by those of another test or of the user. The office listens on the program's pipe because
+the program asks it to: the test's own start names no pipe. Another user who takes the pipe's name
+once the office has gone is refused, and the phone's other commands are answered meanwhile. Needs
+root and the office; skipped (exit 77) otherwise."""
 
 import argparse
 import os
@@ -45,10 +47,14 @@ NO_PRESENTATION = -2  # the start's answer while no deck is open
 BUSY = -3  # the answer to a command the office did not carry out within the library's 10 s
 INK_RED = (255, 0, 0)
 
+NOBODY = 65534
+LISTENER = os.path.join(HERE, "..", "fakes", "counting_listener.py")
+
 NET = None
 INSTALL = None
 DECK = None
 OFFICE = None
+PROGRAM = None
 SHOTS = None
 
 
@@ -106,11 +112,38 @@ def screen_shows(name, expected, timeout=20.0):
 
 
 def start_office():
-    """The test's office with the deck, listening on the program's pipe; its process group leads."""
-    pipe = f"corvane_impress_{os.getuid()}"
-    return subprocess.Popen([SOFFICE, "--impress", "--nologo", "--norestore", f"--accept=pipe,name={pipe};urp;",
-                             DECK], env=INSTALL.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            start_new_session=True)
+    """The teacher's office with the deck, on the profile the program's starts use too; its process
+    group leads."""
+    return subprocess.Popen([SOFFICE, "--impress", "--nologo", "--norestore", DECK], env=INSTALL.env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+
+
+def descendants(pid):
+    """The processes below `pid`."""
+    found = []
+    for task in os.listdir(f"/proc/{pid}/task") if os.path.isdir(f"/proc/{pid}/task") else []:
+        try:
+            with open(f"/proc/{pid}/task/{task}/children") as f:
+                children = [int(child) for child in f.read().split()]
+        except OSError:
+            continue
+        for child in children:
+            found += [child] + descendants(child)
+    return found
+
+
+def program_pipe():
+    """The name of the pipe the program reaches the office on, as any user reads it from its office
+    helper's command line; None without a helper."""
+    for pid in descendants(PROGRAM.pid):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                argv = f.read().decode(errors="replace").split("\0")
+        except OSError:
+            continue
+        if len(argv) > 2 and argv[1].endswith("impress_bridge.py"):
+            return argv[2]
+    return None
 
 
 def kill_office(office):
@@ -248,6 +281,47 @@ class ImpressShowTest(unittest.TestCase):
 
         self.assertTrue(wait_until(inked), f"strokes centred at rows {strokes}, expected {expected}")
 
+    def test_y_a_pipe_another_user_takes_is_refused_while_the_phone_is_answered(self):
+        global OFFICE
+        self.start_show()
+        pipe = program_pipe()
+        self.assertIsNotNone(pipe, "no office helper below the program")
+        self.phone.send_json({"act": 4, "cmd": 1})
+        self.assertIsNotNone(self.phone.wait_for(is_act4(20), 30), "no answer to the stop")
+        # The teacher closes the office, which takes its pipe's socket with it; another user, who
+        # read the pipe's name, listens under it before the office comes again.
+        kill_office(OFFICE)
+        socket_path = f"/tmp/OSL_PIPE_{os.getuid()}_{pipe}"
+        if os.path.exists(socket_path):
+            os.unlink(socket_path)
+        squatter = subprocess.Popen(["/usr/bin/setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
+                                     sys.executable, LISTENER, socket_path], stdin=subprocess.PIPE,
+                                    stdout=subprocess.PIPE, text=True)
+        self.addCleanup(squatter.stdout.close)
+        self.addCleanup(squatter.wait, 30)
+        self.addCleanup(squatter.stdin.close)
+        self.assertEqual(squatter.stdout.readline(), "listening\n")
+        OFFICE = start_office()
+        self.assertTrue(wait_until(office_shows_the_deck, 180), "the deck did not open again")
+
+        # The phone's other commands are answered while its start waits on the office.
+        self.phone.drain(0.2)
+        self.phone.send_json({"act": 4, "cmd": 0, "startpage": 1, "seq": 8})
+        self.phone.send_json({"act": 1, "cmd": 4})
+        first = self.phone.wait_for(lambda m: is_act4(20)(m) or (m.json is not None and m.json.get("act") == 1
+                                                                 and m.json.get("cmd") == 24), 60)
+        self.assertIsNotNone(first, "neither command was answered")
+        self.assertEqual((first.json["act"], first.json["cmd"]), (1, 24), "the start held the phone's other command")
+        self.assertIsNotNone(self.phone.wait_for(is_act4(20), 60), "no answer to the start")
+        # The office serves the program on another pipe (a busy first start is pressed again).
+        reply, _ = self.start_show(180)
+        self.assertEqual((reply["status"], reply["currentPage"], reply["totalPage"]), (1, 1, 5), reply)
+        squatter.stdin.close()
+        received = squatter.stdout.readline().split()
+        self.assertEqual(len(received), 6, received)
+        self.assertGreater(int(received[4]), 0, "the program never came to the pipe")
+        self.assertEqual(int(received[1]), 0, "the office's protocol reached the other user")
+
     def test_z_an_office_killed_during_a_show_is_heard_and_a_new_one_serves(self):
         global OFFICE
         self.start_show()
@@ -275,7 +349,7 @@ def office_shows_the_deck():
 
 
 def main():
-    global NET, INSTALL, DECK, OFFICE, SHOTS
+    global NET, INSTALL, DECK, OFFICE, PROGRAM, SHOTS
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--service", required=True)
@@ -309,8 +383,9 @@ def main():
         with netns.NamespacePair(tag="im") as net:
             NET = net
             errors = os.path.join(INSTALL.root, "program.err")
-            process = INSTALL.start(prefix=net.pc_command(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
-                                                           "sh", "-c", f'exec "$0" "$@" 2>>{errors}']))
+            process = PROGRAM = INSTALL.start(prefix=net.pc_command(["unshare", "--pid", "--fork", "--mount-proc",
+                                                                     "--kill-child", "sh", "-c",
+                                                                     f'exec "$0" "$@" 2>>{errors}']))
             if not INSTALL.wait_ready(process):
                 print(f"the program is not ready (exit code {process.poll()})")
                 print(INSTALL.log()[-8000:] + INSTALL.crash_reports())

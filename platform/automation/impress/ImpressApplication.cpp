@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ClassRegistry.h"
@@ -33,10 +35,19 @@ constexpr int kOfficeStartSeconds = 8;
 // A start within this time is still under way: it is not repeated.
 constexpr auto kOfficeStartUnderWay = std::chrono::seconds(60);
 
+// A pipe name nobody can guess before the office shows it: the office keeps its socket in the
+// machine-wide /tmp, under the user's uid and this name.
+std::string DrawPipe() {
+  std::random_device random;
+  char text[33];
+  for (int i = 0; i < 4; ++i) std::snprintf(text + 8 * i, 9, "%08x", static_cast<unsigned>(random()));
+  return std::string("corvane_impress_") + text;
+}
+
 }  // namespace
 
 ImpressApplication::ImpressApplication(Options options) : options_(std::move(options)) {
-  if (options_.pipe.empty()) options_.pipe = "corvane_impress_" + std::to_string(::getuid());
+  if (options_.pipe.empty()) options_.pipe = DrawPipe();
 }
 
 ImpressApplication::~ImpressApplication() {
@@ -67,6 +78,17 @@ void ImpressApplication::Uninstall() {
   desktop::Desktop::SetBackend(nullptr);
 }
 
+std::shared_ptr<ImpressBridge> ImpressApplication::Reach() {
+  if (auto bridge = Connect(0)) return bridge;
+  const auto now = std::chrono::steady_clock::now();
+  const bool underWay = officeStarted_ && now - *officeStarted_ < kOfficeStartUnderWay;
+  if (!underWay) {
+    if (!StartOffice()) return nullptr;
+    officeStarted_ = now;
+  }
+  return Connect(kOfficeStartSeconds);
+}
+
 std::shared_ptr<ImpressBridge> ImpressApplication::Connect(int waitSeconds) {
   auto events = std::make_shared<EventConnectionPoint>(ppt::kApplicationEventsIid);
   std::weak_ptr<EventConnectionPoint> weak = events;
@@ -74,16 +96,24 @@ std::shared_ptr<ImpressBridge> ImpressApplication::Connect(int waitSeconds) {
   bridgeOptions.script = HelperScript();
   bridgeOptions.pipe = options_.pipe;
   bridgeOptions.connectWaitSeconds = waitSeconds;
+  ImpressBridge::Failure failure = ImpressBridge::Failure::kNoOffice;
   auto bridge = ImpressBridge::Start(bridgeOptions, [weak](int32_t dispid) {
     if (auto point = weak.lock()) point->Fire(dispid);
-  });
+  }, failure);
   if (!bridge) {
     events->Stop();
+    if (failure == ImpressBridge::Failure::kPipeTaken) Redraw();
     return nullptr;
   }
   if (events_) events_->Stop();
   events_ = events;
   return bridge;
+}
+
+void ImpressApplication::Redraw() {
+  options_.pipe = DrawPipe();
+  officeStarted_.reset();
+  LOG(WARNING) << "ImpressApplication::Redraw: the office is reached on pipe " << options_.pipe << " from now on";
 }
 
 bool ImpressApplication::StartOffice() const {
@@ -106,13 +136,7 @@ bool ImpressApplication::StartOffice() const {
 DispatchPtr ImpressApplication::CreateApplication() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!bridge_ || !bridge_->Alive()) {
-    bridge_ = Connect(0);
-    const auto now = std::chrono::steady_clock::now();
-    const bool underWay = officeStarted_ && now - *officeStarted_ < kOfficeStartUnderWay;
-    if (!bridge_ && (underWay || StartOffice())) {
-      if (!underWay) officeStarted_ = now;
-      bridge_ = Connect(kOfficeStartSeconds);
-    }
+    bridge_ = Reach();
     if (!bridge_) throw AutomationError::Com(hresult::kServerExecFailure);
   }
   Json::Value application(Json::objectValue);

@@ -22,13 +22,15 @@ class ImpressBridge;
 // the office with that pipe when none answers (an office the user already runs takes the
 // request to listen on it from the new start). A creation that finds the office still starting
 // fails, and a later one reaches it. A helper whose office has gone is replaced on the next
-// creation. While installed, the desktop finds the office's show window as the presentation
-// application's (ImpressDesktop). Any thread.
+// creation. The office keeps the pipe's socket in the machine-wide /tmp, where another user may
+// listen under its name first: the helper refuses such a pipe, and the office is then started on
+// a newly drawn one. While installed, the desktop finds the office's show window as the
+// presentation application's (ImpressDesktop). Any thread.
 class ImpressApplication {
  public:
   struct Options {
     std::string soffice = "/usr/bin/soffice";
-    std::string pipe;                      // the UNO pipe name; a per-user one when empty
+    std::string pipe;                      // the UNO pipe name; one drawn at random when empty
     std::vector<std::string> officeArgs;  // more arguments for a started office
   };
 
@@ -49,7 +51,11 @@ class ImpressApplication {
   DispatchPtr CreateApplication();
 
  private:
+  // A helper on the office, starting the office when none answers; null without one.
+  std::shared_ptr<ImpressBridge> Reach();
   std::shared_ptr<ImpressBridge> Connect(int waitSeconds);
+  // Gives up a pipe another user listens on: the next start is at once, on a new name.
+  void Redraw();
   bool StartOffice() const;
   // The helper's answer to a question about the office's screen (impress_bridge.py); null
   // without an office, or while one is starting.

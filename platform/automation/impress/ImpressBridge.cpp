@@ -25,6 +25,9 @@ namespace {
 
 // Below the presentation library's own 10 s bound on a call, so the library hears the failure.
 constexpr auto kAnswerWait = std::chrono::seconds(9);
+// Beyond the time the helper is given: its one try at an office that listens (impress_bridge.py's
+// GREETING_S, 3 s) and its own start.
+constexpr auto kGreetingWait = std::chrono::seconds(5);
 
 // Sends on the helper's input socket: a helper that has gone makes the send fail, where a write to
 // a pipe would end this program with SIGPIPE.
@@ -41,7 +44,9 @@ bool WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-std::shared_ptr<ImpressBridge> ImpressBridge::Start(const Options& options, EventHandler onEvent) {
+std::shared_ptr<ImpressBridge> ImpressBridge::Start(const Options& options, EventHandler onEvent,
+                                                    Failure& failure) {
+  failure = Failure::kNoOffice;
   int toChild[2];
   int fromChild[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, toChild) != 0) return nullptr;
@@ -71,10 +76,15 @@ std::shared_ptr<ImpressBridge> ImpressBridge::Start(const Options& options, Even
   }
   std::shared_ptr<ImpressBridge> bridge(new ImpressBridge(pid, toChild[1], fromChild[0], std::move(onEvent)));
   std::unique_lock<std::mutex> lock(bridge->mutex_);
-  const auto bound = std::chrono::seconds(options.connectWaitSeconds) + kAnswerWait;
+  const auto bound = std::chrono::seconds(options.connectWaitSeconds) + kGreetingWait;
   bridge->answered_.wait_for(lock, bound, [&] { return bridge->greeting_ != 0; });
-  if (bridge->greeting_ != 1) {
+  if (bridge->greeting_ == -2) {
+    LOG(WARNING) << "ImpressBridge::Start: another user listens on pipe " << options.pipe << ": refused";
+    failure = Failure::kPipeTaken;
+  } else if (bridge->greeting_ != 1) {
     LOG(INFO) << "ImpressBridge::Start: no office answers on pipe " << options.pipe;
+  }
+  if (bridge->greeting_ != 1) {
     lock.unlock();
     return nullptr;
   }
@@ -135,7 +145,7 @@ void ImpressBridge::Take(const std::string& line) {
   if (message.isMember("ready")) {
     greeting_ = 1;
   } else if (message.isMember("failed")) {
-    greeting_ = -1;
+    greeting_ = message.isMember("taken") ? -2 : -1;
   } else if (message["id"].isInt64()) {
     answers_[message["id"].asInt64()] = message;
   }

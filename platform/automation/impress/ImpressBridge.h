@@ -32,8 +32,13 @@ class ImpressBridge {
     int connectWaitSeconds = 0;  // how long the helper keeps trying to reach the office
   };
 
-  // Null, with the reason logged, when the helper does not start or does not reach the office.
-  static std::shared_ptr<ImpressBridge> Start(const Options& options, EventHandler onEvent);
+  // Why no helper serves: none could start or reach an office in time, or another user listens on
+  // the pipe (the helper refuses to speak to it).
+  enum class Failure { kNoOffice, kPipeTaken };
+
+  // Null, with the reason logged and given in `failure`, when the helper does not start or does
+  // not reach the office. Waits for the helper no longer than the time it was given and one try.
+  static std::shared_ptr<ImpressBridge> Start(const Options& options, EventHandler onEvent, Failure& failure);
 
   ~ImpressBridge();
   ImpressBridge(const ImpressBridge&) = delete;
@@ -60,7 +65,7 @@ class ImpressBridge {
   std::mutex writeMutex_;
   std::mutex mutex_;
   std::condition_variable answered_;
-  int greeting_ = 0;  // 1 ready, -1 failed
+  int greeting_ = 0;  // 1 ready, -1 failed, -2 refused another user's pipe
   int64_t nextId_ = 1;
   std::map<int64_t, Json::Value> answers_;
   std::thread reader_;

@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """The presentation application's object model, served from LibreOffice Impress over UNO.
 
-Started by the automation layer with the name of the office's UNO pipe. Requests come on stdin,
+Started by the automation layer with the name of the office's UNO pipe and how many seconds to
+keep trying to reach the office there; it greets with {"ready": true}, or with {"failed": text} once
+that time is out, and with {"failed": text, "taken": uid} at once for a pipe another user listens on,
+to which it says nothing. Requests come on stdin,
 one JSON object a line: {"id", "ref", "dispid", "kind" ("get"|"put"|"call"), "args"}. Each is
 answered on stdout with {"id", "value"} or {"id", "error": [scode, text]}. Values are
 {"i": int}, {"f": float}, {"s": text}, {"a": [values]}, {"ref": object} or null. Application events
@@ -13,6 +16,8 @@ presentation application takes it: it leaves a black screen ({"i": 1}), else nul
 """
 import json
 import os
+import socket
+import struct
 import sys
 import threading
 import time
@@ -46,6 +51,9 @@ EVENT_BEGIN, EVENT_NEXT_SLIDE, EVENT_END = 2011, 2013, 2014
 FIRST_SLIDE_ID = 256
 HUNDREDTH_MM_PER_POINT = 2540.0 / 72.0
 START_WAIT_S = 8.0
+# How long one try may take to greet an office that listens, however little time is left: the
+# automation layer waits this long, and a little for this helper's start, beyond the time it gives.
+GREETING_S = 3.0
 
 out_lock = threading.Lock()
 
@@ -124,7 +132,8 @@ class Listener(unohelper.Base, XSlideShowListener):
 class Office:
     @classmethod
     def on_pipe(cls, pipe):
-        """The office listening on the UNO pipe; raises while there is none."""
+        """The office listening on the UNO pipe; raises while there is none. Blocks while a listener
+        there does not answer."""
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
         context = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
@@ -615,18 +624,88 @@ def serve(office):
         emit(answer)
 
 
+class Taken(Exception):
+    """Another user listens on the pipe: whatever answers there is not this user's office."""
+
+    def __init__(self, uid):
+        super().__init__("the pipe belongs to uid %d, not to this user" % uid)
+        self.uid = uid
+
+
+def pipe_socket(pipe):
+    """The socket the office listens on for the pipe: named by the user's uid and the pipe's name in
+    /tmp, or in /var/tmp where /tmp cannot be written (the office's own rule, whatever $TMPDIR says)."""
+    folder = "/tmp" if os.access("/tmp", os.W_OK) else "/var/tmp"
+    return os.path.join(folder, "OSL_PIPE_%d_%s" % (os.getuid(), pipe))
+
+
+def listener_uid(path):
+    """The user of the process that listens on the socket, asked of the kernel without a byte
+    sent; None while nothing listens there or its queue of connections is full."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+        probe.settimeout(GREETING_S)
+        try:
+            probe.connect(path)
+            credentials = probe.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, struct.calcsize("3i"))
+        except OSError:
+            return None
+        return struct.unpack("3i", credentials)[1]
+
+
+def within(seconds, call):
+    """call()'s result, or TimeoutError when it has not come within `seconds` (the call is left
+    running on a thread of its own)."""
+    outcome = {}
+
+    def run():
+        try:
+            outcome["value"] = call()
+        except Exception as failed:
+            outcome["error"] = failed
+
+    worker = threading.Thread(target=run, daemon=True)
+    worker.start()
+    worker.join(seconds)
+    if worker.is_alive():
+        raise TimeoutError("no answer on the pipe within %.0f s" % seconds)
+    if "error" in outcome:
+        raise outcome["error"]
+    return outcome["value"]
+
+
+def reach(pipe, wait):
+    """The office on the pipe, tried until `wait` seconds have passed; one try at least, which may
+    take GREETING_S. UNO is spoken only to a listener of this user (or root); another user's raises
+    Taken at once."""
+    deadline = time.monotonic() + wait
+    path = pipe_socket(pipe)
+    while True:
+        uid = listener_uid(path)
+        if uid is not None and uid not in (os.getuid(), 0):
+            raise Taken(uid)
+        try:
+            if uid is None:
+                raise ConnectionError("no office listens on %s" % path)
+            return within(max(deadline - time.monotonic(), GREETING_S), lambda: Office.on_pipe(pipe))
+        except TimeoutError:
+            raise
+        except Exception:  # no office on the pipe yet, or one that went meanwhile
+            if time.monotonic() >= deadline:
+                raise
+        time.sleep(0.2)
+
+
 def main():
     pipe = sys.argv[1] if len(sys.argv) > 1 else ""
-    deadline = time.monotonic() + (float(sys.argv[2]) if len(sys.argv) > 2 else 0.0)
-    while True:
-        try:
-            office = Office.on_pipe(pipe)
-            break
-        except Exception as failed:  # no office on the pipe yet
-            if time.monotonic() >= deadline:
-                emit({"failed": str(failed)})
-                return 1
-            time.sleep(0.2)
+    wait = float(sys.argv[2]) if len(sys.argv) > 2 else 0.0
+    try:
+        office = reach(pipe, wait)
+    except Taken as taken:
+        emit({"failed": str(taken), "taken": taken.uid})
+        os._exit(1)
+    except Exception as failed:
+        emit({"failed": str(failed)})
+        os._exit(1)  # a try still blocked in the office's greeting must not hold the exit
     emit({"ready": True})
     threading.Thread(target=office.watch, daemon=True).start()
     serve(office)

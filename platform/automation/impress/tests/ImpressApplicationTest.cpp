@@ -7,9 +7,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <random>
@@ -25,6 +27,7 @@
 #include "platform/automation/PowerPointDispatchIds.h"
 #include "platform/automation/impress/ImpressApplication.h"
 #include "platform/desktop/Desktop.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/Waiting.h"
 #include "tests/support/XvfbDisplay.h"
 // After gtest: Xlib's macros.
@@ -86,6 +89,64 @@ AutomationError::Kind KindOfFailure(const std::function<void()>& call) {
   ADD_FAILURE() << "the call did not fail";
   return AutomationError::Kind::kCom;
 }
+
+// A listener that another user ("nobody") put on an office pipe's socket before the office came:
+// it counts the bytes it is sent and never answers.
+class SquattedPipe {
+ public:
+  explicit SquattedPipe(const std::string& pipe) {
+    const std::string socket = "/tmp/OSL_PIPE_" + std::to_string(::getuid()) + "_" + pipe;
+    int toListener[2];
+    int fromListener[2];
+    if (::pipe2(toListener, O_CLOEXEC) != 0 || ::pipe2(fromListener, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toListener[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fromListener[1], STDOUT_FILENO);
+    const char* argv[] = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3",
+                          CORVANE_SOURCE_DIR "/tests/fakes/counting_listener.py", socket.c_str(), nullptr};
+    const bool spawned =
+        ::posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(toListener[0]);
+    ::close(fromListener[1]);
+    input_ = toListener[1];
+    output_ = ::fdopen(fromListener[0], "r");
+    char word[16] = {};
+    listening_ = spawned && output_ != nullptr && std::fscanf(output_, "%15s", word) == 1 &&
+                 std::string(word) == "listening";
+  }
+  ~SquattedPipe() {
+    if (input_ >= 0) ::close(input_);
+    if (output_ != nullptr) std::fclose(output_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  SquattedPipe(const SquattedPipe&) = delete;
+  SquattedPipe& operator=(const SquattedPipe&) = delete;
+
+  bool Listening() const { return listening_; }
+
+  struct Received {
+    int bytes = -1;
+    int connections = -1;
+  };
+  // What reached it, once it is told to end; -1s when it did not say.
+  Received Ended() {
+    ::close(input_);
+    input_ = -1;
+    Received received;
+    if (output_ != nullptr) {
+      std::fscanf(output_, " received %d bytes in %d connections", &received.bytes, &received.connections);
+    }
+    return received;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  int input_ = -1;
+  FILE* output_ = nullptr;
+  bool listening_ = false;
+};
 
 // An office that the back end starts on a pipe and profile of this test's own, with a deck of
 // five coloured slides under a Chinese name; one office for all the steps of a case.
@@ -371,6 +432,27 @@ TEST_F(ImpressApplicationTest, AnOfficeKilledDuringAShowFailsAsGoneAndANewOneSer
   next.Call(ppt::kViewNext);
   EXPECT_EQ(next.GetInt(ppt::kViewCurrentShowPosition), 2);
   EXPECT_EQ(CentreBecomes(kSlideColours[1]), kSlideColours[1]);
+}
+
+TEST_F(ImpressApplicationTest, APipeAnotherUserHoldsIsRefusedUnspokenToAndTheOfficeServesOnANewOne) {
+  if (!corvane::test::OtherUser::Available()) GTEST_SKIP() << "another user needs root and setpriv";
+  // Another user was first on the pipe the program would reach the office on.
+  const std::string taken = pipe_ + "_taken";
+  SquattedPipe squatter(taken);
+  ASSERT_TRUE(squatter.Listening());
+  application_.reset();
+  ImpressApplication::Options options;
+  options.pipe = taken;
+  options.officeArgs = {"-env:UserInstallation=file://" + std::string(std::getenv("HOME")) + "/office-profile"};
+  application_ = std::make_unique<ImpressApplication>(options);
+  application_->Install();
+
+  DispatchDriver app = OpenApplication();
+  const SquattedPipe::Received received = squatter.Ended();
+  EXPECT_GT(received.connections, 0) << "the program never came to the pipe";
+  EXPECT_EQ(received.bytes, 0) << "the office's protocol reached another user's listener";
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app.GetObject(ppt::kAppActivePresentation).GetText(ppt::kPresName), u"课件.odp");
 }
 
 }  // namespace
