@@ -14,8 +14,12 @@
 
 #include "companions/VNController.h"
 #include "companions/tests/WhiteboardPeer.h"
+#include "core/net/LocalFrame.h"
 #include "core/notify/NotifyEvent.h"
+#include "tests/support/ClosingListener.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/OwnNetwork.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/RefusedPort.h"
 
 using corvane::test::LogCapture;
@@ -152,10 +156,12 @@ TEST_F(VNControllerTest, ObservingGreetsOnOneConnection) {
 
 TEST_F(VNControllerTest, HandshakeWithoutAnswerMeansVersion3AtLevel1) {
   EXPECT_EQ(vn_->GetProtocolLevel(), 0);
-  EXPECT_TRUE(vn_->Handshake());
+  // The link writes only once the program has accepted its connection.
+  auto handshake = std::async(std::launch::async, [this] { return vn_->Handshake(); });
+  ASSERT_TRUE(peer_.Accept());
+  EXPECT_TRUE(handshake.get());
   EXPECT_EQ(vn_->GetProtocolLevel(), 1);
   EXPECT_EQ(vn_->GetVNMajorVersion(), 3);
-  ASSERT_TRUE(peer_.Accept());
   EXPECT_TRUE(peer_.NextFrameWithId(1));
   EXPECT_TRUE(vn_->Handshake()) << "a second handshake answers at once";
 }
@@ -257,8 +263,9 @@ TEST_F(VNControllerTest, TwoWaitersForOneAnswer) {
 }
 
 TEST_F(VNControllerTest, Version3Operations) {
-  ASSERT_TRUE(vn_->Handshake());
+  auto handshake = std::async(std::launch::async, [this] { return vn_->Handshake(); });
   ASSERT_TRUE(peer_.Accept());
+  ASSERT_TRUE(handshake.get());
   ASSERT_TRUE(peer_.NextFrameWithId(1));
   EXPECT_FALSE(vn_->InsertPictures({L"/tmp/图一.png", L"/tmp/图二.png"}));
   EXPECT_FALSE(vn_->GoToSlideV5(3));
@@ -383,6 +390,38 @@ TEST(VNControllerRetryTest, ConnectFailuresWithinOneGuardRetryOnce) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(failures(), 2) << "the second failure within the guard is not";
   vn.Stop();
+}
+
+// Another user squats on the whiteboard program's port and closes each connection at once, its
+// answers already sent: the FIN_WAIT2 row its side leaves is listed under root. The link must not
+// count it as the whiteboard program: no connect holds and none of its answers is taken.
+TEST(VNControllerClosingListenerTest, ASquatterThatClosesAtOnceGetsNoConnectionAndNoAnswerTaken) {
+  if (!corvane::test::ClosingListener::Available()) {
+    GTEST_SKIP() << "only root can run a listener as another user in a network of the case's own";
+  }
+  CORVANE_CASE_IN_OWN_PROCESS();
+  ASSERT_TRUE(corvane::test::EnterOwnNetwork());
+  std::string answers;
+  for (const auto& [id, text] : {std::pair<int, std::string>{81, R"({"State":1,"IsRemote":true})"},
+                                 {83, R"({"Token":"tok-别人的","SlideId":"s1","RemoteId":"r1"})"}}) {
+    const std::vector<char> frame = LocalFrame::Encode(id, text.data(), text.size());
+    answers.append(frame.begin(), frame.end());
+  }
+  corvane::test::ClosingListener squatter(answers, VNController::kPort);
+  ASSERT_EQ(squatter.Port(), VNController::kPort);
+  LogCapture log;
+  OutwardRecord record;
+  VNController vn(VNController::kPort, ShortTiming());
+  vn.UseOutward(record.Make());
+  ASSERT_TRUE(vn.Start(1));
+  constexpr int kAttempts = 20;
+  for (int i = 0; i < kAttempts; ++i) {
+    EXPECT_FALSE(vn.SyncConnect()) << "attempt " << i;
+  }
+  EXPECT_TRUE(squatter.AwaitClosed(kAttempts)) << "the attempts did not all reach the squatter";
+  vn.Stop();
+  EXPECT_FALSE(log.Contains("Receive VN Data")) << "an answer of the squatter was read";
+  EXPECT_TRUE(record.Lines().empty()) << record.Lines().front();
 }
 
 }  // namespace
