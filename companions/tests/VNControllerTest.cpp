@@ -5,6 +5,7 @@
 #include <any>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@
 #include "tests/support/OwnNetwork.h"
 #include "tests/support/OwnProcess.h"
 #include "tests/support/RefusedPort.h"
+#include "tests/support/Waiting.h"
 
 using corvane::test::LogCapture;
 
@@ -47,7 +49,8 @@ class OutwardRecord {
     outward.setVnState = [this](int state) { Add("state " + std::to_string(state)); };
     outward.setCoursewareUploadSupport = [this](bool on) { Add(std::string("upload ") + (on ? "on" : "off")); };
     outward.receiveCoursewareInfo = [this](const CoursewareInfo& info) {
-      Add("courseware " + info.remoteId + " " + info.slideId + " " + info.token);
+      Add("courseware " + info.remoteId + " " + info.slideId + " " + info.token + " for " +
+          std::to_string(info.request));
     };
     outward.slidePage = [this](int page) { Add("page " + std::to_string(page)); };
     outward.slideStatus7 = [this] { Add("status 7"); };
@@ -114,6 +117,13 @@ class VNControllerTest : public ::testing::Test {
   // Observing connects and greets with requests 1 and 21.
   void ObserveAndGreet() {
     vn_->StartObserving();
+    ASSERT_TRUE(peer_.Accept());
+    ASSERT_TRUE(peer_.NextFrameWithId(1));
+    ASSERT_TRUE(peer_.NextFrameWithId(21));
+  }
+
+  // The link connects again after its connection broke, and greets.
+  void ObserveAgain() {
     ASSERT_TRUE(peer_.Accept());
     ASSERT_TRUE(peer_.NextFrameWithId(1));
     ASSERT_TRUE(peer_.NextFrameWithId(21));
@@ -317,11 +327,57 @@ TEST_F(VNControllerTest, CloudTokenIsNeverLogged) {
   ObserveVersion5();
   ASSERT_TRUE(peer_.Send(81, R"({"State":1,"IsRemote":true})"));
   EXPECT_TRUE(record_.Await("upload on"));
+  const std::uint64_t request = vn_->RequestToken();
+  ASSERT_TRUE(peer_.NextFrameWithId(82));
   ASSERT_TRUE(peer_.Send(83, R"({"Token":"tok-秘密","SlideId":"s1","RemoteId":"r1"})"));
-  EXPECT_TRUE(record_.Await("courseware r1 s1 tok-秘密"));
+  EXPECT_TRUE(record_.Await("courseware r1 s1 tok-秘密 for " + std::to_string(request)));
   for (const std::string& line : log.Lines()) {
     EXPECT_EQ(line.find("tok-"), std::string::npos) << line;
   }
+}
+
+// A cloud token goes to the upload that asked for it: an answer 83 pairs only with a request 82
+// written on the same connection, once, oldest first; any other is dropped.
+TEST_F(VNControllerTest, ACloudTokenAnswersOnlyARequestSentOnItsConnection) {
+  ObserveVersion5();
+  LogCapture log;
+  const std::string token = R"({"Token":"tok-令牌","SlideId":"s1","RemoteId":"r1"})";
+  const auto dropped = [&log](long count) {
+    return corvane::test::PollUntil([&] {
+      const auto lines = log.Lines();
+      return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+               return line.find("an answer 83 nobody asked for") != std::string::npos;
+             }) == count;
+    });
+  };
+  ASSERT_TRUE(peer_.Send(83, token));
+  EXPECT_TRUE(dropped(1)) << "an answer before any request";
+
+  const std::uint64_t first = vn_->RequestToken();
+  const std::uint64_t second = vn_->RequestToken();
+  ASSERT_TRUE(peer_.NextFrameWithId(82));
+  ASSERT_TRUE(peer_.NextFrameWithId(82));
+  ASSERT_TRUE(peer_.Send(83, token));
+  EXPECT_TRUE(record_.Await("courseware r1 s1 tok-令牌 for " + std::to_string(first)));
+  ASSERT_TRUE(peer_.Send(83, token));
+  EXPECT_TRUE(record_.Await("courseware r1 s1 tok-令牌 for " + std::to_string(second)));
+  ASSERT_TRUE(peer_.Send(83, token));
+  EXPECT_TRUE(dropped(2)) << "a third answer to two requests";
+
+  const std::uint64_t lost = vn_->RequestToken();
+  ASSERT_TRUE(peer_.NextFrameWithId(82));
+  peer_.CloseConnection();
+  ObserveAgain();
+  ASSERT_TRUE(peer_.Send(83, token));
+  EXPECT_TRUE(dropped(3)) << "an answer on a new connection to a request of the old one";
+  for (const std::string& line : record_.Lines()) {
+    EXPECT_EQ(line.find("courseware"), std::string::npos) << line << " (request " << lost << " was lost)";
+  }
+
+  const std::uint64_t again = vn_->RequestToken();
+  ASSERT_TRUE(peer_.NextFrameWithId(82));
+  ASSERT_TRUE(peer_.Send(83, token));
+  EXPECT_TRUE(record_.Await("courseware r1 s1 tok-令牌 for " + std::to_string(again)));
 }
 
 TEST_F(VNControllerTest, BadInputIsDroppedAndTheNextRequestWorks) {
