@@ -4,7 +4,7 @@
 It answers every connection with the greeting bytes and closes it at once. The kernel lists the
 closed side's row (FIN_WAIT2, then TIME_WAIT) under uid 0 and without a socket, as if root had made
 it. Meanwhile it holds idle loopback connections of its own, which make that table slow to read, so
-that a link that looks its listener up there after the connect mostly finds the closed row.
+that a link that looks its listener up there after the connect often finds the closed row.
 
 Started as root with --user, it runs as that user. Prints "PORT <n>" once it listens and "CLOSED"
 after each connection it closed.

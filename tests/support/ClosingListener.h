@@ -38,7 +38,8 @@ class ClosingListener {
   bool AwaitClosed(int count, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (int i = 0; i < count; ++i) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0 || !script_.WaitFor("CLOSED", left)) {
         return false;
       }
