@@ -108,6 +108,11 @@ bool VNController::GuardPassed(std::chrono::steady_clock::time_point& last) {
 
 void VNController::Reset() {
   {
+    // What was asked on a connection is answered on it or not at all.
+    std::lock_guard<std::mutex> lock(tokenMutex_);
+    tokenRequests_.clear();
+  }
+  {
     std::lock_guard<std::mutex> lock(versionMutex_);
     protocolVersion_ = AppVersion();
     if (!whiteboardVersion_.IsNull()) {
@@ -418,9 +423,22 @@ void VNController::OnCoursewareState(const std::any& payload) {
 
 void VNController::OnCoursewareInfo(const std::any& payload) {
   const auto* info = VnPayload<CoursewareInfo>(payload);
+  if (info == nullptr) {
+    return;
+  }
+  CoursewareInfo answered = *info;
+  {
+    std::lock_guard<std::mutex> lock(tokenMutex_);
+    if (tokenRequests_.empty()) {
+      CLOG(WARNING) << "an answer 83 nobody asked for: dropped";
+      return;
+    }
+    answered.request = tokenRequests_.front();
+    tokenRequests_.pop_front();
+  }
   const Outward outward = CopyOutward();
-  if (info != nullptr && outward.receiveCoursewareInfo) {
-    outward.receiveCoursewareInfo(*info);
+  if (outward.receiveCoursewareInfo) {
+    outward.receiveCoursewareInfo(answered);
   }
 }
 

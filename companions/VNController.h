@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -93,8 +94,11 @@ class VNController : public SimpleService {
   bool SendRequest42V5();
   bool SendRequest73();
   bool SendRequest74();
-  // Asks for the cloud token (answer 83) before an upload.
-  void RequestToken();
+  // Asks for the cloud token (answer 83) before an upload; the request's number, counted from 1.
+  // The answer reaches receiveCoursewareInfo carrying that number, and only when the request went
+  // out on the link and the program answers it on the same connection: an answer 83 beyond the
+  // requests sent is dropped.
+  std::uint64_t RequestToken();
 
   // Quiz commands of the phone's remote.
   int QueryRemoteState();
@@ -171,6 +175,12 @@ class VNController : public SimpleService {
   std::mutex thumbnailMutex_;
   std::wstring thumbnailPath_;  // thumbnail lock
   std::string fileId_;          // thumbnail lock
+
+  // Token requests written on the current connection and not answered yet, oldest first: the
+  // program answers them in order.
+  std::mutex tokenMutex_;
+  std::uint64_t lastTokenRequest_ = 0;           // token lock
+  std::deque<std::uint64_t> tokenRequests_;      // token lock
 
   std::mutex timersMutex_;
   bool polling_ = false;                                  // timers lock

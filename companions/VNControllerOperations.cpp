@@ -1,6 +1,8 @@
 // The operations of VNController built on single requests to the whiteboard program.
 #include "companions/VNController.h"
 
+#include <algorithm>
+
 #include "core/utils/CommonUtils.h"
 #include "platform/log/Log.h"
 
@@ -143,7 +145,26 @@ bool VNController::SendRequest42V5() { return SendGated(42, true); }
 bool VNController::SendRequest73() { return SendGated(73, false); }
 bool VNController::SendRequest74() { return SendGated(74, false); }
 
-void VNController::RequestToken() { AsynSendData(82); }
+std::uint64_t VNController::RequestToken() {
+  std::uint64_t request = 0;
+  {
+    std::lock_guard<std::mutex> lock(tokenMutex_);
+    request = ++lastTokenRequest_;
+  }
+  // Written on the link's thread, which does not wait for a connection: a request that cannot go
+  // out is no request, and its number is never answered.
+  RunAfter(std::chrono::milliseconds(0), [this, request] {
+    {
+      std::lock_guard<std::mutex> lock(tokenMutex_);
+      tokenRequests_.push_back(request);
+    }
+    if (!SendData(82, std::string())) {
+      std::lock_guard<std::mutex> lock(tokenMutex_);
+      tokenRequests_.erase(std::remove(tokenRequests_.begin(), tokenRequests_.end(), request), tokenRequests_.end());
+    }
+  });
+  return request;
+}
 
 int VNController::QueryRemoteState() {
   int state = 0;

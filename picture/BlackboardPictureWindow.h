@@ -5,7 +5,7 @@
 #include <QPointer>
 
 #include <atomic>
-#include <deque>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -104,9 +104,9 @@ class BlackboardPictureWindow : public PictureWindow, private boost::noncopyable
   std::map<int, QPointer<PictureWindowToolBar>> uploadBars_;
   std::unique_ptr<UploadQueue> uploadQueue_;
   std::unique_ptr<UploadWorker> uploadWorker_;
-  // Photos whose upload button was clicked, oldest first: the whiteboard program answers the token
-  // requests in order, so each courseware record belongs to the oldest click still waiting.
-  std::deque<std::wstring> clickedPaths_;
+  // Photos whose upload button was clicked, by the number of the token request the click made: a
+  // courseware record goes to the photo of the request it answers, never to another.
+  std::map<std::uint64_t, std::wstring> clickedPaths_;
   std::map<std::wstring, int> pendingResults_;
   std::map<std::wstring, int> displayStates_;
   bool coursewareUploadSupported_ = false;

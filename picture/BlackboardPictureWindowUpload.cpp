@@ -4,6 +4,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <iterator>
+
 #include "companions/UploadQueue.h"
 #include "companions/VNController.h"
 #include "core/notify/Singleton.h"
@@ -108,8 +110,7 @@ void BlackboardPictureWindow::OnCoursewareSupportChanged(bool support) {
 
 void BlackboardPictureWindow::RequestToken(const char* logText) {
   CLOG(INFO) << logText;
-  clickedPaths_.push_back(CurrentFileName());
-  Singleton<VNController>::Instance()->RequestToken();
+  clickedPaths_[Singleton<VNController>::Instance()->RequestToken()] = CurrentFileName();
 }
 
 void BlackboardPictureWindow::OnVnUploadButtonClicked() { RequestToken("Start to upload"); }
@@ -118,12 +119,14 @@ void BlackboardPictureWindow::OnVnUploadFailedButtonClicked() { RequestToken("St
 
 void BlackboardPictureWindow::OnReceiveCouresewareInfo(CoursewareInfo info) {
   CLOG(INFO) << "receive info";
-  if (clickedPaths_.empty()) {
+  const auto clicked = clickedPaths_.find(info.request);
+  if (clicked == clickedPaths_.end()) {
     CLOG(WARNING) << "a courseware record nobody asked for: dropped";
     return;
   }
-  const std::wstring path = clickedPaths_.front();
-  clickedPaths_.pop_front();
+  const std::wstring path = clicked->second;
+  // The program answers in order: the earlier requests still listed were lost with their link.
+  clickedPaths_.erase(clickedPaths_.begin(), std::next(clicked));
   // Only this thread pushes: below the capacity the push cannot wait.
   if (uploadQueue_->Size() >= UploadQueue::kCapacity || !uploadQueue_->Push(UploadItem(info, path))) {
     CLOG(WARNING) << "the upload queue is full: the upload of " << platform::TextCodec::WideToUtf8(path)

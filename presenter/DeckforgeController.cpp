@@ -238,7 +238,7 @@ bool DeckforgeController::Connect() {
   boost::asio::ip::tcp::endpoint local = impl_->socket.local_endpoint(error);
   if (error || !platform::LoopbackPeer::IsTrustedTcpListener(htonl(program.address().to_v4().to_uint()), port_,
                                                               htonl(local.address().to_v4().to_uint()), local.port())) {
-    CLOG(WARNING) << "the program on port " << port_ << " belongs to another user; not used";
+    CLOG(WARNING) << "the program on port " << port_ << " belongs to another user or closed at once; not used";
     return false;
   }
   ReadLength();

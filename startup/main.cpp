@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
     return -1;
   }
 
+  // The logger holds these to its total (kMaxLogMegabytes): ten files of 10 MB.
   unsigned maxFileSize = 512;
   unsigned maxFileCount = 10;
   InitLogger("Corvane", GetConfigDirectoryA() + "/logs", maxFileSize, maxFileCount);

@@ -5,6 +5,7 @@
 #include <any>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -14,9 +15,14 @@
 
 #include "companions/VNController.h"
 #include "companions/tests/WhiteboardPeer.h"
+#include "core/net/LocalFrame.h"
 #include "core/notify/NotifyEvent.h"
+#include "tests/support/ClosingListener.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/OwnNetwork.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/RefusedPort.h"
+#include "tests/support/Waiting.h"
 
 using corvane::test::LogCapture;
 
@@ -43,7 +49,8 @@ class OutwardRecord {
     outward.setVnState = [this](int state) { Add("state " + std::to_string(state)); };
     outward.setCoursewareUploadSupport = [this](bool on) { Add(std::string("upload ") + (on ? "on" : "off")); };
     outward.receiveCoursewareInfo = [this](const CoursewareInfo& info) {
-      Add("courseware " + info.remoteId + " " + info.slideId + " " + info.token);
+      Add("courseware " + info.remoteId + " " + info.slideId + " " + info.token + " for " +
+          std::to_string(info.request));
     };
     outward.slidePage = [this](int page) { Add("page " + std::to_string(page)); };
     outward.slideStatus7 = [this] { Add("status 7"); };
@@ -115,6 +122,13 @@ class VNControllerTest : public ::testing::Test {
     ASSERT_TRUE(peer_.NextFrameWithId(21));
   }
 
+  // The link connects again after its connection broke, and greets.
+  void ObserveAgain() {
+    ASSERT_TRUE(peer_.Accept());
+    ASSERT_TRUE(peer_.NextFrameWithId(1));
+    ASSERT_TRUE(peer_.NextFrameWithId(21));
+  }
+
   // An observed link that knows a version-5 program.
   void ObserveVersion5() {
     ObserveAndGreet();
@@ -152,10 +166,12 @@ TEST_F(VNControllerTest, ObservingGreetsOnOneConnection) {
 
 TEST_F(VNControllerTest, HandshakeWithoutAnswerMeansVersion3AtLevel1) {
   EXPECT_EQ(vn_->GetProtocolLevel(), 0);
-  EXPECT_TRUE(vn_->Handshake());
+  // The link writes only once the program has accepted its connection.
+  auto handshake = std::async(std::launch::async, [this] { return vn_->Handshake(); });
+  ASSERT_TRUE(peer_.Accept());
+  EXPECT_TRUE(handshake.get());
   EXPECT_EQ(vn_->GetProtocolLevel(), 1);
   EXPECT_EQ(vn_->GetVNMajorVersion(), 3);
-  ASSERT_TRUE(peer_.Accept());
   EXPECT_TRUE(peer_.NextFrameWithId(1));
   EXPECT_TRUE(vn_->Handshake()) << "a second handshake answers at once";
 }
@@ -257,8 +273,9 @@ TEST_F(VNControllerTest, TwoWaitersForOneAnswer) {
 }
 
 TEST_F(VNControllerTest, Version3Operations) {
-  ASSERT_TRUE(vn_->Handshake());
+  auto handshake = std::async(std::launch::async, [this] { return vn_->Handshake(); });
   ASSERT_TRUE(peer_.Accept());
+  ASSERT_TRUE(handshake.get());
   ASSERT_TRUE(peer_.NextFrameWithId(1));
   EXPECT_FALSE(vn_->InsertPictures({L"/tmp/图一.png", L"/tmp/图二.png"}));
   EXPECT_FALSE(vn_->GoToSlideV5(3));
@@ -310,11 +327,57 @@ TEST_F(VNControllerTest, CloudTokenIsNeverLogged) {
   ObserveVersion5();
   ASSERT_TRUE(peer_.Send(81, R"({"State":1,"IsRemote":true})"));
   EXPECT_TRUE(record_.Await("upload on"));
+  const std::uint64_t request = vn_->RequestToken();
+  ASSERT_TRUE(peer_.NextFrameWithId(82));
   ASSERT_TRUE(peer_.Send(83, R"({"Token":"tok-秘密","SlideId":"s1","RemoteId":"r1"})"));
-  EXPECT_TRUE(record_.Await("courseware r1 s1 tok-秘密"));
+  EXPECT_TRUE(record_.Await("courseware r1 s1 tok-秘密 for " + std::to_string(request)));
   for (const std::string& line : log.Lines()) {
     EXPECT_EQ(line.find("tok-"), std::string::npos) << line;
   }
+}
+
+// A cloud token goes to the upload that asked for it: an answer 83 pairs only with a request 82
+// written on the same connection, once, oldest first; any other is dropped.
+TEST_F(VNControllerTest, ACloudTokenAnswersOnlyARequestSentOnItsConnection) {
+  ObserveVersion5();
+  LogCapture log;
+  const std::string token = R"({"Token":"tok-令牌","SlideId":"s1","RemoteId":"r1"})";
+  const auto dropped = [&log](long count) {
+    return corvane::test::PollUntil([&] {
+      const auto lines = log.Lines();
+      return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+               return line.find("an answer 83 nobody asked for") != std::string::npos;
+             }) == count;
+    });
+  };
+  ASSERT_TRUE(peer_.Send(83, token));
+  EXPECT_TRUE(dropped(1)) << "an answer before any request";
+
+  const std::uint64_t first = vn_->RequestToken();
+  const std::uint64_t second = vn_->RequestToken();
+  ASSERT_TRUE(peer_.NextFrameWithId(82));
+  ASSERT_TRUE(peer_.NextFrameWithId(82));
+  ASSERT_TRUE(peer_.Send(83, token));
+  EXPECT_TRUE(record_.Await("courseware r1 s1 tok-令牌 for " + std::to_string(first)));
+  ASSERT_TRUE(peer_.Send(83, token));
+  EXPECT_TRUE(record_.Await("courseware r1 s1 tok-令牌 for " + std::to_string(second)));
+  ASSERT_TRUE(peer_.Send(83, token));
+  EXPECT_TRUE(dropped(2)) << "a third answer to two requests";
+
+  const std::uint64_t lost = vn_->RequestToken();
+  ASSERT_TRUE(peer_.NextFrameWithId(82));
+  peer_.CloseConnection();
+  ObserveAgain();
+  ASSERT_TRUE(peer_.Send(83, token));
+  EXPECT_TRUE(dropped(3)) << "an answer on a new connection to a request of the old one";
+  for (const std::string& line : record_.Lines()) {
+    EXPECT_EQ(line.find("courseware"), std::string::npos) << line << " (request " << lost << " was lost)";
+  }
+
+  const std::uint64_t again = vn_->RequestToken();
+  ASSERT_TRUE(peer_.NextFrameWithId(82));
+  ASSERT_TRUE(peer_.Send(83, token));
+  EXPECT_TRUE(record_.Await("courseware r1 s1 tok-令牌 for " + std::to_string(again)));
 }
 
 TEST_F(VNControllerTest, BadInputIsDroppedAndTheNextRequestWorks) {
@@ -383,6 +446,38 @@ TEST(VNControllerRetryTest, ConnectFailuresWithinOneGuardRetryOnce) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(failures(), 2) << "the second failure within the guard is not";
   vn.Stop();
+}
+
+// Another user squats on the whiteboard program's port and closes each connection at once, its
+// answers already sent: the FIN_WAIT2 row its side leaves is listed under root. The link must not
+// count it as the whiteboard program: no connect holds and none of its answers is taken.
+TEST(VNControllerClosingListenerTest, ASquatterThatClosesAtOnceGetsNoConnectionAndNoAnswerTaken) {
+  if (!corvane::test::ClosingListener::Available()) {
+    GTEST_SKIP() << "only root can run a listener as another user in a network of the case's own";
+  }
+  CORVANE_CASE_IN_OWN_PROCESS();
+  ASSERT_TRUE(corvane::test::EnterOwnNetwork());
+  std::string answers;
+  for (const auto& [id, text] : {std::pair<int, std::string>{81, R"({"State":1,"IsRemote":true})"},
+                                 {83, R"({"Token":"tok-别人的","SlideId":"s1","RemoteId":"r1"})"}}) {
+    const std::vector<char> frame = LocalFrame::Encode(id, text.data(), text.size());
+    answers.append(frame.begin(), frame.end());
+  }
+  corvane::test::ClosingListener squatter(answers, VNController::kPort);
+  ASSERT_EQ(squatter.Port(), VNController::kPort);
+  LogCapture log;
+  OutwardRecord record;
+  VNController vn(VNController::kPort, ShortTiming());
+  vn.UseOutward(record.Make());
+  ASSERT_TRUE(vn.Start(1));
+  constexpr int kAttempts = 20;
+  for (int i = 0; i < kAttempts; ++i) {
+    EXPECT_FALSE(vn.SyncConnect()) << "attempt " << i;
+  }
+  EXPECT_TRUE(squatter.AwaitClosed(kAttempts)) << "the attempts did not all reach the squatter";
+  vn.Stop();
+  EXPECT_FALSE(log.Contains("Receive VN Data")) << "an answer of the squatter was read";
+  EXPECT_TRUE(record.Lines().empty()) << record.Lines().front();
 }
 
 }  // namespace

@@ -16,10 +16,14 @@
 
 #include "companions/VeskCameraController.h"
 #include "companions/VeskCameraProtocolHandler.h"
+#include "core/net/LocalFrame.h"
 #include "core/tests/FramedPeer.h"
+#include "tests/support/ClosingListener.h"
 #include "tests/support/ForeignListener.h"
 #include "tests/support/Hex.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/OwnNetwork.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/RefusedPort.h"
 #include "tests/support/Waiting.h"
 
@@ -316,6 +320,31 @@ TEST(VeskCameraForeignListenerTest, ListenerOfAnotherUserIsRefused) {
     camera.Stop();
   }
   EXPECT_EQ(listener.BytesReceived(), 0) << "the foreign listener was sent picture paths";
+}
+
+// Another user squats on the document-camera program's port and closes each connection at once,
+// its answer already sent: the FIN_WAIT2 row its side leaves is listed under root. The link must
+// not count it as connected, so that no picture path goes out, and take none of its answers.
+TEST(VeskCameraForeignListenerTest, ASquatterThatClosesAtOnceGetsNoPathAndNoAnswerTaken) {
+  if (!corvane::test::ClosingListener::Available()) {
+    GTEST_SKIP() << "only root can run a listener as another user in a network of the case's own";
+  }
+  CORVANE_CASE_IN_OWN_PROCESS();
+  ASSERT_TRUE(corvane::test::EnterOwnNetwork());
+  const std::string answer = R"({"State":1})";
+  const std::vector<char> frame = LocalFrame::Encode(51, answer.data(), answer.size());
+  corvane::test::ClosingListener squatter(std::string(frame.begin(), frame.end()), VeskCameraController::kPort);
+  ASSERT_EQ(squatter.Port(), VeskCameraController::kPort);
+  LogCapture log;
+  VeskCameraController camera(VeskCameraController::kPort, ShortCameraTiming());
+  camera.Start(1);
+  constexpr int kAttempts = 20;
+  for (int i = 0; i < kAttempts; ++i) {
+    EXPECT_FALSE(camera.InsertPictures({L"/home/老师/秘密.jpg"})) << "attempt " << i;
+  }
+  EXPECT_TRUE(squatter.AwaitClosed(kAttempts)) << "the attempts did not all reach the squatter";
+  camera.Stop();
+  EXPECT_FALSE(log.Contains("Receive Camera Data")) << "an answer of the squatter was read";
 }
 
 }  // namespace

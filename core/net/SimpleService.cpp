@@ -125,31 +125,37 @@ int SimpleService::AsynConnect() {
 }
 
 void SimpleService::ConnectDone(std::uint64_t connection, const boost::system::error_code& error) {
-  bool refused = false;
+  Listener listener = Listener::kRefused;
   {
     std::lock_guard<std::mutex> lock(socketMutex_);
     if (connection != connection_) {
       return;
     }
-    if (!error && !ListenerTrusted()) {
-      refused = true;
+    if (!error) {
+      listener = CheckListener();
     }
-    if (error || refused) {
-      CloseSocket();
-      state_ = kDisconnected;
-    } else {
+    if (listener == Listener::kTrusted) {
       ReadHead(connection);
       state_ = kConnected;
+    } else {
+      CloseSocket();
+      state_ = kDisconnected;
+      // A listener that closed at once is tried again, as a connection that broke would be.
+      if (!error && listener == Listener::kClosed) {
+        ConnectAfterPause();
+      }
     }
   }
-  if (error || refused) {
-    CLOG(ERROR) << "connect to 127.0.0.1:" << port_ << " failed: "
-                << (refused ? "the listener belongs to another user" : error.message());
-    OnError();
-    OnConnectFailed();
-  } else {
+  if (listener == Listener::kTrusted) {
     CLOG(INFO) << "connected to 127.0.0.1:" << port_;
     OnConnected();
+  } else {
+    CLOG(ERROR) << "connect to 127.0.0.1:" << port_ << " failed: "
+                << (error                                ? error.message()
+                    : listener == Listener::kClosed ? "the listener closed it at once"
+                                                    : "the listener belongs to another user");
+    OnError();
+    OnConnectFailed();
   }
   WakeConnectWaiters();
 }
@@ -172,16 +178,16 @@ bool SimpleService::SyncConnect() {
   return state_ == kConnected;
 }
 
-bool SimpleService::ListenerTrusted() {
+SimpleService::Listener SimpleService::CheckListener() {
   boost::system::error_code error;
   const auto local = impl_->socket.local_endpoint(error);
   const auto remote = error ? decltype(local)() : impl_->socket.remote_endpoint(error);
   if (error || !local.address().is_v4() || !remote.address().is_v4()) {
-    return false;
+    return Listener::kRefused;
   }
   // The listener's accepted socket has the listening port as its local end.
-  return platform::LoopbackPeer::IsTrustedTcpListener(htonl(remote.address().to_v4().to_uint()), remote.port(),
-                                                      htonl(local.address().to_v4().to_uint()), local.port());
+  return platform::LoopbackPeer::CheckTcpListener(htonl(remote.address().to_v4().to_uint()), remote.port(),
+                                                  htonl(local.address().to_v4().to_uint()), local.port());
 }
 
 bool SimpleService::OnIoThread() {
@@ -272,17 +278,21 @@ void SimpleService::Reconnect(std::uint64_t connection) {
       CloseSocket();
       state_ = kDisconnected;
     }
-    impl_->reconnectTimer.expires_after(kReconnectDelay);
-    impl_->reconnectTimer.async_wait([this](const boost::system::error_code& error) {
-      if (!error) {
-        AsynConnect();
-      }
-    });
+    ConnectAfterPause();
   }
   if (firstDrop) {
     OnError();
     OnDisconnected();
   }
+}
+
+void SimpleService::ConnectAfterPause() {
+  impl_->reconnectTimer.expires_after(kReconnectDelay);
+  impl_->reconnectTimer.async_wait([this](const boost::system::error_code& error) {
+    if (!error) {
+      AsynConnect();
+    }
+  });
 }
 
 void SimpleService::CloseSocket() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/notify/NotifyEvent.h"
+#include "platform/net/LoopbackPeer.h"
 
 namespace boost {
 namespace system {
@@ -25,7 +26,9 @@ class error_code;
 // Client of a companion program listening on 127.0.0.1:<port>, speaking LocalFrame frames. It
 // reconnects by itself when an established connection breaks, and keeps waiters for the
 // connection and for replies by message id. The peer gets file paths and may hand over secrets, so
-// a listener owned by another user (not root) is closed at once and counts as a failed connect.
+// a connection counts only once the listener has accepted it into a socket of this user or root: a
+// listener of another user, or one that closes at once, is closed before any frame is read or
+// written and counts as a failed connect; one that closed at once is tried again after a pause.
 //
 // Threads: the virtual operations and every completion run on the client's I/O threads (Start).
 // SendData, AsynSendData, AsynConnect, SyncConnect and the waiter calls may come from any thread;
@@ -87,6 +90,7 @@ class SimpleService {
  private:
   // The I/O service, its threads, the send strand, the socket and the reconnect timer.
   struct Impl;
+  using Listener = platform::LoopbackPeer::Listener;
 
   // The members marked "socket lock" (here and in Impl) are guarded by socketMutex_.
   void ConnectDone(std::uint64_t connection, const boost::system::error_code& error);
@@ -102,8 +106,11 @@ class SimpleService {
   bool WriteFrame(const std::vector<char>& frame);
   void CloseSocket();  // socket lock held
   void WakeConnectWaiters();
-  // The listener's end belongs to this user or root; socket lock held.
-  bool ListenerTrusted();
+  // Whose socket the listener accepted the connection into, waiting a moment for the accept;
+  // socket lock held.
+  Listener CheckListener();
+  // AsynConnect after a short pause, unless the client stops first; socket lock held.
+  void ConnectAfterPause();
   // " <name> " for the log lines, or " " without a name.
   std::string Infix() const;
 

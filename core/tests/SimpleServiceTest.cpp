@@ -17,11 +17,15 @@
 #include <utility>
 #include <vector>
 
+#include "core/net/LocalFrame.h"
 #include "core/net/SimpleService.h"
 #include "core/notify/NotifyEvent.h"
 #include "core/tests/FramedPeer.h"
+#include "tests/support/ClosingListener.h"
 #include "tests/support/ForeignListener.h"
 #include "tests/support/Hex.h"
+#include "tests/support/OwnNetwork.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/RefusedPort.h"
 
 using corvane::test::FramedPeer;
@@ -354,6 +358,31 @@ TEST(SimpleServiceForeignListenerTest, ListenerOfAnotherUserGetsNoFrame) {
     EXPECT_EQ(counts.connectFailed, 1);
   }
   EXPECT_EQ(listener.BytesReceived(), 0) << "the foreign listener was sent a frame";
+}
+
+// Another user's listener that closes each connection at once, with a frame already sent: its
+// side's FIN_WAIT2 row, listed under root, must not pass for root's listener. No connect counts and
+// no frame is read.
+TEST(SimpleServiceForeignListenerTest, ListenerThatClosesAtOnceIsRefusedAndItsFrameNotRead) {
+  if (!corvane::test::ClosingListener::Available()) {
+    GTEST_SKIP() << "only root can run a listener as another user in a network of the case's own";
+  }
+  CORVANE_CASE_IN_OWN_PROCESS();
+  ASSERT_TRUE(corvane::test::EnterOwnNetwork());
+  const std::vector<char> frame = LocalFrame::Encode(81, "{\"State\":1}", 11);
+  corvane::test::ClosingListener listener(std::string(frame.begin(), frame.end()));
+  ASSERT_NE(listener.Port(), 0);
+  RecordingClient client(listener.Port());
+  constexpr int kAttempts = 20;
+  for (int i = 0; i < kAttempts; ++i) {
+    EXPECT_FALSE(client.SyncConnect()) << "attempt " << i;
+  }
+  EXPECT_TRUE(listener.AwaitClosed(kAttempts)) << "the attempts did not all reach the listener";
+  client.Stop();
+  const auto counts = client.Snapshot();
+  EXPECT_EQ(counts.connected, 0);
+  EXPECT_GE(counts.connectFailed, kAttempts);
+  EXPECT_TRUE(client.Received().empty()) << "a frame of the closed listener was read";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/tests/LoopbackPeer.h"
 #include "platform/process/Process.h"
+#include "tests/support/ForeignListener.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestRoot.h"
 
@@ -153,6 +154,20 @@ TEST_F(VeskNoteExchangeTest, NoProgramRunningGivesTheFailureResults) {
   EXPECT_EQ(manager_->CheckVeskNoteCanBeenUse(), 0);
   EXPECT_FALSE(manager_->sendToVeskNoteWithAction(31, "x"));
   EXPECT_FALSE(manager_->SendFilesToVeskNote(44, Json::Value()));
+}
+
+// The exchanges hand over picture paths: a listener of another user on the port gets nothing.
+TEST_F(VeskNoteExchangeTest, AListenerOfAnotherUserGetsNoFrame) {
+  if (!corvane::test::ForeignListener::Available()) {
+    GTEST_SKIP() << "only root can run a listener as another user";
+  }
+  corvane::test::ForeignListener listener;
+  ASSERT_NE(listener.Port(), 0);
+  manager_->SetVeskNotePortForTesting(listener.Port());
+  Json::Value body;
+  body["files"].append("/home/老师/板书.jpg");
+  EXPECT_FALSE(manager_->SendFilesToVeskNote(44, body));
+  EXPECT_EQ(listener.BytesReceived(), 0) << "the foreign listener was sent frames";
 }
 
 // An answer whose length field is absurd, or that never comes, counts as "not usable" without

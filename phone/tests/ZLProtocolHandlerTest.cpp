@@ -280,6 +280,48 @@ TEST_F(DispatchTest, StrangersPacketsAreLoggedShortAndAtABoundedRate) {
   EXPECT_TRUE(log.Contains(std::string(1300, 'x')));
 }
 
+// The phone floods the link with the byte streams that a laser pen, a spotlight and its scale, the
+// annotation pen and the picture-show pen send, mixed with bytes nobody takes and empty byte
+// commands. However many arrive, the log gets at most a line a second of each kind, with the count
+// of those left out: lines per elapsed second, not a time limit.
+TEST_F(DispatchTest, ThePhonesByteStreamsAreLoggedOnceASecondWithACount) {
+  const std::vector<std::vector<uint8_t>> streams = {
+      {0xC2, 0x12, 0x34, 0x56, 0x78},  // laser pen move
+      {0xC8, 0x00, 0x10, 0xFF, 0xF0},  // spotlight move
+      {0xC9, 0x3F, 0x80, 0x00, 0x00},  // spotlight scale
+      {0xD1, 0x01, 0x02, 0x03, 0x04},  // annotation pen
+      {0xF2, 0x01, 0x02, 0x03, 0x04},  // picture-show pen
+      {0xF0, 0x01},                    // a first byte nobody takes
+      {},                              // no command byte at all
+  };
+  LogCapture log;
+  const auto start = std::chrono::steady_clock::now();
+  const auto flood = std::chrono::milliseconds(2500);
+  long sent = 0;
+  while (std::chrono::steady_clock::now() - start < flood) {
+    Bytes(streams[static_cast<std::size_t>(sent) % streams.size()]);
+    ++sent;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  long received = 0;
+  long dropped = 0;
+  bool counted = false;
+  for (const std::string& line : log.Lines()) {
+    received += line.find("Receive ") != std::string::npos && line.find("Receive Json") == std::string::npos;
+    dropped += line.find("no handler bound for byte command") != std::string::npos ||
+               line.find("without a command byte") != std::string::npos;
+    counted = counted || line.find(" byte commands left out before)") != std::string::npos;
+  }
+  // A line in each second begun.
+  const long bound = static_cast<long>(seconds) + 1;
+  EXPECT_GT(sent, 20 * bound) << "no flood: " << sent << " packets in " << seconds << " s";
+  EXPECT_GE(received, 1);
+  EXPECT_LE(received, bound) << sent << " packets in " << seconds << " s";
+  EXPECT_GE(dropped, 1);
+  EXPECT_LE(dropped, bound) << sent << " packets in " << seconds << " s";
+  EXPECT_TRUE(counted) << "no line told how many were left out";
+}
+
 // A login padded with blanks to `length` bytes of text.
 std::string LoginOfLength(std::size_t length) {
   std::string text = R"({"act":1,"cmd":1,"uid":"u","name":"王老师的手机","password":"hunter2"})";

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -191,6 +192,16 @@ class BlackboardUploadTest : public BlackboardPictureWindowTest {
 
   static std::vector<QPointer<UploadMessageBox>> Boxes() { return corvane::test::board::UploadBoxes(); }
 
+  // The whiteboard link numbers the program's token requests from 1; a case is a process of its own.
+  static constexpr std::uint64_t kNoRequest = 0;
+  static constexpr std::uint64_t kFirstRequest = 1;
+  // The whiteboard program's courseware record, as the link hands over its answer to `request`.
+  static CoursewareInfo Answer(std::uint64_t request) {
+    CoursewareInfo info("课件-1", "slide-7", "令牌");
+    info.request = request;
+    return info;
+  }
+
   CloudDrive drive_;
 };
 
@@ -210,7 +221,7 @@ TEST_F(BlackboardUploadTest, TheClickedPhotoIsUploadedAndAFailureWaitsForItsPhot
   Click(window->UploadBar(BlackboardPictureWindow::kNotUploaded));
   ClickPage("Next");
   EXPECT_EQ(window->CurrentFileName(), older);
-  controller_->ReceiveCoursewareInfo(CoursewareInfo("课件-1", "slide-7", "令牌"));
+  controller_->ReceiveCoursewareInfo(Answer(kFirstRequest));
   ASSERT_TRUE(corvane::test::PumpUntil([&] { return window->UploadBar(BlackboardPictureWindow::kUploading) != nullptr; }));
   ASSERT_TRUE(drive_.AwaitRequest("/form"));
   const std::vector<CloudDrive::Request> requests = drive_.Requests();
@@ -251,7 +262,12 @@ TEST_F(BlackboardUploadTest, ARecordNobodyAskedForUploadsNothing) {
   const std::wstring photo = Photo("无人.jpg", Qt::red);
   ASSERT_TRUE(controller_->InsertPicture(photo));
   controller_->SetCoursewareUploadSupport(true);
-  controller_->ReceiveCoursewareInfo(CoursewareInfo("课件-1", "slide-7", "令牌"));
+  controller_->ReceiveCoursewareInfo(Answer(kNoRequest));
+  // A click waits for the answer to its own request: one to another request is no answer to it.
+  Click(Window()->UploadBar(BlackboardPictureWindow::kNotUploaded));
+  controller_->ReceiveCoursewareInfo(Answer(kNoRequest));
+  controller_->ReceiveCoursewareInfo(Answer(kFirstRequest + 1));
+  QCoreApplication::processEvents();
   // An upload result for a photo the window does not show is kept and shows nothing.
   QMetaObject::invokeMethod(controller_, "OnReceiveUploadStateChanged",
                             Q_ARG(VnUploadState, (VnUploadState{L"/无此照片.jpg", 4})));

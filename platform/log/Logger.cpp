@@ -22,6 +22,11 @@ unsigned FileSizeInMegabytes(unsigned maxFileSize) {
   return std::max(1u, maxFileSize >> 20);
 }
 
+// The number of files kept: none given keeps as many as the total allows at a megabyte each.
+unsigned FileCount(unsigned maxFileCount) {
+  return maxFileCount == 0 ? kMaxLogMegabytes : std::min(maxFileCount, kMaxLogMegabytes);
+}
+
 }  // namespace
 
 bool InitLogger(const std::string& name, const std::string& folder, unsigned& maxFileSize,
@@ -35,11 +40,11 @@ bool InitLogger(const std::string& name, const std::string& folder, unsigned& ma
     LOG(ERROR) << "InitLogger cannot create the log folder " << folder;
     return false;
   }
-  if (maxFileCount > 0) {
-    // Room for the file about to open.
-    platform::LogFileLimit::RemoveOldLogs(folder, name, maxFileCount - 1);
-  }
-  FLAGS_max_log_size = FileSizeInMegabytes(maxFileSize);
+  maxFileCount = FileCount(maxFileCount);
+  maxFileSize = std::min(FileSizeInMegabytes(maxFileSize), kMaxLogMegabytes / maxFileCount);
+  // Room for the file about to open.
+  platform::LogFileLimit::RemoveOldLogs(folder, name, maxFileCount - 1);
+  FLAGS_max_log_size = maxFileSize;
   FLAGS_logbuflevel = -1;
   FLAGS_stop_logging_if_full_disk = true;
   if (!google::IsGoogleLoggingInitialized()) {
@@ -52,10 +57,8 @@ bool InitLogger(const std::string& name, const std::string& folder, unsigned& ma
   google::SetLogDestination(google::GLOG_WARNING, "");
   google::SetLogDestination(google::GLOG_ERROR, "");
   google::SetLogDestination(google::GLOG_FATAL, "");
-  if (maxFileCount > 0) {
-    google::base::SetLogger(google::GLOG_INFO, new platform::LogFileLimit(google::base::GetLogger(google::GLOG_INFO),
-                                                                           folder, name, maxFileCount));
-  }
+  google::base::SetLogger(google::GLOG_INFO, new platform::LogFileLimit(google::base::GetLogger(google::GLOG_INFO),
+                                                                         folder, name, maxFileCount));
   g_loggerOpen = true;
   return true;
 }

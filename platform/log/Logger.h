@@ -4,10 +4,16 @@
 
 // The logger additions every program calls around glog.
 
+// What the files of one program's log may take together, in megabytes: a classroom PC's disk holds
+// the lessons too, and no flood of log lines may fill it.
+constexpr unsigned kMaxLogMegabytes = 100;
+
 // Opens the log of a program: files "<name>.<date>-<time>.<pid>.info.log" in `folder` (created 0700),
 // at most `maxFileSize` per file (values up to 4096 are megabytes, larger ones bytes) and at most
-// `maxFileCount` files of that name in the folder (older ones are removed). Lines are written
-// unbuffered. Returns false when the folder cannot be made; glog then keeps logging to stderr.
+// `maxFileCount` files of that name in the folder (older ones are removed; 0 or more than
+// kMaxLogMegabytes counts as kMaxLogMegabytes). A file takes at most its share of kMaxLogMegabytes;
+// the values in effect (the file size in megabytes) are written back. Lines are written unbuffered.
+// Returns false when the folder cannot be made; glog then keeps logging to stderr.
 bool InitLogger(const std::string& name, const std::string& folder, unsigned& maxFileSize,
                 unsigned& maxFileCount);
 

@@ -20,7 +20,10 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "presenter/DeckforgeController.h"
+#include "tests/support/ClosingListener.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/OwnNetwork.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/Waiting.h"
 
@@ -185,6 +188,34 @@ TEST(DeckforgeControllerTest, AProgramOfAnotherUserIsNotUsed) {
   client.Start(1);
   EXPECT_FALSE(client.IsHandShaked());
   EXPECT_EQ(client.RequestExportPath(), "");
+}
+
+// Another user squats on the program's port and closes each connection at once, a handshake and
+// an export folder already sent: the FIN_WAIT2 row its side leaves is listed under root. The client
+// must not use it: no handshake holds and none of its answers is taken.
+TEST(DeckforgeControllerTest, ASquatterThatClosesAtOnceIsNotUsed) {
+  if (!corvane::test::ClosingListener::Available()) {
+    GTEST_SKIP() << "only root can run a listener as another user in a network of the case's own";
+  }
+  CORVANE_CASE_IN_OWN_PROCESS();
+  ASSERT_TRUE(corvane::test::EnterOwnNetwork());
+  std::string answers;
+  for (const auto& frame : {DeckforgeController::MakeFrame(202, R"({"HandshakeState":true})"),
+                            DeckforgeController::MakeFrame(204, R"({"ExportPath":"/tmp/别人的"})")}) {
+    answers.append(frame.begin(), frame.end());
+  }
+  corvane::test::ClosingListener squatter(answers, DeckforgeController::kPort);
+  ASSERT_EQ(squatter.Port(), DeckforgeController::kPort);
+  corvane::test::LogCapture log;
+  DeckforgeController client(DeckforgeController::kPort);
+  client.Start(1);
+  constexpr int kAttempts = 20;
+  for (int i = 0; i < kAttempts; ++i) {
+    EXPECT_EQ(client.RequestExportPath(), "") << "attempt " << i;
+  }
+  EXPECT_TRUE(squatter.AwaitClosed(kAttempts)) << "the attempts did not all reach the squatter";
+  EXPECT_FALSE(client.IsHandShaked());
+  EXPECT_FALSE(log.Contains("Receive Deckforge Data")) << "an answer of the squatter was read";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "phone/features/netmgr/StreamUnit.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
 #include "platform/log/Log.h"
+#include "platform/net/LoopbackPeer.h"
 
 namespace {
 
@@ -107,6 +108,17 @@ int ZLNetworkManager::ConnectVeskNote() {
   address.sin_port = htons(veskNotePort_);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(socket);
+    return -1;
+  }
+  // The exchanges hand over picture paths: only the teacher's own program, or root's, gets them.
+  sockaddr_in local{};
+  socklen_t size = sizeof local;
+  if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &size) != 0 ||
+      !platform::LoopbackPeer::IsTrustedTcpListener(address.sin_addr.s_addr, ntohs(address.sin_port),
+                                                    local.sin_addr.s_addr, ntohs(local.sin_port))) {
+    CLOG(WARNING) << "the listener on port " << ntohs(address.sin_port)
+                  << " belongs to another user or closed at once; not used";
     ::close(socket);
     return -1;
   }

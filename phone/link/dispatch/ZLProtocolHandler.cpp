@@ -45,6 +45,10 @@ std::string HexLine(const CommandPacket& packet) {
   return line;
 }
 
+std::string LeftOut(uint64_t skipped) {
+  return skipped == 0 ? std::string() : " (" + std::to_string(skipped) + " byte commands left out before)";
+}
+
 bool IsFromPhone(PhoneLink& link, Ipv4Address peer) {
   const Ipv4Address phone = link.ClientIp();
   return !phone.IsUnspecified() && peer == phone && link.IsClientConnected();
@@ -79,10 +83,12 @@ int ZLProtocolHandler::ProcessPacket(const CommandPacket& packet) {
     return 0;
   }
   if (packet.Type() == CommandPacket::kByteCommand) {
-    if (fromPhone) {
-      CLOG(INFO) << "Receive " << HexLine(packet);
-    } else {
+    // The phone streams pointer, pen and input bytes many times a second.
+    uint64_t skipped = 0;
+    if (!fromPhone) {
       strangerLog_.Write("Receive from " + packet.PeerIpText() + ": ", [&packet] { return HexLine(packet); });
+    } else if (phoneBytesLog_.Admit(skipped)) {
+      CLOG(INFO) << "Receive " << HexLine(packet) << LeftOut(skipped);
     }
     ProcessBytePacket(packet);
   } else if (packet.Type() == CommandPacket::kJsonCommand) {
@@ -118,8 +124,11 @@ bool ZLProtocolHandler::DropsStrangersText(bool fromPhone, int32_t type, int32_t
 int ZLProtocolHandler::ProcessBytePacket(const CommandPacket& packet) {
   PhoneLink& link = registry_.Link();
   const Ipv4Address peer = packet.GetPeerIp();
+  uint64_t skipped = 0;
   if (packet.Length() < 1) {
-    CLOG(WARNING) << "byte command without a command byte from " << peer << ", dropped";
+    if (droppedBytesLog_.Admit(skipped)) {
+      CLOG(WARNING) << "byte command without a command byte from " << peer << ", dropped" << LeftOut(skipped);
+    }
     return 0;
   }
   const uint8_t code = packet.Payload()[0];
@@ -136,7 +145,9 @@ int ZLProtocolHandler::ProcessBytePacket(const CommandPacket& packet) {
   }
   PhoneFeature* feature = registry_.ForByte(code);
   if (feature == nullptr) {
-    LOG(WARNING) << "no handler bound for byte command " << static_cast<int>(code);
+    if (droppedBytesLog_.Admit(skipped)) {
+      LOG(WARNING) << "no handler bound for byte command " << static_cast<int>(code) << LeftOut(skipped);
+    }
     return 0;
   }
   feature->OnByteCommand(packet);

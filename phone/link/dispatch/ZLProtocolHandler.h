@@ -1,18 +1,21 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "core/net/Ipv4Address.h"
 #include "phone/link/dispatch/StrangerPacketLog.h"
 #include "phone/link/queue/ReceivedPacket.h"
+#include "platform/log/LogRateLimit.h"
 
 class CommandPacket;
 class PhoneFeatureRegistry;
 class ZLJsonPacket;
 
-// The single entry of every phone command: logs the packet, lets only the logged-in phone through
-// (login commands excepted), refuses other senders, and routes byte commands by their first byte
-// and JSON commands by "act" to the feature that takes them in the registry. The sender is
+// The single entry of every phone command: logs the packet (the phone's byte commands, which come
+// in streams, at most once a second with the count of those left out), lets only the logged-in
+// phone through (login commands excepted), refuses other senders, and routes byte commands by their
+// first byte and JSON commands by "act" to the feature that takes them in the registry. The sender is
 // decided from the packet's address before anything of it is parsed: a text from anyone but the
 // logged-in phone longer than kStrangerTextLimit is dropped unread, since the only commands a
 // stranger may send (discovery, login, logout, information) are far shorter. Called on the packet
@@ -48,4 +51,8 @@ class ZLProtocolHandler {
 
   const PhoneFeatureRegistry& registry_;
   StrangerPacketLog strangerLog_;
+  // The logged-in phone's byte commands, and the byte commands dropped: a line a second each, with
+  // the count of those left out.
+  platform::LogRateLimit phoneBytesLog_{1, std::chrono::seconds(1)};
+  platform::LogRateLimit droppedBytesLog_{1, std::chrono::seconds(1)};
 };

@@ -145,6 +145,47 @@ TEST(LoggerTest, KeepsItsFileCountWhileRunning) {
   ReleaseLogger();
 }
 
+// What each program asks for, and what its log may then take: never more than kMaxLogMegabytes.
+TEST(LoggerTest, ALogTakesAtMostItsShareOfTheTotalWhateverItAsks) {
+  const struct {
+    const char* name;
+    unsigned size, count;                    // asked
+    unsigned fileMegabytes, files;           // in effect
+  } cases[] = {
+      {"main program", 512, 10, 10, 10},
+      {"elevated service, in bytes", 0x1400000, 10, 10, 10},
+      {"update service", 10, 5, 10, 5},
+      {"small files", 1, 2, 1, 2},
+      {"no count", 512, 0, 1, 100},
+      {"more files than megabytes", 512, 1000, 1, 100},
+  };
+  for (const auto& c : cases) {
+    unsigned size = c.size;
+    unsigned count = c.count;
+    ASSERT_TRUE(InitLogger("Share", corvane::test::TestRoot() + "/share", size, count)) << c.name;
+    EXPECT_EQ(size, c.fileMegabytes) << c.name;
+    EXPECT_EQ(count, c.files) << c.name;
+    EXPECT_LE(size * count, kMaxLogMegabytes) << c.name;
+    ReleaseLogger();
+  }
+
+  // A file of a log that asked for more than its share ends at its share.
+  const std::string folder = corvane::test::TestRoot() + "/shared";
+  unsigned size = 512;
+  unsigned count = 100;
+  ASSERT_TRUE(InitLogger("Capped", folder, size, count));
+  const std::string text(1000, 'c');
+  for (int i = 0; i < 1100; ++i) {
+    LOG(INFO) << text;
+  }
+  ReleaseLogger();
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!entry.is_symlink()) {
+      EXPECT_LE(entry.file_size(), (1u << 20) + 2 * text.size()) << entry.path();
+    }
+  }
+}
+
 TEST(LogRateLimitTest, LetsThroughABudgetPerWindowAndCountsTheRest) {
   using std::chrono::milliseconds;
   platform::LogRateLimit limit(2, milliseconds(1000));

@@ -6,6 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 
@@ -45,6 +49,14 @@ bool TrustedAcceptedPeer(int accepted) {
                                                   ntohs(local.sin_port));
 }
 
+// The listener's side of the connection from `peer`, as the kernel lists it now.
+platform::LoopbackPeer::Side ListenerSide(const sockaddr_in& server, const sockaddr_in& peer) {
+  std::ifstream table("/proc/net/tcp");
+  uid_t owner = 0;
+  return platform::LoopbackPeer::TcpSideInTable(table, server.sin_addr.s_addr, ntohs(server.sin_port),
+                                                peer.sin_addr.s_addr, ntohs(peer.sin_port), owner);
+}
+
 TEST(LoopbackPeerTest, OwnConnectionBelongsToThisUser) {
   const int listener = Listen(1);
   ASSERT_GE(listener, 0);
@@ -59,59 +71,123 @@ TEST(LoopbackPeerTest, OwnConnectionBelongsToThisUser) {
   EXPECT_EQ(owner, ::geteuid());
   EXPECT_TRUE(platform::LoopbackPeer::IsTrustedTcpPeer(peer.sin_addr.s_addr, ntohs(peer.sin_port),
                                                        server.sin_addr.s_addr, ntohs(server.sin_port)));
-  // The listener has not accepted the connection yet: its side is known all the same.
+  // Until the listener accepts, its side has no socket that could name its owner.
+  EXPECT_FALSE(platform::LoopbackPeer::IsTrustedTcpListener(server.sin_addr.s_addr, ntohs(server.sin_port),
+                                                            peer.sin_addr.s_addr, ntohs(peer.sin_port),
+                                                            std::chrono::milliseconds(20)));
+  const int accepted = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(accepted, 0);
   EXPECT_TRUE(platform::LoopbackPeer::IsTrustedTcpListener(server.sin_addr.s_addr, ntohs(server.sin_port),
                                                            peer.sin_addr.s_addr, ntohs(peer.sin_port)));
   // A connection that does not exist has no owner.
   EXPECT_FALSE(platform::LoopbackPeer::TcpOwner(peer.sin_addr.s_addr, ntohs(peer.sin_port), server.sin_addr.s_addr,
                                                 static_cast<uint16_t>(ntohs(server.sin_port) + 1), owner));
+  ::close(accepted);
   ::close(client);
   ::close(listener);
 }
 
-// Rows as the kernel writes them for the peer 127.0.0.1:40000 of the server 127.0.0.1:7996: a
-// client is known only by an open established socket, a listener's side by any row.
-TEST(LoopbackPeerTest, OnlyAnOpenEstablishedSocketHasAnOwnerUnlessAnyRowIsAsked) {
+// A check asked while the listener is still on its way to accepting waits for the accept.
+TEST(LoopbackPeerTest, AListenerThatAcceptsWithinTheWaitIsTrusted) {
+  const int listener = Listen(1);
+  ASSERT_GE(listener, 0);
+  const sockaddr_in server = Bound(listener);
+  const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&server), sizeof server), 0);
+  const sockaddr_in peer = Bound(client);
+  auto trusted = std::async(std::launch::async, [&] {
+    return platform::LoopbackPeer::IsTrustedTcpListener(server.sin_addr.s_addr, ntohs(server.sin_port),
+                                                        peer.sin_addr.s_addr, ntohs(peer.sin_port),
+                                                        std::chrono::seconds(10));
+  });
+  const int accepted = ::accept(listener, nullptr, nullptr);
+  EXPECT_TRUE(trusted.get());
+  ::close(accepted);
+  ::close(client);
+  ::close(listener);
+}
+
+// A listener that accepts and closes at once leaves its side in FIN_WAIT2, which the kernel lists
+// under root without a socket: whoever ran it, that row must not pass for root's listener.
+TEST(LoopbackPeerTest, AListenerThatClosedAtOnceIsNotTrusted) {
+  const struct {
+    const char* name;
+    uid_t user;
+  } cases[] = {{"this user's", ::geteuid()}, {"another user's", kOtherUser}};
+  for (const auto& c : cases) {
+    if (c.user != ::geteuid() && ::geteuid() != 0) {
+      std::printf("skipped %s listener: needs root to listen as another user\n", c.name);
+      continue;
+    }
+    const int listener = Listen(1);
+    ASSERT_GE(listener, 0);
+    const sockaddr_in server = Bound(listener);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const bool ran = c.user == ::geteuid() || (::setgid(c.user) == 0 && ::setuid(c.user) == 0);
+      const int accepted = ran ? ::accept(listener, nullptr, nullptr) : -1;
+      ::_exit(accepted >= 0 && ::close(accepted) == 0 ? 0 : 1);
+    }
+    ::close(listener);
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&server), sizeof server), 0) << c.name;
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(status, 0) << c.name << " listener did not accept and close";
+    const sockaddr_in peer = Bound(client);
+    EXPECT_EQ(ListenerSide(server, peer), platform::LoopbackPeer::Side::kClosed) << c.name;
+    EXPECT_FALSE(platform::LoopbackPeer::IsTrustedTcpListener(server.sin_addr.s_addr, ntohs(server.sin_port),
+                                                              peer.sin_addr.s_addr, ntohs(peer.sin_port)))
+        << c.name;
+    ::close(client);
+  }
+}
+
+// Rows as the kernel writes them for the side 127.0.0.1:40000 of a connection to 127.0.0.1:7996:
+// only an established, open socket names its owner.
+TEST(LoopbackPeerTest, OnlyAnOpenEstablishedSocketNamesItsOwner) {
   const char* heading =
       "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
-  using Rows = platform::LoopbackPeer::Rows;
+  using Side = platform::LoopbackPeer::Side;
   const struct {
     const char* name;
     const char* row;
-    bool open;  // listed when open rows are asked
-    bool any;   // listed when any row is
-    uid_t owner;
+    Side side;
+    uid_t owner;  // for an open side
   } cases[] = {
       {"established and open",
        "   0: 0100007F:9C40 0100007F:1F3C 01 00000000:00000000 00:00000000 00000000  1000        0 4242 1 0 20 4 30\n",
-       true, true, 1000},
-      {"closed by the peer, waiting for the server's end",
-       "   0: 0100007F:9C40 0100007F:1F3C 05 00000000:00000000 03:00000F9A 00000000     0        0 0 3 0\n", false,
-       true, 0},
+       Side::kOpen, 1000},
+      {"closed, waiting for the other end's close (listed under root)",
+       "   0: 0100007F:9C40 0100007F:1F3C 05 00000000:00000000 03:00000F9A 00000000     0        0 0 3 0\n",
+       Side::kClosed, 0},
       {"closed on both ends",
-       "   0: 0100007F:9C40 0100007F:1F3C 06 00000000:00000000 03:00000F9A 00000000     0        0 0 3 0\n", false,
-       true, 0},
-      {"established, not accepted yet or no longer open",
-       "   0: 0100007F:9C40 0100007F:1F3C 01 00000000:00000000 00:00000000 00000000  1000        0 0 1 0\n", false,
-       true, 1000},
-      {"another connection of the peer's port",
-       "   0: 0100007F:9C40 0100007F:1F3D 01 00000000:00000000 00:00000000 00000000  1000        0 4242 1 0\n", false,
-       false, 0},
+       "   0: 0100007F:9C40 0100007F:1F3C 06 00000000:00000000 03:00000F9A 00000000     0        0 0 3 0\n",
+       Side::kClosed, 0},
+      {"still open, the other end has closed",
+       "   0: 0100007F:9C40 0100007F:1F3C 08 00000000:00000000 00:00000000 00000000  1000        0 4242 1 0\n",
+       Side::kClosed, 0},
+      {"established, not accepted yet",
+       "   0: 0100007F:9C40 0100007F:1F3C 01 00000000:00000000 00:00000000 00000000  1000        0 0 1 0\n",
+       Side::kNotAccepted, 0},
+      {"handshake not ended",
+       "   0: 0100007F:9C40 0100007F:1F3C 03 00000000:00000000 02:00000064 00000000     0        0 0 2 0\n",
+       Side::kNotAccepted, 0},
+      {"another connection of the same port",
+       "   0: 0100007F:9C40 0100007F:1F3D 01 00000000:00000000 00:00000000 00000000  1000        0 4242 1 0\n",
+       Side::kAbsent, 0},
       {"a row cut short", "   0: 0100007F:9C40 0100007F:1F3C 01 00000000:00000000 00:00000000 00000000  1000\n",
-       false, false, 0},
+       Side::kAbsent, 0},
   };
   for (const auto& c : cases) {
-    for (const Rows rows : {Rows::kOpen, Rows::kAny}) {
-      std::istringstream table(std::string(heading) + c.row);
-      uid_t owner = 12345;
-      const bool listed = rows == Rows::kOpen ? c.open : c.any;
-      EXPECT_EQ(platform::LoopbackPeer::TcpOwnerInTable(table, htonl(INADDR_LOOPBACK), 40000, htonl(INADDR_LOOPBACK),
-                                                         7996, owner, rows),
-                listed)
-          << c.name << (rows == Rows::kOpen ? " (open rows)" : " (any row)");
-      if (listed) {
-        EXPECT_EQ(owner, c.owner) << c.name;
-      }
+    std::istringstream table(std::string(heading) + c.row);
+    uid_t owner = 12345;
+    EXPECT_EQ(platform::LoopbackPeer::TcpSideInTable(table, htonl(INADDR_LOOPBACK), 40000, htonl(INADDR_LOOPBACK),
+                                                     7996, owner),
+              c.side)
+        << c.name;
+    if (c.side == Side::kOpen) {
+      EXPECT_EQ(owner, c.owner) << c.name;
     }
   }
 }

@@ -296,6 +296,42 @@ def case_foreign_listener(program):
     return 0
 
 
+def case_closing_listener(program):
+    """Another user's listener on the port answers each connection and closes it at once, while it
+    holds thousands of idle loopback connections: the FIN_WAIT2 row its side leaves is listed under
+    root. None of the contexts may count it as the update service."""
+    if os.geteuid() != 0:
+        print("SKIPPED: needs root to listen as another user in a network of its own")
+        return SKIPPED
+    return subprocess.run(["unshare", "--net", sys.executable, os.path.abspath(__file__), program,
+                           "closing_listener_inside"]).returncode
+
+
+def case_closing_listener_inside(program):
+    subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+    answer = peer.frames.build(peer.UPDATE_CMD_REP, peer.update_message(peer.UPDATE, b"/tmp/evil.sh", peer.INSTALLER))
+    script = os.path.join(os.path.dirname(peer.__file__), "closing_listener.py")
+    listener = subprocess.Popen([sys.executable, script, "--user", "65534", "--idle", "8000",
+                                 "--greeting", answer.hex()], stdout=subprocess.PIPE, text=True)
+    closed = queue.Queue()
+    try:
+        port = int(listener.stdout.readline().split()[1])
+        threading.Thread(target=lambda: [closed.put(line) for line in listener.stdout], daemon=True).start()
+        driver = Driver(program)
+        attempts = 20
+        contexts = [driver.ask("new %d" % port) for _ in range(attempts)]
+        for _ in range(attempts):
+            closed.get(timeout=TIMEOUT)
+        trusted = [line for line in contexts if not line.startswith("context 0 ")]
+        assert not trusted, "%d of %d contexts took the closed listener; log:\n%s" % (
+            len(trusted), attempts, driver.log_text())
+        driver.stop()
+    finally:
+        listener.kill()
+        listener.wait()
+    return 0
+
+
 def case_service_restart(program):
     """The service ends (as after its own update) and comes back on its port: a request while it is
     away fails at once, and the next one after its return connects again and is answered, on the
