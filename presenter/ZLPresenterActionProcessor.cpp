@@ -193,8 +193,11 @@ void ZLPresenterActionProcessor::ClosePresenterTools() {
 void ZLPresenterActionProcessor::ExecuteLaserPointerAction(int type, int x, int y, int z) {
   (void)z;
   const QRect screen = primaryScreen_.Get();
+  uint64_t skipped = 0;
   if (screen.isEmpty()) {
-    CLOG(WARNING) << "laser pointer " << type << " dropped: the primary screen is unknown";
+    if (laserLog_.Admit(skipped)) {
+      CLOG(WARNING) << "laser pointer " << type << " dropped: the primary screen is unknown" << LeftOut(skipped);
+    }
     return;
   }
   const int px = PointerPacket::ToPixel(x, screen.width());
@@ -202,14 +205,14 @@ void ZLPresenterActionProcessor::ExecuteLaserPointerAction(int type, int x, int 
   LaserPenController* laser = Singleton<LaserPenController>::Instance();
   switch (type) {
     case 193:
-      CLOG(INFO) << "Show LaserPen";
+      if (laserLog_.Admit(skipped)) CLOG(INFO) << "Show LaserPen" << LeftOut(skipped);
       laser->ShowLaserPen(true, px, py);
       break;
     case 194:
       laser->MoveLaserPen(px, py);
       break;
     case 195:
-      CLOG(INFO) << "Hide LaserPen";
+      if (laserLog_.Admit(skipped)) CLOG(INFO) << "Hide LaserPen" << LeftOut(skipped);
       laser->ShowLaserPen(false, 0, 0);
       break;
     default:

@@ -207,6 +207,7 @@ class ZLPresenterActionProcessor : public PhoneFeature, public SlideShowEventOwn
   platform::LogRateLimit spotlightMoveLog_{1, std::chrono::seconds(1)};
   platform::LogRateLimit spotlightScaleLog_{1, std::chrono::seconds(1)};
   platform::LogRateLimit droppedPointerLog_{1, std::chrono::seconds(1)};
+  platform::LogRateLimit laserLog_{1, std::chrono::seconds(1)};
   platform::LogRateLimit droppedCommandLog_{1, std::chrono::seconds(1)};
   // Last: its thread ends before anything the commands use goes.
   SlideCommandThread commands_;
