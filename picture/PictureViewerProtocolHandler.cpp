@@ -15,7 +15,7 @@
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/CommandPacket.h"
 #include "phone/link/packet/ZLJsonPacket.h"
-#include "picture/PhoneCommandLane.h"
+#include "phone/link/dispatch/PhoneCommandLane.h"
 #include "picture/PictureViewerController.h"
 #include "picture/ReceivedPicturePath.h"
 #include "platform/text/TextCodec.h"
@@ -67,7 +67,7 @@ PictureViewerProtocolHandler::PictureViewerProtocolHandler()
             return Phone().SendJson(phoneIp, json, localIp);
           })) {
   sender_->Start(queue_.get());
-  lane_ = std::make_unique<PhoneCommandLane>(Name());
+  lane_ = std::make_unique<PhoneCommandLane>(Name(), kWaitingCommands);
 }
 
 PictureViewerProtocolHandler::~PictureViewerProtocolHandler() {

@@ -28,6 +28,8 @@ class ZLJsonPacket;
 // Singleton<PictureViewerProtocolHandler>::Instance; any thread.
 class PictureViewerProtocolHandler : public PhoneFeature {
  public:
+  // Commands (pen bytes among them) that may wait for the picture viewer's thread.
+  static constexpr std::size_t kWaitingCommands = 1000;
   PictureViewerProtocolHandler();
   ~PictureViewerProtocolHandler() override;
 

@@ -12,7 +12,7 @@
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/CommandPacket.h"
 #include "phone/link/packet/ZLJsonPacket.h"
-#include "picture/PhoneCommandLane.h"
+#include "phone/link/dispatch/PhoneCommandLane.h"
 #include "picture/PictureShowClass.h"
 #include "platform/log/Log.h"
 
@@ -58,7 +58,7 @@ ZLPictureShowHandler::ZLPictureShowHandler() : ZLPictureShowHandler(ShowOfPictur
 ZLPictureShowHandler::ZLPictureShowHandler(Show show)
     : show_(std::move(show)),
       events_([this](int cmd, int position) { SendPictureShowNotice(cmd, position); }),
-      lane_(std::make_unique<PhoneCommandLane>(Name())) {}
+      lane_(std::make_unique<PhoneCommandLane>(Name(), kWaitingCommands)) {}
 
 ZLPictureShowHandler::~ZLPictureShowHandler() { lane_->Stop(); }
 

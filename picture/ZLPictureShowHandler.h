@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -25,6 +26,8 @@ class ZLJsonPacket;
 // Reached through Singleton<ZLPictureShowHandler>::Instance.
 class ZLPictureShowHandler : public PhoneFeature {
  public:
+  // Commands (pen bytes among them) that may wait for the picture show's thread.
+  static constexpr std::size_t kWaitingCommands = 1000;
   // The picture-show windows; by default PictureShowClass's.
   struct Show {
     std::function<bool(const std::string& layout, const std::u16string& mainTitle, const std::u16string& fullTitle)>

@@ -270,12 +270,7 @@ void ZLPresenterActionProcessor::SendToPhone(const Json::Value& notice) { Phone(
 PhoneFeature::Claims ZLPresenterActionProcessor::Takes() const { return {{{4, {}}}, {{0xC0, 0xCF}}}; }
 
 void ZLPresenterActionProcessor::OnJsonCommand(const ZLJsonPacket& packet) {
-  if (commands_.Post([this, packet] { ProcessJsonPacket(packet); })) return;
-  uint64_t skipped = 0;
-  if (droppedCommandLog_.Admit(skipped)) {
-    CLOG(WARNING) << "slide-show command " << packet.GetCmd() << " dropped: " << SlideCommandThread::kCapacity
-                  << " wait for the presentation application" << LeftOut(skipped);
-  }
+  commands_.Post(packet, [this](const ZLJsonPacket& command) { ProcessJsonPacket(command); });
 }
 
 void ZLPresenterActionProcessor::OnByteCommand(const CommandPacket& packet) { ProcessBytePacket(packet); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,7 +16,7 @@
 #include "platform/log/LogRateLimit.h"
 #include "presenter/PresentationIdentity.h"
 #include "presenter/PrimaryScreenGeometry.h"
-#include "presenter/SlideCommandThread.h"
+#include "phone/link/dispatch/PhoneCommandLane.h"
 #include "presenter/SlideLibraryWorker.h"
 #include "presenter/SlideShowEventOwner.h"
 #include "presenter/WpsLibrary.h"
@@ -37,6 +38,9 @@ struct SlidaraContext;
 class ZLPresenterActionProcessor : public PhoneFeature, public SlideShowEventOwner {
  public:
   using LibraryCall = SlideLibraryWorker::Call;
+  // Slide-show commands that may wait for the presentation application; the phone's further ones
+  // are dropped until it takes them.
+  static constexpr std::size_t kWaitingCommands = 32;
 
   const char* Name() const override { return "slide show"; }
   Claims Takes() const override;
@@ -208,7 +212,6 @@ class ZLPresenterActionProcessor : public PhoneFeature, public SlideShowEventOwn
   platform::LogRateLimit spotlightScaleLog_{1, std::chrono::seconds(1)};
   platform::LogRateLimit droppedPointerLog_{1, std::chrono::seconds(1)};
   platform::LogRateLimit laserLog_{1, std::chrono::seconds(1)};
-  platform::LogRateLimit droppedCommandLog_{1, std::chrono::seconds(1)};
   // Last: its thread ends before anything the commands use goes.
-  SlideCommandThread commands_;
+  PhoneCommandLane commands_{Name(), kWaitingCommands};
 };

@@ -394,7 +394,7 @@ TEST_F(ProcessorTest, CommandsForAHungApplicationHoldBackNoOtherFeatureAndAreAns
   app_.OpenDeck(Deck(5));
   // The application hangs in the start's first call, as an office still starting does.
   app_.HangNextCall(std::chrono::seconds(3));
-  const int asked = static_cast<int>(SlideCommandThread::kCapacity) + 8;
+  const int asked = static_cast<int>(ZLPresenterActionProcessor::kWaitingCommands) + 8;
   processor_->OnJsonCommand(FromPhone(R"({"act":4,"cmd":0,"startpage":1,"seq":100})"));
   for (int seq = 0; seq < asked; ++seq) {
     processor_->OnJsonCommand(FromPhone(R"({"act":4,"cmd":8,"seq":)" + std::to_string(seq) + "}"));
@@ -415,7 +415,7 @@ TEST_F(ProcessorTest, CommandsForAHungApplicationHoldBackNoOtherFeatureAndAreAns
   // Then every command that found room is answered, in the order the phone sent them.
   EXPECT_TRUE(corvane::test::PollUntil([&] {
     collect();
-    return answers.size() >= SlideCommandThread::kCapacity;  // the start's and all but one of the room's
+    return answers.size() >= ZLPresenterActionProcessor::kWaitingCommands;  // the start's and all but one of the room's
   }, std::chrono::seconds(30)));
   processor_->OnJsonCommand(FromPhone(R"({"act":4,"cmd":8,"seq":999})"));
   EXPECT_TRUE(corvane::test::PollUntil([&] {
@@ -432,8 +432,8 @@ TEST_F(ProcessorTest, CommandsForAHungApplicationHoldBackNoOtherFeatureAndAreAns
   std::iota(inOrder.begin(), inOrder.end(), 0);
   EXPECT_EQ(seqs, inOrder);
   // The one that ran and the room behind it; the rest were dropped.
-  EXPECT_GE(seqs.size(), SlideCommandThread::kCapacity - 1);
-  EXPECT_LE(seqs.size(), SlideCommandThread::kCapacity);
+  EXPECT_GE(seqs.size(), ZLPresenterActionProcessor::kWaitingCommands - 1);
+  EXPECT_LE(seqs.size(), ZLPresenterActionProcessor::kWaitingCommands);
 }
 
 }  // namespace

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "phone/tests/TestPackets.h"
-#include "picture/PhoneCommandLane.h"
+#include "phone/link/dispatch/PhoneCommandLane.h"
 #include "tests/support/Waiting.h"
 
 namespace {
 
 TEST(PhoneCommandLaneTest, CommandsRunInTheirOrderOffThePosterAndAFullLaneDropsAtOnce) {
-  PhoneCommandLane lane("图片测试");
+  PhoneCommandLane lane("图片测试", 1000);
   std::promise<void> go;
   const std::shared_future<void> release = go.get_future().share();
   std::atomic<bool> holding{false};
@@ -40,7 +40,7 @@ TEST(PhoneCommandLaneTest, CommandsRunInTheirOrderOffThePosterAndAFullLaneDropsA
     std::lock_guard<std::mutex> lock(mutex);
     ran.push_back((packet.Payload()[1] << 8) | packet.Payload()[2]);
   };
-  for (int n = 0; n < static_cast<int>(PhoneCommandLane::kCapacity); ++n) {
+  for (int n = 0; n < static_cast<int>(lane.Capacity()); ++n) {
     ASSERT_TRUE(lane.Post(MakePacket({0, 0xF5, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)}, "10.0.0.2"),
                           record));
   }
@@ -49,7 +49,7 @@ TEST(PhoneCommandLaneTest, CommandsRunInTheirOrderOffThePosterAndAFullLaneDropsA
   go.set_value();
   ASSERT_TRUE(corvane::test::PollUntil([&] {
     std::lock_guard<std::mutex> lock(mutex);
-    return ran.size() == PhoneCommandLane::kCapacity;
+    return ran.size() == lane.Capacity();
   }));
   lane.Stop();
   EXPECT_NE(laneThread, std::this_thread::get_id());

@@ -1,4 +1,4 @@
-#include "picture/PhoneCommandLane.h"
+#include "phone/link/dispatch/PhoneCommandLane.h"
 
 #include <memory>
 #include <utility>
@@ -8,14 +8,15 @@
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 
-PhoneCommandLane::PhoneCommandLane(std::string name) : name_(std::move(name)), commands_(kCapacity) {
+PhoneCommandLane::PhoneCommandLane(std::string name, std::size_t capacity)
+    : name_(std::move(name)), capacity_(capacity), commands_(capacity) {
   worker_.Start(&commands_, 1, [](Command& command) { command(); });
 }
 
 PhoneCommandLane::~PhoneCommandLane() { Stop(); }
 
 bool PhoneCommandLane::Post(const ZLJsonPacket& packet, std::function<void(const ZLJsonPacket&)> handle) {
-  return Queue([packet, handle = std::move(handle)] { handle(packet); });
+  return Post([packet, handle = std::move(handle)] { handle(packet); });
 }
 
 bool PhoneCommandLane::Post(const CommandPacket& packet, std::function<void(const CommandPacket&)> handle) {
@@ -27,16 +28,18 @@ bool PhoneCommandLane::Post(const CommandPacket& packet, std::function<void(cons
   auto copy = std::make_shared<CommandPacket>(bytes.data(), static_cast<int32_t>(bytes.size()));
   copy->SetPeerIp(packet.GetPeerIp());
   copy->SetLocalIp(packet.GetLocalIp());
-  return Queue([copy, handle = std::move(handle)] { handle(*copy); });
+  return Post([copy, handle = std::move(handle)] { handle(*copy); });
 }
 
-bool PhoneCommandLane::Queue(Command command) {
+bool PhoneCommandLane::Post(Command command) {
   // The packet worker is the one producer: a queue below its capacity takes the command at once.
-  if (commands_.Size() >= kCapacity || !commands_.Push(std::move(command))) {
-    CLOG(WARNING) << name_ << ": " << kCapacity << " commands wait already or the lane has stopped; one dropped";
-    return false;
+  if (commands_.Size() < capacity_ && commands_.Push(std::move(command))) return true;
+  uint64_t skipped = 0;
+  if (droppedLog_.Admit(skipped)) {
+    CLOG(WARNING) << name_ << ": " << capacity_ << " commands wait already or the lane has stopped; one dropped"
+                  << (skipped == 0 ? std::string() : " (" + std::to_string(skipped) + " such lines left out before)");
   }
-  return true;
+  return false;
 }
 
 void PhoneCommandLane::Stop() { worker_.Stop(); }
