@@ -31,28 +31,39 @@ constexpr std::chrono::seconds kAnswerLimit(5);
 // Windows may go away between listing them and reading their pixmaps; the errors that brings on
 // the zoom windows' connections are expected. Those of other connections go to the handler that
 // was there before.
-std::mutex g_errorLock;
-std::set<Display*> g_zoomDisplays;
-XErrorHandler g_previousHandler = nullptr;
+struct ErrorTracking {
+  std::mutex lock;
+  std::set<Display*> displays;
+  XErrorHandler previous = nullptr;
+};
+
+// Never destroyed: a host that exits with the zoom still open closes it from the library's static
+// destructors, which may run after those of this file.
+ErrorTracking& Tracking() {
+  static ErrorTracking* const tracking = new ErrorTracking;
+  return *tracking;
+}
 
 int OnXError(Display* display, XErrorEvent* event) {
+  ErrorTracking& tracking = Tracking();
   {
-    std::lock_guard<std::mutex> guard(g_errorLock);
-    if (g_zoomDisplays.count(display) == 0) {
-      return g_previousHandler != nullptr ? g_previousHandler(display, event) : 0;
+    std::lock_guard<std::mutex> guard(tracking.lock);
+    if (tracking.displays.count(display) == 0) {
+      return tracking.previous != nullptr ? tracking.previous(display, event) : 0;
     }
   }
   return 0;
 }
 
 void TrackErrors(Display* display, bool on) {
+  ErrorTracking& tracking = Tracking();
   static std::once_flag installed;
-  std::call_once(installed, [] { g_previousHandler = XSetErrorHandler(OnXError); });
-  std::lock_guard<std::mutex> guard(g_errorLock);
+  std::call_once(installed, [&] { tracking.previous = XSetErrorHandler(OnXError); });
+  std::lock_guard<std::mutex> guard(tracking.lock);
   if (on) {
-    g_zoomDisplays.insert(display);
+    tracking.displays.insert(display);
   } else {
-    g_zoomDisplays.erase(display);
+    tracking.displays.erase(display);
   }
 }
 

@@ -255,6 +255,18 @@ TEST_P(ZoomWindowTest, TheWallpaperShowsEnlargedToo) {
   EXPECT_TRUE(ShowsZoom(2.0, 200, 150, "zoom-2x-wallpaper-" + Desktop({GetParam(), 0}) + ".png"));
 }
 
+TEST_P(ZoomWindowTest, AHostThatLeavesWithTheZoomUpExitsCleanly) {
+  std::string output;
+  EXPECT_EQ(platform::CommandOutput::Run(std::string(CORVANE_BINARY_DIR) + "/tests/magnifier_exit_host",
+                                         {std::string(CORVANE_BINARY_DIR) + "/lib/libMagnification.so"}, 256, 60000,
+                                         output),
+            0)
+      << output;
+  EXPECT_EQ(output, "shown\n");
+  // Its zoom window went with it.
+  EXPECT_TRUE(ShowsTheDesktopAsItIs());
+}
+
 TEST_P(ZoomWindowTest, AShapedWindowShowsOnlyItsShape) {
   // The green window keeps only its left half, as overlays without a compositor shape themselves;
   // its pixmap still holds the whole rectangle. Shaped while unmapped, as xcompmgr reads shapes
