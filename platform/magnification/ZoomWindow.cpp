@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "platform/magnification/RootBackground.h"
 #include "platform/magnification/ZoomPainter.h"
 
 namespace {
@@ -106,6 +107,7 @@ struct ZoomWindow::Session {
   int height = 0;
   int damageEvent = 0;
   int wake = -1;
+  std::unique_ptr<RootBackground> background;
   std::unique_ptr<ZoomPainter> painter;
   std::map<Window, Damage> damages;
   // The thread's own state.
@@ -145,6 +147,7 @@ std::unique_ptr<ZoomWindow> ZoomWindow::Open(std::string& whyNot) {
   // Every top-level window gets a pixmap to read from; a compositing manager's own (manual)
   // redirection stays as it is.
   XCompositeRedirectSubwindows(display, root, CompositeRedirectAutomatic);
+  session->background = std::make_unique<RootBackground>(display, session->width, session->height);
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.background_pixmap = 0;
@@ -157,7 +160,8 @@ std::unique_ptr<ZoomWindow> ZoomWindow::Open(std::string& whyNot) {
   XSetClassHint(display, session->window, &hint);
   XStoreName(display, session->window, "Corvane zoom");
   XSelectInput(display, root, SubstructureNotifyMask | PropertyChangeMask);  // windows and the wallpaper
-  session->painter = std::make_unique<ZoomPainter>(display, session->window, session->width, session->height);
+  session->painter =
+      std::make_unique<ZoomPainter>(display, session->window, *session->background, session->width, session->height);
   session->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   XSync(display, False);
   LOG(INFO) << "ZoomWindow::Open: over " << session->width << "x" << session->height;
@@ -180,6 +184,7 @@ ZoomWindow::~ZoomWindow() {
     XDamageDestroy(display, tracked.second);
   }
   session_->painter.reset();
+  session_->background.reset();
   XDestroyWindow(display, session_->window);
   XCompositeUnredirectSubwindows(display, DefaultRootWindow(display), CompositeRedirectAutomatic);
   XSync(display, False);
@@ -267,6 +272,7 @@ void ZoomWindow::SetMapped(bool mapped) {
   }
   s.mapped = mapped;
   if (mapped) {
+    s.background->Take();
     XMapRaised(s.display, s.window);
     return;
   }
