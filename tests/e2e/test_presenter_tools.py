@@ -516,8 +516,8 @@ class MagnifierTest(unittest.TestCase):
         # The pale square in the middle fills the middle of the screen at twice its size.
         for point in self.POINTS[:5]:
             self.assertTrue(near(seen[point], SQUARE), f"{point}: {seen[point]}")
-        shot = screenshot("magnifier-stopped")
-        self.assertTrue(near(pixel(shot, 820, 400), QUADRANTS[0]), "the desktop is not as it was after the stop")
+        self.assertTrue(wait_until(lambda: near(pixel(screenshot("magnifier-stopped"), 820, 400), QUADRANTS[0])),
+                        "the desktop is not as it was after the stop")
 
     def test_with_a_compositor_the_desktop_shows_enlarged_as_it_looked(self):
         # xcompmgr draws a root without a wallpaper property grey, whatever its background; a window
