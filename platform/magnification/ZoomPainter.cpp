@@ -31,8 +31,8 @@ Span Enlarged(int x, int y, int width, int height, double factor, int originX, i
 
 }  // namespace
 
-ZoomPainter::ZoomPainter(Display* display, Window window, int width, int height)
-    : display_(display), window_(window), width_(width), height_(height) {
+ZoomPainter::ZoomPainter(Display* display, Window window, const RootBackground& background, int width, int height)
+    : display_(display), window_(window), background_(background), width_(width), height_(height) {
   XWindowAttributes attributes{};
   XGetWindowAttributes(display_, window_, &attributes);
   XRenderPictFormat* format = XRenderFindVisualFormat(display_, attributes.visual);
@@ -49,7 +49,11 @@ ZoomPainter::~ZoomPainter() {
 }
 
 void ZoomPainter::Paint(double factor, int x, int y) {
-  PaintWallpaper(factor, x, y);
+  const XRenderColor black{0, 0, 0, 0xffff};
+  XRenderFillRectangle(display_, PictOpSrc, bufferPicture_, &black, 0, 0, width_, height_);
+  if (!PaintWallpaper(factor, x, y)) {
+    PaintScaled(background_.picture(), 0, 0, width_, height_, factor, x, y);
+  }
   Window root = 0;
   Window parent = 0;
   Window* children = nullptr;
@@ -67,9 +71,7 @@ void ZoomPainter::Paint(double factor, int x, int y) {
   XRenderComposite(display_, PictOpSrc, bufferPicture_, 0, windowPicture_, 0, 0, 0, 0, 0, 0, width_, height_);
 }
 
-void ZoomPainter::PaintWallpaper(double factor, int x, int y) {
-  const XRenderColor black{0, 0, 0, 0xffff};
-  XRenderFillRectangle(display_, PictOpSrc, bufferPicture_, &black, 0, 0, width_, height_);
+bool ZoomPainter::PaintWallpaper(double factor, int x, int y) {
   Atom type = 0;
   int format = 0;
   unsigned long items = 0;
@@ -93,13 +95,14 @@ void ZoomPainter::PaintWallpaper(double factor, int x, int y) {
   unsigned int depth = 0;
   if (wallpaper == 0 || !XGetGeometry(display_, wallpaper, &root, &left, &top, &width, &height, &border, &depth) ||
       static_cast<int>(depth) != DefaultDepth(display_, DefaultScreen(display_))) {
-    return;
+    return false;
   }
   const Picture source = XRenderCreatePicture(
       display_, wallpaper, XRenderFindVisualFormat(display_, DefaultVisual(display_, DefaultScreen(display_))), 0,
       nullptr);
   PaintScaled(source, 0, 0, static_cast<int>(width), static_cast<int>(height), factor, x, y);
   XRenderFreePicture(display_, source);
+  return true;
 }
 
 void ZoomPainter::PaintWindow(Window window, double factor, int x, int y) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "platform/magnification/RootBackground.h"
 #include "platform/magnification/ZoomPainter.h"
 
 namespace {
@@ -31,28 +32,39 @@ constexpr std::chrono::seconds kAnswerLimit(5);
 // Windows may go away between listing them and reading their pixmaps; the errors that brings on
 // the zoom windows' connections are expected. Those of other connections go to the handler that
 // was there before.
-std::mutex g_errorLock;
-std::set<Display*> g_zoomDisplays;
-XErrorHandler g_previousHandler = nullptr;
+struct ErrorTracking {
+  std::mutex lock;
+  std::set<Display*> displays;
+  XErrorHandler previous = nullptr;
+};
+
+// Never destroyed: a host that exits with the zoom still open closes it from the library's static
+// destructors, which may run after those of this file.
+ErrorTracking& Tracking() {
+  static ErrorTracking* const tracking = new ErrorTracking;
+  return *tracking;
+}
 
 int OnXError(Display* display, XErrorEvent* event) {
+  ErrorTracking& tracking = Tracking();
   {
-    std::lock_guard<std::mutex> guard(g_errorLock);
-    if (g_zoomDisplays.count(display) == 0) {
-      return g_previousHandler != nullptr ? g_previousHandler(display, event) : 0;
+    std::lock_guard<std::mutex> guard(tracking.lock);
+    if (tracking.displays.count(display) == 0) {
+      return tracking.previous != nullptr ? tracking.previous(display, event) : 0;
     }
   }
   return 0;
 }
 
 void TrackErrors(Display* display, bool on) {
+  ErrorTracking& tracking = Tracking();
   static std::once_flag installed;
-  std::call_once(installed, [] { g_previousHandler = XSetErrorHandler(OnXError); });
-  std::lock_guard<std::mutex> guard(g_errorLock);
+  std::call_once(installed, [&] { tracking.previous = XSetErrorHandler(OnXError); });
+  std::lock_guard<std::mutex> guard(tracking.lock);
   if (on) {
-    g_zoomDisplays.insert(display);
+    tracking.displays.insert(display);
   } else {
-    g_zoomDisplays.erase(display);
+    tracking.displays.erase(display);
   }
 }
 
@@ -95,6 +107,7 @@ struct ZoomWindow::Session {
   int height = 0;
   int damageEvent = 0;
   int wake = -1;
+  std::unique_ptr<RootBackground> background;
   std::unique_ptr<ZoomPainter> painter;
   std::map<Window, Damage> damages;
   // The thread's own state.
@@ -134,6 +147,7 @@ std::unique_ptr<ZoomWindow> ZoomWindow::Open(std::string& whyNot) {
   // Every top-level window gets a pixmap to read from; a compositing manager's own (manual)
   // redirection stays as it is.
   XCompositeRedirectSubwindows(display, root, CompositeRedirectAutomatic);
+  session->background = std::make_unique<RootBackground>(display, session->width, session->height);
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.background_pixmap = 0;
@@ -146,7 +160,8 @@ std::unique_ptr<ZoomWindow> ZoomWindow::Open(std::string& whyNot) {
   XSetClassHint(display, session->window, &hint);
   XStoreName(display, session->window, "Corvane zoom");
   XSelectInput(display, root, SubstructureNotifyMask | PropertyChangeMask);  // windows and the wallpaper
-  session->painter = std::make_unique<ZoomPainter>(display, session->window, session->width, session->height);
+  session->painter =
+      std::make_unique<ZoomPainter>(display, session->window, *session->background, session->width, session->height);
   session->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   XSync(display, False);
   LOG(INFO) << "ZoomWindow::Open: over " << session->width << "x" << session->height;
@@ -169,6 +184,7 @@ ZoomWindow::~ZoomWindow() {
     XDamageDestroy(display, tracked.second);
   }
   session_->painter.reset();
+  session_->background.reset();
   XDestroyWindow(display, session_->window);
   XCompositeUnredirectSubwindows(display, DefaultRootWindow(display), CompositeRedirectAutomatic);
   XSync(display, False);
@@ -256,6 +272,7 @@ void ZoomWindow::SetMapped(bool mapped) {
   }
   s.mapped = mapped;
   if (mapped) {
+    s.background->Take();
     XMapRaised(s.display, s.window);
     return;
   }

@@ -2,9 +2,10 @@
 """End-to-end: the presenter tools in step with a slide show. PresenterHost runs in the PC's
 namespace on a private Xvfb of 1920 x 1080 with a compositing manager, with the fake presentation
 application; the phone simulator, in its own namespace, starts a show and drives the laser pen
-through act 4 cmd 6 and the pointer byte packets over UDP. What the test checks is what the X
+through act 4 cmd 6 and the pointer byte packets over UDP, and the spotlight, the magnifier (with
+the compositing manager stopped too) and the annotation. What the test checks is what the X
 server shows: the laser window's place and state, and the dot's colour in a screenshot. Needs
-root, Xvfb, xcompmgr, xdotool, xwininfo and ImageMagick; skipped (exit 77) otherwise."""
+root, Xvfb, xcompmgr, xdotool, xwininfo, xprop and ImageMagick; skipped (exit 77) otherwise."""
 
 import argparse
 import os
@@ -27,13 +28,14 @@ from presenter_host import PresenterHost  # noqa: E402
 import waiting  # noqa: E402
 import xvfb_server  # noqa: E402
 
-TOOLS = ("Xvfb", "xcompmgr", "xdotool", "xwininfo", "import", "convert")
+TOOLS = ("Xvfb", "xcompmgr", "xdotool", "xwininfo", "xprop", "import", "convert", "display")
 LASER_CLASS = "CORVANE_LASER_PEN"
 WIDTH, HEIGHT = 1920, 1080
 NET = None
 HOST = None
 HOME = None
 DISPLAY = None
+COMPOSITOR = None
 
 
 def read_text(path):
@@ -410,12 +412,133 @@ class SlideShowOverlayTest(unittest.TestCase):
         self.assertEqual(self.mask_windows(), mask, "the mask went with the other tools")
 
 
+# A desktop picture left on the root window as `display -window root` leaves it (no wallpaper
+# property): four quadrants around a pale square in the middle of the screen.
+QUADRANTS = ((192, 64, 64), (64, 192, 64), (64, 64, 192), (192, 192, 64))
+SQUARE = (240, 224, 208)
+SQUARE_BOX = (880, 460, 1040, 620)
+
+
+def desktop_colour(x, y):
+    left, top, right, bottom = SQUARE_BOX
+    if left <= x < right and top <= y < bottom:
+        return SQUARE
+    return QUADRANTS[(0 if x < WIDTH // 2 else 1) + (0 if y < HEIGHT // 2 else 2)]
+
+
+def paint_desktop():
+    """Leaves the desktop picture on the root window with ImageMagick's display."""
+    path = os.path.join(HOME, "desktop.png")
+    half = f"{WIDTH // 2}x{HEIGHT // 2}"
+    quadrant = [f"xc:rgb({r},{g},{b})" for r, g, b in QUADRANTS]
+    subprocess.run(["convert", "(", "-size", half, quadrant[0], quadrant[1], "+append", ")",
+                    "(", "-size", half, quadrant[2], quadrant[3], "+append", ")", "-append",
+                    "-fill", "rgb({},{},{})".format(*SQUARE),
+                    "-draw", "rectangle {},{},{},{}".format(SQUARE_BOX[0], SQUARE_BOX[1], SQUARE_BOX[2] - 1,
+                                                           SQUARE_BOX[3] - 1), path], check=True, timeout=60)
+    x_command(["display", "-window", "root", path], timeout=60)
+
+
+def forget_root_picture():
+    """display names its kept resources in _XSETROOT_ID, a one-bit pixmap that xcompmgr would take
+    for the root's picture and then paint no root at all; without it xcompmgr paints the root grey."""
+    x_command(["xprop", "-root", "-remove", "_XSETROOT_ID"])
+
+
+def near(colour, expected, tolerance=8):
+    return colour is not None and all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+def start_compositor():
+    """xcompmgr in the PC's namespace; back once its window is on the screen."""
+    global COMPOSITOR
+    COMPOSITOR = subprocess.Popen(NET.pc_command(["xcompmgr"]), env=dict(os.environ, DISPLAY=DISPLAY),
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return wait_until(lambda: '"xcompmgr"' in x_command(["xwininfo", "-root", "-children"]))
+
+
+def stop_compositor():
+    global COMPOSITOR
+    if COMPOSITOR is not None:
+        COMPOSITOR.kill()
+        COMPOSITOR.wait()
+        COMPOSITOR = None
+
+
+class MagnifierTest(unittest.TestCase):
+    """The phone's magnifier over a desktop whose picture is the root window's own background: at
+    factor 2 around the centre the screen shows its part from (479, 269) enlarged, as it looked
+    before the zoom, never black."""
+
+    # Screen points of the zoom: the middle of the screen and around it.
+    POINTS = ((960, 540), (820, 400), (1100, 690), (850, 470), (1075, 615), (200, 200), (1700, 200), (200, 900),
+              (1700, 900))
+
+    def setUp(self):
+        self.phone = PhoneSimulator(NET.pc_ip, NET.phone_ip).start()
+        self.addCleanup(self.phone.stop)
+        self.assertIsNotNone(self.phone.login(), "no login answer")
+
+    def tearDown(self):
+        self.phone.send_json({"act": 10, "cmd": 22})
+        wait_until(lambda: not mapped_full_screen_windows())
+        HOST.command("uncover")
+        if COMPOSITOR is None:
+            start_compositor()
+
+    def magnify(self, name):
+        """Starts the magnifier at factor 2 and waits for the screen as it was, enlarged; stops it."""
+        before = screenshot(name + "-before")
+        expected = {(x, y): pixel(before, 479 + x // 2, 269 + y // 2) for x, y in self.POINTS}
+        self.phone.send_json({"act": 10, "cmd": 20, "ratio": 2.0})
+        seen = {}
+
+        def enlarged():
+            shot = screenshot(name)
+            seen.update({point: pixel(shot, *point) for point in self.POINTS})
+            seen["black in the middle row"] = sum(1 for p in row(shot, HEIGHT // 2) if max(p) < 16)
+            return (all(near(seen[point], expected[point]) for point in self.POINTS)
+                    and seen["black in the middle row"] == 0)
+
+        self.assertTrue(wait_until(enlarged), f"{name}: seen {seen}, expected {expected}")
+        self.phone.send_json({"act": 10, "cmd": 22})
+        self.assertTrue(wait_until(lambda: not mapped_full_screen_windows()), "the zoom stays after the stop")
+        return seen
+
+    def test_without_a_compositor_the_root_picture_shows_enlarged(self):
+        stop_compositor()
+        paint_desktop()
+        self.addCleanup(forget_root_picture)
+        self.assertTrue(wait_until(lambda: all(near(pixel(shot, x, y), desktop_colour(x, y))
+                                               for shot in [screenshot("root-picture")] for x, y in self.POINTS)),
+                        "the root picture never showed")
+        seen = self.magnify("magnifier-root-picture")
+        # The pale square in the middle fills the middle of the screen at twice its size.
+        for point in self.POINTS[:5]:
+            self.assertTrue(near(seen[point], SQUARE), f"{point}: {seen[point]}")
+        self.assertTrue(wait_until(lambda: near(pixel(screenshot("magnifier-stopped"), 820, 400), QUADRANTS[0])),
+                        "the desktop is not as it was after the stop")
+
+    def test_with_a_compositor_the_desktop_shows_enlarged_as_it_looked(self):
+        # xcompmgr draws a root without a wallpaper property grey, whatever its background; a window
+        # in the middle.
+        if COMPOSITOR is None:
+            self.assertTrue(start_compositor(), "xcompmgr did not start")
+        self.assertTrue(HOST.command("cover 900 500 1020 580 #20a0e0"))
+        self.assertTrue(wait_until(lambda: near(pixel(screenshot("composited-desktop"), 960, 540), (0x20, 0xa0, 0xe0))))
+        seen = self.magnify("magnifier-composited-desktop")
+        # The window, twice its size: from (842, 462) to (1082, 622).
+        for point in ((960, 540), (850, 470), (1075, 615)):
+            self.assertTrue(near(seen[point], (0x20, 0xa0, 0xe0)), f"{point}: {seen[point]}")
+
+
 def start_display(net):
     """Xvfb of 1920 x 1080 in the PC's namespace and a compositing manager on it."""
     server, display = xvfb_server.start_xvfb(f"{WIDTH}x{HEIGHT}", prefix=net.pc_command([]))
-    compositor = subprocess.Popen(net.pc_command(["xcompmgr"]), env=dict(os.environ, DISPLAY=display),
+    global COMPOSITOR
+    COMPOSITOR = subprocess.Popen(net.pc_command(["xcompmgr"]), env=dict(os.environ, DISPLAY=display),
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return server, compositor, display
+    return server, display
 
 
 def main():
@@ -434,7 +557,7 @@ def main():
     try:
         with netns.NamespacePair(tag="pt") as net:
             NET = net
-            server, compositor, DISPLAY = start_display(net)
+            server, DISPLAY = start_display(net)
             try:
                 os.environ["DISPLAY"] = DISPLAY
                 os.environ["QT_QPA_PLATFORM"] = "xcb"
@@ -452,9 +575,9 @@ def main():
                 finally:
                     HOST.stop()
             finally:
-                for process in (compositor, server):
-                    process.kill()
-                    process.wait()
+                stop_compositor()
+                server.kill()
+                server.wait()
     finally:
         if os.environ.get("CORVANE_KEEP_SCREENSHOTS"):
             print(f"screenshots kept in {HOME}")

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -34,6 +35,9 @@ Rgb ColourOf(unsigned long pixel) {
   return Rgb{static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
              static_cast<int>(pixel & 0xff)};
 }
+
+// What the screen shows at a pixel, before any zoom.
+using Picture = std::function<Rgb(int x, int y)>;
 
 std::string ShotPath(const std::string& name) {
   const char* folder = std::getenv("CORVANE_TEST_SHOTS");
@@ -84,13 +88,17 @@ class ZoomWindowTest : public ::testing::TestWithParam<bool> {
     return true;
   }
 
-  // True when the desktop is one colour around (x, y).
-  bool Even(int x, int y) const {
-    const Rgb centre = desktop_->Pixel(x, y);
+  Picture DesktopPicture() const {
+    return [this](int x, int y) { return desktop_->Pixel(x, y); };
+  }
+
+  // True when the picture is one colour around (x, y).
+  static bool Even(const Picture& picture, int x, int y) {
+    const Rgb centre = picture(x, y);
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
         if (x + dx < 0 || y + dy < 0 || x + dx >= kWidth || y + dy >= kHeight ||
-            !Near(desktop_->Pixel(x + dx, y + dy), centre, 0)) {
+            !Near(picture(x + dx, y + dy), centre, 0)) {
           return false;
         }
       }
@@ -98,19 +106,20 @@ class ZoomWindowTest : public ::testing::TestWithParam<bool> {
     return true;
   }
 
-  // The pixels of `shot` (every third one each way) that differ from the desktop enlarged
-  // `factor` times from (x, y); looked at only where the desktop is even around the pixel shown
+  // The pixels of `shot` (every third one each way) that differ from the picture enlarged
+  // `factor` times from (x, y); looked at only where the picture is even around the pixel shown
   // there, since scaling blends the edges. `compared` is how many were looked at.
-  int ZoomMismatches(const ScreenShot& shot, double factor, int x, int y, int& compared) const {
+  static int ZoomMismatches(const ScreenShot& shot, const Picture& picture, double factor, int x, int y,
+                            int& compared) {
     compared = 0;
     int wrong = 0;
     for (int row = 0; row < kHeight; row += 3) {
       for (int column = 0; column < kWidth; column += 3) {
         const int sourceX = x + static_cast<int>((column + 0.5) / factor);
         const int sourceY = y + static_cast<int>((row + 0.5) / factor);
-        if (Even(sourceX, sourceY)) {
+        if (Even(picture, sourceX, sourceY)) {
           ++compared;
-          wrong += Near(shot.Pixel(column, row), desktop_->Pixel(sourceX, sourceY), 8) ? 0 : 1;
+          wrong += Near(shot.Pixel(column, row), picture(sourceX, sourceY), 8) ? 0 : 1;
         }
       }
     }
@@ -120,10 +129,14 @@ class ZoomWindowTest : public ::testing::TestWithParam<bool> {
   // Waits until the screen shows the desktop enlarged `factor` times from (x, y); false, with the
   // last shot saved as `name`, when it never did.
   bool ShowsZoom(double factor, int x, int y, const std::string& name) {
+    return ShowsEnlarged(DesktopPicture(), factor, x, y, name);
+  }
+
+  bool ShowsEnlarged(const Picture& picture, double factor, int x, int y, const std::string& name) {
     int compared = 0;
     int wrong = 0;
     const bool shown = X11Desk::WaitFor([&] {
-      wrong = ZoomMismatches(ScreenShot(), factor, x, y, compared);
+      wrong = ZoomMismatches(ScreenShot(), picture, factor, x, y, compared);
       return wrong == 0 && compared > kWidth * kHeight / 9 / 2;
     });
     ScreenShot().SavePng(ShotPath(name));
@@ -253,6 +266,78 @@ TEST_P(ZoomWindowTest, TheWallpaperShowsEnlargedToo) {
   desktop_ = std::make_unique<ScreenShot>();
   ASSERT_EQ(MagSetFullscreenTransform(2.0f, 200, 150), 1);
   EXPECT_TRUE(ShowsZoom(2.0, 200, 150, "zoom-2x-wallpaper-" + Desktop({GetParam(), 0}) + ".png"));
+}
+
+TEST_P(ZoomWindowTest, ADesktopWithoutWallpaperShowsEnlargedAsItLooked) {
+  // Desktops without a wallpaper property, where the root's own background shows: as xsetroot
+  // -solid leaves it (a pixel) and as `display -window root` leaves it (a picture of quadrants
+  // around a pale square in the middle). Only the red window stays over it. xcompmgr draws such a
+  // root grey, so the screen shows grey there.
+  Display* display = desk_->display();
+  const Window root = desk_->Root();
+  const unsigned long solid = 0x3070a0;
+  const unsigned long quadrants[] = {0xc04040, 0x40c040, 0x4040c0, 0xc0c040};
+  const unsigned long square = 0xf0e0d0;
+  const unsigned long compositorGrey = 0x808080;
+  const auto Painted = [&](int x, int y) -> unsigned long {
+    if (x >= 360 && x < 440 && y >= 260 && y < 340) {
+      return square;
+    }
+    return quadrants[(x < kWidth / 2 ? 0 : 1) + (y < kHeight / 2 ? 0 : 2)];
+  };
+  const Pixmap picture = XCreatePixmap(display, root, kWidth, kHeight, DefaultDepth(display, DefaultScreen(display)));
+  const GC gc = XCreateGC(display, picture, 0, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    XSetForeground(display, gc, quadrants[i]);
+    XFillRectangle(display, picture, gc, (i % 2) * kWidth / 2, (i / 2) * kHeight / 2, kWidth / 2, kHeight / 2);
+  }
+  XSetForeground(display, gc, square);
+  XFillRectangle(display, picture, gc, 360, 260, 80, 80);
+  XFreeGC(display, gc);
+  for (const auto piece : {ColouredDesk::kGround, ColouredDesk::kGreen, ColouredDesk::kBlue}) {
+    colours_->Hide(piece);
+  }
+  const auto& red = ColouredDesk::kAreas[ColouredDesk::kRed];
+  const struct {
+    const char* name;
+    std::function<void()> set;
+    std::function<unsigned long(int, int)> root;
+  } cases[] = {
+      {"solid", [&] { XSetWindowBackground(display, root, solid); }, [&](int, int) { return solid; }},
+      {"painted", [&] { XSetWindowBackgroundPixmap(display, root, picture); }, Painted},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string("root-") + c.name + "-" + Desktop({GetParam(), 0});
+    c.set();
+    XClearWindow(display, root);
+    XSync(display, False);
+    const Picture looks = [&](int x, int y) {
+      const bool inRed = x >= red.x && x < red.x + red.width && y >= red.y && y < red.y + red.height;
+      return ColourOf(inRed ? red.colour : GetParam() ? compositorGrey : c.root(x, y));
+    };
+    ASSERT_TRUE(ShowsEnlarged(looks, 1.0, 0, 0, name + ".png")) << c.name;
+    desktop_ = std::make_unique<ScreenShot>();
+    ASSERT_EQ(MagSetFullscreenTransform(2.0f, 200, 150), 1) << c.name;
+    EXPECT_TRUE(ShowsZoom(2.0, 200, 150, "zoom-2x-" + name + ".png")) << c.name;
+    // The middle of the screen shows the desktop's middle, four times its size; never black.
+    const Rgb middle = desktop_->Pixel(kWidth / 2, kHeight / 2);
+    EXPECT_FALSE(Near(middle, Rgb{0, 0, 0}, 8)) << c.name;
+    EXPECT_EQ(ScreenShot().CountNear(325, 225, 150, 150, middle, 8), 150 * 150) << c.name;
+    ASSERT_EQ(MagSetFullscreenTransform(1.0f, 0, 0), 1) << c.name;
+  }
+  XFreePixmap(display, picture);
+}
+
+TEST_P(ZoomWindowTest, AHostThatLeavesWithTheZoomUpExitsCleanly) {
+  std::string output;
+  EXPECT_EQ(platform::CommandOutput::Run(std::string(CORVANE_BINARY_DIR) + "/tests/magnifier_exit_host",
+                                         {std::string(CORVANE_BINARY_DIR) + "/lib/libMagnification.so"}, 256, 60000,
+                                         output),
+            0)
+      << output;
+  EXPECT_EQ(output, "shown\n");
+  // Its zoom window went with it.
+  EXPECT_TRUE(ShowsTheDesktopAsItIs());
 }
 
 TEST_P(ZoomWindowTest, AShapedWindowShowsOnlyItsShape) {
