@@ -53,7 +53,7 @@ void CorvaneWidget::onLanguageChange(int index) {
 
 void CorvaneWidget::onConnectionSettingClick() {
   CorvaneMessageBox box(parentWidget(), new ConnectionSettingWidget(links_.panel.localStatusChanged),
-                        tr("Connection AppSettings"));
+                        tr("Connection Settings"));
   if (box.exec() == 1) {
     RefreshComputerName();
     RefreshPassword();

@@ -370,8 +370,8 @@
         <translation>No Password</translation>
     </message>
     <message>
-        <source>Connection AppSettings</source>
-        <translation>Connection AppSettings</translation>
+        <source>Connection Settings</source>
+        <translation>Connection Settings</translation>
     </message>
     <message>
         <source>Check Update</source>

@@ -370,7 +370,7 @@
         <translation>無密碼</translation>
     </message>
     <message>
-        <source>Connection AppSettings</source>
+        <source>Connection Settings</source>
         <translation>連線設定</translation>
     </message>
     <message>

@@ -370,7 +370,7 @@
         <translation>无密码</translation>
     </message>
     <message>
-        <source>Connection AppSettings</source>
+        <source>Connection Settings</source>
         <translation>连接设置</translation>
     </message>
     <message>
