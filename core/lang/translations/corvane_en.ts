@@ -378,6 +378,10 @@
         <translation>Check Update</translation>
     </message>
     <message>
+        <source>Auto start could not be changed. Please try again.</source>
+        <translation>Auto start could not be changed. Please try again.</translation>
+    </message>
+    <message>
         <source>Failed to connect to %1. Please make sure the %1 Camera is connecting with your PC.</source>
         <translation>Failed to connect to %1. Please make sure the %1 Camera is connecting with your PC.</translation>
     </message>

@@ -378,6 +378,10 @@
         <translation>檢查更新</translation>
     </message>
     <message>
+        <source>Auto start could not be changed. Please try again.</source>
+        <translation>無法變更開機自動啟動，請重試。</translation>
+    </message>
+    <message>
         <source>Failed to connect to %1. Please make sure the %1 Camera is connecting with your PC.</source>
         <translation>無法連線至 %1。請確認 %1 攝影機已連接到電腦。</translation>
     </message>

@@ -378,6 +378,10 @@
         <translation>检查更新</translation>
     </message>
     <message>
+        <source>Auto start could not be changed. Please try again.</source>
+        <translation>无法更改开机自启动，请重试。</translation>
+    </message>
+    <message>
         <source>Failed to connect to %1. Please make sure the %1 Camera is connecting with your PC.</source>
         <translation>无法连接 %1。请确认 %1 摄像头已连接到电脑。</translation>
     </message>
