@@ -173,12 +173,15 @@ TEST_F(VeskUpdateTest, InitHandsTheProductIdentityToTheLibraryAndReleaseGivesItB
                                       "ContextNew=" + key, "ContextDestroy", "UpdateInfoDestory", "UnInitialize"}));
 }
 
-TEST_F(VeskUpdateTest, WithoutTheUpdateServiceThereIsNeverAnUpdate) {
+// Without the service nothing was checked: the about page's check says so rather than "latest".
+TEST_F(VeskUpdateTest, WithoutTheUpdateServiceThereIsNeverAnUpdateAndTheCheckFails) {
   VeskUpdateClientApi::SetForTesting(nullptr);
   EXPECT_FALSE(manager_.Init());
   manager_.Release();
-  EXPECT_FALSE(manager_.OneStep(true));
-  EXPECT_FALSE(manager_.OneStep(true));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(manager_.OneStep(true));
+    EXPECT_TRUE(manager_.LastStepFailed());
+  }
 }
 
 TEST_F(VeskUpdateTest, TheCheckerRecordsTheDownloadedPackageAndReportsIt) {

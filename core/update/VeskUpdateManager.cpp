@@ -33,6 +33,11 @@ VeskUpdateManager::VeskUpdateManager() : offerSource_(std::make_shared<MainProgr
 void VeskUpdateManager::SetOfferSource(std::shared_ptr<UpdateOfferSource> source) { offerSource_ = std::move(source); }
 
 bool VeskUpdateManager::Init() {
+  unbound_ = !BindLibrary();
+  return !unbound_;
+}
+
+bool VeskUpdateManager::BindLibrary() {
   cancelled_ = false;
   offerSource_->LoadTexts();
   const VeskUpdateClientApi& api = VeskUpdateClientApi::Current();
@@ -198,6 +203,12 @@ void VeskUpdateManager::StartPackageAndExit() {
 
 bool VeskUpdateManager::AskService() {
   if (cancelled_) {
+    return false;
+  }
+  if (unbound_) {
+    // No update service was reached at start-up: nothing can be asked, so nothing is known.
+    CLOG(WARNING) << "Update code not complete: no update service.";
+    stepFailed_ = true;
     return false;
   }
   char path[kPackagePathBufferSize] = {};

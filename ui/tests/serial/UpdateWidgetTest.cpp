@@ -19,6 +19,7 @@
 #include "core/utils/VersionMarker.h"
 #include "phone/hotspot/service/ServiceCommand.h"
 #include "phone/link/packet/CommandPacket.h"
+#include "platform/msgbox/MessageBox.h"
 #include "tests/support/OffscreenApp.h"
 #include "tests/support/OwnProcess.h"
 #include "tests/support/ServiceSocketPeer.h"
@@ -66,6 +67,11 @@ int Request(VU_Context*, VU_UpdateInfo*, char* path, int* packageType, char*) {
 const VeskUpdateClientApi kFakeApi = {Ok,         Ok,         NewInfo,    OkWithInfo, OkWithText, OkWithText,
                                       OkWithText, OkWithType, OkWithText, OkWithText, NewContext, OkWithContext,
                                       Request,    nullptr};
+// The library as it is when no update service listens: no context.
+VU_Context* NoContext(const char*) { return nullptr; }
+const VeskUpdateClientApi kNoServiceApi = {Ok,         Ok,         NewInfo,    OkWithInfo, OkWithText, OkWithText,
+                                           OkWithText, OkWithType, OkWithText, OkWithText, NoContext, OkWithContext,
+                                           Request,    nullptr};
 
 // A listener at the elevated service's socket in the test's runtime folder.
 class ServicePort {
@@ -185,6 +191,8 @@ struct FinishedCheck {
   // The update record cannot be written (a folder stands in its place), so a package the service
   // reports cannot be kept.
   bool recordUnwritable;
+  // No update service was reached at start-up.
+  bool noService;
   const char* text;
 };
 
@@ -204,8 +212,16 @@ TEST_P(UpdateWidgetFinishedTest, SaysWhatTheCheckFoundAndOkOnlyClosesTheDialog) 
     std::lock_guard<std::mutex> lock(Fake().mutex);
     Fake().packagePath = check.packageWaits ? MakePackage() : std::string();
   }
+  if (check.noService) {
+    // Init loads the update texts, which this test does not ship: no box about them.
+    platform::SetMessageBoxPresenter([](const std::wstring&, const std::wstring&) {});
+    VeskUpdateClientApi::SetForTesting(&kNoServiceApi);
+    EXPECT_FALSE(Singleton<VeskUpdateManager>::Instance()->Init());
+    VeskUpdateClientApi::SetForTesting(&kFakeApi);
+    platform::SetMessageBoxPresenter(nullptr);
+  }
   UpdateWidget widget(nullptr);
-  EXPECT_EQ(Singleton<VeskUpdateChecker>::Instance()->GetResult(), check.recordUnwritable ? 3 : 2);
+  EXPECT_EQ(Singleton<VeskUpdateChecker>::Instance()->GetResult(), check.recordUnwritable || check.noService ? 3 : 2);
   EXPECT_EQ(Text(widget, "labelText"), check.text);
   EXPECT_EQ(Text(widget, "pushButton"), "OK");
   QSignalSpy ok(&widget, &UpdateWidget::okClicked);
@@ -216,8 +232,10 @@ TEST_P(UpdateWidgetFinishedTest, SaysWhatTheCheckFoundAndOkOnlyClosesTheDialog) 
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, UpdateWidgetFinishedTest,
-    ::testing::Values(FinishedCheck{"NoUpdate", false, false, "The current version is the latest version!"},
-                      FinishedCheck{"RecordCannotBeWritten", true, true,
+    ::testing::Values(FinishedCheck{"NoUpdate", false, false, false, "The current version is the latest version!"},
+                      FinishedCheck{"RecordCannotBeWritten", true, true, false,
+                                    "The update check failed. Please try again later."},
+                      FinishedCheck{"NoUpdateService", false, false, true,
                                     "The update check failed. Please try again later."}),
     [](const ::testing::TestParamInfo<FinishedCheck>& info) { return std::string(info.param.name); });
 
