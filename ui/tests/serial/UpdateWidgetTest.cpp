@@ -167,7 +167,8 @@ TEST_F(UpdateWidgetTest, AnUpdateFoundWhileWaitingIsOfferedAndInstallAsksTheServ
   EXPECT_EQ(datagrams[0], (std::vector<uint8_t>{0x00, 0x80}));
 }
 
-TEST_F(UpdateWidgetTest, ACheckStillRunningIsNotReportedAsUpToDate) {
+// No answer within the polls is a check that could not be made, not an up-to-date program.
+TEST_F(UpdateWidgetTest, ACheckStillRunningIsReportedAsNotChecked) {
   {
     std::lock_guard<std::mutex> lock(Fake().mutex);
     Fake().hold = true;
@@ -176,12 +177,12 @@ TEST_F(UpdateWidgetTest, ACheckStillRunningIsNotReportedAsUpToDate) {
   // The wait's end is under test, not its length.
   UpdateWidget::SetPollIntervalForTesting(std::chrono::milliseconds(50));
   UpdateWidget widget(nullptr);
-  EXPECT_EQ(Text(widget, "labelText"), "Check Update...");
+  EXPECT_EQ(Singleton<VeskUpdateChecker>::Instance()->GetResult(), 0) << "the check was to be still running";
+  EXPECT_EQ(Text(widget, "labelText"), "The update check failed. Please try again later.");
+  EXPECT_EQ(Text(widget, "pushButton"), "OK");
   QSignalSpy ok(&widget, &UpdateWidget::okClicked);
-  QSignalSpy cancel(&widget, &UpdateWidget::cancleClicked);
   QTest::mousePress(widget.findChild<QPushButton*>("pushButton"), Qt::LeftButton);
-  EXPECT_EQ(ok.count(), 0);
-  EXPECT_EQ(cancel.count(), 1);
+  EXPECT_EQ(ok.count(), 1);
 }
 
 // A check that ended: what the service answered, and what the dialog then says.
