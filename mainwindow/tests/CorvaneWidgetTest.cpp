@@ -156,6 +156,20 @@ TEST_F(CorvaneWidgetTest, NamesAndPasswordShowAsPlainTextWithTheirDefaults) {
   }
 }
 
+TEST_F(CorvaneWidgetTest, TheEditButtonOpensTheConnectionSettingsBox) {
+  Make();
+  widget_->show();
+  QStringList texts;
+  QTimer::singleShot(0, [&] {
+    PumpUntil([] { return QApplication::activeModalWidget() != nullptr; });
+    QWidget* box = QApplication::activeModalWidget();
+    for (QLabel* label : box->findChildren<QLabel*>()) texts << label->text();
+    box->close();
+  });
+  widget_->onConnectionSettingClick();
+  EXPECT_TRUE(texts.contains("Connection Settings")) << texts.join(" | ").toStdString();
+}
+
 TEST_F(CorvaneWidgetTest, AConnectedPhoneShowsThePhonePageUntilItLeaves) {
   Make();
   QSignalSpy pops(widget_.get(), &CorvaneWidget::popMessage);
