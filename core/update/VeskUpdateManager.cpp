@@ -213,9 +213,12 @@ bool VeskUpdateManager::AskService() {
   }
   char path[kPackagePathBufferSize] = {};
   int packageType = 0;
-  const int found = VeskUpdateClientApi::Current().RequestUpdateInfo(context_, updateInfo_, path, &packageType, nullptr);
+  const VeskUpdateClientApi& api = VeskUpdateClientApi::Current();
+  const int found = api.RequestUpdateInfo(context_, updateInfo_, path, &packageType, nullptr);
   if (found == 0) {
     CLOG(WARNING) << "Update code not complete.";
+    // "None" only when the service said so; a request that got no answer checked nothing.
+    stepFailed_ = api.RequestAnswered != nullptr && api.RequestAnswered(context_) == 0;
     return false;
   }
   if (packageType != kFullPackage) {

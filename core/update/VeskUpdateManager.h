@@ -33,7 +33,8 @@ class VeskUpdateManager {
   // process.
   bool OneStep(bool checkOnly);
   // True when the last OneStep could not tell whether a package waits: no update service was
-  // reached, or the service reported one that could not be recorded.
+  // reached, the request got no answer, or the service reported a package that could not be
+  // recorded.
   bool LastStepFailed() const { return stepFailed_; }
 
   // The update service's download folder under the machine root; a package runs only from there.
