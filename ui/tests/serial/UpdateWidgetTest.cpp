@@ -66,12 +66,12 @@ int Request(VU_Context*, VU_UpdateInfo*, char* path, int* packageType, char*) {
 
 const VeskUpdateClientApi kFakeApi = {Ok,         Ok,         NewInfo,    OkWithInfo, OkWithText, OkWithText,
                                       OkWithText, OkWithType, OkWithText, OkWithText, NewContext, OkWithContext,
-                                      Request,    nullptr};
+                                      Request,    nullptr,    nullptr};
 // The library as it is when no update service listens: no context.
 VU_Context* NoContext(const char*) { return nullptr; }
 const VeskUpdateClientApi kNoServiceApi = {Ok,         Ok,         NewInfo,    OkWithInfo, OkWithText, OkWithText,
                                            OkWithText, OkWithType, OkWithText, OkWithText, NoContext, OkWithContext,
-                                           Request,    nullptr};
+                                           Request,    nullptr,    nullptr};
 
 // A listener at the elevated service's socket in the test's runtime folder.
 class ServicePort {
