@@ -14,15 +14,20 @@ constexpr int kMainProgramDelaySeconds = 10;
 
 }  // namespace
 
-void CorvaneLauncher::Run(const std::string& commandLine) {
+bool CorvaneLauncher::Run(const std::string& commandLine) {
   CLOG(INFO) << "command line \"" << commandLine << "\"";
   if (commandLine.empty()) {
     ElevatedStart::StartMainProgramElevated();
   } else if (commandLine == "register") {
-    ScheduledTasks::CreateLogonTask("CorvaneService", NewestInstalledFile::NewestServiceProgramPath(), "", 0,
-                                    ScheduledTasks::kRunLevelHighest);
-    ScheduledTasks::CreateLogonTask("Corvane", NewestInstalledFile::NewestMainProgramPath(), "-toTray",
-                                    kMainProgramDelaySeconds, ScheduledTasks::kRunLevelLimited);
+    const int service = ScheduledTasks::CreateLogonTask("CorvaneService", NewestInstalledFile::NewestServiceProgramPath(),
+                                                        "", 0, ScheduledTasks::kRunLevelHighest);
+    const int main = ScheduledTasks::CreateLogonTask("Corvane", NewestInstalledFile::NewestMainProgramPath(), "-toTray",
+                                                     kMainProgramDelaySeconds, ScheduledTasks::kRunLevelLimited);
+    if (service != 0 || main != 0) {
+      // A ticked AutoStart would promise a start at log-on that will not come.
+      CLOG(ERROR) << "the log-on tasks could not be registered; AutoStart is left as it was";
+      return false;
+    }
     AutoStartSetting::WriteAutoStartSetting(true);
   } else if (commandLine == "unregister") {
     ScheduledTasks::DeleteScheduledTask("CorvaneService");
@@ -34,6 +39,7 @@ void CorvaneLauncher::Run(const std::string& commandLine) {
   } else {
     platform::MessageBoxW(CommonUtils::Utf8ToWide(commandLine), L"未知参数");
   }
+  return true;
 }
 
 void CorvaneLauncher::RegisterLuaTask() {

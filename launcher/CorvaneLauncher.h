@@ -6,8 +6,9 @@
 // newest installed programs. Main thread.
 class CorvaneLauncher {
  public:
-  // Carries out `commandLine` (the whole argument text, compared exactly).
-  static void Run(const std::string& commandLine);
+  // Carries out `commandLine` (the whole argument text, compared exactly). False when "register"
+  // could not make both log-on tasks: AutoStart is then left as it was, for the caller to say so.
+  static bool Run(const std::string& commandLine);
   // The registration task that starts the newest main program as the desktop user, or the elevated
   // start when it cannot be made.
   static void RegisterLuaTask();

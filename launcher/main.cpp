@@ -1,4 +1,5 @@
-// The launcher CorvaneLauncher: one command from its command line, no window, exit code 0.
+// The launcher CorvaneLauncher: one command from its command line, no window; exit code 0, or 1
+// when "register" could not make its log-on tasks.
 #include <string>
 
 #include "core/utils/GlobalConfig.h"
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
   }
-  CorvaneLauncher::Run(commandLine);
+  const bool done = CorvaneLauncher::Run(commandLine);
   google::ShutdownGoogleLogging();
-  return 0;
+  return done ? 0 : 1;
 }

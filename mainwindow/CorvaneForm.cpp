@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -24,6 +25,25 @@ constexpr char kLinkStyle[] =
     "QPushButton{background-color:rgb(55, 56, 59);border:1px solid transparent;color:rgb(0, 150, 255);"
     "font-size:14px;font-family:\"Microsoft YaHei\";}"
     "QPushButton:pressed{background-color:rgba(55, 56, 59, 76);color:rgba(0, 150, 255, 76);}";
+
+// The auto-start switch: its pictures stand for the whole check box on the dark page.
+constexpr char kSwitchStyle[] =
+    "QCheckBox::indicator{width:40px;height:18px;}"
+    "QCheckBox::indicator:unchecked{image:url(:/fixed/Resources/switchoff.png);}"
+    "QCheckBox::indicator:unchecked:pressed{image:url(:/fixed/Resources/switchoff_pressed.png);}"
+    "QCheckBox::indicator:checked{image:url(:/fixed/Resources/switchon.png);}"
+    "QCheckBox::indicator:checked:pressed{image:url(:/fixed/Resources/switchon_pressed.png);}";
+constexpr char kComboStyle[] =
+    "QComboBox{color:#9b9c9d;background-color:#333436;font-size:13px;border:1px solid #1e1e1e;"
+    "selection-background-color:#3d3e40;padding-left:6px;}"
+    "QComboBox::drop-down{border:none;margin-right:5px;}"
+    "QComboBox::down-arrow{image:url(:/fixed/Resources/down_arrow.png);}"
+    "QComboBox::down-arrow:on{top:1px;}"
+    "QComboBox QAbstractItemView{color:#9b9c9d;background-color:#333436;border:1px solid #1e1e1e;"
+    "selection-background-color:#3d3e40;outline:0px;}"
+    "QComboBox QAbstractItemView::item{min-height:30px;background-color:#333436;}"
+    "QComboBox QAbstractItemView::item:selected,QComboBox QAbstractItemView::item:hover{"
+    "background-color:#3d3e40;}";
 
 struct FormText {
   const char* objectName;
@@ -219,7 +239,6 @@ void CorvaneForm::Setup(QWidget* panel) {
   labelPasswordSet = Text("labelPasswordSet", qrPage);
   labelPasswordSet->setTextFormat(Qt::PlainText);
   labelPasswordSet->setStyleSheet(valueStyle);
-  labelPasswordSet->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   grid->addWidget(labelPasswordSet, 1, 1);
   right->addLayout(grid);
   auto* hotspotRow = new QHBoxLayout();
@@ -279,11 +298,15 @@ void CorvaneForm::Setup(QWidget* panel) {
   checkBoxAutoStart->setMinimumSize(16, 16);
   checkBoxAutoStart->setMaximumSize(40, 18);
   checkBoxAutoStart->setCursor(Qt::PointingHandCursor);
+  checkBoxAutoStart->setStyleSheet(kSwitchStyle);
   settingsGrid->addWidget(checkBoxAutoStart, 0, 1);
   settingsGrid->addWidget(Text("labelLanguage", settings), 1, 0);
   comboBoxLanguage = new QComboBox(settings);
   comboBoxLanguage->setObjectName("comboBoxLanguage");
   comboBoxLanguage->setMinimumSize(100, 30);
+  // A plain list view, so that the style sheet's item rules reach the popup's items.
+  comboBoxLanguage->setView(new QListView(comboBoxLanguage));
+  comboBoxLanguage->setStyleSheet(kComboStyle);
   comboBoxLanguage->addItems({QString(), QString(), QString()});
   settingsGrid->addWidget(comboBoxLanguage, 1, 1);
   settingsGrid->setRowStretch(2, 1);

@@ -1,6 +1,7 @@
 // The settings and about pages of the main panel and the actions of their controls.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSignalBlocker>
 
 #include "companions/BlackboardController.h"
 #include "companions/CalibrateWindow.h"
@@ -36,7 +37,14 @@ void CorvaneWidget::InitSettingPage() {
 
 void CorvaneWidget::onAutoStartStateChange(int state) {
   const bool enable = state != Qt::Unchecked;
-  RunLauncherElevated(enable);
+  if (!RunLauncherElevated(enable)) {
+    // The log-on start is as it was: so are the box and the setting, and the teacher hears why.
+    CLOG(WARNING) << "auto start stays " << (enable ? "off" : "on");
+    const QSignalBlocker blocker(ui_.checkBoxAutoStart);
+    ui_.checkBoxAutoStart->setChecked(!enable);
+    ShowInfoMessageBox(QStringLiteral("Corvane"), tr("Auto start could not be changed. Please try again."), this);
+    return;
+  }
   AppSettings()->SetAutoStart(enable);
   if (enable) {
     SettingsAnalytics()->SendSettingOpenStartup();
@@ -53,7 +61,7 @@ void CorvaneWidget::onLanguageChange(int index) {
 
 void CorvaneWidget::onConnectionSettingClick() {
   CorvaneMessageBox box(parentWidget(), new ConnectionSettingWidget(links_.panel.localStatusChanged),
-                        tr("Connection AppSettings"));
+                        tr("Connection Settings"));
   if (box.exec() == 1) {
     RefreshComputerName();
     RefreshPassword();

@@ -1,5 +1,6 @@
 #include "mainwindow/RunLauncherElevated.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/log/Log.h"
@@ -11,11 +12,19 @@ std::string LauncherPath() {
   return (program.parent_path().parent_path() / "CorvaneLauncher" / "CorvaneLauncher").string();
 }
 
-void RunLauncherElevated(bool enable) {
+namespace {
+
+// The elevation prompt's own wait, and the launcher's few file writes after it.
+constexpr auto kLauncherWait = platform::kElevationWait + std::chrono::seconds(30);
+
+}  // namespace
+
+bool RunLauncherElevated(bool enable) {
   platform::ShellExecuteInfo info;
   info.verb = "runas";
   info.file = LauncherPath();
   info.parameters = {enable ? "register" : "unregister"};
-  const bool started = platform::ShellExecuteExW(info);
-  CLOG(INFO) << info.file << " " << info.parameters.front() << (started ? " started" : " did not start");
+  const bool done = platform::ShellExecuteAndWait(info, kLauncherWait);
+  CLOG(INFO) << info.file << " " << info.parameters.front() << (done ? " done" : " failed or was refused");
+  return done;
 }

@@ -6,6 +6,7 @@
 // <parent of the program's folder>/CorvaneLauncher/CorvaneLauncher.
 std::string LauncherPath();
 
-// Starts the launcher with administrator rights ("runas") and the argument "register" (enable) or
-// "unregister". The result is not waited for: a refused elevation leaves the log-on start as it was.
-void RunLauncherElevated(bool enable);
+// Runs the launcher with administrator rights ("runas") and the argument "register" (enable) or
+// "unregister", and waits for it (the elevation prompt included). True when it ran and reported
+// success; a refused elevation or a failed registration leaves the log-on start as it was.
+bool RunLauncherElevated(bool enable);

@@ -5,7 +5,7 @@ CorvanePushButton::CorvanePushButton(const QString& iconPath, const QString& col
     : QPushButton(parent) {
   setStyleSheet("QPushButton { \t\t\t\t\tcolor: rgb(" + colour +
                 "); \t\t\t\t\tborder-style: outset; \t\t\t\t\t} \t\t\t\t\t\t\t\t\tQPushButton:pressed { "
-                "\t\t\t\t\tcolor: rgb(" +
+                "\t\t\t\t\tcolor: rgba(" +
                 colour + ", 76); \t\t\t\t}");
   setCursor(Qt::PointingHandCursor);
   setIcon(QIcon(iconPath));

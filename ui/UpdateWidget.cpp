@@ -107,8 +107,8 @@ void UpdateWidget::CheckUpdate() {
 
 UpdateWidget::State UpdateWidget::StateOf(int result) {
   switch (result) {
-    case 0:
-      return kChecking;
+    case 0:  // no answer within the polls: nothing could be checked in time
+      return kCheckFailed;
     case kResultAvailable:
       return kUpdateAvailable;
     case kResultNone:

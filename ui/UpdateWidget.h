@@ -11,8 +11,8 @@ class QPushButton;
 
 // The body of the "Check Update" dialog: runs the update check while it is built, then offers
 // "Install" (which asks the elevated service to install the prepared update), says the program
-// is up to date, or says the check failed. A check still running when the wait ends leaves
-// "Check Update..." and a button that rejects the dialog; a later dialog reads the result. GUI
+// is up to date, or says the check failed, which a check still running when the wait ends counts
+// as (a later dialog reads its result). The button rejects the dialog only while it checks. GUI
 // thread only.
 class UpdateWidget : public QWidget {
   Q_OBJECT

@@ -37,6 +37,8 @@ struct FakeLibrary {
   bool holdRequests = false;
   int requests = 0;
   int answer = 0;
+  // The request got the service's answer (an update or none).
+  bool answered = true;
   int packageType = 1;
   std::string packagePath;
   std::vector<std::string> calls;
@@ -49,6 +51,7 @@ struct FakeLibrary {
     holdRequests = false;
     requests = 0;
     answer = 0;
+    answered = true;
     packageType = 1;
     packagePath.clear();
     calls.clear();
@@ -95,6 +98,10 @@ const VeskUpdateClientApi kFakeApi = {
       return fake.answer;
     },
     nullptr,
+    [](VU_Context*) {
+      std::lock_guard<std::mutex> lock(Fake().mutex);
+      return Fake().answered ? 1 : 0;
+    },
 };
 
 // The update-info file of this program for the user: in its configuration folder.
@@ -173,12 +180,37 @@ TEST_F(VeskUpdateTest, InitHandsTheProductIdentityToTheLibraryAndReleaseGivesItB
                                       "ContextNew=" + key, "ContextDestroy", "UpdateInfoDestory", "UnInitialize"}));
 }
 
-TEST_F(VeskUpdateTest, WithoutTheUpdateServiceThereIsNeverAnUpdate) {
+// Without the service nothing was checked: the about page's check says so rather than "latest".
+TEST_F(VeskUpdateTest, WithoutTheUpdateServiceThereIsNeverAnUpdateAndTheCheckFails) {
   VeskUpdateClientApi::SetForTesting(nullptr);
   EXPECT_FALSE(manager_.Init());
   manager_.Release();
-  EXPECT_FALSE(manager_.OneStep(true));
-  EXPECT_FALSE(manager_.OneStep(true));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(manager_.OneStep(true));
+    EXPECT_TRUE(manager_.LastStepFailed());
+  }
+}
+
+// "None" is what the service says; a request it never answered (gone, no answer in time) checked
+// nothing, and the next check asks again.
+TEST_F(VeskUpdateTest, ARequestTheServiceDidNotAnswerFailsTheCheck) {
+  VeskUpdateChecker checker;
+  const auto checked = [&checker] {
+    checker.StartCheck();
+    EXPECT_TRUE(corvane::test::PollUntil([&checker] { return checker.GetResult() != 0; }));
+    return checker.GetResult();
+  };
+  {
+    std::lock_guard<std::mutex> lock(Fake().mutex);
+    Fake().answered = false;
+  }
+  EXPECT_EQ(checked(), 3);
+  {
+    std::lock_guard<std::mutex> lock(Fake().mutex);
+    Fake().answered = true;
+  }
+  EXPECT_EQ(checked(), 2);
+  EXPECT_EQ(Requests(), 2);
 }
 
 TEST_F(VeskUpdateTest, TheCheckerRecordsTheDownloadedPackageAndReportsIt) {

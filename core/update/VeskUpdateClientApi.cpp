@@ -19,6 +19,7 @@ const VeskUpdateClientApi kLibrary = {
     VU_ContextDestroy,
     VU_RequestUpdateInfo,
     VU_CancelUpdate,
+    VU_RequestAnswered,
 };
 
 std::atomic<const VeskUpdateClientApi*> current{&kLibrary};

@@ -20,6 +20,8 @@ struct VeskUpdateClientApi {
   int (*RequestUpdateInfo)(VU_Context* context, VU_UpdateInfo* info, char* path, int* packageType, char* version);
   // Wakes the requests waiting on `context`; null while the library cannot.
   int (*CancelUpdate)(VU_Context* context);
+  // Whether the last request got the service's answer; null while the library cannot tell.
+  int (*RequestAnswered)(VU_Context* context);
 
   // The table in use: the library's own unless a test replaced it. Any thread.
   static const VeskUpdateClientApi& Current();

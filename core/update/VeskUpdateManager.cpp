@@ -33,6 +33,11 @@ VeskUpdateManager::VeskUpdateManager() : offerSource_(std::make_shared<MainProgr
 void VeskUpdateManager::SetOfferSource(std::shared_ptr<UpdateOfferSource> source) { offerSource_ = std::move(source); }
 
 bool VeskUpdateManager::Init() {
+  unbound_ = !BindLibrary();
+  return !unbound_;
+}
+
+bool VeskUpdateManager::BindLibrary() {
   cancelled_ = false;
   offerSource_->LoadTexts();
   const VeskUpdateClientApi& api = VeskUpdateClientApi::Current();
@@ -200,11 +205,20 @@ bool VeskUpdateManager::AskService() {
   if (cancelled_) {
     return false;
   }
+  if (unbound_) {
+    // No update service was reached at start-up: nothing can be asked, so nothing is known.
+    CLOG(WARNING) << "Update code not complete: no update service.";
+    stepFailed_ = true;
+    return false;
+  }
   char path[kPackagePathBufferSize] = {};
   int packageType = 0;
-  const int found = VeskUpdateClientApi::Current().RequestUpdateInfo(context_, updateInfo_, path, &packageType, nullptr);
+  const VeskUpdateClientApi& api = VeskUpdateClientApi::Current();
+  const int found = api.RequestUpdateInfo(context_, updateInfo_, path, &packageType, nullptr);
   if (found == 0) {
     CLOG(WARNING) << "Update code not complete.";
+    // "None" only when the service said so; a request that got no answer checked nothing.
+    stepFailed_ = api.RequestAnswered != nullptr && api.RequestAnswered(context_) == 0;
     return false;
   }
   if (packageType != kFullPackage) {

@@ -32,8 +32,9 @@ class VeskUpdateManager {
   // Without `checkOnly` it asks the user about such a package and, on Yes, starts it and ends the
   // process.
   bool OneStep(bool checkOnly);
-  // True when the last OneStep could not tell whether a package waits: the service reported one,
-  // but it could not be recorded.
+  // True when the last OneStep could not tell whether a package waits: no update service was
+  // reached, the request got no answer, or the service reported a package that could not be
+  // recorded.
   bool LastStepFailed() const { return stepFailed_; }
 
   // The update service's download folder under the machine root; a package runs only from there.
@@ -56,6 +57,8 @@ class VeskUpdateManager {
  private:
   enum Step { kLookAtPackage = 0, kPackageWaiting = 1, kAskService = 2, kDownloaded = 3, kCreated = 4 };
 
+  // Init's steps; false when the library or the update service could not be reached.
+  bool BindLibrary();
   void LookAtDownloadedPackage();
   bool OfferPackage(bool checkOnly);
   // True when the service reported a full package (recorded, step 3).
@@ -68,6 +71,8 @@ class VeskUpdateManager {
   std::shared_ptr<UpdateOfferSource> offerSource_;
   std::atomic<bool> cancelled_{false};
   std::atomic<bool> stepFailed_{false};
+  // Init failed: every check fails until the next Init succeeds.
+  std::atomic<bool> unbound_{false};
   int step_ = kCreated;
   VU_UpdateInfo* updateInfo_ = nullptr;
   VU_Context* context_ = nullptr;

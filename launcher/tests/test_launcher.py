@@ -25,10 +25,10 @@ class LauncherTest(unittest.TestCase):
         self.newest = self.install.add_version(NEWEST)
         self.install.add_version("3.0.9.9999")
 
-    def run_launcher(self, *args, env=None):
+    def run_launcher(self, *args, env=None, code=0):
         result = subprocess.run([self.install.launcher, *args], env=env or self.install.env, capture_output=True,
                                 timeout=120)
-        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace")[-3000:])
+        self.assertEqual(result.returncode, code, result.stderr.decode(errors="replace")[-3000:])
         return result.stdout.decode(errors="replace"), result.stderr.decode(errors="replace")
 
     def assert_registered(self, folder):
@@ -105,11 +105,24 @@ class LauncherTest(unittest.TestCase):
 
     def test_a_program_path_with_a_line_break_is_refused_and_registers_nothing(self):
         self.install.add_version("9.0.0.0", folder="Corvane_9.0.0.0\n[Task]")
-        out, err = self.run_launcher("register")
+        out, err = self.run_launcher("register", code=1)
         self.assertIn("Error saving the Task", out)
         self.assertIn("line break", err)
         self.assertEqual(self.install.tasks(), [])
         self.assertEqual(self.install.autostart_files(), [])
+        self.assertFalse(os.path.exists(self.install.setting_file()), "AutoStart written for tasks that do not exist")
+
+    def test_a_register_that_cannot_write_its_tasks_fails_and_leaves_auto_start_as_it_was(self):
+        self.run_launcher("unregister")
+        # The task store cannot be made: a file stands where its folder would be.
+        tasks = os.path.join(self.install.system, "tasks")
+        if os.path.isdir(tasks):
+            os.rmdir(tasks)
+        with open(os.path.join(self.install.system, "tasks"), "w") as f:
+            f.write("not a folder\n")
+        out, _ = self.run_launcher("register", code=1)
+        self.assertNotIn("Success!", out)
+        self.assertEqual(self.auto_start(), "0")
 
     @unittest.skipUnless(os.geteuid() == 0, "needs root to act for another user")
     def test_as_root_for_another_user_the_setting_is_written_by_and_for_that_user(self):

@@ -156,6 +156,20 @@ TEST_F(CorvaneWidgetTest, NamesAndPasswordShowAsPlainTextWithTheirDefaults) {
   }
 }
 
+TEST_F(CorvaneWidgetTest, TheEditButtonOpensTheConnectionSettingsBox) {
+  Make();
+  widget_->show();
+  QStringList texts;
+  QTimer::singleShot(0, [&] {
+    PumpUntil([] { return QApplication::activeModalWidget() != nullptr; });
+    QWidget* box = QApplication::activeModalWidget();
+    for (QLabel* label : box->findChildren<QLabel*>()) texts << label->text();
+    box->close();
+  });
+  widget_->onConnectionSettingClick();
+  EXPECT_TRUE(texts.contains("Connection Settings")) << texts.join(" | ").toStdString();
+}
+
 TEST_F(CorvaneWidgetTest, AConnectedPhoneShowsThePhonePageUntilItLeaves) {
   Make();
   QSignalSpy pops(widget_.get(), &CorvaneWidget::popMessage);
@@ -184,8 +198,9 @@ TEST_F(CorvaneWidgetTest, LanguageChoiceIgnoresAClearedList) {
   EXPECT_EQ(changes.at(0).at(0).toInt(), combo->currentIndex());
 }
 
-TEST_F(CorvaneWidgetTest, AutoStartRunsTheLauncherAndStoresTheChoiceEvenWhenRefused) {
-  // The launcher records its arguments; it sits where the program would look for it.
+TEST_F(CorvaneWidgetTest, AutoStartIsStoredOnlyWhenTheLauncherDidItAndTheTeacherHearsOfAFailure) {
+  // The launcher records its arguments and ends with LAUNCHER_EXIT; it sits where the program
+  // would look for it.
   const std::string record = TestRoot() + "/launcher.log";
   const std::string launcher = LauncherPath();
   std::filesystem::create_directories(std::filesystem::path(launcher).parent_path());
@@ -194,7 +209,7 @@ TEST_F(CorvaneWidgetTest, AutoStartRunsTheLauncherAndStoresTheChoiceEvenWhenRefu
   std::error_code noLauncher;
   std::filesystem::rename(launcher, real, noLauncher);
   const std::string temp = launcher + "." + std::to_string(::getpid());
-  WriteScript(temp, "[ -n \"$LAUNCHER_RECORD\" ] && echo \"$@\" >> \"$LAUNCHER_RECORD\"\nexit 0\n");
+  WriteScript(temp, "[ -n \"$LAUNCHER_RECORD\" ] && echo \"$@\" >> \"$LAUNCHER_RECORD\"\nexit \"${LAUNCHER_EXIT:-0}\"\n");
   std::filesystem::rename(temp, launcher);
   ::setenv("LAUNCHER_RECORD", record.c_str(), 1);
   const std::string grant = TestRoot() + "/grant";
@@ -205,29 +220,48 @@ TEST_F(CorvaneWidgetTest, AutoStartRunsTheLauncherAndStoresTheChoiceEvenWhenRefu
   Singleton<ApplicationSetting>::Instance()->SetAutoStart(false);
   Make();
   auto* autoStart = Child<QCheckBox>("checkBoxAutoStart");
+  // The boxes that tell of a failure, closed as they come.
+  QStringList told;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&told] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      for (QLabel* label : box->findChildren<QLabel*>()) told << label->text();
+      box->close();
+    }
+  });
+  closer.start(20);
   struct Case {
     const char* name;
     std::string elevation;
-    bool checked;
+    const char* launcherExit;
+    bool click;  // the box as the teacher sets it
     std::string recorded;
+    bool stored;  // the box and the setting afterwards
   };
   const Case cases[] = {
-      {"enable", grant, true, "register\n"},
-      {"disable", grant, false, "unregister\n"},
-      {"enable refused", refuse, true, ""},
-      {"disable refused", refuse, false, ""},
+      {"enable", grant, "0", true, "register\n", true},
+      {"disable refused", refuse, "0", false, "", true},
+      {"disable", grant, "0", false, "unregister\n", false},
+      {"enable refused", refuse, "0", true, "", false},
+      {"enable, the registration fails", grant, "1", true, "register\n", false},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(record);
+    told.clear();
     platform::SetElevationCommand(c.elevation);
-    autoStart->setChecked(c.checked);
-    if (!c.recorded.empty()) {
-      EXPECT_TRUE(PumpUntil([&] { return ReadFile(record) == c.recorded; })) << c.name << ": " << ReadFile(record);
+    ::setenv("LAUNCHER_EXIT", c.launcherExit, 1);
+    autoStart->setChecked(c.click);
+    EXPECT_EQ(ReadFile(record), c.recorded) << c.name;
+    EXPECT_EQ(Singleton<ApplicationSetting>::Instance()->GetAutoStart(), c.stored) << c.name;
+    EXPECT_EQ(autoStart->isChecked(), c.stored) << c.name;
+    if (c.stored == c.click) {
+      EXPECT_TRUE(told.isEmpty()) << c.name << ": " << told.join(" ").toStdString();
     } else {
-      EXPECT_EQ(ReadFile(record), "") << c.name;
+      EXPECT_TRUE(PumpUntil([&told] { return !told.isEmpty(); })) << c.name << ": the teacher was not told";
+      EXPECT_TRUE(told.join(" ").contains("Auto start could not be changed")) << told.join(" ").toStdString();
     }
-    EXPECT_EQ(Singleton<ApplicationSetting>::Instance()->GetAutoStart(), c.checked) << c.name;
   }
+  ::unsetenv("LAUNCHER_EXIT");
   platform::SetElevationCommand(platform::kDefaultElevationCommand);
   if (!noLauncher) {
     std::filesystem::rename(real, launcher);

@@ -1,5 +1,7 @@
 #include "platform/softap/NetworkManagerSoftAp.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <sstream>
 
@@ -12,9 +14,14 @@ namespace platform {
 namespace {
 
 constexpr int kStarted = 0;
-constexpr int kNoWiFi = 1;
-constexpr int kNoAccessPointMode = 3;
+// The machine has a Wi-Fi adapter that is switched off or not ready: turning it on may help.
+constexpr int kAdapterNotStarted = 1;
+// Nothing here can be an access point (no NetworkManager, no Wi-Fi adapter, none with access point
+// mode): neither turning anything on nor a restart helps.
+constexpr int kUnsupported = 3;
 constexpr int kFailed = -1;
+// nmcli's exit code when NetworkManager does not run.
+constexpr int kNmcliNoNetworkManager = 8;
 constexpr size_t kMaxNmcliOutput = 256 * 1024;
 
 // nmcli's terse fields: split at unescaped ':', escapes undone.
@@ -43,6 +50,18 @@ bool PlainInterfaceName(const std::string& name) {
     }
   }
   return true;
+}
+
+bool AnyWiFiDevice(const std::string& deviceStatus) {
+  std::istringstream lines(deviceStatus);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::vector<std::string> fields = TerseFields(line);
+    if (fields.size() >= 2 && fields[1] == "wifi") {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string Trimmed(const std::string& text) {
@@ -101,21 +120,36 @@ std::string NetworkManagerSoftAp::UsableWiFiDevice(const std::string& deviceStat
 int NetworkManagerSoftAp::Run(const std::string& ssid, const std::string& password) {
   std::lock_guard<std::mutex> lock(mutex_);
   TakeDown();
+  if (::access(nmcliPath_.c_str(), X_OK) != 0) {
+    CLOG(WARNING) << "no NetworkManager: " << nmcliPath_ << " cannot be run";
+    return kUnsupported;
+  }
   std::string output;
-  if (Nmcli({"-t", "radio", "wifi"}, output) != 0) {
+  const int radio = Nmcli({"-t", "radio", "wifi"}, output);
+  if (radio == kNmcliNoNetworkManager) {
+    CLOG(WARNING) << "NetworkManager does not run";
+    return kUnsupported;
+  }
+  if (radio != 0) {
     return kFailed;
   }
-  if (Trimmed(output) != "enabled") {
-    CLOG(WARNING) << "the Wi-Fi radio is off";
-    return kNoWiFi;
-  }
+  const bool radioOn = Trimmed(output) == "enabled";
   if (Nmcli({"-t", "-f", "DEVICE,TYPE,STATE", "device", "status"}, output) != 0) {
     return kFailed;
+  }
+  // A machine without Wi-Fi says so whatever its radio switch says.
+  if (!AnyWiFiDevice(output)) {
+    CLOG(WARNING) << "no Wi-Fi device";
+    return kUnsupported;
+  }
+  if (!radioOn) {
+    CLOG(WARNING) << "the Wi-Fi radio is off";
+    return kAdapterNotStarted;
   }
   const std::string device = UsableWiFiDevice(output);
   if (device.empty()) {
     CLOG(WARNING) << "no usable Wi-Fi device";
-    return kNoWiFi;
+    return kAdapterNotStarted;
   }
   if (Nmcli({"-t", "-f", "WIFI-PROPERTIES.AP", "device", "show", device}, output) != 0) {
     return kFailed;
@@ -123,7 +157,7 @@ int NetworkManagerSoftAp::Run(const std::string& ssid, const std::string& passwo
   const std::vector<std::string> ap = TerseFields(Trimmed(output));
   if (ap.size() < 2 || ap[1] != "yes") {
     CLOG(WARNING) << device << " cannot be an access point";
-    return kNoAccessPointMode;
+    return kUnsupported;
   }
   if (!share_ && !firewall_.BlockForwarding(device)) {
     return kFailed;

@@ -5,9 +5,10 @@
 #include "platform/softap/SoftApSettings.h"
 
 // The soft access point library: the PC's own Wi-Fi hotspot. Results are 0 for success; CS_AP_Run
-// gives 1 when there is no usable Wi-Fi device or its radio is off, 3 when the device cannot be an
-// access point and -1 otherwise (also for a name or password a WPA2 access point does not take,
-// and before CS_AP_Init). Any thread; the calls are serialised. The stop callback runs on a thread
+// gives 1 when the Wi-Fi radio is off or no Wi-Fi device is ready, 3 when the machine cannot have
+// an access point at all (no NetworkManager, no Wi-Fi device, none that can be an access point)
+// and -1 otherwise (also for a name or password a WPA2 access point does not take, and before
+// CS_AP_Init). Any thread; the calls are serialised. The stop callback runs on a thread
 // of the library when a hotspot that it started goes down without CS_AP_Stop.
 using SoftApStoppedCallback = void (*)();
 

@@ -96,6 +96,7 @@ VeskUpdateClientApi MakeWaitingLibrary() {
         Library().LetGo();
         return 1;
       },
+      nullptr,
   };
 }
 

@@ -327,6 +327,32 @@ class HotspotSwitchTest(unittest.TestCase):
                     inst.close()
                     widgets.close()
 
+    def test_a_machine_without_networkmanager_gets_the_unsupported_page_and_no_restart(self):
+        missing = accessible_widgets.available()
+        if missing:
+            self.skipTest(missing)
+        inst = Installation(real_service=True)
+        self.addCleanup(inst.close)
+        # The real soft access point on a machine where NetworkManager's nmcli is not installed.
+        with open(os.path.join(inst.bin, "corvane", "config.ini"), "a") as f:
+            f.write(f"SoftApNmcli={os.path.join(inst.root, 'no-networkmanager', 'nmcli')}\n")
+        os.makedirs(inst.program_folder(), exist_ok=True)
+        open(os.path.join(inst.program_folder(), "first"), "w").close()
+        widgets = accessible_widgets.AccessibilityBus(inst.root, inst.env)
+        self.addCleanup(widgets.close)
+        inst.env.update(widgets.program_environment())
+        process, _, _ = self.start_and_switch_on(inst)
+
+        self.assertTrue(wait_until(lambda: "Hotspot Status:7" in inst.log(), timeout=60),
+                        f"the start was not answered as unsupported:\n{hotspot_trail(inst)}")
+        unsupported = "Your NIC driver unable to start hotspot."
+        self.assertTrue(wait_until(lambda: unsupported in widgets.texts("Corvane"), timeout=60),
+                        f"the unsupported page is not shown: {widgets.texts('Corvane')!r}")
+        save_screenshot(inst.env, "hotspot-unsupported-page")
+        texts = widgets.texts("Corvane")
+        self.assertFalse([t for t in texts if "restart" in t.lower()], f"a restart is offered: {texts!r}")
+        self.assertIsNone(process.poll())
+
     def check_route(self, inst, softap, widgets, route):
         """Switches the hotspot on and checks that `route` ("service" or "wavemast") opened it and
         that the panel shows it."""

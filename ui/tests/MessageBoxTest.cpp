@@ -158,4 +158,23 @@ TEST(CorvanePushButtonTest, DrawsItsTextInTheGivenColour) {
   EXPECT_EQ(button.font().pixelSize(), 14);
 }
 
+// Qt drops a colour it cannot read (with a warning) and draws the pressed text in the default one.
+QStringList g_warnings;
+void KeepWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtWarningMsg) g_warnings << message;
+}
+
+TEST(CorvanePushButtonTest, ItsPressedColourIsOneQtReads) {
+  corvane::test::OffscreenApp();
+  g_warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(KeepWarning);
+  CorvanePushButton button(":/fixed/Resources/back.png", "147, 148, 149", 14, nullptr);
+  button.setText("Back");
+  button.resize(120, 40);
+  button.setDown(true);
+  button.grab();
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join("\n").toStdString();
+}
+
 }  // namespace

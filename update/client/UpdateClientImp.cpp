@@ -49,6 +49,9 @@ int UpdateClientImp::Call(Waiting kind, const std::string& data, const char* com
     }
     generation = ++generation_;
     waiting_ = kind;
+    if (kind == Waiting::kRequest) {
+      requestAnswered_ = false;
+    }
     outcome_ = 0;
     result_ = result;
   }
@@ -65,6 +68,11 @@ int UpdateClientImp::Call(Waiting kind, const std::string& data, const char* com
   waiting_ = Waiting::kNone;
   result_ = UpdateRequestResult();
   return outcome;
+}
+
+bool UpdateClientImp::RequestAnswered() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return requestAnswered_;
 }
 
 void UpdateClientImp::CancelUpdate() {
@@ -120,6 +128,7 @@ void UpdateClientImp::HandleUpdateRep(const std::string& payload) {
     }
   }
   if (waiting_ == Waiting::kRequest) {
+    requestAnswered_ = true;
     EndWait(updateExists_);
   } else {
     VULOG(WARNING) << "no request waits for the update message; nothing written";

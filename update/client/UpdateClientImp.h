@@ -32,6 +32,9 @@ class UpdateClientImp {
   int RequestUpdataInfo(const char* data, size_t length, const UpdateRequestResult& result);
   // 1 when the service confirms the installation, else 0.
   int DoUpdate();
+  // True when the last RequestUpdataInfo got the service's answer (an update or none); false when
+  // it could not be sent, no answer came in time, it was cancelled or the connection was lost.
+  bool RequestAnswered();
   // Ends the waiting call, which then returns 0.
   void CancelUpdate();
   void HandleMessage(const std::string& command, const std::string& payload);
@@ -61,5 +64,6 @@ class UpdateClientImp {
   int outcome_ = 0;           // what the ended call returns
   UpdateRequestResult result_;  // the waiting request's buffers; empty otherwise
   int updateExists_ = 0;      // of the last update answer
+  bool requestAnswered_ = false;  // the last request ended by the service's answer
   int confirmResult_ = 0;     // of the last confirm answer
 };

@@ -146,6 +146,10 @@ int VU_RequestUpdateInfo(VU_Context* context, VU_UpdateInfo* info, char* path, i
   return result;
 }
 
+int VU_RequestAnswered(VU_Context* context) {
+  return context != nullptr && Client(context)->RequestAnswered() ? 1 : 0;
+}
+
 int VU_DoUpdate(VU_Context* context) {
   if (context == nullptr) {
     VULOG(ERROR) << "context is nullptr VU_DoUpdate failed!";

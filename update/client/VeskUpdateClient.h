@@ -47,6 +47,11 @@ VESKUPDATE_API int VU_ContextDestroy(VU_Context* context);
 VESKUPDATE_API int VU_RequestUpdateInfo(VU_Context* context, VU_UpdateInfo* info, char* path, int* packageType,
                                         char* version);
 
+// 1 when the last VU_RequestUpdateInfo on the context got the service's answer (an update or
+// none); 0 when it did not (not sent, no answer in time, cancelled, connection lost) or for a null
+// context. Lets a caller tell "no update" from "could not ask".
+VESKUPDATE_API int VU_RequestAnswered(VU_Context* context);
+
 // Asks the service to install the update it reported. -1 for a null context; 1 when the service
 // confirmed, else 0 (declined, cancelled or no answer within 10 s).
 VESKUPDATE_API int VU_DoUpdate(VU_Context* context);

@@ -370,12 +370,16 @@
         <translation>No Password</translation>
     </message>
     <message>
-        <source>Connection AppSettings</source>
-        <translation>Connection AppSettings</translation>
+        <source>Connection Settings</source>
+        <translation>Connection Settings</translation>
     </message>
     <message>
         <source>Check Update</source>
         <translation>Check Update</translation>
+    </message>
+    <message>
+        <source>Auto start could not be changed. Please try again.</source>
+        <translation>Auto start could not be changed. Please try again.</translation>
     </message>
     <message>
         <source>Failed to connect to %1. Please make sure the %1 Camera is connecting with your PC.</source>

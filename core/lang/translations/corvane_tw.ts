@@ -370,12 +370,16 @@
         <translation>無密碼</translation>
     </message>
     <message>
-        <source>Connection AppSettings</source>
+        <source>Connection Settings</source>
         <translation>連線設定</translation>
     </message>
     <message>
         <source>Check Update</source>
         <translation>檢查更新</translation>
+    </message>
+    <message>
+        <source>Auto start could not be changed. Please try again.</source>
+        <translation>無法變更開機自動啟動，請重試。</translation>
     </message>
     <message>
         <source>Failed to connect to %1. Please make sure the %1 Camera is connecting with your PC.</source>

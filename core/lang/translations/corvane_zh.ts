@@ -370,12 +370,16 @@
         <translation>无密码</translation>
     </message>
     <message>
-        <source>Connection AppSettings</source>
+        <source>Connection Settings</source>
         <translation>连接设置</translation>
     </message>
     <message>
         <source>Check Update</source>
         <translation>检查更新</translation>
+    </message>
+    <message>
+        <source>Auto start could not be changed. Please try again.</source>
+        <translation>无法更改开机自启动，请重试。</translation>
     </message>
     <message>
         <source>Failed to connect to %1. Please make sure the %1 Camera is connecting with your PC.</source>

@@ -17,6 +17,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -296,6 +297,91 @@ TEST_P(ChineseScreensTest, HotspotFailurePagesShowOnlyChinese) {
     ExpectChinese(&box, screen);
   }
 }
+
+// The panel's look, which every language shares: the same set-up with English as well.
+class PanelLookTest : public ChineseScreensTest {};
+
+const Language kLookLanguages[] = {
+    {"English", "en_US.UTF-8", LanguageManager::kEnglish, QFontDatabase::Latin},
+    kLanguages[0],
+};
+
+// The share of the opaque pixels of `picture` that `shot` shows unchanged at `origin`.
+double Matching(const QImage& shot, QPoint origin, const QImage& picture) {
+  int opaque = 0;
+  int same = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor want = picture.pixelColor(x, y);
+      if (want.alpha() < 255) continue;
+      ++opaque;
+      const QColor got = shot.pixelColor(origin + QPoint(x, y));
+      same += std::abs(got.red() - want.red()) <= 8 && std::abs(got.green() - want.green()) <= 8 &&
+              std::abs(got.blue() - want.blue()) <= 8;
+    }
+  }
+  return opaque == 0 ? 0.0 : static_cast<double>(same) / opaque;
+}
+
+// The settings page on the panel's dark background: the auto-start switch drawn with the switch
+// pictures, the language list dark; and the connection row's two values under each other.
+TEST_P(PanelLookTest, TheSettingsPageIsDarkAndTheConnectionValuesLineUp) {
+  Singleton<ApplicationSetting>::Instance()->SetAutoStart(false);
+  auto* panel = new CorvaneWidget(PanelBindings::Product());
+  CorvaneFrame frame(panel, QStringLiteral("Corvane"));
+  frame.move(0, 0);
+  frame.show();
+  const auto shoot = [&frame, this](const char* screen) {
+    Shoot(&frame, screen);
+    return QGuiApplication::primaryScreen()->grabWindow(frame.winId()).toImage();
+  };
+  const auto area = [&frame](const char* name) {
+    const QWidget* widget = frame.findChild<QWidget*>(name);
+    return widget == nullptr ? QRect() : QRect(widget->mapTo(&frame, QPoint(0, 0)), widget->size());
+  };
+
+  frame.onSettingClick();
+  const QImage settings = shoot("settings-look");
+  const QRect autoStart = area("checkBoxAutoStart");
+  const QImage switchOff = QImage(":/fixed/Resources/switchoff.png").convertToFormat(QImage::Format_ARGB32);
+  double best = 0;
+  for (int dy = 0; dy + switchOff.height() <= autoStart.height(); ++dy) {
+    best = std::max(best, Matching(settings, autoStart.topLeft() + QPoint(0, dy), switchOff));
+  }
+  EXPECT_GT(best, 0.9) << "the auto-start box is not drawn as the switch";
+  const QRect combo = area("comboBoxLanguage");
+  int dark = 0;
+  for (int y = combo.top(); y <= combo.bottom(); ++y) {
+    for (int x = combo.left(); x <= combo.right(); ++x) {
+      const QColor c = settings.pixelColor(x, y);
+      dark += std::abs(c.red() - 0x33) <= 6 && std::abs(c.green() - 0x34) <= 6 && std::abs(c.blue() - 0x36) <= 6;
+    }
+  }
+  EXPECT_GT(dark, combo.width() * combo.height() / 2) << "the language list is not dark";
+
+  frame.onShowInfoPage();
+  const QImage info = shoot("connection-values");
+  // The left edge of the text a label draws on the panel's background.
+  const auto textLeft = [&info, &area](const char* name) {
+    const QRect rect = area(name);
+    const QColor background = info.pixelColor(rect.topLeft());
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+      for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        if (info.pixelColor(x, y) != background) return x;
+      }
+    }
+    return -1;
+  };
+  const int name = textLeft("labelComputerNameSet");
+  const int password = textLeft("labelPasswordSet");
+  ASSERT_GE(name, 0);
+  ASSERT_GE(password, 0);
+  EXPECT_LE(std::abs(name - password), 2) << "the computer name starts at " << name << ", the password at "
+                                          << password;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PanelLookTest, ::testing::ValuesIn(kLookLanguages),
+                         [](const ::testing::TestParamInfo<Language>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Languages, ChineseScreensTest, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<Language>& info) { return info.param.name; });

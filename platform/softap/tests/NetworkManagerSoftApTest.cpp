@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr char kPassword[] = "Sesame-0pen!";
 
-// Behaviour comes from the environment the library passes on: FAKE_NM_RADIO, FAKE_NM_DEVICES,
+// Behaviour comes from the environment the library passes on: FAKE_NM_RADIO(_EXIT), FAKE_NM_DEVICES,
 // FAKE_NM_AP, FAKE_NM_UP_EXIT, FAKE_NM_HANG; "active" in the folder lists the active profiles.
 constexpr char kFakeNmcli[] = R"(#!/bin/sh
 d="$FAKE_NM_DIR"
@@ -30,7 +30,7 @@ printf '%s\n' "$*" >> "$d/calls"
 case "$*" in
   "-t radio wifi")
     if [ -n "$FAKE_NM_HANG" ]; then echo $$ > "$d/hung.pid"; exec sleep 60; fi
-    echo "$FAKE_NM_RADIO" ;;
+    echo "$FAKE_NM_RADIO"; exit "${FAKE_NM_RADIO_EXIT:-0}" ;;
   "-t -f DEVICE,TYPE,STATE device status") printf "$FAKE_NM_DEVICES" ;;
   "-t -f WIFI-PROPERTIES.AP device show "*) echo "WIFI-PROPERTIES.AP:$FAKE_NM_AP" ;;
   "connection up "*)
@@ -129,7 +129,10 @@ TEST_F(NetworkManagerSoftApTest, WhatTheMachineLacksGivesItsCodeAndNothingIsBrou
     int code;
   } cases[] = {
       {"radio off", "FAKE_NM_RADIO", "disabled", 1},
-      {"no Wi-Fi device", "FAKE_NM_DEVICES", "eth0:ethernet:connected\\n", 1},
+      {"NetworkManager does not run", "FAKE_NM_RADIO_EXIT", "8", 3},
+      {"nmcli fails otherwise", "FAKE_NM_RADIO_EXIT", "1", -1},
+      {"no Wi-Fi device", "FAKE_NM_DEVICES", "eth0:ethernet:connected\\n", 3},
+      {"no device at all", "FAKE_NM_DEVICES", "", 3},
       {"Wi-Fi device unavailable", "FAKE_NM_DEVICES", "wlan0:wifi:unavailable\\n", 1},
       {"an interface name that is no name", "FAKE_NM_DEVICES", "wl\\\\:an0:wifi:disconnected\\n", 1},
       {"no access point mode", "FAKE_NM_AP", "no", 3},
@@ -157,6 +160,24 @@ TEST_F(NetworkManagerSoftApTest, WhatTheMachineLacksGivesItsCodeAndNothingIsBrou
       ::unsetenv(c.variable);
     }
   }
+}
+
+TEST_F(NetworkManagerSoftApTest, AMachineWithoutWiFiIsUnsupportedWhateverItsRadioSays) {
+  ::setenv("FAKE_NM_RADIO", "disabled", 1);
+  ::setenv("FAKE_NM_DEVICES", "eth0:ethernet:connected\\n", 1);
+  EXPECT_EQ(CS_AP_Run("room", kPassword), 3);
+  ::setenv("FAKE_NM_DEVICES", "eth0:ethernet:connected\\nwlan0:wifi:unavailable\\n", 1);
+  EXPECT_EQ(CS_AP_Run("room", kPassword), 1) << "a Wi-Fi device with its radio off";
+}
+
+TEST_F(NetworkManagerSoftApTest, AMachineWithoutNetworkManagerIsUnsupported) {
+  CS_AP_UnInit();
+  platform::SoftApSettings settings = Settings();
+  settings.nmcliPath = folder_ + "/no-nmcli";
+  platform::SoftApLibrary::Configure(settings);
+  CS_AP_Init("/logs");
+  EXPECT_EQ(CS_AP_Run("room", kPassword), 3);
+  EXPECT_EQ(Calls().find("connection add"), std::string::npos);
 }
 
 TEST_F(NetworkManagerSoftApTest, AStopTakesDownOnlyAHotspotOfOurs) {

@@ -19,6 +19,7 @@
 #include "core/utils/VersionMarker.h"
 #include "phone/hotspot/service/ServiceCommand.h"
 #include "phone/link/packet/CommandPacket.h"
+#include "platform/msgbox/MessageBox.h"
 #include "tests/support/OffscreenApp.h"
 #include "tests/support/OwnProcess.h"
 #include "tests/support/ServiceSocketPeer.h"
@@ -65,7 +66,12 @@ int Request(VU_Context*, VU_UpdateInfo*, char* path, int* packageType, char*) {
 
 const VeskUpdateClientApi kFakeApi = {Ok,         Ok,         NewInfo,    OkWithInfo, OkWithText, OkWithText,
                                       OkWithText, OkWithType, OkWithText, OkWithText, NewContext, OkWithContext,
-                                      Request,    nullptr};
+                                      Request,    nullptr,    nullptr};
+// The library as it is when no update service listens: no context.
+VU_Context* NoContext(const char*) { return nullptr; }
+const VeskUpdateClientApi kNoServiceApi = {Ok,         Ok,         NewInfo,    OkWithInfo, OkWithText, OkWithText,
+                                           OkWithText, OkWithType, OkWithText, OkWithText, NoContext, OkWithContext,
+                                           Request,    nullptr,    nullptr};
 
 // A listener at the elevated service's socket in the test's runtime folder.
 class ServicePort {
@@ -161,7 +167,8 @@ TEST_F(UpdateWidgetTest, AnUpdateFoundWhileWaitingIsOfferedAndInstallAsksTheServ
   EXPECT_EQ(datagrams[0], (std::vector<uint8_t>{0x00, 0x80}));
 }
 
-TEST_F(UpdateWidgetTest, ACheckStillRunningIsNotReportedAsUpToDate) {
+// No answer within the polls is a check that could not be made, not an up-to-date program.
+TEST_F(UpdateWidgetTest, ACheckStillRunningIsReportedAsNotChecked) {
   {
     std::lock_guard<std::mutex> lock(Fake().mutex);
     Fake().hold = true;
@@ -170,12 +177,12 @@ TEST_F(UpdateWidgetTest, ACheckStillRunningIsNotReportedAsUpToDate) {
   // The wait's end is under test, not its length.
   UpdateWidget::SetPollIntervalForTesting(std::chrono::milliseconds(50));
   UpdateWidget widget(nullptr);
-  EXPECT_EQ(Text(widget, "labelText"), "Check Update...");
+  EXPECT_EQ(Singleton<VeskUpdateChecker>::Instance()->GetResult(), 0) << "the check was to be still running";
+  EXPECT_EQ(Text(widget, "labelText"), "The update check failed. Please try again later.");
+  EXPECT_EQ(Text(widget, "pushButton"), "OK");
   QSignalSpy ok(&widget, &UpdateWidget::okClicked);
-  QSignalSpy cancel(&widget, &UpdateWidget::cancleClicked);
   QTest::mousePress(widget.findChild<QPushButton*>("pushButton"), Qt::LeftButton);
-  EXPECT_EQ(ok.count(), 0);
-  EXPECT_EQ(cancel.count(), 1);
+  EXPECT_EQ(ok.count(), 1);
 }
 
 // A check that ended: what the service answered, and what the dialog then says.
@@ -185,6 +192,8 @@ struct FinishedCheck {
   // The update record cannot be written (a folder stands in its place), so a package the service
   // reports cannot be kept.
   bool recordUnwritable;
+  // No update service was reached at start-up.
+  bool noService;
   const char* text;
 };
 
@@ -204,8 +213,16 @@ TEST_P(UpdateWidgetFinishedTest, SaysWhatTheCheckFoundAndOkOnlyClosesTheDialog) 
     std::lock_guard<std::mutex> lock(Fake().mutex);
     Fake().packagePath = check.packageWaits ? MakePackage() : std::string();
   }
+  if (check.noService) {
+    // Init loads the update texts, which this test does not ship: no box about them.
+    platform::SetMessageBoxPresenter([](const std::wstring&, const std::wstring&) {});
+    VeskUpdateClientApi::SetForTesting(&kNoServiceApi);
+    EXPECT_FALSE(Singleton<VeskUpdateManager>::Instance()->Init());
+    VeskUpdateClientApi::SetForTesting(&kFakeApi);
+    platform::SetMessageBoxPresenter(nullptr);
+  }
   UpdateWidget widget(nullptr);
-  EXPECT_EQ(Singleton<VeskUpdateChecker>::Instance()->GetResult(), check.recordUnwritable ? 3 : 2);
+  EXPECT_EQ(Singleton<VeskUpdateChecker>::Instance()->GetResult(), check.recordUnwritable || check.noService ? 3 : 2);
   EXPECT_EQ(Text(widget, "labelText"), check.text);
   EXPECT_EQ(Text(widget, "pushButton"), "OK");
   QSignalSpy ok(&widget, &UpdateWidget::okClicked);
@@ -216,8 +233,10 @@ TEST_P(UpdateWidgetFinishedTest, SaysWhatTheCheckFoundAndOkOnlyClosesTheDialog) 
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, UpdateWidgetFinishedTest,
-    ::testing::Values(FinishedCheck{"NoUpdate", false, false, "The current version is the latest version!"},
-                      FinishedCheck{"RecordCannotBeWritten", true, true,
+    ::testing::Values(FinishedCheck{"NoUpdate", false, false, false, "The current version is the latest version!"},
+                      FinishedCheck{"RecordCannotBeWritten", true, true, false,
+                                    "The update check failed. Please try again later."},
+                      FinishedCheck{"NoUpdateService", false, false, true,
                                     "The update check failed. Please try again later."}),
     [](const ::testing::TestParamInfo<FinishedCheck>& info) { return std::string(info.param.name); });
 

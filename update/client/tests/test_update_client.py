@@ -128,6 +128,8 @@ def case_answers(program):
                           "platform": b"Windows", "installDir": "/opt/教室/Corvane".encode(), "updateType": 2}, fields
         service.answer(code=peer.UPDATE_NOT_EXIST)
         driver.expect("request 0 type=-7 path=- version=- canary=ok")
+        # "None" from the service is an answer: the caller tells it from a request that got none.
+        assert driver.ask("answered") == "answered 1"
         failures = []
         for name, answer, expected in ANSWERS:
             line = request_answered(driver, service, **answer)
@@ -165,6 +167,7 @@ def case_cancel(program):
         lines = [driver.ask("cancel"), driver.answer()]
         assert sorted(lines) == ["cancel 1", "request 0 type=-7 path=- version=- canary=ok"], lines
         assert time.monotonic() - started < 10, "the cancel did not end the wait at once"
+        assert driver.ask("answered") == "answered 0", "a cancelled request counts as answered"
         # The service answers the cancelled request late; that answer writes nothing.
         service.answer(code=peer.UPDATE, file_name=b"/pkg/late.exe", file_type=peer.INSTALLER, version=b"0.9")
         driver.wait_log("no request waits for the update message")
@@ -350,6 +353,7 @@ def case_service_restart(program):
     # the next one finds nobody to connect to.
     for _ in range(2):
         assert driver.ask("request", timeout=20) == none
+        assert driver.ask("answered") == "answered 0", "a request to a service that is away counts as answered"
     driver.wait_log("not connected to the update service")
     if os.geteuid() == 0 and os.access("/usr/bin/setpriv", os.X_OK):
         answer = peer.frames.build(peer.UPDATE_CMD_REP,

@@ -170,6 +170,9 @@ int main(void) {
       StartCaller(Bare);
     } else if (strcmp(command, "confirm") == 0) {
       StartCaller(Confirm);
+    } else if (strcmp(command, "answered") == 0) {
+      snprintf(line, sizeof line, "answered %d", VU_RequestAnswered(context));
+      Say(line);
     } else if (strcmp(command, "cancel") == 0) {
       snprintf(line, sizeof line, "cancel %d", VU_CancelUpdate(context));
       Say(line);
