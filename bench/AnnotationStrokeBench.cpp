@@ -1,14 +1,19 @@
 // The annotation engine's drawing costs on a 3840 x 2160 canvas (headless Qt):
-//  - MoveRedrawsWholePath/<points>: what one pen move costs when the whole stroke of that many
-//    points is drawn again, as the engine does on every move;
-//  - MoveDrawsNewestSegment/<points>: the same stroke with only the newest segment drawn;
-//  - Redraw500Strokes: AnnotationPlugin::Redraw with 500 recorded strokes of 40 points, as after
-//    every undo, redo and recorded stroke; reports the canvas's and the undo history's memory.
+//  - MoveRedrawsWholePath/<points>: what one pen move would cost if the whole stroke of that many
+//    points were drawn again;
+//  - MoveDrawsNewestSegment/<points>: the same stroke with only the newest segment drawn, as the
+//    engine draws a move;
+//  - StrokeOnAPageOf/<strokes>: one stroke of 40 points through the engine (drawn as written and
+//    recorded on the page's undo stack) on a page that holds that many strokes already: the same
+//    whatever the page holds;
+//  - Redraw500Strokes: AnnotationPlugin::Redraw with 500 recorded strokes of 40 points, as after a
+//    zoom or turn of a picture; reports the canvas's and the undo history's memory.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <QApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QUndoGroup>
 #include <QUndoStack>
 #include <QWidget>
@@ -78,6 +83,44 @@ void MoveDrawsNewestSegment(benchmark::State& state) {
 }
 BENCHMARK(MoveDrawsNewestSegment)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
+// Stroke `stroke` of 40 points with the mouse pen.
+void DrawStroke(AnnotationPlugin& engine, int stroke) {
+  engine.PenDown(0, PathPoint(stroke, 0));
+  for (int i = 1; i < 40; ++i) {
+    engine.PenMove(0, PathPoint(stroke, i));
+  }
+  engine.PenUp(0, PathPoint(stroke, 40));
+}
+
+void StrokeOnAPageOf(benchmark::State& state) {
+  QWidget host;
+  host.resize(kWidth, kHeight);
+  AnnotationPlugin engine;
+  engine.Attach(&host, std::make_shared<ScreenAnnotationPluginMapper>(&engine), 0);
+  QUndoGroup group;
+  QUndoStack stack;
+  group.addStack(&stack);
+  group.setActiveStack(&stack);
+  engine.SetUndoGroup(&group);
+  engine.SetPenColor(0, 0x0000FF);
+  engine.SetPenWidth(0, 8);
+  const int strokes = static_cast<int>(state.range(0));
+  for (int s = 0; s < strokes; ++s) {
+    DrawStroke(engine, s);
+  }
+  int next = strokes;
+  for (auto _ : state) {
+    DrawStroke(engine, next++);
+    // The page stays at its size: the stroke is undone again, unmeasured.
+    state.PauseTiming();
+    stack.undo();
+    state.ResumeTiming();
+  }
+  state.counters["strokes"] = strokes;
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(StrokeOnAPageOf)->Arg(0)->Arg(100)->Arg(400)->Arg(900)->Unit(benchmark::kMicrosecond);
+
 // Heap in use, large (mapped) blocks included.
 size_t HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
@@ -99,11 +142,7 @@ void Redraw500Strokes(benchmark::State& state) {
   engine.SetPenColor(0, 0x0000FF);
   engine.SetPenWidth(0, 8);
   for (int s = 0; s < 500; ++s) {
-    engine.PenDown(0, PathPoint(s, 0));
-    for (int i = 1; i < 40; ++i) {
-      engine.PenMove(0, PathPoint(s, i));
-    }
-    engine.PenUp(0, PathPoint(s, 40));
+    DrawStroke(engine, s);
   }
   const size_t withHistory = HeapInUse();
   for (auto _ : state) {

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "presenter/InkLimits.h"
+
 namespace {
 
 QColor ColorOfColorRef(uint32_t colorRef) {
@@ -35,6 +37,10 @@ QRect PictureShowInk::DrawSegment(const Stroke& stroke, const QPointF& from, con
 }
 
 QRect PictureShowInk::StylusDown(const QPoint& point) {
+  drawing_ = false;
+  if (liveStrokes_ >= InkLimits::kPageStrokes || livePoints_ >= InkLimits::kPagePoints) {
+    return QRect();
+  }
   ++downs_;
   Stroke stroke;
   stroke.color = color_;
@@ -42,24 +48,37 @@ QRect PictureShowInk::StylusDown(const QPoint& point) {
   stroke.path.moveTo(point);
   // A dot: a stroke that never moves still leaves ink.
   stroke.path.lineTo(point);
+  stroke.points = 1;
   strokes_.push_back(stroke);
+  ++liveStrokes_;
+  ++livePoints_;
   drawing_ = true;
   last_ = point;
   return DrawSegment(strokes_.back(), last_, last_);
 }
 
 QRect PictureShowInk::StylusMove(const QPoint& point) {
+  if (drawing_ && strokes_.back().points >= InkLimits::kStrokePoints) {
+    return QRect();
+  }
+  return Extend(point);
+}
+
+QRect PictureShowInk::Extend(const QPoint& point) {
   if (!drawing_) {
     return QRect();
   }
   strokes_.back().path.lineTo(point);
+  ++strokes_.back().points;
+  ++livePoints_;
   const QRect changed = DrawSegment(strokes_.back(), last_, point);
   last_ = point;
   return changed;
 }
 
 QRect PictureShowInk::StylusUp(const QPoint& point) {
-  const QRect changed = StylusMove(point);
+  // The up ends the stroke where it is, past its point limit too.
+  const QRect changed = Extend(point);
   drawing_ = false;
   return changed;
 }
@@ -68,7 +87,11 @@ void PictureShowInk::ReleaseCachedData(int number) {
   if (number < 1 || number > static_cast<int>(strokes_.size()) || strokes_[number - 1].released) {
     return;
   }
-  strokes_[number - 1].released = true;
+  Stroke& stroke = strokes_[number - 1];
+  stroke.released = true;
+  stroke.path = QPainterPath();
+  --liveStrokes_;
+  livePoints_ -= stroke.points;
   if (drawing_ && number == static_cast<int>(strokes_.size())) {
     drawing_ = false;
   }

@@ -3,8 +3,8 @@
 #include <QThread>
 
 #include <mutex>
-#include <utility>
 
+#include "core/gui/GuiThreadCall.h"
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
 #include "picture/HistoryPictureWindow.h"
@@ -27,12 +27,14 @@ bool PictureViewerController::InitMultiPicture(const std::string& layout, unsign
                                                bool retain) {
   Guard guard(lock_);
   DestroyPictureWindows();
-  PictureWindow* window = Singleton<WidgetFactory>::Instance()->CreatePictureWindow();
+  PictureWindow* window = nullptr;
+  GuiThreadCall::Run("picture window", [&window] { window = Singleton<WidgetFactory>::Instance()->CreatePictureWindow(); });
   if (window == nullptr) {
     CLOG(ERROR) << "the picture window could not be made";
-    return true;
+    return false;
   }
   ConnectPictureWindow(window);
+  penBacklog_.Reset();
   pictureWindow_.store(window);
   emit initMultiPicture(QByteArray(layout.data(), static_cast<int>(layout.size())), color, width, retain);
   return true;
@@ -46,9 +48,19 @@ void PictureViewerController::ConnectPictureWindow(PictureWindow* window) {
   connect(this, &PictureViewerController::rotatePicture, window, &PictureWindow::OnRotatePicture);
   connect(this, &PictureViewerController::page, window, &PictureWindow::OnPage);
   connect(this, &PictureViewerController::setPrice, window, &PictureWindow::OnSetPrice);
-  connect(this, &PictureViewerController::annotationDown, window, &PictureWindow::OnAnnotationDown);
-  connect(this, &PictureViewerController::annotationUp, window, &PictureWindow::OnAnnotationUp);
-  connect(this, &PictureViewerController::annotationMove, window, &PictureWindow::OnAnnotationMove);
+  // The window takes each pen event off the backlog as it draws it.
+  connect(this, &PictureViewerController::annotationDown, window, [this, window](int x, int y) {
+    penBacklog_.Taken();
+    window->OnAnnotationDown(x, y);
+  });
+  connect(this, &PictureViewerController::annotationUp, window, [this, window](int x, int y) {
+    penBacklog_.Taken();
+    window->OnAnnotationUp(x, y);
+  });
+  connect(this, &PictureViewerController::annotationMove, window, [this, window](int x, int y) {
+    penBacklog_.Taken();
+    window->OnAnnotationMove(x, y);
+  });
   connect(this, &PictureViewerController::annotationEnable, window, &PictureWindow::OnAnnotationEnable);
   connect(this, &PictureViewerController::annotationColor, window, &PictureWindow::OnAnnotationColorChanged);
   connect(this, &PictureViewerController::annotationUndoRedo, window, &PictureWindow::OnAnnotationUndoRedo);
@@ -59,19 +71,6 @@ void PictureViewerController::ConnectPictureWindow(PictureWindow* window) {
   connect(window, &PictureWindow::Minimized, this, &PictureViewerController::ShowScreenAnnotation,
           Qt::DirectConnection);
   connect(window, &PictureWindow::Closed, this, &PictureViewerController::ShowScreenAnnotation, Qt::DirectConnection);
-  const Qt::ConnectionType answered =
-      window->thread() != QThread::currentThread() ? Qt::BlockingQueuedConnection : Qt::AutoConnection;
-  connect(
-      this, &PictureViewerController::setPicture, window,
-      [window](unsigned position, std::wstring filePath, int angle, bool* shown) {
-        const bool set = window->SetPicture(position, std::move(filePath), angle);
-        if (shown != nullptr) {
-          *shown = set;
-        }
-      },
-      answered);
-  connect(this, &PictureViewerController::getPicturesInsertToVN, window, &PictureWindow::OnGetPictureInsertToVN,
-          answered);
 }
 
 bool PictureViewerController::InitHistoryPictureViewer(const std::vector<std::wstring>& fileNames, unsigned position,
@@ -82,32 +81,35 @@ bool PictureViewerController::InitHistoryPictureViewer(const std::vector<std::ws
   }
   DestroyPictureWindows();
   Guard guard(lock_);
-  HistoryPictureWindow* window = Singleton<WidgetFactory>::Instance()->CreateHistoryPictureWindow(fileNames);
-  if (window == nullptr) {
-    CLOG(ERROR) << "the history picture window could not be made";
-    return false;
-  }
-  ConnectHistoryPictureWindow(window);
-  historyWindow_.store(window);
   bool ok = false;
-  emit initHistoryPictureWindow(position, color, width, retain, &ok);
+  // Made, joined and shown in one go on the GUI thread: a window the caller gave up on is never made.
+  GuiThreadCall::Run("history picture window", [&] {
+    HistoryPictureWindow* window = Singleton<WidgetFactory>::Instance()->CreateHistoryPictureWindow(fileNames);
+    if (window == nullptr) {
+      CLOG(ERROR) << "the history picture window could not be made";
+      return;
+    }
+    ConnectPictureWindow(window);
+    penBacklog_.Reset();
+    historyWindow_.store(window);
+    window->Init(position, color, width, retain, &ok);
+  });
   return ok;
-}
-
-void PictureViewerController::ConnectHistoryPictureWindow(HistoryPictureWindow* window) {
-  ConnectPictureWindow(window);
-  const Qt::ConnectionType answered =
-      window->thread() != QThread::currentThread() ? Qt::BlockingQueuedConnection : Qt::AutoConnection;
-  connect(this, &PictureViewerController::initHistoryPictureWindow, window, &HistoryPictureWindow::Init, answered);
-  connect(this, &PictureViewerController::setHistoryPictureWindowPosition, window, &HistoryPictureWindow::SetPosition,
-          answered);
-  connect(this, &PictureViewerController::setHistoryPictureWindowPosition, window, &PictureWindow::OnHidePreview);
 }
 
 bool PictureViewerController::SetHistoryPictureWindowPosition(unsigned position) {
   Guard guard(lock_);
+  HistoryPictureWindow* window = historyWindow_.load();
   bool result = false;
-  emit setHistoryPictureWindowPosition(position, &result);
+  if (window != nullptr) {
+    GuiThreadCall::Run("history picture position", [&] {
+      // Still the controller's: a window put away meanwhile is deleted on this thread only later.
+      if (historyWindow_.load() == window) {
+        window->SetPosition(position, &result);
+        window->OnHidePreview();
+      }
+    });
+  }
   return result;
 }
 
@@ -122,11 +124,16 @@ PictureWindow* PictureViewerController::GetActivePictureWindow() const {
 
 bool PictureViewerController::SetPicture(unsigned position, const std::wstring& path) {
   Guard guard(lock_);
-  if (pictureWindow_.load() == nullptr) {
+  PictureWindow* window = pictureWindow_.load();
+  if (window == nullptr) {
     return false;
   }
   bool shown = false;
-  emit setPicture(position, path, 0, &shown);
+  GuiThreadCall::Run("picture", [&] {
+    if (pictureWindow_.load() == window) {
+      shown = window->SetPicture(position, path, 0);
+    }
+  });
   return shown;
 }
 
@@ -177,24 +184,27 @@ void PictureViewerController::AnnotationEnable(int kind, unsigned color, bool en
   }
 }
 
-void PictureViewerController::AnnotationDown(int kind, int x, int y) {
-  Guard guard(lock_);
-  if (IsPenKind(kind)) {
-    emit annotationDown(x, y);
-  }
-}
+void PictureViewerController::AnnotationDown(int kind, int x, int y) { SendPen(PenBacklog::Event::kDown, kind, x, y); }
 
-void PictureViewerController::AnnotationMove(int kind, int x, int y) {
-  Guard guard(lock_);
-  if (IsPenKind(kind)) {
-    emit annotationMove(x, y);
-  }
-}
+void PictureViewerController::AnnotationMove(int kind, int x, int y) { SendPen(PenBacklog::Event::kMove, kind, x, y); }
 
-void PictureViewerController::AnnotationUp(int kind, int x, int y) {
+void PictureViewerController::AnnotationUp(int kind, int x, int y) { SendPen(PenBacklog::Event::kUp, kind, x, y); }
+
+void PictureViewerController::SendPen(PenBacklog::Event event, int kind, int x, int y) {
   Guard guard(lock_);
-  if (IsPenKind(kind)) {
-    emit annotationUp(x, y);
+  if (!IsPenKind(kind) || !penBacklog_.Admit(event)) {
+    return;
+  }
+  switch (event) {
+    case PenBacklog::Event::kDown:
+      emit annotationDown(x, y);
+      break;
+    case PenBacklog::Event::kMove:
+      emit annotationMove(x, y);
+      break;
+    case PenBacklog::Event::kUp:
+      emit annotationUp(x, y);
+      break;
   }
 }
 
@@ -219,8 +229,13 @@ bool PictureViewerController::AnnotationClear() {
 std::vector<std::wstring> PictureViewerController::GetPicturesInsertToVN() {
   std::vector<std::wstring> pictures;
   Guard guard(lock_);
-  if (pictureWindow_.load() != nullptr) {
-    emit getPicturesInsertToVN(pictures);
+  PictureWindow* window = pictureWindow_.load();
+  if (window != nullptr) {
+    GuiThreadCall::Run("pictures for the whiteboard program", [&] {
+      if (pictureWindow_.load() == window) {
+        window->OnGetPictureInsertToVN(pictures);
+      }
+    });
   }
   return pictures;
 }

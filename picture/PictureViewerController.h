@@ -9,26 +9,31 @@
 #include <vector>
 
 #include "picture/WideStringMetaType.h"
+#include "presenter/PenBacklog.h"
 
 class HistoryPictureWindow;
 class PictureWindow;
 
 // The picture viewer's windows: the rest of the program drives the picture window that shows the
 // phone's photos through it. Each window operation takes the lock and emits one signal that reaches
-// the window's slot on the GUI thread. The GUI thread never takes the lock (a worker may hold it
-// while a blocking emission waits for the GUI thread): what the GUI thread calls here is lock-free.
-// Colours are 0x00BBGGRR. Reached through Singleton<PictureViewerController>::Instance; any thread.
+// the window's slot on the GUI thread; what needs the window's answer (or makes a window) runs on
+// the GUI thread while the caller waits, at most GuiThreadCall::kLimit for it to begin. The GUI
+// thread never takes the lock (a worker may hold it while it waits for the GUI thread): what the
+// GUI thread calls here is lock-free. The phone's pen events go through a PenBacklog, so that a
+// flood of them never buries the GUI thread. Colours are 0x00BBGGRR. Reached through
+// Singleton<PictureViewerController>::Instance; any thread.
 class PictureViewerController : public QObject {
   Q_OBJECT
 
  public:
   PictureViewerController();
 
-  // Replaces any picture window by a new one laid out from `layout` (one digit a cell). True.
+  // Replaces any picture window by a new one laid out from `layout` (one digit a cell). False when
+  // no window could be made in time.
   bool InitMultiPicture(const std::string& layout, unsigned color, unsigned width, bool retain);
-  // Whether the picture shows: false without a picture window, for a cell it lacks and for a
-  // picture that cannot be decoded or is refused. Waits for the window to have decoded it: call it
-  // on the thread that made the window (the window's connections are made for that thread).
+  // Whether the picture shows: false without a picture window, for a cell it lacks, for a picture
+  // that cannot be decoded or is refused, and when the GUI thread did not get to it in time. Waits
+  // for the window to have decoded it.
   bool SetPicture(unsigned position, const std::wstring& path);
   bool OpenFullPicture(unsigned position);
   void CloseFullPictureViewer();
@@ -48,12 +53,14 @@ class PictureViewerController : public QObject {
   bool AnnotationClear();
   // Replaces any window by a history window paging through `fileNames` (bare names from the phone
   // are looked up in its receive folder), showing `position`. False for an empty list (the windows
-  // stay as they are) and when the picture at `position` is not shown.
+  // stay as they are), when the picture at `position` is not shown and when the GUI thread did not
+  // get to it in time.
   bool InitHistoryPictureViewer(const std::vector<std::wstring>& fileNames, unsigned position, unsigned color,
                                 unsigned width, bool retain);
   // False without a history window, for a position outside its list and for a missing picture.
   bool SetHistoryPictureWindowPosition(unsigned position);
-  // The files the picture window shows, for the whiteboard program; empty without a window.
+  // The files the picture window shows, for the whiteboard program; empty without a window or
+  // when the GUI thread did not get to it in time.
   std::vector<std::wstring> GetPicturesInsertToVN();
   // Deletes the picture window (on the GUI thread). Lock-free.
   void DestroyPictureWindows();
@@ -66,7 +73,6 @@ class PictureViewerController : public QObject {
 
  signals:
   void initMultiPicture(QByteArray layout, unsigned color, unsigned width, bool retain);
-  void setPicture(unsigned position, std::wstring filePath, int angle, bool* shown);
   void openFullPicture(unsigned position);
   void closeFullPictureViewer();
   void moveMagnifyPosition(float ratio, int x, int y);
@@ -81,10 +87,7 @@ class PictureViewerController : public QObject {
   void annotationUndoRedo(int step);
   void annotationClear();
   void vnstateChanged(int state);
-  void getPicturesInsertToVN(std::vector<std::wstring>& pictures);
   void minimize();
-  void initHistoryPictureWindow(unsigned position, unsigned penColor, unsigned penWidth, bool retain, bool* ok);
-  void setHistoryPictureWindowPosition(unsigned position, bool* result);
 
  public slots:
   void HideScreenAnnotation();
@@ -92,10 +95,12 @@ class PictureViewerController : public QObject {
 
  private:
   void ConnectPictureWindow(PictureWindow* window);
-  void ConnectHistoryPictureWindow(HistoryPictureWindow* window);
   void DestroyWindow(PictureWindow* window);
+  // With the lock held: emits a pen signal when the backlog lets `event` go on.
+  void SendPen(PenBacklog::Event event, int kind, int x, int y);
 
   std::atomic<PictureWindow*> pictureWindow_{nullptr};
   std::atomic<HistoryPictureWindow*> historyWindow_{nullptr};
   boost::recursive_mutex lock_;
+  PenBacklog penBacklog_;
 };

@@ -27,6 +27,8 @@ constexpr int kPictureViewerAct = 11;
 constexpr uint8_t kPenDownPicturePage = 0xF4;
 constexpr uint8_t kPenDownFullPicture = 0xF7;
 constexpr std::size_t kPenBytes = 5;
+// What cmd 0 gives for a picture window that could not be made (the phone hears result false).
+constexpr int kNotOpened = -1;
 
 // A flag of the command: false when it is missing or not a JSON boolean.
 bool MemberFlag(const Json::Value& value, const char* member) {
@@ -163,10 +165,10 @@ int PictureViewerProtocolHandler::OnInitMultiPicture(const Json::Value& command)
       return 3;
     }
   }
-  Singleton<PictureViewerController>::Instance()->InitMultiPicture(
+  const bool opened = Singleton<PictureViewerController>::Instance()->InitMultiPicture(
       layout, ToColorRef(MemberInt64(command, "color")), static_cast<unsigned>(std::max(0, MemberNumber(command, "penwidth"))),
       MemberNumber(command, "retain") != 0);
-  return 0;
+  return opened ? 0 : kNotOpened;
 }
 
 bool PictureViewerProtocolHandler::OnOpenHistory(const Json::Value& command) {
@@ -281,7 +283,8 @@ void PictureViewerProtocolHandler::Reply(const ZLJsonPacket& packet, int cmd,
 }
 
 void PictureViewerProtocolHandler::ReplyMultiPictureOpened(const ZLJsonPacket& packet, int opentype) {
-  Reply(packet, 20, {{"result", true}, {"opentype", opentype}, {"supportGlow", true}});
+  const bool opened = opentype != kNotOpened;
+  Reply(packet, 20, {{"result", opened}, {"opentype", opened ? opentype : 0}, {"supportGlow", true}});
 }
 
 void PictureViewerProtocolHandler::ReplyFullPictureOpened(const ZLJsonPacket& packet, bool result) {

@@ -3,6 +3,7 @@
 #include <QUndoStack>
 
 #include "core/notify/Singleton.h"
+#include "presenter/InkLimits.h"
 
 PictureWindowRegistry::PictureWindowRegistry() = default;
 
@@ -14,6 +15,7 @@ QUndoStack* PictureWindowRegistry::UndoStack(const std::wstring& path) {
   std::shared_ptr<QUndoStack>& stack = undoStacks_[path];
   if (!stack) {
     stack = std::make_shared<QUndoStack>();
+    stack->setUndoLimit(static_cast<int>(InkLimits::kPageStrokes));
   }
   return stack.get();
 }

@@ -15,7 +15,6 @@ void AddAnnotationCommand::redo() {
   for (AnnotationPlugin* plugin : mapper_->Plugins()) {
     if (plugin != nullptr) {
       plugin->AddStroke(pen_);
-      plugin->Redraw(pen_->DirtyRect());
     }
   }
 }
@@ -27,7 +26,9 @@ void AddAnnotationCommand::undo() {
   for (AnnotationPlugin* plugin : mapper_->Plugins()) {
     if (plugin != nullptr) {
       plugin->PopStroke();
-      plugin->Redraw(pen_->DirtyRect());
+      plugin->Redraw(*pen_);
     }
   }
 }
+
+std::size_t AddAnnotationCommand::Points() const { return pen_->Points(); }

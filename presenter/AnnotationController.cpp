@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/gui/GuiThreadCall.h"
 #include "core/gui/ScreenScaling.h"
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
@@ -60,12 +61,16 @@ bool AnnotationController::StartAnnotation(bool retain) {
   CLOG(INFO) << "begin, retain " << retain;
   retain_ = retain;
   if (window_ == nullptr) {
-    window_ = Singleton<WidgetFactory>::Instance()->CreateScreenAnnotation();
-    if (window_ == nullptr) {
+    ScreenAnnotation* window = nullptr;
+    GuiThreadCall::Run("screen annotation window",
+                       [&window] { window = Singleton<WidgetFactory>::Instance()->CreateScreenAnnotation(); });
+    if (window == nullptr) {
       CLOG(ERROR) << "the annotation window could not be made";
       return false;
     }
+    window_ = window;
     ConnectAnnotationWindow(window_);
+    penBacklog_.Reset();
   }
   const platform::desktop::ScreenSize screen = platform::desktop::Desktop::PrimaryScreenSize();
   screenWidth_ = screen.width;
@@ -123,9 +128,19 @@ void AnnotationController::ConnectAnnotationWindow(ScreenAnnotation* window) {
   connect(this, &AnnotationController::setPen, window, &ScreenAnnotation::OnSetPen);
   connect(this, &AnnotationController::setPenColor, window, &ScreenAnnotation::OnSetPenColor);
   connect(this, &AnnotationController::setPenWidth, window, &ScreenAnnotation::OnSetPenWidth);
-  connect(this, &AnnotationController::annotationDown, window, &ScreenAnnotation::OnAnnotationDown);
-  connect(this, &AnnotationController::annotationUp, window, &ScreenAnnotation::OnAnnotationUp);
-  connect(this, &AnnotationController::annotationMove, window, &ScreenAnnotation::OnAnnotationMove);
+  // The window takes each pen event off the backlog as it draws it.
+  connect(this, &AnnotationController::annotationDown, window, [this, window](int x, int y) {
+    penBacklog_.Taken();
+    window->OnAnnotationDown(x, y);
+  });
+  connect(this, &AnnotationController::annotationUp, window, [this, window](int x, int y) {
+    penBacklog_.Taken();
+    window->OnAnnotationUp(x, y);
+  });
+  connect(this, &AnnotationController::annotationMove, window, [this, window](int x, int y) {
+    penBacklog_.Taken();
+    window->OnAnnotationMove(x, y);
+  });
   connect(this, &AnnotationController::clearWritting, window, &ScreenAnnotation::OnClear);
   connect(this, &AnnotationController::enableWritting, window, &ScreenAnnotation::OnEnableWritting);
   connect(this, &AnnotationController::bringTop, window, &ScreenAnnotation::OnBringTop);
@@ -167,6 +182,7 @@ void AnnotationController::StopAnnotation() {
     CLOG(INFO) << "the annotation window goes";
     window_->deleteLater();
     window_ = nullptr;
+    penBacklog_.Reset();
   }
 }
 
@@ -182,24 +198,39 @@ void AnnotationController::BringTop() {
 void AnnotationController::PenDown(int x, int y, int kind) {
   Lock lock = Acquire("PenDown");
   if (lock.owns_lock()) {
-    const QPoint p = PhoneToScreen(x, y, kind == 1);
-    emit annotationDown(p.x(), p.y());
+    SendPenToWindow(PenBacklog::Event::kDown, x, y, kind);
   }
 }
 
 void AnnotationController::PenMove(int x, int y, int kind) {
   Lock lock = Acquire("PenMove");
   if (lock.owns_lock()) {
-    const QPoint p = PhoneToScreen(x, y, kind == 1);
-    emit annotationMove(p.x(), p.y());
+    SendPenToWindow(PenBacklog::Event::kMove, x, y, kind);
   }
 }
 
 void AnnotationController::PenUp(int x, int y, int kind) {
   Lock lock = Acquire("PenUp");
   if (lock.owns_lock()) {
-    const QPoint p = PhoneToScreen(x, y, kind == 1);
-    emit annotationUp(p.x(), p.y());
+    SendPenToWindow(PenBacklog::Event::kUp, x, y, kind);
+  }
+}
+
+void AnnotationController::SendPenToWindow(PenBacklog::Event event, int x, int y, int kind) {
+  if (!penBacklog_.Admit(event)) {
+    return;
+  }
+  const QPoint p = PhoneToScreen(x, y, kind == 1);
+  switch (event) {
+    case PenBacklog::Event::kDown:
+      emit annotationDown(p.x(), p.y());
+      break;
+    case PenBacklog::Event::kMove:
+      emit annotationMove(p.x(), p.y());
+      break;
+    case PenBacklog::Event::kUp:
+      emit annotationUp(p.x(), p.y());
+      break;
   }
 }
 

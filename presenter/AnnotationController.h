@@ -11,6 +11,7 @@
 
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/geometry/Rect.h"
+#include "presenter/PenBacklog.h"
 
 class PhoneLink;
 class ScreenAnnotation;
@@ -23,8 +24,10 @@ class ScreenAnnotation;
 // the slide show and the whiteboard program is handed in (UseSources). Reached through
 // Singleton<AnnotationController>::Instance.
 // The locked operations serialise on a recursive mutex and emit under it, so their signals reach
-// the window in call order. Start waits for the GUI thread while it holds the mutex, so a locked
-// call made on the GUI thread while another thread holds it is logged and dropped.
+// the window in call order. Start waits for the GUI thread to make the window while it holds the
+// mutex (at most GuiThreadCall::kLimit for it to begin), so a locked call made on the GUI thread
+// while another thread holds it is logged and dropped. The phone's pen events go through a
+// PenBacklog, so that a flood of them never buries the GUI thread.
 class AnnotationController : public QObject {
   Q_OBJECT
 
@@ -109,6 +112,8 @@ class AnnotationController : public QObject {
   // The mutex, or an unlocked guard (with a log line) on the GUI thread while another thread holds it.
   Lock Acquire(const char* operation);
   void ConnectAnnotationWindow(ScreenAnnotation* window);
+  // With the mutex held: the window's pen slot gets the point when the backlog lets `event` go on.
+  void SendPenToWindow(PenBacklog::Event event, int x, int y, int kind);
   void QuerySlideShow();
   int StartPage();
   void SendPen(uint8_t command, int x, int y);
@@ -131,4 +136,5 @@ class AnnotationController : public QObject {
   // a connection to the display each time.
   std::atomic<int32_t> screenWidth_{0};
   std::atomic<int32_t> screenHeight_{0};
+  PenBacklog penBacklog_;
 };

@@ -1,9 +1,12 @@
 #include "presenter/AnnotationPageStacks.h"
 
+#include "presenter/InkLimits.h"
+
 QUndoStack* AnnotationPageStacks::GetStack(int page) {
   std::unique_ptr<QUndoStack>& stack = stacks_[page];
   if (!stack) {
     stack = std::make_unique<QUndoStack>();
+    stack->setUndoLimit(static_cast<int>(InkLimits::kPageStrokes));
   }
   return stack.get();
 }

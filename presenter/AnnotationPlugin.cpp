@@ -7,12 +7,14 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/gui/ScreenScaling.h"
 #include "platform/log/Log.h"
 #include "presenter/AddAnnotationCommand.h"
 #include "presenter/AnnotationPluginMapper.h"
 #include "presenter/CurvePen.h"
+#include "presenter/InkLimits.h"
 
 namespace {
 
@@ -29,6 +31,16 @@ QRect ToLogical(const RECT& r) {
   const double ratio = GetDevicePixelRatio();
   return QRect(static_cast<int>(r.left / ratio), static_cast<int>(r.top / ratio),
                static_cast<int>((r.right - r.left) / ratio), static_cast<int>((r.bottom - r.top) / ratio));
+}
+
+// Rounded outwards: the logical area covers every device pixel of `r`.
+QRect ToLogical(const QRect& r) {
+  const double ratio = GetDevicePixelRatio();
+  const int left = static_cast<int>(std::floor(r.left() / ratio));
+  const int top = static_cast<int>(std::floor(r.top() / ratio));
+  const int right = static_cast<int>(std::ceil((r.left() + r.width()) / ratio));
+  const int bottom = static_cast<int>(std::ceil((r.top() + r.height()) / ratio));
+  return QRect(left, top, right - left, bottom - top);
 }
 
 QPoint ScalePointByDevicePixelRatio(const QPoint& p) {
@@ -159,11 +171,14 @@ bool AnnotationPlugin::PenDown(int pen, const QPoint& p) {
   CurvePen& curve = *pens_[pen];
   if (curve.IsDown()) {
     curve.Close();
-    lastDirtyRect_ = curve.SegmentRect();
+    DrawLastSegment(curve);
     PushStrokeCommand(pen);
   }
-  curve.Begin(ToStroke(p));
   clampedExit_.reset();
+  if (!PageHasRoom()) {
+    return false;
+  }
+  curve.Begin(ToStroke(p));
   return true;
 }
 
@@ -173,10 +188,11 @@ bool AnnotationPlugin::PenMove(int pen, const QPoint& p) {
   }
   CurvePen& curve = *pens_[pen];
   if (Inside(p)) {
+    if (!TakesMove(curve)) {
+      return true;
+    }
     curve.MoveTo(ToStroke(p));
-    curve.Render(canvas_, transform_, widthFactor_);
-    lastDirtyRect_ = curve.SegmentRect();
-    UpdateDirtyRegion();
+    DrawLastSegment(curve);
     clampedExit_.reset();
   } else if (curve.IsDown() && !clampedExit_) {
     clampedExit_ = ClampToDrawingArea(p);
@@ -197,19 +213,78 @@ bool AnnotationPlugin::PenUp(int pen, const QPoint& p) {
     end = *clampedExit_;
     clampedExit_.reset();
   }
+  // An up ends a stroke even at its point limit; one without a stroke would begin one.
+  if (!curve.IsDown() && !PageHasRoom()) {
+    return true;
+  }
   curve.End(ToStroke(end));
-  lastDirtyRect_ = curve.SegmentRect();
+  DrawLastSegment(curve);
   PushStrokeCommand(pen);
   return true;
 }
 
+QUndoStack* AnnotationPlugin::ActiveStack() const {
+  return undoGroup_ != nullptr ? undoGroup_->activeStack() : nullptr;
+}
+
+bool AnnotationPlugin::PageHasRoom() {
+  const QUndoStack* stack = ActiveStack();
+  if (stack == nullptr) {
+    return true;  // nothing is recorded, so nothing piles up
+  }
+  std::size_t points = 0;
+  for (int i = 0; i < stack->index(); ++i) {
+    if (const auto* command = dynamic_cast<const AddAnnotationCommand*>(stack->command(i))) {
+      points += command->Points();
+    }
+  }
+  if (static_cast<std::size_t>(stack->index()) < InkLimits::kPageStrokes && points < InkLimits::kPagePoints) {
+    return true;
+  }
+  uint64_t skipped = 0;
+  if (limitLog_.Admit(skipped)) {
+    CLOG(WARNING) << "the page holds " << stack->index() << " strokes of " << points
+                  << " points, its most: no new stroke (" << skipped << " more held back)";
+  }
+  return false;
+}
+
+bool AnnotationPlugin::TakesMove(const CurvePen& curve) {
+  if (!curve.IsDown()) {
+    return PageHasRoom();
+  }
+  if (curve.Points() < InkLimits::kStrokePoints) {
+    return true;
+  }
+  uint64_t skipped = 0;
+  if (limitLog_.Admit(skipped)) {
+    CLOG(WARNING) << "the stroke has " << curve.Points() << " points, its most: moves dropped until its end ("
+                  << skipped << " more held back)";
+  }
+  return false;
+}
+
+void AnnotationPlugin::DrawLastSegment(const CurvePen& curve) {
+  curve.RenderLastSegment(canvas_, transform_, widthFactor_);
+  lastDirtyRect_ = curve.SegmentRect();
+  UpdateDirtyRegion();
+}
+
 void AnnotationPlugin::PushStrokeCommand(int pen) {
-  QUndoStack* stack = undoGroup_ != nullptr ? undoGroup_->activeStack() : nullptr;
+  QUndoStack* stack = ActiveStack();
   if (stack == nullptr) {
     CLOG(WARNING) << "no active undo stack; the stroke is not recorded";
     return;
   }
-  stack->push(new AddAnnotationCommand(std::make_shared<CurvePen>(*pens_[pen]), mapper_));
+  // Two pens may both have begun on the last free place: the undo depth holds all the same.
+  if (static_cast<std::size_t>(stack->index()) >= InkLimits::kPageStrokes) {
+    CLOG(WARNING) << "the page is full; the stroke is not recorded";
+    return;
+  }
+  auto stroke = std::make_shared<CurvePen>(*pens_[pen]);
+  drawnStroke_ = stroke.get();
+  stack->push(new AddAnnotationCommand(stroke, mapper_));
+  drawnStroke_ = nullptr;
 }
 
 void AnnotationPlugin::FillCanvas(uint32_t value) {
@@ -217,12 +292,21 @@ void AnnotationPlugin::FillCanvas(uint32_t value) {
   canvas_.fill(value);
 }
 
-void AnnotationPlugin::RenderStrokes() {
+void AnnotationPlugin::RenderStrokes(const QRect& clip) {
   for (const std::weak_ptr<CurvePen>& weak : strokes_) {
-    if (const Pen stroke = weak.lock()) {
-      stroke->Render(canvas_, transform_, widthFactor_);
+    const Pen stroke = weak.lock();
+    if (stroke && (clip.isNull() || InkArea(*stroke).intersects(clip))) {
+      stroke->Render(canvas_, transform_, widthFactor_, clip);
     }
   }
+}
+
+QRect AnnotationPlugin::InkArea(const CurvePen& stroke) const {
+  const RECT r = TransformRect(stroke.DirtyRect(), transform_);
+  // The transform scales the width as it scales the points.
+  const double scale = std::sqrt(std::abs(transform_.determinant()));
+  const int margin = static_cast<int>(std::ceil(stroke.Width() * widthFactor_ * scale / 2)) + 2;
+  return QRect(QPoint(r.left - margin, r.top - margin), QPoint(r.right + margin, r.bottom + margin));
 }
 
 void AnnotationPlugin::RenderAll() {
@@ -237,12 +321,29 @@ void AnnotationPlugin::RenderAll() {
 
 void AnnotationPlugin::Redraw() {
   RenderAll();
-  UpdateWidget(std::nullopt);
+  if (widget_ != nullptr) {
+    widget_->update();
+  }
 }
 
-void AnnotationPlugin::Redraw(const RECT& strokeRect) {
-  RenderAll();
-  UpdateWidget(strokeRect);
+void AnnotationPlugin::Redraw(const CurvePen& removed) {
+  const QRect area = InkArea(removed) & canvas_.rect();
+  if (area.isEmpty()) {
+    return;
+  }
+  background_ = 0;
+  {
+    QPainter painter(&canvas_);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(area, Qt::transparent);
+  }
+  RenderStrokes(area);
+  for (const Pen& pen : pens_) {
+    if (pen->IsDown() && InkArea(*pen).intersects(area)) {
+      pen->Render(canvas_, transform_, widthFactor_, area);
+    }
+  }
+  UpdateWidget(area);
 }
 
 void AnnotationPlugin::Reset() {
@@ -254,9 +355,17 @@ void AnnotationPlugin::Reset() {
   lastDirtyRect_ = drawingArea_;
 }
 
+void AnnotationPlugin::ClearStrokes() {
+  strokes_.clear();
+  FillCanvas(background_);
+}
+
 void AnnotationPlugin::AddStroke(std::weak_ptr<CurvePen> stroke) {
   if (const Pen pen = stroke.lock()) {
-    pen->Render(canvas_, transform_, widthFactor_);
+    if (pen.get() != drawnStroke_) {
+      pen->Render(canvas_, transform_, widthFactor_);
+    }
+    UpdateWidget(InkArea(*pen) & canvas_.rect());
   }
   strokes_.push_back(std::move(stroke));
 }
@@ -279,15 +388,10 @@ void AnnotationPlugin::UpdateDirtyRegion() {
   }
 }
 
-void AnnotationPlugin::UpdateWidget(const std::optional<RECT>& strokeRect) {
-  if (widget_ == nullptr) {
-    return;
+void AnnotationPlugin::UpdateWidget(const QRect& deviceArea) {
+  if (widget_ != nullptr && !deviceArea.isEmpty()) {
+    widget_->update(ToLogical(deviceArea));
   }
-  if (!strokeRect) {
-    widget_->update();
-    return;
-  }
-  widget_->update(ToLogical(Inflate(TransformRect(*strokeRect, transform_), Pen0Width())));
 }
 
 void AnnotationPlugin::Paint(QPainter& painter, const QRect& rect) const {

@@ -12,19 +12,23 @@
 #include <vector>
 
 #include "platform/geometry/Rect.h"
+#include "platform/log/LogRateLimit.h"
 
 class AnnotationPluginMapper;
 class CurvePen;
 class QPainter;
 class QUndoGroup;
+class QUndoStack;
 class QWidget;
 
 // The stroke engine of every pen drawing over a widget. Attached to a host widget, it is the
 // widget's event filter (mouse strokes with pen 0 while writing is enabled), takes phone pen events
 // from the host, draws them onto its own canvas in the widget's device pixels and records every
 // finished stroke as a command on the active stack of the host's undo group. Strokes are kept in
-// stroke space: device pixels through the inverse of the engine's transform. Lives in its host;
-// every call on the GUI thread.
+// stroke space: device pixels through the inverse of the engine's transform. A move draws only its
+// new segment and a recorded stroke only itself, so a stroke costs the same however many a page
+// holds; the page (the active stack) takes InkLimits' strokes and points, no more. Lives in its
+// host; every call on the GUI thread.
 class AnnotationPlugin : public QObject {
  public:
   static constexpr int kMinPenWidth = 3;
@@ -55,18 +59,23 @@ class AnnotationPlugin : public QObject {
   bool IsWritingEnabled() const { return writingEnabled_; }
   void SetAutoUpdate(bool enabled) { autoUpdate_ = enabled; }
 
-  // Points in widget device pixels.
+  // Points in widget device pixels. A stroke does not begin on a full page, and a stroke that has
+  // its InkLimits::kStrokePoints takes no more moves.
   bool PenDown(int pen, const QPoint& p);
   bool PenMove(int pen, const QPoint& p);
   bool PenUp(int pen, const QPoint& p);
 
   // Draws every recorded stroke and every pen that is down onto a cleared canvas and updates the
-  // widget: all of it, or the part that `strokeRect` (stroke space) covers.
+  // whole widget.
   void Redraw();
-  void Redraw(const RECT& strokeRect);
+  // The same for the part of the canvas that `removed` covered, once it is no longer a stroke.
+  void Redraw(const CurvePen& removed);
   // Forgets the strokes, clears the canvas and resets the pens; the widget is not updated.
   void Reset();
-  void ClearStrokes() { strokes_.clear(); }
+  // Forgets the strokes and clears the canvas, for strokes that are then added again.
+  void ClearStrokes();
+  // Draws the stroke on top of the others (unless this engine drew it already as it was written)
+  // and updates the widget where it lies.
   void AddStroke(std::weak_ptr<CurvePen> stroke);
   void PopStroke();
 
@@ -87,12 +96,22 @@ class AnnotationPlugin : public QObject {
   QPoint ClampToDrawingArea(const QPoint& p) const;
   QPoint ToStroke(const QPoint& p) const { return inverse_.map(p); }
   void FillCanvas(uint32_t value);
-  void RenderStrokes();
+  // Every stroke, or those that reach into `clip` (device pixels), drawn only there.
+  void RenderStrokes(const QRect& clip = QRect());
   // A cleared canvas with the strokes and the pens that are down.
   void RenderAll();
+  // The device pixels that `stroke`'s ink may cover.
+  QRect InkArea(const CurvePen& stroke) const;
+  QUndoStack* ActiveStack() const;
+  // Whether the active page takes one more stroke; logs when it does not.
+  bool PageHasRoom();
+  // Whether `curve` may take a move: a stroke under its point limit, or a new one on a page with room.
+  bool TakesMove(const CurvePen& curve);
+  // Draws the segment `curve` just emitted and updates the widget there.
+  void DrawLastSegment(const CurvePen& curve);
   void PushStrokeCommand(int pen);
   void UpdateDirtyRegion();
-  void UpdateWidget(const std::optional<RECT>& strokeRect);
+  void UpdateWidget(const QRect& deviceArea);
   int Pen0Width() const;
 
   QWidget* widget_ = nullptr;
@@ -111,4 +130,7 @@ class AnnotationPlugin : public QObject {
   std::shared_ptr<AnnotationPluginMapper> mapper_;
   double widthFactor_ = 1.0;
   std::optional<QPoint> clampedExit_;
+  // The stroke being recorded, whose ink this engine's canvas shows already.
+  const CurvePen* drawnStroke_ = nullptr;
+  platform::LogRateLimit limitLog_{1, std::chrono::seconds(1)};
 };

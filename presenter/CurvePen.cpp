@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 
 #include <algorithm>
@@ -31,7 +32,8 @@ void CurvePen::SetColorAndWidth(uint32_t color, uint32_t width) {
 void CurvePen::Begin(const QPoint& p) {
   smoother_.Start(p);
   state_ = kDown;
-  path_ = QPainterPath();
+  segments_.clear();
+  dirtyRect_ = RECT();
 }
 
 void CurvePen::MoveTo(const QPoint& p) {
@@ -55,7 +57,7 @@ void CurvePen::Close() {
 
 void CurvePen::Reset() {
   state_ = kIdle;
-  path_ = QPainterPath();
+  segments_.clear();
   segmentRect_ = RECT();
   dirtyRect_ = RECT();
 }
@@ -65,29 +67,45 @@ void CurvePen::EmitSegment() {
   const QPoint c1 = smoother_.Control1();
   const QPoint c2 = smoother_.Control2();
   const QPoint e = smoother_.SegmentEnd();
-  if (path_.elementCount() == 0 || path_.currentPosition() != QPointF(s)) {
-    path_.moveTo(s);
-  }
-  if (s == c1 && s == c2 && s == e) {
-    path_.lineTo(s.x() + 1, s.y());  // a dot: one pixel long, made round by the caps
-  } else {
-    path_.cubicTo(c1, c2, e);
-  }
+  segments_.push_back(Segment{s, c1, c2, e});
   segmentRect_ = RECT{std::min({s.x(), c1.x(), c2.x(), e.x()}), std::min({s.y(), c1.y(), c2.y(), e.y()}),
                       std::max({s.x(), c1.x(), c2.x(), e.x()}), std::max({s.y(), c1.y(), c2.y(), e.y()})};
   const RECT grown{segmentRect_.left - 1, segmentRect_.top - 1, segmentRect_.right + 1, segmentRect_.bottom + 1};
   dirtyRect_ = Union(dirtyRect_, grown);
 }
 
-void CurvePen::Render(QImage& canvas, const QTransform& transform, double widthFactor) const {
-  if (path_.isEmpty() || canvas.isNull()) {
+void CurvePen::Render(QImage& canvas, const QTransform& transform, double widthFactor, const QRect& clip) const {
+  RenderFrom(0, canvas, transform, widthFactor, clip);
+}
+
+void CurvePen::RenderLastSegment(QImage& canvas, const QTransform& transform, double widthFactor) const {
+  if (!segments_.empty()) {
+    RenderFrom(segments_.size() - 1, canvas, transform, widthFactor, QRect());
+  }
+}
+
+void CurvePen::RenderFrom(std::size_t first, QImage& canvas, const QTransform& transform, double widthFactor,
+                          const QRect& clip) const {
+  if (first >= segments_.size() || canvas.isNull()) {
     return;
   }
   const QColor color(color_ & 0xFF, (color_ >> 8) & 0xFF, (color_ >> 16) & 0xFF);
   QPainter painter(&canvas);
+  if (!clip.isNull()) {
+    painter.setClipRect(clip);
+  }
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setTransform(transform);
   painter.setPen(QPen(color, width_ * widthFactor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.setBrush(Qt::NoBrush);
-  painter.drawPath(path_);
+  for (std::size_t i = first; i < segments_.size(); ++i) {
+    const Segment& segment = segments_[i];
+    QPainterPath path(segment.start);
+    if (segment.start == segment.control1 && segment.start == segment.control2 && segment.start == segment.end) {
+      path.lineTo(segment.start.x() + 1, segment.start.y());  // a dot: one pixel long, made round by the caps
+    } else {
+      path.cubicTo(segment.control1, segment.control2, segment.end);
+    }
+    painter.drawPath(path);
+  }
 }

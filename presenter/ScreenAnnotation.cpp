@@ -179,7 +179,9 @@ void ScreenAnnotation::SwitchPage(int page) {
   }
 }
 
-void ScreenAnnotation::RepaintDirty() { repaint(ToLogical(engine_.GetDirtyRect())); }
+// Queued, not painted at once: pen events that come faster than the screen shows them share one
+// paint, and the changed rectangle is all that is painted.
+void ScreenAnnotation::RepaintDirty() { update(ToLogical(engine_.GetDirtyRect())); }
 
 QPoint ScreenAnnotation::DevicePoint(const QMouseEvent* event) const {
   const double ratio = GetDevicePixelRatio();

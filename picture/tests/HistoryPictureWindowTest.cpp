@@ -4,9 +4,14 @@
 #include <QAbstractButton>
 #include <QImage>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "core/gui/GuiThreadCall.h"
 
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
@@ -83,6 +88,27 @@ class HistoryPictureWindowTest : public ::testing::Test {
     ASSERT_EQ(Send(R"({"act":11,"cmd":11,"filenames":["甲.jpg","乙.jpg","走了.jpg"],"position":2,"retain":1})"),
               std::vector<Json::Value>{HistoryJson(R"({"act":11,"cmd":28,"request":11,"result":true})")});
     ASSERT_NE(Window(), nullptr);
+  }
+
+  // Carries `text` out on a worker, as the handler's command lane does, while this, the GUI thread,
+  // runs no event loop, as when it is busy; whether the command was done within a bound, after
+  // which the GUI thread runs again.
+  bool SentWhileTheGuiThreadIsBusy(const std::string& text) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      const CommandPacket packet = MakeJsonPacket(text, "10.0.0.2");
+      handler_->ProcessJsonPacket(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
+      done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + GuiThreadCall::kLimit * 5;
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool inTime = done;
+    corvane::test::PumpUntil([&] { return done.load(); });
+    worker.join();
+    QCoreApplication::sendPostedEvents();
+    return inTime;
   }
 
   // Clicks a button of the window's page bar or tools bar by its caption.
@@ -195,6 +221,46 @@ TEST_F(HistoryPictureWindowTest, TheTeachersPagingAndTurningReachThePhone) {
   QMetaObject::invokeMethod(window, "OnPageChanged", Q_ARG(int, 2));
   EXPECT_EQ(Taken(1), std::vector<Json::Value>{HistoryJson(R"({"act":11,"cmd":31,"position":3,"result":true})")});
   EXPECT_TRUE(Shown()->IsMissing());
+}
+
+TEST_F(HistoryPictureWindowTest, RequestsThatNeedTheBusyGuiThreadAreAnsweredFalseInTimeAndChangeNothing) {
+  struct Case {
+    const char* name;
+    const char* opened;  // what the phone opened before, while the GUI thread ran
+    const char* command;
+    const char* answer;
+  } cases[] = {
+      {"a picture window", nullptr, R"({"act":11,"cmd":0,"template":"12"})",
+       R"({"act":11,"cmd":20,"result":false,"opentype":0,"supportGlow":true})"},
+      {"a history window", nullptr, R"({"act":11,"cmd":11,"filenames":["甲.jpg","乙.jpg"],"position":1})",
+       R"({"act":11,"cmd":28,"request":11,"result":false})"},
+      {"a picture", R"({"act":11,"cmd":0,"template":"1"})", R"({"act":11,"cmd":1,"filename":"甲.jpg","position":1})",
+       R"({"act":11,"cmd":23,"result":false,"filename":"甲.jpg","position":1})"},
+      {"the pictures for the whiteboard program", R"({"act":11,"cmd":0,"template":"1"})", R"({"act":11,"cmd":10})",
+       R"({"act":11,"cmd":28,"request":10,"result":false})"},
+      {"a history position", R"({"act":11,"cmd":11,"filenames":["甲.jpg","乙.jpg"],"position":2})",
+       R"({"act":11,"cmd":12,"position":1})", R"({"act":11,"cmd":28,"request":12,"result":false})"},
+  };
+  for (const Case& c : cases) {
+    controller_->DestroyPictureWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    PictureWindow* before = nullptr;
+    std::wstring shownBefore;
+    if (c.opened != nullptr) {
+      ASSERT_EQ(Send(c.opened).size(), 1u) << c.name;
+      before = controller_->GetActivePictureWindow();
+      ASSERT_NE(before, nullptr) << c.name;
+      shownBefore = before->GridWidget(1)->FilePath();
+    }
+    EXPECT_TRUE(SentWhileTheGuiThreadIsBusy(c.command)) << c.name;
+    EXPECT_EQ(Taken(1), std::vector<Json::Value>{HistoryJson(c.answer)}) << c.name;
+    // A window the GUI thread did not get to in time is never made; one that was there shows what
+    // it showed.
+    EXPECT_EQ(controller_->GetActivePictureWindow(), before) << c.name;
+    if (before != nullptr) {
+      EXPECT_EQ(before->GridWidget(1)->FilePath(), shownBefore) << c.name;
+    }
+  }
 }
 
 }  // namespace

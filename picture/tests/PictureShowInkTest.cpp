@@ -3,6 +3,7 @@
 #include <QColor>
 
 #include "picture/PictureShowInk.h"
+#include "presenter/InkLimits.h"
 
 namespace {
 
@@ -61,6 +62,35 @@ TEST(PictureShowInkTest, ReleasingEachStrokeLeavesTheLayerEmptyAndOthersStay) {
   // Moves without a stylus down draw nothing.
   EXPECT_TRUE(ink.StylusMove(QPoint(5, 5)).isNull());
   EXPECT_TRUE(LayerIsEmpty(ink.Layer()));
+}
+
+TEST(PictureShowInkTest, TheViewTakesItsMostStrokesAndAStrokeItsMostPointsAndStillEndsAtItsUp) {
+  PictureShowInk ink(QSize(400, 400));
+  ink.StylusDown(QPoint(10, 10));
+  for (std::size_t i = 1; i < InkLimits::kStrokePoints; ++i) {
+    EXPECT_FALSE(ink.StylusMove(QPoint(10 + static_cast<int>(i % 2) * 10, 10)).isNull());
+  }
+  EXPECT_TRUE(ink.StylusMove(QPoint(200, 200)).isNull());  // one point past the most
+  EXPECT_EQ(qAlpha(ink.Layer().pixel(200, 200)), 0);
+  // The last point taken is (20, 10): the up draws on from there.
+  EXPECT_FALSE(ink.StylusUp(QPoint(20, 100)).isNull());
+  EXPECT_EQ(qAlpha(ink.Layer().pixel(20, 60)), 255);
+
+  for (std::size_t n = 1; n < InkLimits::kPageStrokes; ++n) {
+    ink.StylusDown(QPoint(300, 300));
+    ink.StylusUp(QPoint(300, 300));
+  }
+  ASSERT_EQ(static_cast<std::size_t>(ink.StylusDownCount()), InkLimits::kPageStrokes);
+  EXPECT_TRUE(ink.StylusDown(QPoint(100, 300)).isNull());
+  EXPECT_TRUE(ink.StylusUp(QPoint(200, 300)).isNull());
+  EXPECT_EQ(qAlpha(ink.Layer().pixel(150, 300)), 0);
+  EXPECT_EQ(static_cast<std::size_t>(ink.StylusDownCount()), InkLimits::kPageStrokes);
+
+  // A stroke taken away makes room again.
+  ink.ReleaseCachedData(2);
+  EXPECT_FALSE(ink.StylusDown(QPoint(100, 300)).isNull());
+  ink.StylusUp(QPoint(200, 300));
+  EXPECT_EQ(qAlpha(ink.Layer().pixel(150, 300)), 255);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "picture/tests/HugePictures.h"
 #include "picture/tests/PictureWindowMaker.h"
 #include "platform/text/TextCodec.h"
+#include "presenter/PenBacklog.h"
 #include "tests/support/OffscreenApp.h"
 
 namespace {
@@ -231,6 +232,40 @@ TEST_F(PictureViewerCommandsTest, PenBytesMoveThePenOfTheirKind) {
   ASSERT_EQ(downs.count(), 1);
   EXPECT_EQ(downs[0][0].toInt(), 16);
   EXPECT_EQ(downs[0][1].toInt(), 32);
+}
+
+TEST_F(PictureViewerCommandsTest, APenFloodLeavesTheWindowLittleToCatchUpWithAndTheNextStrokeGoesWhole) {
+  ASSERT_EQ(Send(R"({"act":11,"cmd":0,"template":"1"})").size(), 1u);
+  QSignalSpy downs(controller_, &PictureViewerController::annotationDown);
+  QSignalSpy moves(controller_, &PictureViewerController::annotationMove);
+  QSignalSpy ups(controller_, &PictureViewerController::annotationUp);
+  // The packet worker sends the pen bytes on while this, the GUI thread, draws nothing.
+  std::thread worker([this] {
+    for (uint8_t stroke = 0; stroke < 100; ++stroke) {
+      SendPen({0xF4, 0x10, 0x00, stroke, 0x00});
+      for (int i = 0; i < 500; ++i) {
+        SendPen({0xF5, static_cast<uint8_t>(0x10 + i / 4), 0x00, stroke, 0x00});
+      }
+      SendPen({0xF6, 0xF0, 0x00, stroke, 0x00});
+    }
+  });
+  worker.join();
+  EXPECT_LE(downs.count() + moves.count() + ups.count(), static_cast<int>(PenBacklog::kMostWaiting) + 1);
+  EXPECT_EQ(downs.count(), ups.count());  // every stroke that went on ends
+  QCoreApplication::sendPostedEvents();
+
+  // Caught up, the window takes a whole stroke again.
+  downs.clear();
+  moves.clear();
+  ups.clear();
+  SendPen({0xF4, 0x10, 0x00, 0x80, 0x00});
+  for (int i = 0; i < 100; ++i) {
+    SendPen({0xF5, static_cast<uint8_t>(0x10 + i), 0x00, 0x80, 0x00});
+  }
+  SendPen({0xF6, 0x80, 0x00, 0x80, 0x00});
+  EXPECT_EQ(downs.count(), 1);
+  EXPECT_EQ(moves.count(), 100);
+  EXPECT_EQ(ups.count(), 1);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
+#include "core/gui/GuiThreadCall.h"
+
 #include "phone/features/commands/AnnotationProtocolHandler.h"
 #include "phone/tests/TestPackets.h"
+#include "presenter/PenBacklog.h"
 #include "presenter/tests/AnnotationScene.h"
 
 namespace {
@@ -428,6 +432,66 @@ TEST_F(AnnotationFromThePhoneTest, SlidePacketsLandOnTheShowAndAShowWithoutAWind
     EXPECT_EQ(State(), "off") << c.name;
     FlushDeletes();
   }
+}
+
+TEST_F(AnnotationFromThePhoneTest, APenFloodLeavesTheScreenLittleToCatchUpWithAndTheNextStrokeIsWhole) {
+  Json(R"({"act":6,"cmd":0,"color":16711680,"penwidth":8})");
+  ScreenAnnotation* window = ShownWindow();
+  ASSERT_NE(window, nullptr);
+  // What the controller sends on to the window, counted as it is sent.
+  std::atomic<int> downs{0};
+  std::atomic<int> moves{0};
+  std::atomic<int> ups{0};
+  QObject counter;
+  QObject::connect(&controller_, &AnnotationController::annotationDown, &counter, [&] { ++downs; }, Qt::DirectConnection);
+  QObject::connect(&controller_, &AnnotationController::annotationMove, &counter, [&] { ++moves; }, Qt::DirectConnection);
+  QObject::connect(&controller_, &AnnotationController::annotationUp, &counter, [&] { ++ups; }, Qt::DirectConnection);
+  // The packet worker sends the pen bytes on while this, the GUI thread, draws nothing.
+  std::thread worker([this] {
+    for (int stroke = 0; stroke < 100; ++stroke) {
+      Pen(0xD1, 1000, 1000 + stroke * 100);
+      for (int i = 0; i < 500; ++i) {
+        Pen(0xD2, 1000 + i * 100, 1000 + stroke * 100);
+      }
+      Pen(0xD3, 51000, 1000 + stroke * 100);
+    }
+  });
+  worker.join();
+  EXPECT_LE(downs + moves + ups, static_cast<int>(PenBacklog::kMostWaiting) + 1);
+  EXPECT_EQ(downs.load(), ups.load());  // every stroke that went on ends
+  QCoreApplication::sendPostedEvents();
+
+  const int y = screen_.height() / 2;
+  Pen(0xD1, 16384, 32768);
+  for (int x = 20000; x <= 49151; x += 3000) {
+    Pen(0xD2, x, 32768);
+  }
+  Pen(0xD3, 49151, 32768);
+  EXPECT_TRUE(Red(*window, screen_.width() / 3, y));
+  EXPECT_TRUE(Red(*window, screen_.width() * 2 / 3, y));
+}
+
+TEST_F(AnnotationFromThePhoneTest, AStartWhileTheGuiThreadIsBusyIsAnsweredOffInTimeAndMakesNoWindow) {
+  std::atomic<bool> answered{false};
+  std::thread worker([&] {
+    Json(R"({"act":6,"cmd":0,"color":16711680,"penwidth":8})");
+    answered = true;
+  });
+  // This, the GUI thread, runs no event loop meanwhile; the wait is bounded.
+  const auto deadline = std::chrono::steady_clock::now() + GuiThreadCall::kLimit * 5;
+  while (!answered && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const bool inTime = answered;
+  PumpUntil([&] { return answered.load(); });
+  worker.join();
+  EXPECT_TRUE(inTime);
+  EXPECT_EQ(State(), "off");
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(Windows().empty());
+  Json(R"({"act":6,"cmd":0,"color":16711680,"penwidth":8})");  // the GUI thread back: the next start works
+  EXPECT_EQ(State(), "on");
+  EXPECT_NE(ShownWindow(), nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "presenter/AddAnnotationCommand.h"
+#include "presenter/InkLimits.h"
 #include "presenter/tests/EngineHost.h"
 
 namespace {
@@ -131,6 +133,93 @@ TEST(AnnotationPluginTest, ASecondPressWithoutAMoveLeavesTheGapBetweenStrokesEmp
   }
   EXPECT_TRUE(host.Red(150, 50));
   EXPECT_TRUE(host.Red(180, 50));
+}
+
+// A wavy stroke across the canvas: many short segments that bend and overlap at their joints.
+void WavyStroke(EngineHost& host, int y, int pen = 0) {
+  host.engine.PenDown(pen, QPoint(10, y));
+  for (int x = 12; x < 190; x += 3) {
+    host.engine.PenMove(pen, QPoint(x, y + (x % 7) * 2 - 6));
+  }
+  host.engine.PenUp(pen, QPoint(190, y));
+}
+
+TEST(AnnotationPluginTest, AStrokeDrawnAsItIsWrittenLooksTheSameDrawnAgain) {
+  EngineHost host;
+  WavyStroke(host, 30);
+  WavyStroke(host, 40, host.phonePen);  // on top of the first
+  ASSERT_EQ(host.stack.count(), 2);
+  const QImage written = host.engine.Canvas();
+  host.engine.Redraw();
+  EXPECT_EQ(host.engine.Canvas(), written);
+}
+
+TEST(AnnotationPluginTest, UndoingAStrokeThatCrossesOthersGivesTheIdenticalImage) {
+  EngineHost host;
+  WavyStroke(host, 50);
+  host.Stroke(QPoint(100, 5), QPoint(100, 95));
+  const QImage before = host.engine.Canvas();
+  host.Stroke(QPoint(20, 10), QPoint(180, 90));
+  ASSERT_NE(host.engine.Canvas(), before);
+  host.stack.undo();
+  EXPECT_EQ(host.engine.Canvas(), before);
+}
+
+TEST(AnnotationPluginTest, APageTakesItsMostStrokesAndAnUndoMakesRoomAgain) {
+  EngineHost host(400, 400);
+  for (std::size_t i = 0; i < InkLimits::kPageStrokes; ++i) {
+    const QPoint dot(10 + static_cast<int>(i % 38) * 10, 10 + static_cast<int>(i / 38) * 10);
+    host.engine.PenDown(host.phonePen, dot);
+    host.engine.PenUp(host.phonePen, dot);
+  }
+  ASSERT_EQ(static_cast<std::size_t>(host.stack.count()), InkLimits::kPageStrokes);
+  // Neither a press nor a move begins another stroke; an up finds none to end.
+  EXPECT_FALSE(host.engine.PenDown(0, QPoint(200, 350)));
+  host.engine.PenMove(0, QPoint(300, 350));
+  host.engine.PenUp(0, QPoint(380, 350));
+  host.engine.PenMove(host.phonePen, QPoint(300, 380));
+  host.engine.PenUp(host.phonePen, QPoint(380, 380));
+  EXPECT_EQ(static_cast<std::size_t>(host.stack.count()), InkLimits::kPageStrokes);
+  EXPECT_FALSE(host.Inked(300, 350));
+  EXPECT_FALSE(host.Inked(300, 380));
+
+  host.stack.undo();
+  host.Stroke(QPoint(200, 350), QPoint(380, 350));
+  EXPECT_TRUE(host.Red(300, 350));
+  EXPECT_EQ(static_cast<std::size_t>(host.stack.count()), InkLimits::kPageStrokes);
+}
+
+TEST(AnnotationPluginTest, AStrokeTakesItsMostPointsAndStillEndsAtItsUp) {
+  EngineHost host(400, 200);
+  host.engine.PenDown(0, QPoint(20, 20));
+  for (std::size_t i = 0; i < InkLimits::kStrokePoints; ++i) {
+    host.engine.PenMove(0, QPoint(20 + static_cast<int>(i % 2) * 10, 20));
+  }
+  for (int x = 40; x < 400; x += 20) {
+    host.engine.PenMove(0, QPoint(x, 100));  // dropped
+  }
+  host.engine.PenUp(0, QPoint(20, 180));
+  ASSERT_EQ(host.stack.count(), 1);
+  EXPECT_EQ(static_cast<const AddAnnotationCommand*>(host.stack.command(0))->Points(), InkLimits::kStrokePoints + 1);
+  EXPECT_FALSE(host.Inked(200, 100));
+  // The up's segment runs two thirds of the way from the last point taken towards it.
+  EXPECT_TRUE(host.Red(26, 100));
+}
+
+TEST(AnnotationPluginTest, APageTakesItsMostPointsHoweverFewItsStrokes) {
+  EngineHost host(200, 200);
+  const std::size_t strokes = InkLimits::kPagePoints / InkLimits::kStrokePoints;
+  for (std::size_t s = 0; s < strokes; ++s) {
+    host.engine.PenDown(0, QPoint(10, 10));
+    for (std::size_t i = 1; i < InkLimits::kStrokePoints; ++i) {
+      host.engine.PenMove(0, QPoint(10 + static_cast<int>(i % 3), 10));
+    }
+    host.engine.PenUp(0, QPoint(10, 10));
+  }
+  ASSERT_EQ(static_cast<std::size_t>(host.stack.count()), strokes);
+  EXPECT_FALSE(host.engine.PenDown(0, QPoint(100, 150)));
+  host.engine.PenMove(0, QPoint(150, 150));
+  EXPECT_FALSE(host.Inked(150, 150));
 }
 
 // The ink's height across column `x`.

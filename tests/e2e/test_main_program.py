@@ -74,7 +74,7 @@ class Installation:
     """A program folder with Corvane (a hard link, so that the program finds its siblings here),
     links to its texts, optionally the fake service, and the settings folders of one user."""
 
-    def __init__(self, with_service=True, elevation="exec", real_service=False):
+    def __init__(self, with_service=True, elevation="exec", real_service=False, freed_memory_kept_mb=None):
         self.root = tempfile.mkdtemp(prefix="corvane-e2e-")
         self.bin = os.path.join(self.root, "bin")
         os.makedirs(os.path.join(self.bin, "corvane"))
@@ -119,9 +119,11 @@ class Installation:
         with open(os.path.join(self.config, "user-dirs.dirs"), "w", encoding="utf-8") as f:
             f.write(f'XDG_DOCUMENTS_DIR="$HOME/{e2e_host.DOCUMENTS_NAME}"\n')
         # The sanitizers' reports go to files beside the installation (the program's own output goes
-        # nowhere), printed when it closes.
+        # nowhere), printed when it closes. A test that weighs the program's memory keeps the freed
+        # memory the address sanitizer holds back (its quarantine, 256 MB) small.
+        quarantine = "" if freed_memory_kept_mb is None else f":quarantine_size_mb={freed_memory_kept_mb}"
         self.env.update({"DISPLAY": DISPLAY, "CORVANE_FAKE_SERVICE_LOG": self.service_log,
-                         "ASAN_OPTIONS": f"detect_leaks=0:log_path={self.sanitizer_log()}",
+                         "ASAN_OPTIONS": f"detect_leaks=0{quarantine}:log_path={self.sanitizer_log()}",
                          "UBSAN_OPTIONS": ":".join(filter(None, (os.environ.get("UBSAN_OPTIONS"),
                                                                   f"log_path={self.sanitizer_log()}")))})
         self.env.pop("QT_QPA_PLATFORM", None)
@@ -668,12 +670,13 @@ class PhoneSide:
             self.results.put((False, error))
 
 
-def start_with_phone(test_class, tag, first_start=True):
+def start_with_phone(test_class, tag, first_start=True, **installation):
     """For the setUpClass of tests that share one program start: `test_class` gets `inst`, `net`
     (the namespace pair `tag`), `side` and `process`, the program running in the PC's namespace and
     the phone logged in. Without `first_start` the program starts as after its first run (no
-    guide). A start that fails is torn down through the class's tearDownClass and raised."""
-    test_class.inst = Installation()
+    guide). `installation` goes to the Installation. A start that fails is torn down through the
+    class's tearDownClass and raised."""
+    test_class.inst = Installation(**installation)
     if not first_start:
         os.makedirs(test_class.inst.program_folder(), exist_ok=True)
         open(os.path.join(test_class.inst.program_folder(), "first"), "w").close()

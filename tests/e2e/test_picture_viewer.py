@@ -9,9 +9,12 @@ and PID namespace of its own."""
 import hashlib
 import os
 import shutil
+import socket
 import struct
 import subprocess
 import sys
+import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -35,6 +38,15 @@ NAMES = {(255, 0, 0): "red", (0, 255, 0): "green", (0, 0, 255): "blue", (255, 0,
 MEDAL_CORNER = 240
 # Rotate's place among the history window's tools.
 HISTORY_ROTATE = 3
+# What a phone waits for an answer to its login and information requests.
+LOGIN_LIMIT = 5
+# How many pen packets the flood sends, as fast as the machine sends them (a phone that floods at a
+# hundred thousand a second for ten seconds sends about as many), and how much the program's memory
+# may grow under it: the events waiting for the screen, a page full of ink and the freed memory the
+# sanitizer holds back, which the program is started to keep small.
+FLOOD_PACKETS = 1200000
+FREED_MEMORY_KEPT_MB = 16
+FLOOD_GROWTH_MB = 80
 
 
 def quadrant_photo(orientation=None):
@@ -142,6 +154,68 @@ class Screen:
         return [[(s + e) // 2 for s, e in group] for group in groups]
 
 
+def pen_packet(code, x, y):
+    """A picture pen datagram: byte command `code` with x and y (0-65535) big-endian."""
+    return bytes([0, code, x >> 8, x & 0xFF, y >> 8, y & 0xFF])
+
+
+class PenFlood:
+    """Strokes of the picture pen (0xF4 down, 0xF5 moves, 0xF6 up) from the phone's address, as fast
+    as one socket sends them, from a thread of the phone's namespace until stopped."""
+
+    def __init__(self, phone):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.sock.bind((phone.own_ip, 0))
+        self.target = (phone.pc_ip, phone.udp_port)
+        self.sent = 0
+        self.stopped = threading.Event()
+        self.strokes = []
+        # Across the middle of the picture only: the quadrants' middles, which the checks of the screen
+        # read, stay clear of the ink.
+        for stroke in range(32):
+            y = 26000 + stroke * 400
+            moves = [pen_packet(0xF5, 3000 + i * 290, y + (i % 9) * 150) for i in range(200)]
+            self.strokes.append([pen_packet(0xF4, 3000, y), *moves, pen_packet(0xF6, 62000, y)])
+        self.thread = threading.Thread(target=self._run, daemon=True)
+
+    def start(self):
+        self.thread.start()
+        return self
+
+    def stop(self):
+        self.stopped.set()
+        self.thread.join(timeout=30)
+        self.sock.close()
+        return self.sent
+
+    def _run(self):
+        while not self.stopped.is_set():
+            for stroke in self.strokes:
+                for packet in stroke:
+                    try:
+                        self.sock.sendto(packet, self.target)
+                    except OSError:
+                        pass  # a full send queue: the next one goes
+                    self.sent += 1
+
+
+def resident_mb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    raise AssertionError(f"no VmRSS for {pid}")
+
+
+def information_answer_time(phone):
+    """Seconds until the PC answers the phone's information request (act 1 cmd 4), or None."""
+    phone.drain(0.1)
+    start = time.monotonic()
+    phone.send_json({"act": 1, "cmd": 4})
+    answer = phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 1 and m.json.get("cmd") == 24, 60)
+    return time.monotonic() - start if answer is not None else None
+
+
 def is_act11(cmd):
     return lambda m: m.json is not None and m.json.get("act") == 11 and m.json.get("cmd") == cmd
 
@@ -160,7 +234,7 @@ class PictureViewerTest(unittest.TestCase):
                 raise unittest.SkipTest(f"{tool} is not installed")
         cls.board = None
         # The phone logs in as PHONE, the simulator's own name.
-        base.start_with_phone(cls, "pv", first_start=False)
+        base.start_with_phone(cls, "pv", first_start=False, freed_memory_kept_mb=FREED_MEMORY_KEPT_MB)
         cls.photos = [cls.side.call(lambda phone, n=n, d=d: cls.send_photo(phone, n, d))
                       for n, d in (("黑板一.jpg", quadrant_photo(6)), ("黑板二.jpg", quadrant_photo()))]
 
@@ -403,6 +477,47 @@ class PictureViewerTest(unittest.TestCase):
         self.assertEqual(ask({"cmd": 12, "position": 3}, 28)["result"], False)
         self.assertLess(huge_pictures.peak_resident(self.process), limit)
         self.assertIsNone(self.process.poll(), "the program ended")
+
+    def answered_in_time(self, when):
+        elapsed = self.side.call(information_answer_time)
+        self.assertIsNotNone(elapsed, f"no information answer {when}")
+        self.assertLess(elapsed, LOGIN_LIMIT, f"the information answer took {elapsed:.1f} s {when}")
+
+    def test_a_pen_flood_leaves_the_screen_and_the_answers_to_the_phone_in_time(self):
+        self.assertEqual(self.send({"cmd": 0, "template": "1", "opentype": 0, "color": 0xFF0000, "penwidth": 4},
+                                   20)["result"], True)
+        self.assertEqual(self.send({"cmd": 1, "filename": self.photos[1], "position": 1}, 23)["result"], True)
+        self.send({"cmd": 5, "type": 1, "color": 0xFF0000, "enable": True})
+        self.wait_screen(lambda s: s.quadrants() == (["red", "green", "blue", "magenta"], False),
+                         "the photo is not shown")
+        pid = self.process.pid
+        before = resident_mb(pid)
+        most = [before]
+        flood = self.side.call(lambda phone: PenFlood(phone).start())
+        try:
+            self.assertTrue(wait_until(lambda: flood.sent > 20000, 30), "the flood did not get under way")
+            self.answered_in_time("during the flood")
+            # The history request waits for the GUI thread, which draws the flood.
+            start = time.monotonic()
+            answer = self.send({"cmd": 11, "filenames": [self.photos[0]], "position": 1}, 28, timeout=60)
+            self.assertLess(time.monotonic() - start, LOGIN_LIMIT, "the history request was answered late")
+            self.assertEqual(answer, {"act": 11, "cmd": 28, "request": 11, "result": True})
+            self.send({"cmd": 5, "type": 1, "color": 0xFF0000, "enable": True})
+            # The screen follows: the history window shows the other photo, upright.
+            self.wait_history((["blue", "red", "magenta", "green"], True), "the screen did not follow during the flood")
+            self.answered_in_time("after the history request")
+            # The memory is read while the flood goes on.
+            self.assertTrue(wait_until(lambda: most.append(resident_mb(pid)) or flood.sent >= FLOOD_PACKETS, 180),
+                            "the flood did not end")
+        finally:
+            sent = flood.stop()
+        print(f"{sent} pen packets; resident {before:.0f} MB before, at most {max(most):.0f} MB")
+        self.answered_in_time("after the flood")
+        self.send({"cmd": 9, "position": 1, "angle": 90})
+        self.wait_screen(lambda s: (s.quadrants(0, WIDTH - MEDAL_CORNER) or (None, True))[1] is False,
+                         "the screen did not turn the photo after the flood")
+        most.append(resident_mb(pid))
+        self.assertLess(max(most) - before, FLOOD_GROWTH_MB, "the flood took memory the program keeps")
 
     def use_board(self, version):
         if PictureViewerTest.board is not None:
