@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/BenchRun.h"
+#include "platform/magnification/RootBackground.h"
 #include "platform/magnification/ZoomPainter.h"
 #include "tests/support/XvfbDisplay.h"
 // Composite and XShm last: their macros clash with the names above.
@@ -27,6 +28,7 @@ struct Screen {
   corvane::test::XvfbDisplay xvfb;
   Display* display = nullptr;
   Window zoom = 0;
+  std::unique_ptr<RootBackground> background;
   std::unique_ptr<ZoomPainter> painter;
   XImage* capture = nullptr;
   XShmSegmentInfo segment{};
@@ -49,12 +51,14 @@ struct Screen {
                                           CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
       XMapWindow(display, window);
     }
+    background = std::make_unique<RootBackground>(display, kWidth, kHeight);
+    background->Take();
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     zoom = XCreateWindow(display, root, 0, 0, kWidth, kHeight, 0, CopyFromParent, InputOutput, CopyFromParent,
                          CWOverrideRedirect, &attributes);
     XMapRaised(display, zoom);
-    painter = std::make_unique<ZoomPainter>(display, zoom, kWidth, kHeight);
+    painter = std::make_unique<ZoomPainter>(display, zoom, *background, kWidth, kHeight);
     capture = XShmCreateImage(display, DefaultVisual(display, DefaultScreen(display)),
                               DefaultDepth(display, DefaultScreen(display)), ZPixmap, nullptr, &segment, kWidth, kHeight);
     segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(capture->bytes_per_line) * kHeight, IPC_CREAT | 0600);
@@ -73,6 +77,7 @@ struct Screen {
       shmdt(segment.shmaddr);
     }
     painter.reset();
+    background.reset();
     if (display != nullptr) {
       XCloseDisplay(display);
     }
