@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(PhoneCommandLaneTest, CommandsRunInTheirOrderOffThePosterAndAFullLaneDropsAtOnce) {
+TEST(PhoneCommandLaneTest, CommandsRunInOrderOffThePosterAndByteCommandsLeaveHalfTheRoom) {
   PhoneCommandLane lane("图片测试", 1000);
   std::promise<void> go;
   const std::shared_future<void> release = go.get_future().share();
@@ -40,11 +40,26 @@ TEST(PhoneCommandLaneTest, CommandsRunInTheirOrderOffThePosterAndAFullLaneDropsA
     std::lock_guard<std::mutex> lock(mutex);
     ran.push_back((packet.Payload()[1] << 8) | packet.Payload()[2]);
   };
-  for (int n = 0; n < static_cast<int>(lane.Capacity()); ++n) {
+  // A flood of byte commands takes half the room; the phone's JSON commands keep the rest.
+  const int bytes = static_cast<int>(lane.Capacity() / 2);
+  const int jsons = static_cast<int>(lane.Capacity()) - bytes;
+  for (int n = 0; n < bytes; ++n) {
     ASSERT_TRUE(lane.Post(MakePacket({0, 0xF5, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)}, "10.0.0.2"),
                           record));
   }
-  EXPECT_FALSE(lane.Post(MakePacket({0, 0xF5, 0xFF, 0xFF}, "10.0.0.2"), record)) << "a full lane took one more";
+  EXPECT_FALSE(lane.Post(MakePacket({0, 0xF5, 0xFF, 0xFF}, "10.0.0.2"), record)) << "bytes took more than half";
+  const CommandPacket later = MakeJsonPacket(R"({"act":11,"cmd":11})", "10.0.0.2");
+  for (int n = 0; n < jsons; ++n) {
+    ASSERT_TRUE(lane.Post(ZLJsonPacket(ZLJsonPacket::Parse(later.Payload(), later.Length()), later),
+                          [&, n](const ZLJsonPacket&) {
+                            std::lock_guard<std::mutex> lock(mutex);
+                            ran.push_back(bytes + n);
+                          }))
+        << n;
+  }
+  EXPECT_FALSE(lane.Post(ZLJsonPacket(ZLJsonPacket::Parse(later.Payload(), later.Length()), later),
+                         [](const ZLJsonPacket&) {}))
+      << "a full lane took one more";
 
   go.set_value();
   ASSERT_TRUE(corvane::test::PollUntil([&] {

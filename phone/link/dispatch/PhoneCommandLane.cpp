@@ -20,6 +20,9 @@ bool PhoneCommandLane::Post(const ZLJsonPacket& packet, std::function<void(const
 }
 
 bool PhoneCommandLane::Post(const CommandPacket& packet, std::function<void(const CommandPacket&)> handle) {
+  // Byte commands come in floods (a pen's moves, a stranger forging the phone's address): they take
+  // at most half the room, so that the phone's JSON commands, each awaited by the phone, keep theirs.
+  if (commands_.Size() >= capacity_ / 2) return Dropped();
   // The packet owns its bytes alone: the copy is made from its type byte and payload.
   std::vector<uint8_t> bytes(1, static_cast<uint8_t>(packet.Type()));
   if (packet.Payload() != nullptr && packet.Length() > 0) {
@@ -34,6 +37,10 @@ bool PhoneCommandLane::Post(const CommandPacket& packet, std::function<void(cons
 bool PhoneCommandLane::Post(Command command) {
   // The packet worker is the one producer: a queue below its capacity takes the command at once.
   if (commands_.Size() < capacity_ && commands_.Push(std::move(command))) return true;
+  return Dropped();
+}
+
+bool PhoneCommandLane::Dropped() {
   uint64_t skipped = 0;
   if (droppedLog_.Admit(skipped)) {
     CLOG(WARNING) << name_ << ": " << capacity_ << " commands wait already or the lane has stopped; one dropped"

@@ -30,7 +30,7 @@ class PhoneCommandLane {
   std::size_t Capacity() const { return capacity_; }
 
   // Queue the command, or a copy of the packet for `handle`; false, with the command dropped, when
-  // `capacity` commands wait already or the lane has stopped.
+  // `capacity` commands wait already (half of it for a byte command) or the lane has stopped.
   bool Post(Command command);
   bool Post(const ZLJsonPacket& packet, std::function<void(const ZLJsonPacket&)> handle);
   bool Post(const CommandPacket& packet, std::function<void(const CommandPacket&)> handle);
@@ -38,6 +38,9 @@ class PhoneCommandLane {
   void Stop();
 
  private:
+  // Logs the drop (once a second at most) and answers false.
+  bool Dropped();
+
   const std::string name_;
   const std::size_t capacity_;
   BlockingQueue<Command> commands_;
