@@ -78,7 +78,9 @@ void VeskCameraProtocolHandler::HandleProtocol(int id, const std::string& data) 
       CLOG(WARNING) << "insert answer without a boolean state dropped";
       return;
     }
-    CompleteWaiters(id, answer["State"].asBool());
+    if (CompleteWaiters(id, answer["State"].asBool()) == 0) {
+      CLOG(WARNING) << "insert answer with no hand-over waiting for it dropped";
+    }
   }
 }
 
@@ -105,11 +107,12 @@ bool VeskCameraProtocolHandler::SendFilePaths(const std::vector<std::string>& pa
   return controller_->SendData(kCameraInsertPictures, StyledJson(body));
 }
 
-void VeskCameraProtocolHandler::CompleteWaiters(int id, const std::any& value) {
+std::size_t VeskCameraProtocolHandler::CompleteWaiters(int id, const std::any& value) {
   SimpleService::Waiters waiters;
   controller_->TakeReplyWaiters(id, waiters);
   for (const auto& waiter : waiters) {
     waiter->SetData(value);
     waiter->Notify();
   }
+  return waiters.size();
 }

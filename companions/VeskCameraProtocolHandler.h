@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ class VeskCameraProtocolHandler {
   // Hands the pictures over and waits up to `waitMs` for the program's verdict.
   bool RequestInsertPictures(const std::vector<std::string>& paths, long waitMs);
   bool SendFilePaths(const std::vector<std::string>& paths);
-  void CompleteWaiters(int id, const std::any& value);
+  // Hands `value` to the callers waiting for answer `id`; how many there were.
+  std::size_t CompleteWaiters(int id, const std::any& value);
 
  private:
   VeskCameraController* const controller_;

@@ -218,7 +218,8 @@ TEST_F(VeskCameraControllerTest, LateVerdictIsDroppedAndTheNextHandOverWorks) {
   ASSERT_TRUE(NextCameraFrame(peer_));
   EXPECT_FALSE(first.get());
   Answer(51, R"({"State":true})");
-  ASSERT_TRUE(PollUntil([&log] { return CountCameraLines(log, "Receive Camera Data id:51") == 1; }));
+  // Dropped once the link's thread is done with it, not merely once it has come.
+  ASSERT_TRUE(PollUntil([&log] { return CountCameraLines(log, "no hand-over waiting for it dropped") == 1; }));
   auto second = Insert({L"/tmp/b.png"});
   ASSERT_TRUE(NextCameraFrame(peer_));
   Answer(51, R"({"State":false})");
