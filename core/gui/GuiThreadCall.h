@@ -11,7 +11,7 @@ class GuiThreadCall {
  public:
   // Far beyond what the GUI thread takes to get to a queued call while it keeps up; well inside
   // what a phone waits for an answer before it takes the PC for gone.
-  static constexpr std::chrono::milliseconds kLimit{2000};
+  static constexpr std::chrono::milliseconds kLimit{5000};
 
   // Runs `work` on the GUI thread (at once when called there) and returns true once it has run;
   // false, with a log line naming `what`, when the GUI thread had not begun it within `limit` or
