@@ -127,14 +127,32 @@ TEST_F(BlackboardPictureWindowTest, TheLoadingPageHidesTheSaveAndUploadBars) {
   EXPECT_FALSE(window->SaveBar()->isHidden());
 }
 
-TEST_F(BlackboardPictureWindowTest, AGonePhotoShowsThePlaceholder) {
+TEST_F(BlackboardPictureWindowTest, AGonePhotoShowsThePlaceholderAndNoButtonThatNeedsAPhoto) {
   const std::wstring gone = Photo("消失.jpg", Qt::red);
   ASSERT_TRUE(controller_->InsertPicture(gone));
   ASSERT_TRUE(controller_->InsertPicture(Photo("留下.jpg", Qt::blue)));
+  BlackboardPictureWindow* window = Window();
+  window->OnRotatePicture(2, 90);
   std::filesystem::remove(platform::TextCodec::WideToPath(gone));
+  // Rotate, zoom and pen, and the two hand-overs.
+  const auto photoButtons = [window] {
+    std::vector<bool> enabled;
+    for (PictureWindowToolBar* bar : {window->ToolsBar(), window->InsertBar(), window->CameraBar()}) {
+      enabled.push_back(bar->isEnabled());
+    }
+    return enabled;
+  };
+  EXPECT_EQ(photoButtons(), std::vector<bool>(3, true));
   ClickPage("Next");
-  EXPECT_EQ(Window()->CurrentPosition(), 2);
-  EXPECT_TRUE(Window()->GridWidget(1)->IsMissing());
+  EXPECT_EQ(window->CurrentPosition(), 2);
+  EXPECT_TRUE(window->GridWidget(1)->IsMissing());
+  EXPECT_EQ(photoButtons(), std::vector<bool>(3, false));
+  // Rotate leaves the gone photo's angle as it was.
+  corvane::test::board::ClickTool(window, "Rotate");
+  EXPECT_EQ(window->AngleAt(1), 90);
+  ClickPage("Previous");
+  EXPECT_FALSE(window->GridWidget(1)->IsMissing());
+  EXPECT_EQ(photoButtons(), std::vector<bool>(3, true));
 }
 
 TEST_F(BlackboardPictureWindowTest, SaveLeavesThePhotoItselfAndReplacesAnotherFile) {

@@ -397,6 +397,13 @@ class PictureViewerTest(unittest.TestCase):
                          {"act": 11, "cmd": 28, "request": 11, "result": True})
         self.wait_history(second, "the history window does not show the second photo")
         save_screenshot(self.inst.env, "history-second")
+        # The bars are found while a photo shows: a gone one greys the tools out.
+        self.wait_screen(lambda s: [len(g) for g in s.buttons()][::2] == [2, 3], "no history window bars")
+        _, tools, paging = Screen(self.inst.env).buttons()
+        # Six tools evenly spaced; an icon of two parts may count as two.
+        rotate = tools[0] + (tools[-1] - tools[0]) * HISTORY_ROTATE // 5
+        # The tools and the page bar sit lower than the full view's.
+        bar_y = HEIGHT - 12
 
         # A medal for a photo not shown waits for that photo; the state request is answered after it.
         before = Screen(self.inst.env)
@@ -419,12 +426,6 @@ class PictureViewerTest(unittest.TestCase):
         self.wait_history(None, "the gone photo left a photo on the screen")
         save_screenshot(self.inst.env, "history-gone")
 
-        self.wait_screen(lambda s: [len(g) for g in s.buttons()][::2] == [2, 3], "no history window bars")
-        _, tools, paging = Screen(self.inst.env).buttons()
-        # Six tools evenly spaced; an icon of two parts may count as two.
-        rotate = tools[0] + (tools[-1] - tools[0]) * HISTORY_ROTATE // 5
-        # The tools and the page bar sit lower than the full view's.
-        bar_y = HEIGHT - 12
         # Next on the last photo tells the phone nothing: the first position it hears is Previous's.
         click(self.inst.env, paging[-1], bar_y)  # Next
         click(self.inst.env, paging[0], bar_y)  # Previous
