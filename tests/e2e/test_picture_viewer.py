@@ -545,6 +545,30 @@ class PictureViewerTest(unittest.TestCase):
         PictureViewerTest.board.close()
         PictureViewerTest.board = None
 
+    def test_the_history_window_hands_its_photo_to_the_whiteboard_program(self):
+        board = self.use_board("5.1.8.55821")
+        # The phone finds a version-5 whiteboard program, then pages its earlier photos here.
+        self.assertEqual(self.send({"cmd": 0, "template": "12", "opentype": 1}, 20, timeout=40)["opentype"], 3,
+                         self.inst.log()[-3000:])
+        self.assertEqual(self.send({"cmd": 11, "filenames": [self.photos[1]], "position": 1}, 28),
+                         {"act": 11, "cmd": 28, "request": 11, "result": True})
+        self.wait_history((["red", "green", "blue", "magenta"], False), "the history window does not show the photo")
+        save_screenshot(self.inst.env, "history-before-hand-over")
+        board.take_frames()
+
+        self.assertEqual(self.send({"cmd": 10}, 28), {"act": 11, "cmd": 28, "request": 10, "result": True},
+                         self.inst.log()[-3000:])
+        handed = board.wait_for_frame(66, 10)
+        self.assertIsNotNone(handed, "the photo did not reach the whiteboard program")
+        paths = handed["json"]["FilePaths"]
+        self.assertEqual(len(paths), 1, handed)
+        size = subprocess.run(["identify", "-format", "%wx%h", paths[0]], capture_output=True, text=True,
+                              timeout=60).stdout
+        self.assertEqual(size, "400x300", f"the whiteboard program got {paths[0]}, not a copy of the photo")
+        self.wait_screen(lambda s: s.photo_box() is None, "the history window stayed after the hand-over")
+        PictureViewerTest.board.close()
+        PictureViewerTest.board = None
+
 
 def main():
     return base.run_script(__file__, "CORVANE_PICTURE_VIEWER_TEST_DISPLAY", size=f"{WIDTH}x{HEIGHT}")
