@@ -26,6 +26,7 @@
 #include "picture/tests/BoardWindowDriving.h"
 #include "platform/text/TextCodec.h"
 #include "tests/support/OffscreenApp.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/TestRoot.h"
 
 namespace {
@@ -35,11 +36,12 @@ using corvane::test::board::Click;
 using corvane::test::board::Sha256;
 
 // The board camera's photos reach the window through the controller, as the camera hands them
-// over; the whiteboard link's calls are made by the test. Each case is its own process, so each
-// starts without board photos.
+// over; the whiteboard link's calls are made by the test. The board photos and the upload task
+// live in process-wide objects: each case runs in a process of its own, so each starts without them.
 class BlackboardPictureWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    CORVANE_CASE_IN_OWN_PROCESS();
     corvane::test::OffscreenApp();
     WidgetFactory::WindowMakers makers;
     makers.blackboardPictureWindow = [](const std::vector<std::wstring>& names) {
@@ -191,6 +193,9 @@ class BlackboardUploadTest : public BlackboardPictureWindowTest {
  protected:
   void SetUp() override {
     BlackboardPictureWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) {
+      return;
+    }
     ASSERT_TRUE(drive_.Started());
     const std::string config = corvane::test::CaseFolder() + "/config.ini";
     std::ofstream(config) << "[GENERAL]\nCloudDriveUrl=" << drive_.Origin() << "\nCloudCaFile=" << drive_.CaFile()
