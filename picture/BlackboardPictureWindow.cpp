@@ -10,7 +10,6 @@
 #include "picture/GuiThreadCheck.h"
 #include "picture/PictureAnnotationPluginMapper.h"
 #include "picture/PictureViewerController.h"
-#include "picture/PictureWidget.h"
 #include "picture/PictureWindowToolBar.h"
 #include "platform/log/Log.h"
 
@@ -83,9 +82,7 @@ bool BlackboardPictureWindow::ShowPosition(int position) {
   const Entry& entry = entries_[static_cast<std::size_t>(position - 1)];
   if (!PathExists(entry.path)) {
     CLOG(WARNING) << "board photo " << position << " is gone";
-    if (PictureWidget* widget = GridWidget(1)) {
-      widget->SetMissing();
-    }
+    ClearPictureAt(1);
     ResetZoomOfShownPicture();
     return false;
   }

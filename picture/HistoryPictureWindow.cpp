@@ -7,7 +7,6 @@
 #include "core/settings/SettingsPaths.h"
 #include "picture/GuiThreadCheck.h"
 #include "picture/PictureViewerReports.h"
-#include "picture/PictureWidget.h"
 #include "picture/ReceivedPicturePath.h"
 #include "platform/log/Log.h"
 #include "platform/text/TextCodec.h"
@@ -58,9 +57,7 @@ bool HistoryPictureWindow::ShowPosition(unsigned position) {
   const Entry& entry = entries_[position - 1];
   if (entry.path.empty() || !PathExists(entry.path)) {
     CLOG(WARNING) << "history picture " << position << " is gone";
-    if (PictureWidget* widget = GridWidget(1)) {
-      widget->SetMissing();
-    }
+    ClearPictureAt(1);
     return false;
   }
   // A picture that cannot be decoded, or is refused, shows the placeholder: the phone hears false.

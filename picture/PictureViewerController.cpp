@@ -229,10 +229,11 @@ bool PictureViewerController::AnnotationClear() {
 std::vector<std::wstring> PictureViewerController::GetPicturesInsertToVN() {
   std::vector<std::wstring> pictures;
   Guard guard(lock_);
-  PictureWindow* window = pictureWindow_.load();
+  // Whichever window is open hands its pictures over: the history window as the picture window.
+  PictureWindow* window = GetActivePictureWindow();
   if (window != nullptr) {
     GuiThreadCall::Run("pictures for the whiteboard program", [&] {
-      if (pictureWindow_.load() == window) {
+      if (GetActivePictureWindow() == window) {
         window->OnGetPictureInsertToVN(pictures);
       }
     });

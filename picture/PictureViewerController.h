@@ -59,8 +59,8 @@ class PictureViewerController : public QObject {
                                 unsigned width, bool retain);
   // False without a history window, for a position outside its list and for a missing picture.
   bool SetHistoryPictureWindowPosition(unsigned position);
-  // The files the picture window shows, for the whiteboard program; empty without a window or
-  // when the GUI thread did not get to it in time.
+  // The files the open window (picture or history window) shows, for the whiteboard program; empty
+  // without a window or when the GUI thread did not get to it in time.
   std::vector<std::wstring> GetPicturesInsertToVN();
   // Deletes the picture window (on the GUI thread). Lock-free.
   void DestroyPictureWindows();

@@ -167,6 +167,9 @@ class PictureWindow : public QWidget {
   void AttachUndoStack(PictureWidget* widget);
   void UpdatePageText();
   void UpdateButtonsEnabled();
+  // The missing-picture placeholder in cell `position` (and in the full view when it shows that
+  // cell), with the buttons that need a picture disabled.
+  void ClearPictureAt(unsigned position);
   void ResetZoomOfShownPicture();
   void ReportMagnifyOfShownPicture();
   void LeavePenModeOnChange();

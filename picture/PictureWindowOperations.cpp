@@ -42,6 +42,17 @@ bool PictureWindow::SetPictureWithAnnotationMapper(unsigned position, std::wstri
   return widget->HasPicture();
 }
 
+void PictureWindow::ClearPictureAt(unsigned position) {
+  // The full view of the cell goes too: returning from it must not bring the old picture back.
+  if (fullWidget_ && CurrentPage() == kWindowFullPage && fullWidget_->Position() == position) {
+    fullWidget_->SetMissing();
+  }
+  if (PictureWidget* widget = GridWidget(position)) {
+    widget->SetMissing();
+  }
+  UpdateButtonsEnabled();
+}
+
 void PictureWindow::SetFullPicture(unsigned position, std::wstring fileName, int angle) {
   std::shared_ptr<AnnotationPluginMapper> mapper = MapperFor(fileName);
   pages_->setCurrentIndex(kWindowFullPage);

@@ -26,6 +26,7 @@
 #include "picture/tests/BoardWindowDriving.h"
 #include "platform/text/TextCodec.h"
 #include "tests/support/OffscreenApp.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/TestRoot.h"
 
 namespace {
@@ -35,11 +36,12 @@ using corvane::test::board::Click;
 using corvane::test::board::Sha256;
 
 // The board camera's photos reach the window through the controller, as the camera hands them
-// over; the whiteboard link's calls are made by the test. Each case is its own process, so each
-// starts without board photos.
+// over; the whiteboard link's calls are made by the test. The board photos and the upload task
+// live in process-wide objects: each case runs in a process of its own, so each starts without them.
 class BlackboardPictureWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    CORVANE_CASE_IN_OWN_PROCESS();
     corvane::test::OffscreenApp();
     WidgetFactory::WindowMakers makers;
     makers.blackboardPictureWindow = [](const std::vector<std::wstring>& names) {
@@ -127,14 +129,32 @@ TEST_F(BlackboardPictureWindowTest, TheLoadingPageHidesTheSaveAndUploadBars) {
   EXPECT_FALSE(window->SaveBar()->isHidden());
 }
 
-TEST_F(BlackboardPictureWindowTest, AGonePhotoShowsThePlaceholder) {
+TEST_F(BlackboardPictureWindowTest, AGonePhotoShowsThePlaceholderAndNoButtonThatNeedsAPhoto) {
   const std::wstring gone = Photo("消失.jpg", Qt::red);
   ASSERT_TRUE(controller_->InsertPicture(gone));
   ASSERT_TRUE(controller_->InsertPicture(Photo("留下.jpg", Qt::blue)));
+  BlackboardPictureWindow* window = Window();
+  window->OnRotatePicture(2, 90);
   std::filesystem::remove(platform::TextCodec::WideToPath(gone));
+  // Rotate, zoom and pen, and the two hand-overs.
+  const auto photoButtons = [window] {
+    std::vector<bool> enabled;
+    for (PictureWindowToolBar* bar : {window->ToolsBar(), window->InsertBar(), window->CameraBar()}) {
+      enabled.push_back(bar->isEnabled());
+    }
+    return enabled;
+  };
+  EXPECT_EQ(photoButtons(), std::vector<bool>(3, true));
   ClickPage("Next");
-  EXPECT_EQ(Window()->CurrentPosition(), 2);
-  EXPECT_TRUE(Window()->GridWidget(1)->IsMissing());
+  EXPECT_EQ(window->CurrentPosition(), 2);
+  EXPECT_TRUE(window->GridWidget(1)->IsMissing());
+  EXPECT_EQ(photoButtons(), std::vector<bool>(3, false));
+  // Rotate leaves the gone photo's angle as it was.
+  corvane::test::board::ClickTool(window, "Rotate");
+  EXPECT_EQ(window->AngleAt(1), 90);
+  ClickPage("Previous");
+  EXPECT_FALSE(window->GridWidget(1)->IsMissing());
+  EXPECT_EQ(photoButtons(), std::vector<bool>(3, true));
 }
 
 TEST_F(BlackboardPictureWindowTest, SaveLeavesThePhotoItselfAndReplacesAnotherFile) {
@@ -173,6 +193,9 @@ class BlackboardUploadTest : public BlackboardPictureWindowTest {
  protected:
   void SetUp() override {
     BlackboardPictureWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) {
+      return;
+    }
     ASSERT_TRUE(drive_.Started());
     const std::string config = corvane::test::CaseFolder() + "/config.ini";
     std::ofstream(config) << "[GENERAL]\nCloudDriveUrl=" << drive_.Origin() << "\nCloudCaFile=" << drive_.CaFile()

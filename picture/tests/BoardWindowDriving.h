@@ -51,9 +51,9 @@ inline void Click(PictureWindowToolBar* bar) {
   bar->LastToolButton()->click();
 }
 
-// The button of the window's page bar with this caption.
-inline void ClickPage(PictureWindow* window, const char* caption) {
-  for (QAbstractButton* button : window->PageBar()->findChildren<QAbstractButton*>()) {
+// The button of `bar` with this caption.
+inline void ClickCaption(PictureWindowToolBar* bar, const char* caption) {
+  for (QAbstractButton* button : bar->findChildren<QAbstractButton*>()) {
     if (button->text() == QLatin1String(caption)) {
       button->click();
       return;
@@ -61,6 +61,10 @@ inline void ClickPage(PictureWindow* window, const char* caption) {
   }
   ADD_FAILURE() << "no button " << caption;
 }
+
+inline void ClickPage(PictureWindow* window, const char* caption) { ClickCaption(window->PageBar(), caption); }
+
+inline void ClickTool(PictureWindow* window, const char* caption) { ClickCaption(window->ToolsBar(), caption); }
 
 // The first visible top-level widget of type T, else null.
 template <class T>

@@ -223,6 +223,55 @@ TEST_F(HistoryPictureWindowTest, TheTeachersPagingAndTurningReachThePhone) {
   EXPECT_TRUE(Shown()->IsMissing());
 }
 
+// The bars whose buttons work on the shown picture: rotate, zoom, pen, and the two hand-overs.
+bool PictureButtonsEnabled(PictureWindow* window) {
+  const bool tools = window->ToolsBar()->isEnabled();
+  EXPECT_EQ(window->InsertBar()->isEnabled(), tools);
+  EXPECT_EQ(window->CameraBar()->isEnabled(), tools);
+  return tools;
+}
+
+TEST_F(HistoryPictureWindowTest, AGonePictureLeavesNoButtonThatNeedsAPicture) {
+  struct Case {
+    const char* name;
+    const char* before;  // what the phone did before it paged to the gone picture
+  } cases[] = {
+      {"from the page", nullptr},
+      {"from the full view", R"({"act":11,"cmd":7,"position":1})"},
+  };
+  for (const Case& c : cases) {
+    OpenThree();
+    HistoryPictureWindow* window = Window();
+    EXPECT_TRUE(PictureButtonsEnabled(window)) << c.name;
+    // The phone turned the gone picture earlier: its angle must outlast a visit to it.
+    Send(R"({"act":11,"cmd":9,"position":3,"angle":90})", 0);
+    if (c.before != nullptr) {
+      Send(c.before, 0);
+      ASSERT_EQ(window->CurrentPage(), 1) << c.name;
+    }
+    EXPECT_EQ(Send(R"({"act":11,"cmd":12,"position":3})"),
+              std::vector<Json::Value>{HistoryJson(R"({"act":11,"cmd":28,"request":12,"result":false})")})
+        << c.name;
+    ASSERT_NE(window->ShownPicture(), nullptr) << c.name;
+    EXPECT_TRUE(window->ShownPicture()->IsMissing()) << c.name;
+    EXPECT_FALSE(PictureButtonsEnabled(window)) << c.name;
+
+    // Rotate does nothing: the phone hears no turn, and the next thing it hears is the page.
+    Click(window->ToolsBar(), QStringLiteral("Rotate"));
+    EXPECT_EQ(window->AngleAt(2), 90) << c.name;
+    Click(window->PageBar(), QStringLiteral("Previous"));
+    EXPECT_EQ(Taken(1), std::vector<Json::Value>{HistoryJson(R"({"act":11,"cmd":31,"position":2,"result":true})")})
+        << c.name;
+    EXPECT_FALSE(window->ShownPicture()->IsMissing()) << c.name;
+    EXPECT_TRUE(PictureButtonsEnabled(window)) << c.name;
+    Click(window->PageBar(), QStringLiteral("Next"));
+    EXPECT_EQ(Taken(1), std::vector<Json::Value>{HistoryJson(R"({"act":11,"cmd":31,"position":3,"result":false})")})
+        << c.name;
+    EXPECT_FALSE(PictureButtonsEnabled(window)) << c.name;
+    EXPECT_EQ(window->AngleAt(2), 90) << c.name;
+  }
+}
+
 TEST_F(HistoryPictureWindowTest, RequestsThatNeedTheBusyGuiThreadAreAnsweredFalseInTimeAndChangeNothing) {
   struct Case {
     const char* name;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QSignalSpy>
 
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +28,30 @@
 #include "tests/support/OffscreenApp.h"
 
 namespace {
+
+// A 400x300 JPEG of smooth colours.
+QByteArray PhotoBytes() {
+  QImage photo(400, 300, QImage::Format_RGB32);
+  for (int y = 0; y < photo.height(); ++y) {
+    for (int x = 0; x < photo.width(); ++x) {
+      photo.setPixel(x, y, qRgb(x * 255 / 400, y * 255 / 300, 128));
+    }
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  photo.save(&buffer, "JPG");
+  return bytes;
+}
+
+QByteArray NoiseBytes(int count) {
+  std::mt19937 noise(7);
+  QByteArray bytes;
+  for (int i = 0; i < count; ++i) {
+    bytes.append(static_cast<char>(noise()));
+  }
+  return bytes;
+}
 
 Json::Value Parsed(const std::string& text) {
   Json::Value value;
@@ -106,9 +132,15 @@ TEST_F(PictureViewerCommandsTest, APictureIsAnsweredTrueOnlyWhenItShows) {
     QByteArray bytes;
     bool shown;
   };
+  const QByteArray jpeg = PhotoBytes();
   const Case cases[] = {
       {"照片.jpg", QByteArray(), true},
       {"不是照片.jpg", QByteArray("jpeg"), false},
+      {"乱码.jpg", NoiseBytes(4096), false},
+      // Cut short before its size: nothing of it can be drawn.
+      {"只有开头.jpg", jpeg.left(jpeg.indexOf("\xff\xc0") + 4), false},
+      // Cut short in its picture data: the part that arrived shows, grey below it.
+      {"半张.jpg", jpeg.left(jpeg.size() / 2), true},
       {"巨幅渐进.jpg", corvane::test::ProgressiveJpeg(12000, 12000), false},
       {"巨幅灰度.png", corvane::test::GreyPng(12000, 12000), false},
   };

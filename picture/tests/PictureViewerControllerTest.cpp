@@ -4,7 +4,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
@@ -69,6 +73,49 @@ TEST_F(PictureViewerControllerTest, TwoRequestsFromAWorkerLeaveOneWindow) {
   ASSERT_TRUE(PumpUntil([&] { return controller_->GetActivePictureWindow()->GridWidget(1)->IsMissing(); }));
   asker.join();
   EXPECT_TRUE(shown);
+}
+
+TEST_F(PictureViewerControllerTest, WhicheverWindowIsOpenHandsItsShownPictureOver) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const auto photo = [&folder](const char* name, QColor colour) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = folder.filePath(QString::fromUtf8(name));
+    EXPECT_TRUE(image.save(path, "JPG"));
+    return path.toStdWString();
+  };
+  const std::wstring red = photo("红色.jpg", Qt::red);
+  const std::wstring blue = photo("蓝色.jpg", Qt::blue);
+  struct Case {
+    const char* name;
+    std::function<bool()> open;
+  };
+  const Case cases[] = {
+      {"the picture window",
+       [&] { return controller_->InitMultiPicture("1", 0x0000FF, 5, false) && controller_->SetPicture(1, blue); }},
+      {"the history window", [&] { return controller_->InitHistoryPictureViewer({red, blue}, 2, 0x0000FF, 5, false); }},
+  };
+  for (const Case& c : cases) {
+    // The phone's commands come from a worker; this, the GUI thread, runs the windows.
+    std::vector<std::wstring> handed;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      if (c.open()) {
+        handed = controller_->GetPicturesInsertToVN();
+      }
+      done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); })) << c.name;
+    worker.join();
+    ASSERT_EQ(handed.size(), 1u) << c.name;
+    // A copy of the shown picture, the blue one.
+    const QImage copy(QString::fromStdWString(handed[0]));
+    ASSERT_EQ(copy.size(), QSize(40, 30)) << c.name;
+    const QColor middle = copy.pixelColor(20, 15);
+    EXPECT_TRUE(middle.blue() > 200 && middle.red() < 60 && middle.green() < 60)
+        << c.name << " " << middle.name().toStdString();
+  }
 }
 
 TEST_F(PictureViewerControllerTest, OnlyTheTwoPenKindsReachTheWindow) {

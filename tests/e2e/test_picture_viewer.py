@@ -397,6 +397,13 @@ class PictureViewerTest(unittest.TestCase):
                          {"act": 11, "cmd": 28, "request": 11, "result": True})
         self.wait_history(second, "the history window does not show the second photo")
         save_screenshot(self.inst.env, "history-second")
+        # The bars are found while a photo shows: a gone one greys the tools out.
+        self.wait_screen(lambda s: [len(g) for g in s.buttons()][::2] == [2, 3], "no history window bars")
+        _, tools, paging = Screen(self.inst.env).buttons()
+        # Six tools evenly spaced; an icon of two parts may count as two.
+        rotate = tools[0] + (tools[-1] - tools[0]) * HISTORY_ROTATE // 5
+        # The tools and the page bar sit lower than the full view's.
+        bar_y = HEIGHT - 12
 
         # A medal for a photo not shown waits for that photo; the state request is answered after it.
         before = Screen(self.inst.env)
@@ -419,12 +426,6 @@ class PictureViewerTest(unittest.TestCase):
         self.wait_history(None, "the gone photo left a photo on the screen")
         save_screenshot(self.inst.env, "history-gone")
 
-        self.wait_screen(lambda s: [len(g) for g in s.buttons()][::2] == [2, 3], "no history window bars")
-        _, tools, paging = Screen(self.inst.env).buttons()
-        # Six tools evenly spaced; an icon of two parts may count as two.
-        rotate = tools[0] + (tools[-1] - tools[0]) * HISTORY_ROTATE // 5
-        # The tools and the page bar sit lower than the full view's.
-        bar_y = HEIGHT - 12
         # Next on the last photo tells the phone nothing: the first position it hears is Previous's.
         click(self.inst.env, paging[-1], bar_y)  # Next
         click(self.inst.env, paging[0], bar_y)  # Previous
@@ -541,6 +542,30 @@ class PictureViewerTest(unittest.TestCase):
         self.assertEqual(self.send({"cmd": 1, "filename": self.photos[1], "position": 2}, 23)["result"], True)
         self.wait_screen(lambda s: s.quadrants(WIDTH // 2, WIDTH) == (["red", "green", "blue", "magenta"], False),
                          "the PC's window did not show the photo")
+        PictureViewerTest.board.close()
+        PictureViewerTest.board = None
+
+    def test_the_history_window_hands_its_photo_to_the_whiteboard_program(self):
+        board = self.use_board("5.1.8.55821")
+        # The phone finds a version-5 whiteboard program, then pages its earlier photos here.
+        self.assertEqual(self.send({"cmd": 0, "template": "12", "opentype": 1}, 20, timeout=40)["opentype"], 3,
+                         self.inst.log()[-3000:])
+        self.assertEqual(self.send({"cmd": 11, "filenames": [self.photos[1]], "position": 1}, 28),
+                         {"act": 11, "cmd": 28, "request": 11, "result": True})
+        self.wait_history((["red", "green", "blue", "magenta"], False), "the history window does not show the photo")
+        save_screenshot(self.inst.env, "history-before-hand-over")
+        board.take_frames()
+
+        self.assertEqual(self.send({"cmd": 10}, 28), {"act": 11, "cmd": 28, "request": 10, "result": True},
+                         self.inst.log()[-3000:])
+        handed = board.wait_for_frame(66, 10)
+        self.assertIsNotNone(handed, "the photo did not reach the whiteboard program")
+        paths = handed["json"]["FilePaths"]
+        self.assertEqual(len(paths), 1, handed)
+        size = subprocess.run(["identify", "-format", "%wx%h", paths[0]], capture_output=True, text=True,
+                              timeout=60).stdout
+        self.assertEqual(size, "400x300", f"the whiteboard program got {paths[0]}, not a copy of the photo")
+        self.wait_screen(lambda s: s.photo_box() is None, "the history window stayed after the hand-over")
         PictureViewerTest.board.close()
         PictureViewerTest.board = None
 
