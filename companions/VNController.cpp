@@ -197,10 +197,20 @@ bool VNController::Handshake() {
   if (handshaken_) {
     return true;
   }
+  // An observed link greets without this flag: what its answers told stays known, and only what
+  // is unknown takes the defaults until the answer.
+  bool assumedVersion3 = false;
+  int majorBefore = 0;
   {
     std::lock_guard<std::mutex> lock(versionMutex_);
-    protocolVersion_ = kDefaultProtocolVersion;
-    whiteboardVersion_ = kVersion3;
+    if (protocolVersion_.IsNull()) {
+      protocolVersion_ = kDefaultProtocolVersion;
+    }
+    majorBefore = ParseVNMajorVersion(whiteboardVersion_);
+    assumedVersion3 = whiteboardVersion_.IsNull();
+    if (assumedVersion3) {
+      whiteboardVersion_ = kVersion3;
+    }
   }
   CLOG(INFO) << " vn handshake";
   std::any answer;
@@ -222,15 +232,28 @@ bool VNController::Handshake() {
   const AppVersion* version = VnPayload<AppVersion>(answer);
   if (!answered || version == nullptr) {
     CLOG(INFO) << " vn handshake vn3 server";
-    return true;
+  } else {
+    CLOG(INFO) << " vn handshake vn5 server";
+    std::lock_guard<std::mutex> lock(versionMutex_);
+    protocolVersion_ = *version;
+    // Only version-3 programs leave the handshake unanswered: an answering program's own version
+    // is unknown until it says it (answer 52), not the version-3 default, so that IsVN5 asks for
+    // it. A version an answer 52 stored meanwhile stays.
+    if (assumedVersion3 && whiteboardVersion_ == kVersion3) {
+      whiteboardVersion_ = AppVersion();
+    }
   }
-  CLOG(INFO) << " vn handshake vn5 server";
-  std::lock_guard<std::mutex> lock(versionMutex_);
-  protocolVersion_ = *version;
-  // Only version-3 programs leave the handshake unanswered: an answering program's own version is
-  // unknown until it says it (answer 52), not the version-3 default, so that IsVN5 asks for it.
-  if (whiteboardVersion_ == kVersion3) {
-    whiteboardVersion_ = AppVersion();
+  // The viewers of an observed link hear of a default that stays, on the link's thread.
+  bool changed = false;
+  {
+    std::lock_guard<std::mutex> lock(versionMutex_);
+    changed = ParseVNMajorVersion(whiteboardVersion_) != majorBefore;
+    if (changed) {
+      stateChanged_ = true;
+    }
+  }
+  if (changed && observers_ > 0) {
+    RunAfter(std::chrono::milliseconds(0), [this] { EmitStateIfChanged(); });
   }
   return true;
 }

@@ -2,6 +2,7 @@
 #include "companions/VNController.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/utils/CommonUtils.h"
 #include "platform/log/Log.h"
@@ -174,6 +175,11 @@ int VNController::QueryRemoteState() {
 bool VNController::QueryQuizState(int& state, int& version) {
   VNServerProtocolHandler::QuizState quiz;
   if (!Query(301, std::string(), 302, timing_.answerWaitMs, nullptr, quiz)) {
+    return false;
+  }
+  // The phone is told the version before the program's; the lowest int has none.
+  if (quiz.version == std::numeric_limits<int>::min()) {
+    CLOG(WARNING) << "answer 302 with a quiz version that has none before it: dropped";
     return false;
   }
   state = quiz.state;

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <future>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,6 +33,8 @@ namespace {
 
 constexpr const char* kVersion5Answer =
     R"({"FileId":"课件","Version":{"_Major":5,"_Minor":1,"_Build":8,"_Revision":55821}})";
+// A handshake answer of a program at protocol level 2.
+constexpr const char* kProtocolAnswer = R"({"Version":{"_Major":3,"_Minor":1,"_Build":0,"_Revision":0}})";
 
 Json::Value FrameJson(const std::optional<WhiteboardPeer::Frame>& frame) {
   Json::Value value;
@@ -181,7 +184,7 @@ TEST_F(VNControllerTest, HandshakeAnsweredTakesTheProtocolVersion) {
   auto handshake = std::async(std::launch::async, [this] { return vn_->Handshake(); });
   ASSERT_TRUE(peer_.Accept());
   ASSERT_TRUE(peer_.NextFrameWithId(1));
-  ASSERT_TRUE(peer_.Send(3, R"({"Version":{"_Major":3,"_Minor":1,"_Build":0,"_Revision":0}})"));
+  ASSERT_TRUE(peer_.Send(3, kProtocolAnswer));
   EXPECT_TRUE(handshake.get());
   EXPECT_EQ(vn_->GetProtocolLevel(), 2);
   EXPECT_EQ(vn_->GetVNMajorVersion(), 0) << "an answering program is not taken for version 3";
@@ -220,6 +223,60 @@ TEST_F(VNControllerTest, AWaiterOfAnswer52WakesOnlyOnceItsVersionIsTakenIn) {
   EXPECT_FALSE(woken.get()) << "the waiter woke before the version was taken in";
   ASSERT_TRUE(waiter->Wait(10000));
   EXPECT_EQ(vn_->GetVNMajorVersion(), 5);
+}
+
+// The phone's "open in whiteboard" right after the link (re)connects: the availability check that
+// learns the program's version is followed at once by the insert that the version lets through.
+// Each round drops the connection, so the race between the woken caller and the link's thread
+// gets its chance again.
+TEST_F(VNControllerTest, AnInsertRightAfterEachConnectIsSent) {
+  ASSERT_NO_FATAL_FAILURE(MakeController(AnsweredTiming()));
+  for (int round = 0; round < 20; ++round) {
+    auto inserted = std::async(std::launch::async, [this] {
+      if (!vn_->IsVNAvailable()) {
+        vn_->Handshake();
+      }
+      return vn_->IsVNAvailable() && vn_->InsertPictures({L"/tmp/板书一.png"});
+    });
+    ASSERT_TRUE(peer_.Accept()) << "round " << round;
+    ASSERT_TRUE(peer_.NextFrameWithId(1)) << "round " << round;
+    ASSERT_TRUE(peer_.Send(3, kProtocolAnswer));
+    ASSERT_TRUE(peer_.NextFrameWithId(51)) << "round " << round;
+    ASSERT_TRUE(peer_.Send(52, kVersion5Answer));
+    ASSERT_TRUE(inserted.get()) << "round " << round << ": the insert was refused";
+    ASSERT_TRUE(peer_.NextFrameWithId(66)) << "round " << round;
+    // The link forgets the connection's versions before it connects again, on its one thread.
+    peer_.CloseConnection();
+    ASSERT_TRUE(peer_.Pending(10000)) << "round " << round << ": the link did not connect again";
+  }
+}
+
+// Something on the phone's side handshakes while the picture viewers observe a version-5 program:
+// what the link knows stays, whether the program answers the handshake or not, and the viewers
+// are told no change.
+TEST_F(VNControllerTest, AHandshakeOnAnObservedLinkKeepsTheVersionItKnows) {
+  for (const bool answered : {true, false}) {
+    SCOPED_TRACE(answered ? "answered" : "unanswered");
+    vn_.reset();
+    peer_.CloseConnection();
+    ASSERT_NO_FATAL_FAILURE(MakeController(answered ? AnsweredTiming() : ShortTiming()));
+    ASSERT_NO_FATAL_FAILURE(ObserveVersion5());
+    auto handshake = std::async(std::launch::async, [this] { return vn_->Handshake(); });
+    ASSERT_TRUE(peer_.NextFrameWithId(1));
+    EXPECT_EQ(vn_->GetVNMajorVersion(), 5) << "while the answer is awaited";
+    if (answered) {
+      ASSERT_TRUE(peer_.Send(3, kProtocolAnswer));
+    }
+    ASSERT_TRUE(handshake.get());
+    EXPECT_EQ(vn_->GetVNMajorVersion(), 5);
+    EXPECT_EQ(vn_->GetProtocolLevel(), answered ? 2 : 1);
+    ASSERT_TRUE(vn_->GoToSlideV5(2));
+    EXPECT_TRUE(peer_.NextFrameWithId(75));
+    for (const std::string& line : record_.Lines()) {
+      EXPECT_EQ(line.rfind("state", 0), std::string::npos) << line;
+    }
+    vn_->StopObserving();
+  }
 }
 
 TEST_F(VNControllerTest, Version52AnswerSetsTheStateAndStartsThePoll) {
@@ -406,6 +463,40 @@ TEST_F(VNControllerTest, BadInputIsDroppedAndTheNextRequestWorks) {
   ASSERT_TRUE(peer_.NextFrameWithId(391));
   ASSERT_TRUE(peer_.Send(392, R"({"Max":12})"));
   EXPECT_EQ(again.get(), 12);
+}
+
+// The phone is told the version before the quiz program's own; a version with none before it is
+// dropped as the answer it cannot be, and the next one counts again.
+TEST_F(VNControllerTest, QuizVersionsAreToldOneLowerAndTheLowestIsDropped) {
+  ASSERT_NO_FATAL_FAILURE(MakeController(AnsweredTiming()));
+  struct Case {
+    const char* version;
+    bool taken;
+    int told;
+  } cases[] = {
+      {"1", true, 0},
+      {"-2147483648", false, 0},
+      {"2147483647", true, std::numeric_limits<int>::max() - 1},
+      {"-2147483647", true, std::numeric_limits<int>::min()},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    auto query = std::async(std::launch::async, [this] {
+      int state = -1;
+      int version = 7;
+      const bool taken = vn_->QueryQuizState(state, version);
+      return std::make_pair(taken, version);
+    });
+    if (first) {
+      ASSERT_TRUE(peer_.Accept());
+      first = false;
+    }
+    ASSERT_TRUE(peer_.NextFrameWithId(301)) << c.version;
+    ASSERT_TRUE(peer_.Send(302, std::string(R"({"State":2,"Version":)") + c.version + "}"));
+    const auto [taken, version] = query.get();
+    EXPECT_EQ(taken, c.taken) << c.version;
+    EXPECT_EQ(version, c.taken ? c.told : 7) << c.version;
+  }
 }
 
 TEST_F(VNControllerTest, SynchronousCallOnTheLinksThreadFailsAtOnce) {

@@ -28,7 +28,7 @@ bool JpegDecoder::DecodeBottomUpBgr(const uint8_t* jpeg, std::size_t length, uin
     jpeg_read_scanlines(&decoder, &row, 1);
   }
   jpeg_finish_decompress(&decoder);
-  const bool whole = decoder.err->num_warnings == 0;
+  const bool whole = !errors.damaged;
   jpeg_destroy_decompress(&decoder);
   return whole;
 }

@@ -8,7 +8,8 @@
 class JpegDecoder {
  public:
   // Decodes into `out` (width x height x 3 bytes); false, logged by the caller, when the data is
-  // no JPEG, is damaged, or is not width x height.
+  // no JPEG, ends early, is damaged, or is not width x height. Stray bytes before a marker, which
+  // some cameras pad their frames with, cost nothing of the picture and are let through.
   static bool DecodeBottomUpBgr(const uint8_t* jpeg, std::size_t length, uint32_t width, uint32_t height,
                                 uint8_t* out);
 };

@@ -11,6 +11,9 @@
 struct JpegErrorJump {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
+  // A warning said the data ended early or is damaged: libjpeg filled in rows of its own. Other
+  // warnings (stray bytes between the picture and a marker, say) leave the picture whole.
+  bool damaged = false;
 
   // The manager for a compress or decompress struct's `err`.
   jpeg_error_mgr* Install();

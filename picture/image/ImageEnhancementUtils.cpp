@@ -121,6 +121,8 @@ int ImageEnhancementUtils::GetModeFromSettings() {
 }
 
 bool ImageEnhancementUtils::LoadParams(const std::wstring& path) {
+  // Read aside: a file that stops at a missing key must not leave a mix of two boards' values in use.
+  Parameters read;
   for (const ParamKey& key : kParamKeys) {
     std::wstring text;
     if (!ReadIniString(path, kParamSection, key.name, text)) {
@@ -128,11 +130,12 @@ bool ImageEnhancementUtils::LoadParams(const std::wstring& path) {
     }
     // C-locale numbers; a text that is no number gives 0.
     if (key.value != nullptr) {
-      parameters_.*key.value = QString::fromStdWString(text).toDouble();
+      read.*key.value = QString::fromStdWString(text).toDouble();
     } else {
-      parameters_.maxStrokeWidth = QString::fromStdWString(text).toInt(nullptr, 10);
+      read.maxStrokeWidth = QString::fromStdWString(text).toInt(nullptr, 10);
     }
   }
+  parameters_ = read;
   return true;
 }
 

@@ -46,7 +46,8 @@ class ImageEnhancementUtils {
   bool EnsureLoaded();
   // The BoardColor setting: "Black" gives 1, anything else 2.
   int GetModeFromSettings();
-  // Reads every key of `path` in order; false at the first missing one (those read stay).
+  // Reads every key of `path` in order and takes the whole set; false at the first missing one,
+  // with the set in use unchanged.
   bool LoadParams(const std::wstring& path);
 
   // $XDG_CONFIG_HOME/Tavix/<program stem>, made when missing; computed once per process.

@@ -88,36 +88,68 @@ class Counter:
             self.changed.notify_all()
 
 
+def jpeg_variants(folder, picture):
+    """The given JPEG padded, cut short and broken inside its picture data, written beside it.
+
+    Padding: 64 stray bytes before the end marker, as some cameras send their MJPG frames; libjpeg
+    warns of them, yet decodes the very same picture. Cut short: the file ends halfway through
+    the picture data. Broken: a restart marker stands in the picture data of a file without
+    restart intervals.
+    """
+    with open(picture, "rb") as source:
+        data = source.read()
+    end = data.rindex(b"\xff\xd9")
+    scan = data.index(b"\xff\xda")
+    middle = (scan + 2 + (data[scan + 2] << 8 | data[scan + 3]) + end) // 2
+    variants = {"填充.jpg": data[:end] + bytes(64) + data[end:], "截断.jpg": data[:middle],
+                "损坏.jpg": data[:middle] + b"\xff\xd0" + data[middle:]}
+    paths = {}
+    for name, content in variants.items():
+        paths[name] = os.path.join(folder, name)
+        with open(paths[name], "wb") as out:
+            out.write(content)
+    return paths
+
+
 def given_jpeg():
     folder = tempfile.mkdtemp(prefix="给定图片")
     picture, broken = os.path.join(folder, "蓝色.jpg"), os.path.join(folder, "坏的.jpg")
     subprocess.run(["convert", "-size", "64x48", "xc:#3366CC", "-quality", "95", picture], check=True, timeout=60)
     with open(broken, "wb") as out:
         out.write(b"\xff\xd8 not a picture")
+    variants = jpeg_variants(folder, picture)
+    # Name, picture file, its size in the camera's format, whether its frames come through.
+    cases = [("给定图片", picture, 64, 48, True), ("填充图片", variants["填充.jpg"], 64, 48, True),
+             ("坏图片", broken, 64, 48, False), ("截断图片", variants["截断.jpg"], 64, 48, False),
+             ("损坏图片", variants["损坏.jpg"], 64, 48, False), ("尺寸不对", picture, 32, 24, False)]
     lib = capture_library(devices=[
-        camera("给定图片", fps=10, jpeg=picture, formats=[{"width": 64, "height": 48, "format": "MJPG"}]),
-        camera("坏图片", fps=10, jpeg=broken, formats=[{"width": 64, "height": 48, "format": "MJPG"}]),
-        camera("尺寸不对", fps=10, jpeg=picture, formats=[{"width": 32, "height": 24, "format": "MJPG"}])])
+        camera(name, fps=10, jpeg=path, formats=[{"width": width, "height": height, "format": "MJPG"}])
+        for name, path, width, height, _ in cases])
     devices = lib.list()
-    equal(len(devices), 3, "three cameras")
-    counters = [Counter(64, 48), Counter(64, 48), Counter(32, 24)]
+    equal(len(devices), len(cases), "a camera a case")
+    counters = [Counter(width, height) for _, _, width, height, _ in cases]
     for device, counter in zip(devices, counters):
         equal(lib.RQTCam_OpenDevice(ctypes.byref(device), None), 1, "open")
         equal(lib.RQTCam_AddVideoDataFilter(ctypes.byref(device), ctypes.byref(VideoDataFilter(counter.callback, 1))),
               1, "a callback")
         equal(lib.RQTCam_CaptureControl(ctypes.byref(device), 1), 1, "previews")
-    good = counters[0]
-    with good.changed:
-        check(good.changed.wait_for(lambda: good.count >= 5, WAIT_SECONDS), "the given picture streams")
-        middle = good.middle
-    check(all(abs(a - b) <= 8 for a, b in zip(middle, (0xCC, 0x66, 0x33))), "the picture's blue: %r" % (middle,))
-    for device, counter, name in zip(devices[1:], counters[1:], ("a damaged JPEG", "a JPEG of the wrong size")):
+    for (name, _, _, _, streams), counter in zip(cases, counters):
+        if not streams:
+            continue
+        with counter.changed:
+            check(counter.changed.wait_for(lambda: counter.count >= 5, WAIT_SECONDS), name + ": the picture streams")
+            middle = counter.middle
+        check(all(abs(a - b) <= 8 for a, b in zip(middle, (0xCC, 0x66, 0x33))), name + ": the blue %r" % (middle,))
+    # The streaming cameras have shown five frames each: the others had their frames too.
+    for (name, _, _, _, streams), device, counter in zip(cases, devices, counters):
+        if streams:
+            continue
         equal(counter.count, 0, name + " reaches no callback")
         equal(take(lib, device)[0], None, name + " reaches no ring")
         equal(lib.error(), 0x6009, name + " leaves the ring empty")
     for device in devices:
         equal(lib.RQTCam_CaptureControl(ctypes.byref(device), 4), 1, "stop")
-    for path in (picture, broken):
+    for path in [picture, broken] + list(variants.values()):
         os.remove(path)
     os.rmdir(folder)
 

@@ -185,13 +185,25 @@ TEST_F(ImageEnhancementUtilsTest, SwitchingReadsOnlyForAnotherModeAndAFailedSwit
   }
   EXPECT_EQ(ArgumentsOfOneCall(*utils), ArgumentsOf(400));
 
-  {
+  // A black file that is missing, or stops at a missing key, leaves every value of the green set
+  // in use: none of what it held before the gap reaches the library.
+  struct FailedSwitch {
+    const char* name;
+    bool written;
+    const char* missingKey;
+  } failedSwitches[] = {
+      {"no black file yet", false, ""},
+      {"the last key missing", true, "enhanceLevel"},
+      {"the integer missing", true, "maxStrokeWidth"},
+  };
+  for (const FailedSwitch& c : failedSwitches) {
+    if (c.written) WriteParams(resourceFolder_, "QuellonParamBlack.ini", 900, c.missingKey);
     LogCapture log;
-    EXPECT_FALSE(utils->ReInit(1)) << "no black file yet";
-    EXPECT_TRUE(log.Contains("load color param file QuellonParamBlack.ini"));
-    EXPECT_TRUE(log.Contains("failed to load enhancement parameters"));
+    EXPECT_FALSE(utils->ReInit(1)) << c.name;
+    EXPECT_TRUE(log.Contains("load color param file QuellonParamBlack.ini")) << c.name;
+    EXPECT_TRUE(log.Contains("failed to load enhancement parameters")) << c.name;
+    EXPECT_EQ(ArgumentsOfOneCall(*utils), ArgumentsOf(400)) << c.name << ": the set in use stays whole";
   }
-  EXPECT_EQ(ArgumentsOfOneCall(*utils), ArgumentsOf(400)) << "the set in use stays";
 
   WriteParams(resourceFolder_, "QuellonParamBlack.ini", 300);
   EXPECT_TRUE(utils->ReInit(1)) << "a failed mode is read again";
