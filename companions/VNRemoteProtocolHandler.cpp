@@ -7,7 +7,7 @@
 
 #include "companions/VNController.h"
 #include "core/notify/Singleton.h"
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"

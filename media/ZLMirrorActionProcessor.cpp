@@ -8,7 +8,7 @@
 
 #include "core/notify/NotificationCenter.h"
 #include "core/notify/NotificationNames.h"
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "media/SteadyMs.h"
 #include "media/ZLCaptureManager.h"

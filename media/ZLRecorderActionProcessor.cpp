@@ -11,7 +11,7 @@
 
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "core/utils/PhoneMessage.h"
 #include "media/MediaPlayer.h"

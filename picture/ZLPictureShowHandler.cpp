@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "core/notify/Singleton.h"
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "phone/features/fileaction/PhoneFilePath.h"
 #include "phone/link/network/PhoneLink.h"

@@ -4,7 +4,7 @@
 #include <QThread>
 
 #include "core/notify/Singleton.h"
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 #include "presenter/ImageResource.h"

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "core/notify/Singleton.h"
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/log/Log.h"

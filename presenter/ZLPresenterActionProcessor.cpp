@@ -8,7 +8,7 @@
 #include <QThread>
 
 #include "core/notify/Singleton.h"
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "libs/slidara/Slidara.h"
 #include "phone/link/network/PhoneLink.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/ZLJsonPacket.h"

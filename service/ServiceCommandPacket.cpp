@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "platform/json/JsonTextReader.h"
 
 std::unique_ptr<ServiceCommandPacket> ServiceCommandPacket::FromDatagram(const uint8_t* data, std::size_t size) {

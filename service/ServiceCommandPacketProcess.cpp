@@ -1,7 +1,7 @@
 // Running a packet: the byte commands and the JSON commands of the command socket.
 #include <json/json.h>
 
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "platform/log/Log.h"
 #include "service/CommandContext.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/notify/Singleton.h"
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "phone/link/client/ClientController.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "tests/e2e/HostPhone.h"

@@ -16,7 +16,7 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "media/ZLVideoDisplay.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"

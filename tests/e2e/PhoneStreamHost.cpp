@@ -15,7 +15,7 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "media/MediaPlayer.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/link/client/ClientController.h"

@@ -44,7 +44,7 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/GlobalConfig.h"
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/link/client/ClientController.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/json/JsonMembers.h"
 #include "platform/json/JsonTextReader.h"
 #include "libs/camera/AudioMonitor.h"
 #include "libs/camera/CropWindow.h"
 #include "libs/camera/ShutterSound.h"
 #include "libs/camera/sim/SimHex.h"
-#include "libs/camera/sim/SimJson.h"
 #include "libs/camera/sim/SimStream.h"
 #include "libs/camera/sim/SimTone.h"
 
@@ -60,7 +60,7 @@ std::unique_ptr<SimBackend> SimBackend::FromFile(const std::string& path) {
 }
 
 SimBackend::SimBackend(const Json::Value& scenario) : usb_(SimScenario::Usb(scenario)) {
-  audioInput_ = SimJson::Text(scenario, "audio_input");
+  audioInput_ = MemberText(scenario, "audio_input");
   if (audioInput_.empty()) audioInput_ = "Sim Microphone";
   for (SimCamera::Config& config : SimScenario::Devices(scenario)) cameras_.emplace_back(std::move(config));
 }
@@ -76,7 +76,7 @@ SimCamera* SimBackend::Camera(const std::string& device, std::size_t& index) {
 
 SimCamera* SimBackend::Camera(const Json::Value& request, std::size_t& index) {
   int number = -1;
-  if (!SimJson::Int(request, "device", number) || number < 0 || static_cast<std::size_t>(number) >= cameras_.size()) {
+  if (!MemberInt(request, "device", number) || number < 0 || static_cast<std::size_t>(number) >= cameras_.size()) {
     return nullptr;
   }
   index = static_cast<std::size_t>(number);
@@ -216,11 +216,11 @@ std::vector<CameraBackend::UsbInterface> SimBackend::UsbInterfaces(const std::st
 }
 
 bool SimBackend::Control(const Json::Value& request, Json::Value& reply) {
-  const std::string op = SimJson::Text(request, "op");
+  const std::string op = MemberText(request, "op");
   reply = Json::Value(Json::objectValue);
   if (op == "log") {
     int since = 0;
-    SimJson::Int(request, "since", since);
+    MemberInt(request, "since", since);
     reply["count"] = static_cast<Json::UInt64>(log_.Size());
     reply["log"] = log_.ToJson(static_cast<std::size_t>(std::max(since, 0)));
     return true;
@@ -243,12 +243,12 @@ bool SimBackend::Control(const Json::Value& request, Json::Value& reply) {
   int address = 0;
   int value = 0;
   int length = 0;
-  if (op == "set_register" && SimJson::Int(request, "address", address) && SimJson::Int(request, "value", value)) {
+  if (op == "set_register" && MemberInt(request, "address", address) && MemberInt(request, "value", value)) {
     camera->WriteRegister(static_cast<uint16_t>(address), static_cast<uint16_t>(value));
     return true;
   }
-  if (op == "set_property" && SimJson::Int(request, "property", address) && SimJson::Int(request, "value", value)) {
-    const PropertyPage page = SimJson::Text(request, "page") == "camera" ? PropertyPage::Camera : PropertyPage::Video;
+  if (op == "set_property" && MemberInt(request, "property", address) && MemberInt(request, "value", value)) {
+    const PropertyPage page = MemberText(request, "page") == "camera" ? PropertyPage::Camera : PropertyPage::Video;
     SimCamera::Property* property = camera->FindProperty(page, address);
     if (property == nullptr) return false;
     property->value = value;
@@ -258,10 +258,10 @@ bool SimBackend::Control(const Json::Value& request, Json::Value& reply) {
     camera->SetPresent(op == "plug");
     return true;
   }
-  if (op == "read" && SimJson::Int(request, "address", address) && SimJson::Int(request, "length", length) &&
+  if (op == "read" && MemberInt(request, "address", address) && MemberInt(request, "length", length) &&
       address >= 0 && length >= 0) {
     const std::vector<uint8_t> bytes =
-        camera->Area(SimJson::Text(request, "area"), static_cast<uint32_t>(address), static_cast<uint32_t>(length));
+        camera->Area(MemberText(request, "area"), static_cast<uint32_t>(address), static_cast<uint32_t>(length));
     reply["bytes"] = SimHex::Text(bytes.data(), bytes.size());
     return true;
   }

@@ -5,13 +5,28 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/json/JsonMembers.h"
 #include "libs/camera/sim/SimHex.h"
-#include "libs/camera/sim/SimJson.h"
 #include "platform/log/Log.h"
 
 namespace {
 
 constexpr const char* kVideoCaptureClass = "{65e8773d-8f56-11d0-a3b9-00a0c9223196}";
+
+int IntOr(const Json::Value& value, const char* member, int fallback) {
+  int number = fallback;
+  MemberInt(value, member, number);
+  return number;
+}
+
+bool BoolOr(const Json::Value& value, const char* member, bool fallback) {
+  return value.isObject() && value[member].isBool() ? value[member].asBool() : fallback;
+}
+
+const Json::Value& Member(const Json::Value& value, const char* member) {
+  static const Json::Value kNull;
+  return value.isObject() ? value[member] : kNull;
+}
 
 std::string DefaultPath(uint16_t vendor, uint16_t product, std::size_t index) {
   char path[160];
@@ -45,12 +60,12 @@ std::shared_ptr<const std::vector<uint8_t>> GivenJpeg(const std::string& path) {
 }  // namespace
 
 void SimScenario::ReadFormats(const Json::Value& device, SimCamera::Config& config) {
-  config.framesPerSecond = static_cast<uint32_t>(std::clamp(SimJson::IntOr(device, "fps", 10), 1, 120));
-  const Json::Value& list = SimJson::Member(device, "formats");
+  config.framesPerSecond = static_cast<uint32_t>(std::clamp(IntOr(device, "fps", 10), 1, 120));
+  const Json::Value& list = Member(device, "formats");
   config.formats = list.isArray() ? std::vector<CameraBackend::VideoFormat>() : DefaultFormats();
   for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
-    const std::string code = SimJson::Text(list[i], "format");
-    const int width = SimJson::IntOr(list[i], "width", 0), height = SimJson::IntOr(list[i], "height", 0);
+    const std::string code = MemberText(list[i], "format");
+    const int width = IntOr(list[i], "width", 0), height = IntOr(list[i], "height", 0);
     if (width < 2 || width > kMaxSide || height < 1 || height > kMaxSide) continue;
     CameraBackend::VideoFormat format{static_cast<uint32_t>(width), static_cast<uint32_t>(height), 24, 0, {}};
     if (code == "MJPG") {
@@ -69,28 +84,28 @@ void SimScenario::ReadFormats(const Json::Value& device, SimCamera::Config& conf
 }
 
 void SimScenario::ReadPackets(const Json::Value& device, SimPacketResponder::Config& packets) {
-  packets.eeprom = SimHex::Bytes(SimJson::Text(device, "eeprom"));
-  packets.reportedSize = static_cast<uint32_t>(SimJson::IntOr(device, "eeprom_size", 512));
-  packets.sizeFails = SimJson::BoolOr(device, "eeprom_size_fails", false);
-  packets.stillCrop = SimHex::Bytes(SimJson::Text(device, "still_crop"));
-  packets.crop = SimHex::Bytes(SimJson::Text(device, "crop"));
-  const Json::Value& vendor = SimJson::Member(device, "vendor");
+  packets.eeprom = SimHex::Bytes(MemberText(device, "eeprom"));
+  packets.reportedSize = static_cast<uint32_t>(IntOr(device, "eeprom_size", 512));
+  packets.sizeFails = BoolOr(device, "eeprom_size_fails", false);
+  packets.stillCrop = SimHex::Bytes(MemberText(device, "still_crop"));
+  packets.crop = SimHex::Bytes(MemberText(device, "crop"));
+  const Json::Value& vendor = Member(device, "vendor");
   if (vendor.isObject()) {
     for (const std::string& key : vendor.getMemberNames()) {
       packets.vendor[static_cast<uint16_t>(std::strtoul(key.c_str(), nullptr, 16))] =
-          SimHex::Bytes(SimJson::Text(vendor, key.c_str()));
+          SimHex::Bytes(MemberText(vendor, key.c_str()));
     }
   }
-  const Json::Value& script = SimJson::Member(device, "script");
+  const Json::Value& script = Member(device, "script");
   for (Json::ArrayIndex i = 0; script.isArray() && i < script.size(); ++i) {
     const Json::Value& step = script[i];
     using Kind = SimPacketResponder::Scripted::Kind;
-    const int notReady = SimJson::IntOr(step, "not_ready", 0);
-    const int badChecksum = SimJson::IntOr(step, "bad_checksum", 0);
+    const int notReady = IntOr(step, "not_ready", 0);
+    const int badChecksum = IntOr(step, "bad_checksum", 0);
     int status = 0;
     if (notReady > 0) packets.script.push_back({Kind::NotReady, static_cast<uint32_t>(notReady)});
     if (badChecksum > 0) packets.script.push_back({Kind::BadChecksum, static_cast<uint32_t>(badChecksum)});
-    if (SimJson::Int(step, "status", status)) packets.script.push_back({Kind::Status, static_cast<uint32_t>(status)});
+    if (MemberInt(step, "status", status)) packets.script.push_back({Kind::Status, static_cast<uint32_t>(status)});
   }
 }
 
@@ -98,17 +113,17 @@ void SimScenario::ReadProperties(const Json::Value& properties, SimCamera::Confi
   const std::pair<const char*, CameraBackend::PropertyPage> pages[] = {
       {"video", CameraBackend::PropertyPage::Video}, {"camera", CameraBackend::PropertyPage::Camera}};
   for (const auto& [name, page] : pages) {
-    const Json::Value& list = SimJson::Member(properties, name);
+    const Json::Value& list = Member(properties, name);
     if (!list.isObject()) continue;
     for (const std::string& key : list.getMemberNames()) {
       const Json::Value& p = list[key];
       SimCamera::Property property;
-      property.range.minimum = SimJson::IntOr(p, "min", 0);
-      property.range.maximum = SimJson::IntOr(p, "max", 0);
-      property.range.step = SimJson::IntOr(p, "step", 1);
-      property.range.defaultValue = SimJson::IntOr(p, "default", 0);
-      property.range.flags = SimJson::IntOr(p, "flags", 2);
-      property.value = SimJson::IntOr(p, "value", property.range.defaultValue);
+      property.range.minimum = IntOr(p, "min", 0);
+      property.range.maximum = IntOr(p, "max", 0);
+      property.range.step = IntOr(p, "step", 1);
+      property.range.defaultValue = IntOr(p, "default", 0);
+      property.range.flags = IntOr(p, "flags", 2);
+      property.value = IntOr(p, "value", property.range.defaultValue);
       config.properties[{page, std::atoi(key.c_str())}] = property;
     }
   }
@@ -116,63 +131,63 @@ void SimScenario::ReadProperties(const Json::Value& properties, SimCamera::Confi
 
 SimCamera::Config SimScenario::Device(const Json::Value& device, std::size_t index) {
   SimCamera::Config config;
-  config.name = SimJson::Text(device, "name");
-  const uint16_t vendor = static_cast<uint16_t>(SimJson::IntOr(device, "vid", 0x1234));
-  const uint16_t product = static_cast<uint16_t>(SimJson::IntOr(device, "pid", 0x5678));
-  if (!SimJson::Text(device, "path", config.path)) config.path = DefaultPath(vendor, product, index);
-  config.familyRegister = static_cast<uint16_t>(SimJson::IntOr(device, "family", 0xD4));
-  SimJson::Text(device, "chip", config.chipCode);
-  config.version = static_cast<uint16_t>(SimJson::IntOr(device, "version", 0));
-  const Json::Value& nodes = SimJson::Member(device, "nodes");
+  config.name = MemberText(device, "name");
+  const uint16_t vendor = static_cast<uint16_t>(IntOr(device, "vid", 0x1234));
+  const uint16_t product = static_cast<uint16_t>(IntOr(device, "pid", 0x5678));
+  if (!MemberText(device, "path", config.path)) config.path = DefaultPath(vendor, product, index);
+  config.familyRegister = static_cast<uint16_t>(IntOr(device, "family", 0xD4));
+  MemberText(device, "chip", config.chipCode);
+  config.version = static_cast<uint16_t>(IntOr(device, "version", 0));
+  const Json::Value& nodes = Member(device, "nodes");
   if (nodes.isArray()) {
     config.nodes.clear();
     for (const Json::Value& node : nodes) {
       if (node.isUInt()) config.nodes.push_back(node.asUInt());
     }
   }
-  config.unitNode = static_cast<uint32_t>(SimJson::IntOr(device, "unit", 3));
-  config.probeControl = static_cast<uint32_t>(SimJson::IntOr(device, "probe", 17));
-  const Json::Value& registers = SimJson::Member(device, "registers");
+  config.unitNode = static_cast<uint32_t>(IntOr(device, "unit", 3));
+  config.probeControl = static_cast<uint32_t>(IntOr(device, "probe", 17));
+  const Json::Value& registers = Member(device, "registers");
   if (registers.isObject()) {
     for (const std::string& key : registers.getMemberNames()) {
       config.registers[static_cast<uint16_t>(std::atoi(key.c_str()))] =
-          static_cast<uint16_t>(SimJson::IntOr(registers, key.c_str(), 0));
+          static_cast<uint16_t>(IntOr(registers, key.c_str(), 0));
     }
   }
-  config.spiReadyStuck = SimJson::BoolOr(device, "spi_ready_stuck", false);
+  config.spiReadyStuck = BoolOr(device, "spi_ready_stuck", false);
   ReadPackets(device, config.packets);
-  const Json::Value& flash = SimJson::Member(device, "flash");
+  const Json::Value& flash = Member(device, "flash");
   std::string id;
-  if (SimJson::Text(flash, "id", id)) config.flash.id = SimHex::Bytes(id);
-  config.flash.size = static_cast<std::size_t>(SimJson::IntOr(flash, "size", 64 * 1024));
-  config.flash.busyPolls = SimJson::IntOr(flash, "busy_polls", 2);
-  config.flash.stuckBusy = SimJson::BoolOr(flash, "stuck_busy", false);
-  ReadProperties(SimJson::Member(device, "properties"), config);
-  config.cameraInterface = SimJson::BoolOr(device, "camera_interface", true);
-  config.stillPin = SimJson::BoolOr(device, "still_pin", true);
+  if (MemberText(flash, "id", id)) config.flash.id = SimHex::Bytes(id);
+  config.flash.size = static_cast<std::size_t>(IntOr(flash, "size", 64 * 1024));
+  config.flash.busyPolls = IntOr(flash, "busy_polls", 2);
+  config.flash.stuckBusy = BoolOr(flash, "stuck_busy", false);
+  ReadProperties(Member(device, "properties"), config);
+  config.cameraInterface = BoolOr(device, "camera_interface", true);
+  config.stillPin = BoolOr(device, "still_pin", true);
   ReadFormats(device, config);
-  config.jpeg = GivenJpeg(SimJson::Text(device, "jpeg"));
+  config.jpeg = GivenJpeg(MemberText(device, "jpeg"));
   return config;
 }
 
 std::vector<SimCamera::Config> SimScenario::Devices(const Json::Value& scenario) {
   std::vector<SimCamera::Config> devices;
-  const Json::Value& list = SimJson::Member(scenario, "devices");
+  const Json::Value& list = Member(scenario, "devices");
   for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) devices.push_back(Device(list[i], i));
   return devices;
 }
 
 std::vector<SimScenario::UsbEntry> SimScenario::Usb(const Json::Value& scenario) {
   std::vector<UsbEntry> entries;
-  const Json::Value& list = SimJson::Member(scenario, "usb");
+  const Json::Value& list = Member(scenario, "usb");
   for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
     const Json::Value& item = list[i];
     UsbEntry entry;
-    entry.deviceClass = SimJson::Text(item, "class");
-    entry.usb.path = SimJson::Text(item, "path");
-    entry.usb.friendlyName = SimJson::Text(item, "name");
-    entry.usb.hardwareId = SimJson::Text(item, "hardware_id");
-    entry.usb.flags = static_cast<uint32_t>(SimJson::IntOr(item, "flags", 1));
+    entry.deviceClass = MemberText(item, "class");
+    entry.usb.path = MemberText(item, "path");
+    entry.usb.friendlyName = MemberText(item, "name");
+    entry.usb.hardwareId = MemberText(item, "hardware_id");
+    entry.usb.flags = static_cast<uint32_t>(IntOr(item, "flags", 1));
     entries.push_back(entry);
   }
   return entries;

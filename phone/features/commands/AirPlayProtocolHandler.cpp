@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "core/utils/PhoneMessage.h"
 #include "phone/link/network/PhoneLink.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/notify/NotificationNames.h"
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "core/utils/PhoneMessage.h"
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/CommandPacket.h"

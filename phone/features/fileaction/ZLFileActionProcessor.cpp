@@ -11,7 +11,7 @@
 
 #include "core/notify/Singleton.h"
 #include "core/utils/CommonUtils.h"
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "phone/features/fileaction/PhoneFilePath.h"
 #include "phone/features/fileaction/ProgressText.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/net/SocketAll.h"
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "phone/features/fileaction/FileDataHeader.h"
 #include "phone/features/fileaction/PhoneFilePath.h"

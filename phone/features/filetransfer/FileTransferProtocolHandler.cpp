@@ -7,7 +7,7 @@
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "phone/features/filetransfer/FileTransfer.h"
 #include "phone/features/filetransfer/FileTransferRegistry.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/utils/CommonUtils.h"
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "phone/link/packet/CommandPacket.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/input/Input.h"

@@ -1,6 +1,6 @@
 #include "phone/features/vnslide/VNSlideProtocolHandler.h"
 
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "core/utils/PhoneMessage.h"
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/ZLJsonPacket.h"

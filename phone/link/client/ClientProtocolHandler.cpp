@@ -6,7 +6,7 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "core/utils/PhoneMessage.h"
 #include "phone/link/client/ClientController.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "phone/link/dispatch/PhoneFeature.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"

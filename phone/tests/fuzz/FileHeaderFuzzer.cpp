@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "phone/features/fileaction/FileDataHeader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,4 +1,4 @@
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 
 #include <algorithm>
 #include <limits>

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "core/utils/JsonMembers.h"
+#include "platform/json/JsonMembers.h"
 #include "platform/json/JsonTextReader.h"
 
 namespace {
