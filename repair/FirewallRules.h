@@ -6,8 +6,8 @@
 // Stateless; main thread.
 class FirewallRules {
  public:
-  // The main program's rule, the one program that takes the phone's traffic; the service's takes
-  // only the main program's, on loopback.
+  // The main program's rule, the one program that takes the phone's traffic; the service takes
+  // only the main program's commands, over a local socket.
   static constexpr char kMainProgramRule[] = "Corvane";
   static constexpr char kServiceRule[] = "Corvane Service";
 

@@ -8,7 +8,7 @@ namespace platform {
 
 // Inbound rules for the product's programs in the firewall the machine runs. firewalld and ufw
 // filter by port, not by program: there a program's rule is the phone's ports (SystemFirewall),
-// the same for every copy of the program, and a program that takes only loopback traffic needs
+// the same for every copy of the program, and a program that takes only local traffic needs
 // none. Without either, the rule store (FirewallRuleStore) keeps program rules as before.
 // Stateless; any thread.
 class ProgramFirewall {

@@ -20,7 +20,7 @@ namespace {
 struct ProgramRule {
   const char* name;
   const char* program;  // relative to the executable's folder
-  bool phonePorts;      // the program takes the phone's traffic; the service only the main program's, on loopback
+  bool phonePorts;      // the program takes the phone's traffic; the service only local commands
 };
 
 constexpr std::array<ProgramRule, 2> kProgramRules = {{
