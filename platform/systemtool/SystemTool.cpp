@@ -18,7 +18,10 @@ constexpr long kRunLimitMs = 90000;
 
 std::string SearchFolders() {
   const char* folders = std::getenv("CORVANE_SYSTEM_TOOLS");
-  return folders != nullptr && *folders != '\0' ? folders : kSystemFolders;
+  if (folders != nullptr && *folders != '\0') {
+    return folders;
+  }
+  return std::getenv("CORVANE_SYSTEM_ROOT") != nullptr ? std::string() : kSystemFolders;
 }
 
 }  // namespace

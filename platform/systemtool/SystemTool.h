@@ -8,7 +8,9 @@ namespace platform {
 // The machine's own administration tools (systemctl, firewall-cmd, ufw). Root runs them, so they are
 // looked up only in the system's program folders (/usr/sbin, /usr/bin, /sbin, /bin), never on the
 // caller's PATH; $CORVANE_SYSTEM_TOOLS (folders separated by ":") takes their place, which is how
-// tests hand recording stand-ins to the code. Stateless; any thread.
+// tests hand recording stand-ins to the code. A machine root of its own ($CORVANE_SYSTEM_ROOT set, as
+// every test sets it) is a private machine: the real machine's tools are not its own, so it has only
+// those $CORVANE_SYSTEM_TOOLS names. Stateless; any thread.
 class SystemTool {
  public:
   // The first folder's regular executable file of that name; empty when there is none.

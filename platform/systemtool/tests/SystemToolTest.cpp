@@ -29,6 +29,23 @@ TEST(SystemToolTest, LooksOnlyInTheToolFoldersNeverOnThePath) {
   EXPECT_EQ(SystemTool::Find(""), "");
 }
 
+// A machine root of its own (every test's) has no tools but the stand-ins; the real machine has the
+// system's.
+TEST(SystemToolTest, APrivateMachineRootHasOnlyTheToolsItIsGiven) {
+  ASSERT_NE(std::getenv("CORVANE_SYSTEM_ROOT"), nullptr);
+  const std::string machineRoot = std::getenv("CORVANE_SYSTEM_ROOT");
+  EXPECT_EQ(SystemTool::Find("sh"), "");
+  {
+    corvane::test::StandInTools tools;
+    tools.Put("sh", "exit 0");
+    EXPECT_EQ(SystemTool::Find("sh"), tools.Folder() + "/sh");
+  }
+  ::unsetenv("CORVANE_SYSTEM_ROOT");
+  EXPECT_EQ(SystemTool::Find("sh").rfind("/", 0), 0u);
+  EXPECT_NE(SystemTool::Find("sh").find("/sh"), std::string::npos);
+  ::setenv("CORVANE_SYSTEM_ROOT", machineRoot.c_str(), 1);
+}
+
 TEST(SystemToolTest, SkipsFilesThatCannotRun) {
   corvane::test::StandInTools tools;
   std::ofstream(tools.Folder() + "/firewall-cmd") << "#!/bin/sh\n";
