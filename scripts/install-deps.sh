@@ -68,8 +68,8 @@ PACKAGES=(
   libreoffice-impress
   python3-uno
   # the package's checks: systemd-analyze reads the update service's unit, xmllint holds the polkit
-  # action to polkit's own DTD; dpkg-deb unpacks the package into a private root
-  systemd libxml2-utils polkitd dpkg
+  # action to polkit's own DTD; dpkg-shlibdeps gives the package its dependencies
+  systemd libxml2-utils polkitd dpkg-dev
 )
 
 missing=()
