@@ -86,7 +86,7 @@ bool ShowOne(const ServiceHandle& handle, const char* property, std::string& val
 
 template <typename Value, size_t N>
 bool ReadShownNamed(const ServiceHandle& handle, const char* property,
-               const std::array<std::pair<std::string_view, Value>, N>& names, Value& value) {
+                    const std::array<std::pair<std::string_view, Value>, N>& names, Value& value) {
   std::string text;
   if (!ShowOne(handle, property, text)) {
     return false;
@@ -225,8 +225,8 @@ bool SystemdUnits::ChangeStartType(const ServiceHandle& handle, ServiceStartType
   }
 }
 
-bool SystemdUnits::Create(const std::string& serviceName, const std::string& displayName,
-                          const std::string& imagePath, ServiceStartType startType, ServiceHandle& handle) {
+bool SystemdUnits::Create(const std::string& serviceName, const std::string& displayName, const std::string& imagePath,
+                          ServiceStartType startType, ServiceHandle& handle) {
   ServiceHandle existing;
   if (!IsUnitName(serviceName) || Open(serviceName, existing)) {
     CLOG(WARNING) << "service " << serviceName << " is no unit name or exists already";

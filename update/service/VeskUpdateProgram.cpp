@@ -72,7 +72,7 @@ bool VeskUpdateProgram::InstallService() {
   }
   platform::ServiceHandle handle;
   if (!platform::Services::Create(kServiceName, kServiceName, program, platform::ServiceStartType::Automatic,
-                                      handle)) {
+                                  handle)) {
     CLOG(ERROR) << "CreateService fail!!";
     return false;
   }

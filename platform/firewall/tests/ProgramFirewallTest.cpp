@@ -19,8 +19,8 @@ namespace {
 
 const FirewallRule kMainRule{"Corvane", platform::FirewallDirection::In, platform::FirewallAction::Allow,
                              "/opt/课堂/Corvane_3.1.0.0/Corvane"};
-const FirewallRule kServiceRule{"Corvane Service", platform::FirewallDirection::In,
-                                platform::FirewallAction::Allow, "/opt/课堂/Corvane_3.1.0.0/CorvaneService"};
+const FirewallRule kServiceRule{"Corvane Service", platform::FirewallDirection::In, platform::FirewallAction::Allow,
+                                "/opt/课堂/Corvane_3.1.0.0/CorvaneService"};
 
 size_t StoredRules() {
   std::vector<FirewallRule> rules;
@@ -39,8 +39,11 @@ TEST(ProgramFirewallTest, TheRunningFirewallTakesTheRules) {
   const Case cases[] = {
       {"firewalld", {"firewalld.running", "firewalld.known"}, {}, FirewallKind::Firewalld, true},
       {"firewalld without our service", {"firewalld.running"}, {}, FirewallKind::Firewalld, false},
-      {"firewalld before an active ufw", {"firewalld.running", "firewalld.known"}, {"ufw.active"},
-       FirewallKind::Firewalld, true},
+      {"firewalld before an active ufw",
+       {"firewalld.running", "firewalld.known"},
+       {"ufw.active"},
+       FirewallKind::Firewalld,
+       true},
       {"stopped firewalld, active ufw", {"firewalld.known"}, {"ufw.active", "ufw.known"}, FirewallKind::Ufw, true},
       {"ufw without our application", {nullptr}, {"ufw.active"}, FirewallKind::Ufw, false},
       {"stopped firewalld, inactive ufw", {"firewalld.known"}, {"ufw.known"}, FirewallKind::None, true},
@@ -92,8 +95,9 @@ TEST(ProgramFirewallTest, OnlyAnAllowLineOfOurOwnApplicationCountsInUfw) {
   corvane::test::StandInTools tools;
   tools.Put("ufw", corvane::test::kUfwStandIn);
   tools.Write("ufw.active", "");
-  for (const char* rules : {"", "CorvaneX                   ALLOW       Anywhere\n",
-                            "Corvane                    DENY        Anywhere\n", "7991/tcp  ALLOW  Anywhere # Corvane\n"}) {
+  for (const char* rules :
+       {"", "CorvaneX                   ALLOW       Anywhere\n", "Corvane                    DENY        Anywhere\n",
+        "7991/tcp  ALLOW  Anywhere # Corvane\n"}) {
     SCOPED_TRACE(rules);
     tools.Write("ufw.rules", rules);
     EXPECT_FALSE(ProgramFirewall::RuleExists("Corvane", true));

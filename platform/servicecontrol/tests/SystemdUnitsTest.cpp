@@ -124,9 +124,9 @@ TEST_F(SystemdUnitsTest, ChangesStartTypesAndStartsThroughSystemctl) {
       changes.push_back(call);
     }
   }
-  EXPECT_EQ(changes, (std::vector<std::string>{"unmask -- cups.service", "enable -- cups.service",
-                                               "unmask -- cups.service", "disable -- cups.service",
-                                               "mask -- cups.service", "start -- cups.service"}));
+  EXPECT_EQ(changes,
+            (std::vector<std::string>{"unmask -- cups.service", "enable -- cups.service", "unmask -- cups.service",
+                                      "disable -- cups.service", "mask -- cups.service", "start -- cups.service"}));
   tools_.Write("fail", "start\n");
   EXPECT_FALSE(Services::Start(handle));
 }
@@ -193,9 +193,9 @@ TEST_F(SystemdUnitsTest, SystemdAcceptsTheUnitAndFindsItHardened) {
   std::ofstream(file) << SystemdUnits::UnitText("VeskUpdate QZM Controller Service", program);
   const std::string quiet = " >/dev/null 2>" + corvane::test::CaseFolder() + "/analyze.err";
   EXPECT_EQ(std::system((std::string(analyze) + " verify '" + file + "'" + quiet).c_str()), 0);
-  EXPECT_EQ(std::system((std::string(analyze) + " security --offline=true --threshold=70 '" + file + "'" + quiet)
-                            .c_str()),
-            0);
+  EXPECT_EQ(
+      std::system((std::string(analyze) + " security --offline=true --threshold=70 '" + file + "'" + quiet).c_str()),
+      0);
 }
 
 }  // namespace

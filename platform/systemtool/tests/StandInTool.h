@@ -28,8 +28,7 @@ class StandInTools {
   // `body` sees the arguments as "$@" and the folder as $TOOLS.
   void Put(const std::string& name, const std::string& body) const {
     const std::string path = folder_ + "/" + name;
-    std::ofstream(path) << "#!/bin/sh\nTOOLS='" << folder_ << "'\necho \"$*\" >> \"$TOOLS/" << name
-                        << ".calls\"\n"
+    std::ofstream(path) << "#!/bin/sh\nTOOLS='" << folder_ << "'\necho \"$*\" >> \"$TOOLS/" << name << ".calls\"\n"
                         << body << "\n";
     ::chmod(path.c_str(), 0755);
   }
