@@ -3,20 +3,21 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/firewall/FirewallRuleStore.h"
+#include "platform/firewall/ProgramFirewall.h"
 #include "platform/log/Log.h"
 
 bool FirewallRules::AddFirewallRule(const std::string& ruleName, const std::string& programPath) {
   const std::string program = NormalizeProgramPath(programPath);
-  const bool added = platform::FirewallRuleStore::AddIfMissing(
-      {ruleName, platform::FirewallDirection::In, platform::FirewallAction::Allow, program});
+  const bool added = platform::ProgramFirewall::AddRule(
+      {ruleName, platform::FirewallDirection::In, platform::FirewallAction::Allow, program},
+      ruleName == kMainProgramRule);
   CLOG(INFO) << "rule \"" << ruleName << "\" for \"" << program << "\"" << (added ? " in place" : " not added");
   return added;
 }
 
 bool FirewallRules::DeleteFirewallRule(const std::string& ruleName, const std::string& programPath) {
   const std::string program = NormalizeProgramPath(programPath);
-  const bool removed = platform::FirewallRuleStore::Remove(ruleName, program);
+  const bool removed = platform::ProgramFirewall::RemoveRule(ruleName, program);
   CLOG(INFO) << "rule \"" << ruleName << "\" for \"" << program << "\"" << (removed ? " removed" : " not removed");
   return removed;
 }

@@ -32,8 +32,8 @@ void Mendex::Run() {
                        : CommonUtils::WideToUtf8(CommonUtils::GetFileProductVersion(CommonUtils::Utf8ToWide(mainPath), true)));
   CLOG(INFO) << "version " << version.Text() << " in " << own;
 
-  FirewallRules::AddFirewallRule("Corvane", mainPath);
-  FirewallRules::AddFirewallRule("Corvane Service", servicePath);
+  FirewallRules::AddFirewallRule(FirewallRules::kMainProgramRule, mainPath);
+  FirewallRules::AddFirewallRule(FirewallRules::kServiceRule, servicePath);
 
   InstallRegistry::DeleteRootPathValue();
   InstallRegistry::WritePathValue(installRoot);

@@ -86,8 +86,8 @@ void VersionPruning::PruneOldVersions(const std::string& installRoot, const std:
       continue;
     }
     const fs::path folder = fs::path(installRoot) / name;
-    FirewallRules::DeleteFirewallRule("Corvane", (folder / "Corvane").string());
-    FirewallRules::DeleteFirewallRule("Corvane Service", (folder / "CorvaneService").string());
+    FirewallRules::DeleteFirewallRule(FirewallRules::kMainProgramRule, (folder / "Corvane").string());
+    FirewallRules::DeleteFirewallRule(FirewallRules::kServiceRule, (folder / "CorvaneService").string());
     std::error_code ec;
     fs::remove_all(folder, ec);
     CLOG(INFO) << "old version " << folder.string() << (ec ? " not removed: " + ec.message() : " removed");

@@ -67,6 +67,9 @@ PACKAGES=(
   # the automation layer's helper process speaks it with
   libreoffice-impress
   python3-uno
+  # the package's checks: systemd-analyze reads the update service's unit, xmllint holds the polkit
+  # action to polkit's own DTD; dpkg-shlibdeps gives the package its dependencies
+  systemd libxml2-utils polkitd dpkg-dev
 )
 
 missing=()

@@ -111,6 +111,27 @@ class MendexTest(unittest.TestCase):
             self.assertEqual(self.rules(), [f"Corvane\tin\tallow\t{self.folder('3.0.12.100')}/Corvane",
                                             f"Corvane Service\tin\tallow\t{self.folder('3.0.12.100')}/CorvaneService"])
 
+    def test_under_ufw_the_phones_ports_are_allowed_and_no_program_rule_is_kept(self):
+        # A recording ufw, active and knowing the package's application profile.
+        tools = os.path.join(self.install.base, "工具")
+        os.makedirs(tools)
+        with open(os.path.join(tools, "ufw"), "w") as f:
+            f.write('#!/bin/sh\necho "$*" >> "%s/calls"\n'
+                    '[ "$1" = status ] && echo "Status: active"\nexit 0\n' % tools)
+        os.chmod(os.path.join(tools, "ufw"), 0o755)
+        self.install.env["CORVANE_SYSTEM_TOOLS"] = tools
+        self.install_versions(VERSIONS)
+        with open(self.rules_file, encoding="utf-8") as f:
+            seeded = f.read()
+        self.run_mendex("3.0.12.100")
+        self.assertEqual(len(os.listdir(self.install.root)), 5)  # pruned all the same
+        with open(os.path.join(tools, "calls")) as f:
+            changes = [line.strip() for line in f if line.strip() != "status"]
+        # The ports are the product's, not a version's: the pruned versions close none.
+        self.assertEqual(changes, ["allow Corvane"])
+        with open(self.rules_file, encoding="utf-8") as f:
+            self.assertEqual(f.read(), seeded)
+
     def test_three_versions_are_all_kept(self):
         self.install_versions(VERSIONS[:3])
         self.run_mendex("3.0.10.1")

@@ -5,12 +5,13 @@
 #include <thread>
 
 #include "platform/log/Log.h"
+#include "platform/servicecontrol/Services.h"
 
 using platform::ServiceHandle;
 using platform::ServiceStartType;
 using platform::ServiceState;
 using platform::ServiceStatus;
-using platform::ServiceTable;
+using platform::Services;
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr uint32_t kMaxPollMs = 10000;
 // whether it ended in `target`.
 bool WaitWhilePending(const ServiceHandle& service, ServiceState pending, ServiceState target) {
   ServiceStatus status;
-  if (!ServiceTable::QueryStatus(service, status)) {
+  if (!Services::QueryStatus(service, status)) {
     return false;
   }
   auto noted = std::chrono::steady_clock::now();
@@ -29,7 +30,7 @@ bool WaitWhilePending(const ServiceHandle& service, ServiceState pending, Servic
   while (status.state == pending) {
     const uint32_t pollMs = std::clamp(status.waitHintMs / 10, kMinPollMs, kMaxPollMs);
     std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
-    if (!ServiceTable::QueryStatus(service, status)) {
+    if (!Services::QueryStatus(service, status)) {
       return status.state == target;
     }
     if (status.checkPoint > checkPoint) {
@@ -46,21 +47,21 @@ bool WaitWhilePending(const ServiceHandle& service, ServiceState pending, Servic
 
 bool ServiceControl::EnsureServiceRunning(const std::string& serviceName) {
   ServiceHandle service;
-  if (!ServiceTable::Open(serviceName, service)) {
+  if (!Services::Open(serviceName, service)) {
     CLOG(WARNING) << "no service " << serviceName;
     return false;
   }
-  if (IsServiceDisabled(serviceName) != 0 && !ServiceTable::ChangeStartType(service, ServiceStartType::Automatic)) {
+  if (IsServiceDisabled(serviceName) != 0 && !Services::ChangeStartType(service, ServiceStartType::Automatic)) {
     CLOG(WARNING) << "cannot enable " << serviceName;
     return false;
   }
   ServiceStatus status;
-  if (!ServiceTable::QueryStatus(service, status) ||
+  if (!Services::QueryStatus(service, status) ||
       (status.state != ServiceState::Stopped && status.state != ServiceState::StopPending)) {
     return true;
   }
   WaitWhileStopPending(service);
-  if (!ServiceTable::Start(service)) {
+  if (!Services::Start(service)) {
     CLOG(WARNING) << "cannot start " << serviceName;
     return false;
   }
@@ -70,7 +71,7 @@ bool ServiceControl::EnsureServiceRunning(const std::string& serviceName) {
 int ServiceControl::IsServiceDisabled(const std::string& serviceName) {
   ServiceHandle service;
   ServiceStartType startType;
-  if (!ServiceTable::Open(serviceName, service) || !ServiceTable::QueryStartType(service, startType)) {
+  if (!Services::Open(serviceName, service) || !Services::QueryStartType(service, startType)) {
     return kUnknown;
   }
   return startType == ServiceStartType::Disabled ? 1 : 0;

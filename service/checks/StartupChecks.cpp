@@ -11,7 +11,7 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/SettingsPaths.h"
 #include "core/utils/CommonUtils.h"
-#include "platform/firewall/FirewallRuleStore.h"
+#include "platform/firewall/ProgramFirewall.h"
 #include "platform/log/Log.h"
 #include "platform/process/Process.h"
 
@@ -20,11 +20,12 @@ namespace {
 struct ProgramRule {
   const char* name;
   const char* program;  // relative to the executable's folder
+  bool phonePorts;      // the program takes the phone's traffic; the service only local commands
 };
 
 constexpr std::array<ProgramRule, 2> kProgramRules = {{
-    {"Corvane", "Corvane"},
-    {"Corvane Service", "CorvaneService"},
+    {"Corvane", "Corvane", true},
+    {"Corvane Service", "CorvaneService", false},
 }};
 
 // The other maker's hotspot programs, by executable name without ".exe", compared exactly.
@@ -34,6 +35,11 @@ constexpr std::array<const char*, 5> kLieBaoPrograms = {"kwifi", "kwassistlaunch
 constexpr char kLieBaoMarker[] = "liebaowifiexist";
 
 void SendEvent(const std::string& eventName) { Singleton<UserAnalyticsManager>::Instance()->SendEvent(eventName); }
+
+bool TakesPhoneTraffic(const std::string& ruleName) {
+  return std::any_of(kProgramRules.begin(), kProgramRules.end(),
+                     [&ruleName](const ProgramRule& rule) { return rule.phonePorts && ruleName == rule.name; });
+}
 
 bool IsLieBaoProgram(const std::string& exeName) {
   return std::find(kLieBaoPrograms.begin(), kLieBaoPrograms.end(), exeName) != kLieBaoPrograms.end();
@@ -51,15 +57,9 @@ void StartupChecks::CheckFirewallException() {
 }
 
 bool StartupChecks::IsFirewallExceptionRuleExist(const std::string& ruleName) {
-  std::vector<platform::FirewallRule> rules;
-  if (platform::FirewallRuleStore::List(rules)) {
-    CLOG(INFO) << "The number of rules in the Windows Firewall are " << rules.size();
-    for (const platform::FirewallRule& rule : rules) {
-      if (rule.name == ruleName) {
-        CLOG(INFO) << "Firewall rule found.";
-        return true;
-      }
-    }
+  if (platform::ProgramFirewall::RuleExists(ruleName, TakesPhoneTraffic(ruleName))) {
+    CLOG(INFO) << "Firewall rule found.";
+    return true;
   }
   if (CommonUtils::ReadInstallRegistryValue("Path") == CommonUtils::GetModuleDirectory()) {
     SendEvent(AnalyticsEventNames::kInstallerAddFirewallRuleFailed);
@@ -68,8 +68,9 @@ bool StartupChecks::IsFirewallExceptionRuleExist(const std::string& ruleName) {
 }
 
 void StartupChecks::AddFirewallExceptionRule(const std::string& ruleName, const std::string& program) {
-  if (platform::FirewallRuleStore::Add(
-          {ruleName, platform::FirewallDirection::In, platform::FirewallAction::Allow, program})) {
+  if (platform::ProgramFirewall::AddRule(
+          {ruleName, platform::FirewallDirection::In, platform::FirewallAction::Allow, program},
+          TakesPhoneTraffic(ruleName))) {
     CLOG(INFO) << "Add firewall rule result: 0";
   } else {
     CLOG(WARNING) << "Add firewall rule failed.";

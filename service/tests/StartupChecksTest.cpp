@@ -13,10 +13,12 @@
 #include "core/utils/CommonUtils.h"
 #include "core/utils/GlobalConfig.h"
 #include "platform/firewall/FirewallRuleStore.h"
+#include "platform/firewall/tests/FirewallStandIns.h"
 #include "platform/ini/IniFile.h"
 #include "platform/process/Process.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/servicecontrol/ServiceTable.h"
+#include "platform/systemtool/tests/StandInTool.h"
 #include "service/checks/ServiceControl.h"
 #include "service/checks/StartupChecks.h"
 #include "tests/support/OwnProcess.h"
@@ -147,6 +149,55 @@ TEST_F(StartupChecksTest, RuleNamesCompareWithLetterCase) {
   EXPECT_EQ(rules[3].name, "Corvane Service");
 }
 
+// firewalld and ufw filter by port: the main program's rule is the phone's ports, the service
+// needs none, and the rule store stays empty.
+TEST_F(StartupChecksTest, APortFirewallOpensThePhonesPortsOnce) {
+  struct Case {
+    const char* tool;
+    const char* body;
+    std::vector<const char*> files;
+    std::vector<std::string> changes;  // the calls that change the firewall
+  };
+  const Case cases[] = {
+      {"firewall-cmd", corvane::test::kFirewallCmdStandIn, {"firewalld.running", "firewalld.known"},
+       {"--permanent --add-service=corvane", "--add-service=corvane"}},
+      {"ufw", corvane::test::kUfwStandIn, {"ufw.active", "ufw.known"}, {"allow Corvane"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    corvane::test::StandInTools tools;
+    tools.Put(c.tool, c.body);
+    for (const char* file : c.files) tools.Write(file, "");
+    for (int run = 0; run < 2; ++run) {
+      StartupChecks::CheckFirewallException();
+    }
+    std::vector<std::string> changes;
+    for (const std::string& call : tools.Calls(c.tool)) {
+      if (call.find("add") != std::string::npos || call.find("allow") != std::string::npos) {
+        changes.push_back(call);
+      }
+    }
+    EXPECT_EQ(changes, c.changes) << "the second run finds the ports open";
+    EXPECT_TRUE(StartupChecks::IsFirewallExceptionRuleExist("Corvane"));
+    EXPECT_TRUE(StoredRules().empty());
+    fs::remove_all(tools.Folder());
+  }
+}
+
+// firewalld runs but does not know our service (the package did not install it): nothing took the
+// rule, which the installed copy reports.
+TEST_F(StartupChecksReportTest, PortsNoFirewallTookAreReportedFromTheInstalledFolder) {
+  corvane::test::StandInTools tools;
+  tools.Put("firewall-cmd", corvane::test::kFirewallCmdStandIn);
+  tools.Write("firewalld.running", "");
+  platform::RegistryStore::WriteString(platform::RegistryRoot::LocalMachine, kInstallKey, "Path",
+                                       CommonUtils::GetModuleDirectory());
+  StartupChecks::CheckFirewallException();
+  const auto ids = server_->WaitForEvents({"Installer_Add_Firewall_Rule_Failed"});
+  EXPECT_EQ(Count(ids, "Installer_Add_Firewall_Rule_Failed"), 1u);
+  EXPECT_TRUE(StoredRules().empty());
+}
+
 TEST_F(StartupChecksReportTest, AMissingRuleIsReportedOnlyFromTheInstalledFolder) {
   platform::RegistryStore::WriteString(platform::RegistryRoot::LocalMachine, kInstallKey, "Path", "/opt/其他");
   EXPECT_FALSE(StartupChecks::IsFirewallExceptionRuleExist("Corvane"));
@@ -233,6 +284,49 @@ TEST(ServiceControlTest, TheServiceEndsEnabledAndRunning) {
     EXPECT_EQ(Setting("StartType"), c.startTypeAfter) << c.startType << " " << c.state;
     EXPECT_EQ(Setting("State"), c.stateAfter) << c.startType << " " << c.state;
   }
+}
+
+// Where systemd runs, the unit is unmasked, enabled and started through systemctl (a recording
+// stand-in whose unit changes as systemd's would).
+TEST(ServiceControlTest, UnderSystemdTheUnitEndsEnabledAndRunning) {
+  struct Case {
+    const char* fileState;
+    const char* activeState;
+    std::vector<std::string> changes;
+  };
+  const Case cases[] = {
+      {"masked", "inactive", {"unmask -- Winmgmt.service", "enable -- Winmgmt.service", "start -- Winmgmt.service"}},
+      {"disabled", "failed", {"start -- Winmgmt.service"}},
+      {"static", "active", {}},
+      {"enabled", "inactive", {"start -- Winmgmt.service"}},
+      {"enabled", "activating", {}},
+  };
+  fs::remove(ServiceTable::TableFile());
+  ::setenv("CORVANE_INIT_SYSTEM", "systemd", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fileState) + "/" + c.activeState);
+    corvane::test::StandInTools tools;
+    tools.Put("systemctl", R"sh(S="$TOOLS/state"
+case "$1" in
+  show) cat "$S" ;;
+  unmask) sed -i 's/^UnitFileState=masked$/UnitFileState=disabled/' "$S" ;;
+  enable) sed -i 's/^UnitFileState=.*/UnitFileState=enabled/' "$S" ;;
+  start) sed -i 's/^ActiveState=.*/ActiveState=active/' "$S" ;;
+esac)sh");
+    tools.Write("state", std::string("LoadState=loaded\nUnitFileState=") + c.fileState + "\nActiveState=" +
+                             c.activeState + "\nMainPID=0\n");
+    EXPECT_TRUE(ServiceControl::EnsureServiceRunning("Winmgmt"));
+    std::vector<std::string> changes;
+    for (const std::string& call : tools.Calls("systemctl")) {
+      if (call.rfind("show ", 0) != 0) {
+        changes.push_back(call);
+      }
+    }
+    EXPECT_EQ(changes, c.changes);
+    fs::remove_all(tools.Folder());
+  }
+  ::unsetenv("CORVANE_INIT_SYSTEM");
+  EXPECT_FALSE(fs::exists(ServiceTable::TableFile()));
 }
 
 TEST(ServiceControlTest, AMissingOrUnreadableServiceIsLeftAlone) {

@@ -1,7 +1,7 @@
 #include "update/service/Updater.h"
 
 #include "platform/log/Log.h"
-#include "platform/servicecontrol/ServiceTable.h"
+#include "platform/servicecontrol/Services.h"
 #include "update/protocol/UpdateFolders.h"
 #include "update/service/AppConfigFile.h"
 #include "update/service/EnvManager.h"
@@ -61,7 +61,7 @@ bool Updater::IsNeedNginx() {
 
 bool Updater::IsNginxRun() {
   platform::ServiceHandle handle;
-  if (!platform::ServiceTable::Open(kNginxService, handle)) {
+  if (!platform::Services::Open(kNginxService, handle)) {
     CLOG(INFO) << "nginx server is not install";
     return false;
   }

@@ -14,7 +14,7 @@
 #include "platform/log/Log.h"
 #include "platform/log/Logger.h"
 #include "platform/paths/KnownFolders.h"
-#include "platform/servicecontrol/ServiceTable.h"
+#include "platform/servicecontrol/Services.h"
 #include "update/protocol/UpdateFolders.h"
 #include "update/service/ServiceBody.h"
 #include "update/service/UpdateStop.h"
@@ -24,11 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Records the service's own state in the service table when it is registered there.
+// Records the service's own state in the service table; systemd follows its units itself.
 void ReportServiceState(platform::ServiceState state, pid_t pid) {
   platform::ServiceHandle handle;
-  if (platform::ServiceTable::Open(VeskUpdateProgram::kServiceName, handle)) {
-    platform::ServiceTable::ReportStatus(handle, state, pid);
+  if (platform::Services::Open(VeskUpdateProgram::kServiceName, handle)) {
+    platform::Services::ReportStatus(handle, state, pid);
   }
 }
 
@@ -71,13 +71,13 @@ bool VeskUpdateProgram::InstallService() {
     return false;
   }
   platform::ServiceHandle handle;
-  if (!platform::ServiceTable::Create(kServiceName, kServiceName, program, platform::ServiceStartType::Automatic,
-                                      handle)) {
+  if (!platform::Services::Create(kServiceName, kServiceName, program, platform::ServiceStartType::Automatic,
+                                  handle)) {
     CLOG(ERROR) << "CreateService fail!!";
     return false;
   }
-  platform::ServiceTable::ChangeDescription(handle, kDescription);
-  platform::ServiceTable::Start(handle);
+  platform::Services::ChangeDescription(handle, kDescription);
+  platform::Services::Start(handle);
   return true;
 }
 

@@ -761,6 +761,38 @@ class CommandLineTest(unittest.TestCase):
         finally:
             machine.close()
 
+    def test_run_under_systemd_installs_a_unit_that_starts_at_boot(self):
+        # A recording systemctl that knows the units written into the unit folder.
+        machine = Machine()
+        try:
+            tools = os.path.join(machine.folder, "工具")
+            units = os.path.join(machine.folder, "单元")
+            os.makedirs(tools)
+            with open(os.path.join(tools, "systemctl"), "w") as f:
+                f.write('#!/bin/sh\necho "$*" >> "%s/calls"\n'
+                        'if [ "$1" = show ]; then\n'
+                        '  if [ -f "%s/$4" ]; then echo LoadState=loaded; else echo LoadState=not-found; fi\n'
+                        'fi\n' % (tools, units))
+            os.chmod(os.path.join(tools, "systemctl"), 0o755)
+            machine.env.update(CORVANE_INIT_SYSTEM="systemd", CORVANE_SYSTEM_TOOLS=tools,
+                               CORVANE_SYSTEMD_UNIT_FOLDER=units)
+            for _ in range(2):
+                self.assertEqual(machine.start(["-run"]).wait(timeout=30), 0)
+            self.assertIn("Installing Service Success", machine.log())
+            self.assertIn("Installing Service failed", machine.log())
+            self.assertFalse(os.path.exists(os.path.join(machine.root, "services", "services.ini")))
+            with open(os.path.join(units, "VeskUpdate.service")) as f:
+                unit = f.read()
+            self.assertIn('\nExecStart="%s"\n' % os.path.realpath(ARGS.program), unit)
+            self.assertIn("Description=VeskUpdate QZM Controller Service\n", unit)
+            self.assertIn("\n[Install]\nWantedBy=multi-user.target\n", unit)
+            with open(os.path.join(tools, "calls")) as f:
+                changes = [line.strip() for line in f if not line.startswith("show ")]
+            self.assertEqual(changes, ["daemon-reload", "enable -- VeskUpdate.service", "daemon-reload",
+                                       "start -- VeskUpdate.service"])
+        finally:
+            machine.close()
+
     def test_a_stop_during_a_stalled_download_ends_the_service(self):
         machine = Machine()
         try:
