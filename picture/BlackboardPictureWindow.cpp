@@ -2,11 +2,11 @@
 
 #include "companions/UploadQueue.h"
 #include "companions/UploadWorker.h"
-#include "companions/VNController.h"
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/SettingsPaths.h"
 #include "picture/BlackboardPictureViewerController.h"
+#include "picture/PictureCompanions.h"
 #include "picture/GuiThreadCheck.h"
 #include "picture/PictureAnnotationPluginMapper.h"
 #include "picture/PictureViewerController.h"
@@ -45,9 +45,9 @@ void BlackboardPictureWindow::Init(unsigned penColor, unsigned penWidth, bool* o
   SetUploadStates(BoardController()->UploadStates());
   // The link tells only changes, and may have told them while this window was being made, before
   // the controller connected it: start from what it knows now.
-  VNController* whiteboard = Singleton<VNController>::Instance();
-  OnVnStateChanged(whiteboard->GetVNType());
-  coursewareUploadSupported_ = whiteboard->IsCoursewareUploadSupported();
+  const PictureCompanions& whiteboard = PictureCompanions::Bound();
+  OnVnStateChanged(whiteboard.type());
+  coursewareUploadSupported_ = whiteboard.isCoursewareUploadSupported();
   if (ok != nullptr) {
     *ok = true;
   }
@@ -153,7 +153,7 @@ void BlackboardPictureWindow::HideExtraToolBars() {
 }
 
 bool BlackboardPictureWindow::InsertPicturesToVN(const std::vector<std::wstring>& pictures) {
-  return Singleton<VNController>::Instance()->InsertBlackboardPictures(pictures);
+  return PictureCompanions::Bound().insertBlackboardPictures(pictures);
 }
 
 void BlackboardPictureWindow::OnPicturesInserted() {

@@ -7,9 +7,9 @@
 #include <iterator>
 
 #include "companions/UploadQueue.h"
-#include "companions/VNController.h"
 #include "core/notify/Singleton.h"
 #include "picture/BlackboardPictureViewerController.h"
+#include "picture/PictureCompanions.h"
 #include "picture/BlackboardPictureWindow.h"
 #include "picture/PictureFileCopy.h"
 #include "picture/PictureWindowToolBar.h"
@@ -110,7 +110,7 @@ void BlackboardPictureWindow::OnCoursewareSupportChanged(bool support) {
 
 void BlackboardPictureWindow::RequestToken(const char* logText) {
   CLOG(INFO) << logText;
-  clickedPaths_[Singleton<VNController>::Instance()->RequestToken()] = CurrentFileName();
+  clickedPaths_[PictureCompanions::Bound().requestToken()] = CurrentFileName();
 }
 
 void BlackboardPictureWindow::OnVnUploadButtonClicked() { RequestToken("Start to upload"); }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "companions/CoursewareInfo.h"
@@ -21,6 +22,7 @@
 #include "core/utils/GlobalConfig.h"
 #include "picture/BlackboardPictureViewerController.h"
 #include "picture/BlackboardPictureWindow.h"
+#include "picture/PictureCompanions.h"
 #include "picture/PictureWidget.h"
 #include "picture/UploadMessageBox.h"
 #include "picture/tests/BoardWindowDriving.h"
@@ -201,8 +203,14 @@ class BlackboardUploadTest : public BlackboardPictureWindowTest {
     std::ofstream(config) << "[GENERAL]\nCloudDriveUrl=" << drive_.Origin() << "\nCloudCaFile=" << drive_.CaFile()
                           << "\n";
     GlobalConfig::SetPathForTesting(config);
-    Singleton<VnUploadTask>::Instance();
+    // As start-up connects them.
+    QObject::connect(Singleton<VnUploadTask>::Instance(), &VnUploadTask::vnUploadStateChanged, controller_,
+                     &BlackboardPictureViewerController::OnReceiveUploadStateChanged);
     GlobalConfig::SetPathForTesting(std::string());
+    // The token requests are numbered from 1, as the whiteboard link numbers them.
+    PictureCompanions whiteboard;
+    whiteboard.requestToken = [requests = std::uint64_t{0}]() mutable { return ++requests; };
+    PictureCompanions::Bind(std::move(whiteboard));
   }
 
   // Waits (bounded) for the display state of `path` to become `state`.
