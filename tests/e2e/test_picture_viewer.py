@@ -549,6 +549,12 @@ class PictureViewerTest(unittest.TestCase):
                                     check=True, timeout=60).stdout for path in handed["json"]["FilePaths"]]
             self.assertEqual(sizes, ["JPEG 300x400", "JPEG 400x300"])
             self.wait_screen(lambda s: s.photo_box() is None, "the window stayed after the program took the photos")
+            # A later window on the link still open starts from what the link knows, and has it
+            # ask the version again.
+            camera.take_frames()
+            self.open_both()
+            self.wait_screen(lambda s: [len(g) for g in s.buttons()] == [3], "the bar did not show in the next window")
+            self.assertIsNotNone(camera.wait_for_frame(11, 30), "the next window did not have the version asked")
         finally:
             camera.close()
 
