@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "companions/CoursewareInfo.h"
-#include "companions/VnUploadState.h"
+#include "picture/CoursewareInfo.h"
+#include "picture/VnUploadState.h"
 #include "picture/WideStringMetaType.h"
 
 class BlackboardPictureWindow;

@@ -1,11 +1,10 @@
 #include "picture/BlackboardPictureWindow.h"
 
-#include "companions/UploadQueue.h"
-#include "companions/UploadWorker.h"
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/SettingsPaths.h"
 #include "picture/BlackboardPictureViewerController.h"
+#include "picture/BoardPhotoUploads.h"
 #include "picture/PictureCompanions.h"
 #include "picture/GuiThreadCheck.h"
 #include "picture/PictureAnnotationPluginMapper.h"
@@ -22,22 +21,22 @@ BlackboardPictureViewerController* BoardController() { return Singleton<Blackboa
 }  // namespace
 
 BlackboardPictureWindow::BlackboardPictureWindow(const std::vector<std::wstring>& fileNames)
-    : uploadQueue_(std::make_unique<UploadQueue>()), uploadWorker_(std::make_unique<UploadWorker>()) {
+    : uploads_(PictureCompanions::Bound().boardPhotoUploads()) {
   setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setWindowTitle(tr("Blackboard Picture Viewer"));
   UseSharedRegistry();
   for (const std::wstring& path : fileNames) {
     entries_.push_back({path, 0});
   }
-  uploadWorker_->Start(uploadQueue_.get());
   BuildUploadBars();
   ShowUploadBar(kNoUploadBar);
 }
 
 BlackboardPictureWindow::~BlackboardPictureWindow() {
-  // An upload under way is abandoned within a moment; queued ones are dropped with the queue.
-  uploadWorker_->RequestStop();
-  uploadWorker_->Stop();
+  // An upload under way is abandoned within a moment; queued ones are dropped.
+  if (uploads_ != nullptr) {
+    uploads_->End();
+  }
 }
 
 void BlackboardPictureWindow::Init(unsigned penColor, unsigned penWidth, bool* ok) {

@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "picture/BoardPhotoUploads.h"
 
 class QObject;
 
 // What the picture windows and the phone's picture handler ask of the programs beside the viewer:
-// the whiteboard program and the document-camera program. Start-up binds the program's links once,
+// the whiteboard program, the document-camera program and the cloud drive. Start-up binds the program's links once,
 // before the first window and the first phone command (Bind); unbound, every call answers as if
 // the program were absent, so the viewer also stands alone.
 struct PictureCompanions {
@@ -28,6 +31,11 @@ struct PictureCompanions {
   std::function<bool(const Paths&)> insertBlackboardPictures = [](const Paths&) { return false; };
   // The number the courseware record that answers it will carry.
   std::function<std::uint64_t()> requestToken = [] { return std::uint64_t{0}; };
+
+  // The cloud drive: a board photo window's uploads, made for each window; null for none.
+  std::function<std::unique_ptr<BoardPhotoUploads>()> boardPhotoUploads = [] {
+    return std::unique_ptr<BoardPhotoUploads>();
+  };
 
   // The document-camera program. `follower` hears every change of whether it takes pictures on
   // its own thread until it is destroyed; the answer is what is known now.

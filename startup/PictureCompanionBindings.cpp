@@ -2,8 +2,10 @@
 
 #include <QObject>
 
+#include <memory>
 #include <utility>
 
+#include "companions/UploadLane.h"
 #include "companions/VNController.h"
 #include "companions/VeskCameraController.h"
 #include "companions/VnUploadTask.h"
@@ -27,6 +29,7 @@ PictureCompanions PictureCompanionBindings::Product() {
     return vn()->InsertBlackboardPictures(paths);
   };
   c.requestToken = [vn] { return vn()->RequestToken(); };
+  c.boardPhotoUploads = []() -> std::unique_ptr<BoardPhotoUploads> { return std::make_unique<UploadLane>(); };
   c.followCamera = [camera](QObject* follower, std::function<void(bool)> changed) {
     VeskCameraController* link = camera();
     // Heard first, then read: a change between the two still arrives.
