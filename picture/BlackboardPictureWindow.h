@@ -15,8 +15,8 @@
 #include "picture/PictureWindow.h"
 #include "picture/VnUploadState.h"
 
-class PictureWindowToolBar;
 class BoardPhotoUploads;
+class PictureWindowToolBar;
 
 // The board camera's photos of this run, newest first, one at a time. Besides the picture window
 // it has a Save bar, which copies the shown photo's file where the teacher chooses, and an upload

@@ -11,9 +11,9 @@
 class QObject;
 
 // What the picture windows and the phone's picture handler ask of the programs beside the viewer:
-// the whiteboard program, the document-camera program and the cloud drive. Start-up binds the program's links once,
-// before the first window and the first phone command (Bind); unbound, every call answers as if
-// the program were absent, so the viewer also stands alone.
+// the whiteboard program, the document-camera program and the cloud drive. Start-up binds the
+// program's links once, before the first window and the first phone command (Bind); unbound, every
+// call answers as if the program were absent, so the viewer also stands alone.
 struct PictureCompanions {
   using Paths = std::vector<std::wstring>;
 

@@ -220,7 +220,8 @@ bool PictureViewerProtocolHandler::OnInsertFilesToWhiteboard(const Json::Value& 
     }
   }
   const PictureCompanions& whiteboard = PictureCompanions::Bound();
-  return !paths.empty() && WhiteboardAvailable(whiteboard) && whiteboard.isVersion5() && whiteboard.insertPictures(paths);
+  return !paths.empty() && WhiteboardAvailable(whiteboard) && whiteboard.isVersion5() &&
+         whiteboard.insertPictures(paths);
 }
 
 bool PictureViewerProtocolHandler::OnInsertShownPicturesToWhiteboard() {
