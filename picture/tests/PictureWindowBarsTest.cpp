@@ -144,6 +144,11 @@ class PictureWindowCameraTest : public PictureWindowBarsTest {
     };
     PictureCompanions::Bind(std::move(companions));
   }
+  void TearDown() override {
+    PictureWindowBarsTest::TearDown();
+    // The calls lead into this case: later cases in the same process start unbound.
+    PictureCompanions::Bind(PictureCompanions());
+  }
 
   DocumentCamera camera_;
 };
