@@ -44,6 +44,8 @@ class VeskCameraController : public QObject, public SimpleService {
 
   // Hands the pictures over; true when the program took them.
   bool InsertPictures(const std::vector<std::wstring>& paths);
+  // Whether the program takes pictures, as last heard; stateChanged tells each change.
+  bool IsEnabled() const { return state_.enabled; }
   // Enabled when `value` (the program's major version) is not 0.
   void SetState(int value);
   void RequestAppVersion();

@@ -4,7 +4,6 @@
 
 #include <mutex>
 
-#include "companions/VnUploadTask.h"
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
 #include "picture/BlackboardPictureWindow.h"
@@ -64,12 +63,6 @@ void BlackboardPictureViewerController::ConnectPictureWindow(BlackboardPictureWi
   connect(this, &BlackboardPictureViewerController::showBlackboardToast, window,
           &BlackboardPictureWindow::OnShowUploadMessageBox);
   connect(window, &BlackboardPictureWindow::ShowToast, this, &BlackboardPictureViewerController::OnReceiveShowToast);
-  // Once for the process: the results come from the upload task on its worker's thread.
-  if (!uploadTaskConnected_) {
-    uploadTaskConnected_ = true;
-    connect(Singleton<VnUploadTask>::Instance(), &VnUploadTask::vnUploadStateChanged, this,
-            &BlackboardPictureViewerController::OnReceiveUploadStateChanged);
-  }
 }
 
 bool BlackboardPictureViewerController::InsertPicture(const std::wstring& path) {

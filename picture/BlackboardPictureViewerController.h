@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "companions/CoursewareInfo.h"
-#include "companions/VnUploadState.h"
+#include "picture/CoursewareInfo.h"
+#include "picture/VnUploadState.h"
 #include "picture/WideStringMetaType.h"
 
 class BlackboardPictureWindow;
@@ -81,5 +81,4 @@ class BlackboardPictureViewerController : public QObject {
   mutable std::mutex windowMutex_;  // only around reads and writes of the pointer
   QPointer<BlackboardPictureWindow> window_;
   std::map<std::wstring, int> uploadStates_;  // GUI thread
-  bool uploadTaskConnected_ = false;           // under the lock
 };

@@ -1,12 +1,11 @@
 #include "picture/BlackboardPictureWindow.h"
 
-#include "companions/UploadQueue.h"
-#include "companions/UploadWorker.h"
-#include "companions/VNController.h"
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/SettingsPaths.h"
 #include "picture/BlackboardPictureViewerController.h"
+#include "picture/BoardPhotoUploads.h"
+#include "picture/PictureCompanions.h"
 #include "picture/GuiThreadCheck.h"
 #include "picture/PictureAnnotationPluginMapper.h"
 #include "picture/PictureViewerController.h"
@@ -22,22 +21,22 @@ BlackboardPictureViewerController* BoardController() { return Singleton<Blackboa
 }  // namespace
 
 BlackboardPictureWindow::BlackboardPictureWindow(const std::vector<std::wstring>& fileNames)
-    : uploadQueue_(std::make_unique<UploadQueue>()), uploadWorker_(std::make_unique<UploadWorker>()) {
+    : uploads_(PictureCompanions::Bound().boardPhotoUploads()) {
   setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setWindowTitle(tr("Blackboard Picture Viewer"));
   UseSharedRegistry();
   for (const std::wstring& path : fileNames) {
     entries_.push_back({path, 0});
   }
-  uploadWorker_->Start(uploadQueue_.get());
   BuildUploadBars();
   ShowUploadBar(kNoUploadBar);
 }
 
 BlackboardPictureWindow::~BlackboardPictureWindow() {
-  // An upload under way is abandoned within a moment; queued ones are dropped with the queue.
-  uploadWorker_->RequestStop();
-  uploadWorker_->Stop();
+  // An upload under way is abandoned within a moment; queued ones are dropped.
+  if (uploads_ != nullptr) {
+    uploads_->End();
+  }
 }
 
 void BlackboardPictureWindow::Init(unsigned penColor, unsigned penWidth, bool* ok) {
@@ -45,9 +44,9 @@ void BlackboardPictureWindow::Init(unsigned penColor, unsigned penWidth, bool* o
   SetUploadStates(BoardController()->UploadStates());
   // The link tells only changes, and may have told them while this window was being made, before
   // the controller connected it: start from what it knows now.
-  VNController* whiteboard = Singleton<VNController>::Instance();
-  OnVnStateChanged(whiteboard->GetVNType());
-  coursewareUploadSupported_ = whiteboard->IsCoursewareUploadSupported();
+  const PictureCompanions& whiteboard = PictureCompanions::Bound();
+  OnVnStateChanged(whiteboard.type());
+  coursewareUploadSupported_ = whiteboard.isCoursewareUploadSupported();
   if (ok != nullptr) {
     *ok = true;
   }
@@ -153,7 +152,7 @@ void BlackboardPictureWindow::HideExtraToolBars() {
 }
 
 bool BlackboardPictureWindow::InsertPicturesToVN(const std::vector<std::wstring>& pictures) {
-  return Singleton<VNController>::Instance()->InsertBlackboardPictures(pictures);
+  return PictureCompanions::Bound().insertBlackboardPictures(pictures);
 }
 
 void BlackboardPictureWindow::OnPicturesInserted() {

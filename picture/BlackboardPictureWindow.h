@@ -11,13 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "companions/CoursewareInfo.h"
-#include "companions/VnUploadState.h"
+#include "picture/CoursewareInfo.h"
 #include "picture/PictureWindow.h"
+#include "picture/VnUploadState.h"
 
+class BoardPhotoUploads;
 class PictureWindowToolBar;
-class UploadQueue;
-class UploadWorker;
 
 // The board camera's photos of this run, newest first, one at a time. Besides the picture window
 // it has a Save bar, which copies the shown photo's file where the teacher chooses, and an upload
@@ -102,8 +101,7 @@ class BlackboardPictureWindow : public PictureWindow, private boost::noncopyable
   std::atomic<int> currentIndex_{0};
   QPointer<PictureWindowToolBar> saveBar_;
   std::map<int, QPointer<PictureWindowToolBar>> uploadBars_;
-  std::unique_ptr<UploadQueue> uploadQueue_;
-  std::unique_ptr<UploadWorker> uploadWorker_;
+  std::unique_ptr<BoardPhotoUploads> uploads_;  // null without uploads
   // Photos whose upload button was clicked, by the number of the token request the click made: a
   // courseware record goes to the photo of the request it answers, never to another.
   std::map<std::uint64_t, std::wstring> clickedPaths_;

@@ -6,11 +6,11 @@
 
 #include <iterator>
 
-#include "companions/UploadQueue.h"
-#include "companions/VNController.h"
 #include "core/notify/Singleton.h"
 #include "picture/BlackboardPictureViewerController.h"
+#include "picture/PictureCompanions.h"
 #include "picture/BlackboardPictureWindow.h"
+#include "picture/BoardPhotoUploads.h"
 #include "picture/PictureFileCopy.h"
 #include "picture/PictureWindowToolBar.h"
 #include "picture/PictureWindowToolButton.h"
@@ -110,7 +110,7 @@ void BlackboardPictureWindow::OnCoursewareSupportChanged(bool support) {
 
 void BlackboardPictureWindow::RequestToken(const char* logText) {
   CLOG(INFO) << logText;
-  clickedPaths_[Singleton<VNController>::Instance()->RequestToken()] = CurrentFileName();
+  clickedPaths_[PictureCompanions::Bound().requestToken()] = CurrentFileName();
 }
 
 void BlackboardPictureWindow::OnVnUploadButtonClicked() { RequestToken("Start to upload"); }
@@ -127,10 +127,8 @@ void BlackboardPictureWindow::OnReceiveCouresewareInfo(CoursewareInfo info) {
   const std::wstring path = clicked->second;
   // The program answers in order: the earlier requests still listed were lost with their link.
   clickedPaths_.erase(clickedPaths_.begin(), std::next(clicked));
-  // Only this thread pushes: below the capacity the push cannot wait.
-  if (uploadQueue_->Size() >= UploadQueue::kCapacity || !uploadQueue_->Push(UploadItem(info, path))) {
-    CLOG(WARNING) << "the upload queue is full: the upload of " << platform::TextCodec::WideToUtf8(path)
-                  << " is refused";
+  if (uploads_ == nullptr || !uploads_->Add(info, path)) {
+    CLOG(WARNING) << "no room for the upload of " << platform::TextCodec::WideToUtf8(path) << ": refused";
     return;
   }
   displayStates_[path] = kUploading;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "companions/VNController.h"
 #include "core/notify/Singleton.h"
 #include "core/utils/CommonUtils.h"
 #include "platform/json/JsonMembers.h"
@@ -16,6 +15,7 @@
 #include "phone/link/packet/CommandPacket.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "phone/link/dispatch/PhoneCommandLane.h"
+#include "picture/PictureCompanions.h"
 #include "picture/PictureViewerController.h"
 #include "picture/ReceivedPicturePath.h"
 #include "platform/text/TextCodec.h"
@@ -49,11 +49,11 @@ unsigned MemberPosition(const Json::Value& value, const char* member) {
 }
 
 // The whiteboard program is there (asked once more when it was not).
-bool WhiteboardAvailable(VNController& whiteboard) {
-  if (!whiteboard.IsVNAvailable()) {
-    whiteboard.Handshake();
+bool WhiteboardAvailable(const PictureCompanions& whiteboard) {
+  if (!whiteboard.isAvailable()) {
+    whiteboard.handshake();
   }
-  return whiteboard.IsVNAvailable();
+  return whiteboard.isAvailable();
 }
 
 }  // namespace
@@ -154,13 +154,13 @@ int PictureViewerProtocolHandler::OnInitMultiPicture(const Json::Value& command)
   const std::string layout = MemberText(command, "template");
   whiteboardMode_ = false;
   if (MemberNumber(command, "opentype") == 1) {
-    VNController& whiteboard = *Singleton<VNController>::Instance();
+    const PictureCompanions& whiteboard = PictureCompanions::Bound();
     const bool available = WhiteboardAvailable(whiteboard);
     if (available && layout.size() == 1) {
       whiteboardMode_ = true;
       return 1;
     }
-    if (available && layout.size() != 1 && whiteboard.IsVN5()) {
+    if (available && layout.size() != 1 && whiteboard.isVersion5()) {
       whiteboardMode_ = true;
       return 3;
     }
@@ -204,7 +204,7 @@ bool PictureViewerProtocolHandler::OnSetPicture(const std::string& fileName, uns
     return false;
   }
   if (whiteboardMode_) {
-    return Singleton<VNController>::Instance()->InsertFile(path);
+    return PictureCompanions::Bound().insertFile(path);
   }
   return Singleton<PictureViewerController>::Instance()->SetPicture(position, path);
 }
@@ -219,15 +219,16 @@ bool PictureViewerProtocolHandler::OnInsertFilesToWhiteboard(const Json::Value& 
       }
     }
   }
-  VNController& whiteboard = *Singleton<VNController>::Instance();
-  return !paths.empty() && WhiteboardAvailable(whiteboard) && whiteboard.IsVN5() && whiteboard.InsertPictures(paths);
+  const PictureCompanions& whiteboard = PictureCompanions::Bound();
+  return !paths.empty() && WhiteboardAvailable(whiteboard) && whiteboard.isVersion5() &&
+         whiteboard.insertPictures(paths);
 }
 
 bool PictureViewerProtocolHandler::OnInsertShownPicturesToWhiteboard() {
   PictureViewerController* controller = Singleton<PictureViewerController>::Instance();
   const std::vector<std::wstring> pictures = controller->GetPicturesInsertToVN();
   // Without a window or pictures there is nothing to hand over: the whiteboard program is not asked.
-  if (pictures.empty() || !Singleton<VNController>::Instance()->InsertPictures(pictures)) {
+  if (pictures.empty() || !PictureCompanions::Bound().insertPictures(pictures)) {
     return false;
   }
   controller->DestroyPictureWindows();

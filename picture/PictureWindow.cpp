@@ -11,11 +11,11 @@
 
 #include <algorithm>
 
-#include "companions/VNController.h"
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/gui/WindowUtils.h"
 #include "core/notify/Singleton.h"
 #include "picture/PictureAnnotationPluginMapper.h"
+#include "picture/PictureCompanions.h"
 #include "picture/PicturePreviewModel.h"
 #include "picture/PicturePreviewWidget.h"
 #include "picture/PictureViewerController.h"
@@ -38,10 +38,12 @@ PictureWindow::PictureWindow()
     : pages_(new QStackedWidget(this)),
       undoGroup_(new QUndoGroup(this)),
       registry_(std::make_unique<PictureWindowRegistry>()) {
-  VNController* whiteboard = Singleton<VNController>::Instance();
-  whiteboard->StartObserving();
+  const PictureCompanions& companions = PictureCompanions::Bound();
+  companions.startObserving();
   // The link tells every change (OnVnStateChanged); until then what it knows now.
-  vnState_ = whiteboard->GetVNType();
+  vnState_ = companions.type();
+  // Likewise the document-camera link, which works only while a window follows it.
+  cameraEnabled_ = companions.followCamera(this, [this](bool enabled) { OnVeskCameraStateChanged(enabled); });
 
   setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
   setAttribute(Qt::WA_TranslucentBackground);
@@ -81,7 +83,7 @@ PictureWindow::PictureWindow()
 PictureWindow::~PictureWindow() {
   if (!observingStopped_) {
     observingStopped_ = true;
-    Singleton<VNController>::Instance()->StopObserving();
+    PictureCompanions::Bound().stopObserving();
   }
 }
 
@@ -230,7 +232,7 @@ void PictureWindow::closeEvent(QCloseEvent* event) {
   shown_ = false;
   if (!observingStopped_) {
     observingStopped_ = true;
-    Singleton<VNController>::Instance()->StopObserving();
+    PictureCompanions::Bound().stopObserving();
   }
   if (!IsReportSuppressed()) {
     ReportViewerClosedToPhone(1);

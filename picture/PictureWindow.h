@@ -189,6 +189,8 @@ class PictureWindow : public QWidget {
   // The insert bar shows for a version-5 whiteboard program, and for version 3 (one picture per
   // hand-over) only in single view; never on the loading page.
   bool IsInsertWanted() const;
+  // The document-camera program takes pictures and the page has bars.
+  bool IsCameraWanted() const;
   void ZoomShownPicture(float zoom);
   // The phone's view centre of the shown picture, 0-65535 each way.
   QPoint GetViewCentre() const;
@@ -224,4 +226,5 @@ class PictureWindow : public QWidget {
   bool firstLayout_ = true;
   unsigned penWidth_ = 0;
   int vnState_ = 0;
+  bool cameraEnabled_ = false;
 };

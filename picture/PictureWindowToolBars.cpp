@@ -10,10 +10,9 @@
 
 #include <algorithm>
 
-#include "companions/VNController.h"
-#include "companions/VeskCameraController.h"
 #include "core/notify/Singleton.h"
 #include "picture/BlackboardPictureViewerController.h"
+#include "picture/PictureCompanions.h"
 #include "picture/PicturePreviewModel.h"
 #include "picture/PicturePreviewWidget.h"
 #include "picture/PictureWidget.h"
@@ -206,11 +205,10 @@ void PictureWindow::OnViewChanged(int index) {
     pageBar_->setVisible(IsPagingEnabled());
     insertBar_->setVisible(IsInsertWanted());
     LayoutToolBars();
-    blackboard->SetCoursewareUploadSupport(Singleton<VNController>::Instance()->IsCoursewareUploadSupported());
+    blackboard->SetCoursewareUploadSupport(PictureCompanions::Bound().isCoursewareUploadSupported());
     ShowExtraToolBars();
   }
-  // Nothing tells the window that the document-camera program is there: its bar stays hidden.
-  cameraBar_->hide();
+  cameraBar_->setVisible(IsCameraWanted());
   LayoutToolBars();
 }
 
@@ -224,8 +222,11 @@ void PictureWindow::OnVnStateChanged(int state) {
   LayoutToolBars();
 }
 
+bool PictureWindow::IsCameraWanted() const { return cameraEnabled_ && CurrentPage() != kBarsLoadingPage; }
+
 void PictureWindow::OnVeskCameraStateChanged(bool enabled) {
-  cameraBar_->setVisible(enabled);
+  cameraEnabled_ = enabled;
+  cameraBar_->setVisible(IsCameraWanted());
   LayoutToolBars();
 }
 
@@ -255,7 +256,7 @@ void PictureWindow::CollectPicturesToInsert(std::vector<std::wstring>& pictures)
 
 bool PictureWindow::InsertPicturesToVN(const std::vector<std::wstring>& pictures) {
   // Nothing to hand over is no hand-over: the whiteboard program is not asked.
-  return !pictures.empty() && Singleton<VNController>::Instance()->InsertPictures(pictures);
+  return !pictures.empty() && PictureCompanions::Bound().insertPictures(pictures);
 }
 
 void PictureWindow::OnInsertToVN() {
@@ -273,7 +274,7 @@ void PictureWindow::OnInsertToVeskCamera() {
   annotationToolBar_->hide();
   std::vector<std::wstring> pictures;
   CollectPicturesToInsert(pictures);
-  if (!pictures.empty() && Singleton<VeskCameraController>::Instance()->InsertPictures(pictures)) {
+  if (!pictures.empty() && PictureCompanions::Bound().insertIntoCamera(pictures)) {
     OnPicturesInserted();
   } else {
     ShowInsertFailed();

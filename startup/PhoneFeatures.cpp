@@ -27,9 +27,9 @@
 #include "phone/link/client/ClientProtocolHandler.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
 #include "phone/link/network/NetworkController.h"
-#include "picture/BlackboardPictureViewerController.h"
 #include "picture/BlackboardPictureWindow.h"
 #include "picture/HistoryPictureWindow.h"
+#include "picture/PictureCompanions.h"
 #include "picture/PictureViewerController.h"
 #include "picture/PictureViewerProtocolHandler.h"
 #include "picture/PictureWindow.h"
@@ -45,6 +45,7 @@
 #include "startup/AnnotationSources.h"
 #include "startup/NetworkRecorderServices.h"
 #include "startup/PhoneFeatureBindings.h"
+#include "startup/PictureCompanionBindings.h"
 
 namespace {
 
@@ -203,6 +204,8 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry, const Features& feature
   // The whiteboard link tells the picture viewers, and the phone through the two whiteboard handlers.
   Singleton<VNController>::Instance()->UseOutward(
       PhoneFeatureBindings::WhiteboardLink(has(Feature::kSlides), has(Feature::kWhiteboardRemote)));
+  // The picture windows and the picture handler reach the whiteboard and document-camera programs.
+  PictureCompanions::Bind(PictureCompanionBindings::Product());
   if (has(Feature::kPictureShow)) {
     // A picture show's photos go to the whiteboard program when the phone asks and it runs.
     Singleton<ZLPictureShowHandler>::Instance()->UseWhiteboard(PhoneFeatureBindings::PictureShowWhiteboard());
@@ -223,6 +226,7 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry, const Features& feature
 void PhoneFeatures::GiveWindowMakers() {
   Singleton<WidgetFactory>::Instance()->SetWindowMakers(
       WidgetFactory::MakersOf<PictureWindow, ScreenAnnotation, HistoryPictureWindow, BlackboardPictureWindow>());
-  // Made here, on the GUI thread, where the upload results it receives are delivered.
-  Singleton<BlackboardPictureViewerController>::Instance();
+  // Makes the board photo viewer here, on the GUI thread, where the upload results it receives are
+  // delivered.
+  PictureCompanionBindings::ConnectUploads();
 }

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "companions/CoursewareInfo.h"
+#include "companions/UploadLane.h"
 #include "companions/VnUploadTask.h"
 #include "companions/tests/CloudDrive.h"
 #include "core/gui/WidgetFactory.h"
@@ -21,6 +23,9 @@
 #include "core/utils/GlobalConfig.h"
 #include "picture/BlackboardPictureViewerController.h"
 #include "picture/BlackboardPictureWindow.h"
+#include "picture/BoardPhotoUploads.h"
+#include "picture/CoursewareInfo.h"
+#include "picture/PictureCompanions.h"
 #include "picture/PictureWidget.h"
 #include "picture/UploadMessageBox.h"
 #include "picture/tests/BoardWindowDriving.h"
@@ -201,8 +206,18 @@ class BlackboardUploadTest : public BlackboardPictureWindowTest {
     std::ofstream(config) << "[GENERAL]\nCloudDriveUrl=" << drive_.Origin() << "\nCloudCaFile=" << drive_.CaFile()
                           << "\n";
     GlobalConfig::SetPathForTesting(config);
-    Singleton<VnUploadTask>::Instance();
+    // As start-up connects them.
+    QObject::connect(Singleton<VnUploadTask>::Instance(), &VnUploadTask::vnUploadStateChanged, controller_,
+                     &BlackboardPictureViewerController::OnReceiveUploadStateChanged);
     GlobalConfig::SetPathForTesting(std::string());
+    // The token requests are numbered from 1, as the whiteboard link numbers them; the uploads go
+    // through the upload task, as start-up has them go.
+    PictureCompanions companions;
+    companions.requestToken = [requests = std::uint64_t{0}]() mutable { return ++requests; };
+    companions.boardPhotoUploads = []() -> std::unique_ptr<BoardPhotoUploads> {
+      return std::make_unique<UploadLane>();
+    };
+    PictureCompanions::Bind(std::move(companions));
   }
 
   // Waits (bounded) for the display state of `path` to become `state`.

@@ -5,13 +5,17 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/notify/Singleton.h"
+#include "picture/PictureCompanions.h"
 #include "picture/PictureViewerController.h"
 #include "picture/PictureViewerProtocolHandler.h"
 #include "picture/PictureWidget.h"
@@ -111,13 +115,88 @@ TEST_F(PictureWindowBarsTest, EachPageShowsItsBars) {
     ASSERT_NE(window, nullptr);
     GoTo(window, c.page);
     EXPECT_EQ(Shown(window), c.bars) << c.layout << " page " << c.page;
-    // Nothing tells the window of the document-camera program: a page change hides its bar again.
-    window->OnVeskCameraStateChanged(true);
-    EXPECT_FALSE(window->CameraBar()->isHidden());
-    controller_->CloseFullPictureViewer();
-    controller_->OpenFullPicture(1);
-    EXPECT_TRUE(window->CameraBar()->isHidden()) << c.layout << " page " << c.page;
   }
+}
+
+// The document-camera program as the windows follow it: what it says now, each window that
+// follows it with its ear for the changes, and every hand-over.
+struct DocumentCamera {
+  bool enabled = false;
+  bool takes = true;
+  std::vector<QPointer<QObject>> followers;
+  std::function<void(bool)> tell;
+  std::vector<std::vector<std::wstring>> handed;
+};
+
+class PictureWindowCameraTest : public PictureWindowBarsTest {
+ protected:
+  void SetUp() override {
+    PictureWindowBarsTest::SetUp();
+    PictureCompanions companions;
+    companions.followCamera = [this](QObject* follower, std::function<void(bool)> changed) {
+      camera_.followers.emplace_back(follower);
+      camera_.tell = std::move(changed);
+      return camera_.enabled;
+    };
+    companions.insertIntoCamera = [this](const PictureCompanions::Paths& paths) {
+      camera_.handed.push_back(paths);
+      return camera_.takes;
+    };
+    PictureCompanions::Bind(std::move(companions));
+  }
+  void TearDown() override {
+    PictureWindowBarsTest::TearDown();
+    // The calls lead into this case: later cases in the same process start unbound.
+    PictureCompanions::Bind(PictureCompanions());
+  }
+
+  DocumentCamera camera_;
+};
+
+TEST_F(PictureWindowCameraTest, TheCameraBarFollowsTheProgramOnEveryPageWithBars) {
+  for (bool atOpen : {false, true}) {
+    for (const char* layout : {"1", "12"}) {
+      for (int page : {0, 1, 2}) {
+        const std::string where = std::string("open ") + (atOpen ? "on" : "off") + " layout " + layout +
+                                  " page " + std::to_string(page);
+        camera_.enabled = atOpen;
+        PictureWindow* window = Open(layout);
+        ASSERT_NE(window, nullptr);
+        ASSERT_FALSE(camera_.followers.empty());
+        EXPECT_EQ(camera_.followers.back(), window) << where;
+        const bool barsPage = page != 2;
+        GoTo(window, page);
+        EXPECT_EQ(!window->CameraBar()->isHidden(), atOpen && barsPage) << where;
+        camera_.tell(!atOpen);
+        EXPECT_EQ(!window->CameraBar()->isHidden(), !atOpen && barsPage) << where;
+        // Another page keeps what the program said last.
+        controller_->OpenFullPicture(1);
+        ASSERT_EQ(window->CurrentPage(), 1) << where;
+        EXPECT_EQ(!window->CameraBar()->isHidden(), !atOpen) << where;
+        controller_->CloseFullPictureViewer();
+        EXPECT_EQ(!window->CameraBar()->isHidden(), !atOpen) << where;
+        camera_.tell(atOpen);
+        EXPECT_EQ(!window->CameraBar()->isHidden(), atOpen) << where;
+      }
+    }
+  }
+}
+
+TEST_F(PictureWindowCameraTest, TheCameraButtonHandsTheShownPhotosOver) {
+  camera_.enabled = true;
+  PictureWindow* window = Open("12");
+  ASSERT_NE(window, nullptr);
+  QToolButton* camera = Button(window->CameraBar(), "VeskCamera");
+  ASSERT_NE(camera, nullptr);
+  ASSERT_FALSE(window->CameraBar()->isHidden());
+  camera->click();
+  ASSERT_EQ(camera_.handed.size(), 1u);
+  // Each cell's photo as the window keeps it, annotation and all.
+  ASSERT_EQ(camera_.handed[0].size(), 2u);
+  for (const std::wstring& path : camera_.handed[0]) {
+    EXPECT_EQ(QImage(QString::fromStdWString(path)).size(), QSize(400, 300));
+  }
+  EXPECT_FALSE(window->IsShown()) << "a hand-over the program took closes the window";
 }
 
 TEST_F(PictureWindowBarsTest, TheInsertBarFollowsTheWhiteboardProgram) {

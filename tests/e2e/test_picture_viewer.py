@@ -38,6 +38,14 @@ NAMES = {(255, 0, 0): "red", (0, 255, 0): "green", (0, 0, 255): "blue", (255, 0,
 MEDAL_CORNER = 240
 # Rotate's place among the history window's tools.
 HISTORY_ROTATE = 3
+# The maker's document-camera program speaks the whiteboard program's frames on a port of its own: it
+# greets back (1 -> 2), tells its version (11 -> 12) and takes every hand-over (50 -> 51).
+DOCUMENT_CAMERA_PORT = 55319
+DOCUMENT_CAMERA_ANSWERS = {
+    1: (2, {}, 0),
+    11: (12, {"AppVersion": {"_Major": 2, "_Minor": 1, "_Build": 0, "_Revision": 0}}, 0),
+    50: (51, {"State": True}, 0),
+}
 # What a phone waits for an answer to its login and information requests.
 LOGIN_LIMIT = 5
 # How many pen packets the flood sends, as fast as the machine sends them (a phone that floods at a
@@ -519,6 +527,36 @@ class PictureViewerTest(unittest.TestCase):
                          "the screen did not turn the photo after the flood")
         most.append(resident_mb(pid))
         self.assertLess(max(most) - before, FLOOD_GROWTH_MB, "the flood took memory the program keeps")
+
+    def test_the_document_camera_program_shows_its_bar_and_takes_the_photos(self):
+        camera = in_pc_namespace(self.net, lambda: ScriptedWhiteboard(DOCUMENT_CAMERA_PORT, version="3",
+                                                                       answers=DOCUMENT_CAMERA_ANSWERS))
+        try:
+            self.open_both()
+            self.wait_screen(lambda s: s.quadrants(WIDTH // 2, WIDTH) is not None, "the photos are not shown")
+            # The open window follows the program: the link greets it and asks its version.
+            self.assertIsNotNone(camera.wait_for_frame(1, 30), "the link never greeted the program")
+            self.assertIsNotNone(camera.wait_for_frame(11, 30), "the link never asked the program's version")
+            # Close, Minimize and, last of the bottom-left bars, the document camera's.
+            self.wait_screen(lambda s: [len(g) for g in s.buttons()] == [3], "the document camera's bar did not show")
+            save_screenshot(self.inst.env, "picture-document-camera")
+            (_, _, hand_over), = Screen(self.inst.env).buttons()
+            click(self.inst.env, hand_over, HEIGHT - 36)
+            handed = camera.wait_for_frame(50, 30)
+            self.assertIsNotNone(handed, "the photos did not reach the document-camera program")
+            # Each cell's photo as the window keeps it, turned upright and with its annotation.
+            sizes = [subprocess.run(["identify", "-format", "%m %wx%h", path], capture_output=True, text=True,
+                                    check=True, timeout=60).stdout for path in handed["json"]["FilePaths"]]
+            self.assertEqual(sizes, ["JPEG 300x400", "JPEG 400x300"])
+            self.wait_screen(lambda s: s.photo_box() is None, "the window stayed after the program took the photos")
+            # A later window on the link still open starts from what the link knows, and has it
+            # ask the version again.
+            camera.take_frames()
+            self.open_both()
+            self.wait_screen(lambda s: [len(g) for g in s.buttons()] == [3], "the bar did not show in the next window")
+            self.assertIsNotNone(camera.wait_for_frame(11, 30), "the next window did not have the version asked")
+        finally:
+            camera.close()
 
     def use_board(self, version):
         if PictureViewerTest.board is not None:

@@ -31,6 +31,7 @@
 #include "startup/BoardCameraBindings.h"
 #include "startup/PhoneFeatureBindings.h"
 #include "startup/PhoneFeatures.h"
+#include "startup/PictureCompanionBindings.h"
 #include "tests/support/OffscreenApp.h"
 #include "tests/support/OwnProcess.h"
 #include "tests/support/ScriptPeer.h"
@@ -108,6 +109,7 @@ class BoardPhotoScenarioTest : public ::testing::Test {
     // As start-up wires them.
     PhoneFeatures::GiveWindowMakers();
     Singleton<VNController>::Instance()->UseOutward(PhoneFeatureBindings::WhiteboardLink(false, false));
+    PictureCompanions::Bind(PictureCompanionBindings::Product());
     ASSERT_TRUE(Singleton<VNController>::Instance()->Start(1));
     camera_ = BoardCameraBindings::PictureViewer();
   }

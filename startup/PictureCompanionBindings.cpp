@@ -1,0 +1,52 @@
+#include "startup/PictureCompanionBindings.h"
+
+#include <QObject>
+
+#include <memory>
+#include <utility>
+
+#include "companions/UploadLane.h"
+#include "companions/VNController.h"
+#include "companions/VeskCameraController.h"
+#include "companions/VnUploadTask.h"
+#include "core/notify/Singleton.h"
+#include "picture/BlackboardPictureViewerController.h"
+
+PictureCompanions PictureCompanionBindings::Product() {
+  auto vn = [] { return Singleton<VNController>::Instance(); };
+  auto camera = [] { return Singleton<VeskCameraController>::Instance(); };
+  PictureCompanions c;
+  c.startObserving = [vn] { vn()->StartObserving(); };
+  c.stopObserving = [vn] { vn()->StopObserving(); };
+  c.isAvailable = [vn] { return vn()->IsVNAvailable(); };
+  c.handshake = [vn] { return vn()->Handshake(); };
+  c.isVersion5 = [vn] { return vn()->IsVN5(); };
+  c.type = [vn] { return vn()->GetVNType(); };
+  c.isCoursewareUploadSupported = [vn] { return vn()->IsCoursewareUploadSupported(); };
+  c.insertFile = [vn](const std::wstring& path) { return vn()->InsertFile(path); };
+  c.insertPictures = [vn](const PictureCompanions::Paths& paths) { return vn()->InsertPictures(paths); };
+  c.insertBlackboardPictures = [vn](const PictureCompanions::Paths& paths) {
+    return vn()->InsertBlackboardPictures(paths);
+  };
+  c.requestToken = [vn] { return vn()->RequestToken(); };
+  c.boardPhotoUploads = []() -> std::unique_ptr<BoardPhotoUploads> { return std::make_unique<UploadLane>(); };
+  c.followCamera = [camera](QObject* follower, std::function<void(bool)> changed) {
+    VeskCameraController* link = camera();
+    // Heard first, then read: a change between the two still arrives.
+    QObject::connect(link, &VeskCameraController::stateChanged, follower, std::move(changed));
+    // The link handshakes and polls only while somebody follows it: a first follower has it
+    // connect, a later one has a connected link ask the version again.
+    if (link->AsynConnect() == SimpleService::kConnected) {
+      link->RequestAppVersion();
+    }
+    return link->IsEnabled();
+  };
+  c.insertIntoCamera = [camera](const PictureCompanions::Paths& paths) { return camera()->InsertPictures(paths); };
+  return c;
+}
+
+void PictureCompanionBindings::ConnectUploads() {
+  QObject::connect(Singleton<VnUploadTask>::Instance(), &VnUploadTask::vnUploadStateChanged,
+                   Singleton<BlackboardPictureViewerController>::Instance(),
+                   &BlackboardPictureViewerController::OnReceiveUploadStateChanged);
+}
