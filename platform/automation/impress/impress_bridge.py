@@ -25,6 +25,7 @@ import time
 import uno
 import unohelper
 from com.sun.star.beans import PropertyValue
+from com.sun.star.document import XDocumentEventListener
 from com.sun.star.presentation import XSlideShowListener
 from com.sun.star.uno import RuntimeException as UnoRuntimeError
 
@@ -129,6 +130,21 @@ class Listener(unohelper.Base, XSlideShowListener):
         pass
 
 
+class DocumentWatch(unohelper.Base, XDocumentEventListener):
+    """Tells the model that the open documents, or the one in front, may have changed (a document
+    opened, closed, focused, ...). The office calls it holding its own lock, so it calls nothing
+    back into the office."""
+
+    def __init__(self, changed):
+        self.changed = changed
+
+    def documentEventOccured(self, event):
+        self.changed()
+
+    def disposing(self, source):
+        self.changed()
+
+
 class Office:
     @classmethod
     def on_pipe(cls, pipe):
@@ -149,9 +165,44 @@ class Office:
         self.shown = -1
         self.wake = threading.Event()
         self.listener = Listener(self.wake)
+        # The decks, the active one's place and the decks' shows (asked at their first use) as
+        # last listed, while no document event has come since: a listing takes a dozen calls into
+        # the office, which every request and each turn of the watch would otherwise pay.
+        self.documents_lock = threading.Lock()
+        self.changes = 0
+        self.known = None
+        self.followed = False
 
     # --- documents -------------------------------------------------------------------------
-    def decks(self):
+    def follow_documents(self):
+        """Keeps the decks' listing between the office's document events."""
+        broadcaster = self.context.getValueByName("/singletons/com.sun.star.frame.theGlobalEventBroadcaster")
+        broadcaster.addDocumentEventListener(DocumentWatch(self.forget_documents))
+        self.followed = True
+
+    def forget_documents(self):
+        """The next request lists the decks afresh; whether a listing was kept."""
+        with self.documents_lock:
+            kept = self.known is not None
+            self.known = None
+            self.changes += 1
+        return kept
+
+    def documents(self):
+        """The open decks, the active one's place among them (0 without decks) and their shows
+        as far as asked for (None for the others)."""
+        with self.documents_lock:
+            known, changes = self.known, self.changes
+        if known is not None:
+            return known
+        decks = self.list_decks()
+        found = (decks, self.place_of_current(decks), [None] * len(decks))
+        with self.documents_lock:
+            if self.followed and changes == self.changes:
+                self.known = found
+        return found
+
+    def list_decks(self):
         found = []
         components = self.desktop.getComponents().createEnumeration()
         while components.hasMoreElements():
@@ -168,8 +219,23 @@ class Office:
             raise Fault(E_FAIL, "The presentation has been closed.")
         return decks[place - 1]
 
+    def decks(self):
+        return self.documents()[0]
+
+    def presentation(self, place):
+        """The show of the deck at `place`."""
+        doc = self.deck(place)
+        decks, _, shows = self.documents()
+        if place > len(shows) or decks[place - 1] is not doc:
+            return doc.getPresentation()
+        if shows[place - 1] is None:
+            shows[place - 1] = doc.getPresentation()
+        return shows[place - 1]
+
     def active_place(self):
-        decks = self.decks()
+        return self.documents()[1]
+
+    def place_of_current(self, decks):
         if not decks:
             return 0
         current = self.desktop.getCurrentComponent()
@@ -179,8 +245,8 @@ class Office:
         return len(decks)
 
     def running_place(self):
-        for place, doc in enumerate(self.decks(), 1):
-            if doc.getPresentation().isRunning():
+        for place in range(1, len(self.decks()) + 1):
+            if self.presentation(place).isRunning():
                 return place
         return 0
 
@@ -191,7 +257,7 @@ class Office:
         return pages.getByIndex(index - 1)
 
     def show_controller(self, place):
-        presentation = self.deck(place).getPresentation()
+        presentation = self.presentation(place)
         controller = presentation.getController() if presentation.isRunning() else None
         if controller is None:
             raise no_show()
@@ -199,7 +265,7 @@ class Office:
 
     # --- the show --------------------------------------------------------------------------
     def run(self, place):
-        presentation = self.deck(place).getPresentation()
+        presentation = self.presentation(place)
         if presentation.isRunning():
             presentation.end()
             self.wait_for(lambda: not presentation.isRunning())
@@ -223,7 +289,7 @@ class Office:
         """Reports a show that has begun once, then each slide it comes to."""
         with self.lock:
             try:
-                controller = self.deck(place).getPresentation().getController()
+                controller = self.presentation(place).getController()
             except Fault:
                 return
             if controller is None:
@@ -255,6 +321,7 @@ class Office:
                         self.black = False
                         emit({"event": EVENT_END})
             except Exception:
+                self.forget_documents()
                 if self.reachable():
                     continue  # a fault of the moment, such as a deck closed while they were listed
                 self.office_lost()  # the office went away: the requests report it
@@ -339,6 +406,7 @@ class Office:
         doc = self.deck(place)
         if kind == "call" and dispid == PRES_CLOSE:
             doc.close(True)
+            self.forget_documents()
             return None
         if kind != "get":
             return NotImplemented
@@ -451,7 +519,7 @@ class Office:
     def m_settings(self, target, dispid, kind, args):
         place = target["doc"]
         doc = self.deck(place)
-        presentation = doc.getPresentation()
+        presentation = self.presentation(place)
         if kind == "call" and dispid == SET_RUN:
             return self.run(place)
         if kind != "get":
@@ -541,7 +609,7 @@ class Office:
             controller.gotoLastSlide()
         elif dispid == VIEW_NEXT:
             if controller.getCurrentSlideIndex() + 1 >= count:
-                self.deck(place).getPresentation().end()
+                self.presentation(place).end()
             else:
                 controller.gotoNextSlide()
         elif dispid == VIEW_PREVIOUS:
@@ -553,7 +621,7 @@ class Office:
                 raise Fault(E_FAIL, "SlideShowView.GotoSlide : Integer out of range.")
             controller.gotoSlideIndex(index - 1)
         elif dispid == VIEW_EXIT:
-            self.deck(place).getPresentation().end()
+            self.presentation(place).end()
         else:
             return NotImplemented
         return None
@@ -597,6 +665,15 @@ def prop(name, value):
     return item
 
 
+def handle(office, request):
+    with office.lock:
+        if request.get("kind") == "showwindow":
+            return office.show_window()
+        if request.get("kind") == "click":
+            return office.click()
+        return office.invoke(request["ref"], request["dispid"], request["kind"], request.get("args") or [])
+
+
 def serve(office):
     for line in sys.stdin:
         try:
@@ -605,14 +682,14 @@ def serve(office):
             continue
         answer = {"id": request.get("id")}
         try:
-            with office.lock:
-                if request.get("kind") == "showwindow":
-                    answer["value"] = office.show_window()
-                elif request.get("kind") == "click":
-                    answer["value"] = office.click()
-                else:
-                    answer["value"] = office.invoke(request["ref"], request["dispid"], request["kind"],
-                                                    request.get("args") or [])
+            try:
+                answer["value"] = handle(office, request)
+            except UnoRuntimeError:
+                # A deck closed after it was listed, before the office's event said so: asked once
+                # more of a fresh listing. Without a kept listing the fault is the office's.
+                if not office.forget_documents():
+                    raise
+                answer["value"] = handle(office, request)
         except Fault as fault:
             answer["error"] = [fault.scode, fault.text]
         except UnoRuntimeError as lost:  # the office died or dropped the bridge
@@ -706,6 +783,10 @@ def main():
     except Exception as failed:
         emit({"failed": str(failed)})
         os._exit(1)  # a try still blocked in the office's greeting must not hold the exit
+    try:
+        office.follow_documents()
+    except Exception as failed:  # the decks are then listed at each request
+        sys.stderr.write("impress_bridge: the office's document events are not followed: %s\n" % failed)
     emit({"ready": True})
     threading.Thread(target=office.watch, daemon=True).start()
     serve(office)
