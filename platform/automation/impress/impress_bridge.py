@@ -163,6 +163,7 @@ class Office:
         self.pointer = 1
         self.controller = None
         self.shown = -1
+        self.show_frame = None  # the running show's controller and the window found for it
         self.wake = threading.Event()
         self.listener = Listener(self.wake)
         # The decks, the active one's place and the decks' shows (asked at their first use) as
@@ -344,10 +345,26 @@ class Office:
                 emit({"event": EVENT_END})
 
     def show_window(self):
-        """The rectangle of the window the show runs in: the office's largest visible top-level
-        window that shows no document (a full-screen show has a frame of its own)."""
-        if not self.running_place():
+        """The rectangle of the window the show runs in, asked afresh each time of the window
+        found for the running show while that stays visible."""
+        place = self.running_place()
+        if not place:
             return None
+        controller = self.presentation(place).getController()
+        kept = self.show_frame
+        window = kept[1] if kept is not None and kept[0] == controller else None
+        if window is None or not window.isVisible():
+            window = self.find_show_window()
+            self.show_frame = (controller, window) if window is not None else None
+        box = window.getPosSize() if window is not None else None
+        if box is None or box.Width <= 0 or box.Height <= 0:
+            return None
+        return {"a": [{"i": box.X}, {"i": box.Y}, {"i": box.Width}, {"i": box.Height}]}
+
+    def find_show_window(self):
+        """The office's largest visible top-level window that shows no document (a full-screen
+        show has a frame of its own), or None. Asks every window the office has: a hundred calls
+        into it."""
         containers = [doc.getCurrentController().getFrame().getContainerWindow() for doc in self.decks()]
         toolkit = self.context.ServiceManager.createInstanceWithContext("com.sun.star.awt.Toolkit", self.context)
         best = None
@@ -356,11 +373,9 @@ class Office:
             if not window.isVisible() or any(window == container for container in containers):
                 continue
             box = window.getPosSize()
-            if best is None or box.Width * box.Height > best.Width * best.Height:
-                best = box
-        if best is None or best.Width <= 0 or best.Height <= 0:
-            return None
-        return {"a": [{"i": best.X}, {"i": best.Y}, {"i": best.Width}, {"i": best.Height}]}
+            if best is None or box.Width * box.Height > best[1].Width * best[1].Height:
+                best = (window, box)
+        return best[0] if best is not None else None
 
     def click(self):
         """The show comes back from black on the slide it was on; a real click would also take the
