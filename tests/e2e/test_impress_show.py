@@ -260,7 +260,7 @@ class ImpressShowTest(unittest.TestCase):
     def step(self, command, page):
         self.phone.send_json(command)
         # Generous: the office answers slowly on a loaded machine, and a quick answer ends the wait.
-        answer = self.phone.wait_for(is_act4(20), 60)
+        answer = self.phone.wait_for(answer_to(command["seq"]), 60)
         self.assertIsNotNone(answer, f"no answer to {command}")
         self.assertEqual((answer.json["currentPage"], answer.json["errorcode1"]), (page, 0), command)
         shown, seen = screen_shows(f"page-{page}", COLOURS[page - 1])
@@ -286,7 +286,7 @@ class ImpressShowTest(unittest.TestCase):
 
         # A slide outside the deck is refused without an answer, and the show stays where it was.
         self.phone.send_json({"act": 4, "cmd": 4, "slide": 6, "seq": 6})
-        self.assertIsNone(self.phone.wait_for(is_act4(20), 2), "a refused jump was answered")
+        self.assertIsNone(self.phone.wait_for(answer_to(6), 2), "a refused jump was answered")
         self.step({"act": 4, "cmd": 3, "seq": 7}, 2)
 
         self.phone.send_json({"act": 4, "cmd": 5, "state": 1, "seq": 8})
@@ -426,6 +426,11 @@ class ImpressShowTest(unittest.TestCase):
         self.assertEqual((reply["status"], reply["currentPage"], reply["totalPage"]), (1, 1, 5), reply)
         shown, seen = screen_shows("after-kill", COLOURS[0])
         self.assertTrue(shown, f"the new office's show is not on the screen: {seen}")
+
+
+def answer_to(seq):
+    """The answer to the phone's command numbered `seq`, not a notice of the show's own."""
+    return lambda m: is_act4(20)(m) and m.json.get("seq") == seq
 
 
 def office_shows_the_deck():
