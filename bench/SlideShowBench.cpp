@@ -411,8 +411,10 @@ double TimedNext(CommandPath& path, OfficeStepper* office, int shown, int seq, i
   return std::chrono::duration<double, std::milli>(onScreen - start).count();
 }
 
-// The office's own steps go in `officeSamples`, the command's in `samples`; the two take turns.
-struct ImpressRun {
+// The office on the screen, the phone's command path and the office's own stepper; the times of
+// the command's steps and the office's, which take turns.
+class ImpressRun {
+ public:
   ImpressOnScreen impress;
   std::unique_ptr<CommandPath> path;
   std::unique_ptr<OfficeStepper> office;
@@ -449,9 +451,19 @@ struct ImpressRun {
     path->Send(R"({"act":4,"cmd":1,"seq":)" + std::to_string(++seq) + "}");
     path->AnswerTo(seq);
   }
-  void Finish(benchmark::State& state) {
+  void Take(bool byOffice, double ms) { (byOffice ? officeMs : commandMs).push_back(ms); }
+  // The command's p50 and p99, the office's beside them, and the answers that came too early.
+  void Finish(benchmark::State& state, Percentiles& command, Percentiles& byOffice) {
     state.counters["answers_before_screen"] = early;
+    command = Report(state, commandMs, "ms");
+    byOffice = Summarise(officeMs);
+    state.counters["office_p50_ms"] = byOffice.p50;
+    state.counters["office_p99_ms"] = byOffice.p99;
   }
+
+ private:
+  std::vector<double> commandMs;
+  std::vector<double> officeMs;
 };
 
 void NextSlideOnScreenImpress(benchmark::State& state) {
@@ -469,8 +481,6 @@ void NextSlideOnScreenImpress(benchmark::State& state) {
   }
   // The first next after the start is timed by FirstNextSlideOnScreenImpress.
   int shown = 1;
-  std::vector<double> samples;
-  std::vector<double> officeSamples;
   for (auto _ : state) {
     double elapsed = 0;
     for (bool byOffice : {false, true}) {
@@ -487,17 +497,13 @@ void NextSlideOnScreenImpress(benchmark::State& state) {
         break;
       }
       ++shown;
-      (byOffice ? officeSamples : samples).push_back(ms);
+      run.Take(byOffice, ms);
       if (!byOffice) elapsed = ms;
     }
     state.SetIterationTime(elapsed / 1e3);
   }
   run.StopShow();
-  run.Finish(state);
-  g_impress = Report(state, samples, "ms");
-  g_impressOffice = Summarise(officeSamples);
-  state.counters["office_p50_ms"] = g_impressOffice.p50;
-  state.counters["office_p99_ms"] = g_impressOffice.p99;
+  run.Finish(state, g_impress, g_impressOffice);
 }
 BENCHMARK(NextSlideOnScreenImpress)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
@@ -508,8 +514,6 @@ void FirstNextSlideOnScreenImpress(benchmark::State& state) {
     }
     return;
   }
-  std::vector<double> samples;
-  std::vector<double> officeSamples;
   bool byOffice = false;
   for (auto _ : state) {
     if (!run.StartShow()) {
@@ -522,15 +526,11 @@ void FirstNextSlideOnScreenImpress(benchmark::State& state) {
       state.SkipWithError("the next slide did not reach the screen");
       break;
     }
-    (byOffice ? officeSamples : samples).push_back(ms);
+    run.Take(byOffice, ms);
     state.SetIterationTime(ms / 1e3);
     byOffice = !byOffice;
   }
-  run.Finish(state);
-  g_impressFirst = Report(state, samples, "ms");
-  g_impressOfficeFirst = Summarise(officeSamples);
-  state.counters["office_p50_ms"] = g_impressOfficeFirst.p50;
-  state.counters["office_p99_ms"] = g_impressOfficeFirst.p99;
+  run.Finish(state, g_impressFirst, g_impressOfficeFirst);
 }
 BENCHMARK(FirstNextSlideOnScreenImpress)->UseManualTime()->Iterations(16)->Unit(benchmark::kMillisecond);
 
