@@ -7,9 +7,10 @@ the class; the user profile lies in the test's home) listening on the program's 
 checks what the screen shows. The office keeps its pipes in /tmp whatever $TMPDIR says: the whole
 test runs behind a /tmp of its own, so that its office, X server and program neither reach nor are
 reached by those of another test or of the user. The office listens on the program's pipe because
-the program asks it to: the test's own start names no pipe. Another user who takes the pipe's name
-once the office has gone is refused, and the phone's other commands are answered meanwhile. Needs
-root and the office; skipped (exit 77) otherwise."""
+the program asks it to: the test opens the deck plainly, as the teacher does, before the phone's
+first start, and once a show has ended only the deck's window is left of the office. Another user
+who takes the pipe's name once the office has gone is refused, and the phone's other commands are
+answered meanwhile. Needs root and the office; skipped (exit 77) otherwise."""
 
 import argparse
 import os
@@ -303,9 +304,9 @@ class ImpressShowTest(unittest.TestCase):
         # open nothing of its own, neither at the start nor when the show ends.
         def phone_ends():
             self.phone.send_json({"act": 4, "cmd": 1, "seq": 3})
-            answer = self.phone.wait_for(is_act4(20), 30)
+            answer = self.phone.wait_for(answer_to(3), 30)
             self.assertIsNotNone(answer, "no answer to the end")
-            self.assertEqual((answer.json["seq"], answer.json["errorcode1"]), (3, 0), answer.json)
+            self.assertEqual(answer.json["errorcode1"], 0, answer.json)
 
         def teacher_ends_on_the_pc():
             # The show's window, which carries no window class, is the one over the screen's middle.

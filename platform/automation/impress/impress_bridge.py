@@ -214,23 +214,24 @@ class Office:
                 found.append(doc)
         return found
 
-    def deck(self, place):
-        decks = self.decks()
-        if place < 1 or place > len(decks):
+    def placed(self, place):
+        """The listing, when it holds a deck at `place`."""
+        found = self.documents()
+        if place < 1 or place > len(found[0]):
             raise Fault(E_FAIL, "The presentation has been closed.")
-        return decks[place - 1]
+        return found
+
+    def deck(self, place):
+        return self.placed(place)[0][place - 1]
 
     def decks(self):
         return self.documents()[0]
 
     def presentation(self, place):
         """The show of the deck at `place`."""
-        doc = self.deck(place)
-        decks, _, shows = self.documents()
-        if place > len(shows) or decks[place - 1] is not doc:
-            return doc.getPresentation()
+        decks, _, shows = self.placed(place)
         if shows[place - 1] is None:
-            shows[place - 1] = doc.getPresentation()
+            shows[place - 1] = decks[place - 1].getPresentation()
         return shows[place - 1]
 
     def active_place(self):
