@@ -250,11 +250,14 @@ bool NearColour(uint32_t a, uint32_t b) {
   return true;
 }
 
-// Polls the screen's centre until it shows the colour; false after `seconds`.
-bool ScreenShows(uint32_t colour, int seconds) {
+// Polls the screen's centre until it shows the colour; false after `seconds`. `lastMiss`, when
+// given, gets the time before the last look that did not find the colour: the screen had not
+// changed yet then.
+bool ScreenShows(uint32_t colour, int seconds, Clock::time_point* lastMiss = nullptr) {
   const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-  while (Clock::now() < deadline) {
+  for (auto look = Clock::now(); look < deadline; look = Clock::now()) {
     if (NearColour(CentreColour(), colour)) return true;
+    if (lastMiss != nullptr) *lastMiss = look;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
@@ -390,8 +393,8 @@ class OfficeStepper {
 
 // One next slide, by the phone's command or by the office's own call, until the colour of the
 // slide after `shown` is at the screen's centre. The phone's answer must come after that: it is
-// read beside the screen's polling and counted in `early` when it came first. Milliseconds, or a
-// negative value when the slide did not come.
+// read beside the screen's polling and counted in `early` when it was there while a look still
+// found the old slide. Milliseconds, or a negative value when the slide did not come.
 double TimedNext(CommandPath& path, OfficeStepper* office, int shown, int seq, int& early) {
   const auto start = Clock::now();
   std::future<Clock::time_point> answered;
@@ -404,9 +407,10 @@ double TimedNext(CommandPath& path, OfficeStepper* office, int shown, int seq, i
     });
     path.Send(R"({"act":4,"cmd":3,"seq":)" + std::to_string(seq) + "}");
   }
-  const bool reached = ScreenShows(kImpressColours[shown], 20);
+  Clock::time_point lastMiss = start;
+  const bool reached = ScreenShows(kImpressColours[shown], 20, &lastMiss);
   const auto onScreen = Clock::now();
-  if (answered.valid() && answered.get() < onScreen) ++early;
+  if (answered.valid() && answered.get() < lastMiss) ++early;
   if (!reached) return -1;
   return std::chrono::duration<double, std::milli>(onScreen - start).count();
 }

@@ -52,6 +52,9 @@ EVENT_BEGIN, EVENT_NEXT_SLIDE, EVENT_END = 2011, 2013, 2014
 FIRST_SLIDE_ID = 256
 HUNDREDTH_MM_PER_POINT = 2540.0 / 72.0
 START_WAIT_S = 8.0
+# How long a move waits for the office to say the new slide is on the screen, so that the phone's
+# answer follows the screen.
+ARRIVAL_S = 2.0
 # How long one try may take to greet an office that listens, however little time is left: the
 # automation layer waits this long, and a little for this helper's start, beyond the time it gives.
 GREETING_S = 3.0
@@ -90,11 +93,12 @@ def no_show():
 
 
 class Listener(unohelper.Base, XSlideShowListener):
-    """Wakes the watcher on a slide change. The office calls it holding its own lock, so it
-    calls nothing back into the office."""
+    """Wakes the watcher on a slide change and says when a new slide is on the screen. The office
+    calls it holding its own lock, so it calls nothing back into the office."""
 
-    def __init__(self, wake):
+    def __init__(self, wake, arrived):
         self.wake = wake
+        self.arrived = arrived
 
     def paused(self):
         pass
@@ -106,7 +110,7 @@ class Listener(unohelper.Base, XSlideShowListener):
         self.wake.set()
 
     def slideTransitionEnded(self):
-        pass
+        self.arrived.set()
 
     def slideAnimationsEnded(self):
         pass
@@ -165,7 +169,9 @@ class Office:
         self.shown = -1
         self.show_frame = None  # the running show's controller and the window found for it
         self.wake = threading.Event()
-        self.listener = Listener(self.wake)
+        self.arrived = threading.Event()
+        self.listener = Listener(self.wake, self.arrived)
+        self.listened = None  # the show controller the listener was added to
         # The decks, the active one's place and the decks' shows (asked at their first use) as
         # last listed, while no document event has come since: a listing takes a dozen calls into
         # the office, which every request and each turn of the watch would otherwise pay.
@@ -299,12 +305,27 @@ class Office:
             if controller != self.controller:
                 self.controller = controller
                 self.shown = -1
-                controller.addSlideShowListener(self.listener)
+                self.listen(controller)
                 emit({"event": EVENT_BEGIN})
             shown = controller.getCurrentSlideIndex()
             if shown >= 0 and shown != self.shown:
                 self.shown = shown
                 emit({"event": EVENT_NEXT_SLIDE})
+
+    def listen(self, controller):
+        if controller != self.listened:
+            controller.addSlideShowListener(self.listener)
+            self.listened = controller
+
+    def move(self, controller, step):
+        """Moves the show; a move to another slide returns once the office says that slide is on
+        the screen (or after ARRIVAL_S)."""
+        self.listen(controller)
+        before = controller.getCurrentSlideIndex()
+        self.arrived.clear()
+        step()
+        if controller.getCurrentSlideIndex() != before:
+            self.arrived.wait(ARRIVAL_S)
 
     def watch(self):
         """Shows started or ended on the PC, ends that requests did not see, and the end of a show
@@ -620,22 +641,22 @@ class Office:
                 float(arg(args, i))
             return None
         if dispid == VIEW_FIRST:
-            controller.gotoFirstSlide()
+            self.move(controller, controller.gotoFirstSlide)
         elif dispid == VIEW_LAST:
-            controller.gotoLastSlide()
+            self.move(controller, controller.gotoLastSlide)
         elif dispid == VIEW_NEXT:
             if controller.getCurrentSlideIndex() + 1 >= count:
                 self.presentation(place).end()
             else:
-                controller.gotoNextSlide()
+                self.move(controller, controller.gotoNextSlide)
         elif dispid == VIEW_PREVIOUS:
             if controller.getCurrentSlideIndex() > 0:
-                controller.gotoPreviousSlide()
+                self.move(controller, controller.gotoPreviousSlide)
         elif dispid == VIEW_GOTO:
             index = int(arg(args, 0))
             if index < 1 or index > count:
                 raise Fault(E_FAIL, "SlideShowView.GotoSlide : Integer out of range.")
-            controller.gotoSlideIndex(index - 1)
+            self.move(controller, lambda: controller.gotoSlideIndex(index - 1))
         elif dispid == VIEW_EXIT:
             self.presentation(place).end()
         else:
