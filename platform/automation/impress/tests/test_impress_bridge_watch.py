@@ -4,7 +4,7 @@
 longer answers ends it, with the end of the show it watched said once. A request that meets the
 bridge's end is answered as a lost office. The decks are listed once between the office's document
 events, and a deck closed before its event came is looked up afresh rather than taken for a lost
-office.
+office. A move to the next slide is answered only once the office says that slide is shown.
 
 Usage: test_impress_bridge_watch.py <folder of impress_bridge.py>; needs python3-uno."""
 
@@ -203,6 +203,56 @@ class DocumentsTest(unittest.TestCase):
         answers = served(self.office, request(3, "pres", impress_bridge.PRES_SAVED, doc=1))
         self.assertEqual(answers, [{"id": 3, "value": {"i": -1}}])
         self.assertEqual(self.lost, [])
+
+
+class SteppingController(Controller):
+    """A show of five slides; each move is said to the test through `moved`."""
+
+    def __init__(self):
+        self.index = 0
+        self.moved = threading.Event()
+
+    def getSlideCount(self):
+        return 5
+
+    def getCurrentSlideIndex(self):
+        return self.index
+
+    def gotoNextSlide(self):
+        self.index += 1
+        self.moved.set()
+
+
+class MoveTest(unittest.TestCase):
+    def test_the_next_slide_is_answered_after_the_office_shows_it(self):
+        deck = Deck()
+        controller = deck.presentation.controller = SteppingController()
+        office = impress_bridge.Office(None, Desktop([deck]))
+        shown = []
+        answered_after = []
+
+        def office_shows_the_slide():
+            # The office paints the new slide some time after the move, then says so.
+            if controller.moved.wait(WAIT_S):
+                shown.append(True)
+                office.listener.slideTransitionEnded()
+
+        def emit(message):
+            answered_after.append(list(shown))
+
+        painter = threading.Thread(target=office_shows_the_slide)
+        painter.start()
+        emit_before, stdin = impress_bridge.emit, sys.stdin
+        impress_bridge.emit = emit
+        sys.stdin = io.StringIO(json.dumps({"id": 1, "ref": {"t": "view", "doc": 1, "slide": 0, "item": 0},
+                                            "dispid": impress_bridge.VIEW_NEXT, "kind": "call"}) + "\n")
+        try:
+            impress_bridge.serve(office)
+        finally:
+            impress_bridge.emit, sys.stdin = emit_before, stdin
+        painter.join(WAIT_S)
+        self.assertEqual(controller.index, 1)
+        self.assertEqual(answered_after, [[True]], "the answer came before the slide was shown")
 
 
 class BridgeDisposed(impress_bridge.UnoRuntimeError):
