@@ -6,23 +6,32 @@
 //  - NextSlideDirect: the library's NextSlide on the same deck, called directly.
 //  - NextSlideOnScreenImpress: the same command with LibreOffice Impress as the application (its
 //    own office on a private X server and pipe, a five-slide deck of solid colours), from the
-//    command until the new slide's colour is at the screen's centre; skipped without the office.
+//    command until the new slide's colour is at the screen's centre, taking turns with the office's
+//    own next slide (its show controller's gotoNextSlide() from a python3-uno process already
+//    connected, impress_next_slide.py) timed the same way; skipped without the office.
+//  - FirstNextSlideOnScreenImpress: the same, for the first next slide after each start of the
+//    show, the command and the office's own step taking turns from one start to the next.
 // Prints the p50/p99 of each, the ratio of the command to the direct call, and Impress's on-screen
-// time beside the simulated application's answer.
+// times beside the office's own and the simulated application's answer.
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
 #include <netinet/in.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,6 +142,15 @@ class CommandPath {
 
   void Send(const std::string& json) { loopback::SendAll(connection_, Frame(json)); }
   std::vector<uint8_t> Answer() { return loopback::AcceptAndReadAll(listener_); }
+  // The answer that carries `seq`, past the notices of slide changes the office made on its own;
+  // empty when none comes.
+  std::vector<uint8_t> AnswerTo(int seq) {
+    const std::regex carries("\"seq\"\\s*:\\s*" + std::to_string(seq) + "\\b");
+    for (;;) {
+      std::vector<uint8_t> answer = Answer();
+      if (answer.empty() || std::regex_search(std::string(answer.begin(), answer.end()), carries)) return answer;
+    }
+  }
   // Starts the show: its answer and the size message.
   void StartShow() {
     Send(R"({"act":4,"cmd":0,"startpage":1})");
@@ -203,6 +221,9 @@ void NextSlideDirect(benchmark::State& state) {
 BENCHMARK(NextSlideDirect)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 Percentiles g_impress;
+Percentiles g_impressOffice;
+Percentiles g_impressFirst;
+Percentiles g_impressOfficeFirst;
 const uint32_t kImpressColours[] = {0xff0000, 0x00c000, 0x0000ff, 0xffff00, 0xff00ff};
 constexpr int kImpressSlides = 5;
 
@@ -229,11 +250,14 @@ bool NearColour(uint32_t a, uint32_t b) {
   return true;
 }
 
-// Polls the screen's centre until it shows the colour; false after `seconds`.
-bool ScreenShows(uint32_t colour, int seconds) {
+// Polls the screen's centre until it shows the colour; false after `seconds`. `lastMiss`, when
+// given, gets the time before the last look that did not find the colour: the screen had not
+// changed yet then.
+bool ScreenShows(uint32_t colour, int seconds, Clock::time_point* lastMiss = nullptr) {
   const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-  while (Clock::now() < deadline) {
+  for (auto look = Clock::now(); look < deadline; look = Clock::now()) {
     if (NearColour(CentreColour(), colour)) return true;
+    if (lastMiss != nullptr) *lastMiss = look;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
@@ -265,6 +289,7 @@ class ImpressOnScreen {
     options.pipe = "corvane_impress_bench_" + std::to_string(::getpid());
     options.officeArgs = {"-env:UserInstallation=file://" + home + "/profile", deck};
     if (!StartOffice(options)) return false;
+    pipe_ = options.pipe;
     application_ = std::make_unique<platform::automation::ImpressApplication>(options);
     application_->Install();
     // The first start of a fresh profile is slow: creations are tried until the deck is open
@@ -283,6 +308,8 @@ class ImpressOnScreen {
     }
     return false;
   }
+  const std::string& Pipe() const { return pipe_; }
+
   ~ImpressOnScreen() {
     application_.reset();
     if (office_ > 0) ::kill(-office_, SIGKILL);
@@ -290,7 +317,7 @@ class ImpressOnScreen {
 
  private:
   bool StartOffice(const platform::automation::ImpressApplication::Options& options) {
-    std::vector<std::string> args = {"/usr/bin/soffice", "--impress", "--nologo", "--norestore",
+    std::vector<std::string> args = {"/usr/bin/soffice", "--nologo", "--norestore",
                                      "--accept=pipe,name=" + options.pipe + ";urp;"};
     args.insert(args.end(), options.officeArgs.begin(), options.officeArgs.end());
     std::vector<char*> argv;
@@ -306,49 +333,210 @@ class ImpressOnScreen {
   }
 
   corvane::test::XvfbDisplay display_;
+  std::string pipe_;
   std::unique_ptr<platform::automation::ImpressApplication> application_;
   pid_t office_ = 0;
 };
 
-void NextSlideOnScreenImpress(benchmark::State& state) {
+// The office's own next slide: impress_next_slide.py connected to the office's pipe, fed one line
+// a step.
+class OfficeStepper {
+ public:
+  explicit OfficeStepper(const std::string& pipe) {
+    int input[2];
+    int output[2];
+    if (::pipe2(input, O_CLOEXEC) != 0) return;
+    if (::pipe2(output, O_CLOEXEC) != 0) {
+      ::close(input[0]);
+      ::close(input[1]);
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    std::string script = CORVANE_SOURCE_DIR "/bench/impress_next_slide.py";
+    std::string python = "/usr/bin/python3";
+    std::string name = pipe;
+    char* argv[] = {python.data(), script.data(), name.data(), nullptr};
+    if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv, environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(input[0]);
+    ::close(output[1]);
+    input_ = input[1];
+    output_ = ::fdopen(output[0], "r");
+  }
+  ~OfficeStepper() {
+    if (input_ >= 0) ::close(input_);
+    if (output_ != nullptr) std::fclose(output_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  bool Ready() { return pid_ > 0 && Line() == "ready"; }
+  // After each start of the show: the helper looks its controller up.
+  void ShowStarted() { Write("show\n"); }
+  bool Next() { return Write("next\n") && Line() == "moved"; }
+
+ private:
+  bool Write(const char* line) { return input_ >= 0 && ::write(input_, line, std::strlen(line)) > 0; }
+  std::string Line() {
+    char line[64];
+    if (output_ == nullptr || std::fgets(line, sizeof line, output_) == nullptr) return "";
+    std::string text(line);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  }
+
+  pid_t pid_ = 0;
+  int input_ = -1;
+  FILE* output_ = nullptr;
+};
+
+// One next slide, by the phone's command or by the office's own call, until the colour of the
+// slide after `shown` is at the screen's centre. The phone's answer must come after that: it is
+// read beside the screen's polling and counted in `early` when it was there while a look still
+// found the old slide. Milliseconds, or a negative value when the slide did not come.
+double TimedNext(CommandPath& path, OfficeStepper* office, int shown, int seq, int& early) {
+  const auto start = Clock::now();
+  std::future<Clock::time_point> answered;
+  if (office != nullptr) {
+    if (!office->Next()) return -1;
+  } else {
+    answered = std::async(std::launch::async, [&path, seq] {
+      path.AnswerTo(seq);
+      return Clock::now();
+    });
+    path.Send(R"({"act":4,"cmd":3,"seq":)" + std::to_string(seq) + "}");
+  }
+  Clock::time_point lastMiss = start;
+  const bool reached = ScreenShows(kImpressColours[shown], 20, &lastMiss);
+  const auto onScreen = Clock::now();
+  if (answered.valid() && answered.get() < lastMiss) ++early;
+  if (!reached) return -1;
+  return std::chrono::duration<double, std::milli>(onScreen - start).count();
+}
+
+// The office on the screen, the phone's command path and the office's own stepper; the times of
+// the command's steps and the office's, which take turns.
+class ImpressRun {
+ public:
   ImpressOnScreen impress;
-  if (!impress.Start()) {
-    state.SkipWithError("LibreOffice Impress or Xvfb is missing, or the office did not open the deck");
+  std::unique_ptr<CommandPath> path;
+  std::unique_ptr<OfficeStepper> office;
+  int seq = 100;
+  int early = 0;
+
+  bool Start(benchmark::State& state) {
+    if (!impress.Start()) {
+      state.SkipWithError("LibreOffice Impress or Xvfb is missing, or the office did not open the deck");
+      return false;
+    }
+    path = std::make_unique<CommandPath>();
+    office = std::make_unique<OfficeStepper>(impress.Pipe());
+    if (!office->Ready()) {
+      state.SkipWithError("the office's own stepper did not reach the office");
+      return false;
+    }
+    return true;
+  }
+  // Back to the first slide, on the screen.
+  bool Rewind() {
+    path->Send(R"({"act":4,"cmd":4,"slide":1,"seq":)" + std::to_string(++seq) + "}");
+    path->AnswerTo(seq);
+    return ScreenShows(kImpressColours[0], 20);
+  }
+  bool StartShow() {
+    path->Send(R"({"act":4,"cmd":0,"startpage":1,"seq":)" + std::to_string(++seq) + "}");
+    path->AnswerTo(seq);
+    path->Answer();  // the size message
+    office->ShowStarted();
+    return ScreenShows(kImpressColours[0], 60);
+  }
+  void StopShow() {
+    path->Send(R"({"act":4,"cmd":1,"seq":)" + std::to_string(++seq) + "}");
+    path->AnswerTo(seq);
+  }
+  void Take(bool byOffice, double ms) { (byOffice ? officeMs : commandMs).push_back(ms); }
+  // The command's p50 and p99, the office's beside them, and the answers that came too early.
+  void Finish(benchmark::State& state, Percentiles& command, Percentiles& byOffice) {
+    state.counters["answers_before_screen"] = early;
+    command = Report(state, commandMs, "ms");
+    byOffice = Summarise(officeMs);
+    state.counters["office_p50_ms"] = byOffice.p50;
+    state.counters["office_p99_ms"] = byOffice.p99;
+  }
+
+ private:
+  std::vector<double> commandMs;
+  std::vector<double> officeMs;
+};
+
+void NextSlideOnScreenImpress(benchmark::State& state) {
+  ImpressRun run;
+  if (!run.Start(state)) {
     for (auto _ : state) {
     }
     return;
   }
-  CommandPath path;
-  path.StartShow();
+  if (!run.StartShow()) {
+    state.SkipWithError("the show did not start");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  // The first next after the start is timed by FirstNextSlideOnScreenImpress.
   int shown = 1;
-  std::vector<double> samples;
   for (auto _ : state) {
-    if (shown == kImpressSlides || !ScreenShows(kImpressColours[shown - 1], 20)) {
-      path.Send(R"({"act":4,"cmd":4,"slide":1})");
-      path.Answer();
-      shown = 1;
-      if (!ScreenShows(kImpressColours[0], 20)) {
-        state.SkipWithError("the first slide did not come back");
+    double elapsed = 0;
+    for (bool byOffice : {false, true}) {
+      if (shown == kImpressSlides) {
+        if (!run.Rewind()) {
+          state.SkipWithError("the first slide did not come back");
+          break;
+        }
+        shown = 1;
+      }
+      const double ms = TimedNext(*run.path, byOffice ? run.office.get() : nullptr, shown, ++run.seq, run.early);
+      if (ms < 0) {
+        state.SkipWithError("the next slide did not reach the screen");
         break;
       }
+      ++shown;
+      run.Take(byOffice, ms);
+      if (!byOffice) elapsed = ms;
     }
-    const auto start = Clock::now();
-    path.Send(kNext);
-    const bool reached = ScreenShows(kImpressColours[shown], 20);
-    const std::chrono::duration<double> elapsed = Clock::now() - start;
-    path.Answer();
-    if (!reached) {
+    state.SetIterationTime(elapsed / 1e3);
+  }
+  run.StopShow();
+  run.Finish(state, g_impress, g_impressOffice);
+}
+BENCHMARK(NextSlideOnScreenImpress)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+void FirstNextSlideOnScreenImpress(benchmark::State& state) {
+  ImpressRun run;
+  if (!run.Start(state)) {
+    for (auto _ : state) {
+    }
+    return;
+  }
+  bool byOffice = false;
+  for (auto _ : state) {
+    if (!run.StartShow()) {
+      state.SkipWithError("the show did not start");
+      break;
+    }
+    const double ms = TimedNext(*run.path, byOffice ? run.office.get() : nullptr, 1, ++run.seq, run.early);
+    run.StopShow();
+    if (ms < 0) {
       state.SkipWithError("the next slide did not reach the screen");
       break;
     }
-    ++shown;
-    state.SetIterationTime(elapsed.count());
-    samples.push_back(elapsed.count() * 1e3);
+    run.Take(byOffice, ms);
+    state.SetIterationTime(ms / 1e3);
+    byOffice = !byOffice;
   }
-  path.StopShow();
-  g_impress = Report(state, samples, "ms");
+  run.Finish(state, g_impressFirst, g_impressOfficeFirst);
 }
-BENCHMARK(NextSlideOnScreenImpress)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstNextSlideOnScreenImpress)->UseManualTime()->Iterations(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -358,10 +546,18 @@ int main(int argc, char** argv) {
     std::printf("cmd 3 / direct NextSlide: p50 %.1fx, p99 %.1fx\n", g_command.p50 / g_direct.p50,
                 g_command.p99 / g_direct.p99);
   }
-  if (g_impress.p50 > 0) {
-    std::printf("cmd 3 to the new slide on screen with Impress: p50 %.1f ms, p99 %.1f ms; "
-                "to the answer with the simulated application: p50 %.3f ms, p99 %.3f ms\n",
-                g_impress.p50, g_impress.p99, g_command.p50 / 1e3, g_command.p99 / 1e3);
+  if (g_impress.p50 > 0 && g_impressOffice.p50 > 0) {
+    std::printf("cmd 3 to the new slide on screen with Impress: p50 %.1f ms, p99 %.1f ms; the office's own "
+                "gotoNextSlide(): p50 %.1f ms, p99 %.1f ms (p50 %.2fx); to the answer with the simulated "
+                "application: p50 %.3f ms, p99 %.3f ms\n",
+                g_impress.p50, g_impress.p99, g_impressOffice.p50, g_impressOffice.p99,
+                g_impress.p50 / g_impressOffice.p50, g_command.p50 / 1e3, g_command.p99 / 1e3);
+  }
+  if (g_impressFirst.p50 > 0 && g_impressOfficeFirst.p50 > 0) {
+    std::printf("the first next after a start: cmd 3 p50 %.1f ms, p99 %.1f ms; the office's own p50 %.1f ms, "
+                "p99 %.1f ms (p50 %.2fx)\n",
+                g_impressFirst.p50, g_impressFirst.p99, g_impressOfficeFirst.p50, g_impressOfficeFirst.p99,
+                g_impressFirst.p50 / g_impressOfficeFirst.p50);
   }
   return 0;
 }

@@ -7,9 +7,10 @@ the class; the user profile lies in the test's home) listening on the program's 
 checks what the screen shows. The office keeps its pipes in /tmp whatever $TMPDIR says: the whole
 test runs behind a /tmp of its own, so that its office, X server and program neither reach nor are
 reached by those of another test or of the user. The office listens on the program's pipe because
-the program asks it to: the test's own start names no pipe. Another user who takes the pipe's name
-once the office has gone is refused, and the phone's other commands are answered meanwhile. Needs
-root and the office; skipped (exit 77) otherwise."""
+the program asks it to: the test opens the deck plainly, as the teacher does, before the phone's
+first start, and once a show has ended only the deck's window is left of the office. Another user
+who takes the pipe's name once the office has gone is refused, and the phone's other commands are
+answered meanwhile. Needs root and the office; skipped (exit 77) otherwise."""
 
 import argparse
 import os
@@ -36,7 +37,9 @@ import waiting  # noqa: E402
 import xvfb_server  # noqa: E402
 
 SOFFICE = "/usr/bin/soffice"
-TOOLS = ("Xvfb", "import", "convert", "xwininfo", "xdotool")
+TOOLS = ("Xvfb", "import", "convert", "xwininfo", "xdotool", "xprop")
+OFFICE_CLASS = "^libreoffice$"
+DECK_TITLE = "课件.odp - LibreOffice Impress"
 WIDTH, HEIGHT = 1280, 800
 COLOURS = [(255, 0, 0), (0, 192, 0), (0, 0, 255), (255, 255, 0), (255, 0, 255)]
 # The deck's slides are 28 x 15.75 cm: on this screen the slide's area is the show window's middle
@@ -112,10 +115,30 @@ def screen_shows(name, expected, timeout=20.0):
 
 
 def start_office():
-    """The teacher's office with the deck, on the profile the program's starts use too; its process
-    group leads."""
-    return subprocess.Popen([SOFFICE, "--impress", "--nologo", "--norestore", DECK], env=INSTALL.env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    """The teacher's office with the deck opened plainly, as a double click on it does, on the
+    profile the program's starts use too; its process group leads. Without the offer to recover
+    documents that an office killed by the test would make at its next start."""
+    return subprocess.Popen([SOFFICE, "--norestore", DECK], env=INSTALL.env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, start_new_session=True)
+
+
+# A teacher's office has been used before: its first start's tip of the day, which would cover the
+# slide, has been turned off.
+USED_PROFILE = """<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema"
+ xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="ShowTipOfTheDay" oor:op="fuse">
+<value>false</value></prop></item>
+</oor:items>
+"""
+
+
+def use_profile():
+    """The office's user profile where the office looks for it, as one used before."""
+    folder = os.path.join(INSTALL.config, "libreoffice", "4", "user")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "registrymodifications.xcu"), "w") as f:
+        f.write(USED_PROFILE)
 
 
 def descendants(pid):
@@ -158,6 +181,35 @@ def x_windows(class_name):
     text = subprocess.run(["xdotool", "search", "--classname", class_name], env=INSTALL.env, capture_output=True,
                           text=True, timeout=30).stdout
     return [int(w) for w in text.split() if w.isdigit()]
+
+
+def office_windows():
+    """The titles of the office's viewable top-level windows (every one of them, dialogs too, is of
+    the office's window class)."""
+    text = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", OFFICE_CLASS], env=INSTALL.env,
+                          capture_output=True, text=True, timeout=30).stdout
+    return sorted(window_title(int(w)) for w in text.split() if w.isdigit())
+
+
+def window_title(window):
+    """A window's title; the office writes a Chinese one in compound text, which xprop decodes in a
+    UTF-8 locale."""
+    text = subprocess.run(["xprop", "-id", str(window), "WM_NAME"], env=dict(INSTALL.env, LC_ALL="C.UTF-8"),
+                          capture_output=True, text=True, timeout=30).stdout
+    match = re.search(r'= "(.*)"$', text.strip())
+    return match.group(1) if match else ""
+
+
+def only_the_deck_is_left():
+    """Waits until the office shows nothing but the deck's editing window (a show's window goes
+    once the show has ended); the titles seen at the last look."""
+    seen = []
+
+    def check():
+        seen[:] = office_windows()
+        return seen == [DECK_TITLE]
+
+    return wait_until(check, 60), seen
 
 
 def window_centre(window):
@@ -209,7 +261,7 @@ class ImpressShowTest(unittest.TestCase):
     def step(self, command, page):
         self.phone.send_json(command)
         # Generous: the office answers slowly on a loaded machine, and a quick answer ends the wait.
-        answer = self.phone.wait_for(is_act4(20), 60)
+        answer = self.phone.wait_for(answer_to(command["seq"]), 60)
         self.assertIsNotNone(answer, f"no answer to {command}")
         self.assertEqual((answer.json["currentPage"], answer.json["errorcode1"]), (page, 0), command)
         shown, seen = screen_shows(f"page-{page}", COLOURS[page - 1])
@@ -235,7 +287,7 @@ class ImpressShowTest(unittest.TestCase):
 
         # A slide outside the deck is refused without an answer, and the show stays where it was.
         self.phone.send_json({"act": 4, "cmd": 4, "slide": 6, "seq": 6})
-        self.assertIsNone(self.phone.wait_for(is_act4(20), 2), "a refused jump was answered")
+        self.assertIsNone(self.phone.wait_for(answer_to(6), 2), "a refused jump was answered")
         self.step({"act": 4, "cmd": 3, "seq": 7}, 2)
 
         self.phone.send_json({"act": 4, "cmd": 5, "state": 1, "seq": 8})
@@ -246,6 +298,40 @@ class ImpressShowTest(unittest.TestCase):
         self.assertIsNotNone(self.phone.wait_for(is_act4(20), 20), "no answer to the end of the black screen")
         shown, seen = screen_shows("black-off", COLOURS[1])
         self.assertTrue(shown, f"the slide did not come back: {seen}")
+
+    def test_b_an_ended_show_leaves_only_the_deck(self):
+        # The program asked the teacher's office to listen for it at the first start: that must
+        # open nothing of its own, neither at the start nor when the show ends.
+        def phone_ends():
+            self.phone.send_json({"act": 4, "cmd": 1, "seq": 3})
+            answer = self.phone.wait_for(answer_to(3), 30)
+            self.assertIsNotNone(answer, "no answer to the end")
+            self.assertEqual(answer.json["errorcode1"], 0, answer.json)
+
+        def teacher_ends_on_the_pc():
+            # The show's window, which carries no window class, is the one over the screen's middle.
+            subprocess.run(["xdotool", "mousemove", "--sync", str(WIDTH // 2), str(HEIGHT // 2)], env=INSTALL.env,
+                           timeout=30, check=True)
+            where = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=INSTALL.env, capture_output=True,
+                                   text=True, timeout=30).stdout
+            show = re.search(r"^WINDOW=(\d+)$", where, re.MULTILINE)
+            self.assertIsNotNone(show, f"no window over the screen's middle: {where}")
+            subprocess.run(["xdotool", "windowfocus", "--sync", show.group(1), "key", "Escape"], env=INSTALL.env,
+                           timeout=30, check=True)
+            ended = self.phone.wait_for(is_act4(20, 7), 30)
+            self.assertIsNotNone(ended, "no notice of the end of the show")
+            self.assertEqual(ended.json["seq"], 65535)
+
+        for end in (phone_ends, teacher_ends_on_the_pc):
+            with self.subTest(end=end.__name__):
+                self.start_show()
+                shown, seen = screen_shows(f"{end.__name__}-start", COLOURS[0])
+                self.assertTrue(shown, f"the show's first slide is not on the screen: {seen}")
+                self.phone.drain(1.0)
+                end()
+                left, titles = only_the_deck_is_left()
+                screenshot(f"{end.__name__}-after")
+                self.assertTrue(left, f"the office shows {titles} after the end")
 
     def test_the_laser_pen_and_the_ink_land_on_the_slide(self):
         self.start_show()
@@ -343,6 +429,11 @@ class ImpressShowTest(unittest.TestCase):
         self.assertTrue(shown, f"the new office's show is not on the screen: {seen}")
 
 
+def answer_to(seq):
+    """The answer to the phone's command numbered `seq`, not a notice of the show's own."""
+    return lambda m: is_act4(20)(m) and m.json.get("seq") == seq
+
+
 def office_shows_the_deck():
     """The editing view has painted the first slide: the office is ready for a show."""
     return near(pixels(screenshot("office"), [(WIDTH // 2, HEIGHT // 2)])[(WIDTH // 2, HEIGHT // 2)], COLOURS[0])
@@ -375,8 +466,9 @@ def main():
             f.write("PresentationBackend=Impress\n")
         DECK = os.path.join(INSTALL.home, "课件.odp")
         impress_deck.write(DECK, ["#%02x%02x%02x" % colour for colour in COLOURS])
+        use_profile()
         OFFICE = start_office()
-        # A fresh profile makes the first start slow.
+        # A profile's first start is slow.
         if not wait_until(office_shows_the_deck, 180):
             print("the office did not show the deck")
             return 1

@@ -25,6 +25,7 @@ import time
 import uno
 import unohelper
 from com.sun.star.beans import PropertyValue
+from com.sun.star.document import XDocumentEventListener
 from com.sun.star.presentation import XSlideShowListener
 from com.sun.star.uno import RuntimeException as UnoRuntimeError
 
@@ -51,6 +52,9 @@ EVENT_BEGIN, EVENT_NEXT_SLIDE, EVENT_END = 2011, 2013, 2014
 FIRST_SLIDE_ID = 256
 HUNDREDTH_MM_PER_POINT = 2540.0 / 72.0
 START_WAIT_S = 8.0
+# How long a move waits for the office to say the new slide is on the screen, so that the phone's
+# answer follows the screen.
+ARRIVAL_S = 2.0
 # How long one try may take to greet an office that listens, however little time is left: the
 # automation layer waits this long, and a little for this helper's start, beyond the time it gives.
 GREETING_S = 3.0
@@ -89,11 +93,12 @@ def no_show():
 
 
 class Listener(unohelper.Base, XSlideShowListener):
-    """Wakes the watcher on a slide change. The office calls it holding its own lock, so it
-    calls nothing back into the office."""
+    """Wakes the watcher on a slide change and says when a new slide is on the screen. The office
+    calls it holding its own lock, so it calls nothing back into the office."""
 
-    def __init__(self, wake):
+    def __init__(self, wake, arrived):
         self.wake = wake
+        self.arrived = arrived
 
     def paused(self):
         pass
@@ -105,7 +110,7 @@ class Listener(unohelper.Base, XSlideShowListener):
         self.wake.set()
 
     def slideTransitionEnded(self):
-        pass
+        self.arrived.set()
 
     def slideAnimationsEnded(self):
         pass
@@ -129,6 +134,21 @@ class Listener(unohelper.Base, XSlideShowListener):
         pass
 
 
+class DocumentWatch(unohelper.Base, XDocumentEventListener):
+    """Tells the model that the open documents, or the one in front, may have changed (a document
+    opened, closed, focused, ...). The office calls it holding its own lock, so it calls nothing
+    back into the office."""
+
+    def __init__(self, changed):
+        self.changed = changed
+
+    def documentEventOccured(self, event):
+        self.changed()
+
+    def disposing(self, source):
+        self.changed()
+
+
 class Office:
     @classmethod
     def on_pipe(cls, pipe):
@@ -147,11 +167,49 @@ class Office:
         self.pointer = 1
         self.controller = None
         self.shown = -1
+        self.show_frame = None  # the running show's controller and the window found for it
         self.wake = threading.Event()
-        self.listener = Listener(self.wake)
+        self.arrived = threading.Event()
+        self.listener = Listener(self.wake, self.arrived)
+        self.listened = None  # the show controller the listener was added to
+        # The decks, the active one's place and the decks' shows (asked at their first use) as
+        # last listed, while no document event has come since: a listing takes a dozen calls into
+        # the office, which every request and each turn of the watch would otherwise pay.
+        self.documents_lock = threading.Lock()
+        self.changes = 0
+        self.known = None
+        self.followed = False
 
     # --- documents -------------------------------------------------------------------------
-    def decks(self):
+    def follow_documents(self):
+        """Keeps the decks' listing between the office's document events."""
+        broadcaster = self.context.getValueByName("/singletons/com.sun.star.frame.theGlobalEventBroadcaster")
+        broadcaster.addDocumentEventListener(DocumentWatch(self.forget_documents))
+        self.followed = True
+
+    def forget_documents(self):
+        """The next request lists the decks afresh; whether a listing was kept."""
+        with self.documents_lock:
+            kept = self.known is not None
+            self.known = None
+            self.changes += 1
+        return kept
+
+    def documents(self):
+        """The open decks, the active one's place among them (0 without decks) and their shows
+        as far as asked for (None for the others)."""
+        with self.documents_lock:
+            known, changes = self.known, self.changes
+        if known is not None:
+            return known
+        decks = self.list_decks()
+        found = (decks, self.place_of_current(decks), [None] * len(decks))
+        with self.documents_lock:
+            if self.followed and changes == self.changes:
+                self.known = found
+        return found
+
+    def list_decks(self):
         found = []
         components = self.desktop.getComponents().createEnumeration()
         while components.hasMoreElements():
@@ -162,14 +220,30 @@ class Office:
                 found.append(doc)
         return found
 
-    def deck(self, place):
-        decks = self.decks()
-        if place < 1 or place > len(decks):
+    def placed(self, place):
+        """The listing, when it holds a deck at `place`."""
+        found = self.documents()
+        if place < 1 or place > len(found[0]):
             raise Fault(E_FAIL, "The presentation has been closed.")
-        return decks[place - 1]
+        return found
+
+    def deck(self, place):
+        return self.placed(place)[0][place - 1]
+
+    def decks(self):
+        return self.documents()[0]
+
+    def presentation(self, place):
+        """The show of the deck at `place`."""
+        decks, _, shows = self.placed(place)
+        if shows[place - 1] is None:
+            shows[place - 1] = decks[place - 1].getPresentation()
+        return shows[place - 1]
 
     def active_place(self):
-        decks = self.decks()
+        return self.documents()[1]
+
+    def place_of_current(self, decks):
         if not decks:
             return 0
         current = self.desktop.getCurrentComponent()
@@ -179,8 +253,8 @@ class Office:
         return len(decks)
 
     def running_place(self):
-        for place, doc in enumerate(self.decks(), 1):
-            if doc.getPresentation().isRunning():
+        for place in range(1, len(self.decks()) + 1):
+            if self.presentation(place).isRunning():
                 return place
         return 0
 
@@ -191,7 +265,7 @@ class Office:
         return pages.getByIndex(index - 1)
 
     def show_controller(self, place):
-        presentation = self.deck(place).getPresentation()
+        presentation = self.presentation(place)
         controller = presentation.getController() if presentation.isRunning() else None
         if controller is None:
             raise no_show()
@@ -199,7 +273,7 @@ class Office:
 
     # --- the show --------------------------------------------------------------------------
     def run(self, place):
-        presentation = self.deck(place).getPresentation()
+        presentation = self.presentation(place)
         if presentation.isRunning():
             presentation.end()
             self.wait_for(lambda: not presentation.isRunning())
@@ -223,7 +297,7 @@ class Office:
         """Reports a show that has begun once, then each slide it comes to."""
         with self.lock:
             try:
-                controller = self.deck(place).getPresentation().getController()
+                controller = self.presentation(place).getController()
             except Fault:
                 return
             if controller is None:
@@ -231,12 +305,27 @@ class Office:
             if controller != self.controller:
                 self.controller = controller
                 self.shown = -1
-                controller.addSlideShowListener(self.listener)
+                self.listen(controller)
                 emit({"event": EVENT_BEGIN})
             shown = controller.getCurrentSlideIndex()
             if shown >= 0 and shown != self.shown:
                 self.shown = shown
                 emit({"event": EVENT_NEXT_SLIDE})
+
+    def listen(self, controller):
+        if controller != self.listened:
+            controller.addSlideShowListener(self.listener)
+            self.listened = controller
+
+    def move(self, controller, step):
+        """Moves the show; a move to another slide returns once the office says that slide is on
+        the screen (or after ARRIVAL_S)."""
+        self.listen(controller)
+        before = controller.getCurrentSlideIndex()
+        self.arrived.clear()
+        step()
+        if controller.getCurrentSlideIndex() != before:
+            self.arrived.wait(ARRIVAL_S)
 
     def watch(self):
         """Shows started or ended on the PC, ends that requests did not see, and the end of a show
@@ -255,6 +344,7 @@ class Office:
                         self.black = False
                         emit({"event": EVENT_END})
             except Exception:
+                self.forget_documents()
                 if self.reachable():
                     continue  # a fault of the moment, such as a deck closed while they were listed
                 self.office_lost()  # the office went away: the requests report it
@@ -277,10 +367,26 @@ class Office:
                 emit({"event": EVENT_END})
 
     def show_window(self):
-        """The rectangle of the window the show runs in: the office's largest visible top-level
-        window that shows no document (a full-screen show has a frame of its own)."""
-        if not self.running_place():
+        """The rectangle of the window the show runs in, asked afresh each time of the window
+        found for the running show while that stays visible."""
+        place = self.running_place()
+        if not place:
             return None
+        controller = self.presentation(place).getController()
+        kept = self.show_frame
+        window = kept[1] if kept is not None and kept[0] == controller else None
+        if window is None or not window.isVisible():
+            window = self.find_show_window()
+            self.show_frame = (controller, window) if window is not None else None
+        box = window.getPosSize() if window is not None else None
+        if box is None or box.Width <= 0 or box.Height <= 0:
+            return None
+        return {"a": [{"i": box.X}, {"i": box.Y}, {"i": box.Width}, {"i": box.Height}]}
+
+    def find_show_window(self):
+        """The office's largest visible top-level window that shows no document (a full-screen
+        show has a frame of its own), or None. Asks every window the office has: a hundred calls
+        into it."""
         containers = [doc.getCurrentController().getFrame().getContainerWindow() for doc in self.decks()]
         toolkit = self.context.ServiceManager.createInstanceWithContext("com.sun.star.awt.Toolkit", self.context)
         best = None
@@ -289,11 +395,9 @@ class Office:
             if not window.isVisible() or any(window == container for container in containers):
                 continue
             box = window.getPosSize()
-            if best is None or box.Width * box.Height > best.Width * best.Height:
-                best = box
-        if best is None or best.Width <= 0 or best.Height <= 0:
-            return None
-        return {"a": [{"i": best.X}, {"i": best.Y}, {"i": best.Width}, {"i": best.Height}]}
+            if best is None or box.Width * box.Height > best[1].Width * best[1].Height:
+                best = (window, box)
+        return best[0] if best is not None else None
 
     def click(self):
         """The show comes back from black on the slide it was on; a real click would also take the
@@ -339,6 +443,7 @@ class Office:
         doc = self.deck(place)
         if kind == "call" and dispid == PRES_CLOSE:
             doc.close(True)
+            self.forget_documents()
             return None
         if kind != "get":
             return NotImplemented
@@ -451,7 +556,7 @@ class Office:
     def m_settings(self, target, dispid, kind, args):
         place = target["doc"]
         doc = self.deck(place)
-        presentation = doc.getPresentation()
+        presentation = self.presentation(place)
         if kind == "call" and dispid == SET_RUN:
             return self.run(place)
         if kind != "get":
@@ -536,24 +641,24 @@ class Office:
                 float(arg(args, i))
             return None
         if dispid == VIEW_FIRST:
-            controller.gotoFirstSlide()
+            self.move(controller, controller.gotoFirstSlide)
         elif dispid == VIEW_LAST:
-            controller.gotoLastSlide()
+            self.move(controller, controller.gotoLastSlide)
         elif dispid == VIEW_NEXT:
             if controller.getCurrentSlideIndex() + 1 >= count:
-                self.deck(place).getPresentation().end()
+                self.presentation(place).end()
             else:
-                controller.gotoNextSlide()
+                self.move(controller, controller.gotoNextSlide)
         elif dispid == VIEW_PREVIOUS:
             if controller.getCurrentSlideIndex() > 0:
-                controller.gotoPreviousSlide()
+                self.move(controller, controller.gotoPreviousSlide)
         elif dispid == VIEW_GOTO:
             index = int(arg(args, 0))
             if index < 1 or index > count:
                 raise Fault(E_FAIL, "SlideShowView.GotoSlide : Integer out of range.")
-            controller.gotoSlideIndex(index - 1)
+            self.move(controller, lambda: controller.gotoSlideIndex(index - 1))
         elif dispid == VIEW_EXIT:
-            self.deck(place).getPresentation().end()
+            self.presentation(place).end()
         else:
             return NotImplemented
         return None
@@ -597,6 +702,15 @@ def prop(name, value):
     return item
 
 
+def handle(office, request):
+    with office.lock:
+        if request.get("kind") == "showwindow":
+            return office.show_window()
+        if request.get("kind") == "click":
+            return office.click()
+        return office.invoke(request["ref"], request["dispid"], request["kind"], request.get("args") or [])
+
+
 def serve(office):
     for line in sys.stdin:
         try:
@@ -605,14 +719,14 @@ def serve(office):
             continue
         answer = {"id": request.get("id")}
         try:
-            with office.lock:
-                if request.get("kind") == "showwindow":
-                    answer["value"] = office.show_window()
-                elif request.get("kind") == "click":
-                    answer["value"] = office.click()
-                else:
-                    answer["value"] = office.invoke(request["ref"], request["dispid"], request["kind"],
-                                                    request.get("args") or [])
+            try:
+                answer["value"] = handle(office, request)
+            except UnoRuntimeError:
+                # A deck closed after it was listed, before the office's event said so: asked once
+                # more of a fresh listing. Without a kept listing the fault is the office's.
+                if not office.forget_documents():
+                    raise
+                answer["value"] = handle(office, request)
         except Fault as fault:
             answer["error"] = [fault.scode, fault.text]
         except UnoRuntimeError as lost:  # the office died or dropped the bridge
@@ -706,6 +820,10 @@ def main():
     except Exception as failed:
         emit({"failed": str(failed)})
         os._exit(1)  # a try still blocked in the office's greeting must not hold the exit
+    try:
+        office.follow_documents()
+    except Exception as failed:  # the decks are then listed at each request
+        sys.stderr.write("impress_bridge: the office's document events are not followed: %s\n" % failed)
     emit({"ready": True})
     threading.Thread(target=office.watch, daemon=True).start()
     serve(office)

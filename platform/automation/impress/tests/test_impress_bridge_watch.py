@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """The office helper's watch of shows, on a stand-in for the office's desktop: a fault of the moment
 (a deck closed while the decks were listed) leaves the watch running, and only an office that no
-longer answers ends it, with the end of the show it watched said once. And a request that meets the
-bridge's end is answered as a lost office.
+longer answers ends it, with the end of the show it watched said once. A request that meets the
+bridge's end is answered as a lost office. The decks are listed once between the office's document
+events, and a deck closed before its event came is looked up afresh rather than taken for a lost
+office. A move to the next slide is answered only once the office says that slide is shown.
 
 Usage: test_impress_bridge_watch.py <folder of impress_bridge.py>; needs python3-uno."""
 
 import io
+import json
 import os
 import sys
 import threading
@@ -81,8 +84,13 @@ class Desktop:
         self.decks = decks
         self.faults = faults
         self.gone = False
+        self.listings = 0
+
+    def getCurrentComponent(self):
+        return self.decks[0] if self.decks else None
 
     def getComponents(self):
+        self.listings += 1
         if self.gone:
             raise RuntimeError("the bridge is disposed")
         if self.faults > 0:
@@ -116,6 +124,137 @@ class WatchTest(unittest.TestCase):
         self.assertEqual(self.events[-1], impress_bridge.EVENT_END)
 
 
+class ClosedDeck(Deck):
+    """A deck the teacher closed: every call on it fails as on a disposed object."""
+
+    def isModified(self):
+        raise impress_bridge.UnoRuntimeError("the deck is disposed", None)
+
+
+class SavedDeck(Deck):
+    def isModified(self):
+        return False
+
+
+class Broadcaster:
+    def __init__(self):
+        self.listeners = []
+
+    def addDocumentEventListener(self, listener):
+        self.listeners.append(listener)
+
+
+class Context:
+    def __init__(self):
+        self.broadcaster = Broadcaster()
+
+    def getValueByName(self, name):
+        assert name == "/singletons/com.sun.star.frame.theGlobalEventBroadcaster", name
+        return self.broadcaster
+
+
+def served(office, *requests):
+    """The answers of the helper's loop to the requests."""
+    answers = []
+    emit, stdin = impress_bridge.emit, sys.stdin
+    impress_bridge.emit = answers.append
+    sys.stdin = io.StringIO("".join(json.dumps(request) + "\n" for request in requests))
+    try:
+        impress_bridge.serve(office)
+    finally:
+        impress_bridge.emit, sys.stdin = emit, stdin
+    return answers
+
+
+def request(number, kind, dispid, doc=0):
+    return {"id": number, "ref": {"t": kind, "doc": doc, "slide": 0, "item": 0}, "dispid": dispid, "kind": "get"}
+
+
+class DocumentsTest(unittest.TestCase):
+    def setUp(self):
+        self.context = Context()
+        self.desktop = Desktop([SavedDeck()])
+        self.office = impress_bridge.Office(self.context, self.desktop)
+        self.office.follow_documents()
+        self.lost = []
+        self.office.office_lost = lambda: self.lost.append(True)
+
+    def test_the_decks_are_listed_again_only_after_a_document_event(self):
+        count = request(1, "app", impress_bridge.APP_PRESENTATIONS)
+        active = request(2, "app", impress_bridge.APP_ACTIVE_PRESENTATION)
+        answers = served(self.office, count, active, count)
+        self.assertEqual([a.get("value") for a in answers],
+                         [impress_bridge.ref("count", item=1), impress_bridge.ref("pres", 1),
+                          impress_bridge.ref("count", item=1)])
+        self.assertEqual(self.desktop.listings, 1)
+
+        # A second deck opens: the office says so, and the next request sees it.
+        self.desktop.decks = self.desktop.decks + [SavedDeck()]
+        (listener,) = self.context.broadcaster.listeners
+        listener.documentEventOccured(object())
+        self.assertEqual(served(self.office, count)[0]["value"], impress_bridge.ref("count", item=2))
+        self.assertEqual(self.desktop.listings, 2)
+
+    def test_a_deck_closed_before_its_event_is_looked_up_afresh(self):
+        self.desktop.decks = [ClosedDeck()]
+        served(self.office, request(1, "app", impress_bridge.APP_PRESENTATIONS))
+        # The teacher closes it and opens another; the office's events are still on their way.
+        self.desktop.decks = [SavedDeck()]
+        answers = served(self.office, request(3, "pres", impress_bridge.PRES_SAVED, doc=1))
+        self.assertEqual(answers, [{"id": 3, "value": {"i": -1}}])
+        self.assertEqual(self.lost, [])
+
+
+class SteppingController(Controller):
+    """A show of five slides; each move is said to the test through `moved`."""
+
+    def __init__(self):
+        self.index = 0
+        self.moved = threading.Event()
+
+    def getSlideCount(self):
+        return 5
+
+    def getCurrentSlideIndex(self):
+        return self.index
+
+    def gotoNextSlide(self):
+        self.index += 1
+        self.moved.set()
+
+
+class MoveTest(unittest.TestCase):
+    def test_the_next_slide_is_answered_after_the_office_shows_it(self):
+        deck = Deck()
+        controller = deck.presentation.controller = SteppingController()
+        office = impress_bridge.Office(None, Desktop([deck]))
+        shown = []
+        answered_after = []
+
+        def office_shows_the_slide():
+            # The office paints the new slide some time after the move, then says so.
+            if controller.moved.wait(WAIT_S):
+                shown.append(True)
+                office.listener.slideTransitionEnded()
+
+        def emit(message):
+            answered_after.append(list(shown))
+
+        painter = threading.Thread(target=office_shows_the_slide)
+        painter.start()
+        emit_before, stdin = impress_bridge.emit, sys.stdin
+        impress_bridge.emit = emit
+        sys.stdin = io.StringIO(json.dumps({"id": 1, "ref": {"t": "view", "doc": 1, "slide": 0, "item": 0},
+                                            "dispid": impress_bridge.VIEW_NEXT, "kind": "call"}) + "\n")
+        try:
+            impress_bridge.serve(office)
+        finally:
+            impress_bridge.emit, sys.stdin = emit_before, stdin
+        painter.join(WAIT_S)
+        self.assertEqual(controller.index, 1)
+        self.assertEqual(answered_after, [[True]], "the answer came before the slide was shown")
+
+
 class BridgeDisposed(impress_bridge.UnoRuntimeError):
     """As the bridge raises it for its own end: no Message member to read."""
 
@@ -133,6 +272,9 @@ class LostOffice:
 
     def office_lost(self):
         self.lost += 1
+
+    def forget_documents(self):
+        return False
 
 
 class ServeTest(unittest.TestCase):
