@@ -23,7 +23,8 @@ LIBRARIES = ["libLibVeskUpdate.so", "libMagnification.so", "libPlugwatch.so", "l
              "libRQTCam_Tavix.so", "libSlidara.so", "libairplay.so", "libboardEye.so", "libboardEye_V1.so",
              "libplatform_automation.so", "libplatform_desktop.so"]
 # The ports the phone reaches the PC on; the service's UDP 7989 takes only the main program's.
-PHONE_PORTS = {("udp", 7990), ("tcp", 7991), ("tcp", 7992), ("tcp", 7994), ("tcp", 7995), ("tcp", 7000)}
+PHONE_PORTS = {("udp", 7990), ("tcp", 7991), ("tcp", 7992), ("tcp", 7994), ("tcp", 7995), ("tcp", 7997), ("tcp", 7998),
+               ("tcp", 7999), ("tcp", 7000)}
 # Stands in for the system tools the scripts may find: records its arguments, knows no firewall.
 STAND_IN = '#!/bin/sh\necho "$(basename "$0") $*" >> "%s"\nexit 1\n'
 # systemctl as the update service's install meets it: a unit is loaded once its file is there.

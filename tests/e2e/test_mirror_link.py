@@ -15,6 +15,7 @@ import sys
 import threading
 import time
 import unittest
+from xml.etree import ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -24,6 +25,10 @@ import netns  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
 
 VIDEO_PORT = 7994
+# The TCP ports the installed firewalld service opens for the phone.
+FIREWALL_PORTS = {int(p.get("port")) for p in ElementTree.parse(os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "firewalld", "corvane.xml")).getroot().iter("port")
+    if p.get("protocol") == "tcp"}
 FRAMES = 30
 FAKES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes")
 NET = None
@@ -126,6 +131,8 @@ class MirrorLinkTest(unittest.TestCase):
         self.assertEqual(host_line("RECORDING"), "RECORDING 0")
         announcement = self.phone.wait_for(is_act(7, 24), 20)
         self.assertIsNotNone(announcement, "no act 7 cmd 24")
+        # On a PC of its own the receiver takes a port the installed firewall definitions open.
+        self.assertIn(announcement.json["port"], FIREWALL_PORTS)
         stream(self.phone, announcement.json["port"], units)
         command("STOP lesson.mp4")
         self.assertEqual(host_line("STOPPED", 60), "STOPPED 1")

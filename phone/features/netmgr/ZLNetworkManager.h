@@ -29,6 +29,10 @@ class ZLNetworkManager {
   static constexpr uint16_t kVideoStreamPort = 7994;
   static constexpr uint16_t kVeskNotePort = 3123;
   // A recording connection silent this long has ended.
+  // The recording receiver listens on the first free one of these, which the installed firewall
+  // definitions open, and on a port the system picks only when all three are taken.
+  static constexpr uint16_t kRecordingPortFirst = 7997;
+  static constexpr uint16_t kRecordingPortLast = 7999;
   static constexpr int kRecordingReceiveTimeoutMs = 5000;
   // How long StopRecordingReceiver waits for the recording to be saved.
   static constexpr int kRecordingSaveWaitMs = 10000;

@@ -148,7 +148,16 @@ void ZLNetworkManager::AcceptVideoStream(int listener) {
 
 int ZLNetworkManager::StartRecordingReceiver(Ipv4Address phoneIp, Ipv4Address localIp) {
   uint16_t port = 0;
-  const int listener = ListeningAcceptor::OpenSocket(port, 15);
+  int listener = -1;
+  // A firewall that opens ports, not programs, lets the phone reach only the ports it names.
+  for (uint16_t wanted = kRecordingPortFirst; listener < 0 && wanted <= kRecordingPortLast; ++wanted) {
+    port = wanted;
+    listener = ListeningAcceptor::OpenSocket(port, 15);
+  }
+  if (listener < 0) {
+    port = 0;
+    listener = ListeningAcceptor::OpenSocket(port, 15);
+  }
   if (listener < 0) {
     CLOG(ERROR) << "recording receiver cannot listen: " << std::strerror(errno);
     return -1;
