@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QRect>
 #include <QToolBar>
 
@@ -42,6 +44,20 @@ using corvane::test::ScreenShot;
 constexpr int kDeskWidth = 1920;
 constexpr int kDeskHeight = 1080;
 const std::string kPictures = std::string(CORVANE_BINARY_DIR) + "/bin";
+
+// What a window has painted since the filter was installed on it.
+class PaintedArea : public QObject {
+ public:
+  QRegion painted;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      painted += static_cast<QPaintEvent*>(event)->region();
+    }
+    return false;
+  }
+};
 
 // The desktop: a grid of 4 x 3 coloured rectangles, none of them black.
 Rgb DesktopAt(int x, int y) {
@@ -394,21 +410,29 @@ TEST_P(OverlayDesktopTest, AStrokeReshapesOnlyItsSegmentsAndUndoAndClearShowAtOn
   annotation.OnAnnotationUp(800, 700);
   const ScreenShot both = ShotWhen([](const ScreenShot& s) { return Near(s.Pixel(600, 700), {0xFF, 0, 0}, 8); });
   ASSERT_TRUE(Near(both.Pixel(600, 700), {0xFF, 0, 0}, 8));
-  // Without a compositor the screen shows the change once the paint is done; with one, once the
-  // compositor has drawn it.
-  const auto shotAfterPaint = [&](const std::function<bool(const ScreenShot&)>& ready) {
-    QApplication::processEvents();
+  // Without a compositor the screen shows the change once the window has painted `area`; with one,
+  // once the compositor has drawn it.
+  PaintedArea paints;
+  annotation.installEventFilter(&paints);
+  const auto shotAfterPaint = [&](const QRect& area, const std::function<bool(const ScreenShot&)>& ready) {
+    paints.painted = QRegion();
+    EXPECT_TRUE(corvane::test::X11Desk::WaitFor([&] {
+      QApplication::processEvents();
+      return paints.painted.contains(area);
+    }));
     return GetParam() ? ShotWhen(ready) : ScreenShot();
   };
   annotation.OnUndoRedo(-1);
   const ScreenShot afterUndo =
-      shotAfterPaint([](const ScreenShot& s) { return Near(s.Pixel(600, 700), DesktopAt(600, 700), 1); });
+      shotAfterPaint(QRect(400, 696, 400, 8),
+                     [](const ScreenShot& s) { return Near(s.Pixel(600, 700), DesktopAt(600, 700), 1); });
   Keep(afterUndo, "annotation_undone");
   EXPECT_TRUE(wholeLine(afterUndo, 300));
   EXPECT_EQ(DifferingOutside(afterUndo, QRect(390, 290, 1021, 21), &before, tolerance), 0);
   annotation.OnClear();
   const ScreenShot cleared =
-      shotAfterPaint([](const ScreenShot& s) { return Near(s.Pixel(960, 300), DesktopAt(960, 300), 1); });
+      shotAfterPaint(QRect(400, 296, 1000, 8),
+                     [](const ScreenShot& s) { return Near(s.Pixel(960, 300), DesktopAt(960, 300), 1); });
   Keep(cleared, "annotation_cleared");
   EXPECT_EQ(DifferingOutside(cleared, QRect(), &before, tolerance), 0);
 }
