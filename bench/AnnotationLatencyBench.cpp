@@ -1,14 +1,16 @@
 // From the phone's pen packet to the pixel on screen, on a private Xvfb (1920 x 1080) with a
-// compositing manager; the GUI thread runs Qt's loop between the reads of the pixel (XGetImage on
-// a second connection) in both:
+// compositing manager, then without one; the GUI thread runs Qt's loop between the reads of the
+// pixel (XGetImage on a second connection) in each:
 //  - PenPacketToPixel: UDP 0xD1/0xD2/0xD3 datagrams on loopback through the real command server,
 //    queue, worker, dispatcher, annotation handler, controller and window, each move timed until
 //    the pixel a third of the way along it turns red;
 //  - QtWindowToPixel: the same datagrams from the same socket to a plain Qt program of the same
 //    shape: a receiving thread hands each point to the GUI thread, where a translucent full-screen
 //    window strokes the segment with a pen of the same width onto its canvas and repaints the
-//    segment's rectangle.
-// Prints p50/p99 and the ratio last.
+//    segment's rectangle;
+//  - PlainXPenPacketToPixel: PenPacketToPixel once the compositing manager has ended, where the
+//    window shows through its X bounding shape, which each segment changes.
+// Prints p50/p99 and the ratios last.
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
 
@@ -49,6 +51,8 @@ constexpr int kPenWidth = 8;
 
 Percentiles g_pen;
 Percentiles g_qt;
+Percentiles g_plainPen;
+PrivateScreen* g_screen = nullptr;
 
 std::vector<uint8_t> PenBytes(uint8_t command, int x, int y) {
   const int px = x * 65535 / kWidth;
@@ -70,7 +74,7 @@ void SettleQtLoop() {
   }
 }
 
-void PenPacketToPixel(benchmark::State& state) {
+Percentiles TimeAnnotationWindow(benchmark::State& state) {
   WidgetFactory::WindowMakers makers;
   makers.screenAnnotation = [] { return new ScreenAnnotation(); };
   Singleton<WidgetFactory>::Instance()->SetWindowMakers(makers);
@@ -85,14 +89,18 @@ void PenPacketToPixel(benchmark::State& state) {
   }
   starter.join();
   SettleQtLoop();
+  Percentiles measured;
   {
     AnnotationProtocolHandler handler(PhoneFeatureBindings::Annotation(), NoPhoneLink::Instance());
     PcSide pc(handler);
-    g_pen = ReportMicroseconds(state, TimeAnnotationWalk(state, pc.Port()));
+    measured = ReportMicroseconds(state, TimeAnnotationWalk(state, pc.Port()));
   }
   controller->StopAnnotation();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return measured;
 }
+
+void PenPacketToPixel(benchmark::State& state) { g_pen = TimeAnnotationWindow(state); }
 BENCHMARK(PenPacketToPixel)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // The anchor's window: a canvas over the whole screen on which each pen move strokes its segment.
@@ -158,12 +166,21 @@ void QtWindowToPixel(benchmark::State& state) {
 }
 BENCHMARK(QtWindowToPixel)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
+// Registered last: the compositing manager ends for good.
+void PlainXPenPacketToPixel(benchmark::State& state) {
+  g_screen->EndCompositor();
+  g_plainPen = TimeAnnotationWindow(state);
+}
+BENCHMARK(PlainXPenPacketToPixel)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   PrivateScreen screen;
   if (!screen.Start(argc, argv)) return 1;
+  g_screen = &screen;
   RunBenchmarksLoggingTo("corvane_annotation_latency_bench", argc, argv);
   PrintRatio("pen packet to pixel / Qt window of the same shape", g_pen, g_qt);
+  PrintRatio("pen packet to pixel without a compositor / with one", g_plainPen, g_pen);
   return 0;
 }

@@ -25,6 +25,9 @@ class PrivateScreen {
     return true;
   }
 
+  // From here on the screen is a plain X server, as a desktop without a compositing manager.
+  void EndCompositor() { compositor_.Stop(); }
+
  private:
   corvane::test::XvfbDisplay xvfb_;
   corvane::test::CompositeManager compositor_;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/compositing/CompositorWatch.h"
+#include "platform/inputshape/BoundingShapeLink.h"
 #include "platform/inputshape/WindowBoundingShape.h"
 #include "platform/log/Log.h"
 
@@ -92,7 +93,8 @@ void OverlayShape::Paint(const QRect& area, const std::function<void(QPainter&)>
   const QSize size(static_cast<int>(std::ceil(window_->width() * ratio)),
                    static_cast<int>(std::ceil(window_->height() * ratio)));
   QRect painted = area;
-  if (canvas_.size() != size) {
+  const bool fresh = canvas_.size() != size;
+  if (fresh) {
     canvas_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
     canvas_.setDevicePixelRatio(ratio);
     canvas_.fill(Qt::transparent);
@@ -120,7 +122,28 @@ void OverlayShape::Paint(const QRect& area, const std::function<void(QPainter&)>
     }
   }
   painter.end();
+  Reshape(device, fresh);
+}
+
+uintptr_t OverlayShape::NativeWindow() const {
+  // winId() would make a native window that is gone anew.
+  return window_->testAttribute(Qt::WA_WState_Created) ? static_cast<uintptr_t>(window_->winId()) : 0;
+}
+
+void OverlayShape::Reshape(const QRect& device, bool fresh) {
   mask_.Update(canvas_, device.top(), device.bottom() + 1);
-  WindowBoundingShape::SetMask(static_cast<uintptr_t>(window_->winId()), mask_.Width(), mask_.Height(),
-                               mask_.Bits());
+  if (link_ == nullptr) {
+    link_ = std::make_unique<platform::inputshape::BoundingShapeLink>();
+  }
+  if (fresh) {
+    sent_.Take(mask_, QRect(0, 0, mask_.Width(), mask_.Height()));
+    link_->Set(NativeWindow(), mask_.Width(), mask_.Height(), mask_.Bits());
+    return;
+  }
+  const ShapeMask::Difference change = mask_.Since(sent_, device);
+  sent_.Take(mask_, device);
+  if (!change.shown.empty() || !change.hidden.empty()) {
+    link_->Change(NativeWindow(), change.area.x(), change.area.y(), change.area.width(), change.area.height(),
+                  change.shown, change.hidden);
+  }
 }

@@ -15,14 +15,20 @@ class QWidget;
 namespace platform::compositing {
 class CompositorWatch;
 }
+namespace platform::inputshape {
+class BoundingShapeLink;
+}
 
 // How a translucent Qt overlay reaches the screen. Under a compositing manager its per-pixel alpha
 // blends with the desktop and it paints as any widget. Without one the X server would show its
 // translucent pixels as their colour, the see-through ones black: then the overlay paints into a
 // picture of its own first, shows only the pixels whose alpha is above ShapeMask::kShownAlpha (the
-// window's bounding shape, set before the window's new pixels reach the screen) and hands the
-// picture on to the window. A compositing manager that starts or ends while the overlay lives switches it.
-// Without a compositing manager and without the shape extension the overlay is never put on the
+// window's bounding shape) and hands the picture on to the window. The shape changes only where a
+// paint changed what shows, before the paint reaches the screen (a see-through pixel inside the
+// shape would show black): a pen's segment costs its own part of the window, not the screen.
+// Points that wait for the GUI thread while it is behind are all drawn before the next paint, which
+// changes the shape once for them all. A compositing manager that starts or ends while the overlay
+// lives switches it. Without a compositing manager and without the shape extension the overlay is never put on the
 // screen. A member of its window; GUI thread.
 class OverlayShape : public QObject {
  public:
@@ -44,6 +50,9 @@ class OverlayShape : public QObject {
  private:
   void SetComposited(bool composited);
   void HoldPointer();
+  // The shape follows the changed `device` pixels of the canvas; `fresh`: the whole canvas is new.
+  void Reshape(const QRect& device, bool fresh);
+  uintptr_t NativeWindow() const;
 
   QWidget* const window_;
   bool composited_ = true;
@@ -51,7 +60,10 @@ class OverlayShape : public QObject {
   QImage canvas_;
   bool allClicks_ = false;
   bool pointerHeld_ = false;
+  // What the canvas shows, and what the window's shape shows.
   ShapeMask mask_;
+  ShapeMask sent_;
+  std::unique_ptr<platform::inputshape::BoundingShapeLink> link_;
   // Last: its thread ends before the rest goes.
   std::unique_ptr<platform::compositing::CompositorWatch> watch_;
 };

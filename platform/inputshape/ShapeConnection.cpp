@@ -18,8 +18,8 @@ int KeepGoing(Display*, XErrorEvent* error) {
 
 }  // namespace
 
-ShapeConnection::ShapeConnection() : previous_(XSetErrorHandler(KeepGoing)) {
-  t_failed = false;
+ShapeConnection::ShapeConnection() {
+  Begin();
   display_ = XOpenDisplay(nullptr);
   if (display_ == nullptr) {
     CLOG(ERROR) << "no X display";
@@ -36,14 +36,34 @@ ShapeConnection::ShapeConnection() : previous_(XSetErrorHandler(KeepGoing)) {
 
 ShapeConnection::~ShapeConnection() {
   if (display_ != nullptr) {
+    Begin();
     XCloseDisplay(display_);
   }
-  XSetErrorHandler(previous_);
+  Release();
+}
+
+void ShapeConnection::Begin() {
+  if (!trapping_) {
+    previous_ = XSetErrorHandler(KeepGoing);
+    trapping_ = true;
+  }
+  t_failed = false;
 }
 
 bool ShapeConnection::Finish() {
-  XSync(display_, False);
-  return !t_failed;
+  if (display_ != nullptr) {
+    XSync(display_, False);
+  }
+  const bool ok = display_ != nullptr && !t_failed;
+  Release();
+  return ok;
+}
+
+void ShapeConnection::Release() {
+  if (trapping_) {
+    XSetErrorHandler(previous_);
+    trapping_ = false;
+  }
 }
 
 }  // namespace platform::inputshape

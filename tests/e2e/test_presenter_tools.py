@@ -2,8 +2,8 @@
 """End-to-end: the presenter tools in step with a slide show. PresenterHost runs in the PC's
 namespace on a private Xvfb of 1920 x 1080 with a compositing manager, with the fake presentation
 application; the phone simulator, in its own namespace, starts a show and drives the laser pen
-through act 4 cmd 6 and the pointer byte packets over UDP, and the spotlight, the magnifier (with
-the compositing manager stopped too) and the annotation. What the test checks is what the X
+through act 4 cmd 6 and the pointer byte packets over UDP, and the spotlight, the magnifier and
+the annotation (those two with the compositing manager stopped too). What the test checks is what the X
 server shows: the laser window's place and state, and the dot's colour in a screenshot. Needs
 root, Xvfb, xcompmgr, xdotool, xwininfo, xprop and ImageMagick; skipped (exit 77) otherwise."""
 
@@ -371,6 +371,41 @@ class SlideShowOverlayTest(unittest.TestCase):
         self.assertIsNotNone(self.phone.wait_for(is_act4(20, 7), 20), "no notice of the end")
         self.assertTrue(wait_until(lambda: not mapped_full_screen_windows()), "the overlay stays after the end")
         self.wait_ink("ink-show-ended", [], [a, b])
+
+    # The phone's pen every 10 ms along a 1000-pixel line on a plain X server: the screen shows the
+    # whole line (and never black where the ink comes), an undo takes the last stroke away and a
+    # clear the rest.
+    def test_without_a_compositor_a_quick_pen_shows_whole_and_undo_and_clear_take_ink_away(self):
+        stop_compositor()
+        self.addCleanup(start_compositor)
+        self.start_annotation()
+        y, left, right = 540, 460, 1460
+        before = {r: row(screenshot("plain-before"), r, left - 20, right - left + 40) for r in (y - 6, y, y + 6)}
+        to_units = lambda px, size: px * 65535 // size  # noqa: E731
+        pen_y = to_units(y, HEIGHT).to_bytes(2, "big")
+        self.phone.send_bytes(bytes([0xD1]) + to_units(left, WIDTH).to_bytes(2, "big") + pen_y + bytes([0xFF, 0, 0]))
+        for x in range(left + 10, right + 1, 10):
+            time.sleep(0.01)  # the pen's pace on a phone
+            self.phone.send_bytes(bytes([0xD2]) + to_units(x, WIDTH).to_bytes(2, "big") + pen_y)
+        self.phone.send_bytes(bytes([0xD3]) + to_units(right, WIDTH).to_bytes(2, "big") + pen_y)
+        seen = {}
+
+        def whole_line():
+            shot = screenshot("plain-line")
+            rows = {r: row(shot, r, left - 20, right - left + 40) for r in before}
+            # Indices 20 .. 1020 of a row are the line's x from `left` to `right`.
+            seen["not red on the line"] = [left - 20 + i for i in range(30, 1011, 10) if not is_laser_red(rows[y][i])]
+            seen["turned black"] = [(left - 20 + i, r) for r in rows for i, p in enumerate(rows[r])
+                                    if max(p) < 16 and max(before[r][i]) >= 16]
+            return not seen["not red on the line"] and not seen["turned black"]
+
+        self.assertTrue(wait_until(whole_line, 30), f"the line: {seen}")
+        self.ink(INK_B)
+        self.wait_ink("plain-second-stroke", [INK_B[1], (960, y)], [])
+        self.phone.send_json({"act": 6, "cmd": 8, "step": -1})
+        self.wait_ink("plain-undone", [(960, y), (left + 30, y), (right - 30, y)], [INK_B[1]])
+        self.phone.send_json({"act": 6, "cmd": 5})
+        self.wait_ink("plain-cleared", [], [(960, y), (left + 30, y), (right - 30, y), INK_B[1]])
 
     def test_a_step_raises_the_overlay_over_a_window_that_covered_it(self):
         self.start_annotation()

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/inputshape/BoundingShapeLink.h"
 #include "platform/inputshape/WindowBoundingShape.h"
 #include "platform/inputshape/WindowInputShape.h"
 #include "tests/support/XvfbDisplay.h"
@@ -10,6 +11,7 @@
 
 namespace {
 
+using platform::inputshape::BoundingShapeLink;
 using platform::inputshape::WindowBoundingShape;
 using platform::inputshape::WindowInputShape;
 
@@ -119,6 +121,39 @@ TEST_F(WindowInputShapeTest, AShortVisibleMaskOrAWindowThatDoesNotExistIsRefused
   EXPECT_FALSE(WindowBoundingShape::SetMask(0x7ffffff, 16, 4, std::vector<uint8_t>(8, 0xFF)));
   EXPECT_FALSE(WindowBoundingShape::SetWhole(0x7ffffff));
   EXPECT_FALSE(WindowBoundingShape::SetWhole(0));
+}
+
+TEST_F(WindowInputShapeTest, APartOfTheShapeChangesAndTheRestStays) {
+  BoundingShapeLink link;
+  // 16 x 4 from the corner: the top two rows shown.
+  ASSERT_TRUE(link.Set(window_, 16, 4, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
+  EXPECT_TRUE(Same(Shape(ShapeBounding), {{0, 0, 16, 2}}));
+  struct Case {
+    const char* name;
+    RECT part;
+    std::vector<uint8_t> shown;  // one byte a row of the part, the lowest bit leftmost
+    std::vector<uint8_t> hidden;
+    std::vector<RECT> shape;
+  } cases[] = {
+      {"pixels join below, off the byte grid", {5, 2, 8, 4}, {0x07, 0x00}, {}, {{0, 0, 16, 2}, {5, 2, 8, 3}}},
+      {"pixels leave and join in one part", {3, 1, 6, 3}, {0x00, 0x01}, {0x07, 0x04}, {{0, 0, 16, 1}, {0, 1, 3, 2},
+                                                                                   {6, 1, 16, 2}, {3, 2, 4, 3},
+                                                                                   {6, 2, 8, 3}}},
+      {"empty bitmaps change nothing", {0, 0, 8, 4}, {}, {}, {{0, 0, 16, 1}, {0, 1, 3, 2}, {6, 1, 16, 2},
+                                                             {3, 2, 4, 3}, {6, 2, 8, 3}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(link.Change(window_, c.part.left, c.part.top, c.part.right - c.part.left, c.part.bottom - c.part.top,
+                            c.shown, c.hidden))
+        << c.name;
+    EXPECT_TRUE(Same(Shape(ShapeBounding), c.shape)) << c.name;
+  }
+  EXPECT_FALSE(link.Change(window_, 0, 0, 16, 4, std::vector<uint8_t>(7, 0xFF), {}));
+  EXPECT_FALSE(link.Change(0x7ffffff, 0, 0, 8, 1, {0x01}, {}));
+  EXPECT_FALSE(link.Set(0x7ffffff, 8, 1, {0x01}));
+  // The link goes on after a refusal.
+  ASSERT_TRUE(link.Set(window_, 8, 1, {0x0F}));
+  EXPECT_TRUE(Same(Shape(ShapeBounding), {{0, 0, 4, 1}}));
 }
 
 }  // namespace

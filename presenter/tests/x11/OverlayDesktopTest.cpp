@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QRect>
 #include <QToolBar>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -27,6 +30,11 @@
 #include "tests/support/X11ClickProbe.h"
 #include "tests/support/X11Desk.h"
 
+// After Qt: Xlib's macros clash with its names.
+#include <X11/extensions/shape.h>
+
+#include "presenter/tests/x11/BitmapTraffic.h"
+
 namespace {
 
 using corvane::test::Near;
@@ -36,6 +44,20 @@ using corvane::test::ScreenShot;
 constexpr int kDeskWidth = 1920;
 constexpr int kDeskHeight = 1080;
 const std::string kPictures = std::string(CORVANE_BINARY_DIR) + "/bin";
+
+// What a window has painted since the filter was installed on it.
+class PaintedArea : public QObject {
+ public:
+  QRegion painted;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      painted += static_cast<QPaintEvent*>(event)->region();
+    }
+    return false;
+  }
+};
 
 // The desktop: a grid of 4 x 3 coloured rectangles, none of them black.
 Rgb DesktopAt(int x, int y) {
@@ -315,6 +337,104 @@ TEST_P(OverlayDesktopTest, WhileWritingAClickDrawsAndNothingBelowHearsIt) {
   Keep(dot, "annotation_dot");
   EXPECT_TRUE(Near(dot.Pixel(300, 900), {0xFF, 0, 0}, 8));
   EXPECT_EQ(DifferingOutside(dot, QRect(290, 890, 21, 21), &before, GetParam() ? 1 : 0), 0);
+}
+
+// The phone's pen across 1000 pixels, a point every 10 pixels, each painted before the next comes.
+// Without a compositor the window's shape follows the ink segment by segment: the whole stroke
+// costs the X server less bitmap than one shape of the whole screen, and shows whole. An undo and
+// a clear take ink away in the paint that takes it off the canvas.
+TEST_P(OverlayDesktopTest, AStrokeReshapesOnlyItsSegmentsAndUndoAndClearShowAtOnce) {
+  const ScreenShot before =
+      ShotWhen([](const ScreenShot& s) { return Near(s.Pixel(960, 540), DesktopAt(960, 540), 0); });
+  ScreenAnnotation annotation;
+  annotation.OnInit(QRect(), 0);
+  annotation.OnSetPen(0x0000FF, 8);  // red
+  // Shown, and without a compositor shaped for the first time (a whole reshape).
+  ASSERT_TRUE(corvane::test::X11Desk::WaitFor([&] {
+    QApplication::processEvents();
+    if (!annotation.isVisible() || !annotation.testAttribute(Qt::WA_Mapped)) {
+      return false;
+    }
+    int shaped = 0;
+    int unused = 0;
+    unsigned int size = 0;
+    XShapeQueryExtents(display_, static_cast<::Window>(annotation.winId()), &shaped, &unused, &unused, &size, &size,
+                       &unused, &unused, &unused, &size, &size);
+    return GetParam() || shaped != 0;
+  }));
+
+  corvane::test::BitmapTraffic traffic;
+  ASSERT_TRUE(traffic.Recording());
+  annotation.OnAnnotationDown(400, 300);
+  for (int x = 410; x <= 1400; x += 10) {
+    annotation.OnAnnotationMove(x, 300);
+    QApplication::processEvents();
+  }
+  annotation.OnAnnotationUp(1400, 300);
+  const auto wholeLine = [](const ScreenShot& s, int y) {
+    for (int x = 420; x <= 1380; x += 20) {
+      if (!Near(s.Pixel(x, y), {0xFF, 0, 0}, 8)) {
+        return false;
+      }
+    }
+    return true;
+  };
+  // The desktop has no black: a black pixel is one the shape shows that the window has not drawn.
+  const auto blackAroundTheLine = [](const ScreenShot& s) {
+    int black = 0;
+    for (int y = 280; y < 320; ++y) {
+      for (int x = 380; x < 1420; ++x) {
+        black += Near(s.Pixel(x, y), {}, 8) ? 1 : 0;
+      }
+    }
+    return black;
+  };
+  const ScreenShot line =
+      ShotWhen([&](const ScreenShot& s) { return wholeLine(s, 300) && blackAroundTheLine(s) == 0; });
+  const long bitmapBytes = traffic.Stop();
+  Keep(line, "annotation_stroke");
+  EXPECT_TRUE(wholeLine(line, 300));
+  EXPECT_EQ(blackAroundTheLine(line), 0);
+  const int tolerance = GetParam() ? 1 : 0;  // the writing background: an alpha of 1 under a compositor
+  EXPECT_EQ(DifferingOutside(line, QRect(390, 290, 1021, 21), &before, tolerance), 0);
+  const long wholeScreen = (kDeskWidth + 7) / 8 * kDeskHeight;
+  if (GetParam()) {
+    EXPECT_EQ(bitmapBytes, 0);
+  } else {
+    EXPECT_GT(bitmapBytes, 0);
+    EXPECT_LT(bitmapBytes, wholeScreen) << "a whole shape is " << wholeScreen << " bytes";
+  }
+
+  annotation.OnAnnotationDown(400, 700);
+  annotation.OnAnnotationMove(800, 700);
+  annotation.OnAnnotationUp(800, 700);
+  const ScreenShot both = ShotWhen([](const ScreenShot& s) { return Near(s.Pixel(600, 700), {0xFF, 0, 0}, 8); });
+  ASSERT_TRUE(Near(both.Pixel(600, 700), {0xFF, 0, 0}, 8));
+  // Without a compositor the screen shows the change once the window has painted `area`; with one,
+  // once the compositor has drawn it.
+  PaintedArea paints;
+  annotation.installEventFilter(&paints);
+  const auto shotAfterPaint = [&](const QRect& area, const std::function<bool(const ScreenShot&)>& ready) {
+    paints.painted = QRegion();
+    EXPECT_TRUE(corvane::test::X11Desk::WaitFor([&] {
+      QApplication::processEvents();
+      return paints.painted.contains(area);
+    }));
+    return GetParam() ? ShotWhen(ready) : ScreenShot();
+  };
+  annotation.OnUndoRedo(-1);
+  const ScreenShot afterUndo =
+      shotAfterPaint(QRect(400, 696, 400, 8),
+                     [](const ScreenShot& s) { return Near(s.Pixel(600, 700), DesktopAt(600, 700), 1); });
+  Keep(afterUndo, "annotation_undone");
+  EXPECT_TRUE(wholeLine(afterUndo, 300));
+  EXPECT_EQ(DifferingOutside(afterUndo, QRect(390, 290, 1021, 21), &before, tolerance), 0);
+  annotation.OnClear();
+  const ScreenShot cleared =
+      shotAfterPaint(QRect(400, 296, 1000, 8),
+                     [](const ScreenShot& s) { return Near(s.Pixel(960, 300), DesktopAt(960, 300), 1); });
+  Keep(cleared, "annotation_cleared");
+  EXPECT_EQ(DifferingOutside(cleared, QRect(), &before, tolerance), 0);
 }
 
 TEST_P(OverlayDesktopTest, OnlyThePensPixelsDifferFromTheDesktop) {
