@@ -61,6 +61,9 @@ class PushToAppTest : public ::testing::Test {
   }
 
   void SetCloud(Cloud cloud) {
+    UpdateCloud::SetServiceSetting("CloudURL", cloud == Cloud::kRefused
+                                                   ? "https://127.0.0.1:" + std::to_string(refused_.Port())
+                                                   : cloud_.Url());
     Json::Value scenario;
     Json::Value& answer = scenario["update"][kTestAppKey];
     answer["status"] = 200;
@@ -70,7 +73,6 @@ class PushToAppTest : public ::testing::Test {
         answer["body"] = "内部错误";
         break;
       case Cloud::kRefused:
-        UpdateCloud::SetServiceSetting("CloudURL", "https://127.0.0.1:" + std::to_string(refused_.Port()));
         break;
       case Cloud::kGarbage:
         answer["body_hex"] = "00ff7b226861735570646174";
@@ -146,8 +148,6 @@ TEST_F(PushToAppTest, AFailedCloudQueryIsNeverAnsweredAsNoUpdate) {
     EXPECT_TRUE(downloads_.WaitAll(std::chrono::seconds(30)));
     EXPECT_EQ(downloadsStarted_, 0) << "no download from a cloud that could not be asked";
     EXPECT_EQ(AppConfigFile::GetOwnerAppName(configFile_), "课件助手") << "the request is still recorded";
-    cloud_.SetScenario(Json::Value());
-    UpdateCloud::SetServiceSetting("CloudURL", cloud_.Url());
   }
 }
 
@@ -163,19 +163,19 @@ TEST_F(PushToAppTest, AReadyUpdateIsOfferedWhileTheCloudCannotBeAsked) {
     EXPECT_EQ(answers[0].updatefiletype(), UpdateMessage::INSTALLER);
     EXPECT_EQ(answers[0].updateversion(), "2.0");
     EXPECT_TRUE(fs::exists(installer));
-    UpdateCloud::SetServiceSetting("CloudURL", cloud_.Url());
   }
 }
 
-TEST_F(PushToAppTest, TheCloudsNoUpdateIsAnsweredAtOnceAndDropsThePackages) {
+TEST_F(PushToAppTest, TheCloudsNoUpdateIsAnsweredAndDropsThePackages) {
   const std::string installer = KeepReadyInstaller();
   SetCloud(Cloud::kNoUpdate);
-  const std::vector<UpdateMessage> answers = Ask();
-  ASSERT_EQ(answers.size(), 1u);
-  EXPECT_EQ(answers[0].updatecode(), UpdateMessage::UPDATE_NOT_EXIST);
-  EXPECT_FALSE(fs::exists(installer));
-
-  ASSERT_EQ(Ask().size(), 1u) << "without a package too";
+  for (const char* when : {"with a ready package", "without one"}) {
+    SCOPED_TRACE(when);
+    const std::vector<UpdateMessage> answers = Ask();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].updatecode(), UpdateMessage::UPDATE_NOT_EXIST);
+    EXPECT_FALSE(fs::exists(installer));
+  }
   EXPECT_TRUE(downloads_.WaitAll(std::chrono::seconds(30)));
   EXPECT_EQ(downloadsStarted_, 0);
 }
