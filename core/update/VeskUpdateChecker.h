@@ -15,7 +15,7 @@ class VeskUpdateChecker {
   // Starts a check unless one runs or an update is already known.
   void StartCheck();
   // 0 while a check runs, else the last result: 1 an update is available, 2 none, 3 the check
-  // failed (no update service, or the service's package could not be recorded).
+  // failed (no update service, no answer from it, or the service's package could not be recorded).
   int GetResult() const;
 
  private:

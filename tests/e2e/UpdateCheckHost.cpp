@@ -4,12 +4,18 @@
 // answers one line on stdout per line on stdin:
 //   init   "init <1|0> key=<app key> version=<own version>" (VeskUpdateManager::Init)
 //   check  "check <result>": starts a check and waits for its end (1 an update, 2 none, 3 failed)
+//   about <png>  "about <text>": the about page's update dialog as a teacher opens it (it checks
+//          while it is built), its text once it is built, and its picture saved to <png>
 //   run    "run <1|0>" (VeskUpdateManager::RunPackage)
-// Releases the library and ends with 0 when stdin closes. The log goes to stderr.
+// Ends a check that still runs, releases the library and ends with 0 when stdin closes. The log
+// goes to stderr.
 #include <glog/logging.h>
 
+#include <QApplication>
+#include <QLabel>
 #include <chrono>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -17,6 +23,7 @@
 #include "core/update/VeskUpdateChecker.h"
 #include "core/update/VeskUpdateManager.h"
 #include "core/utils/CommonUtils.h"
+#include "ui/UpdateWidget.h"
 
 namespace {
 
@@ -36,13 +43,39 @@ int CheckResult(VeskUpdateChecker& checker) {
   return result;
 }
 
+// The dialog's text once it has checked; its picture goes to `png`. The application is made for
+// the first dialog: the other commands show nothing.
+std::string AboutText(std::unique_ptr<QApplication>& application, int& argc, char** argv, const std::string& png) {
+  if (!application) {
+    application = std::make_unique<QApplication>(argc, argv);
+  }
+  UpdateWidget widget(nullptr);
+  widget.show();
+  QApplication::processEvents();
+  if (!widget.grab().save(QString::fromStdString(png))) {
+    std::cerr << "the picture was not saved: " << png << std::endl;
+  }
+  return widget.findChild<QLabel*>("labelText")->text().toStdString();
+}
+
+// A check the dialog left running ends (its wait is cancelled) before the library is released.
+void EndCheck(VeskUpdateManager& manager, VeskUpdateChecker& checker) {
+  manager.CancelStep();
+  const auto deadline = std::chrono::steady_clock::now() + kCheckLimit;
+  while (checker.GetResult() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(kCheckPoll);
+  }
+}
+
 }  // namespace
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
   FLAGS_logtostderr = true;
   google::InitGoogleLogging(argv[0]);
+  std::unique_ptr<QApplication> application;
   VeskUpdateManager* manager = Singleton<VeskUpdateManager>::Instance();
-  VeskUpdateChecker checker;
+  // The dialog's own checker.
+  VeskUpdateChecker& checker = *Singleton<VeskUpdateChecker>::Instance();
   std::cout << "ready" << std::endl;
   std::string command;
   while (std::getline(std::cin, command)) {
@@ -52,12 +85,15 @@ int main(int, char** argv) {
                 << std::endl;
     } else if (command == "check") {
       std::cout << "check " << CheckResult(checker) << std::endl;
+    } else if (command.rfind("about ", 0) == 0) {
+      std::cout << "about " << AboutText(application, argc, argv, command.substr(6)) << std::endl;
     } else if (command == "run") {
       std::cout << "run " << manager->RunPackage() << std::endl;
     } else {
       std::cout << "unknown " << command << std::endl;
     }
   }
+  EndCheck(*manager, checker);
   manager->Release();
   return 0;
 }

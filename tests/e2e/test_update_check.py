@@ -3,9 +3,12 @@
 library) against the update program itself, alone in a network and PID namespace, on a private
 machine root with the fake cloud: the first check finds nothing and the service starts the download;
 once the package is in, a check finds it, records it in the user's configuration folder (not beside
-the program, whose folder belongs to root in an installation) and the package starts.
+the program, whose folder belongs to root in an installation) and the package starts. The about
+page's update dialog, on a private Xvfb, tells the cloud's "no update" from a check the cloud could
+not answer.
 
-usage: test_update_check.py --host <UpdateCheckHost> --veskupdate <VeskUpdate> [unittest arguments]
+usage: test_update_check.py --host <UpdateCheckHost> --veskupdate <VeskUpdate> [--shots <folder>]
+                            [unittest arguments]
 """
 
 import argparse
@@ -27,6 +30,7 @@ sys.path.insert(0, os.path.join(ROOT, "update", "client", "tests"))
 import test_update_client as client_test  # noqa: E402
 import test_veskupdate as service_test  # noqa: E402
 from own_namespaces import run_in_own_namespaces  # noqa: E402
+import xvfb_server  # noqa: E402
 from waiting import wait_until  # noqa: E402
 
 ARGS = None
@@ -60,8 +64,12 @@ class UpdateCheckTest(unittest.TestCase):
                     "corvane_update_confirm=新版本已下载，现在安装吗？\n")
         self.marker = os.path.join(self.folder, "安装包已运行")
 
-    def start_host(self):
-        with mock.patch.dict(os.environ, self.machine.env):
+    def start_host(self, display=None):
+        """The host; its dialogs on the X server `display`."""
+        env = dict(self.machine.env)
+        if display:
+            env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb")
+        with mock.patch.dict(os.environ, env):
             driver = client_test.Driver(self.program)
         self.addCleanup(lambda: driver.proc.poll() is None and driver.proc.kill())
         return driver
@@ -108,15 +116,44 @@ class UpdateCheckTest(unittest.TestCase):
         self.assertTrue(wait_until(lambda: os.path.exists(self.marker), 30), driver.log_text())
         driver.stop()
 
+    def test_the_about_page_says_the_check_failed_when_the_cloud_could_not_answer(self):
+        machine = self.machine
+        machine.start()
+        self.assertTrue(machine.wait_listening(), machine.log()[-4000:])
+        xvfb, display = xvfb_server.start_xvfb("800x600")
+        self.addCleanup(xvfb_server.stop, xvfb)
+        driver = self.start_host(display)
+        words = driver.ask("init").split()
+        self.assertEqual(words[:2], ["init", "1"], driver.log_text())
+        key = words[2][len("key="):]
+        shots = ARGS.shots or self.folder
+        os.makedirs(shots, exist_ok=True)
+        # The failed query comes last: the library then waits on for the answer that never comes,
+        # and the dialog's checker with it.
+        for name, status, body, text in (
+                ("无更新", 200, service_test.flat({"hasUpdate": False}), "The current version is the latest version!"),
+                ("云端故障", 500, "服务暂停", "The update check failed. Please try again later.")):
+            with self.subTest(name):
+                machine.answer(key, status, body)
+                shot = os.path.join(shots, "关于-%s.png" % name)
+                self.assertEqual(driver.ask("about " + shot, FIRST_ANSWER_LIMIT), "about " + text,
+                                 driver.log_text()[-4000:] + "\n" + machine.log()[-4000:])
+                self.assertTrue(os.path.getsize(shot) > 0)
+        self.assertTrue("the cloud could not be asked and no update is ready: no answer" in machine.log(),
+                        "the service answered the failed query")
+        driver.stop()
+
 
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", required=True)
     parser.add_argument("--veskupdate", required=True)
+    parser.add_argument("--shots", help="keep the dialog's pictures in this folder")
     ARGS, rest = parser.parse_known_args()
     ARGS.host = os.path.abspath(ARGS.host)
     ARGS.veskupdate = os.path.abspath(ARGS.veskupdate)
+    ARGS.shots = ARGS.shots and os.path.abspath(ARGS.shots)
     return run_in_own_namespaces(__file__, rest)
 
 

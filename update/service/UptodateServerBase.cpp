@@ -173,12 +173,14 @@ void UptodateServerBase::PushToApp(const std::string& identity, const std::strin
     return;
   }
   const bool mayChange = RecordOwner::MayChange(configFile, peer);
+  CloudAnswer cloud = CloudAnswer::kUpdate;
   if (!mayChange) {
     CLOG(WARNING) << "the record of " << appKey << " belongs to another user: user " << peer
                   << " is answered from it and changes nothing";
   } else {
     RecordApplication(configFile, request, installDir, type, peer);
-    if (!TakeCloudAnswer(configFile)) {
+    cloud = TakeCloudAnswer(configFile);
+    if (cloud == CloudAnswer::kNoUpdate) {
       EndPushToAppWithoutUpdate(identity);
       return;
     }
@@ -217,6 +219,14 @@ void UptodateServerBase::PushToApp(const std::string& identity, const std::strin
     CLOG(INFO) << kPushToAppLastLine << "0x{Not-any-thread}";
     return;
   }
+  if (cloud == CloudAnswer::kNotAsked) {
+    // UPDATE_NOT_EXIST would tell the application it is up to date though nothing was checked; with
+    // no answer it ends its wait and reports that the check could not be made. Nothing is
+    // downloaded: the cloud that could not be asked would be asked for it.
+    CLOG(WARNING) << "the cloud could not be asked and no update is ready: no answer";
+    CLOG(INFO) << kPushToAppEnd;
+    return;
+  }
   SendNotExist(identity);
   std::string threadId = "{Not-any-thread}";
   if (!mayChange) {
@@ -230,19 +240,20 @@ void UptodateServerBase::PushToApp(const std::string& identity, const std::strin
   CLOG(INFO) << kPushToAppLastLine << "0x" << threadId;
 }
 
-bool UptodateServerBase::TakeCloudAnswer(const std::string& configFile) {
+UptodateServerBase::CloudAnswer UptodateServerBase::TakeCloudAnswer(const std::string& configFile) {
   const std::string appKey = AppConfigFile::GetOwnerAppKey(configFile);
   const std::string url = CloudUrls::CloudUpdateUrlOfConfig(configFile);
   CLOG(INFO) << "PushToApp Cirrova URL:" << url;
   UpdateInfo info;
   if (!VeskUpdate::GetUpdateInfoFromUrl(url, info)) {
-    // The packages stay: a cloud that cannot be asked says nothing about them.
-    CLOG(WARNING) << "update query failed, no update offered";
-    return false;
+    // The packages stay: a cloud that cannot be asked says nothing about them, and one that is
+    // ready is still offered.
+    CLOG(WARNING) << "update query failed, only a ready update is offered";
+    return CloudAnswer::kNotAsked;
   }
   if (!info.hasUpdate) {
     ProgramOptions::RemoveDownLoadPackage(appKey);
-    return false;
+    return CloudAnswer::kNoUpdate;
   }
   const std::string packageName = info.delta ? info.originVersionCode + "-" + info.targetVersionCode + ".zip"
                                              : info.targetVersionCode + AppConfigFile::PackageExtension(configFile);
@@ -251,7 +262,7 @@ bool UptodateServerBase::TakeCloudAnswer(const std::string& configFile) {
                               {{AppConfigFile::kOwner, "Version", info.targetVersionCode},
                                {AppConfigFile::kOwner, "IsDeltaUpdate", info.delta ? "true" : "false"}},
                               {});
-  return true;
+  return CloudAnswer::kUpdate;
 }
 
 void UptodateServerBase::PushToClient(const std::string& identity, const std::string& payload, uid_t) {

@@ -32,8 +32,10 @@ class UptodateServerBase {
   bool Dispatch(const std::string& identity, const std::string& command, const std::string& payload, uid_t peer,
                 const char* receiveLog);
 
-  // An application's update query: always answered, with the ready update or UPDATE_NOT_EXIST
-  // (then a download starts unless one is busy or the cloud said there is none). The request is
+  // An application's update query: answered with the ready update or UPDATE_NOT_EXIST (then a
+  // download starts unless one is busy or the cloud said there is none). When the cloud could not
+  // be asked, only a ready update is answered: otherwise nothing is sent, so that the application
+  // cannot take the failed query for "no update", and nothing is downloaded. The request is
   // recorded in one write, and only when its record belongs to the peer (RecordOwner); another
   // user is answered from the record as it stands, and nothing is asked, removed or downloaded for
   // it. The upper service's address, the installation folder and the application name are
@@ -61,6 +63,9 @@ class UptodateServerBase {
   int listenPort = 0;
 
  private:
+  // What the cloud said of an application's update.
+  enum class CloudAnswer { kUpdate, kNoUpdate, kNotAsked };
+
   // The installer of Owner.Version in the download folder of Owner.AppKey; empty when either is
   // no plain name.
   static std::string InstallerPath(const std::string& configFile);
@@ -68,9 +73,9 @@ class UptodateServerBase {
   // digest as far as they are known.
   static veskupdate::server::app::UpdateMessage::UPDATECODE LowerAnswer(
       const veskupdate::server::app::AppInfo& request, veskupdate::server::app::UpdateMessage& answer);
-  // Asks the cloud about the application of `configFile` and records its offer; false, with the
-  // reason logged, when there is no update to offer (its packages then go) or the query failed.
-  static bool TakeCloudAnswer(const std::string& configFile);
+  // Asks the cloud about the application of `configFile` and records its offer. When it has none,
+  // the application's packages go; when the query failed (logged), they stay as they are.
+  static CloudAnswer TakeCloudAnswer(const std::string& configFile);
   // Sends an UpdateMessage with updateCode UPDATE_NOT_EXIST only.
   void SendNotExist(const std::string& identity);
   // Answers UPDATE_NOT_EXIST and logs the end of the query, which starts no download.

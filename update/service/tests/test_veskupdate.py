@@ -353,9 +353,21 @@ class ServingApplicationsTest(unittest.TestCase):
         argv = os.path.join(machine.download_folder(KEY), "argv")
         self.assertTrue(wait_until(lambda: read_text(argv) == "/S\n"))
 
+        # A cloud that cannot be asked: the ready package is still offered, and a query without one
+        # gets no answer, never "no update". The answer to a later query on the same connection
+        # comes first.
         machine.answer(KEY, 500, "down")
-        self.assertEqual(self.ask(KEY).updateCode, pb.UpdateMessage.UPDATE_NOT_EXIST)
+        unasked = "8" * 40
+        machine.answer(unasked, 200, "<html>维护中</html>")
+        peer = SocketPeer()
+        peer.sock.sendall(frames.build(APP_REQ, request(unasked, self.app_dir)))
+        command, payload = peer.ask(APP_REQ, request(KEY, self.app_dir))
+        peer.close()
+        answer = update_answer(payload)
+        self.assertEqual((command, answer.updateCode, answer.updateFileName.decode()),
+                         (REP, pb.UpdateMessage.UPDATE, installer), machine.log()[-4000:])
         self.assertTrue(os.path.exists(installer), "a failed query keeps the package")
+        self.assertIn("the cloud could not be asked and no update is ready: no answer", machine.log())
         machine.answer(KEY, 200, flat({"hasUpdate": False}))
         self.assertEqual(self.ask(KEY).updateCode, pb.UpdateMessage.UPDATE_NOT_EXIST)
         self.assertFalse(os.path.exists(machine.download_folder(KEY)))
@@ -690,6 +702,7 @@ class StudentWithASessionTest(unittest.TestCase):
             sections = [s for s in read_text(config).split("\n") if s.startswith("[") and len(s) == 42]
             self.assertEqual(sorted(sections), sorted("[%s]" % a.appKey.decode() for a in apps))
             self.assertEqual(ini_value(config, "Lower", "AppKeys"), ",".join(a.appKey.decode() for a in apps))
+        machine.answer(OTHER_KEY, 200, flat({"hasUpdate": False}))
         self.assertEqual(update_answer(self.as_root(APP_REQ, request(OTHER_KEY, self.app_dir))[1]).updateCode,
                          pb.UpdateMessage.UPDATE_NOT_EXIST)
 

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/identity/MD5.h"
+#include "tests/support/FakeSysfs.h"
+#include "tests/support/RefusedPort.h"
+#include "tests/support/TestRoot.h"
+#include "update/protocol/ProtocolMessage.h"
+#include "update/protocol/ServerClient.pb.h"
+#include "update/protocol/UpdateCommands.h"
+#include "update/protocol/UpdateFolders.h"
+#include "update/service/AppConfigFile.h"
+#include "update/service/DownloadThreads.h"
+#include "update/service/UptodateServerBase.h"
+#include "update/service/tests/ServiceTestData.h"
+#include "update/service/tests/UpdateCloud.h"
+
+namespace fs = std::filesystem;
+using corvane::test::kTestAppKey;
+using corvane::test::UpdateCloud;
+using veskupdate::server::app::RequestMessage;
+using veskupdate::server::app::UpdateMessage;
+
+namespace {
+
+const std::string kReadyInstaller = "#!/bin/sh\n# 课件助手 2.0\nexit 0\n";
+
+// The request logic with its answers kept instead of sent.
+class KeptAnswerServer : public UptodateServerBase {
+ public:
+  using UptodateServerBase::UptodateServerBase;
+  bool SendData(const std::string&, const char* data, size_t length, const std::string& command) override {
+    answers.push_back({command, std::string(data, length)});
+    return true;
+  }
+  std::vector<std::pair<std::string, std::string>> answers;
+};
+
+// How the cloud answers the application's query.
+enum class Cloud { kServerError, kRefused, kGarbage, kNoUpdate };
+
+class PushToAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(cloud_.Started());
+    sysfs_.Add("eth0", "pci0000:00/0000:00:03.0/net/eth0", "52:54:00:12:34:56");
+    sysfs_.Use();
+    fs::create_directories(UpdateFolders::ConfigDirectory());
+    fs::remove_all(UpdateFolders::DownloadDirectory());
+    configFile_ = AppConfigFile::ConfigFilePath(kTestAppKey);
+    fs::remove(configFile_);
+    installDir_ = corvane::test::CaseFolder() + "/课件助手";
+    fs::create_directories(installDir_);
+  }
+
+  void SetCloud(Cloud cloud) {
+    UpdateCloud::SetServiceSetting("CloudURL", cloud == Cloud::kRefused
+                                                   ? "https://127.0.0.1:" + std::to_string(refused_.Port())
+                                                   : cloud_.Url());
+    Json::Value scenario;
+    Json::Value& answer = scenario["update"][kTestAppKey];
+    answer["status"] = 200;
+    switch (cloud) {
+      case Cloud::kServerError:
+        answer["status"] = 500;
+        answer["body"] = "内部错误";
+        break;
+      case Cloud::kRefused:
+        break;
+      case Cloud::kGarbage:
+        answer["body_hex"] = "00ff7b226861735570646174";
+        break;
+      case Cloud::kNoUpdate:
+        answer["body"] = R"({"hasUpdate":false})";
+        break;
+    }
+    cloud_.SetScenario(scenario);
+  }
+
+  // What an earlier query and its download left: version 2.0 offered, its installer verified.
+  std::string KeepReadyInstaller() {
+    EXPECT_TRUE(AppConfigFile::SetIniValues(configFile_,
+                                            {{AppConfigFile::kOwner, "AppKey", kTestAppKey},
+                                             {AppConfigFile::kOwner, "Platform", "Windows"},
+                                             {AppConfigFile::kOwner, "Version", "2.0"},
+                                             {AppConfigFile::kOwner, "IsDeltaUpdate", "false"},
+                                             {AppConfigFile::kOwner, "MD5", MD5(kReadyInstaller).ToString()}},
+                                            {}));
+    const std::string folder = AppConfigFile::AppDownloadFolder(kTestAppKey);
+    fs::create_directories(folder);
+    const std::string path = folder + "/2.0.exe";
+    std::ofstream(path, std::ios::binary) << kReadyInstaller;
+    return path;
+  }
+
+  // The answers to one query of version 1.0.
+  std::vector<UpdateMessage> Ask() {
+    RequestMessage request;
+    request.set_appkey(kTestAppKey);
+    request.set_appname("课件助手");
+    request.set_version("1.0");
+    request.set_platform("Windows");
+    request.set_installdir(installDir_);
+    request.set_updatetype(RequestMessage::UPDATE_NON_AUTO);
+    server_.answers.clear();
+    server_.PushToApp("应用", ProtocolMessage::Serialize(request), getuid());
+    std::vector<UpdateMessage> answers;
+    for (const auto& [command, payload] : server_.answers) {
+      EXPECT_EQ(command, UpdateCommands::UPDATE_CMD_REP);
+      answers.emplace_back();
+      EXPECT_TRUE(ProtocolMessage::Parse(payload, answers.back()));
+    }
+    return answers;
+  }
+
+  UpdateCloud cloud_;
+  corvane::test::FakeSysfs sysfs_;
+  corvane::test::RefusedPort refused_;
+  // Counts the downloads started instead of running them.
+  std::atomic<int> downloadsStarted_{0};
+  DownloadThreads downloads_{[this](const std::string&) { ++downloadsStarted_; }};
+  KeptAnswerServer server_{downloads_};
+  std::string configFile_;
+  std::string installDir_;
+};
+
+const struct {
+  const char* name;
+  Cloud cloud;
+} kFailedQueries[] = {
+    {"HTTP 500", Cloud::kServerError},
+    {"connection refused", Cloud::kRefused},
+    {"an answer that does not read", Cloud::kGarbage},
+};
+
+TEST_F(PushToAppTest, AFailedCloudQueryIsNeverAnsweredAsNoUpdate) {
+  for (const auto& c : kFailedQueries) {
+    SCOPED_TRACE(c.name);
+    SetCloud(c.cloud);
+    EXPECT_TRUE(Ask().empty()) << "nothing was checked, so nothing may be answered";
+    EXPECT_TRUE(downloads_.WaitAll(std::chrono::seconds(30)));
+    EXPECT_EQ(downloadsStarted_, 0) << "no download from a cloud that could not be asked";
+    EXPECT_EQ(AppConfigFile::GetOwnerAppName(configFile_), "课件助手") << "the request is still recorded";
+  }
+}
+
+TEST_F(PushToAppTest, AReadyUpdateIsOfferedWhileTheCloudCannotBeAsked) {
+  for (const auto& c : kFailedQueries) {
+    SCOPED_TRACE(c.name);
+    const std::string installer = KeepReadyInstaller();
+    SetCloud(c.cloud);
+    const std::vector<UpdateMessage> answers = Ask();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].updatecode(), UpdateMessage::UPDATE);
+    EXPECT_EQ(answers[0].updatefilename(), installer);
+    EXPECT_EQ(answers[0].updatefiletype(), UpdateMessage::INSTALLER);
+    EXPECT_EQ(answers[0].updateversion(), "2.0");
+    EXPECT_TRUE(fs::exists(installer));
+  }
+}
+
+TEST_F(PushToAppTest, TheCloudsNoUpdateIsAnsweredAndDropsThePackages) {
+  const std::string installer = KeepReadyInstaller();
+  SetCloud(Cloud::kNoUpdate);
+  for (const char* when : {"with a ready package", "without one"}) {
+    SCOPED_TRACE(when);
+    const std::vector<UpdateMessage> answers = Ask();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].updatecode(), UpdateMessage::UPDATE_NOT_EXIST);
+    EXPECT_FALSE(fs::exists(installer));
+  }
+  EXPECT_TRUE(downloads_.WaitAll(std::chrono::seconds(30)));
+  EXPECT_EQ(downloadsStarted_, 0);
+}
+
+}  // namespace
