@@ -114,6 +114,8 @@ int main(int argc, char** argv) {
   platform::SetElevationCommand(GlobalConfig::Read("ElevationCommand", platform::kDefaultElevationCommand));
   PresentationBackend::Install();
   if (!ElevatedService::LaunchCorvaneService()) {
+    // The analytics client's start runs on a thread of its own, on objects the program's end destroys.
+    Singleton<UserAnalyticsManager>::Instance()->UnInit();
     return 1;
   }
   CLOG(INFO) << "start service";
