@@ -727,10 +727,12 @@ class PhoneOnTheWindowTest(unittest.TestCase):
             login = side.call(lambda phone: phone.login())
             self.assertIsNotNone(login, "no login answer")
             self.assertEqual(login.json.get("result"), "1")
-            self.assertTrue(wait_until(lambda: scan_screen(inst.env) == b"", timeout=30),
-                            "the QR code stays on screen with a phone logged in")
+            # The notice stays two seconds: looked for first, with the window list alone, since a
+            # look for the code (a screenshot read by zbarimg) can take longer on a busy machine.
             self.assertTrue(wait_until(lambda: set(viewable_top_levels(inst.env)) - before, timeout=90),
                             "no notice came up")
+            self.assertTrue(wait_until(lambda: scan_screen(inst.env) == b"", timeout=30),
+                            "the QR code stays on screen with a phone logged in")
             save_screenshot(inst.env, "phone-page")
 
             # wParam 5 (a log-on) is no lock change: the next notice after 5 and 7 is the lock, after 5 and
