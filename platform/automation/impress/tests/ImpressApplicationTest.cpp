@@ -168,8 +168,8 @@ class ImpressApplicationTest : public ::testing::Test {
     options.officeArgs = {"-env:UserInstallation=file://" + home + "/office-profile", deck_};
     application_ = std::make_unique<ImpressApplication>(options);
     application_->Install();
-    // A fresh profile makes the first start slow: the test waits for that office, the back end
-    // only for the quicker starts after it.
+    // A fresh profile makes the first start slow (over 90 s on two busy cores): the test waits for
+    // that office, the back end only for the quicker starts after it.
     std::vector<std::string> args = {"/usr/bin/soffice", "--impress", "--nologo", "--norestore",
                                      "--accept=pipe,name=" + pipe_ + ";urp;"};
     args.insert(args.end(), options.officeArgs.begin(), options.officeArgs.end());
@@ -180,7 +180,7 @@ class ImpressApplicationTest : public ::testing::Test {
     ASSERT_EQ(::posix_spawn(&office, argv[0], nullptr, nullptr, argv.data(), environ), 0);
     const std::string socket = "/tmp/OSL_PIPE_" + std::to_string(::getuid()) + "_" + pipe_;
     ASSERT_TRUE(corvane::test::PollUntil([&] { return ::access(socket.c_str(), F_OK) == 0; },
-                                         std::chrono::seconds(90), std::chrono::milliseconds(100)));
+                                         std::chrono::seconds(180), std::chrono::milliseconds(100)));
   }
 
   void TearDown() override {
