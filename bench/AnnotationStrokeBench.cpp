@@ -92,6 +92,15 @@ void DrawStroke(AnnotationPlugin& engine, int stroke) {
   engine.PenUp(0, PathPoint(stroke, 40));
 }
 
+// The engine records its strokes on `stack` and draws them blue, 8 pixels wide.
+void UndoAndBluePen(AnnotationPlugin& engine, QUndoGroup& group, QUndoStack& stack) {
+  group.addStack(&stack);
+  group.setActiveStack(&stack);
+  engine.SetUndoGroup(&group);
+  engine.SetPenColor(0, 0x0000FF);
+  engine.SetPenWidth(0, 8);
+}
+
 void StrokeOnAPageOf(benchmark::State& state) {
   QWidget host;
   host.resize(kWidth, kHeight);
@@ -99,11 +108,7 @@ void StrokeOnAPageOf(benchmark::State& state) {
   engine.Attach(&host, std::make_shared<ScreenAnnotationPluginMapper>(&engine), 0);
   QUndoGroup group;
   QUndoStack stack;
-  group.addStack(&stack);
-  group.setActiveStack(&stack);
-  engine.SetUndoGroup(&group);
-  engine.SetPenColor(0, 0x0000FF);
-  engine.SetPenWidth(0, 8);
+  UndoAndBluePen(engine, group, stack);
   const int strokes = static_cast<int>(state.range(0));
   for (int s = 0; s < strokes; ++s) {
     DrawStroke(engine, s);
@@ -136,11 +141,7 @@ void Redraw500Strokes(benchmark::State& state) {
   const size_t withCanvas = HeapInUse();
   QUndoGroup group;
   QUndoStack stack;
-  group.addStack(&stack);
-  group.setActiveStack(&stack);
-  engine.SetUndoGroup(&group);
-  engine.SetPenColor(0, 0x0000FF);
-  engine.SetPenWidth(0, 8);
+  UndoAndBluePen(engine, group, stack);
   for (int s = 0; s < 500; ++s) {
     DrawStroke(engine, s);
   }

@@ -32,6 +32,15 @@ def line_within(stream, seconds):
     return stream.readline() if ready else None
 
 
+def end_process(process):
+    """Kills a process that still runs and closes the pipes to it."""
+    if process.poll() is None:
+        process.kill()
+        process.wait()
+    for stream in (process.stdin, process.stdout):
+        stream.close()
+
+
 class Listener:
     """A listener on the socket of a pipe, run by `user` (None: this user)."""
 
@@ -49,11 +58,7 @@ class Listener:
         return (int(words[1]), int(words[4])) if len(words) == 6 else None
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        for stream in (self.process.stdin, self.process.stdout):
-            stream.close()
+        end_process(self.process)
 
 
 class Helper:
@@ -77,11 +82,7 @@ class Helper:
             return False
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        for stream in (self.process.stdin, self.process.stdout):
-            stream.close()
+        end_process(self.process)
 
 
 def pipe_socket(pipe):
