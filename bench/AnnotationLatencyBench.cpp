@@ -53,6 +53,7 @@ constexpr int kPenWidth = 8;
 
 constexpr int kTurns = 10;
 constexpr int kMovesATurn = 30;
+constexpr int kUntimedMovesATurn = 3;
 
 Percentiles g_pen;
 Percentiles g_qt;
@@ -71,12 +72,14 @@ std::vector<uint8_t> PenBytes(uint8_t command, int x, int y) {
 void RunQtLoop() { QCoreApplication::processEvents(); }
 
 // One turn's moves of the pen, each timed until its pixel turns red, into `samples`; false when
-// one never did. The first move, which meets a window just opened, is not kept: a window that
-// stays open for a whole lesson meets that once.
+// one never did. The first moves, which meet a window just opened (and a compositing manager just
+// started), are not kept: a window that stays open for a whole lesson meets that once.
 bool WalkATurn(uint16_t port, std::vector<double>& samples) {
   PenWalker walker(port, g_walk, 0xD0, PenBytes, IsRed, RunQtLoop);
-  if (walker.Move() < 0) {
-    return false;
+  for (int i = 0; i < kUntimedMovesATurn; ++i) {
+    if (walker.Move() < 0) {
+      return false;
+    }
   }
   for (int i = 0; i < kMovesATurn; ++i) {
     const double microseconds = walker.Move();
