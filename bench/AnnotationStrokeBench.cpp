@@ -4,10 +4,10 @@
 //  - MoveDrawsNewestSegment/<points>: the same stroke with only the newest segment drawn, as the
 //    engine draws a move;
 //  - StrokeOnAPageOf/<strokes>: one stroke of 40 points through the engine (drawn as written and
-//    recorded on the page's undo stack) on a page that holds that many strokes already: the same
-//    whatever the page holds. It takes turns, stroke by stroke, with its anchor: the same stroke's
-//    40 segments drawn alone with the same pen on a canvas of the same size (alone_p50_us); the
-//    ratios of the medians are printed last;
+//    recorded on the page's undo stack) on a page that holds that many strokes already. It takes
+//    turns, stroke by stroke, with its anchor: the same stroke's 40 segments drawn alone with the
+//    same pen on a canvas of the same size (alone_p50_us); the ratios of the medians are printed
+//    last;
 //  - Redraw500Strokes: AnnotationPlugin::Redraw with 500 recorded strokes of 40 points, as after a
 //    zoom or turn of a picture; reports the canvas's and the undo history's memory.
 #include <benchmark/benchmark.h>
