@@ -1,16 +1,18 @@
 // From the phone's pen packet to the pixel on screen, on a private Xvfb (1920 x 1080) with a
-// compositing manager, then without one; the GUI thread runs Qt's loop between the reads of the
-// pixel (XGetImage on a second connection) in each:
-//  - PenPacketToPixel: UDP 0xD1/0xD2/0xD3 datagrams on loopback through the real command server,
-//    queue, worker, dispatcher, annotation handler, controller and window, each move timed until
-//    the pixel a third of the way along it turns red;
-//  - QtWindowToPixel: the same datagrams from the same socket to a plain Qt program of the same
-//    shape: a receiving thread hands each point to the GUI thread, where a translucent full-screen
-//    window strokes the segment with a pen of the same width onto its canvas and repaints the
-//    segment's rectangle;
-//  - PlainXPenPacketToPixel: PenPacketToPixel once the compositing manager has ended, where the
-//    window shows through its X bounding shape, which each segment changes.
-// Prints p50/p99 and the ratios last.
+// compositing manager and without one; the GUI thread runs Qt's loop between the reads of the
+// pixel (XGetImage on a second connection) in each. The three paths take turns, 30 timed moves
+// each a turn, so that all see the same load; each turn opens its window anew and the pen goes on
+// where the turn before left it, so no move finds its pixel already red (counters by prefix):
+//  - pen_: UDP 0xD1/0xD2/0xD3 datagrams on loopback through the real command server, queue,
+//    worker, dispatcher, annotation handler, controller and window, each move timed until the
+//    pixel a third of the way along it turns red;
+//  - qt_window_: the same datagrams from the same socket to a plain Qt program of the same shape:
+//    a receiving thread hands each point to the GUI thread, where a translucent full-screen window
+//    strokes the segment with a pen of the same width onto its canvas and repaints the segment's
+//    rectangle;
+//  - plain_x_pen_: pen_'s path while the compositing manager is ended (it starts again after the
+//    turn), where the window shows through its X bounding shape, which each segment changes.
+// Prints each path's p50/p99 beside its anchor's and the ratios last.
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
 
@@ -49,10 +51,16 @@ constexpr int kHeight = 1080;
 constexpr int kStep = 30;  // screen pixels between pen points
 constexpr int kPenWidth = 8;
 
+constexpr int kTurns = 10;
+constexpr int kMovesATurn = 30;
+constexpr int kUntimedMovesATurn = 3;
+
 Percentiles g_pen;
 Percentiles g_qt;
 Percentiles g_plainPen;
 PrivateScreen* g_screen = nullptr;
+// Where the pen is: every turn goes on from here.
+PenWalk g_walk{100, kWidth - 100, 100, kStep, 40};
 
 std::vector<uint8_t> PenBytes(uint8_t command, int x, int y) {
   const int px = x * 65535 / kWidth;
@@ -63,9 +71,24 @@ std::vector<uint8_t> PenBytes(uint8_t command, int x, int y) {
 
 void RunQtLoop() { QCoreApplication::processEvents(); }
 
-// Walks the pen over the screen, each move timed until its pixel turns red.
-std::vector<double> TimeAnnotationWalk(benchmark::State& state, uint16_t port) {
-  return TimePenWalk(state, port, PenWalk{100, kWidth - 100, 100, kStep, 40}, 0xD0, PenBytes, IsRed, RunQtLoop);
+// One turn's moves of the pen, each timed until its pixel turns red, into `samples`; false when
+// one never did. The first moves, which meet a window just opened (and a compositing manager just
+// started), are not kept: a window that stays open for a whole lesson meets that once.
+bool WalkATurn(uint16_t port, std::vector<double>& samples) {
+  PenWalker walker(port, g_walk, 0xD0, PenBytes, IsRed, RunQtLoop);
+  for (int i = 0; i < kUntimedMovesATurn; ++i) {
+    if (walker.Move() < 0) {
+      return false;
+    }
+  }
+  for (int i = 0; i < kMovesATurn; ++i) {
+    const double microseconds = walker.Move();
+    if (microseconds < 0) {
+      return false;
+    }
+    samples.push_back(microseconds);
+  }
+  return true;
 }
 
 void SettleQtLoop() {
@@ -74,7 +97,7 @@ void SettleQtLoop() {
   }
 }
 
-Percentiles TimeAnnotationWindow(benchmark::State& state) {
+bool AnnotationWindowTurn(std::vector<double>& samples) {
   WidgetFactory::WindowMakers makers;
   makers.screenAnnotation = [] { return new ScreenAnnotation(); };
   Singleton<WidgetFactory>::Instance()->SetWindowMakers(makers);
@@ -89,19 +112,16 @@ Percentiles TimeAnnotationWindow(benchmark::State& state) {
   }
   starter.join();
   SettleQtLoop();
-  Percentiles measured;
+  bool walked = false;
   {
     AnnotationProtocolHandler handler(PhoneFeatureBindings::Annotation(), NoPhoneLink::Instance());
     PcSide pc(handler);
-    measured = ReportMicroseconds(state, TimeAnnotationWalk(state, pc.Port()));
+    walked = WalkATurn(pc.Port(), samples);
   }
   controller->StopAnnotation();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  return measured;
+  return walked;
 }
-
-void PenPacketToPixel(benchmark::State& state) { g_pen = TimeAnnotationWindow(state); }
-BENCHMARK(PenPacketToPixel)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // The anchor's window: a canvas over the whole screen on which each pen move strokes its segment.
 class QtInkWindow : public QWidget {
@@ -141,7 +161,7 @@ class QtInkWindow : public QWidget {
   QPoint last_;
 };
 
-void QtWindowToPixel(benchmark::State& state) {
+bool QtWindowTurn(std::vector<double>& samples) {
   uint16_t port = 0;
   const int socket = loopback::BindUdp(port);
   auto* window = new QtInkWindow();
@@ -158,20 +178,36 @@ void QtWindowToPixel(benchmark::State& state) {
       QMetaObject::invokeMethod(window, [window, command, p] { window->Pen(command, p); }, Qt::QueuedConnection);
     }
   });
-  g_qt = ReportMicroseconds(state, TimeAnnotationWalk(state, port));
+  const bool walked = WalkATurn(port, samples);
   loopback::SendDatagram(port, {0, 0, 0, 0, 0, 0});
   receiver.join();
   ::close(socket);
   delete window;
+  return walked;
 }
-BENCHMARK(QtWindowToPixel)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
-// Registered last: the compositing manager ends for good.
-void PlainXPenPacketToPixel(benchmark::State& state) {
+// The program's window without a compositing manager, which comes back after the turn.
+bool PlainXAnnotationWindowTurn(std::vector<double>& samples) {
   g_screen->EndCompositor();
-  g_plainPen = TimeAnnotationWindow(state);
+  const bool walked = AnnotationWindowTurn(samples);
+  return g_screen->RestartCompositor() && walked;
 }
-BENCHMARK(PlainXPenPacketToPixel)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+void PenPacketToPixelByTurns(benchmark::State& state) {
+  std::vector<double> pen;
+  std::vector<double> qt;
+  std::vector<double> plainPen;
+  for (auto _ : state) {
+    if (!AnnotationWindowTurn(pen) || !QtWindowTurn(qt) || !PlainXAnnotationWindowTurn(plainPen)) {
+      state.SkipWithError("a pixel never took the pen's colour, or the compositing manager did not come back");
+      break;
+    }
+  }
+  g_pen = ReportMicroseconds(state, pen, "pen_");
+  g_qt = ReportMicroseconds(state, qt, "qt_window_");
+  g_plainPen = ReportMicroseconds(state, plainPen, "plain_x_pen_");
+}
+BENCHMARK(PenPacketToPixelByTurns)->Iterations(kTurns)->Unit(benchmark::kSecond);
 
 }  // namespace
 

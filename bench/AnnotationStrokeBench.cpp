@@ -4,8 +4,10 @@
 //  - MoveDrawsNewestSegment/<points>: the same stroke with only the newest segment drawn, as the
 //    engine draws a move;
 //  - StrokeOnAPageOf/<strokes>: one stroke of 40 points through the engine (drawn as written and
-//    recorded on the page's undo stack) on a page that holds that many strokes already: the same
-//    whatever the page holds;
+//    recorded on the page's undo stack) on a page that holds that many strokes already. It takes
+//    turns, stroke by stroke, with its anchor: the same stroke's 40 segments drawn alone with the
+//    same pen on a canvas of the same size (alone_p50_us); the ratios of the medians are printed
+//    last;
 //  - Redraw500Strokes: AnnotationPlugin::Redraw with 500 recorded strokes of 40 points, as after a
 //    zoom or turn of a picture; reports the canvas's and the undo history's memory.
 #include <benchmark/benchmark.h>
@@ -18,8 +20,14 @@
 #include <QUndoStack>
 #include <QWidget>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "bench/BenchRun.h"
 #include "presenter/AnnotationPlugin.h"
@@ -101,6 +109,25 @@ void UndoAndBluePen(AnnotationPlugin& engine, QUndoGroup& group, QUndoStack& sta
   engine.SetPenWidth(0, 8);
 }
 
+// The anchor of stroke `stroke`: its 40 segments drawn alone, each by a painter of its own as the
+// engine draws each move, without smoothing, recording or bookkeeping.
+void DrawSegmentsAlone(QImage& canvas, int stroke) {
+  for (int i = 1; i <= 40; ++i) {
+    const QPoint a = PathPoint(stroke, std::max(i - 2, 0));
+    const QPoint b = PathPoint(stroke, i - 1);
+    QPainterPath segment;
+    segment.moveTo(a);
+    segment.cubicTo(b, b, PathPoint(stroke, i));
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::red, 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(segment);
+  }
+}
+
+// The medians of StrokeOnAPageOf and its anchor in microseconds, by the strokes the page holds.
+std::map<int, std::pair<double, double>> g_strokeMedians;
+
 void StrokeOnAPageOf(benchmark::State& state) {
   QWidget host;
   host.resize(kWidth, kHeight);
@@ -113,18 +140,34 @@ void StrokeOnAPageOf(benchmark::State& state) {
   for (int s = 0; s < strokes; ++s) {
     DrawStroke(engine, s);
   }
+  QImage canvas = Canvas();
+  std::vector<double> strokeUs;
+  std::vector<double> aloneUs;
+  bool engineFirst = true;
   int next = strokes;
   for (auto _ : state) {
-    DrawStroke(engine, next++);
+    for (bool byEngine : {engineFirst, !engineFirst}) {
+      const auto start = std::chrono::steady_clock::now();
+      if (byEngine) {
+        DrawStroke(engine, next);
+      } else {
+        DrawSegmentsAlone(canvas, next);
+      }
+      (byEngine ? strokeUs : aloneUs)
+          .push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.SetIterationTime(strokeUs.back() / 1e6);
     // The page stays at its size: the stroke is undone again, unmeasured.
-    state.PauseTiming();
     stack.undo();
-    state.ResumeTiming();
+    ++next;
+    engineFirst = !engineFirst;
   }
+  g_strokeMedians[strokes] = {Percentile(strokeUs, 0.5), Percentile(aloneUs, 0.5)};
   state.counters["strokes"] = strokes;
+  state.counters["alone_p50_us"] = g_strokeMedians[strokes].second;
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(StrokeOnAPageOf)->Arg(0)->Arg(100)->Arg(400)->Arg(900)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StrokeOnAPageOf)->Arg(0)->Arg(100)->Arg(400)->Arg(900)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Heap in use, large (mapped) blocks included.
 size_t HeapInUse() {
@@ -161,5 +204,11 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   RunBenchmarksLoggingTo("corvane_annotation_bench", argc, argv);
+  for (const auto& [strokes, medians] : g_strokeMedians) {
+    if (medians.second > 0) {
+      std::printf("a stroke on a page of %d / its segments drawn alone: p50 %.0f us / %.0f us = %.2fx\n", strokes,
+                  medians.first, medians.second, medians.first / medians.second);
+    }
+  }
   return 0;
 }

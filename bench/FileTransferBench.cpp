@@ -4,15 +4,18 @@
 //    until the PC has checked the MD5 and reported the result;
 //  - Upload7992: a 100 MiB act 5 reception through ZLNetworkManager and ZLFileTransferManager,
 //    until the completion message;
-//  - PlainSocketCopyThenMd5sum: the same bytes over one TCP connection into a file, then the
-//    system's md5sum over it: what a plain receiver that checks afterwards takes;
-//  - PlainSocketCopy: the copy alone, the floor of both uploads.
-// Last it prints each upload's ratio to its anchor in the same run (medians over repetitions):
-// Upload7992 against the plain copy of its size, Upload7995 against the slower of the plain copy
-// and md5sum alone (the digest runs beside the copy, so neither can be beaten).
-// peak_rss_above_idle_MiB is the process's peak resident memory during the run above its resident
-// memory just before it (the phone's side here is one 1 MiB buffer). Files live in a temporary
-// folder that is removed at the end.
+//  - PlainSocketCopy: the same bytes over one TCP connection into a file, read from the socket
+//    in pieces of the size the upload's receiver reads (FileSession::kPieceSize for 7995,
+//    ZLFileTransferManager::kReceiveSize for 7992): the floor of both uploads;
+//  - Md5sumAlone: the system's md5sum over the 1 GiB copy just made, what a plain receiver that
+//    checks afterwards adds.
+// Each upload and its anchor take turns, the one that goes first changing from turn to turn, so
+// that both see the same load. Last it prints each upload's ratio to its anchor (medians over the
+// turns): Upload7992 against the plain copy of its size, Upload7995 against the slower of the
+// plain copy and md5sum alone (the digest runs beside the copy, so neither can be beaten).
+// <path>_peak_rss_above_idle_MiB is the process's highest peak resident memory during a run of the
+// path above its resident memory just before it (the phone's side here is one 1 MiB buffer).
+// Files live in a temporary folder that is removed at the end.
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
 #include <json/json.h>
@@ -43,8 +46,10 @@
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "phone/features/fileaction/ProgressText.h"
+#include "phone/features/fileaction/ZLFileTransferManager.h"
 #include "phone/features/fileaction/ZLFileActionProcessor.h"
 #include "phone/features/filetransfer/FileServer.h"
+#include "phone/features/filetransfer/FileSession.h"
 #include "phone/features/filetransfer/FileTransferProtocolHandler.h"
 #include "phone/features/filetransfer/PhoneFileLink.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
@@ -61,10 +66,13 @@ constexpr std::size_t kSlice = 1 << 20;
 constexpr uint64_t kGiB = uint64_t{1} << 30;
 constexpr uint64_t k100MiB = uint64_t{100} << 20;
 constexpr const char* kKey = "benchbenchbenchbenchbenchbench32";
+constexpr int kTurns = 5;
 
 std::vector<char> pattern;
 // Seconds of each run by what was measured and its size, for the ratios printed at the end.
 std::map<std::pair<std::string, uint64_t>, std::vector<double>> timings;
+// The highest peak resident memory above idle of each path, in KiB.
+std::map<std::string, long> peaks;
 std::mutex doneMutex;
 std::condition_variable doneChanged;
 int doneAct = 0;
@@ -131,86 +139,67 @@ fs::path ReceiveFolder() {
   return platform::TextCodec::WideToPath(Singleton<ApplicationSetting>::Instance()->GetReceiveDirectory());
 }
 
-void Report(benchmark::State& state, const std::string& name, double seconds, uint64_t size, long idleKiB) {
+void Record(const std::string& name, double seconds, uint64_t size, long idleKiB) {
   timings[{name, size}].push_back(seconds);
-  state.SetIterationTime(seconds);
-  state.counters["MiB_per_s"] = static_cast<double>(size) / (1 << 20) / seconds;
-  state.counters["peak_rss_above_idle_MiB"] = static_cast<double>(StatusKiB("VmHWM:") - idleKiB) / 1024;
+  long& peak = peaks[name];
+  peak = std::max(peak, StatusKiB("VmHWM:") - idleKiB);
 }
 
-void Upload7995(benchmark::State& state) {
-  const uint64_t size = static_cast<uint64_t>(state.range(0));
-  static FileServer server;
-  static const bool started = server.Init(1, 0);
-  if (!started) {
-    state.SkipWithError("file server did not start");
-    return;
-  }
-  const std::string md5 = StreamMd5(size);
-  for (auto _ : state) {
-    FileTransferProtocolHandler::GetInstance()->HandleTransferRequest("big.bin", size, "d", "t", md5, kKey);
-    ExpectMessage(12, 4);
-    const long idle = ResetPeakKiB();
-    const auto begin = Clock::now();
-    const int fd = loopback::ConnectTcp(server.LocalPort());
-    SendStream(fd, size, true);
-    const bool done = WaitMessage();
-    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-    ::close(fd);
-    Report(state, "Upload7995", seconds, size, idle);
-    fs::remove(ReceiveFolder() / "bench-phone" / ("big_" + md5 + ".bin"));
-    if (!done) {
-      state.SkipWithError("no result");
-    }
-  }
+// One 7995 upload of `size` bytes; false when the PC never reported the result.
+bool Upload7995(FileServer& server, uint64_t size, const std::string& md5) {
+  FileTransferProtocolHandler::GetInstance()->HandleTransferRequest("big.bin", size, "d", "t", md5, kKey);
+  ExpectMessage(12, 4);
+  const long idle = ResetPeakKiB();
+  const auto begin = Clock::now();
+  const int fd = loopback::ConnectTcp(server.LocalPort());
+  SendStream(fd, size, true);
+  const bool done = WaitMessage();
+  const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+  ::close(fd);
+  Record("Upload7995", seconds, size, idle);
+  fs::remove(ReceiveFolder() / "bench-phone" / ("big_" + md5 + ".bin"));
+  return done;
 }
 
-void Upload7992(benchmark::State& state) {
-  const uint64_t size = static_cast<uint64_t>(state.range(0));
-  if (ZLNetworkManager::GetInstance()->FileDataPort() == 0 && ZLNetworkManager::GetInstance()->StartFileDataServer(0) != 0) {
-    state.SkipWithError("file data server did not start");
-    return;
-  }
+// One 7992 reception of `size` bytes; false without the completion message.
+bool Upload7992(uint64_t size) {
   const fs::path file = ReceiveFolder() / "bench-device" / "upload.bin";
-  for (auto _ : state) {
-    fs::create_directories(file.parent_path());
-    ZLFileActionProcessor::CreateSizedFile(file, size);
-    ProgressText::Write(file.string() + ".tmp", 0);
-    ExpectMessage(5, 4);
-    const long idle = ResetPeakKiB();
-    const auto begin = Clock::now();
-    const int fd = loopback::ConnectTcp(ZLNetworkManager::GetInstance()->FileDataPort());
-    Json::Value header;
-    header["cmd"] = 1;
-    header["filename"] = "upload.bin";
-    header["filesize"] = Json::UInt64(size);
-    header["transmitID"] = "t";
-    header["deviceUUID"] = "bench-device";
-    const std::string text = Json::FastWriter().write(header);
-    std::vector<uint8_t> frame{static_cast<uint8_t>(text.size() >> 8), static_cast<uint8_t>(text.size())};
-    frame.insert(frame.end(), text.begin(), text.end());
-    loopback::SendAll(fd, frame);
-    SendStream(fd, size, false);
-    const bool done = WaitMessage();
-    const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-    ::close(fd);
-    Report(state, "Upload7992", seconds, size, idle);
-    fs::remove(file);
-    if (!done) {
-      state.SkipWithError("no completion");
-    }
-  }
+  fs::create_directories(file.parent_path());
+  ZLFileActionProcessor::CreateSizedFile(file, size);
+  ProgressText::Write(file.string() + ".tmp", 0);
+  ExpectMessage(5, 4);
+  const long idle = ResetPeakKiB();
+  const auto begin = Clock::now();
+  const int fd = loopback::ConnectTcp(ZLNetworkManager::GetInstance()->FileDataPort());
+  Json::Value header;
+  header["cmd"] = 1;
+  header["filename"] = "upload.bin";
+  header["filesize"] = Json::UInt64(size);
+  header["transmitID"] = "t";
+  header["deviceUUID"] = "bench-device";
+  const std::string text = Json::FastWriter().write(header);
+  std::vector<uint8_t> frame{static_cast<uint8_t>(text.size() >> 8), static_cast<uint8_t>(text.size())};
+  frame.insert(frame.end(), text.begin(), text.end());
+  loopback::SendAll(fd, frame);
+  SendStream(fd, size, false);
+  const bool done = WaitMessage();
+  const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+  ::close(fd);
+  Record("Upload7992", seconds, size, idle);
+  fs::remove(file);
+  return done;
 }
 
-// Receives one connection of `size` bytes into `file` as plainly as can be; the seconds it took.
-double CopyFromSocket(uint64_t size, const fs::path& file) {
+// Receives one connection of `size` bytes into `file` as plainly as can be, `readSize` bytes a
+// read; the seconds it took.
+double CopyFromSocket(uint64_t size, const fs::path& file, std::size_t readSize) {
   uint16_t port = 0;
   const int listener = loopback::ListenTcp(port);
   const auto begin = Clock::now();
   std::thread receiver([&] {
     const int connection = ::accept(listener, nullptr, nullptr);
     const int out = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(readSize);
     ssize_t n;
     while ((n = ::recv(connection, buffer.data(), buffer.size(), 0)) > 0) {
       if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) {
@@ -228,44 +217,65 @@ double CopyFromSocket(uint64_t size, const fs::path& file) {
   return std::chrono::duration<double>(Clock::now() - begin).count();
 }
 
-void PlainSocketCopy(benchmark::State& state) {
-  const uint64_t size = static_cast<uint64_t>(state.range(0));
+// The plain copy of `size` bytes read as 7992 reads them.
+void PlainCopyAs7992(uint64_t size) {
   const fs::path file = ReceiveFolder() / "plain.bin";
-  for (auto _ : state) {
-    const long idle = ResetPeakKiB();
-    const double seconds = CopyFromSocket(size, file);
-    Report(state, "PlainSocketCopy", seconds, size, idle);
-    fs::remove(file);
-  }
+  const long idle = ResetPeakKiB();
+  Record("PlainSocketCopy", CopyFromSocket(size, file, ZLFileTransferManager::kReceiveSize), size, idle);
+  fs::remove(file);
 }
 
-// The anchor of Upload7995: the plain copy, then the system's md5sum over the stored file.
-void PlainSocketCopyThenMd5sum(benchmark::State& state) {
-  const uint64_t size = static_cast<uint64_t>(state.range(0));
+// The anchor of Upload7995: the plain copy read as 7995 reads it, then the system's md5sum over
+// the stored file; false when md5sum did not run or disagrees.
+bool PlainCopyAs7995ThenMd5sum(uint64_t size, const std::string& expected) {
   const fs::path file = ReceiveFolder() / "plain.bin";
-  const std::string expected = StreamMd5(size);
+  const long idle = ResetPeakKiB();
+  Record("PlainSocketCopy", CopyFromSocket(size, file, FileSession::kPieceSize), size, idle);
+  const auto md5sumBegin = Clock::now();
+  const std::string digest = bench::RunMd5sum(file.string(), file.string() + ".md5");
+  timings[{"Md5sumAlone", size}].push_back(std::chrono::duration<double>(Clock::now() - md5sumBegin).count());
+  fs::remove(file);
+  fs::remove(file.string() + ".md5");
+  return digest == expected;
+}
+
+void UploadsBesideAnchors(benchmark::State& state) {
+  static FileServer server;
+  static const bool started = server.Init(1, 0);
+  if (!started) {
+    state.SkipWithError("file server did not start");
+    return;
+  }
+  ZLNetworkManager* network = ZLNetworkManager::GetInstance();
+  if (network->FileDataPort() == 0 && network->StartFileDataServer(0) != 0) {
+    state.SkipWithError("file data server did not start");
+    return;
+  }
+  const std::string md5 = StreamMd5(kGiB);
+  bool uploadsFirst = true;
   for (auto _ : state) {
-    const long idle = ResetPeakKiB();
-    const double copySeconds = CopyFromSocket(size, file);
-    const auto md5sumBegin = Clock::now();
-    const std::string digest = bench::RunMd5sum(file.string(), file.string() + ".md5");
-    const double md5sumSeconds = std::chrono::duration<double>(Clock::now() - md5sumBegin).count();
-    Report(state, "PlainSocketCopyThenMd5sum", copySeconds + md5sumSeconds, size, idle);
-    timings[{"Md5sumAlone", size}].push_back(md5sumSeconds);
-    state.counters["md5sum_alone_ms"] = md5sumSeconds * 1000;
-    fs::remove(file);
-    fs::remove(file.string() + ".md5");
-    if (digest != expected) {
-      state.SkipWithError("md5sum did not run or disagrees");
+    bool passed = true;
+    for (bool upload : {uploadsFirst, !uploadsFirst}) {
+      passed = passed && (upload ? Upload7995(server, kGiB, md5) : PlainCopyAs7995ThenMd5sum(kGiB, md5));
     }
+    for (bool upload : {uploadsFirst, !uploadsFirst}) {
+      if (upload) {
+        passed = passed && Upload7992(k100MiB);
+      } else {
+        PlainCopyAs7992(k100MiB);
+      }
+    }
+    if (!passed) {
+      state.SkipWithError("an upload got no result, or md5sum did not run or disagrees");
+      break;
+    }
+    uploadsFirst = !uploadsFirst;
+  }
+  for (const auto& [name, peakKiB] : peaks) {
+    state.counters[name + "_peak_rss_above_idle_MiB"] = static_cast<double>(peakKiB) / 1024;
   }
 }
-
-BENCHMARK(Upload7995)->Arg(kGiB)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainSocketCopyThenMd5sum)->Arg(kGiB)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainSocketCopy)->Arg(kGiB)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Upload7992)->Arg(k100MiB)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainSocketCopy)->Arg(k100MiB)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(UploadsBesideAnchors)->Iterations(kTurns)->UseRealTime()->Unit(benchmark::kSecond);
 
 double Median(const std::string& name, uint64_t size) {
   const auto found = timings.find({name, size});
@@ -285,12 +295,14 @@ void PrintRatios() {
   const double md5sumGiB = Median("Md5sumAlone", kGiB);
   const double slower = std::max(copyGiB, md5sumGiB);
   if (upload7995 > 0 && slower > 0) {
-    std::printf("7995 1 GiB: %.0f ms; plain copy %.0f ms, md5sum alone %.0f ms; ratio %.2f to the slower\n",
-                upload7995 * 1000, copyGiB * 1000, md5sumGiB * 1000, upload7995 / slower);
+    std::printf("7995 1 GiB: %.0f ms; plain copy (%zu KiB reads) %.0f ms, md5sum alone %.0f ms; ratio %.2f to the "
+                "slower\n",
+                upload7995 * 1000, FileSession::kPieceSize / 1024, copyGiB * 1000, md5sumGiB * 1000,
+                upload7995 / slower);
   }
   if (upload7992 > 0 && copy100 > 0) {
-    std::printf("7992 100 MiB: %.0f ms; plain copy %.0f ms; ratio %.2f\n", upload7992 * 1000, copy100 * 1000,
-                upload7992 / copy100);
+    std::printf("7992 100 MiB: %.0f ms; plain copy (%zu KiB reads) %.0f ms; ratio %.2f\n", upload7992 * 1000,
+                ZLFileTransferManager::kReceiveSize / 1024, copy100 * 1000, upload7992 / copy100);
   }
 }
 

@@ -1,16 +1,21 @@
-// MD5 throughput on a 1 GiB file, side by side with the system's md5sum on the same file. The file
-// is made in the user's temporary folder before the runs and removed after them.
+// MD5 throughput on a 1 GiB file, side by side with the system's md5sum on the same file: the two
+// take turns, one run each a round, the one that goes first changing from round to round, so that
+// both see the same load. The file is made in the user's temporary folder and read once whole
+// before the runs (by our MD5, whose digest md5sum's must match), so every run reads it from the
+// page cache; it is removed after them. Prints the medians and their ratio last.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchRun.h"
 #include "bench/Md5sumRun.h"
 #include "core/identity/MD5.h"
 #include "platform/paths/KnownFolders.h"
@@ -21,10 +26,8 @@ constexpr std::uint64_t kFileSize = 1ull << 30;
 
 std::string g_file;
 std::string g_ourDigest;
-double g_ourSeconds = 0;
-double g_md5sumSeconds = 0;
-int g_ourRuns = 0;
-int g_md5sumRuns = 0;
+std::vector<double> g_ourSeconds;
+std::vector<double> g_md5sumSeconds;
 
 bool MakeFile(const std::string& path) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -37,37 +40,39 @@ bool MakeFile(const std::string& path) {
   return static_cast<bool>(out);
 }
 
-void BM_Md5UpdateFromStream(benchmark::State& state) {
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    std::ifstream stream(g_file, std::ios::binary);
-    MD5 digest;
-    digest.UpdateFromStream(stream);
-    g_ourDigest = digest.ToString();
-    g_ourSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++g_ourRuns;
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+std::string OurDigest() {
+  std::ifstream stream(g_file, std::ios::binary);
+  MD5 digest;
+  digest.UpdateFromStream(stream);
+  return digest.ToString();
 }
 
-void BM_Md5sum(benchmark::State& state) {
+double SecondsOf(const std::function<bool()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  return run() ? std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() : -1;
+}
+
+void Md5BesideMd5sum(benchmark::State& state) {
   const std::string outputPath = g_file + ".md5sum";
+  const std::function<bool()> ours = [] { return OurDigest() == g_ourDigest; };
+  const std::function<bool()> md5sum = [&outputPath] { return bench::RunMd5sum(g_file, outputPath) == g_ourDigest; };
+  bool oursFirst = true;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const std::string digest = bench::RunMd5sum(g_file, outputPath);
-    g_md5sumSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++g_md5sumRuns;
-    if (digest.empty() || digest != g_ourDigest) {
+    const double first = SecondsOf(oursFirst ? ours : md5sum);
+    const double second = SecondsOf(oursFirst ? md5sum : ours);
+    if (first < 0 || second < 0) {
       state.SkipWithError("md5sum did not run or disagrees with MD5");
       break;
     }
+    g_ourSeconds.push_back(oursFirst ? first : second);
+    g_md5sumSeconds.push_back(oursFirst ? second : first);
+    oursFirst = !oursFirst;
   }
   std::remove(outputPath.c_str());
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+  state.counters["ours_ms"] = Percentile(g_ourSeconds, 0.5) * 1000;
+  state.counters["md5sum_ms"] = Percentile(g_md5sumSeconds, 0.5) * 1000;
 }
-
-BENCHMARK(BM_Md5UpdateFromStream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_Md5sum)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(Md5BesideMd5sum)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(6);
 
 }  // namespace
 
@@ -84,14 +89,17 @@ int main(int argc, char** argv) {
     std::filesystem::remove(g_file);
     return 1;
   }
+  g_ourDigest = OurDigest();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::filesystem::remove(g_file);
 
-  if (g_ourRuns > 0 && g_md5sumRuns > 0 && g_ourSeconds > 0) {
-    const double ours = g_ourRuns * double(kFileSize) / g_ourSeconds / (1 << 20);
-    const double theirs = g_md5sumRuns * double(kFileSize) / g_md5sumSeconds / (1 << 20);
-    std::printf("MD5 %.0f MiB/s, md5sum %.0f MiB/s, ratio %.2f\n", ours, theirs, ours / theirs);
+  const double ours = Percentile(g_ourSeconds, 0.5);
+  const double theirs = Percentile(g_md5sumSeconds, 0.5);
+  if (ours > 0 && theirs > 0) {
+    const double mib = double(kFileSize) / (1 << 20);
+    std::printf("MD5 %.0f MiB/s, md5sum %.0f MiB/s (medians of %zu runs each): ratio %.2f\n", mib / ours,
+                mib / theirs, g_ourSeconds.size(), theirs / ours);
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <boost/asio/ip/address_v4.hpp>
@@ -138,40 +139,76 @@ inline std::vector<double> TimeIterations(benchmark::State& state, const std::fu
 // The phone's pen datagram: `command` at screen point (x, y).
 using PenDatagram = std::function<std::vector<uint8_t>(uint8_t command, int x, int y)>;
 
-// Walks the phone's pen along `walk` in datagrams to `port`: down (`commands` + 1) at each row's
-// start, one move (+ 2) per iteration timed until the pixel a third of the way along it is `wanted`,
-// and up (+ 3) at each row's end. `between` runs between reads as for UntilPixel.
+// The phone's pen along `walk` in datagrams to `port` while it lives: down (`commands` + 1) at its
+// start and at each row's start, up (+ 3) at each row's end and at its end. `walk` goes on from
+// where the walker before left it, so that walkers one after another never draw the same pixels.
+class PenWalker {
+ public:
+  PenWalker(uint16_t port, PenWalk& walk, uint8_t commands, PenDatagram datagram, bool (*wanted)(uint32_t),
+            std::function<void()> between = {})
+      : sender_(port),
+        walk_(walk),
+        commands_(commands),
+        datagram_(std::move(datagram)),
+        wanted_(wanted),
+        between_(std::move(between)) {
+    sender_.Send(datagram_(commands_ + 1, walk_.x, walk_.row));
+  }
+  ~PenWalker() { sender_.Send(datagram_(commands_ + 3, walk_.x, walk_.row)); }
+  PenWalker(const PenWalker&) = delete;
+  PenWalker& operator=(const PenWalker&) = delete;
+
+  // One move (+ 2): microseconds until the pixel a third of the way along it is `wanted`, negative
+  // when it never was. `between` runs between reads as for UntilPixel.
+  double Move() {
+    if (walk_.RowEnds()) {
+      sender_.Send(datagram_(commands_ + 3, walk_.x, walk_.row));
+      walk_.NextRow();
+      sender_.Send(datagram_(commands_ + 1, walk_.x, walk_.row));
+    }
+    // A smoothed pen lags a segment: a third of the way to the new point is drawn at once.
+    const int target = walk_.Step();
+    const auto start = Clock::now();
+    sender_.Send(datagram_(commands_ + 2, walk_.x, walk_.row));
+    if (!UntilPixel(pixel_, target, walk_.row, wanted_, between_)) {
+      return -1;
+    }
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+  }
+
+ private:
+  loopback::UdpSender sender_;
+  ScreenPixel pixel_;
+  PenWalk& walk_;
+  const uint8_t commands_;
+  const PenDatagram datagram_;
+  bool (*const wanted_)(uint32_t);
+  const std::function<void()> between_;
+};
+
+// Runs the benchmark's iterations as moves of a PenWalker (see there); the samples in microseconds.
 inline std::vector<double> TimePenWalk(benchmark::State& state, uint16_t port, PenWalk walk, uint8_t commands,
                                        const PenDatagram& datagram, bool (*wanted)(uint32_t),
                                        const std::function<void()>& between = {}) {
-  loopback::UdpSender sender(port);
-  ScreenPixel pixel;
-  int target = 0;
-  sender.Send(datagram(commands + 1, walk.x, walk.row));
-  std::vector<double> samples = TimeIterations(
-      state,
-      [&] {
-        sender.Send(datagram(commands + 2, walk.x, walk.row));
-        return UntilPixel(pixel, target, walk.row, wanted, between);
-      },
-      "the pixel never took the pen's colour",
-      [&] {
-        if (walk.RowEnds()) {
-          sender.Send(datagram(commands + 3, walk.x, walk.row));
-          walk.NextRow();
-          sender.Send(datagram(commands + 1, walk.x, walk.row));
-        }
-        // A smoothed pen lags a segment: a third of the way to the new point is drawn at once.
-        target = walk.Step();
-      });
-  sender.Send(datagram(commands + 3, walk.x, walk.row));
+  PenWalker walker(port, walk, commands, datagram, wanted, between);
+  std::vector<double> samples;
+  for (auto _ : state) {
+    const double microseconds = walker.Move();
+    if (microseconds < 0) {
+      state.SkipWithError("the pixel never took the pen's colour");
+      break;
+    }
+    state.SetIterationTime(microseconds / 1e6);
+    samples.push_back(microseconds);
+  }
   return samples;
 }
 
-// The last line of the benchmark: `what`'s p50 and p99 over its anchor's.
+// The last line of the benchmark: `what`'s p50 and p99 beside its anchor's, and their ratios.
 inline void PrintRatio(const char* what, const Percentiles& measured, const Percentiles& anchor) {
   if (anchor.p50 > 0 && anchor.p99 > 0) {
-    std::printf("%s: p50 %.1fx, p99 %.1fx\n", what, measured.p50 / anchor.p50, measured.p99 / anchor.p99);
+    std::printf("%s: p50 %.0f us / %.0f us = %.2fx, p99 %.0f us / %.0f us = %.2fx\n", what, measured.p50, anchor.p50,
+                measured.p50 / anchor.p50, measured.p99, anchor.p99, measured.p99 / anchor.p99);
   }
 }
 

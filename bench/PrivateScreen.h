@@ -27,6 +27,8 @@ class PrivateScreen {
 
   // From here on the screen is a plain X server, as a desktop without a compositing manager.
   void EndCompositor() { compositor_.Stop(); }
+  // The compositing manager back, as after EndCompositor; false when it did not take the screen.
+  bool RestartCompositor() { return compositor_.Start(); }
 
  private:
   corvane::test::XvfbDisplay xvfb_;

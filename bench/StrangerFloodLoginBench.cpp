@@ -1,13 +1,15 @@
 // The teacher's login while a stranger floods the phone link, beside the same login on a quiet
-// link, in one run; prints the ratio of the two.
-//  - LoginQuiet: the login frame (act 1 cmd 1) from 127.0.0.2 through the command server, queue,
+// link, in one run; prints the ratio of the two. The three take turns (20 quiet logins, 20 during
+// the text flood, 3 during the command flood, ten times), so that all see the same load; each has
+// a PC side of its own for the whole run, where the text flood starts and ends with its turn:
+//  - quiet: the login frame (act 1 cmd 1) from 127.0.0.2 through the command server, queue,
 //    worker and dispatcher to a login handler that answers act 1 cmd 22 on a new connection to
 //    127.0.0.2:7991, until the answer is read.
-//  - LoginDuringFlood/N: the same login right after a stranger at 127.0.0.3 has sent N refused TCP
-//    commands and 10*N junk datagrams. Each refusal makes the PC send the product's "log in first"
+//  - command_flood: the same login right after a stranger at 127.0.0.3 has sent 3 refused TCP
+//    commands and 30 junk datagrams. Each refusal makes the PC send the product's "log in first"
 //    notice to 127.0.0.3:7991, a port whose queue is full, so that a connect there cannot finish.
-//  - LoginDuringTextFlood: the same login while the stranger writes 43 KB texts, each an array of
-//    numbers that costs a parser dearly, on one connection as fast as the PC takes them.
+//  - text_flood: the same login while the stranger writes 43 KB texts, each an array of numbers
+//    that costs a parser dearly, on one connection as fast as the PC takes them.
 // The PC side sorts packets into the received-packet queue's lanes as the program does.
 // Binds port 7991 on 127.0.0.2 and 127.0.0.3: run it where that port is free (for instance in
 // `unshare --net` with lo up).
@@ -159,6 +161,7 @@ class PcSide {
 
   uint16_t TcpPort() const { return tcp_.LocalPort(); }
   uint16_t UdpPort() const { return udp_.LocalPort(); }
+  std::size_t Queued() { return queue_.Size(); }
 
  private:
   NobodyLoggedIn link_;
@@ -170,6 +173,9 @@ class PcSide {
   ClientTcpCommandServer tcp_;
   ClientUdpCommandServer udp_;
 };
+
+constexpr int kTurns = 10;
+constexpr int kFloodCommands = 3;
 
 double g_quietMedianUs = 0;
 double g_floodMedianUs = 0;
@@ -225,7 +231,50 @@ void Flood(const PcSide& pc, int commands, std::mt19937& random) {
   ::close(connection);
 }
 
-void Login(benchmark::State& state, int floodCommands, bool textFlood, double& median) {
+// One of the three: its PC side, the teacher's connection to it and its login times.
+struct LoginPath {
+  PcSide pc;
+  const int teacher = ConnectFrom(kTeacher, "127.0.0.1", pc.TcpPort());
+  std::vector<double> samples;
+
+  ~LoginPath() { ::close(teacher); }
+};
+
+// The teacher's login on `path`, answered on `answers`, in microseconds; negative without an answer.
+double TimeLogin(LoginPath& path, int answers) {
+  static const std::vector<uint8_t> login =
+      Frame(R"({"act":1,"cmd":1,"uid":"teacher","ver":"1","name":"T","platform":0})");
+  const auto start = Clock::now();
+  loopback::SendAll(path.teacher, login);
+  if (!AwaitAnswer(answers)) {
+    return -1;
+  }
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// `logins` timed logins on `path`, each after a burst of `floodCommands` refused commands (if
+// any), during a text flood if `textFlood`; false when one got no answer.
+bool LoginTurn(LoginPath& path, int answers, int logins, int floodCommands, bool textFlood, std::mt19937& random) {
+  std::unique_ptr<TextFlood> texts = textFlood ? std::make_unique<TextFlood>(path.pc.TcpPort()) : nullptr;
+  for (int i = 0; i < logins; ++i) {
+    if (floodCommands > 0) {
+      Flood(path.pc, floodCommands, random);
+    }
+    const double microseconds = TimeLogin(path, answers);
+    if (microseconds < 0) {
+      return false;
+    }
+    path.samples.push_back(microseconds);
+  }
+  texts.reset();
+  // The texts still queued would be parsed during the next turn.
+  for (int i = 0; i < 5000 && path.pc.Queued() > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+void LoginQuietAndDuringFloodsByTurns(benchmark::State& state) {
   const int answers = ListenAt(kTeacher, ClientTcpCommandServer::kPort, 64);
   // The stranger's port: a queue of one, taken, so that further connects there never finish.
   const int blackhole = ListenAt(kStranger, ClientTcpCommandServer::kPort, 0);
@@ -234,45 +283,35 @@ void Login(benchmark::State& state, int floodCommands, bool textFlood, double& m
     state.SkipWithError("port 7991 on 127.0.0.2 or 127.0.0.3 is taken");
     return;
   }
-  PcSide pc;
-  std::unique_ptr<TextFlood> texts = textFlood ? std::make_unique<TextFlood>(pc.TcpPort()) : nullptr;
-  const int teacher = ConnectFrom(kTeacher, "127.0.0.1", pc.TcpPort());
-  const std::vector<uint8_t> login = Frame(R"({"act":1,"cmd":1,"uid":"teacher","ver":"1","name":"T","platform":0})");
-  std::mt19937 random(7);
-  std::vector<double> samples;
-  for (auto _ : state) {
-    if (floodCommands > 0) {
-      Flood(pc, floodCommands, random);
+  {
+    LoginPath quiet;
+    LoginPath textFlood;
+    LoginPath flood;
+    std::mt19937 random(7);
+    // A first login on each, untimed: the connection's first command finds every path cold.
+    bool answered = TimeLogin(quiet, answers) >= 0 && TimeLogin(textFlood, answers) >= 0 &&
+                    TimeLogin(flood, answers) >= 0;
+    for (auto _ : state) {
+      answered = answered && LoginTurn(quiet, answers, 20, 0, false, random) &&
+                 LoginTurn(textFlood, answers, 20, 0, true, random) &&
+                 LoginTurn(flood, answers, kFloodCommands, kFloodCommands, false, random);
+      if (!answered) {
+        state.SkipWithError("no login answer");
+        break;
+      }
     }
-    const auto start = Clock::now();
-    loopback::SendAll(teacher, login);
-    if (!AwaitAnswer(answers)) {
-      state.SkipWithError("no login answer");
-      break;
-    }
-    const std::chrono::duration<double> elapsed = Clock::now() - start;
-    state.SetIterationTime(elapsed.count());
-    samples.push_back(elapsed.count() * 1e6);
+    g_quietMedianUs = Median(quiet.samples);
+    g_textFloodMedianUs = Median(textFlood.samples);
+    g_floodMedianUs = Median(flood.samples);
   }
-  median = Median(samples);
-  state.counters["p50_us"] = median;
-  texts.reset();
-  ::close(teacher);
+  state.counters["quiet_p50_us"] = g_quietMedianUs;
+  state.counters["command_flood_p50_us"] = g_floodMedianUs;
+  state.counters["text_flood_p50_us"] = g_textFloodMedianUs;
   ::close(filler);
   ::close(blackhole);
   ::close(answers);
 }
-
-void LoginQuiet(benchmark::State& state) { Login(state, 0, false, g_quietMedianUs); }
-BENCHMARK(LoginQuiet)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
-
-void LoginDuringFlood(benchmark::State& state) {
-  Login(state, static_cast<int>(state.range(0)), false, g_floodMedianUs);
-}
-BENCHMARK(LoginDuringFlood)->Arg(3)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
-
-void LoginDuringTextFlood(benchmark::State& state) { Login(state, 0, true, g_textFloodMedianUs); }
-BENCHMARK(LoginDuringTextFlood)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LoginQuietAndDuringFloodsByTurns)->Iterations(kTurns)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
