@@ -38,22 +38,43 @@ bool FrameSlots::Stretch(int16_t index, FrameScaler& scaler) {
 }
 
 void FrameSlots::Publish(int16_t index) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  latest_ = index;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    latest_ = index;
+  }
+  changed_.notify_all();
 }
 
 const FrameSlot* FrameSlots::BeginRead() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (latest_ < 0) {
-    return nullptr;
+  const FrameSlot* slot = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (latest_ < 0) {
+      return nullptr;
+    }
+    reader_ = latest_;
+    slot = &slots_[reader_];
+    taken_ = slot->number;
   }
-  reader_ = latest_;
-  return &slots_[reader_];
+  changed_.notify_all();
+  return slot;
 }
 
 void FrameSlots::EndRead() {
   std::lock_guard<std::mutex> lock(mutex_);
   reader_ = -1;
+}
+
+uint64_t FrameSlots::LatestNumber() const { return latest_ < 0 ? 0 : slots_[latest_].number; }
+
+bool FrameSlots::WaitForNewerThan(uint64_t number, std::chrono::milliseconds bound) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, bound, [&] { return LatestNumber() > number; });
+}
+
+bool FrameSlots::WaitUntilNewestTaken(std::chrono::milliseconds bound) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, bound, [&] { return LatestNumber() <= taken_; });
 }
 
 int16_t FrameSlots::LatestIndex() {

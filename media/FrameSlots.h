@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -41,15 +43,25 @@ class FrameSlots {
   const FrameSlot* BeginRead();
   void EndRead();
 
+  // For a pipeline without pacing: the reader waits for a picture newer than `number`, the writer
+  // for the reader to begin on the newest, so that no picture is read twice nor taken for nothing.
+  // Each waits at most `bound`; true when what it waits for has come.
+  bool WaitForNewerThan(uint64_t number, std::chrono::milliseconds bound);
+  bool WaitUntilNewestTaken(std::chrono::milliseconds bound);
+
   int16_t LatestIndex();
   int16_t ReaderIndex();
   // Both indexes, as the writer and the reader would leave them.
   void SetIndexesForTesting(int16_t latest, int16_t reader);
 
  private:
+  uint64_t LatestNumber() const;  // mutex held
+
   std::mutex mutex_;
+  std::condition_variable changed_;  // a picture published or taken
   FrameSlot slots_[kCount];
   uint64_t writes_ = 0;  // the writer's alone
   int16_t latest_ = -1;
   int16_t reader_ = -1;
+  uint64_t taken_ = 0;  // the number of the picture the reader began on last
 };

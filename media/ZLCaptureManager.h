@@ -34,6 +34,9 @@ class ZLCaptureManager : public VXINotificationObserver {
   int ThreadsStarted() const { return threadsStarted_; }
   // Keeps capture to plain XGetImage (tests of the fall-back).
   void UseSharedMemory(bool on) { sharedMemory_ = on; }
+  // Off (benchmarks): no pause between pictures, and the next picture is taken once the encoder has
+  // begun on the newest, so that none is taken for nothing. Set before Start.
+  void SetPacing(bool on) { pacing_ = on; }
 
  private:
   ZLCaptureManager();
@@ -45,6 +48,7 @@ class ZLCaptureManager : public VXINotificationObserver {
 
   std::atomic<bool> run_{false};
   std::atomic<bool> sharedMemory_{true};
+  std::atomic<bool> pacing_{true};
   std::atomic<int> threadsStarted_{0};
   std::atomic<int> screenWidth_{0};
   std::atomic<int> screenHeight_{0};

@@ -139,6 +139,7 @@ void ZLH264Encoder::EncodeThread(uint64_t generation) {
   ready_ = static_cast<int>(generation);
   uint64_t inputPicture = 0;  // the capture in x264's input, 0 for none
   int inputOpening = 0;
+  uint64_t encodedPicture = 0;  // the capture encoded last
   const std::chrono::milliseconds period(1000 / X264Stream::kFrameRate);
   FrameSlots& slots = capture_->Slots();
   while (workers_.IsCurrent(generation)) {
@@ -146,6 +147,11 @@ void ZLH264Encoder::EncodeThread(uint64_t generation) {
     const FrameSlot* picture = slots.BeginRead();
     if (picture == nullptr) {
       std::this_thread::sleep_for(kPollStep);  // nothing captured yet
+      continue;
+    }
+    if (!pacing_ && picture->number == encodedPicture) {
+      slots.EndRead();
+      slots.WaitForNewerThan(encodedPicture, kPollStep);
       continue;
     }
     {
@@ -174,6 +180,10 @@ void ZLH264Encoder::EncodeThread(uint64_t generation) {
           return workers_.IsCurrent(generation);  // a stop does not wait for the rest of a picture
         });
         ++framesEncoded_;
+        if (inputPicture != encodedPicture) {
+          ++newPicturesEncoded_;
+          encodedPicture = inputPicture;
+        }
       }
     }
     const auto wait = period - (std::chrono::steady_clock::now() - began);
