@@ -62,7 +62,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kWarmUp = 10;  // pictures before the timing begins
 constexpr int kPictures = 250;
-constexpr int kMirrorPictures = 125;  // 5 s of the phone's stream
+constexpr auto kMirrorSpan = std::chrono::seconds(5);  // at the phone's rates
 constexpr int kRuns = 3;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -180,7 +180,7 @@ struct Runs {
 std::map<int64_t, Runs> runs;
 
 // Our pipeline on the pinned cores from its start until `pictures` new captures after the warm-up
-// are encoded, timed from the warm-up's end.
+// are encoded, or paced for kMirrorSpan after it; timed from the warm-up's end.
 Span RunOurs(bool paced, int pictures, std::atomic<uint64_t>& bytes) {
   ZLCaptureManager* capture = ZLCaptureManager::GetInstance();
   ZLH264Encoder* encoder = ZLH264Encoder::GetInstance();
@@ -203,7 +203,11 @@ Span RunOurs(bool paced, int pictures, std::atomic<uint64_t>& bytes) {
     const uint64_t encodings = encoder->FramesEncoded();
     const uint64_t captures = encoder->NewPicturesEncoded();
     const auto began = Clock::now();
-    waitFor(kWarmUp + pictures);
+    if (paced) {
+      std::this_thread::sleep_for(kMirrorSpan);
+    } else {
+      waitFor(kWarmUp + pictures);
+    }
     span.wallMs = Ms(Clock::now() - began);
     span.cpuMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID) - CpuMs(CLOCK_THREAD_CPUTIME_ID) - cpu;
     span.encodings = encoder->FramesEncoded() - encodings;
@@ -216,7 +220,9 @@ Span RunOurs(bool paced, int pictures, std::atomic<uint64_t>& bytes) {
 }
 
 // ffmpeg on the pinned cores with `options` between its grab and its encoder, timed by its own
-// progress between the warm-up's end and `pictures` later; wall 0 when it failed.
+// progress between the warm-up's end and `pictures` later, or the first progress kMirrorSpan after
+// it when `pictures` is 0 (its rate-limited grab encodes 25 a second only on average); wall 0 when
+// it failed.
 Span RunFfmpeg(int64_t height, const std::string& framerate, const std::vector<std::string>& options, int pictures,
                const std::string& stream) {
   int pipe[2];
@@ -248,16 +254,19 @@ Span RunFfmpeg(int64_t height, const std::string& framerate, const std::vector<s
       cpu = ProcessCpuMsOf(ffmpeg);
       began = Clock::now();
       span.encodings = frame;
-    } else if (cpu >= 0 && span.wallMs == 0 && frame >= kWarmUp + pictures) {
+    } else if (cpu >= 0 && span.wallMs == 0 &&
+               (pictures > 0 ? frame >= kWarmUp + pictures : Clock::now() - began >= kMirrorSpan)) {
       span.wallMs = Ms(Clock::now() - began);
       span.cpuMs = ProcessCpuMsOf(ffmpeg) - cpu;
       span.encodings = frame - span.encodings;
       span.captures = span.encodings;
+      if (pictures == 0) ::kill(ffmpeg, SIGINT);  // ends its stream; it then exits with 255
     }
   }
   if (progress != nullptr) std::fclose(progress);
   int status = 0;
-  if (ffmpeg <= 0 || ::waitpid(ffmpeg, &status, 0) != ffmpeg || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  const int expected = pictures == 0 ? 255 : 0;
+  if (ffmpeg <= 0 || ::waitpid(ffmpeg, &status, 0) != ffmpeg || !WIFEXITED(status) || WEXITSTATUS(status) != expected) {
     return {};
   }
   return span;
@@ -323,7 +332,7 @@ void MirrorRate(benchmark::State& state) {
   Runs& run = runs[state.range(0)];
   std::atomic<uint64_t> bytes{0};
   for (auto _ : state) {
-    const Span span = RunOurs(true, kMirrorPictures * 4 / 5, bytes);  // 20 captures for 25 encodings
+    const Span span = RunOurs(true, 0, bytes);
     run.ourMirrorCpu.push_back(span.cpuMs / (span.wallMs / 1e3));
     state.counters["captures_per_s"] = span.captures / (span.wallMs / 1e3);
     state.counters["encodings_per_s"] = span.encodings / (span.wallMs / 1e3);
@@ -340,7 +349,7 @@ void FfmpegMirrorRate(benchmark::State& state) {
   Runs& run = runs[state.range(0)];
   const std::string stream = StreamPath();
   for (auto _ : state) {
-    const Span span = RunFfmpeg(state.range(0), "20", {"-fps_mode", "cfr", "-r", "25"}, kMirrorPictures, stream);
+    const Span span = RunFfmpeg(state.range(0), "20", {"-fps_mode", "cfr", "-r", "25"}, 0, stream);
     if (span.wallMs <= 0) {
       state.SkipWithError("ffmpeg failed");
       return;
