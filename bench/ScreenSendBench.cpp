@@ -232,7 +232,7 @@ Span RunFfmpeg(int64_t height, const std::string& framerate, const std::vector<s
   const std::vector<std::string> grab = {
       "/usr/bin/ffmpeg", "-nostdin", "-loglevel", "error", "-nostats", "-progress", "pipe:1", "-stats_period", "0.001",
       "-f", "x11grab", "-draw_mouse", "0", "-framerate", framerate, "-video_size", SizeOf(height), "-i",
-      std::getenv("DISPLAY"), "-frames:v", std::to_string(kWarmUp + pictures + 5)};
+      std::getenv("DISPLAY"), "-frames:v", std::to_string(pictures > 0 ? kWarmUp + pictures + 5 : 1000000)};
   const std::vector<std::string> encode = {
       "-vf", "scale=1920:1080:flags=bicubic,format=yuv420p", "-c:v", "libx264", "-preset", "veryfast", "-tune",
       "zerolatency", "-profile:v", "main", "-threads", "1", "-b:v", "2400k", "-maxrate", "3200k", "-bufsize", "2400k",
@@ -260,13 +260,13 @@ Span RunFfmpeg(int64_t height, const std::string& framerate, const std::vector<s
       span.cpuMs = ProcessCpuMsOf(ffmpeg) - cpu;
       span.encodings = frame - span.encodings;
       span.captures = span.encodings;
-      if (pictures == 0) ::kill(ffmpeg, SIGINT);  // ends its stream; it then exits with 255
+      if (pictures == 0) ::kill(ffmpeg, SIGINT);  // ends its grab and stream: it exits with 0 (255 elsewhere)
     }
   }
   if (progress != nullptr) std::fclose(progress);
   int status = 0;
-  const int expected = pictures == 0 ? 255 : 0;
-  if (ffmpeg <= 0 || ::waitpid(ffmpeg, &status, 0) != ffmpeg || !WIFEXITED(status) || WEXITSTATUS(status) != expected) {
+  if (ffmpeg <= 0 || ::waitpid(ffmpeg, &status, 0) != ffmpeg || !WIFEXITED(status) ||
+      (WEXITSTATUS(status) != 0 && !(pictures == 0 && WEXITSTATUS(status) == 255))) {
     return {};
   }
   return span;
