@@ -1,9 +1,5 @@
 #include "media/FrameSlots.h"
 
-#include <cstring>
-
-#include "media/FrameScaler.h"
-
 int16_t FrameSlots::NextWriteSlot(int16_t previous) {
   std::lock_guard<std::mutex> lock(mutex_);
   int16_t index = (previous >= 0 && previous < kCount) ? previous : 0;
@@ -13,28 +9,18 @@ int16_t FrameSlots::NextWriteSlot(int16_t previous) {
   return index;
 }
 
-void FrameSlots::Write(int16_t index, const uint8_t* rows, int width, int height, int pitch) {
+bool FrameSlots::Write(int16_t index, const uint8_t* rows, int width, int height, int pitch, FrameScaler& scaler) {
   FrameSlot& slot = slots_[index];
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-  const std::size_t bytes = rowBytes * static_cast<std::size_t>(height);
-  if (slot.pixels.size() < bytes) {
-    slot.pixels.resize(bytes);
+  if (!slot.streamPicture) {
+    slot.streamPicture = FrameScaler::NewPicture();
   }
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(slot.pixels.data() + rowBytes * y, rows + static_cast<std::size_t>(pitch) * y, rowBytes);
+  if (!slot.streamPicture || !scaler.Scale(rows, width, height, pitch, slot.streamPicture.get())) {
+    return false;
   }
-  slot.capacity = static_cast<uint32_t>(bytes);
   slot.width = width;
   slot.height = height;
   slot.number = ++writes_;
-  slot.stretched = false;
-}
-
-bool FrameSlots::Stretch(int16_t index, FrameScaler& scaler) {
-  FrameSlot& slot = slots_[index];
-  slot.streamPicture.resize(FrameScaler::kPictureBytes);
-  slot.stretched = scaler.Scale(slot.pixels.data(), slot.width, slot.height, slot.streamPicture.data());
-  return slot.stretched;
+  return true;
 }
 
 void FrameSlots::Publish(int16_t index) {

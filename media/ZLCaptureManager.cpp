@@ -92,9 +92,10 @@ void ZLCaptureManager::CaptureThread(uint64_t generation) {
       if (working) {
         captured = true;
         slot = slots_.NextWriteSlot(slot);
-        slots_.Write(slot, picture.rows, picture.width, picture.height, picture.pitch);
-        slots_.Stretch(slot, scaler);
-        slots_.Publish(slot);
+        // Stretched from the grabber's rows, which stay until the next grab: the screen is not copied.
+        if (slots_.Write(slot, picture.rows, picture.width, picture.height, picture.pitch, scaler)) {
+          slots_.Publish(slot);
+        }
         if (pacing_) {
           std::this_thread::sleep_until(began + kCapturePeriod);  // the grab and stretch are part of it
         }

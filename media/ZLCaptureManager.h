@@ -9,9 +9,10 @@
 #include "media/WorkerGenerations.h"
 
 // Takes pictures of the primary screen while the PC screen is sent to the phone and keeps the
-// newest one in its frame slots for the encoder, as taken and stretched to the stream's picture. Process-wide (GetInstance, never destroyed). One
-// capture thread at a time, with its own X connection; Start, Stop and the notification come from
-// the command thread or the thread that posts; the encoder thread reads the slots.
+// newest one in its frame slots for the encoder, stretched to the stream's picture straight from
+// the grab. Process-wide (GetInstance, never destroyed). One capture thread at a time, with its own
+// X connection; Start, Stop and the notification come from the command thread or the thread that
+// posts; the encoder thread reads the slots.
 class ZLCaptureManager : public VXINotificationObserver {
  public:
   static ZLCaptureManager* GetInstance();
