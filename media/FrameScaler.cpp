@@ -43,8 +43,10 @@ void FrameScaler::Free() {
 bool FrameScaler::Scale(const uint8_t* rows, int width, int height, int pitch, uint8_t* target) {
   if (context_ == nullptr || width != width_ || height != height_) {
     Free();
+    // Chroma from every source pixel: without it swscale first averages pixel pairs for the chroma
+    // in plain C, with no vector code, which took 60 % of the stretch of a 4K screen.
     context_ = sws_getContext(width, height, AV_PIX_FMT_BGRA, X264Stream::kWidth, X264Stream::kHeight,
-                              AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+                              AV_PIX_FMT_YUV420P, SWS_BICUBIC | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
     if (context_ == nullptr) {
       CLOG(ERROR) << "no scaler from " << width << "x" << height;
       return false;

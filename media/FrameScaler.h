@@ -12,9 +12,10 @@ extern "C" {
 
 struct SwsContext;
 
-// Stretches a captured BGRX picture of any size to the stream's 1920 x 1080 I420, bicubic, without
-// keeping the aspect ratio, into a packed picture (the Y, U and V planes one after another, rows
-// without padding) whose planes x264 then reads where they are. Made again when the source size changes. One thread.
+// Stretches a captured BGRX picture of any size to the stream's 1920 x 1080 I420, bicubic (the
+// chroma filtered from every pixel), without keeping the aspect ratio, into a packed picture (the
+// Y, U and V planes one after another, rows without padding) whose planes x264 then reads where
+// they are. Made again when the source size changes. One thread.
 class FrameScaler {
  public:
   static constexpr std::size_t kLumaBytes = static_cast<std::size_t>(X264Stream::kWidth) * X264Stream::kHeight;
