@@ -273,7 +273,8 @@ Span RunFfmpeg(int64_t height, const std::string& framerate, const std::vector<s
 }
 
 std::string StreamPath() {
-  return (std::filesystem::temp_directory_path() / ("corvane-screen-send-bench-" + std::to_string(::getpid()) + ".h264"))
+  return (std::filesystem::temp_directory_path() /
+          ("corvane-screen-send-bench-" + std::to_string(::getpid()) + ".h264"))
       .string();
 }
 
@@ -400,7 +401,11 @@ void Cmd0ToFirstIdr(benchmark::State& state) {
 }
 
 void Register(const char* name, void (*function)(benchmark::State&), int64_t height) {
-  benchmark::RegisterBenchmark(name, function)->Arg(height)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(name, function)
+      ->Arg(height)
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
 }
 
 std::string Each(const std::vector<double>& values) {
@@ -436,17 +441,19 @@ int main(int argc, char** argv) {
     const char* size = name.c_str();
     if (!run.ourMirrorCpu.empty() && !run.ffmpegMirrorCpu.empty()) {
       std::printf("%s at the phone's rates: CPU ms a second ours %.0f (%s), ffmpeg %.0f (%s): %.2fx ffmpeg's\n", size,
-                  Percentile(run.ourMirrorCpu, 0.5), Each(run.ourMirrorCpu).c_str(), Percentile(run.ffmpegMirrorCpu, 0.5),
-                  Each(run.ffmpegMirrorCpu).c_str(), Percentile(run.ourMirrorCpu, 0.5) / Percentile(run.ffmpegMirrorCpu, 0.5));
+                  Percentile(run.ourMirrorCpu, 0.5), Each(run.ourMirrorCpu).c_str(),
+                  Percentile(run.ffmpegMirrorCpu, 0.5), Each(run.ffmpegMirrorCpu).c_str(),
+                  Percentile(run.ourMirrorCpu, 0.5) / Percentile(run.ffmpegMirrorCpu, 0.5));
     }
     if (run.ourMs.empty() || run.ffmpegMs.empty()) continue;
     const double ours = Percentile(run.ourMs, 0.5);
     const double ffmpeg = Percentile(run.ffmpegMs, 0.5);
-    std::printf("%s unpaced, ms a picture: wall ours %.2f (%s), ffmpeg %.2f (%s); CPU ours %.2f (%s), ffmpeg %.2f (%s); "
-                "stream kB (last run) ours %.0f, ffmpeg %.0f\n",
-                size, ours, Each(run.ourMs).c_str(), ffmpeg, Each(run.ffmpegMs).c_str(), Percentile(run.ourCpu, 0.5),
-                Each(run.ourCpu).c_str(), Percentile(run.ffmpegCpu, 0.5), Each(run.ffmpegCpu).c_str(),
-                run.ourBytes / 1024.0, run.ffmpegBytes / 1024.0);
+    std::printf(
+        "%s unpaced, ms a picture: wall ours %.2f (%s), ffmpeg %.2f (%s); CPU ours %.2f (%s), ffmpeg %.2f (%s); "
+        "stream kB (last run) ours %.0f, ffmpeg %.0f\n",
+        size, ours, Each(run.ourMs).c_str(), ffmpeg, Each(run.ffmpegMs).c_str(), Percentile(run.ourCpu, 0.5),
+        Each(run.ourCpu).c_str(), Percentile(run.ffmpegCpu, 0.5), Each(run.ffmpegCpu).c_str(), run.ourBytes / 1024.0,
+        run.ffmpegBytes / 1024.0);
     std::printf("screen capture + encode %s: speed %.2fx ffmpeg\n", size, ffmpeg / ours);
   }
   return 0;
