@@ -285,31 +285,35 @@ uint64_t TakeFileBytes(const std::string& path) {
   return error ? 0 : bytes;
 }
 
-void CaptureConvertEncode(benchmark::State& state) {
+// The runs at the benchmark's screen height, once that screen shows; null (and the benchmark
+// skipped) when it cannot.
+Runs* RunsOnScreen(benchmark::State& state) {
   if (!Screen(state.range(0)).ok) {
     state.SkipWithError("no Xvfb or ffplay");
-    return;
+    return nullptr;
   }
-  Runs& run = runs[state.range(0)];
+  return &runs[state.range(0)];
+}
+
+void CaptureConvertEncode(benchmark::State& state) {
+  Runs* run = RunsOnScreen(state);
+  if (run == nullptr) return;
   std::atomic<uint64_t> bytes{0};
   for (auto _ : state) {
     const Span span = RunOurs(false, kPictures, bytes);
-    run.ourMs.push_back(span.wallMs / span.captures);
-    run.ourCpu.push_back(span.cpuMs / span.captures);
+    run->ourMs.push_back(span.wallMs / span.captures);
+    run->ourCpu.push_back(span.cpuMs / span.captures);
     state.counters["new_captures"] = span.captures;
     state.counters["encodings"] = span.encodings;
-    state.counters["cpu_ms_per_picture"] = run.ourCpu.back();
+    state.counters["cpu_ms_per_picture"] = run->ourCpu.back();
     state.SetIterationTime(span.wallMs / 1e3);
   }
-  run.ourBytes = bytes;
+  run->ourBytes = bytes;
 }
 
 void FfmpegX11grab(benchmark::State& state) {
-  if (!Screen(state.range(0)).ok) {
-    state.SkipWithError("no Xvfb or ffplay");
-    return;
-  }
-  Runs& run = runs[state.range(0)];
+  Runs* run = RunsOnScreen(state);
+  if (run == nullptr) return;
   const std::string stream = StreamPath();
   for (auto _ : state) {
     const Span span = RunFfmpeg(state.range(0), "1000", {"-fps_mode", "passthrough"}, kPictures, stream);
@@ -317,37 +321,31 @@ void FfmpegX11grab(benchmark::State& state) {
       state.SkipWithError("ffmpeg failed");
       return;
     }
-    run.ffmpegMs.push_back(span.wallMs / span.captures);
-    run.ffmpegCpu.push_back(span.cpuMs / span.captures);
-    state.counters["cpu_ms_per_picture"] = run.ffmpegCpu.back();
+    run->ffmpegMs.push_back(span.wallMs / span.captures);
+    run->ffmpegCpu.push_back(span.cpuMs / span.captures);
+    state.counters["cpu_ms_per_picture"] = run->ffmpegCpu.back();
     state.SetIterationTime(span.wallMs / 1e3);
   }
-  run.ffmpegBytes = TakeFileBytes(stream);
+  run->ffmpegBytes = TakeFileBytes(stream);
 }
 
 void MirrorRate(benchmark::State& state) {
-  if (!Screen(state.range(0)).ok) {
-    state.SkipWithError("no Xvfb or ffplay");
-    return;
-  }
-  Runs& run = runs[state.range(0)];
+  Runs* run = RunsOnScreen(state);
+  if (run == nullptr) return;
   std::atomic<uint64_t> bytes{0};
   for (auto _ : state) {
     const Span span = RunOurs(true, 0, bytes);
-    run.ourMirrorCpu.push_back(span.cpuMs / (span.wallMs / 1e3));
+    run->ourMirrorCpu.push_back(span.cpuMs / (span.wallMs / 1e3));
     state.counters["captures_per_s"] = span.captures / (span.wallMs / 1e3);
     state.counters["encodings_per_s"] = span.encodings / (span.wallMs / 1e3);
-    state.counters["cpu_ms_per_s"] = run.ourMirrorCpu.back();
+    state.counters["cpu_ms_per_s"] = run->ourMirrorCpu.back();
     state.SetIterationTime(span.wallMs / 1e3);
   }
 }
 
 void FfmpegMirrorRate(benchmark::State& state) {
-  if (!Screen(state.range(0)).ok) {
-    state.SkipWithError("no Xvfb or ffplay");
-    return;
-  }
-  Runs& run = runs[state.range(0)];
+  Runs* run = RunsOnScreen(state);
+  if (run == nullptr) return;
   const std::string stream = StreamPath();
   for (auto _ : state) {
     const Span span = RunFfmpeg(state.range(0), "20", {"-fps_mode", "cfr", "-r", "25"}, 0, stream);
@@ -355,9 +353,9 @@ void FfmpegMirrorRate(benchmark::State& state) {
       state.SkipWithError("ffmpeg failed");
       return;
     }
-    run.ffmpegMirrorCpu.push_back(span.cpuMs / (span.wallMs / 1e3));
+    run->ffmpegMirrorCpu.push_back(span.cpuMs / (span.wallMs / 1e3));
     state.counters["encodings_per_s"] = span.encodings / (span.wallMs / 1e3);
-    state.counters["cpu_ms_per_s"] = run.ffmpegMirrorCpu.back();
+    state.counters["cpu_ms_per_s"] = run->ffmpegMirrorCpu.back();
     state.SetIterationTime(span.wallMs / 1e3);
   }
   TakeFileBytes(stream);
