@@ -9,7 +9,8 @@
 //    its rate control gives each picture a few hundred bits instead of about 96 kbit, which is
 //    cheaper to encode and not the stream the phone gets (both byte counts are printed);
 //  - MirrorRate and FfmpegMirrorRate: the teacher's case, captures at most 20 a second and 25
-//    encoded (ffmpeg: -framerate 20, 25 out, repeats encoded again); processor time a second.
+//    encoded (ffmpeg: -framerate 20, 25 out, repeats encoded again); processor time a second;
+//  - Cmd0ToFirstIdr: act 3 cmd 0 handled until the first IDR slice reaches a loopback phone.
 // Both sides are timed over the same pictures after the same warm-up, from the 10th new picture
 // encoded to the 260th: ffmpeg's own progress (-progress, read as it comes) marks its pictures,
 // so that neither its process start nor x264's opening is in its time, as neither is in ours.
@@ -17,7 +18,6 @@
 // process's, read from /proc at the same marks.
 // CORVANE_BENCH_CORES ("4,5") pins our capture and encoder threads and ffmpeg to those cores; Xvfb
 // and ffplay stay where the bench was started (taskset -c 6,7 ...).
-//  - Cmd0ToFirstIdr: act 3 cmd 0 handled until the first IDR slice reaches a loopback phone.
 // Prints, per size, medians and each run's values, the speed ratio last (ffmpeg's wall time a
 // picture over ours: above 1 is faster). Needs Xvfb, ffplay and ffmpeg; run it by hand.
 #include <benchmark/benchmark.h>
