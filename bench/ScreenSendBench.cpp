@@ -1,29 +1,45 @@
 // The PC screen to the phone, on a private Xvfb of 1280x720, 1920x1080 and 3840x2160 (the argument
-// is the height) that shows a moving picture (ffplay playing testsrc2 full screen):
-//  - CaptureConvertEncode: capture, BGRA -> I420 1920x1080 bicubic and x264 with the encoder's
-//    pacing off, for 250 pictures; wall and process CPU time a picture;
-//  - FfmpegX11grab: ffmpeg's x11grab with the same scaling and x264 settings for 250 pictures,
-//    right after ours on the same screen, as a yardstick. x264 is told, as ours is, that the
-//    stream has 25 constant pictures a second: left to the grab's 1/1000 s time base, its rate
-//    control gives each picture a few hundred bits instead of about 96 kbit, which is cheaper to
-//    encode and not the stream the phone gets (both byte counts are printed);
+// is the height) that shows a moving picture (ffplay playing testsrc2 full screen), ours and
+// ffmpeg's x11grab by turns, three times each at every size:
+//  - CaptureConvertEncode: capture, BGRA -> I420 1920x1080 bicubic and x264, capture and encoder
+//    unpaced: every picture encoded is a new capture, and each capture is encoded once;
+//  - FfmpegX11grab: the same work for ffmpeg (-framerate 1000, passthrough: a new grab every
+//    picture, the same scaling and x264 settings, one x264 thread as ours). x264 is told, as ours
+//    is, that the stream has 25 constant pictures a second: left to the grab's 1/1000 s time base,
+//    its rate control gives each picture a few hundred bits instead of about 96 kbit, which is
+//    cheaper to encode and not the stream the phone gets (both byte counts are printed);
+//  - MirrorRate and FfmpegMirrorRate: the teacher's case, captures at most 20 a second and 25
+//    encoded (ffmpeg: -framerate 20, 25 out, repeats encoded again); processor time a second;
 //  - Cmd0ToFirstIdr: act 3 cmd 0 handled until the first IDR slice reaches a loopback phone.
-// Prints fps, CPU ms a picture and, last, the speed ratio to ffmpeg at each size (ffmpeg's wall
-// time a picture over ours: above 1 is faster). Needs Xvfb and ffplay; run it by hand.
+// Both sides are timed over the same pictures after the same warm-up, from the 10th new picture
+// encoded to the 260th: ffmpeg's own progress (-progress, read as it comes) marks its pictures,
+// so that neither its process start nor x264's opening is in its time, as neither is in ours.
+// Processor time: ours is the process's without the bench's own polling thread; ffmpeg's its
+// process's, read from /proc at the same marks.
+// CORVANE_BENCH_CORES ("4,5") pins our capture and encoder threads and ffmpeg to those cores; Xvfb
+// and ffplay stay where the bench was started (taskset -c 6,7 ...).
+// Prints, per size, medians and each run's values, the speed ratio last (ffmpeg's wall time a
+// picture over ours: above 1 is faster). Needs Xvfb, ffplay and ffmpeg; run it by hand.
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,26 +60,75 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kWarmUp = 10;  // pictures before the timing begins
 constexpr int kPictures = 250;
+constexpr auto kMirrorSpan = std::chrono::seconds(5);  // at the phone's rates
+constexpr int kRuns = 3;
 
-double ProcessCpuMs() {
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double CpuMs(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-double ChildrenCpuMs() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+// Processor time of the process `pid` (all its threads), from /proc; -1 when it cannot be read.
+double ProcessCpuMsOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t end = text.rfind(')');  // the command may hold spaces
+  if (end == std::string::npos) return -1;
+  std::istringstream fields(text.substr(end + 2));
+  std::string field;
+  double user = 0, system = 0;
+  for (int index = 3; fields >> field; ++index) {  // the state is field 3; times are 14 and 15
+    if (index == 14) user = std::stod(field);
+    if (index == 15) {
+      system = std::stod(field);
+      return (user + system) * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+  }
+  return -1;
 }
 
-pid_t Spawn(const std::vector<std::string>& args) {
+// The cores of CORVANE_BENCH_CORES, as taskset reads them; empty when not set.
+std::string PinnedCores() {
+  const char* cores = std::getenv("CORVANE_BENCH_CORES");
+  return cores != nullptr ? cores : "";
+}
+
+// Threads started while it lives run on the pinned cores (with the calling thread).
+class PinnedThreads {
+ public:
+  PinnedThreads() {
+    pthread_getaffinity_np(pthread_self(), sizeof before_, &before_);
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    std::istringstream list(PinnedCores());
+    for (std::string core; std::getline(list, core, ',');) CPU_SET(std::stoi(core), &cores);
+    pinned_ = CPU_COUNT(&cores) > 0 && pthread_setaffinity_np(pthread_self(), sizeof cores, &cores) == 0;
+  }
+  ~PinnedThreads() {
+    if (pinned_) pthread_setaffinity_np(pthread_self(), sizeof before_, &before_);
+  }
+
+ private:
+  cpu_set_t before_{};
+  bool pinned_ = false;
+};
+
+pid_t Spawn(const std::vector<std::string>& args, int output = -1) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (output >= 0) posix_spawn_file_actions_adddup2(&actions, output, 1);
   pid_t pid = 0;
-  return ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
+  const int error = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return error == 0 ? pid : 0;
 }
 
 // The screen size for a height of 720, 1080 or 2160, as "WxH".
@@ -100,79 +165,200 @@ MovingScreen& Screen(int64_t height) {
   return *screen;
 }
 
-// Wall and CPU milliseconds a picture, ours and ffmpeg's, by screen height.
-struct Costs {
-  double ourMs = 0, ourCpu = 0, ffmpegMs = 0, ffmpegCpu = 0;
+// One timed stretch of pictures: wall and processor milliseconds, new captures and encodings.
+struct Span {
+  double wallMs = 0, cpuMs = 0;
+  uint64_t captures = 0, encodings = 0;
 };
-std::map<int64_t, Costs> costs;
 
-void CaptureConvertEncode(benchmark::State& state) {
-  if (!Screen(state.range(0)).ok) {
-    state.SkipWithError("no Xvfb or ffplay");
-    return;
-  }
+// Each run's values by screen height, in the order the runs came.
+struct Runs {
+  std::vector<double> ourMs, ourCpu, ffmpegMs, ffmpegCpu;  // a picture, unpaced
+  std::vector<double> ourMirrorCpu, ffmpegMirrorCpu;  // a second, at the phone's rates
+  uint64_t ourBytes = 0, ffmpegBytes = 0;
+};
+std::map<int64_t, Runs> runs;
+
+// Our pipeline on the pinned cores from its start until `pictures` new captures after the warm-up
+// are encoded, or paced for kMirrorSpan after it; timed from the warm-up's end.
+Span RunOurs(bool paced, int pictures, std::atomic<uint64_t>& bytes) {
   ZLCaptureManager* capture = ZLCaptureManager::GetInstance();
   ZLH264Encoder* encoder = ZLH264Encoder::GetInstance();
-  std::atomic<uint64_t> bytes{0};
   encoder->SetNalSink([&](const uint8_t*, int length) { bytes += length; });
-  encoder->SetPacing(false);
-  Costs& cost = costs[state.range(0)];
-  for (auto _ : state) {
-    capture->Slots().SetIndexesForTesting(-1, -1);  // no picture of the screen before
+  encoder->SetPacing(paced);
+  capture->SetPacing(paced);
+  capture->Slots().SetIndexesForTesting(-1, -1);  // no picture of the screen before
+  const uint64_t first = encoder->NewPicturesEncoded();
+  auto waitFor = [&](uint64_t count) {
+    while (encoder->NewPicturesEncoded() - first < count) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  Span span;
+  {
+    PinnedThreads pinned;
     capture->Start();
-    while (capture->Slots().LatestIndex() < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const uint64_t first = encoder->FramesEncoded();
-    const double cpu = ProcessCpuMs();
-    const auto began = Clock::now();
     encoder->Start();
-    while (encoder->FramesEncoded() - first < kPictures) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
-    const uint64_t pictures = encoder->FramesEncoded() - first;
-    encoder->WaitStopped();
-    capture->Stop();
-    cost.ourMs = wall / pictures;
-    cost.ourCpu = (ProcessCpuMs() - cpu) / pictures;
-    state.SetIterationTime(wall / 1e3);
+    waitFor(kWarmUp);
+    // The process's time without this thread's polling, which ffmpeg's side does not pay either.
+    const double cpu = CpuMs(CLOCK_PROCESS_CPUTIME_ID) - CpuMs(CLOCK_THREAD_CPUTIME_ID);
+    const uint64_t encodings = encoder->FramesEncoded();
+    const uint64_t captures = encoder->NewPicturesEncoded();
+    const auto began = Clock::now();
+    if (paced) {
+      std::this_thread::sleep_for(kMirrorSpan);
+    } else {
+      waitFor(kWarmUp + pictures);
+    }
+    span.wallMs = Ms(Clock::now() - began);
+    span.cpuMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID) - CpuMs(CLOCK_THREAD_CPUTIME_ID) - cpu;
+    span.encodings = encoder->FramesEncoded() - encodings;
+    span.captures = encoder->NewPicturesEncoded() - captures;
   }
-  state.counters["fps"] = 1000.0 / cost.ourMs;
-  state.counters["cpu_ms_per_picture"] = cost.ourCpu;
-  state.counters["kbytes"] = bytes / 1024.0;
+  encoder->WaitStopped();
+  capture->Stop();
+  encoder->SetNalSink({});
+  return span;
+}
+
+// ffmpeg on the pinned cores with `options` between its grab and its encoder, timed by its own
+// progress between the warm-up's end and `pictures` later, or the first progress kMirrorSpan after
+// it when `pictures` is 0 (its rate-limited grab encodes 25 a second only on average); wall 0 when
+// it failed.
+Span RunFfmpeg(int64_t height, const std::string& framerate, const std::vector<std::string>& options, int pictures,
+               const std::string& stream) {
+  int pipe[2];
+  if (::pipe(pipe) != 0) return {};
+  std::vector<std::string> args;
+  if (!PinnedCores().empty()) args = {"/usr/bin/taskset", "-c", PinnedCores()};
+  const std::vector<std::string> grab = {
+      "/usr/bin/ffmpeg", "-nostdin", "-loglevel", "error", "-nostats", "-progress", "pipe:1", "-stats_period", "0.001",
+      "-f", "x11grab", "-draw_mouse", "0", "-framerate", framerate, "-video_size", SizeOf(height), "-i",
+      std::getenv("DISPLAY"), "-frames:v", std::to_string(pictures > 0 ? kWarmUp + pictures + 5 : 1000000)};
+  const std::vector<std::string> encode = {
+      "-vf", "scale=1920:1080:flags=bicubic,format=yuv420p", "-c:v", "libx264", "-preset", "veryfast", "-tune",
+      "zerolatency", "-profile:v", "main", "-threads", "1", "-b:v", "2400k", "-maxrate", "3200k", "-bufsize", "2400k",
+      "-x264-params", "fps=25:force-cfr=1", "-f", "h264", "-y", stream};
+  args.insert(args.end(), grab.begin(), grab.end());
+  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.end(), encode.begin(), encode.end());
+  const pid_t ffmpeg = Spawn(args, pipe[1]);
+  ::close(pipe[1]);
+  Span span;
+  FILE* progress = ::fdopen(pipe[0], "r");
+  double cpu = -1;
+  Clock::time_point began;
+  char line[256];
+  while (progress != nullptr && std::fgets(line, sizeof line, progress) != nullptr) {
+    int frame = 0;
+    if (std::sscanf(line, "frame=%d", &frame) != 1) continue;
+    if (cpu < 0 && frame >= kWarmUp) {
+      cpu = ProcessCpuMsOf(ffmpeg);
+      began = Clock::now();
+      span.encodings = frame;
+    } else if (cpu >= 0 && span.wallMs == 0 &&
+               (pictures > 0 ? frame >= kWarmUp + pictures : Clock::now() - began >= kMirrorSpan)) {
+      span.wallMs = Ms(Clock::now() - began);
+      span.cpuMs = ProcessCpuMsOf(ffmpeg) - cpu;
+      span.encodings = frame - span.encodings;
+      span.captures = span.encodings;
+      if (pictures == 0) ::kill(ffmpeg, SIGINT);  // ends its grab and stream: it exits with 0 (255 elsewhere)
+    }
+  }
+  if (progress != nullptr) std::fclose(progress);
+  int status = 0;
+  if (ffmpeg <= 0 || ::waitpid(ffmpeg, &status, 0) != ffmpeg || !WIFEXITED(status) ||
+      (WEXITSTATUS(status) != 0 && !(pictures == 0 && WEXITSTATUS(status) == 255))) {
+    return {};
+  }
+  return span;
+}
+
+std::string StreamPath() {
+  return (std::filesystem::temp_directory_path() /
+          ("corvane-screen-send-bench-" + std::to_string(::getpid()) + ".h264"))
+      .string();
+}
+
+uint64_t TakeFileBytes(const std::string& path) {
+  std::error_code error;
+  const uintmax_t bytes = std::filesystem::file_size(path, error);
+  std::filesystem::remove(path, error);
+  return error ? 0 : bytes;
+}
+
+// The runs at the benchmark's screen height, once that screen shows; null (and the benchmark
+// skipped) when it cannot.
+Runs* RunsOnScreen(benchmark::State& state) {
+  if (!Screen(state.range(0)).ok) {
+    state.SkipWithError("no Xvfb or ffplay");
+    return nullptr;
+  }
+  return &runs[state.range(0)];
+}
+
+void CaptureConvertEncode(benchmark::State& state) {
+  Runs* run = RunsOnScreen(state);
+  if (run == nullptr) return;
+  std::atomic<uint64_t> bytes{0};
+  for (auto _ : state) {
+    const Span span = RunOurs(false, kPictures, bytes);
+    run->ourMs.push_back(span.wallMs / span.captures);
+    run->ourCpu.push_back(span.cpuMs / span.captures);
+    state.counters["new_captures"] = span.captures;
+    state.counters["encodings"] = span.encodings;
+    state.counters["cpu_ms_per_picture"] = run->ourCpu.back();
+    state.SetIterationTime(span.wallMs / 1e3);
+  }
+  run->ourBytes = bytes;
 }
 
 void FfmpegX11grab(benchmark::State& state) {
-  if (!Screen(state.range(0)).ok) {
-    state.SkipWithError("no Xvfb or ffplay");
-    return;
-  }
-  const char* display = std::getenv("DISPLAY");
-  Costs& cost = costs[state.range(0)];
-  const std::string stream = (std::filesystem::temp_directory_path() / "corvane-screen-send-bench.h264").string();
+  Runs* run = RunsOnScreen(state);
+  if (run == nullptr) return;
+  const std::string stream = StreamPath();
   for (auto _ : state) {
-    const double cpu = ChildrenCpuMs();
-    const auto began = Clock::now();
-    const pid_t ffmpeg = Spawn({"/usr/bin/ffmpeg", "-loglevel", "quiet", "-f", "x11grab", "-draw_mouse", "0",
-                                "-framerate", "1000", "-video_size", SizeOf(state.range(0)), "-i", display, "-frames:v",
-                                std::to_string(kPictures), "-fps_mode", "passthrough", "-vf",
-                                "scale=1920:1080:flags=bicubic,format=yuv420p", "-c:v", "libx264", "-preset",
-                                "veryfast", "-tune", "zerolatency", "-profile:v", "main", "-threads", "1", "-b:v",
-                                "2400k", "-maxrate", "3200k", "-bufsize", "2400k", "-x264-params", "fps=25:force-cfr=1",
-                                "-f", "h264", stream});
-    int status = 0;
-    if (ffmpeg <= 0 || ::waitpid(ffmpeg, &status, 0) != ffmpeg || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const Span span = RunFfmpeg(state.range(0), "1000", {"-fps_mode", "passthrough"}, kPictures, stream);
+    if (span.wallMs <= 0) {
       state.SkipWithError("ffmpeg failed");
       return;
     }
-    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
-    cost.ffmpegMs = wall / kPictures;
-    cost.ffmpegCpu = (ChildrenCpuMs() - cpu) / kPictures;
-    state.SetIterationTime(wall / 1e3);
+    run->ffmpegMs.push_back(span.wallMs / span.captures);
+    run->ffmpegCpu.push_back(span.cpuMs / span.captures);
+    state.counters["cpu_ms_per_picture"] = run->ffmpegCpu.back();
+    state.SetIterationTime(span.wallMs / 1e3);
   }
-  state.counters["fps"] = 1000.0 / cost.ffmpegMs;
-  state.counters["cpu_ms_per_picture"] = cost.ffmpegCpu;
-  std::error_code error;
-  const uintmax_t streamBytes = std::filesystem::file_size(stream, error);
-  if (!error) state.counters["kbytes"] = static_cast<double>(streamBytes) / 1024.0;
-  std::filesystem::remove(stream, error);
+  run->ffmpegBytes = TakeFileBytes(stream);
+}
+
+void MirrorRate(benchmark::State& state) {
+  Runs* run = RunsOnScreen(state);
+  if (run == nullptr) return;
+  std::atomic<uint64_t> bytes{0};
+  for (auto _ : state) {
+    const Span span = RunOurs(true, 0, bytes);
+    run->ourMirrorCpu.push_back(span.cpuMs / (span.wallMs / 1e3));
+    state.counters["captures_per_s"] = span.captures / (span.wallMs / 1e3);
+    state.counters["encodings_per_s"] = span.encodings / (span.wallMs / 1e3);
+    state.counters["cpu_ms_per_s"] = run->ourMirrorCpu.back();
+    state.SetIterationTime(span.wallMs / 1e3);
+  }
+}
+
+void FfmpegMirrorRate(benchmark::State& state) {
+  Runs* run = RunsOnScreen(state);
+  if (run == nullptr) return;
+  const std::string stream = StreamPath();
+  for (auto _ : state) {
+    const Span span = RunFfmpeg(state.range(0), "20", {"-fps_mode", "cfr", "-r", "25"}, 0, stream);
+    if (span.wallMs <= 0) {
+      state.SkipWithError("ffmpeg failed");
+      return;
+    }
+    run->ffmpegMirrorCpu.push_back(span.cpuMs / (span.wallMs / 1e3));
+    state.counters["encodings_per_s"] = span.encodings / (span.wallMs / 1e3);
+    state.counters["cpu_ms_per_s"] = run->ffmpegMirrorCpu.back();
+    state.SetIterationTime(span.wallMs / 1e3);
+  }
+  TakeFileBytes(stream);
 }
 
 void Cmd0ToFirstIdr(benchmark::State& state) {
@@ -181,6 +367,7 @@ void Cmd0ToFirstIdr(benchmark::State& state) {
     return;
   }
   ZLH264Encoder::GetInstance()->SetPacing(true);
+  ZLCaptureManager::GetInstance()->SetPacing(true);
   ZLH264Encoder::GetInstance()->SetNalSink(
       [](const uint8_t* nal, int length) { ZLRTPHandler::GetInstance()->SendNal(nal, length); });
   RecordingPhone phone;
@@ -201,7 +388,7 @@ void Cmd0ToFirstIdr(benchmark::State& state) {
       }
       return false;
     });
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - began).count();
+    const double ms = Ms(Clock::now() - began);
     send(R"({"act": 3, "cmd": 1})");
     if (!seen) {
       state.SkipWithError("no IDR reached the phone");
@@ -211,6 +398,24 @@ void Cmd0ToFirstIdr(benchmark::State& state) {
   }
 }
 
+void Register(const char* name, void (*function)(benchmark::State&), int64_t height) {
+  benchmark::RegisterBenchmark(name, function)
+      ->Arg(height)
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+}
+
+std::string Each(const std::vector<double>& values) {
+  std::string text;
+  char value[32];
+  for (const double v : values) {
+    std::snprintf(value, sizeof value, "%s%.2f", text.empty() ? "" : " ", v);
+    text += value;
+  }
+  return text;
+}
+
 }  // namespace
 
 BENCHMARK(Cmd0ToFirstIdr)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -218,25 +423,36 @@ BENCHMARK(Cmd0ToFirstIdr)->UseManualTime()->Iterations(5)->Unit(benchmark::kMill
 int main(int argc, char** argv) {
   // Ours and ffmpeg's by turns at each size, so that both meet the same load.
   for (const int64_t height : {720, 1080, 2160}) {
-    benchmark::RegisterBenchmark("CaptureConvertEncode", CaptureConvertEncode)
-        ->Arg(height)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("FfmpegX11grab", FfmpegX11grab)
-        ->Arg(height)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
+    for (int run = 0; run < kRuns; ++run) {
+      Register("CaptureConvertEncode", CaptureConvertEncode, height);
+      Register("FfmpegX11grab", FfmpegX11grab, height);
+    }
+    for (int run = 0; run < kRuns; ++run) {
+      Register("MirrorRate", MirrorRate, height);
+      Register("FfmpegMirrorRate", FfmpegMirrorRate, height);
+    }
   }
   RunBenchmarksLoggingTo("screen_send_bench", argc, argv);
-  for (const auto& [height, cost] : costs) {
-    if (cost.ourMs > 0 && cost.ffmpegMs > 0) {
-      std::printf("screen capture + encode %s: speed %.2fx ffmpeg (wall %.1f against %.1f ms, CPU %.1f against %.1f ms "
-                  "a picture)\n",
-                  SizeOf(height).c_str(), cost.ffmpegMs / cost.ourMs, cost.ourMs, cost.ffmpegMs, cost.ourCpu,
-                  cost.ffmpegCpu);
+  std::printf("cores: %s\n", PinnedCores().empty() ? "not pinned" : PinnedCores().c_str());
+  for (const auto& [height, run] : runs) {
+    const std::string name = SizeOf(height);
+    const char* size = name.c_str();
+    if (!run.ourMirrorCpu.empty() && !run.ffmpegMirrorCpu.empty()) {
+      std::printf("%s at the phone's rates: CPU ms a second ours %.0f (%s), ffmpeg %.0f (%s): %.2fx ffmpeg's\n", size,
+                  Percentile(run.ourMirrorCpu, 0.5), Each(run.ourMirrorCpu).c_str(),
+                  Percentile(run.ffmpegMirrorCpu, 0.5), Each(run.ffmpegMirrorCpu).c_str(),
+                  Percentile(run.ourMirrorCpu, 0.5) / Percentile(run.ffmpegMirrorCpu, 0.5));
     }
+    if (run.ourMs.empty() || run.ffmpegMs.empty()) continue;
+    const double ours = Percentile(run.ourMs, 0.5);
+    const double ffmpeg = Percentile(run.ffmpegMs, 0.5);
+    std::printf(
+        "%s unpaced, ms a picture: wall ours %.2f (%s), ffmpeg %.2f (%s); CPU ours %.2f (%s), ffmpeg %.2f (%s); "
+        "stream kB (last run) ours %.0f, ffmpeg %.0f\n",
+        size, ours, Each(run.ourMs).c_str(), ffmpeg, Each(run.ffmpegMs).c_str(), Percentile(run.ourCpu, 0.5),
+        Each(run.ourCpu).c_str(), Percentile(run.ffmpegCpu, 0.5), Each(run.ffmpegCpu).c_str(), run.ourBytes / 1024.0,
+        run.ffmpegBytes / 1024.0);
+    std::printf("screen capture + encode %s: speed %.2fx ffmpeg\n", size, ffmpeg / ours);
   }
   return 0;
 }

@@ -1,9 +1,5 @@
 #include "media/FrameSlots.h"
 
-#include <cstring>
-
-#include "media/FrameScaler.h"
-
 int16_t FrameSlots::NextWriteSlot(int16_t previous) {
   std::lock_guard<std::mutex> lock(mutex_);
   int16_t index = (previous >= 0 && previous < kCount) ? previous : 0;
@@ -13,47 +9,58 @@ int16_t FrameSlots::NextWriteSlot(int16_t previous) {
   return index;
 }
 
-void FrameSlots::Write(int16_t index, const uint8_t* rows, int width, int height, int pitch) {
+bool FrameSlots::Write(int16_t index, const uint8_t* rows, int width, int height, int pitch, FrameScaler& scaler) {
   FrameSlot& slot = slots_[index];
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-  const std::size_t bytes = rowBytes * static_cast<std::size_t>(height);
-  if (slot.pixels.size() < bytes) {
-    slot.pixels.resize(bytes);
+  if (!slot.streamPicture) {
+    slot.streamPicture = FrameScaler::NewPicture();
   }
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(slot.pixels.data() + rowBytes * y, rows + static_cast<std::size_t>(pitch) * y, rowBytes);
+  if (!slot.streamPicture || !scaler.Scale(rows, width, height, pitch, slot.streamPicture.get())) {
+    return false;
   }
-  slot.capacity = static_cast<uint32_t>(bytes);
   slot.width = width;
   slot.height = height;
   slot.number = ++writes_;
-  slot.stretched = false;
-}
-
-bool FrameSlots::Stretch(int16_t index, FrameScaler& scaler) {
-  FrameSlot& slot = slots_[index];
-  slot.streamPicture.resize(FrameScaler::kPictureBytes);
-  slot.stretched = scaler.Scale(slot.pixels.data(), slot.width, slot.height, slot.streamPicture.data());
-  return slot.stretched;
+  return true;
 }
 
 void FrameSlots::Publish(int16_t index) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  latest_ = index;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    latest_ = index;
+  }
+  changed_.notify_all();
 }
 
 const FrameSlot* FrameSlots::BeginRead() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (latest_ < 0) {
-    return nullptr;
+  const FrameSlot* slot = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (latest_ < 0) {
+      return nullptr;
+    }
+    reader_ = latest_;
+    slot = &slots_[reader_];
+    taken_ = slot->number;
   }
-  reader_ = latest_;
-  return &slots_[reader_];
+  changed_.notify_all();
+  return slot;
 }
 
 void FrameSlots::EndRead() {
   std::lock_guard<std::mutex> lock(mutex_);
   reader_ = -1;
+}
+
+uint64_t FrameSlots::LatestNumber() const { return latest_ < 0 ? 0 : slots_[latest_].number; }
+
+bool FrameSlots::WaitForNewerThan(uint64_t number, std::chrono::milliseconds bound) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, bound, [&] { return LatestNumber() > number; });
+}
+
+bool FrameSlots::WaitUntilNewestTaken(std::chrono::milliseconds bound) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, bound, [&] { return LatestNumber() <= taken_; });
 }
 
 int16_t FrameSlots::LatestIndex() {

@@ -2,7 +2,7 @@
 
 #include "platform/log/Log.h"
 
-X264Stream::X264Stream() { x264_picture_init(&input_); }
+X264Stream::X264Stream() = default;
 
 X264Stream::~X264Stream() { Close(); }
 
@@ -46,14 +46,6 @@ bool X264Stream::Reopen(int target, int vbvMax) {
     Close();
     return false;
   }
-  if (!inputAllocated_) {
-    if (x264_picture_alloc(&input_, X264_CSP_I420, kWidth, kHeight) < 0) {
-      CLOG(ERROR) << "no x264 input picture";
-      Close();
-      return false;
-    }
-    inputAllocated_ = true;
-  }
   pts_ = 0;
   ++openings_;
   CLOG(INFO) << "x264 opened: target " << param_.rc.i_bitrate << ", maximum " << param_.rc.i_vbv_max_bitrate
@@ -66,28 +58,26 @@ void X264Stream::Close() {
     x264_encoder_close(encoder_);
     encoder_ = nullptr;
   }
-  if (inputAllocated_) {
-    x264_picture_clean(&input_);
-    x264_picture_init(&input_);
-    inputAllocated_ = false;
-  }
 }
 
 X264Stream::Rates X264Stream::CurrentRates() const {
   return {param_.rc.i_bitrate, param_.rc.i_vbv_max_bitrate, param_.rc.i_vbv_buffer_size};
 }
 
-int X264Stream::Encode(bool keyFrame, const std::function<bool(const uint8_t*, int)>& sink) {
+int X264Stream::Encode(const x264_image_t& image, bool keyFrame, const std::function<bool(const uint8_t*, int)>& sink) {
   if (encoder_ == nullptr) {
     return -1;
   }
+  x264_picture_t input;
+  x264_picture_init(&input);
+  input.img = image;
   // ABR needs rising time stamps.
-  input_.i_pts = pts_++;
-  input_.i_type = keyFrame ? X264_TYPE_IDR : X264_TYPE_AUTO;
+  input.i_pts = pts_++;
+  input.i_type = keyFrame ? X264_TYPE_IDR : X264_TYPE_AUTO;
   x264_nal_t* nals = nullptr;
   int count = 0;
   x264_picture_t output;
-  const int size = x264_encoder_encode(encoder_, &nals, &count, &input_, &output);
+  const int size = x264_encoder_encode(encoder_, &nals, &count, &input, &output);
   if (size < 0) {
     CLOG(ERROR) << "x264 encoding failed";
     return -1;

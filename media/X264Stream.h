@@ -39,18 +39,16 @@ class X264Stream {
   // Successful openings since construction: each starts a new coded sequence.
   int Openings() const { return openings_; }
 
-  // The input picture's planes, valid while open.
-  x264_image_t& Input() { return input_.img; }
-  // Encodes the input picture (as a key frame when `keyFrame`) and hands each NAL unit, in order
-  // and with its start code, to `sink`; `sink` returning false skips the rest of the picture's
-  // units. The number of NAL units, or -1 on an encoder error.
-  int Encode(bool keyFrame, const std::function<bool(const uint8_t*, int)>& sink);
+  // Encodes the 1920 x 1080 I420 picture whose planes `image` points at (as a key frame when
+  // `keyFrame`) and hands each NAL unit, in order and with its start code, to `sink`; `sink`
+  // returning false skips the rest of the picture's units. x264 copies the planes before its
+  // encoding: they need to stay only during the call. The number of NAL units, or -1 on an encoder
+  // error.
+  int Encode(const x264_image_t& image, bool keyFrame, const std::function<bool(const uint8_t*, int)>& sink);
 
  private:
   x264_param_t param_{};
   x264_t* encoder_ = nullptr;
-  x264_picture_t input_{};
-  bool inputAllocated_ = false;
   int64_t pts_ = 0;
   int openings_ = 0;
 };

@@ -15,6 +15,8 @@ namespace {
 
 // At most 20 pictures a second.
 constexpr std::chrono::milliseconds kCapturePeriod{50};
+// How long an unpaced capture waits for the encoder before it looks at its generation again.
+constexpr std::chrono::milliseconds kEncoderWait{10};
 
 }  // namespace
 
@@ -82,15 +84,21 @@ void ZLCaptureManager::CaptureThread(uint64_t generation) {
     bool working = grabber.Open();
     while (working && workers_.IsCurrent(generation)) {
       const auto began = std::chrono::steady_clock::now();
+      if (!pacing_ && !slots_.WaitUntilNewestTaken(kEncoderWait)) {
+        continue;
+      }
       grabber.TakeDisplayChange();
       working = grabber.Grab(picture);
       if (working) {
         captured = true;
         slot = slots_.NextWriteSlot(slot);
-        slots_.Write(slot, picture.rows, picture.width, picture.height, picture.pitch);
-        slots_.Stretch(slot, scaler);
-        slots_.Publish(slot);
-        std::this_thread::sleep_until(began + kCapturePeriod);  // the grab and stretch are part of it
+        // Stretched from the grabber's rows, which stay until the next grab: the screen is not copied.
+        if (slots_.Write(slot, picture.rows, picture.width, picture.height, picture.pitch, scaler)) {
+          slots_.Publish(slot);
+        }
+        if (pacing_) {
+          std::this_thread::sleep_until(began + kCapturePeriod);  // the grab and stretch are part of it
+        }
       }
     }
     if (!working && !captured) {

@@ -9,9 +9,10 @@
 #include "media/WorkerGenerations.h"
 
 // Takes pictures of the primary screen while the PC screen is sent to the phone and keeps the
-// newest one in its frame slots for the encoder, as taken and stretched to the stream's picture. Process-wide (GetInstance, never destroyed). One
-// capture thread at a time, with its own X connection; Start, Stop and the notification come from
-// the command thread or the thread that posts; the encoder thread reads the slots.
+// newest one in its frame slots for the encoder, stretched to the stream's picture straight from
+// the grab. Process-wide (GetInstance, never destroyed). One capture thread at a time, with its own
+// X connection; Start, Stop and the notification come from the command thread or the thread that
+// posts; the encoder thread reads the slots.
 class ZLCaptureManager : public VXINotificationObserver {
  public:
   static ZLCaptureManager* GetInstance();
@@ -34,6 +35,9 @@ class ZLCaptureManager : public VXINotificationObserver {
   int ThreadsStarted() const { return threadsStarted_; }
   // Keeps capture to plain XGetImage (tests of the fall-back).
   void UseSharedMemory(bool on) { sharedMemory_ = on; }
+  // Off (benchmarks): no pause between pictures, and the next picture is taken once the encoder has
+  // begun on the newest, so that none is taken for nothing. Set before Start.
+  void SetPacing(bool on) { pacing_ = on; }
 
  private:
   ZLCaptureManager();
@@ -45,6 +49,7 @@ class ZLCaptureManager : public VXINotificationObserver {
 
   std::atomic<bool> run_{false};
   std::atomic<bool> sharedMemory_{true};
+  std::atomic<bool> pacing_{true};
   std::atomic<int> threadsStarted_{0};
   std::atomic<int> screenWidth_{0};
   std::atomic<int> screenHeight_{0};

@@ -137,8 +137,7 @@ void ZLH264Encoder::EncodeThread(uint64_t generation) {
     stream_.Open(RatesOf(bitrate_));
   }
   ready_ = static_cast<int>(generation);
-  uint64_t inputPicture = 0;  // the capture in x264's input, 0 for none
-  int inputOpening = 0;
+  uint64_t encodedPicture = 0;  // the capture encoded last
   const std::chrono::milliseconds period(1000 / X264Stream::kFrameRate);
   FrameSlots& slots = capture_->Slots();
   while (workers_.IsCurrent(generation)) {
@@ -146,6 +145,11 @@ void ZLH264Encoder::EncodeThread(uint64_t generation) {
     const FrameSlot* picture = slots.BeginRead();
     if (picture == nullptr) {
       std::this_thread::sleep_for(kPollStep);  // nothing captured yet
+      continue;
+    }
+    if (!pacing_ && picture->number == encodedPicture) {
+      slots.EndRead();
+      slots.WaitForNewerThan(encodedPicture, kPollStep);
       continue;
     }
     {
@@ -156,25 +160,22 @@ void ZLH264Encoder::EncodeThread(uint64_t generation) {
         sourceHeight = picture->height;
         stream_.Open(RatesOf(bitrate_));
       }
-      // The encoder may take a picture more often than the screen is captured: one already in
-      // x264's input (of the same opening, which keeps the input) is encoded again as it is.
-      if (picture->number != inputPicture || stream_.Openings() != inputOpening) {
-        inputPicture = 0;
-        if (stream_.IsOpen() && picture->stretched) {
-          FrameScaler::CopyToInput(picture->streamPicture.data(), stream_.Input());
-          inputPicture = picture->number;
-          inputOpening = stream_.Openings();
+      // x264 reads the slot's picture where it lies, so the slot is held until the encoding is done;
+      // a picture encoded again (the encoder takes pictures more often than the screen is captured)
+      // costs no copy either.
+      if (stream_.IsOpen()) {
+        stream_.Encode(FrameScaler::InputOf(picture->streamPicture.get()), keyFrameWanted_.exchange(false),
+                       [&](const uint8_t* nal, int length) {
+                         sink_(nal, length);
+                         return workers_.IsCurrent(generation);  // a stop does not wait for the rest of a picture
+                       });
+        ++framesEncoded_;
+        if (picture->number != encodedPicture) {
+          ++newPicturesEncoded_;
+          encodedPicture = picture->number;
         }
       }
-      const bool ready = stream_.IsOpen() && inputPicture != 0;
       slots.EndRead();
-      if (ready) {
-        stream_.Encode(keyFrameWanted_.exchange(false), [&](const uint8_t* nal, int length) {
-          sink_(nal, length);
-          return workers_.IsCurrent(generation);  // a stop does not wait for the rest of a picture
-        });
-        ++framesEncoded_;
-      }
     }
     const auto wait = period - (std::chrono::steady_clock::now() - began);
     if (pacing_ && wait >= std::chrono::milliseconds(1) && wait < std::chrono::seconds(1)) {

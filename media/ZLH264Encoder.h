@@ -51,12 +51,14 @@ class ZLH264Encoder : public VXINotificationObserver {
   const DelaySamples& Delays() const { return delays_; }
 
   // Where NAL units go (the stream sender unless replaced; an empty sink puts the stream sender
-  // back) and whether the thread keeps to 25 pictures a second (benchmarks turn it off). Set
-  // before Start.
+  // back) and whether the thread keeps to 25 pictures a second, encoding the newest capture again
+  // when there is no newer one; benchmarks turn pacing off, and the thread then encodes every
+  // capture it takes once, as soon as it comes. Set before Start.
   void SetNalSink(NalSink sink);
   void SetPacing(bool on) { pacing_ = on; }
-  // Pictures encoded since the process began.
+  // Pictures encoded since the process began, and how many of them were captures not encoded before.
   uint64_t FramesEncoded() const { return framesEncoded_; }
+  uint64_t NewPicturesEncoded() const { return newPicturesEncoded_; }
 
  private:
   explicit ZLH264Encoder(ZLCaptureManager* capture);
@@ -71,6 +73,7 @@ class ZLH264Encoder : public VXINotificationObserver {
   std::atomic<bool> keyFrameWanted_{false};
   std::atomic<int> threadsStarted_{0};
   std::atomic<uint64_t> framesEncoded_{0};
+  std::atomic<uint64_t> newPicturesEncoded_{0};
   std::atomic<int> bitrate_{0};
   std::atomic<int> ready_{0};  // generation whose thread has opened its encoder
   int64_t lastReductionSeconds_ = 0;

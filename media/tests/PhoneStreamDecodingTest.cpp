@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "media/FrameScaler.h"
 #include "media/PcmResampler.h"
 #include "media/StreamDecoder.h"
 #include "media/StreamRouter.h"
@@ -36,13 +37,11 @@ std::vector<std::vector<uint8_t>> EncodedPictures(int count) {
   X264Stream stream;
   EXPECT_TRUE(stream.Open({2000, 2000, 2000}));
   std::vector<std::vector<uint8_t>> units;
+  std::vector<uint8_t> picture(FrameScaler::kPictureBytes, 128);
   for (int n = 0; n < count; ++n) {
-    x264_image_t& in = stream.Input();
-    std::memset(in.plane[0], 16 + 8 * n, static_cast<size_t>(in.i_stride[0]) * X264Stream::kHeight);
-    std::memset(in.plane[1], 128, static_cast<size_t>(in.i_stride[1]) * X264Stream::kHeight / 2);
-    std::memset(in.plane[2], 128, static_cast<size_t>(in.i_stride[2]) * X264Stream::kHeight / 2);
+    std::memset(picture.data(), 16 + 8 * n, FrameScaler::kLumaBytes);
     std::vector<uint8_t> unit;
-    stream.Encode(n == 0, [&](const uint8_t* nal, int length) {
+    stream.Encode(FrameScaler::InputOf(picture.data()), n == 0, [&](const uint8_t* nal, int length) {
       unit.insert(unit.end(), nal, nal + length);
       return true;
     });

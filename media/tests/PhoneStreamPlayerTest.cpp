@@ -10,6 +10,7 @@
 #include "core/lang/ResourceBundle.h"
 #include "core/notify/Singleton.h"
 #include "media/SDLMessageThread.h"
+#include "media/FrameScaler.h"
 #include "media/X264Stream.h"
 #include "media/ZLVideoDisplay.h"
 #include "media/tests/VideoScreen.h"
@@ -29,19 +30,20 @@ using corvane::test::VideoScreen;
 std::vector<std::vector<uint8_t>> RedOverBlueUnits(int count) {
   X264Stream stream;
   EXPECT_TRUE(stream.Open({4000, 4000, 4000}));
+  // Packed planes, each one half red over one half blue.
+  std::vector<uint8_t> picture(FrameScaler::kPictureBytes);
+  const std::size_t luma = FrameScaler::kLumaBytes;
+  const std::size_t chroma = luma / 4;
+  std::memset(picture.data(), 81, luma / 2);
+  std::memset(picture.data() + luma / 2, 41, luma / 2);
+  std::memset(picture.data() + luma, 90, chroma / 2);
+  std::memset(picture.data() + luma + chroma / 2, 240, chroma / 2);
+  std::memset(picture.data() + luma + chroma, 240, chroma / 2);
+  std::memset(picture.data() + luma + chroma + chroma / 2, 110, chroma / 2);
   std::vector<std::vector<uint8_t>> units;
   for (int n = 0; n < count; ++n) {
-    x264_image_t& in = stream.Input();
-    for (int y = 0; y < X264Stream::kHeight; ++y) {
-      std::memset(in.plane[0] + y * in.i_stride[0], y < X264Stream::kHeight / 2 ? 81 : 41, X264Stream::kWidth);
-    }
-    for (int y = 0; y < X264Stream::kHeight / 2; ++y) {
-      const bool red = y < X264Stream::kHeight / 4;
-      std::memset(in.plane[1] + y * in.i_stride[1], red ? 90 : 240, X264Stream::kWidth / 2);
-      std::memset(in.plane[2] + y * in.i_stride[2], red ? 240 : 110, X264Stream::kWidth / 2);
-    }
     std::vector<uint8_t> unit;
-    stream.Encode(n == 0, [&](const uint8_t* nal, int length) {
+    stream.Encode(FrameScaler::InputOf(picture.data()), n == 0, [&](const uint8_t* nal, int length) {
       unit.insert(unit.end(), nal, nal + length);
       return true;
     });

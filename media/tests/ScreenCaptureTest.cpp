@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/lang/ResourceBundle.h"
@@ -40,64 +43,91 @@ TEST(FrameSlotsTest, TheWriterSkipsTheSlotBeingReadAndTheNewestOne) {
   }
 }
 
+// A red picture of `width` x `height`, rows `pitch` bytes apart (what lies between rows is green).
+std::vector<uint8_t> RedRows(int width, int height, int pitch) {
+  std::vector<uint8_t> rows(static_cast<std::size_t>(pitch) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < pitch / 4; ++x) rows[static_cast<std::size_t>(y) * pitch + x * 4 + (x < width ? 2 : 1)] = 255;
+  }
+  return rows;
+}
+
+// The stream's red (BT.601, limited range) in every corner of the planes of a packed picture.
+void ExpectRedCorners(const uint8_t* picture, const std::string& what) {
+  const struct {
+    int plane, expected;
+  } planes[] = {{0, 82}, {1, 90}, {2, 240}};
+  for (const auto& p : planes) {
+    const x264_image_t image = FrameScaler::InputOf(picture);
+    const int width = p.plane == 0 ? X264Stream::kWidth : X264Stream::kWidth / 2;
+    const int height = p.plane == 0 ? X264Stream::kHeight : X264Stream::kHeight / 2;
+    ASSERT_EQ(image.i_stride[p.plane], width);
+    for (const int row : {0, height - 1}) {
+      for (const int column : {0, width - 1}) {
+        EXPECT_NEAR(image.plane[p.plane][static_cast<std::size_t>(row) * width + column], p.expected, 2)
+            << what << ", plane " << p.plane << " row " << row << " column " << column;
+      }
+    }
+  }
+}
+
+// A read keeps the newest picture, stretched from rows of any pitch, until a newer one is published.
 TEST(FrameSlotsTest, AReadKeepsTheNewestPictureUntilANewerOneIsPublished) {
   FrameSlots slots;
+  FrameScaler scaler;
   EXPECT_EQ(slots.BeginRead(), nullptr);
-  const std::vector<uint8_t> rows = {1, 2, 3, 4, 9, 9, 5, 6, 7, 8, 9, 9};  // pitch 6, width 1
-  slots.Write(0, rows.data(), 1, 2, 6);
+  const std::vector<uint8_t> rows = RedRows(6, 4, 8 * 4);
+  ASSERT_TRUE(slots.Write(0, rows.data(), 6, 4, 8 * 4, scaler));
   slots.Publish(0);
   const FrameSlot* slot = slots.BeginRead();
   ASSERT_NE(slot, nullptr);
   EXPECT_EQ(slots.ReaderIndex(), 0);
   EXPECT_EQ(slots.NextWriteSlot(0), 1);
-  EXPECT_EQ(std::vector<uint8_t>(slot->pixels.begin(), slot->pixels.begin() + slot->capacity),
-            (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(slot->width, 6);
+  EXPECT_EQ(slot->height, 4);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(slot->streamPicture.get()) % 64, 0u) << "planes on cache lines";
+  ExpectRedCorners(slot->streamPicture.get(), "padded rows");
+  const uint64_t first = slot->number;
   slots.EndRead();
   EXPECT_EQ(slots.ReaderIndex(), -1);
   EXPECT_EQ(slots.LatestIndex(), 0);
-}
-
-// A red picture becomes the stream's red (BT.601, limited range) in every corner of its planes, in
-// the slot and in x264's input; a new write gives a new number and wants a new stretch.
-TEST(FrameSlotsTest, APictureIsStretchedOnceToTheStreamsPictureAndCopiedToX264sInput) {
-  FrameSlots slots;
-  FrameScaler scaler;
-  std::vector<uint8_t> red(6 * 4 * 4);
-  for (std::size_t pixel = 0; pixel < red.size(); pixel += 4) red[pixel + 2] = 255;
-  slots.Write(0, red.data(), 6, 4, 6 * 4);
-  ASSERT_TRUE(slots.Stretch(0, scaler));
-  slots.Publish(0);
-  const FrameSlot* slot = slots.BeginRead();
-  ASSERT_TRUE(slot->stretched);
-  ASSERT_EQ(slot->streamPicture.size(), FrameScaler::kPictureBytes);
-  x264_picture_t input;
-  ASSERT_EQ(x264_picture_alloc(&input, X264_CSP_I420, X264Stream::kWidth, X264Stream::kHeight), 0);
-  FrameScaler::CopyToInput(slot->streamPicture.data(), input.img);
-  const struct {
-    int plane, expected;
-  } planes[] = {{0, 82}, {1, 90}, {2, 240}};
-  for (const auto& p : planes) {
-    const int width = p.plane == 0 ? X264Stream::kWidth : X264Stream::kWidth / 2;
-    const int height = p.plane == 0 ? X264Stream::kHeight : X264Stream::kHeight / 2;
-    const std::size_t start = p.plane == 0 ? 0 : FrameScaler::kLumaBytes + (p.plane - 1) * FrameScaler::kLumaBytes / 4;
-    for (const int row : {0, height - 1}) {
-      for (const int column : {0, width - 1}) {
-        EXPECT_NEAR(slot->streamPicture[start + static_cast<std::size_t>(row) * width + column], p.expected, 2)
-            << "plane " << p.plane << " row " << row << " column " << column;
-        EXPECT_NEAR(input.img.plane[p.plane][row * input.img.i_stride[p.plane] + column], p.expected, 2)
-            << "x264 input, plane " << p.plane << " row " << row << " column " << column;
-      }
-    }
-  }
-  x264_picture_clean(&input);
-  const uint64_t first = slot->number;
-  slots.EndRead();
-  slots.Write(1, red.data(), 6, 4, 6 * 4);
+  ASSERT_TRUE(slots.Write(1, rows.data(), 6, 4, 8 * 4, scaler));
+  EXPECT_EQ(slots.LatestIndex(), 0) << "written, not yet published";
   slots.Publish(1);
   slot = slots.BeginRead();
   EXPECT_EQ(slot->number, first + 1);
-  EXPECT_FALSE(slot->stretched) << "a new picture is not stretched until Stretch";
   slots.EndRead();
+}
+
+// Without pacing the encoder waits for a newer picture and the capture for the encoder to take the
+// newest; both waits end at their bound when nothing comes.
+TEST(FrameSlotsTest, UnpacedWaitsEndWithThePictureOrAtTheirBound) {
+  FrameSlots slots;
+  FrameScaler scaler;
+  const std::vector<uint8_t> rows = RedRows(6, 4, 6 * 4);
+  EXPECT_TRUE(slots.WaitUntilNewestTaken(std::chrono::milliseconds(0))) << "nothing published";
+  EXPECT_FALSE(slots.WaitForNewerThan(0, std::chrono::milliseconds(1)));
+  ASSERT_TRUE(slots.Write(0, rows.data(), 6, 4, 6 * 4, scaler));
+  slots.Publish(0);
+  EXPECT_FALSE(slots.WaitUntilNewestTaken(std::chrono::milliseconds(1)));
+  std::thread reader([&] {
+    ASSERT_TRUE(slots.WaitForNewerThan(0, std::chrono::minutes(1)));
+    const FrameSlot* slot = slots.BeginRead();
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->number, 1u);
+    slots.EndRead();
+  });
+  EXPECT_TRUE(slots.WaitUntilNewestTaken(std::chrono::minutes(1)));
+  reader.join();
+  EXPECT_FALSE(slots.WaitForNewerThan(1, std::chrono::milliseconds(1)));
+}
+
+// Only the stream's picture is kept: a size no scaler takes leaves nothing to publish.
+TEST(FrameSlotsTest, APictureThatCannotBeStretchedIsNotWritten) {
+  FrameSlots slots;
+  FrameScaler scaler;
+  const std::vector<uint8_t> rows = RedRows(2, 2, 8);
+  EXPECT_FALSE(slots.Write(0, rows.data(), 0, 0, 8, scaler));
 }
 
 // A private X server whose root window shows one colour.
@@ -125,7 +155,7 @@ class CaptureTest : public ::testing::Test {
   Display* painter_ = nullptr;
 };
 
-TEST_F(CaptureTest, ASlotHoldsTheScreenAsBlueGreenRedAtTheScreensSize) {
+TEST_F(CaptureTest, ASlotHoldsTheScreenStretchedToTheStreamsPicture) {
   PaintRoot(0xFF0000);
   ZLCaptureManager* capture = ZLCaptureManager::GetInstance();
   EXPECT_EQ(capture->ScreenWidth(), 640);
@@ -139,12 +169,7 @@ TEST_F(CaptureTest, ASlotHoldsTheScreenAsBlueGreenRedAtTheScreensSize) {
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->width, 640);
     EXPECT_EQ(slot->height, 480);
-    EXPECT_EQ(slot->capacity, 640u * 480u * 4u);
-    for (const std::size_t pixel : {std::size_t{0}, std::size_t{640 * 240 + 320}, std::size_t{640 * 480 - 1}}) {
-      EXPECT_EQ(slot->pixels[pixel * 4 + 0], 0) << "blue, shared memory " << sharedMemory;
-      EXPECT_EQ(slot->pixels[pixel * 4 + 1], 0) << "green, shared memory " << sharedMemory;
-      EXPECT_EQ(slot->pixels[pixel * 4 + 2], 255) << "red, shared memory " << sharedMemory;
-    }
+    ExpectRedCorners(slot->streamPicture.get(), sharedMemory ? "shared memory" : "plain reads");
     capture->Slots().EndRead();
     EXPECT_EQ(capture->Stop(), 1);
     EXPECT_FALSE(capture->IsAlive());

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "media/DelaySamples.h"
+#include "media/FrameScaler.h"
 #include "media/ZLCaptureManager.h"
 #include "media/ZLH264Encoder.h"
 #include "media/tests/StreamPhone.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/XvfbDisplay.h"
+
+// Xlib after gtest: its macros clash with gtest's names.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -28,10 +32,7 @@ TEST(DelaySamplesTest, SlowDelaysOfTheLast31SecondsAtLeast1Point5SecondsApart) {
     bool slow;
   } cases[] = {
       {"fast delays change nothing", {{100, 0}, {120, 2000}, {50, 4000}}, {}, false},
-      {"a newer sample replaces one less than 1.5 s older",
-       {{100, 0}, {150, 0}, {200, 1000}},
-       {{200, 1000}},
-       false},
+      {"a newer sample replaces one less than 1.5 s older", {{100, 0}, {150, 0}, {200, 1000}}, {{200, 1000}}, false},
       {"three samples mean slow",
        {{100, 0}, {150, 0}, {200, 1000}, {130, 3000}, {140, 5000}},
        {{200, 1000}, {130, 3000}, {140, 5000}},
@@ -89,10 +90,8 @@ TEST_F(EncoderRatesTest, ReductionsLowerByAFifthToAtLeast256AndAtMostOnceAMinute
     int expected;
     bool reopened;
   } steps[] = {
-      {"300 becomes 256, not 240", 300, t, 256, true},
-      {"within 60 s nothing happens", 0, t + 59, 256, false},
-      {"256 stays 256 but reopens", 0, t + 60, 256, true},
-      {"1000 becomes 800", 1000, t + 120, 800, true},
+      {"300 becomes 256, not 240", 300, t, 256, true},     {"within 60 s nothing happens", 0, t + 59, 256, false},
+      {"256 stays 256 but reopens", 0, t + 60, 256, true}, {"1000 becomes 800", 1000, t + 120, 800, true},
       {"and 640 a minute later", 0, t + 180, 640, true},
   };
   for (const auto& s : steps) {
@@ -127,6 +126,12 @@ class EncoderStreamTest : public ::testing::Test {
   void SetUp() override {
     if (!corvane::test::XvfbDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(xvfb_.Start("1366x768"));
+    // A red screen; the connection stays open, as the server resets the screen when its last client leaves.
+    painter_ = XOpenDisplay(nullptr);
+    ASSERT_NE(painter_, nullptr);
+    XSetWindowBackground(painter_, DefaultRootWindow(painter_), 0xFF0000);
+    XClearWindow(painter_, DefaultRootWindow(painter_));
+    XSync(painter_, False);
     encoder_->SetNalSink([this](const uint8_t* nal, int length) {
       std::lock_guard<std::mutex> lock(mutex_);
       nals_.emplace_back(nal, nal + length);
@@ -137,6 +142,7 @@ class EncoderStreamTest : public ::testing::Test {
     encoder_->WaitStopped();
     capture_->Stop();
     encoder_->SetNalSink({});
+    if (painter_ != nullptr) XCloseDisplay(painter_);
   }
   std::vector<std::vector<uint8_t>> Nals() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -153,6 +159,7 @@ class EncoderStreamTest : public ::testing::Test {
   }
 
   corvane::test::XvfbDisplay xvfb_;
+  Display* painter_ = nullptr;
   ZLH264Encoder* encoder_ = ZLH264Encoder::GetInstance();
   ZLCaptureManager* capture_ = ZLCaptureManager::GetInstance();
   std::mutex mutex_;
@@ -183,8 +190,10 @@ TEST_F(EncoderStreamTest, AnOddScreenBecomesAMain1080pStreamStartingWithAKeyFram
     std::ofstream out(path, std::ios::binary);
     for (const auto& nal : nals) out.write(reinterpret_cast<const char*>(nal.data()), nal.size());
   }
-  const std::string command = "/usr/bin/ffprobe -v error -select_streams v:0 -show_entries "
-                              "stream=codec_name,profile,width,height -of csv=p=0 " + path;
+  const std::string command =
+      "/usr/bin/ffprobe -v error -select_streams v:0 -show_entries "
+      "stream=codec_name,profile,width,height -of csv=p=0 " +
+      path;
   FILE* probe = ::popen(command.c_str(), "r");
   ASSERT_NE(probe, nullptr);
   char line[256] = {};
@@ -192,6 +201,29 @@ TEST_F(EncoderStreamTest, AnOddScreenBecomesAMain1080pStreamStartingWithAKeyFram
   ::pclose(probe);
   ASSERT_TRUE(read);
   EXPECT_EQ(std::string(line), "h264,Main,1920,1080\n");
+
+  // The first picture decodes to the stream's red (BT.601, limited range) in the corners of its planes.
+  FILE* decoder =
+      ::popen(("/usr/bin/ffmpeg -v error -i " + path + " -frames:v 1 -f rawvideo -pix_fmt yuv420p -").c_str(), "r");
+  ASSERT_NE(decoder, nullptr);
+  std::vector<uint8_t> picture(FrameScaler::kPictureBytes);
+  const std::size_t got = std::fread(picture.data(), 1, picture.size(), decoder);
+  ::pclose(decoder);
+  ASSERT_EQ(got, picture.size());
+  const struct {
+    std::size_t start;
+    int width, height, red;
+  } planes[] = {{0, X264Stream::kWidth, X264Stream::kHeight, 82},
+                {FrameScaler::kLumaBytes, X264Stream::kWidth / 2, X264Stream::kHeight / 2, 90},
+                {FrameScaler::kLumaBytes * 5 / 4, X264Stream::kWidth / 2, X264Stream::kHeight / 2, 240}};
+  for (const auto& p : planes) {
+    for (const int row : {0, p.height - 1}) {
+      for (const int column : {0, p.width - 1}) {
+        EXPECT_NEAR(picture[p.start + static_cast<std::size_t>(row) * p.width + column], p.red, 4)
+            << "plane at " << p.start << ", row " << row << ", column " << column;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -2,17 +2,19 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
+#include "media/FrameScaler.h"
 #include "media/FrameSlots.h"
 #include "media/WorkerGenerations.h"
 
 namespace {
 
-// The capture thread writes pictures whose every byte is the picture's number while the encoder
-// thread reads: a read must never see a picture being written (mixed bytes), and the slot protocol
-// must keep the two threads off the same buffer without a lock on the pixels.
+// The capture thread writes grey pictures, each far from the one before, while the encoder thread
+// reads: a read must never see a picture being written (rows of two pictures in one plane), and the
+// slot protocol must keep the two threads off the same buffer without a lock on the pictures.
 TEST(ScreenSlotsThreadsTest, TheReaderNeverSeesAPictureBeingWritten) {
   constexpr int kWidth = 64;
   constexpr int kHeight = 32;
@@ -20,27 +22,35 @@ TEST(ScreenSlotsThreadsTest, TheReaderNeverSeesAPictureBeingWritten) {
   FrameSlots slots;
   std::atomic<bool> written{false};
   std::thread writer([&] {
+    FrameScaler scaler;
     std::vector<uint8_t> picture(kWidth * kHeight * 4);
     int16_t slot = 0;
     for (int n = 1; n <= kPictures; ++n) {
-      std::fill(picture.begin(), picture.end(), static_cast<uint8_t>(n));
+      std::fill(picture.begin(), picture.end(), static_cast<uint8_t>(n * 37));
       slot = slots.NextWriteSlot(slot);
-      slots.Write(slot, picture.data(), kWidth, kHeight, kWidth * 4);
+      if (!slots.Write(slot, picture.data(), kWidth, kHeight, kWidth * 4, scaler)) {
+        ADD_FAILURE() << "picture " << n << " not stretched";
+        break;
+      }
       slots.Publish(slot);
     }
     written = true;
   });
   int torn = 0;
   int reads = 0;
-  while (!written || reads == 0) {
+  while (!written || (reads == 0 && slots.LatestIndex() >= 0)) {
     const FrameSlot* slot = slots.BeginRead();
     if (slot != nullptr) {
       ++reads;
-      for (uint32_t i = 1; i < slot->capacity; ++i) {
-        if (slot->pixels[i] != slot->pixels[0]) {
-          ++torn;
-          break;
-        }
+      const x264_image_t image = FrameScaler::InputOf(slot->streamPicture.get());
+      for (int plane = 0; plane < 3; ++plane) {
+        const int rows = plane == 0 ? X264Stream::kHeight : X264Stream::kHeight / 2;
+        const uint8_t* first = image.plane[plane];
+        bool same = true;
+        // The stretch of an even picture may differ by a step at its edges; pictures differ by 30 or more.
+        for (int row = 1; row < rows && same; ++row)
+          same = std::abs(first[row * image.i_stride[plane]] - first[0]) <= 2;
+        torn += !same;
       }
       slots.EndRead();
     }
