@@ -4,10 +4,13 @@
 //  - CaptureConvertEncode: capture, BGRA -> I420 1920x1080 bicubic and x264, capture and encoder
 //    unpaced: every picture encoded is a new capture, and each capture is encoded once;
 //  - FfmpegX11grab: the same work for ffmpeg (-framerate 1000, passthrough: a new grab every
-//    picture, the same scaling and x264 settings, one x264 thread as ours). x264 is told, as ours
-//    is, that the stream has 25 constant pictures a second: left to the grab's 1/1000 s time base,
-//    its rate control gives each picture a few hundred bits instead of about 96 kbit, which is
-//    cheaper to encode and not the stream the phone gets (both byte counts are printed);
+//    picture, the same scaling and x264 settings, one x264 thread as ours). The scaling's flags
+//    are ours too: bicubic with the chroma taken from every pixel, which swscale has vector code
+//    for, where its default averages pixel pairs in plain C: the same pixels out on both sides.
+//    x264 is told, as ours is, that the stream has 25 constant pictures a second: left to the
+//    grab's 1/1000 s time base, its rate control gives each picture a few hundred bits instead of
+//    about 96 kbit, which is cheaper to encode and not the stream the phone gets (both byte counts
+//    are printed);
 //  - MirrorRate and FfmpegMirrorRate: the teacher's case, captures at most 20 a second and 25
 //    encoded (ffmpeg: -framerate 20, 25 out, repeats encoded again); processor time a second;
 //  - Cmd0ToFirstIdr: act 3 cmd 0 handled until the first IDR slice reaches a loopback phone.
@@ -234,7 +237,7 @@ Span RunFfmpeg(int64_t height, const std::string& framerate, const std::vector<s
       "-f", "x11grab", "-draw_mouse", "0", "-framerate", framerate, "-video_size", SizeOf(height), "-i",
       std::getenv("DISPLAY"), "-frames:v", std::to_string(pictures > 0 ? kWarmUp + pictures + 5 : 1000000)};
   const std::vector<std::string> encode = {
-      "-vf", "scale=1920:1080:flags=bicubic,format=yuv420p", "-c:v", "libx264", "-preset", "veryfast", "-tune",
+      "-vf", "scale=1920:1080:flags=bicubic+full_chroma_inp,format=yuv420p", "-c:v", "libx264", "-preset", "veryfast", "-tune",
       "zerolatency", "-profile:v", "main", "-threads", "1", "-b:v", "2400k", "-maxrate", "3200k", "-bufsize", "2400k",
       "-x264-params", "fps=25:force-cfr=1", "-f", "h264", "-y", stream};
   args.insert(args.end(), grab.begin(), grab.end());
