@@ -1,6 +1,7 @@
 // The main program's start as the teacher meets it: on an X display (a private Xvfb of 1920 x 1080)
-// and not the first start (the marker the first start leaves is in place, so the main window shows
-// rather than the first-run guide). Each start, from exec:
+// and not the first start: the program starts again and again in one installation, after a first
+// start that is not measured, so that the main window shows rather than the first-run guide and the
+// settings the first start writes are there. Each start, from exec:
 //  - start_ms: until the phone's command port (TCP 7991) takes a connection, with the elevated
 //    service launched through the elevation command on the way (a fake service that takes the exit
 //    notice); ready_cpu_ms: the processor time the program (all its threads) had used by then, which
@@ -14,8 +15,8 @@
 // 7991: one with its widgets drawn on raster surfaces only, as the program's are, so that Qt never
 // opens OpenGL; one with Qt's defaults, which set up OpenGL for every window. The medians of each
 // and their ratios are printed last.
-// Every start gets fresh home, runtime and machine folders; the display and a session bus are the
-// benchmark's own. Uses the product's fixed ports, so it must not run beside the end-to-end tests;
+// The installation, with its home, runtime and machine folders, the display and a session bus are
+// the benchmark's own. Uses the product's fixed ports, so it must not run beside the end-to-end tests;
 // on a shared machine run it in namespaces of its own:
 //   unshare --pid --fork --mount-proc --net sh -c 'ip link set lo up; bench/main_program_start_bench'
 // The programs are found beside the benchmark's build: ../bin/Corvane and ../tests/FakeCorvaneService.
@@ -158,7 +159,7 @@ bool WindowViewable(Display* display, pid_t pid) {
 }
 
 // A program folder with the program (hard link), its texts, the fake service and an elevation
-// command that runs the service directly; the user's folders hold the first start's marker.
+// command that runs the service directly.
 struct Installation {
   fs::path root;
   std::vector<std::string> environment;
@@ -197,9 +198,6 @@ struct Installation {
       fs::create_directories(root / folder);
       ::chmod((root / folder).c_str(), 0700);
     }
-    const fs::path programFolder = root / "home/.config/Tavix/Corvane";
-    fs::create_directories(programFolder);
-    std::ofstream(programFolder / "first").close();
     environment = {"HOME=" + (root / "home").string(), "XDG_CONFIG_HOME=" + (root / "home/.config").string(),
                    "XDG_RUNTIME_DIR=" + (root / "run").string(), "CORVANE_SYSTEM_ROOT=" + (root / "system").string(),
                    "TMPDIR=" + (root / "tmp").string(), "CORVANE_FAKE_SERVICE_LOG=" + (root / "service.log").string(),
@@ -311,8 +309,8 @@ struct Measure {
 
 // One start of the program (or of the anchor that `anchorArgument` names) until its port takes a
 // connection and a window of it is mapped; false, with `error` set, when either does not happen.
-bool MeasureStart(Display* display, const char* anchorArgument, Measure& measure, std::string& error) {
-  Installation installation;
+bool MeasureStart(Installation& installation, Display* display, const char* anchorArgument, Measure& measure,
+                  std::string& error) {
   const auto start = Clock::now();
   const pid_t pid = installation.Start(anchorArgument);
   if (pid <= 0) {
@@ -392,11 +390,18 @@ void StartsInTurn(benchmark::State& state) {
     state.SkipWithError("cannot open the display");
     return;
   }
+  Installation installation;
+  Measure firstStart;
+  std::string error;
+  if (!MeasureStart(installation, display, nullptr, firstStart, error)) {
+    state.SkipWithError(("first start: " + error).c_str());
+    XCloseDisplay(display);
+    return;
+  }
   for (auto _ : state) {
     for (Contender& contender : g_contenders) {
       Measure measure;
-      std::string error;
-      if (!MeasureStart(display, contender.anchorArgument, measure, error)) {
+      if (!MeasureStart(installation, display, contender.anchorArgument, measure, error)) {
         state.SkipWithError((std::string(contender.name) + ": " + error).c_str());
         break;
       }
