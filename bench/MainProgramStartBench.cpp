@@ -5,9 +5,9 @@
 //  - start_ms: until the phone's command port (TCP 7991) takes a connection, with the elevated
 //    service launched through the elevation command on the way (a fake service that takes the exit
 //    notice); ready_cpu_ms: the processor time the program (all its threads) had used by then, which
-//    a loaded machine does not stretch as it does the wall-clock time;
-//  - peak_rss_mb and idle_rss_mb: the peak and current resident memory one second after a window of
-//    the program is mapped on the display;
+//    a loaded machine does not stretch as it does the wall-clock time; shown_ms: until a window of the
+//    program is mapped on the display;
+//  - peak_rss_mb and idle_rss_mb: the peak and current resident memory one second after that;
 //  - opengl_loaded: the starts in which Mesa's OpenGL stack (its GLX vendor library, a DRI driver or
 //    libLLVM) was mapped into the process by then.
 // StartsInTurn starts, by turns, the program and two anchors, which are this benchmark program
@@ -302,6 +302,7 @@ int RunBareWindow(int argc, char** argv, bool raster) {
 struct Measure {
   double startMs = 0;
   double readyCpuMs = 0;
+  double shownMs = 0;
   double peakRssMb = 0;
   double idleRssMb = 0;
   bool glStack = false;
@@ -337,6 +338,7 @@ bool MeasureStart(Installation& installation, Display* display, const char* anch
     }
   }
   if (viewable) {
+    measure.shownMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     measure.peakRssMb = StatusMb(pid, "VmHWM");
     measure.idleRssMb = StatusMb(pid, "VmRSS");
@@ -417,6 +419,7 @@ void StartsInTurn(benchmark::State& state) {
     const std::string name(contender.name);
     state.counters[name + "_start_ms"] = Median(contender.measures, &Measure::startMs);
     state.counters[name + "_ready_cpu_ms"] = Median(contender.measures, &Measure::readyCpuMs);
+    state.counters[name + "_shown_ms"] = Median(contender.measures, &Measure::shownMs);
     state.counters[name + "_peak_rss_mb"] = Median(contender.measures, &Measure::peakRssMb);
     state.counters[name + "_idle_rss_mb"] = Median(contender.measures, &Measure::idleRssMb);
     state.counters[name + "_opengl_loaded"] = static_cast<double>(GlStackStarts(contender.measures));
@@ -447,9 +450,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const Contender* contender : {&program, &bare, &bareGl}) {
-    std::printf("%-8s start %4.0f ms (processor %3.0f ms), RSS peak %5.1f MB, idle %5.1f MB, OpenGL stack loaded in %zu of %zu\n",
+    std::printf("%-9s start %4.0f ms (processor %3.0f ms), window %4.0f ms, RSS peak %5.1f MB, idle %5.1f MB, "
+                "OpenGL stack loaded in %zu of %zu\n",
                 contender->name, Median(contender->measures, &Measure::startMs),
-                Median(contender->measures, &Measure::readyCpuMs), Median(contender->measures, &Measure::peakRssMb),
+                Median(contender->measures, &Measure::readyCpuMs), Median(contender->measures, &Measure::shownMs),
+                Median(contender->measures, &Measure::peakRssMb),
                 Median(contender->measures, &Measure::idleRssMb), GlStackStarts(contender->measures),
                 contender->measures.size());
   }
