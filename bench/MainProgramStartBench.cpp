@@ -1,22 +1,29 @@
-// The main program's start-up, measured from outside as a user meets it:
-//  - StartToNetworkReady: from exec until the phone's command port (TCP 7991) takes a connection,
-//    with the elevated service launched through the elevation command on the way (a fake service
-//    that takes the exit notice); the median of repeated starts;
-//  - counters peak_rss_kb and idle_rss_kb: the program's peak and current resident memory after
-//    one second of idling once the network is ready; ready_cpu_ms: the processor time the program
-//    (all its threads) had used when the port took the connection, which a loaded machine does not
-//    stretch as it does the wall-clock time.
-// Each start gets fresh home, runtime and machine folders and runs on the headless Qt platform.
-// Uses the product's fixed ports, so it must not run beside the end-to-end tests; on a shared
-// machine run it in namespaces of its own:
+// The main program's start as the teacher meets it: on an X display (a private Xvfb of 1920 x 1080)
+// and not the first start: the program starts again and again in one installation, after a first
+// start that is not measured, so that the main window shows rather than the first-run guide and the
+// settings the first start writes are there. Each start, from exec:
+//  - start_ms: until the phone's command port (TCP 7991) takes a connection, with the elevated
+//    service launched through the elevation command on the way (a fake service that takes the exit
+//    notice); ready_cpu_ms: the processor time the program (all its threads) had used by then, which
+//    a loaded machine does not stretch as it does the wall-clock time; shown_ms: until a window of the
+//    program is mapped on the display;
+//  - peak_rss_mb and idle_rss_mb: the peak and current resident memory one second after that;
+//  - opengl_loaded: the starts in which Mesa's OpenGL stack (its GLX vendor library, a DRI driver or
+//    libLLVM) was mapped into the process by then.
+// StartsInTurn starts, by turns, the program and two anchors, which are this benchmark program
+// itself as a bare Qt application that shows a window of the main window's size and listens on TCP
+// 7991: one with its widgets drawn on raster surfaces only, as the program's are, so that Qt never
+// opens OpenGL; one with Qt's defaults, which set up OpenGL for every window. The medians of each
+// and their ratios are printed last.
+// The installation, with its home, runtime and machine folders, the display and a session bus are
+// the benchmark's own. Uses the product's fixed ports, so it must not run beside the end-to-end tests;
+// on a shared machine run it in namespaces of its own:
 //   unshare --pid --fork --mount-proc --net sh -c 'ip link set lo up; bench/main_program_start_bench'
-// The programs
-// are found beside the benchmark's build: ../bin/Corvane and ../tests/FakeCorvaneService.
-// The anchor, AnchorStartToListening, starts this benchmark program itself the same way as a bare
-// Qt application that listens on TCP 7991 at once; the ratio of the medians is printed last.
+// The programs are found beside the benchmark's build: ../bin/Corvane and ../tests/FakeCorvaneService.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QWidget>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -35,10 +42,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+// After Qt: Xlib's macros clash with its names.
+#include "tests/support/XvfbDisplay.h"
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 extern char** environ;
 
@@ -46,6 +59,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+constexpr char kBareWindowArgument[] = "--bare-window";
+constexpr char kBareGlWindowArgument[] = "--bare-gl-window";
+// The main window's size on a screen of 1920 x 1080 at scale 1.
+constexpr int kMainWindowWidth = 654;
+constexpr int kMainWindowHeight = 502;
+constexpr auto kPortBound = std::chrono::seconds(60);
+constexpr auto kWindowBound = std::chrono::seconds(30);
+// Libraries of Mesa's OpenGL stack; the dispatch libraries Qt's GUI library links are not among them.
+constexpr const char* kGlStackLibraries[] = {"libLLVM", "_dri.so", "libGLX_mesa", "libglapi"};
 
 fs::path BuildFolder() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
 
@@ -60,12 +83,12 @@ bool PortOpen(uint16_t port) {
   return open;
 }
 
-long StatusKb(pid_t pid, const std::string& field) {
+double StatusMb(pid_t pid, const std::string& field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
     if (line.rfind(field + ":", 0) == 0) {
-      return std::stol(line.substr(field.size() + 1));
+      return static_cast<double>(std::stol(line.substr(field.size() + 1))) / 1024.0;
     }
   }
   return -1;
@@ -86,6 +109,53 @@ double ProcessCpuMs(pid_t pid) {
   long system = 0;
   fields >> user >> system;
   return 1000.0 * static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+bool GlStackMapped(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    for (const char* library : kGlStackLibraries) {
+      if (line.find(library) != std::string::npos) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Whether a top-level window that names `pid` as its owner (_NET_WM_PID) is viewable.
+bool WindowViewable(Display* display, pid_t pid) {
+  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+  ::Window root = 0;
+  ::Window parent = 0;
+  ::Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+    return false;
+  }
+  bool viewable = false;
+  for (unsigned i = 0; i < count && !viewable; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable) {
+      continue;
+    }
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                           &value) == Success &&
+        value != nullptr) {
+      viewable = items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value)) == pid;
+      XFree(value);
+    }
+  }
+  if (children != nullptr) {
+    XFree(children);
+  }
+  return viewable;
 }
 
 // A program folder with the program (hard link), its texts, the fake service and an elevation
@@ -131,8 +201,8 @@ struct Installation {
     environment = {"HOME=" + (root / "home").string(), "XDG_CONFIG_HOME=" + (root / "home/.config").string(),
                    "XDG_RUNTIME_DIR=" + (root / "run").string(), "CORVANE_SYSTEM_ROOT=" + (root / "system").string(),
                    "TMPDIR=" + (root / "tmp").string(), "CORVANE_FAKE_SERVICE_LOG=" + (root / "service.log").string(),
-                   "QT_QPA_PLATFORM=offscreen", "ASAN_OPTIONS=detect_leaks=0"};
-    for (const char* keep : {"PATH", "LANG"}) {
+                   "ASAN_OPTIONS=detect_leaks=0"};
+    for (const char* keep : {"PATH", "LANG", "DISPLAY", "DBUS_SESSION_BUS_ADDRESS"}) {
       if (const char* value = std::getenv(keep)) {
         environment.push_back(std::string(keep) + "=" + value);
       }
@@ -144,7 +214,7 @@ struct Installation {
   }
 
   // Starts the installed program, or with `anchorArgument` this benchmark program with it.
-  pid_t Start(const char* anchorArgument = nullptr) {
+  pid_t Start(const char* anchorArgument) {
     const std::string program =
         anchorArgument ? fs::read_symlink("/proc/self/exe").string() : (root / "bin" / "Corvane").string();
     std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(anchorArgument), nullptr};
@@ -166,15 +236,55 @@ struct Installation {
   }
 };
 
-constexpr char kAnchorArgument[] = "--listening-anchor";
+// A session bus of the benchmark's own while the object lives, as a desktop session has one: without
+// any, the programs' D-Bus library would try to launch one at each start.
+class SessionBus {
+ public:
+  static constexpr char kDaemon[] = "/usr/bin/dbus-daemon";
 
-std::vector<double> g_programSeconds;
-std::vector<double> g_anchorSeconds;
+  // False when the daemon is missing or did not make its socket within 30 s.
+  bool Start() {
+    std::string pattern = (fs::temp_directory_path() / "corvane-bench-bus-XXXXXX").string();
+    folder_ = ::mkdtemp(pattern.data());
+    const std::string socket = (folder_ / "bus").string();
+    const std::string address = "--address=unix:path=" + socket;
+    const char* argv[] = {kDaemon, "--session", "--nofork", "--nopidfile", address.c_str(), nullptr};
+    if (::posix_spawn(&pid_, kDaemon, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+      pid_ = 0;
+      return false;
+    }
+    const auto start = Clock::now();
+    while (!fs::exists(socket) && Clock::now() - start < std::chrono::seconds(30)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket).c_str(), 1);
+    return fs::exists(socket);
+  }
 
-// The anchor program: a Qt application on the same platform that listens on the phone's port and
-// then idles, as the main program does once started.
-int RunListeningAnchor(int argc, char** argv) {
+  ~SessionBus() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+
+ private:
+  pid_t pid_ = 0;
+  fs::path folder_;
+};
+
+// The anchor program: a Qt application on the same display that shows a window of the main window's
+// size, listens on the phone's port and then idles, as the main program does once started. With
+// `raster`, its widgets are drawn on raster surfaces only, as the main program's are.
+int RunBareWindow(int argc, char** argv, bool raster) {
+  if (raster) {
+    QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+  }
   QApplication application(argc, argv);
+  QWidget window;
+  window.resize(kMainWindowWidth, kMainWindowHeight);
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   const int on = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -185,80 +295,176 @@ int RunListeningAnchor(int argc, char** argv) {
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0) {
     return 1;
   }
+  window.show();
   return application.exec();
 }
 
-// Starts the program (or the anchor) once per iteration and times it until TCP 7991 takes a
-// connection; the times go to `seconds`.
-void TimeStarts(benchmark::State& state, const char* anchorArgument, std::vector<double>& seconds) {
+struct Measure {
+  double startMs = 0;
+  double readyCpuMs = 0;
+  double shownMs = 0;
+  double peakRssMb = 0;
+  double idleRssMb = 0;
+  bool glStack = false;
+};
+
+// One start of the program (or of the anchor that `anchorArgument` names) until its port takes a
+// connection and a window of it is mapped; false, with `error` set, when either does not happen.
+bool MeasureStart(Installation& installation, Display* display, const char* anchorArgument, Measure& measure,
+                  std::string& error) {
+  const auto start = Clock::now();
+  const pid_t pid = installation.Start(anchorArgument);
+  if (pid <= 0) {
+    error = "cannot start the program";
+    return false;
+  }
+  bool ready = false;
+  while (!ready && Clock::now() - start < kPortBound && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+    ready = PortOpen(7991);
+    if (!ready) {
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  }
+  if (ready) {
+    measure.startMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    measure.readyCpuMs = ProcessCpuMs(pid);
+  }
+  const auto shown = Clock::now();
+  bool viewable = false;
+  while (ready && !viewable && Clock::now() - shown < kWindowBound) {
+    viewable = WindowViewable(display, pid);
+    if (!viewable) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  if (viewable) {
+    measure.shownMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    measure.peakRssMb = StatusMb(pid, "VmHWM");
+    measure.idleRssMb = StatusMb(pid, "VmRSS");
+    measure.glStack = GlStackMapped(pid);
+  }
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+  // The service ends on the exit notice; give it a moment before the next start looks for it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  error = !ready ? "the phone port did not open" : !viewable ? "no window was shown" : "";
+  return ready && viewable;
+}
+
+struct Contender {
+  const char* name;
+  const char* anchorArgument;
+  std::vector<Measure> measures;
+};
+
+std::vector<Contender> g_contenders = {{"corvane", nullptr, {}},
+                                       {"qt_raster", kBareWindowArgument, {}},
+                                       {"qt_opengl", kBareGlWindowArgument, {}}};
+
+double Median(const std::vector<Measure>& measures, double Measure::*field) {
+  std::vector<double> values;
+  for (const Measure& measure : measures) {
+    values.push_back(measure.*field);
+  }
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+size_t GlStackStarts(const std::vector<Measure>& measures) {
+  return static_cast<size_t>(
+      std::count_if(measures.begin(), measures.end(), [](const Measure& measure) { return measure.glStack; }));
+}
+
+// Each iteration starts the program, then each anchor, one after the other; the iteration's time is
+// the program's start.
+void StartsInTurn(benchmark::State& state) {
   if (!fs::exists(BuildFolder() / "tests" / "FakeCorvaneService") || !fs::exists(BuildFolder() / "bin" / "Corvane")) {
-    state.SkipWithError("needs Corvane and FakeCorvaneService (a build with tests)");
+    state.SkipWithError("needs Corvane and FakeCorvaneService beside the benchmark's build");
     return;
   }
   if (PortOpen(7991)) {
     state.SkipWithError("TCP 7991 is taken already");
     return;
   }
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    state.SkipWithError("cannot open the display");
+    return;
+  }
+  Installation installation;
+  Measure firstStart;
+  std::string error;
+  if (!MeasureStart(installation, display, nullptr, firstStart, error)) {
+    state.SkipWithError(("first start: " + error).c_str());
+    XCloseDisplay(display);
+    return;
+  }
   for (auto _ : state) {
-    Installation installation;
-    const auto start = Clock::now();
-    const pid_t pid = installation.Start(anchorArgument);
-    bool ready = false;
-    while (pid > 0 && Clock::now() - start < std::chrono::seconds(60)) {
-      if (PortOpen(7991)) {
-        ready = true;
-        state.counters["ready_cpu_ms"] = ProcessCpuMs(pid);
+    for (Contender& contender : g_contenders) {
+      Measure measure;
+      if (!MeasureStart(installation, display, contender.anchorArgument, measure, error)) {
+        state.SkipWithError((std::string(contender.name) + ": " + error).c_str());
         break;
       }
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
+      contender.measures.push_back(measure);
     }
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(elapsed);
-    if (!ready) {
-      state.SkipWithError("the program did not open its phone port");
-    } else {
-      seconds.push_back(elapsed);
-    }
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    state.counters["peak_rss_kb"] = static_cast<double>(StatusKb(pid, "VmHWM"));
-    state.counters["idle_rss_kb"] = static_cast<double>(StatusKb(pid, "VmRSS"));
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    // The service ends on the exit notice; give it a moment before the next start looks for it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    if (!ready) {
+    if (state.error_occurred()) {
       break;
     }
+    state.SetIterationTime(g_contenders.front().measures.back().startMs / 1000.0);
+  }
+  XCloseDisplay(display);
+  for (const Contender& contender : g_contenders) {
+    const std::string name(contender.name);
+    state.counters[name + "_start_ms"] = Median(contender.measures, &Measure::startMs);
+    state.counters[name + "_ready_cpu_ms"] = Median(contender.measures, &Measure::readyCpuMs);
+    state.counters[name + "_shown_ms"] = Median(contender.measures, &Measure::shownMs);
+    state.counters[name + "_peak_rss_mb"] = Median(contender.measures, &Measure::peakRssMb);
+    state.counters[name + "_idle_rss_mb"] = Median(contender.measures, &Measure::idleRssMb);
+    state.counters[name + "_opengl_loaded"] = static_cast<double>(GlStackStarts(contender.measures));
   }
 }
 
-void StartToNetworkReady(benchmark::State& state) { TimeStarts(state, nullptr, g_programSeconds); }
-
-void AnchorStartToListening(benchmark::State& state) { TimeStarts(state, kAnchorArgument, g_anchorSeconds); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
-BENCHMARK(StartToNetworkReady)->UseManualTime()->Iterations(1)->Repetitions(9)->Unit(benchmark::kMillisecond);
-BENCHMARK(AnchorStartToListening)->UseManualTime()->Iterations(1)->Repetitions(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartsInTurn)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], kAnchorArgument) == 0) {
-    return RunListeningAnchor(argc, argv);
+  if (argc == 2 && (std::strcmp(argv[1], kBareWindowArgument) == 0 || std::strcmp(argv[1], kBareGlWindowArgument) == 0)) {
+    return RunBareWindow(argc, argv, std::strcmp(argv[1], kBareWindowArgument) == 0);
+  }
+  corvane::test::XvfbDisplay display;
+  SessionBus bus;
+  if (!corvane::test::XvfbDisplay::Installed() || !display.Start("1920x1080") || !bus.Start()) {
+    std::fprintf(stderr, "needs Xvfb and dbus-daemon\n");
+    return 1;
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  const double program = Median(g_programSeconds);
-  const double anchor = Median(g_anchorSeconds);
-  if (program > 0 && anchor > 0) {
-    std::printf("start to TCP 7991: Corvane %.0f ms, bare Qt listener %.0f ms, ratio %.2f\n", program * 1000,
-                anchor * 1000, program / anchor);
+  const Contender& program = g_contenders[0];
+  const Contender& bare = g_contenders[1];
+  const Contender& bareGl = g_contenders[2];
+  if (program.measures.empty() || bare.measures.empty() || bareGl.measures.empty()) {
+    return 1;
   }
+  for (const Contender* contender : {&program, &bare, &bareGl}) {
+    std::printf("%-9s start %4.0f ms (processor %3.0f ms), window %4.0f ms, RSS peak %5.1f MB, idle %5.1f MB, "
+                "OpenGL stack loaded in %zu of %zu\n",
+                contender->name, Median(contender->measures, &Measure::startMs),
+                Median(contender->measures, &Measure::readyCpuMs), Median(contender->measures, &Measure::shownMs),
+                Median(contender->measures, &Measure::peakRssMb),
+                Median(contender->measures, &Measure::idleRssMb), GlStackStarts(contender->measures),
+                contender->measures.size());
+  }
+  const double programIdle = Median(program.measures, &Measure::idleRssMb);
+  const double programStart = Median(program.measures, &Measure::startMs);
+  std::printf("idle RSS with the window shown: %.2fx the bare Qt window without OpenGL, %.2fx the one with it\n",
+              programIdle / Median(bare.measures, &Measure::idleRssMb),
+              programIdle / Median(bareGl.measures, &Measure::idleRssMb));
+  std::printf("start to TCP 7991 under X: %.2fx the bare Qt window without OpenGL, %.2fx the one with it\n",
+              programStart / Median(bare.measures, &Measure::startMs),
+              programStart / Median(bareGl.measures, &Measure::startMs));
   return 0;
 }

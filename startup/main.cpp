@@ -144,6 +144,10 @@ int main(int argc, char** argv) {
   char* qtArgv[] = {argv[0], nullptr};
   QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
   QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+  // No widget of the program draws with OpenGL. On raster surfaces alone Qt's X platform never
+  // opens it, which keeps Mesa's driver and its compiler (44 MB resident) out of the process; the
+  // video windows' SDL renderer opens OpenGL for itself when one is shown.
+  QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
   auto application = std::make_unique<QApplication>(qtArgc, qtArgv);
   QApplication::setQuitOnLastWindowClosed(false);
   SubstituteInterfaceFonts();

@@ -43,6 +43,9 @@ QMessageBox::StandardButton ShowQtBox(const std::wstring& text, const std::wstri
     static int argc = 1;
     static char name[] = "Corvane";
     static char* argv[] = {name, nullptr};
+    // A box draws on raster surfaces: Qt's X platform then leaves OpenGL, and Mesa's driver with
+    // its compiler, out of the program that shows it.
+    QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     ownApplication = std::make_unique<QApplication>(argc, argv);
   } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr ||
              QThread::currentThread() != QCoreApplication::instance()->thread()) {

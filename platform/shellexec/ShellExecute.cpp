@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +91,9 @@ bool StartElevated(const ShellExecuteInfo& info) {
     return false;
   }
   const auto deadline = std::chrono::steady_clock::now() + kElevationWait;
+  // A command that runs the program at once does so within a few milliseconds, which start-up
+  // waits for; one that asks the user first is looked at less often.
+  long pauseMs = 1;
   while (std::chrono::steady_clock::now() < deadline) {
     if (RunsFile(pid, info.file) || RunsElevated(pid)) {
       CLOG(INFO) << "elevation command " << command << " runs " << info.file;
@@ -96,7 +101,9 @@ bool StartElevated(const ShellExecuteInfo& info) {
       return true;
     }
     int exitCode = 0;
-    if (Process::Wait(pid, 20, exitCode) == Process::WaitResult::kExited) {
+    const Process::WaitResult waited = Process::Wait(pid, pauseMs, exitCode);
+    pauseMs = std::min(pauseMs * 2, 20L);
+    if (waited == Process::WaitResult::kExited) {
       if (exitCode == 0) {
         return true;  // the program ran, and is done already
       }

@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
   // export is used is under test, not how soon it comes.
   DeckforgeController::SetAnswerWaitForTesting(20000);
 
+  // The tools' windows draw on raster surfaces only, as the program's start-up has them.
+  QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
   QApplication application(argc, argv);
   // The tools' windows come and go; the host ends only when its input closes.
   application.setQuitOnLastWindowClosed(false);

@@ -504,6 +504,11 @@ def scan_screen(env):
     return found.stdout
 
 
+# Libraries of Mesa's OpenGL stack (its GLX vendor library, DRI drivers, their compiler); not the
+# dispatch libraries that Qt's GUI library links.
+GL_STACK = ("libLLVM", "_dri.so", "libGLX_mesa", "libglapi")
+
+
 def packed(*addresses):
     import base64
     return base64.b64encode(b"".join(socket.inet_aton(a) for a in addresses))
@@ -536,10 +541,14 @@ class MainWindowTest(unittest.TestCase):
         self.assertTrue(seen, f"screen shows {scan_screen(inst.env)!r}, expected {expected!r}")
         self.assertNotIn(packed("169.254.10.3")[:4], scan_screen(inst.env))
         self.assertNotIn("p12", inst.log())
-
-        # A link that comes up later is in the code at the next refresh.
         program = child_of(process.pid)
         self.assertIsNotNone(program)
+        # Nothing the window shows draws with OpenGL, so Mesa's stack stays out of the program.
+        with open(f"/proc/{program}/maps") as f:
+            mapped = {line.split()[-1] for line in f if "/" in line}
+        self.assertEqual(sorted(path for path in mapped if any(name in path for name in GL_STACK)), [])
+
+        # A link that comes up later is in the code at the next refresh.
         subprocess.run(["nsenter", "-t", str(program), "-n", "sh", "-c",
                         "ip link add d9 type veth peer name p9 && ip addr add 203.0.113.9/24 dev d9 && ip link set d9 up"],
                        check=True)
