@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 
 #include <cstdint>
@@ -32,7 +33,10 @@ TEST(DelaySamplesTest, SlowDelaysOfTheLast31SecondsAtLeast1Point5SecondsApart) {
     bool slow;
   } cases[] = {
       {"fast delays change nothing", {{100, 0}, {120, 2000}, {50, 4000}}, {}, false},
-      {"a newer sample replaces one less than 1.5 s older", {{100, 0}, {150, 0}, {200, 1000}}, {{200, 1000}}, false},
+      {"a newer sample replaces one less than 1.5 s older",
+       {{100, 0}, {150, 0}, {200, 1000}},
+       {{200, 1000}},
+       false},
       {"three samples mean slow",
        {{100, 0}, {150, 0}, {200, 1000}, {130, 3000}, {140, 5000}},
        {{200, 1000}, {130, 3000}, {140, 5000}},
@@ -90,8 +94,10 @@ TEST_F(EncoderRatesTest, ReductionsLowerByAFifthToAtLeast256AndAtMostOnceAMinute
     int expected;
     bool reopened;
   } steps[] = {
-      {"300 becomes 256, not 240", 300, t, 256, true},     {"within 60 s nothing happens", 0, t + 59, 256, false},
-      {"256 stays 256 but reopens", 0, t + 60, 256, true}, {"1000 becomes 800", 1000, t + 120, 800, true},
+      {"300 becomes 256, not 240", 300, t, 256, true},
+      {"within 60 s nothing happens", 0, t + 59, 256, false},
+      {"256 stays 256 but reopens", 0, t + 60, 256, true},
+      {"1000 becomes 800", 1000, t + 120, 800, true},
       {"and 640 a minute later", 0, t + 180, 640, true},
   };
   for (const auto& s : steps) {
@@ -190,10 +196,8 @@ TEST_F(EncoderStreamTest, AnOddScreenBecomesAMain1080pStreamStartingWithAKeyFram
     std::ofstream out(path, std::ios::binary);
     for (const auto& nal : nals) out.write(reinterpret_cast<const char*>(nal.data()), nal.size());
   }
-  const std::string command =
-      "/usr/bin/ffprobe -v error -select_streams v:0 -show_entries "
-      "stream=codec_name,profile,width,height -of csv=p=0 " +
-      path;
+  const std::string command = "/usr/bin/ffprobe -v error -select_streams v:0 -show_entries "
+                              "stream=codec_name,profile,width,height -of csv=p=0 " + path;
   FILE* probe = ::popen(command.c_str(), "r");
   ASSERT_NE(probe, nullptr);
   char line[256] = {};
