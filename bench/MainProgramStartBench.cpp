@@ -158,8 +158,9 @@ bool WindowViewable(Display* display, pid_t pid) {
   return viewable;
 }
 
-// A program folder with the program (hard link), its texts, the fake service and an elevation
-// command that runs the service directly.
+// A program folder with the program (hard link), its texts, the build's libraries' folder beside it
+// (the camera, magnifier and office libraries the program loads from there at start), the fake
+// service and an elevation command that runs the service directly.
 struct Installation {
   fs::path root;
   std::vector<std::string> environment;
@@ -170,6 +171,7 @@ struct Installation {
     const fs::path bin = root / "bin";
     fs::create_directories(bin / "corvane");
     const fs::path source = BuildFolder() / "bin";
+    fs::create_directory_symlink(BuildFolder() / "lib", root / "lib");
     // The program's own folder gets the benchmark's settings, the service is the fake one.
     for (const auto& entry : fs::directory_iterator(source)) {
       const fs::path name = entry.path().filename();

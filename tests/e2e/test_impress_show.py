@@ -460,8 +460,7 @@ def main():
     INSTALL = main_program.Installation()
     try:
         # The program finds the office helper in the libraries' folder beside its own.
-        os.symlink(os.path.join(os.path.dirname(os.path.dirname(main_program.PROGRAM)), "lib"),
-                   os.path.join(INSTALL.root, "lib"))
+        INSTALL.add_libraries()
         with open(os.path.join(INSTALL.bin, "corvane", "config.ini"), "a") as f:
             f.write("PresentationBackend=Impress\n")
         DECK = os.path.join(INSTALL.home, "课件.odp")

@@ -141,6 +141,11 @@ class Installation:
         self.processes.append(process)
         return process
 
+    def add_libraries(self):
+        """The build's libraries' folder beside the program's, as an installation has it: the camera,
+        magnifier and office libraries the program loads from there."""
+        os.symlink(os.path.join(os.path.dirname(os.path.dirname(PROGRAM)), "lib"), os.path.join(self.root, "lib"))
+
     def program_folder(self):
         return os.path.join(self.config, "Tavix", "Corvane")
 
@@ -507,6 +512,9 @@ def scan_screen(env):
 # Libraries of Mesa's OpenGL stack (its GLX vendor library, DRI drivers, their compiler); not the
 # dispatch libraries that Qt's GUI library links.
 GL_STACK = ("libLLVM", "_dri.so", "libGLX_mesa", "libglapi")
+# FFmpeg's and SDL's libraries, which with all they link are tens of megabytes: loaded when a stream,
+# a recording, a sound or a video window first needs them, never by the start.
+MEDIA_LIBRARIES = ("libavcodec", "libavformat", "libavdevice", "libavutil", "libswscale", "libx264", "libSDL2")
 
 
 def packed(*addresses):
@@ -521,6 +529,7 @@ class MainWindowTest(unittest.TestCase):
     def start_window(self, links):
         inst = Installation()
         self.addCleanup(inst.close)
+        inst.add_libraries()
         # Not a first start: no guide covers the window.
         os.makedirs(inst.program_folder(), exist_ok=True)
         open(os.path.join(inst.program_folder(), "first"), "w").close()
@@ -543,10 +552,13 @@ class MainWindowTest(unittest.TestCase):
         self.assertNotIn("p12", inst.log())
         program = child_of(process.pid)
         self.assertIsNotNone(program)
-        # Nothing the window shows draws with OpenGL, so Mesa's stack stays out of the program.
+        # Nothing the window shows draws with OpenGL, so Mesa's stack stays out of the program; the camera
+        # library is loaded at start, its recording and sound libraries are not.
         with open(f"/proc/{program}/maps") as f:
             mapped = {line.split()[-1] for line in f if "/" in line}
-        self.assertEqual(sorted(path for path in mapped if any(name in path for name in GL_STACK)), [])
+        unwanted = GL_STACK + MEDIA_LIBRARIES
+        self.assertEqual(sorted(path for path in mapped if any(name in path for name in unwanted)), [])
+        self.assertTrue(any(path.endswith("/libRQTCam_Tavix.so") for path in mapped), sorted(mapped))
 
         # A link that comes up later is in the code at the next refresh.
         subprocess.run(["nsenter", "-t", str(program), "-n", "sh", "-c",

@@ -2,11 +2,13 @@
 // call (platform::DelayedLibrary).
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
 #include <libavutil/macros.h>
+#include <libavutil/mathematics.h>
 #include <libavutil/mem.h>
 }
 
@@ -32,6 +34,12 @@ void av_channel_layout_uninit(AVChannelLayout* channel_layout) {
   CORVANE_DELAYED_CALL(AvUtil(), av_channel_layout_uninit)(channel_layout);
 }
 
+void av_dict_free(AVDictionary** m) { CORVANE_DELAYED_CALL(AvUtil(), av_dict_free)(m); }
+
+int av_dict_set(AVDictionary** pm, const char* key, const char* value, int flags) {
+  return CORVANE_DELAYED_CALL(AvUtil(), av_dict_set)(pm, key, value, flags);
+}
+
 AVFrame* av_frame_alloc() { return CORVANE_DELAYED_CALL(AvUtil(), av_frame_alloc)(); }
 
 void av_frame_free(AVFrame** frame) { CORVANE_DELAYED_CALL(AvUtil(), av_frame_free)(frame); }
@@ -55,6 +63,14 @@ void av_log_set_callback(void (*callback)(void*, int, const char*, va_list)) {
 }
 
 void* av_mallocz(size_t size) { return CORVANE_DELAYED_CALL(AvUtil(), av_mallocz)(size); }
+
+int av_reduce(int* dst_num, int* dst_den, int64_t num, int64_t den, int64_t max) {
+  return CORVANE_DELAYED_CALL(AvUtil(), av_reduce)(dst_num, dst_den, num, den, max);
+}
+
+int64_t av_rescale_q(int64_t a, AVRational bq, AVRational cq) {
+  return CORVANE_DELAYED_CALL(AvUtil(), av_rescale_q)(a, bq, cq);
+}
 
 int av_strerror(int errnum, char* errbuf, size_t errbuf_size) {
   return CORVANE_DELAYED_CALL(AvUtil(), av_strerror)(errnum, errbuf, errbuf_size);

@@ -8,7 +8,11 @@ CORVANE_DELAYED_LIBRARY(Sdl2, "libSDL2-2.0.so.0")
 
 extern "C" {
 
+void SDL_ClearQueuedAudio(SDL_AudioDeviceID dev) { CORVANE_DELAYED_CALL(Sdl2(), SDL_ClearQueuedAudio)(dev); }
+
 void SDL_CloseAudio() { CORVANE_DELAYED_CALL(Sdl2(), SDL_CloseAudio)(); }
+
+void SDL_CloseAudioDevice(SDL_AudioDeviceID dev) { CORVANE_DELAYED_CALL(Sdl2(), SDL_CloseAudioDevice)(dev); }
 
 SDL_Surface* SDL_CreateRGBSurfaceWithFormat(Uint32 flags, int width, int height, int depth, Uint32 format) {
   return CORVANE_DELAYED_CALL(Sdl2(), SDL_CreateRGBSurfaceWithFormat)(flags, width, height, depth, format);
@@ -30,6 +34,8 @@ SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint
   return CORVANE_DELAYED_CALL(Sdl2(), SDL_CreateWindow)(title, x, y, w, h, flags);
 }
 
+void SDL_Delay(Uint32 ms) { CORVANE_DELAYED_CALL(Sdl2(), SDL_Delay)(ms); }
+
 void SDL_DestroyRenderer(SDL_Renderer* renderer) { CORVANE_DELAYED_CALL(Sdl2(), SDL_DestroyRenderer)(renderer); }
 
 void SDL_DestroyTexture(SDL_Texture* texture) { CORVANE_DELAYED_CALL(Sdl2(), SDL_DestroyTexture)(texture); }
@@ -41,6 +47,8 @@ int SDL_FillRect(SDL_Surface* dst, const SDL_Rect* rect, Uint32 color) {
 }
 
 void SDL_FreeSurface(SDL_Surface* surface) { CORVANE_DELAYED_CALL(Sdl2(), SDL_FreeSurface)(surface); }
+
+void SDL_FreeWAV(Uint8* audio_buf) { CORVANE_DELAYED_CALL(Sdl2(), SDL_FreeWAV)(audio_buf); }
 
 SDL_AudioStatus SDL_GetAudioStatus() { return CORVANE_DELAYED_CALL(Sdl2(), SDL_GetAudioStatus)(); }
 
@@ -55,6 +63,10 @@ const char* SDL_GetError() { return CORVANE_DELAYED_CALL(Sdl2(), SDL_GetError)()
 const char* SDL_GetHint(const char* name) { return CORVANE_DELAYED_CALL(Sdl2(), SDL_GetHint)(name); }
 
 int SDL_GetNumRenderDrivers() { return CORVANE_DELAYED_CALL(Sdl2(), SDL_GetNumRenderDrivers)(); }
+
+Uint32 SDL_GetQueuedAudioSize(SDL_AudioDeviceID dev) {
+  return CORVANE_DELAYED_CALL(Sdl2(), SDL_GetQueuedAudioSize)(dev);
+}
 
 int SDL_GetRenderDriverInfo(int index, SDL_RendererInfo* info) {
   return CORVANE_DELAYED_CALL(Sdl2(), SDL_GetRenderDriverInfo)(index, info);
@@ -74,6 +86,10 @@ void SDL_GetWindowSize(SDL_Window* window, int* w, int* h) {
 
 int SDL_InitSubSystem(Uint32 flags) { return CORVANE_DELAYED_CALL(Sdl2(), SDL_InitSubSystem)(flags); }
 
+SDL_AudioSpec* SDL_LoadWAV_RW(SDL_RWops* src, int freesrc, SDL_AudioSpec* spec, Uint8** audio_buf, Uint32* audio_len) {
+  return CORVANE_DELAYED_CALL(Sdl2(), SDL_LoadWAV_RW)(src, freesrc, spec, audio_buf, audio_len);
+}
+
 void SDL_MinimizeWindow(SDL_Window* window) { CORVANE_DELAYED_CALL(Sdl2(), SDL_MinimizeWindow)(window); }
 
 void SDL_MixAudio(Uint8* dst, const Uint8* src, Uint32 len, int volume) {
@@ -84,11 +100,28 @@ int SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained) {
   return CORVANE_DELAYED_CALL(Sdl2(), SDL_OpenAudio)(desired, obtained);
 }
 
+SDL_AudioDeviceID SDL_OpenAudioDevice(const char* device, int iscapture, const SDL_AudioSpec* desired,
+                                      SDL_AudioSpec* obtained, int allowed_changes) {
+  return CORVANE_DELAYED_CALL(Sdl2(), SDL_OpenAudioDevice)(device, iscapture, desired, obtained, allowed_changes);
+}
+
 void SDL_PauseAudio(int pause_on) { CORVANE_DELAYED_CALL(Sdl2(), SDL_PauseAudio)(pause_on); }
+
+void SDL_PauseAudioDevice(SDL_AudioDeviceID dev, int pause_on) {
+  CORVANE_DELAYED_CALL(Sdl2(), SDL_PauseAudioDevice)(dev, pause_on);
+}
 
 int SDL_PushEvent(SDL_Event* event) { return CORVANE_DELAYED_CALL(Sdl2(), SDL_PushEvent)(event); }
 
+int SDL_QueueAudio(SDL_AudioDeviceID dev, const void* data, Uint32 len) {
+  return CORVANE_DELAYED_CALL(Sdl2(), SDL_QueueAudio)(dev, data, len);
+}
+
 void SDL_QuitSubSystem(Uint32 flags) { CORVANE_DELAYED_CALL(Sdl2(), SDL_QuitSubSystem)(flags); }
+
+SDL_RWops* SDL_RWFromConstMem(const void* mem, int size) {
+  return CORVANE_DELAYED_CALL(Sdl2(), SDL_RWFromConstMem)(mem, size);
+}
 
 void SDL_RaiseWindow(SDL_Window* window) { CORVANE_DELAYED_CALL(Sdl2(), SDL_RaiseWindow)(window); }
 
