@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "core/utils/CommonUtils.h"
 #include "platform/log/Log.h"
+#include "platform/paths/KnownFolders.h"
 
 std::string ProgramLibrary::PathOf(const std::string& fileName) {
-  return (std::filesystem::path(CommonUtils::GetModuleDirectory()).parent_path() / "lib" / fileName).string();
+  return (std::filesystem::path(platform::KnownFolders::ProgramLibraries()) / fileName).string();
 }
 
 ProgramLibrary::ProgramLibrary(const std::string& absolutePath, bool keepCode) : path_(absolutePath) {

@@ -2,12 +2,12 @@
 
 #include <string>
 
-// A shared library loaded by absolute path, by default from the lib folder beside the program's
-// folder, and unloaded with this object. A library path that is not absolute is refused. Lookups
+// A shared library loaded by absolute path, by default from the program's libraries' folder, and
+// unloaded with this object. A library path that is not absolute is refused. Lookups
 // may come from any thread.
 class ProgramLibrary {
  public:
-  // <program folder>/../lib/<fileName>.
+  // <the program's libraries' folder (platform::KnownFolders::ProgramLibraries())>/<fileName>.
   static std::string PathOf(const std::string& fileName);
 
   // `keepCode` leaves the library's code and state mapped after this object lets go of it.

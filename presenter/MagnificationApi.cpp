@@ -4,14 +4,13 @@
 
 #include <filesystem>
 
-#include "core/utils/CommonUtils.h"
 #include "platform/log/Log.h"
+#include "platform/paths/KnownFolders.h"
 
 namespace {
 
 std::string ProgramLibrary() {
-  return (std::filesystem::path(CommonUtils::GetModuleDirectory()).parent_path() / "lib" / "libMagnification.so")
-      .string();
+  return (std::filesystem::path(platform::KnownFolders::ProgramLibraries()) / "libMagnification.so").string();
 }
 
 }  // namespace

@@ -107,6 +107,15 @@ std::string KnownFolders::ExecutablePath() {
   return ec ? std::string() : path.string();
 }
 
+std::string KnownFolders::ProgramLibraries() {
+  const std::filesystem::path programFolder = std::filesystem::path(ExecutablePath()).parent_path();
+  std::error_code ec;
+  if (std::filesystem::is_directory(programFolder / "lib", ec)) {
+    return (programFolder / "lib").string();
+  }
+  return (programFolder.parent_path() / "lib").string();
+}
+
 bool KnownFolders::EnsureDirectory(const std::string& path) {
   if (path.empty()) {
     return false;

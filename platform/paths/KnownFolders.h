@@ -23,6 +23,10 @@ class KnownFolders {
   static std::string SystemRoot();
   // The full path of the running executable.
   static std::string ExecutablePath();
+  // The folder of the program's own libraries, which it loads by absolute path: "lib" inside the
+  // executable's folder, where the package installs them beside each version's programs, else "lib"
+  // beside that folder, where the build puts them (build/bin and build/lib).
+  static std::string ProgramLibraries();
 
   // Creates `path` and its parents (0755 for new parents). True when it is a directory afterwards.
   static bool EnsureDirectory(const std::string& path);

@@ -141,10 +141,12 @@ class Installation:
         self.processes.append(process)
         return process
 
-    def add_libraries(self):
-        """The build's libraries' folder beside the program's, as an installation has it: the camera,
-        magnifier and office libraries the program loads from there."""
-        os.symlink(os.path.join(os.path.dirname(os.path.dirname(PROGRAM)), "lib"), os.path.join(self.root, "lib"))
+    def add_libraries(self, as_packaged=False):
+        """The build's libraries' folder, from which the program loads its camera, magnifier and office
+        libraries: beside the program's folder as the build lays it out, or inside it as the package
+        installs it."""
+        os.symlink(os.path.join(os.path.dirname(os.path.dirname(PROGRAM)), "lib"),
+                   os.path.join(self.bin if as_packaged else self.root, "lib"))
 
     def program_folder(self):
         return os.path.join(self.config, "Tavix", "Corvane")
@@ -529,7 +531,7 @@ class MainWindowTest(unittest.TestCase):
     def start_window(self, links):
         inst = Installation()
         self.addCleanup(inst.close)
-        inst.add_libraries()
+        inst.add_libraries(as_packaged=True)
         # Not a first start: no guide covers the window.
         os.makedirs(inst.program_folder(), exist_ok=True)
         open(os.path.join(inst.program_folder(), "first"), "w").close()
@@ -553,7 +555,8 @@ class MainWindowTest(unittest.TestCase):
         program = child_of(process.pid)
         self.assertIsNotNone(program)
         # Nothing the window shows draws with OpenGL, so Mesa's stack stays out of the program; the camera
-        # library is loaded at start, its recording and sound libraries are not.
+        # library is loaded at start from the libraries' folder in the program's, its recording and sound
+        # libraries are not.
         with open(f"/proc/{program}/maps") as f:
             mapped = {line.split()[-1] for line in f if "/" in line}
         unwanted = GL_STACK + MEDIA_LIBRARIES

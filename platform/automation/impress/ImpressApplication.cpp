@@ -2,7 +2,6 @@
 
 #include <glog/logging.h>
 #include <json/value.h>
-#include <limits.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include "platform/automation/impress/ImpressDesktop.h"
 #include "platform/automation/impress/ImpressObject.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/paths/KnownFolders.h"
 
 extern char** environ;
 
@@ -60,11 +60,7 @@ ImpressApplication::~ImpressApplication() {
 bool ImpressApplication::Installed(const std::string& soffice) { return ::access(soffice.c_str(), X_OK) == 0; }
 
 std::string ImpressApplication::HelperScript() {
-  char self[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return kHelperName;
-  const std::filesystem::path program(std::string(self, static_cast<size_t>(n)));
-  return (program.parent_path().parent_path() / "lib" / kHelperName).string();
+  return (std::filesystem::path(KnownFolders::ProgramLibraries()) / kHelperName).string();
 }
 
 void ImpressApplication::Install() {

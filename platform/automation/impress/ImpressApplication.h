@@ -41,7 +41,7 @@ class ImpressApplication {
 
   // Whether the office program is installed where the options say.
   static bool Installed(const std::string& soffice = "/usr/bin/soffice");
-  // The helper script beside the program's libraries (build/lib or the installed lib folder).
+  // The helper script in the program's libraries' folder (platform::KnownFolders::ProgramLibraries()).
   static std::string HelperScript();
 
   void Install();
