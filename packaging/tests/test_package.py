@@ -104,6 +104,13 @@ class PackageTest(unittest.TestCase):
                 self.assertNotIn(ARGS.build_dir, dynamic, path)
         fields = run(["dpkg-deb", "--field", self.deb, "Package", "Version"])
         self.assertEqual(fields, "Package: corvane\nVersion: %s\n" % ARGS.version)
+        # The codec, window and HTTP libraries the programs load at their first call, which their
+        # dynamic sections do not name, are dependencies of the package all the same.
+        depends = {item.split()[0] for item in run(["dpkg-deb", "--field", self.deb, "Depends"]).split(",")}
+        for soname in ("libavcodec.so.59", "libavformat.so.59", "libavdevice.so.59", "libswscale.so.6",
+                       "libx264.so.164", "libSDL2-2.0.so.0", "libSDL2_ttf-2.0.so.0", "libcurl.so.4"):
+            owner = run(["dpkg-query", "--search", "/usr/lib/x86_64-linux-gnu/" + soname]).split(":")[0]
+            self.assertIn(owner, depends, soname)
         for script in ("postinst", "prerm"):
             self.assertEqual(os.stat(os.path.join(self.control, script)).st_mode & 0o7777, 0o755)
 
