@@ -3,8 +3,8 @@
 #include <string>
 
 // A shared library loaded by absolute path, by default from the program's libraries' folder, and
-// unloaded with this object. A library path that is not absolute is refused. Lookups
-// may come from any thread.
+// unloaded with this object. A library path that is not absolute is refused. Lookups may come from
+// any thread.
 class ProgramLibrary {
  public:
   // <the program's libraries' folder (platform::KnownFolders::ProgramLibraries())>/<fileName>.
