@@ -266,6 +266,9 @@ TEST_P(OverlayDesktopTest, TheSpotFollowsThePointerInsideIt) {
   SpotlightController spotlight;
   SpotlightWindow* window = Open(spotlight);
   ASSERT_NE(window, nullptr);
+  // The pointer moves once the spot is on the screen: a move while the window is not yet mapped
+  // goes to the desktop below, and the pointer then rests where the spot never hears of it.
+  ShotWhen([&](const ScreenShot& s) { return SpotlightFaults(s, *window, GetParam()) == 0; });
   const QPoint inside = window->Spot().center() + QPoint(40, 30);
   PointerTo(inside.x(), inside.y());
   EXPECT_TRUE(corvane::test::X11Desk::WaitFor([&] {
