@@ -455,7 +455,9 @@ def main():
         print(f"skipped: LibreOffice Impress or {missing} not installed (scripts/install-deps.sh)")
         return 77
     main_program.PROGRAM, main_program.SERVICE = os.path.abspath(args.program), os.path.abspath(args.service)
-    enter_private_tmp(keep=[SHOTS] if SHOTS else [])
+    # The programs, the office helper and the test's own files stay in sight from a clone below /tmp.
+    build = os.path.dirname(os.path.dirname(main_program.PROGRAM))
+    enter_private_tmp(keep=[build, os.path.join(HERE, "..", "..")] + ([SHOTS] if SHOTS else []))
     xvfb, main_program.DISPLAY = xvfb_server.start_xvfb(f"{WIDTH}x{HEIGHT}")
     INSTALL = main_program.Installation()
     try:

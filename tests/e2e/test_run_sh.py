@@ -18,6 +18,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
+from private_tmp import enter_private_tmp  # noqa: E402
 import waiting  # noqa: E402
 
 SOURCE = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -44,7 +45,8 @@ def log_tail(path, size=6000):
 
 def run_inside(build_dir):
     subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
-    subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/tmp"], check=True)
+    # run.sh's virtual display keeps its socket in /tmp; the clone and the build stay in sight.
+    enter_private_tmp(keep=[SOURCE, os.path.dirname(os.path.abspath(build_dir))])
     root = tempfile.mkdtemp(prefix="corvane-run-sh-")
     home = os.path.join(root, "家")
     env = {key: value for key, value in os.environ.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}

@@ -31,9 +31,13 @@ def _mount(source, target, fstype, flags, data=None):
 def enter_private_tmp(keep=()):
     """Moves this process into a mount namespace of its own with a fresh tmpfs on /tmp. Folders in
     `keep` that lie below /tmp (made when missing) stay the real ones at the same place, for what
-    must outlive the test. Call before any thread or child is started."""
-    keep = [os.path.realpath(path) for path in keep]
+    must outlive the test or what it runs from: a clone or a build below /tmp. Call before any
+    thread or child is started."""
+    keep = sorted({os.path.realpath(path) for path in keep})
     keep = [path for path in keep if os.path.commonpath([path, "/tmp"]) == "/tmp" and path != "/tmp"]
+    # A folder inside another kept one comes along with it.
+    keep = [path for path in keep if not any(other != path and os.path.commonpath([path, other]) == other
+                                             for other in keep)]
     for path in keep:
         os.makedirs(path, exist_ok=True)
     _check(_libc.unshare(CLONE_NEWNS), "unshare")
