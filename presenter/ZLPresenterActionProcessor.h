@@ -38,8 +38,8 @@ struct SlidaraContext;
 class ZLPresenterActionProcessor : public PhoneFeature, public SlideShowEventOwner {
  public:
   using LibraryCall = SlideLibraryWorker::Call;
-  // Slide-show commands that may wait for the presentation application; the phone's further ones
-  // are dropped until it takes them.
+  // Slide-show commands taken and not yet done (the running one among them) while the presentation
+  // application is slow; the phone's further ones are dropped until it takes them.
   static constexpr std::size_t kWaitingCommands = 32;
 
   const char* Name() const override { return "slide show"; }

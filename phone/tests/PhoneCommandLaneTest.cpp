@@ -40,9 +40,10 @@ TEST(PhoneCommandLaneTest, CommandsRunInOrderOffThePosterAndByteCommandsLeaveHal
     std::lock_guard<std::mutex> lock(mutex);
     ran.push_back((packet.Payload()[1] << 8) | packet.Payload()[2]);
   };
-  // A flood of byte commands takes half the room; the phone's JSON commands keep the rest.
-  const int bytes = static_cast<int>(lane.Capacity() / 2);
-  const int jsons = static_cast<int>(lane.Capacity()) - bytes;
+  // A flood of byte commands takes half the room, the running command's place counted; the phone's
+  // JSON commands keep the rest.
+  const int bytes = static_cast<int>(lane.Capacity() / 2) - 1;
+  const int jsons = static_cast<int>(lane.Capacity()) - 1 - bytes;
   for (int n = 0; n < bytes; ++n) {
     ASSERT_TRUE(lane.Post(MakePacket({0, 0xF5, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)}, "10.0.0.2"),
                           record));
@@ -64,7 +65,7 @@ TEST(PhoneCommandLaneTest, CommandsRunInOrderOffThePosterAndByteCommandsLeaveHal
   go.set_value();
   ASSERT_TRUE(corvane::test::PollUntil([&] {
     std::lock_guard<std::mutex> lock(mutex);
-    return ran.size() == lane.Capacity();
+    return ran.size() == lane.Capacity() - 1;
   }));
   lane.Stop();
   EXPECT_NE(laneThread, std::this_thread::get_id());

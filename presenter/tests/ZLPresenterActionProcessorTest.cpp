@@ -431,9 +431,8 @@ TEST_F(ProcessorTest, CommandsForAHungApplicationHoldBackNoOtherFeatureAndAreAns
   std::vector<int> inOrder(seqs.size());
   std::iota(inOrder.begin(), inOrder.end(), 0);
   EXPECT_EQ(seqs, inOrder);
-  // The one that ran and the room behind it; the rest were dropped.
-  EXPECT_GE(seqs.size(), ZLPresenterActionProcessor::kWaitingCommands - 1);
-  EXPECT_LE(seqs.size(), ZLPresenterActionProcessor::kWaitingCommands);
+  // The hung start holds one place of the room, whether it ran yet or not; the rest were dropped.
+  EXPECT_EQ(seqs.size(), ZLPresenterActionProcessor::kWaitingCommands - 1);
 }
 
 }  // namespace

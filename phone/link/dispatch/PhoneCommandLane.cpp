@@ -22,7 +22,7 @@ bool PhoneCommandLane::Post(const ZLJsonPacket& packet, std::function<void(const
 bool PhoneCommandLane::Post(const CommandPacket& packet, std::function<void(const CommandPacket&)> handle) {
   // Byte commands come in floods (a pen's moves, a stranger forging the phone's address): they take
   // at most half the room, so that the phone's JSON commands, each awaited by the phone, keep theirs.
-  if (commands_.Size() >= capacity_ / 2) return Dropped();
+  if (undone_.load() >= capacity_ / 2) return Dropped();
   // The packet owns its bytes alone: the copy is made from its type byte and payload.
   std::vector<uint8_t> bytes(1, static_cast<uint8_t>(packet.Type()));
   if (packet.Payload() != nullptr && packet.Length() > 0) {
@@ -31,12 +31,23 @@ bool PhoneCommandLane::Post(const CommandPacket& packet, std::function<void(cons
   auto copy = std::make_shared<CommandPacket>(bytes.data(), static_cast<int32_t>(bytes.size()));
   copy->SetPeerIp(packet.GetPeerIp());
   copy->SetLocalIp(packet.GetLocalIp());
-  return Post([copy, handle = std::move(handle)] { handle(*copy); });
+  return Admit([copy, handle = std::move(handle)] { handle(*copy); }, capacity_ / 2);
 }
 
-bool PhoneCommandLane::Post(Command command) {
-  // The packet worker is the one producer: a queue below its capacity takes the command at once.
-  if (commands_.Size() < capacity_ && commands_.Push(std::move(command))) return true;
+bool PhoneCommandLane::Post(Command command) { return Admit(std::move(command), capacity_); }
+
+bool PhoneCommandLane::Admit(Command command, std::size_t room) {
+  if (undone_.fetch_add(1) >= room) {
+    --undone_;
+    return Dropped();
+  }
+  // Fewer than `capacity` commands are undone, so fewer wait: the queue takes it at once.
+  const bool queued = commands_.Push([this, command = std::move(command)] {
+    command();
+    --undone_;
+  });
+  if (queued) return true;
+  --undone_;
   return Dropped();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -14,9 +15,11 @@ class ZLJsonPacket;
 // The phone's commands of one feature, carried out one after the other, in the order they came, on
 // a thread of the feature's own: a command that decodes a picture, waits for a window or for a slow
 // presentation application holds that thread, never the packet worker that hands the commands on
-// and the other features' commands behind it. At most `capacity` commands wait; more are dropped
-// with a log line at most once a second, so that the packet worker never waits here either. Post
-// from any thread; the owner stops the lane before what its commands use goes.
+// and the other features' commands behind it. At most `capacity` commands are taken and not yet
+// done, the running one included, so which commands find room depends on the commands that ended,
+// never on how soon the lane's thread took the last one up; more are dropped with a log line at most
+// once a second, so that the packet worker never waits here either. Post from any thread; the owner
+// stops the lane before what its commands use goes.
 class PhoneCommandLane {
  public:
   using Command = std::function<void()>;
@@ -30,7 +33,7 @@ class PhoneCommandLane {
   std::size_t Capacity() const { return capacity_; }
 
   // Queue the command, or a copy of the packet for `handle`; false, with the command dropped, when
-  // `capacity` commands wait already (half of it for a byte command) or the lane has stopped.
+  // `capacity` commands are not done yet (half of it for a byte command) or the lane has stopped.
   bool Post(Command command);
   bool Post(const ZLJsonPacket& packet, std::function<void(const ZLJsonPacket&)> handle);
   bool Post(const CommandPacket& packet, std::function<void(const CommandPacket&)> handle);
@@ -38,11 +41,15 @@ class PhoneCommandLane {
   void Stop();
 
  private:
+  // Queues the command when fewer than `room` are not done yet.
+  bool Admit(Command command, std::size_t room);
   // Logs the drop (once a second at most) and answers false.
   bool Dropped();
 
   const std::string name_;
   const std::size_t capacity_;
+  // Commands taken and not yet done.
+  std::atomic<std::size_t> undone_{0};
   BlockingQueue<Command> commands_;
   QueueWorkers<Command> worker_;
   platform::LogRateLimit droppedLog_{1, std::chrono::seconds(1)};
