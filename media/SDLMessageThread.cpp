@@ -37,6 +37,10 @@ void SDLMessageThread::Run(std::promise<bool>* ready) {
   SDLProcessSetup::BeforeInit();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "best");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // SDL drops a click that comes within 10 ms of the window's focus: the click that focuses the
+  // window (a window manager's click to focus, or the pointer entering it without one) would miss
+  // the close and minimise buttons.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     CLOG(ERROR) << "SDL_Init: " << SDL_GetError();
     sdlThreadId_.store(std::thread::id());
