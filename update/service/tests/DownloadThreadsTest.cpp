@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -35,6 +37,26 @@ TEST(DownloadThreadsTest, WaitAllEndsWhenTheLastCycleHasEnded) {
   EXPECT_TRUE(threads.WaitAll(std::chrono::seconds(10)));
   EXPECT_EQ(threads.Running(), 0);
   EXPECT_EQ(ran, (std::multiset<std::string>{"甲.ini", "乙.ini"}));
+}
+
+// What a cycle's thread keeps for itself, as the TLS library keeps its per-thread random
+// generators: gone once the wait says no cycle runs, so that the service ends with nothing left.
+std::atomic<bool> threadStateGone{false};
+struct ThreadState {
+  ~ThreadState() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    threadStateGone = true;
+  }
+};
+
+TEST(DownloadThreadsTest, ACycleThreadsOwnStateIsGoneWhenWaitAllSaysNoneRuns) {
+  DownloadThreads threads([](const std::string&) {
+    static thread_local ThreadState state;
+    (void)state;
+  });
+  threads.Start("丙.ini");
+  ASSERT_TRUE(threads.WaitAll(std::chrono::seconds(10)));
+  EXPECT_TRUE(threadStateGone.load());
 }
 
 }  // namespace

@@ -814,11 +814,18 @@ class CommandLineTest(unittest.TestCase):
             machine.offer(KEY, "1.1", INSTALLER * 1000, stall=True)
             service = machine.start()
             self.assertTrue(machine.wait_listening(), machine.log())
-            peer = SocketPeer()
-            command, payload = peer.ask(APP_REQ, request(KEY, app_dir))
-            peer.close()
-            self.assertEqual(update_answer(payload).updateCode, pb.UpdateMessage.UPDATE_NOT_EXIST)
-            self.assertTrue(wait_until(lambda: any(p.startswith("/files/") for p in machine.requests)), machine.log())
+            # A request that comes while the service's own start-up cycle of the application still
+            # runs starts no second download: the application asks again, as it does at its next check.
+            downloading = False
+            for _ in range(5):
+                peer = SocketPeer()
+                command, payload = peer.ask(APP_REQ, request(KEY, app_dir))
+                peer.close()
+                self.assertEqual(update_answer(payload).updateCode, pb.UpdateMessage.UPDATE_NOT_EXIST)
+                downloading = wait_until(lambda: any(p.startswith("/files/") for p in machine.requests), 6)
+                if downloading:
+                    break
+            self.assertTrue(downloading, machine.log())
             service.send_signal(signal.SIGTERM)
             self.assertEqual(service.wait(timeout=12), 0)
             self.assertIn("service stopped", machine.log())
