@@ -16,13 +16,12 @@ PhoneCommandLane::PhoneCommandLane(std::string name, std::size_t capacity)
 PhoneCommandLane::~PhoneCommandLane() { Stop(); }
 
 bool PhoneCommandLane::Post(const ZLJsonPacket& packet, std::function<void(const ZLJsonPacket&)> handle) {
+  if (packet.IsDatagram() && HalfUsed()) return Dropped();
   return Post([packet, handle = std::move(handle)] { handle(packet); });
 }
 
 bool PhoneCommandLane::Post(const CommandPacket& packet, std::function<void(const CommandPacket&)> handle) {
-  // Byte commands come in floods (a pen's moves, a stranger forging the phone's address): they take
-  // at most half the room, so that the phone's JSON commands, each awaited by the phone, keep theirs.
-  if (commands_.Size() >= capacity_ / 2) return Dropped();
+  if (HalfUsed()) return Dropped();
   // The packet owns its bytes alone: the copy is made from its type byte and payload.
   std::vector<uint8_t> bytes(1, static_cast<uint8_t>(packet.Type()));
   if (packet.Payload() != nullptr && packet.Length() > 0) {
@@ -31,6 +30,7 @@ bool PhoneCommandLane::Post(const CommandPacket& packet, std::function<void(cons
   auto copy = std::make_shared<CommandPacket>(bytes.data(), static_cast<int32_t>(bytes.size()));
   copy->SetPeerIp(packet.GetPeerIp());
   copy->SetLocalIp(packet.GetLocalIp());
+  copy->SetConnection(packet.Connection());
   return Post([copy, handle = std::move(handle)] { handle(*copy); });
 }
 
@@ -39,6 +39,8 @@ bool PhoneCommandLane::Post(Command command) {
   if (commands_.Size() < capacity_ && commands_.Push(std::move(command))) return true;
   return Dropped();
 }
+
+bool PhoneCommandLane::HalfUsed() { return commands_.Size() >= capacity_ / 2; }
 
 bool PhoneCommandLane::Dropped() {
   uint64_t skipped = 0;

@@ -30,7 +30,8 @@ class PhoneCommandLane {
   std::size_t Capacity() const { return capacity_; }
 
   // Queue the command, or a copy of the packet for `handle`; false, with the command dropped, when
-  // `capacity` commands wait already (half of it for a byte command) or the lane has stopped.
+  // `capacity` commands wait already (half of it for a byte command or a JSON datagram) or the
+  // lane has stopped.
   bool Post(Command command);
   bool Post(const ZLJsonPacket& packet, std::function<void(const ZLJsonPacket&)> handle);
   bool Post(const CommandPacket& packet, std::function<void(const CommandPacket&)> handle);
@@ -40,6 +41,10 @@ class PhoneCommandLane {
  private:
   // Logs the drop (once a second at most) and answers false.
   bool Dropped();
+  // Byte commands and datagrams come in floods (a pen's moves, a stranger forging the phone's
+  // address): they take at most half the room, so that the phone's JSON commands over TCP, each
+  // awaited by the phone, keep theirs.
+  bool HalfUsed();
 
   const std::string name_;
   const std::size_t capacity_;
