@@ -45,13 +45,13 @@ class ReceivedPacketQueue {
   void SortBy(Sorter sorter);
 
   // Queues the entry in its lane, waiting while the phone's lane is full. True also when the
-  // entry was dropped (sorted out, or no room in the others' lane), which `dropped` (if given)
-  // then tells; false (and the entry is dropped) once the queue has been stopped.
+  // entry was dropped (sorted out, no room in the others' lane, or the phone's JSON datagrams'
+  // room used up), which `dropped` (if given) then tells; false (and the entry is dropped) once the queue has been stopped.
   bool Push(ReceivedPacket entry, bool* dropped = nullptr);
 
   // Moves the phone's oldest waiting TCP packet into `out`, else its oldest datagram, else the
-  // others' oldest; with `wait` blocks while every lane is empty. False when nothing was taken (stopped, or empty without
-  // waiting).
+  // others' oldest; with `wait` blocks while every lane is empty. False when nothing was taken
+  // (stopped, or empty without waiting).
   bool Pop(ReceivedPacket& out, bool wait);
 
   // Wakes every waiter; from then on Push drops and Pop returns false.
