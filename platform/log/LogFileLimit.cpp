@@ -42,8 +42,10 @@ bool LogFileLimit::HoldsBack(google::uint32 size, time_t timestamp) {
     }
     return ++attempts_ > kCreateAttemptsPerSecond;
   }
-  // Lines of a thread that was slower to write may carry an earlier second than the file's.
-  return (size >> 20) >= fileMegabytes_ && timestamp <= fileSecond_;
+  // A line of a thread that was slower to write may carry the second before the file's, the name
+  // of the file before it. (A clock set back further holds nothing back: a name glog then fails
+  // to take costs a second's lines at most.)
+  return (size >> 20) >= fileMegabytes_ && (timestamp == fileSecond_ || timestamp + 1 == fileSecond_);
 }
 
 void LogFileLimit::RemoveOldLogs(const std::string& folder, const std::string& name, unsigned keep) {
