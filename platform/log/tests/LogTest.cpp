@@ -121,6 +121,7 @@ int CountLogs(const std::string& folder, const std::string& prefix) {
 
 TEST(LogFileLimitTest, OldFilesGoEachTimeANewFileBegins) {
   const std::string folder = corvane::test::TestRoot() + "/limit";
+  std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   FakeFiles files;
   platform::LogFileLimit limit(&files, folder, "Prog", 3, 1);
@@ -186,6 +187,7 @@ class StderrToFile {
 // gets a few error lines a second.
 TEST(LoggerTest, AFloodKeepsTheFilesAndStderrBounded) {
   const std::string folder = corvane::test::TestRoot() + "/flood";
+  std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   for (int i = 0; i < 3; ++i) {
     const std::string old = folder + "/Flood.old" + std::to_string(i) + ".log";
