@@ -340,6 +340,7 @@ void DispatchThroughQueue(benchmark::State& state) {
       ReceivedPacket entry;
       entry.peerIp = Ipv4Address::Parse("10.0.0.2").value();
       entry.localIp = Ipv4Address::Parse("10.0.0.1").value();
+      entry.connection = 1;  // the phone's commands over TCP
       entry.data.reset(new uint8_t[text.size() + 1]);
       entry.data[0] = 1;
       std::copy(text.begin(), text.end(), entry.data.get() + 1);

@@ -49,7 +49,27 @@ TEST_F(TcpServerTest, AFrameDeliversItsPacketWithBothAddresses) {
   EXPECT_EQ(Bytes(entry), (std::vector<uint8_t>{0x01, 0x7B, 0x7D, 0x0A}));
   EXPECT_EQ(entry.peerIp.ToString(), "127.0.0.1");
   EXPECT_EQ(entry.localIp.ToString(), "127.0.0.1");
+  EXPECT_NE(entry.connection, CommandPacket::kDatagram);
   ::close(fd);
+}
+
+// The session knows the connection a phone logged in on by the number its packets carry.
+TEST_F(TcpServerTest, EachConnectionsPacketsCarryItsOwnNumber) {
+  std::vector<uint64_t> numbers;
+  for (int connection = 0; connection < 2; ++connection) {
+    const int fd = loopback::ConnectTcp(server_.LocalPort());
+    loopback::SendAll(fd, {0x00, 0x04, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00});
+    for (int frame = 0; frame < 2; ++frame) {
+      ReceivedPacket entry;
+      ASSERT_TRUE(Next(queue_, entry));
+      numbers.push_back(entry.connection);
+    }
+    ::close(fd);
+  }
+  EXPECT_NE(numbers[0], CommandPacket::kDatagram);
+  EXPECT_EQ(numbers[0], numbers[1]);
+  EXPECT_NE(numbers[1], numbers[2]);
+  EXPECT_EQ(numbers[2], numbers[3]);
 }
 
 TEST_F(TcpServerTest, FramesAreCutAtTheirLengthsWhateverTheSegments) {
@@ -151,6 +171,7 @@ TEST_F(UdpServerTest, ADatagramIsOnePacketWithTheAnyLocalText) {
   EXPECT_EQ(Bytes(entry), (std::vector<uint8_t>{0x00, 0x00}));
   EXPECT_EQ(entry.peerIp.ToString(), "127.0.0.1");
   EXPECT_EQ(entry.localIp.ToString(), "0.0.0.0");
+  EXPECT_EQ(entry.connection, CommandPacket::kDatagram);
 }
 
 TEST_F(UdpServerTest, EmptyAndOversizeDatagramsAreDroppedAndReceivingGoesOn) {

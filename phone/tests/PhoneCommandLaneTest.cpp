@@ -75,4 +75,35 @@ TEST(PhoneCommandLaneTest, CommandsRunInOrderOffThePosterAndByteCommandsLeaveHal
   EXPECT_FALSE(lane.Post(MakePacket({0, 0xF5, 0, 0}, "10.0.0.2"), record)) << "a stopped lane took a command";
 }
 
+// JSON commands in datagrams (anyone may put the phone's address on one) take at most half the
+// room, as byte commands do: the phone's awaited commands over TCP keep the rest.
+TEST(PhoneCommandLaneTest, JsonDatagramsLeaveHalfTheRoomToTheJsonOverTcp) {
+  PhoneCommandLane lane("放大镜", 8);
+  std::promise<void> go;
+  const std::shared_future<void> release = go.get_future().share();
+  std::atomic<bool> holding{false};
+  const auto post = [&lane, &holding, release](uint64_t connection) {
+    const CommandPacket raw = MakeJsonPacket(R"({"act":10,"cmd":20})", "10.0.0.2", connection);
+    return lane.Post(ZLJsonPacket(ZLJsonPacket::Parse(raw.Payload(), raw.Length()), raw),
+                     [&holding, release](const ZLJsonPacket&) {
+                       holding = true;
+                       release.wait();
+                     });
+  };
+  ASSERT_TRUE(post(kTestConnection));
+  ASSERT_TRUE(corvane::test::PollUntil([&] { return holding.load(); }));
+  int datagrams = 0;
+  while (post(CommandPacket::kDatagram)) {
+    ++datagrams;
+  }
+  EXPECT_EQ(datagrams, 3) << "half the room, the running command's place counted";
+  int overTcp = 0;
+  while (post(kTestConnection)) {
+    ++overTcp;
+  }
+  EXPECT_EQ(overTcp, 4) << "the datagrams took more than half";
+  go.set_value();
+  lane.Stop();
+}
+
 }  // namespace

@@ -76,10 +76,11 @@ TEST(ReceivedPacketQueueTest, StopWakesWaitersOnBothSides) {
   producer.join();
 }
 
-// Two lanes, sorted as the program sorts them: the logged-in phone's address (which the test may
-// change, as a login does) to the phone's lane, anyone else to the others'. A sender goes by a
+// The lanes, sorted as the program sorts them: the logged-in phone's address (which the test may
+// change, as a login does) to the phone's lanes, anyone else to the others'. A sender goes by a
 // letter, which is also the last byte of its address, and each packet carries it and a number:
-// "p1" is the first packet of the phone 'p' (10.0.0.112).
+// "p1" is the first packet of the phone 'p' (10.0.0.112). Packets come over a TCP connection unless
+// a test sends them as datagrams, of byte or JSON commands.
 class LanesTest : public ::testing::Test {
  protected:
   LanesTest() : queue_(ReceivedPacketQueue::kLimit, kOthers) {
@@ -92,15 +93,23 @@ class LanesTest : public ::testing::Test {
 
   static Ipv4Address Address(char sender) { return Ipv4Address::Parse("10.0.0." + std::to_string(sender)).value(); }
 
-  // Pushes `count` packets of `sender`, numbered on from its last.
-  void Push(char sender, int count) {
+  enum class Way { kTcp, kByteDatagram, kTextDatagram };
+
+  // Pushes `count` packets of `sender`, numbered on from its last; how many were dropped.
+  int Push(char sender, int count, Way way = Way::kTcp) {
+    int dropped = 0;
     for (int i = 0; i < count; ++i) {
       ReceivedPacket entry;
       entry.peerIp = Address(sender);
-      entry.data.reset(new uint8_t[2]{static_cast<uint8_t>(sender), static_cast<uint8_t>(++numbers_[sender])});
-      entry.length = 2;
-      ASSERT_TRUE(queue_.Push(std::move(entry)));
+      entry.connection = way == Way::kTcp ? 1 : CommandPacket::kDatagram;
+      const uint8_t type = way == Way::kTextDatagram ? CommandPacket::kJsonCommand : CommandPacket::kByteCommand;
+      entry.data.reset(new uint8_t[3]{type, static_cast<uint8_t>(sender), static_cast<uint8_t>(++numbers_[sender])});
+      entry.length = 3;
+      bool wasDropped = false;
+      EXPECT_TRUE(queue_.Push(std::move(entry), &wasDropped));
+      dropped += wasDropped ? 1 : 0;
     }
+    return dropped;
   }
 
   // What the worker takes, in order, until the queue is empty.
@@ -108,7 +117,7 @@ class LanesTest : public ::testing::Test {
     std::vector<std::string> taken;
     ReceivedPacket entry;
     while (queue_.Pop(entry, false)) {
-      taken.push_back(std::string(1, static_cast<char>(entry.data[0])) + std::to_string(entry.data[1]));
+      taken.push_back(std::string(1, static_cast<char>(entry.data[1])) + std::to_string(entry.data[2]));
     }
     return taken;
   }
@@ -156,6 +165,53 @@ TEST_F(LanesTest, APhoneLoggingInKeepsItsPacketsInOrder) {
   Push('t', 1);
   Push('s', 1);
   EXPECT_EQ(Drain(), (std::vector<std::string>{"s15", "t2"}));
+}
+
+// A flood of datagrams with the phone's address on it (anyone can send those) delays the phone's
+// TCP commands by no more than the packet being carried out.
+TEST_F(LanesTest, ThePhonesTcpPacketsGoBeforeItsDatagrams) {
+  Push('s', 1);
+  Push('p', 2, Way::kTextDatagram);
+  Push('p', 2, Way::kByteDatagram);
+  Push('p', 1);
+  Push('p', 1, Way::kByteDatagram);
+  Push('p', 1);
+  EXPECT_EQ(Drain(), (std::vector<std::string>{"p5", "p7", "p1", "p2", "p3", "p4", "p6", "s1"}));
+}
+
+TEST_F(LanesTest, FewOfThePhonesJsonDatagramsWaitAndNoneOfItsOtherPackets) {
+  corvane::test::LogCapture log;
+  const int flood = 40;
+  const struct {
+    const char* name;
+    Way way;
+    int dropped;
+  } cases[] = {
+      {"JSON datagrams", Way::kTextDatagram, flood - static_cast<int>(ReceivedPacketQueue::kDatagramTextLimit)},
+      {"byte datagrams", Way::kByteDatagram, 0},
+      {"TCP packets", Way::kTcp, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Push('p', flood, c.way), c.dropped) << c.name;
+  }
+  EXPECT_TRUE(log.Contains("dropped a JSON datagram from 10.0.0.112"));
+  EXPECT_EQ(Drain().size(), ReceivedPacketQueue::kDatagramTextLimit + 2 * flood);
+  // Taken out, they make room again.
+  EXPECT_EQ(Push('p', 1, Way::kTextDatagram), 0);
+}
+
+// Datagrams with the address of a phone that is logging in (a forger's among them) wait among the
+// others' packets; once it is logged in, its TCP packets do not wait behind them.
+TEST_F(LanesTest, APhoneLoggingInIsNotHeldBehindDatagramsWithItsAddress) {
+  loggedIn_ = 'x';
+  Push('s', 3, Way::kTextDatagram);
+  loggedIn_ = 's';
+  Push('s', 1);
+  Push('s', 20, Way::kTextDatagram);
+  const std::vector<std::string> taken = Drain();
+  ASSERT_FALSE(taken.empty());
+  EXPECT_EQ(taken[0], "s4") << "the TCP packet waited behind the datagrams";
+  EXPECT_EQ(taken.back(), "s3");
 }
 
 TEST(ReceivedPacketQueueTest, APacketSortedOutIsNeverQueued) {

@@ -80,9 +80,9 @@ class DispatchTest : public ::testing::Test {
     }
   }
 
-  Calls Json(const std::string& text, const std::string& peer = kPhone) {
+  Calls Json(const std::string& text, const std::string& peer = kPhone, uint64_t connection = kTestConnection) {
     calls_.clear();
-    handler_.ProcessPacket(MakeJsonPacket(text, peer));
+    handler_.ProcessPacket(MakeJsonPacket(text, peer, connection));
     return calls_;
   }
   Calls Bytes(const std::vector<uint8_t>& payload, const std::string& peer = kPhone) {
@@ -275,9 +275,45 @@ TEST_F(DispatchTest, StrangersPacketsAreLoggedShortAndAtABoundedRate) {
   Json(R"({"act":1,"cmd":0})", kStranger);
   EXPECT_TRUE(log.Contains("lines about strangers' packets left out"));
 
-  // The logged-in phone's packets are still logged whole.
+  // The logged-in phone's packets are logged with more of their text, on one line.
   Json(big, kPhone);
-  EXPECT_TRUE(log.Contains(std::string(1300, 'x')));
+  EXPECT_TRUE(log.Contains(std::string(400, 'x')));
+  EXPECT_FALSE(log.Contains(std::string(1300, 'x')));
+  EXPECT_TRUE(log.Contains("... (1330 characters)"));
+}
+
+// The phone's JSON commands, over TCP and in datagrams (which anyone may send with its address on
+// them), come as fast as the link takes them: a line a second each way, with the count left out,
+// one line each, cut short. Lines per elapsed second, not a time limit.
+TEST_F(DispatchTest, ThePhonesJsonCommandsAreLoggedOnceASecondEachWayWithACount) {
+  const std::string command = R"({"act":16,"cmd":1,"pad":")" + std::string(2000, 'y') + R"("})";
+  LogCapture log;
+  const auto start = std::chrono::steady_clock::now();
+  long sent = 0;
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2500)) {
+    Json(command, kPhone, sent % 2 == 0 ? kTestConnection : CommandPacket::kDatagram);
+    ++sent;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  long overTcp = 0;
+  long datagrams = 0;
+  bool counted = false;
+  for (const std::string& line : log.Lines()) {
+    if (line.find("Receive Json Packet") == std::string::npos) {
+      continue;
+    }
+    (line.find("(datagram)") != std::string::npos ? datagrams : overTcp) += 1;
+    EXPECT_LT(line.size(), 800u);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    counted = counted || line.find(" JSON commands left out before)") != std::string::npos;
+  }
+  const long bound = static_cast<long>(seconds) + 1;
+  EXPECT_GT(sent, 20 * bound) << "no flood: " << sent << " packets in " << seconds << " s";
+  EXPECT_GE(overTcp, 1);
+  EXPECT_LE(overTcp, bound) << sent << " packets in " << seconds << " s";
+  EXPECT_GE(datagrams, 1);
+  EXPECT_LE(datagrams, bound) << sent << " packets in " << seconds << " s";
+  EXPECT_TRUE(counted) << "no line told how many were left out";
 }
 
 // The phone floods the link with the byte streams that a laser pen, a spotlight and its scale, the

@@ -7,14 +7,45 @@
 namespace platform {
 
 void LogFileLimit::Write(bool forceFlush, time_t timestamp, const char* message, size_t length) {
+  const google::uint32 before = files_->LogSize();
+  if (HoldsBack(before, timestamp)) {
+    ++heldBack_;
+    return;
+  }
   files_->Write(forceFlush, timestamp, message, length);
-  // glog starts a new file when the current one is full: its size then starts again from the
-  // line just written. glog calls this under its own lock, one line at a time.
+  // A file holds at least the line just written: no size means glog could not make one, and the
+  // line was lost.
   const google::uint32 size = files_->LogSize();
-  if (size < lastSize_) {
+  if (size == 0 || (before != 0 && size >= before)) {
+    return;
+  }
+  // A new file begun with this line: once a file was there, that is one more in the folder.
+  if (hadFile_) {
     RemoveOldLogs(folder_, name_, keep_);
   }
-  lastSize_ = size;
+  hadFile_ = true;
+  fileSecond_ = timestamp;
+  if (heldBack_ > 0) {
+    const std::string note = "LogFileLimit: " + std::to_string(heldBack_) +
+                             " log lines left out: a log file filled within a second, or none could be made\n";
+    heldBack_ = 0;
+    files_->Write(forceFlush, timestamp, note.data(), note.size());
+  }
+}
+
+bool LogFileLimit::HoldsBack(google::uint32 size, time_t timestamp) {
+  if (size == 0) {
+    // glog tries to make a file only every so many lines: a few of them each second are enough.
+    if (timestamp != attemptSecond_) {
+      attemptSecond_ = timestamp;
+      attempts_ = 0;
+    }
+    return ++attempts_ > kCreateAttemptsPerSecond;
+  }
+  // A line of a thread that was slower to write may carry the second before the file's, the name
+  // of the file before it. (A clock set back further holds nothing back: a name glog then fails
+  // to take costs a second's lines at most.)
+  return (size >> 20) >= fileMegabytes_ && (timestamp == fileSecond_ || timestamp + 1 == fileSecond_);
 }
 
 void LogFileLimit::RemoveOldLogs(const std::string& folder, const std::string& name, unsigned keep) {

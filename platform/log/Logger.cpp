@@ -8,12 +8,15 @@
 
 #include "platform/log/Log.h"
 #include "platform/log/LogFileLimit.h"
+#include "platform/log/LogStderrLimit.h"
 #include "platform/paths/KnownFolders.h"
 
 namespace {
 
 std::mutex g_loggerMutex;
 bool g_loggerOpen = false;
+platform::LogStderrLimit* g_stderrLimit = nullptr;
+int g_stderrThreshold = google::GLOG_ERROR;
 
 unsigned FileSizeInMegabytes(unsigned maxFileSize) {
   if (maxFileSize <= 4096) {
@@ -58,7 +61,12 @@ bool InitLogger(const std::string& name, const std::string& folder, unsigned& ma
   google::SetLogDestination(google::GLOG_ERROR, "");
   google::SetLogDestination(google::GLOG_FATAL, "");
   google::base::SetLogger(google::GLOG_INFO, new platform::LogFileLimit(google::base::GetLogger(google::GLOG_INFO),
-                                                                         folder, name, maxFileCount));
+                                                                         folder, name, maxFileCount, maxFileSize));
+  // Error lines reach stderr at a bounded rate through the sink; glog itself copies only fatal ones.
+  g_stderrThreshold = FLAGS_stderrthreshold;
+  FLAGS_stderrthreshold = google::GLOG_FATAL;
+  g_stderrLimit = new platform::LogStderrLimit();
+  google::AddLogSink(g_stderrLimit);
   g_loggerOpen = true;
   return true;
 }
@@ -74,6 +82,10 @@ void ReleaseLogger() {
     return;
   }
   google::FlushLogFiles(google::GLOG_INFO);
+  google::RemoveLogSink(g_stderrLimit);
+  delete g_stderrLimit;
+  g_stderrLimit = nullptr;
+  FLAGS_stderrthreshold = g_stderrThreshold;
   google::ShutdownGoogleLogging();
   g_loggerOpen = false;
 }

@@ -13,6 +13,8 @@ constexpr unsigned kMaxLogMegabytes = 100;
 // `maxFileCount` files of that name in the folder (older ones are removed; 0 or more than
 // kMaxLogMegabytes counts as kMaxLogMegabytes). A file takes at most its share of kMaxLogMegabytes;
 // the values in effect (the file size in megabytes) are written back. Lines are written unbuffered.
+// A file is begun at most once a second (lines beyond a full file are left out and counted until
+// the next second), and error lines go to stderr at most a few a second (LogStderrLimit).
 // Returns false when the folder cannot be made; glog then keeps logging to stderr.
 bool InitLogger(const std::string& name, const std::string& folder, unsigned& maxFileSize,
                 unsigned& maxFileCount);

@@ -7,7 +7,8 @@
 // login of the logged-in phone replace its session; --beat-timeout-ms <ms> shortens the silence
 // that ends a session, --beat-check-ms <ms> the time between two heartbeats (and looks at the
 // silence), --service-reply-timeout-ms <ms> the wait for the elevated service's answer, for
-// tests that wait them out, and --login-pause-ms <ms> the first pause after wrong passwords.
+// tests that wait them out, and --login-pause-ms <ms> the first pause after wrong passwords;
+// --magnifier joins the program's magnifier (act 10 cmds 20-22) on $DISPLAY.
 // Settings live below $HOME, the screen is $DISPLAY's. Prints "READY" once the servers listen; exits 1 with "listen network
 // fail,port is used" when they cannot. Runs until stdin closes.
 #include <glog/logging.h>
@@ -64,12 +65,15 @@ int main(int argc, char** argv) {
   settings->Init();
   settings->SetPassword(L"");
   bool acceptDuplicateLogin = false;
+  PhoneFeatures::Features joined = {PhoneFeatures::Feature::kClient, PhoneFeatures::Feature::kInput};
   ClientController::Timing timing;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--password") == 0 && i + 1 < argc) {
       settings->SetPassword(CommonUtils::Utf8ToWide(argv[++i]));
     } else if (std::strcmp(argv[i], "--accept-duplicate-login") == 0) {
       acceptDuplicateLogin = true;
+    } else if (std::strcmp(argv[i], "--magnifier") == 0) {
+      joined.insert(PhoneFeatures::Feature::kMagnifier);
     } else if (std::strcmp(argv[i], "--beat-timeout-ms") == 0 && i + 1 < argc) {
       timing.defaultBeatTimeoutMs = std::stoull(argv[++i]);
     } else if (std::strcmp(argv[i], "--beat-check-ms") == 0 && i + 1 < argc) {
@@ -88,7 +92,7 @@ int main(int argc, char** argv) {
   }
   PhoneFeatureRegistry* features = PhoneFeatureRegistry::Instance();
   Echo echo;
-  PhoneFeatures::Join(*features, {PhoneFeatures::Feature::kClient, PhoneFeatures::Feature::kInput});
+  PhoneFeatures::Join(*features, joined);
   features->Register(echo, 0);
   if (!Singleton<NetworkController>::Instance()->InitPhoneLink(1)) {
     std::cerr << "listen network fail,port is used" << std::endl;

@@ -27,7 +27,7 @@ sys.path.insert(0, FAKES)
 import netns  # noqa: E402
 from e2e_host import private_environment, temporary_home  # noqa: E402
 from phone_link_host import Host, Xvfb  # noqa: E402
-from phone_simulator import PhoneSimulator  # noqa: E402
+from phone_simulator import PhoneSimulator, json_packet  # noqa: E402
 
 NET = None
 HOST = None
@@ -49,6 +49,27 @@ def is_act(act, cmd=None):
 
 def is_heartbeat(m):
     return m.transport == "udp" and m.type == 0 and m.payload == b"\x00"
+
+
+def forge(obj):
+    """A JSON datagram with the phone's address on it, from a stranger on the classroom network: a
+    socket of its own at that address."""
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:
+        sock.bind((NET.phone_ip, 0))
+        sock.sendto(json_packet(obj), (NET.pc_ip, 7990))
+
+
+def wait_for_log(text, since=0, timeout=20, every=None):
+    """Whether `text` shows in the host's log after its first `since` characters within `timeout`;
+    `every` (if given) is called every 0.3 s meanwhile."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if text in HOST.log()[since:]:
+            return True
+        if every is not None:
+            every()
+        time.sleep(0.3)
+    return text in HOST.log()[since:]
 
 
 def idle_host(phone):
@@ -287,15 +308,106 @@ class SessionTest(unittest.TestCase):
                 info = stranger.wait_for(is_act(1, 24))
                 self.assertIsNotNone(info, "no answer to a stranger beside a logged-in phone")
                 self.assertNotIn("password", info.json, "the password went to a stranger")
+            # The phone asks on the connection it logged in on.
             self.phone.drain(0.3)
-            self.phone.send_json({"act": 1, "cmd": 4})
-            info = self.phone.wait_for(is_act(1, 24))
+            with self.phone.open_connection() as own:
+                self.phone.logout()
+                self.assertEqual(self.phone.login(password="Secret", connection=own).json["result"], "1")
+                own.send_json({"act": 1, "cmd": 4})
+                info = self.phone.wait_for(is_act(1, 24))
             self.assertIsNotNone(info)
             self.assertEqual((info.json["need_password"], info.json["password"]), (1, "Secret"))
         finally:
             idle_host(self.phone)
             HOST.stop()
             self.assertTrue(HOST.start())
+
+    def test_forged_datagrams_change_no_session_and_the_password_stays_with_the_login(self):
+        """A stranger writes the logged-in phone's address on datagrams that log it out and ask for a
+        day's heartbeat time; then the phone leaves without logging out. The session ends after the
+        usual silence, and a device that connects from the address afterwards is not told the
+        password, nor was another connection from the phone's address before."""
+        use_host(self, SHORT_BEATS + ["--password", "Abc123"])
+        self.phone.logout()
+        with self.phone.open_connection() as own:
+            answer = self.phone.login(password="Abc123", connection=own)
+            self.assertIsNotNone(answer, "no login answer")
+            self.assertEqual(answer.json["result"], "1")
+            own.send_json({"act": 1, "cmd": 4})
+            info = self.phone.wait_for(is_act(1, 24))
+            self.assertIsNotNone(info)
+            self.assertEqual(info.json.get("password"), "Abc123", "the connection that logged in was not told")
+            self.phone.send_json({"act": 1, "cmd": 4})
+            info = self.phone.wait_for(is_act(1, 24))
+            self.assertIsNotNone(info)
+            self.assertNotIn("password", info.json, "another connection from the phone's address was told")
+
+            seen = len(HOST.log())
+            forge({"act": 1, "cmd": 3, "uid": "sim-phone"})
+            self.assertTrue(wait_for_log("session command 3 in a datagram", seen), "the forged logout was not seen")
+            self.assertTrue(wait_for_log("session command 6 in a datagram", seen,
+                                         every=lambda: forge({"act": 1, "cmd": 6, "enable": False})),
+                            "the forged heartbeat time was not seen")
+            self.phone.drain(0.2)
+            self.phone.send_json({"act": 15, "cmd": 1, "seq": 61})
+            reply = self.phone.wait_for(lambda m: is_act(15)(m) or is_act(1, 23)(m))
+            self.assertIsNotNone(reply)
+            self.assertEqual(reply.json.get("seq"), 61, f"a datagram ended the session: {reply.json}")
+        # The phone leaves: its connection is closed and it says nothing more.
+        silent_since = time.monotonic()
+        self.assertTrue(wait_for_log("beat timeout", seen, timeout=BEAT_TIMEOUT + 30),
+                        "the session outlived the usual silence")
+        self.assertLess(time.monotonic() - silent_since, BEAT_TIMEOUT + 10)
+        # A device that holds the address now connects without logging in.
+        self.phone.drain(0.5)
+        self.phone.send_json({"act": 1, "cmd": 4})
+        info = self.phone.wait_for(is_act(1, 24))
+        self.assertIsNotNone(info)
+        self.assertEqual(info.json["need_password"], 1)
+        self.assertNotIn("password", info.json, "the password went to the address's next holder")
+        self.assert_refused(self.phone)
+
+    def test_the_phone_is_answered_within_a_second_while_forged_datagrams_flood_the_magnifier(self):
+        """Datagrams with the phone's address on them start and stop the magnifier as fast as a
+        stranger can send them; each start opens the zoom window and each stop closes it, which takes
+        the packet worker a while. The phone's own requests over TCP are answered within a second."""
+        use_host(self, ["--magnifier"])
+        self.assertEqual(self.log_in()["result"], "1")
+        starts = json_packet({"act": 10, "cmd": 20, "ratio": 2.0})
+        stops = json_packet({"act": 10, "cmd": 22})
+        stop = threading.Event()
+        forged = [0]
+
+        def flood():
+            with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sock:
+                sock.bind((NET.phone_ip, 0))
+                while not stop.is_set():
+                    sock.sendto(starts if forged[0] % 2 == 0 else stops, (NET.pc_ip, 7990))
+                    forged[0] += 1
+                    if forged[0] % 100 == 0:
+                        time.sleep(0.01)
+
+        seen = len(HOST.log())
+        flooder = threading.Thread(target=flood, daemon=True)
+        flooder.start()
+        delays = []
+        try:
+            self.assertTrue(wait_for_log("magnification on", seen, timeout=30), "the magnifier never started")
+            self.phone.drain(0.5)
+            for _ in range(8):
+                sent = time.monotonic()
+                self.phone.send_json({"act": 1, "cmd": 4})
+                info = self.phone.wait_for(is_act(1, 24), timeout=60)
+                delays.append(None if info is None else round(time.monotonic() - sent, 3))
+                time.sleep(0.25)
+        finally:
+            stop.set()
+            flooder.join(timeout=20)
+            self.phone.send_json({"act": 10, "cmd": 22})
+        started = HOST.log()[seen:].count("magnification on")
+        self.assertGreater(started, 3, "the flood did not keep the magnifier busy")
+        self.assertTrue(all(delay is not None and delay < 1.0 for delay in delays),
+                        f"answers took {delays} s ({forged[0]} datagrams, {started} starts)")
 
     def test_wrong_password_burst_is_slowed_and_the_right_password_then_works(self):
         HOST.stop()

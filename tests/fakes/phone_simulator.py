@@ -95,6 +95,31 @@ class Message:
         return f"Message({self.transport}, type={self.type}, {self.json if self.json is not None else self.payload!r})"
 
 
+class CommandConnection:
+    """A connection to the PC's command port that the phone keeps open: each packet sent on it is one
+    frame. A context manager that closes it."""
+
+    def __init__(self, sock):
+        self.sock = sock
+
+    def send_json(self, obj):
+        self.sock.sendall(tcp_frame(json_packet(obj)))
+
+    def close(self):
+        try:
+            self.sock.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+        self.sock.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+
 class PhoneSimulator:
     def __init__(self, pc_ip, own_ip, tcp_port=TCP_PORT, udp_port=UDP_PORT):
         self.pc_ip = pc_ip
@@ -159,6 +184,10 @@ class PhoneSimulator:
                                         source_address=(self.own_ip, 0))
         sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         return sock
+
+    def open_connection(self):
+        """A command connection kept open (CommandConnection), from the phone's own address."""
+        return CommandConnection(self.connect())
 
     def connect_port(self, port, source_ip=None):
         """A TCP connection to one of the PC's file ports, from the phone's (or another) address."""
@@ -243,10 +272,14 @@ class PhoneSimulator:
         else:
             self.send_udp_raw(packet)
 
-    def login(self, uid="sim-phone", password="", timeout=30, name="Simulator"):
-        """Logs in (act 1 cmd 1) as the device `name` and returns the PC's answer (act 1 cmd 22), or None."""
-        self.send_json({"act": 1, "cmd": 1, "uid": uid, "ver": "1.0.0", "name": name,
-                        "password": password, "platform": 0})
+    def login(self, uid="sim-phone", password="", timeout=30, name="Simulator", connection=None):
+        """Logs in (act 1 cmd 1) as the device `name`, on a connection of its own or on `connection`
+        (a CommandConnection), and returns the PC's answer (act 1 cmd 22), or None."""
+        login = {"act": 1, "cmd": 1, "uid": uid, "ver": "1.0.0", "name": name, "password": password, "platform": 0}
+        if connection is None:
+            self.send_json(login)
+        else:
+            connection.send_json(login)
         return self.wait_for(lambda m: m.json is not None and m.json.get("act") == 1 and m.json.get("cmd") == 22,
                              timeout)
 

@@ -70,10 +70,10 @@ void ClientProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
       AnswerDiscovery(packet);
       break;
     case 1:
-      Login(packet);
+      if (!DropsDatagram(packet)) Login(packet);
       break;
     case 3:
-      Logout(packet);
+      if (!DropsDatagram(packet)) Logout(packet);
       break;
     case 4:
       AnswerInformation(packet);
@@ -82,11 +82,34 @@ void ClientProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
       AnswerLockState();
       break;
     case 6:
-      SetHeartbeatTime(packet);
+      if (!DropsDatagram(packet)) SetHeartbeatTime(packet);
       break;
     default:
       break;
   }
+}
+
+bool ClientProtocolHandler::DropsDatagram(const ZLJsonPacket& packet) {
+  if (!packet.IsDatagram()) {
+    return false;
+  }
+  // The phone sends these over TCP; a datagram with its address on it may come from anyone.
+  uint64_t skipped = 0;
+  if (datagramLog_.Admit(skipped)) {
+    CLOG(WARNING) << "session command " << packet.GetCmd() << " in a datagram from " << packet.GetPeerIp()
+                  << " dropped: it is taken over TCP only (" << skipped << " such lines left out before)";
+  }
+  return true;
+}
+
+bool ClientProtocolHandler::IsOnLoginConnection(const ZLJsonPacket& packet) {
+  ClientController* client = Client();
+  if (packet.IsDatagram() || !client->IsClientConnected() || packet.GetPeerIp() != client->GetClientIp()) {
+    return false;
+  }
+  const std::string session = client->GetSessionId();
+  std::lock_guard<std::mutex> lock(loginMutex_);
+  return packet.Connection() == loginConnection_ && !session.empty() && session == loginSession_;
 }
 
 void ClientProtocolHandler::HandleBytePacket(const CommandPacket& packet) {
@@ -173,7 +196,11 @@ void ClientProtocolHandler::Login(const ZLJsonPacket& packet) {
   }
   const std::string session = client->NewSessionId();
   AnswerLogin(packet, "1", session);
-  client->ClientConnect(platform, uid, peer, local, CommonUtils::Utf8ToWide(name), version);
+  if (client->ClientConnect(platform, uid, peer, local, CommonUtils::Utf8ToWide(name), version)) {
+    std::lock_guard<std::mutex> lock(loginMutex_);
+    loginConnection_ = packet.Connection();
+    loginSession_ = session;
+  }
 }
 
 void ClientProtocolHandler::Logout(const ZLJsonPacket& packet) {
@@ -194,11 +221,12 @@ void ClientProtocolHandler::AnswerInformation(const ZLJsonPacket& packet) {
   answer["name"] = PcName();
   answer["ver"] = PcVersion();
   answer["need_password"] = password.empty() ? 0 : 1;
-  // Only the logged-in phone may learn the password: with it anyone could log in and replace that phone.
-  // Others learn only that one is set; the teacher reads it on the PC's screen.
-  ClientController* client = Client();
-  const bool loggedIn = client->IsClientConnected() && packet.GetPeerIp() == client->GetClientIp();
-  if (!password.empty() && loggedIn) {
+  // Only the logged-in phone may learn the password: with it anyone could log in and replace that
+  // phone. The phone's address is not enough (a phone that left keeps its session for the beat
+  // time-out, or a day when it asked for that, and its address may be handed to another device by
+  // then): only the connection that logged in with the password is told it. Others learn only that
+  // one is set; the teacher reads it on the PC's screen.
+  if (!password.empty() && IsOnLoginConnection(packet)) {
     answer["password"] = CommonUtils::WideToUtf8(password);
   }
   Network()->AsynSendTcpJsonCommand(packet.GetPeerIp(), ClientTcpCommandServer::kPort, StyledJson(answer),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -9,6 +10,7 @@
 #include "phone/link/client/LoginThrottle.h"
 #include "phone/link/client/StrangerNoticeLimit.h"
 #include "phone/link/dispatch/PhoneFeature.h"
+#include "platform/log/LogRateLimit.h"
 
 class CommandPacket;
 class ZLJsonPacket;
@@ -16,7 +18,9 @@ class ZLJsonPacket;
 // The phone's session protocol (act 1, byte commands 0x00-0x0F): discovery, the PC's details,
 // login with the optional connection password, logout, the session's lock state and the heartbeat
 // time-out; and the PC's side of it: the notices that end or refuse a session and the lock notices.
-// Reached through Singleton<ClientProtocolHandler>::Instance. Commands run on the packet worker;
+// What changes a session (a login, a logout, the heartbeat time) is taken only over TCP: a datagram
+// may carry any sender's address. The connection password goes only to the connection the
+// session's login came on. Reached through Singleton<ClientProtocolHandler>::Instance. Commands run on the packet worker;
 // OnSessionLockChanged on the GUI thread; the notices from any thread.
 class ClientProtocolHandler : public PhoneFeature {
  public:
@@ -56,10 +60,19 @@ class ClientProtocolHandler : public PhoneFeature {
   void AnswerLockState();
   void SetHeartbeatTime(const ZLJsonPacket& packet);
   void AnswerLogin(const ZLJsonPacket& packet, const char* result, const std::string& session);
+  // True for a session command that came as a datagram, which is then dropped with a log line.
+  bool DropsDatagram(const ZLJsonPacket& packet);
+  // Whether `packet` came on the connection that logged the current session in.
+  bool IsOnLoginConnection(const ZLJsonPacket& packet);
 
   std::atomic<bool> locked_{false};
   LoginThrottle throttle_;
   StrangerNoticeLimit strangerNotices_;
   std::mutex closeButtonMutex_;
   CloseButtonSwitch closeButton_;
+  // The connection the current session's login came on, with that session's id.
+  std::mutex loginMutex_;
+  uint64_t loginConnection_ = 0;
+  std::string loginSession_;
+  platform::LogRateLimit datagramLog_{1, std::chrono::seconds(1)};
 };

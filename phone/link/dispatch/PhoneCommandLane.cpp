@@ -16,12 +16,12 @@ PhoneCommandLane::PhoneCommandLane(std::string name, std::size_t capacity)
 PhoneCommandLane::~PhoneCommandLane() { Stop(); }
 
 bool PhoneCommandLane::Post(const ZLJsonPacket& packet, std::function<void(const ZLJsonPacket&)> handle) {
-  return Post([packet, handle = std::move(handle)] { handle(packet); });
+  return Admit([packet, handle = std::move(handle)] { handle(packet); },
+               packet.IsDatagram() ? capacity_ / 2 : capacity_);
 }
 
 bool PhoneCommandLane::Post(const CommandPacket& packet, std::function<void(const CommandPacket&)> handle) {
-  // Byte commands come in floods (a pen's moves, a stranger forging the phone's address): they take
-  // at most half the room, so that the phone's JSON commands, each awaited by the phone, keep theirs.
+  // Dropped before the copy when half the room is taken.
   if (undone_.load() >= capacity_ / 2) return Dropped();
   // The packet owns its bytes alone: the copy is made from its type byte and payload.
   std::vector<uint8_t> bytes(1, static_cast<uint8_t>(packet.Type()));
@@ -31,6 +31,7 @@ bool PhoneCommandLane::Post(const CommandPacket& packet, std::function<void(cons
   auto copy = std::make_shared<CommandPacket>(bytes.data(), static_cast<int32_t>(bytes.size()));
   copy->SetPeerIp(packet.GetPeerIp());
   copy->SetLocalIp(packet.GetLocalIp());
+  copy->SetConnection(packet.Connection());
   return Admit([copy, handle = std::move(handle)] { handle(*copy); }, capacity_ / 2);
 }
 

@@ -33,7 +33,8 @@ class PhoneCommandLane {
   std::size_t Capacity() const { return capacity_; }
 
   // Queue the command, or a copy of the packet for `handle`; false, with the command dropped, when
-  // `capacity` commands are not done yet (half of it for a byte command) or the lane has stopped.
+  // `capacity` commands are not done yet (half of it for a byte command or a JSON datagram) or the
+  // lane has stopped.
   bool Post(Command command);
   bool Post(const ZLJsonPacket& packet, std::function<void(const ZLJsonPacket&)> handle);
   bool Post(const CommandPacket& packet, std::function<void(const CommandPacket&)> handle);
@@ -41,7 +42,9 @@ class PhoneCommandLane {
   void Stop();
 
  private:
-  // Queues the command when fewer than `room` are not done yet.
+  // Queues the command when fewer than `room` are not done yet. Byte commands and datagrams come in
+  // floods (a pen's moves, a stranger forging the phone's address): they get half the room, so that
+  // the phone's JSON commands over TCP, each awaited by the phone, keep theirs.
   bool Admit(Command command, std::size_t room);
   // Logs the drop (once a second at most) and answers false.
   bool Dropped();

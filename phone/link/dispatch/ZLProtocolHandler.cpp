@@ -45,8 +45,18 @@ std::string HexLine(const CommandPacket& packet) {
   return line;
 }
 
-std::string LeftOut(uint64_t skipped) {
-  return skipped == 0 ? std::string() : " (" + std::to_string(skipped) + " byte commands left out before)";
+// The phone's JSON commands are logged cut to this many characters.
+constexpr std::size_t kShownTextChars = 512;
+
+std::string LeftOut(uint64_t skipped, const char* what = "byte commands") {
+  return skipped == 0 ? std::string() : " (" + std::to_string(skipped) + " " + what + " left out before)";
+}
+
+// A received command on one line, passwords and typed text left out.
+std::string OneLine(const Json::Value& value) {
+  Json::StreamWriterBuilder oneLine;
+  oneLine["indentation"] = "";
+  return Json::writeString(oneLine, RedactedPacketForLog(value));
 }
 
 bool IsFromPhone(PhoneLink& link, Ipv4Address peer) {
@@ -93,15 +103,16 @@ int ZLProtocolHandler::ProcessPacket(const CommandPacket& packet) {
     ProcessBytePacket(packet);
   } else if (packet.Type() == CommandPacket::kJsonCommand) {
     Json::Value value = ZLJsonPacket::Parse(packet.Payload(), packet.Length());
-    if (fromPhone) {
-      CLOG(INFO) << "Receive Json Packet from " << packet.PeerIpText() << ":"
-                 << StyledForLog{RedactedPacketForLog(value)};
-    } else {
-      strangerLog_.Write("Receive Json Packet from " + packet.PeerIpText() + ":", [&value] {
-        Json::StreamWriterBuilder oneLine;
-        oneLine["indentation"] = "";
-        return Json::writeString(oneLine, RedactedPacketForLog(value));
-      });
+    // Like byte commands, the phone's JSON commands can come in floods (and anyone may put the
+    // phone's address on a datagram): a line a second each for those over TCP and for datagrams.
+    uint64_t skipped = 0;
+    if (!fromPhone) {
+      strangerLog_.Write("Receive Json Packet from " + packet.PeerIpText() + ":",
+                         [&value] { return OneLine(value); });
+    } else if ((packet.IsDatagram() ? phoneDatagramTextLog_ : phoneTextLog_).Admit(skipped)) {
+      CLOG(INFO) << "Receive Json Packet from " << packet.PeerIpText() << (packet.IsDatagram() ? " (datagram)" : "")
+                 << ": " << StrangerPacketLog::Shorten(OneLine(value), kShownTextChars)
+                 << LeftOut(skipped, "JSON commands");
     }
     ZLJsonPacket json(std::move(value), packet);
     ProcessJsonPacket(json);
@@ -173,8 +184,8 @@ int ZLProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet) {
     LaserPointerHandler(packet);
   } else if (PhoneFeature* feature = registry_.ForJson(act, cmd)) {
     feature->OnJsonCommand(packet);
-  } else {
-    LOG(WARNING) << "no handler bound for act " << act << " cmd " << cmd;
+  } else if (uint64_t skipped = 0; unboundTextLog_.Admit(skipped)) {
+    LOG(WARNING) << "no handler bound for act " << act << " cmd " << cmd << LeftOut(skipped, "such commands");
   }
   if (act == 1) {
     return 0;  // the login sets the heartbeat itself
@@ -186,8 +197,11 @@ int ZLProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet) {
 void ZLProtocolHandler::LaserPointerHandler(const ZLJsonPacket& packet) {
   int cursor = 0;
   MemberInt(packet.Value(), "cursor", cursor);
-  CLOG(INFO) << "LaserPointerHandler type=" << packet.GetCmd();
-  CLOG(INFO) << "LaserPointerHandler CursorPos=" << cursor;
+  // The pen's commands may come many a second (and from anyone who writes the phone's address).
+  if (uint64_t skipped = 0; laserLog_.Admit(skipped)) {
+    CLOG(INFO) << "LaserPointerHandler type=" << packet.GetCmd() << LeftOut(skipped, "laser pen commands");
+    CLOG(INFO) << "LaserPointerHandler CursorPos=" << cursor;
+  }
   if (PhoneFeature* feature = registry_.ForJson(10, packet.GetCmd())) {
     feature->OnJsonCommand(packet);
   } else {

@@ -12,8 +12,9 @@ class CommandPacket;
 class PhoneFeatureRegistry;
 class ZLJsonPacket;
 
-// The single entry of every phone command: logs the packet (the phone's byte commands, which come
-// in streams, at most once a second with the count of those left out), lets only the logged-in
+// The single entry of every phone command: logs the packet (the phone's commands, which may come in
+// streams, at most once a second with the count of those left out: its byte commands, its JSON
+// commands over TCP and its JSON datagrams, each cut short), lets only the logged-in
 // phone through (login commands excepted), refuses other senders, and routes byte commands by their
 // first byte and JSON commands by "act" to the feature that takes them in the registry. The sender is
 // decided from the packet's address before anything of it is parsed: a text from anyone but the
@@ -51,8 +52,12 @@ class ZLProtocolHandler {
 
   const PhoneFeatureRegistry& registry_;
   StrangerPacketLog strangerLog_;
-  // The logged-in phone's byte commands, and the byte commands dropped: a line a second each, with
-  // the count of those left out.
+  // The logged-in phone's byte commands, JSON commands over TCP and JSON datagrams, and the
+  // commands dropped: a line a second each, with the count of those left out.
   platform::LogRateLimit phoneBytesLog_{1, std::chrono::seconds(1)};
+  platform::LogRateLimit phoneTextLog_{1, std::chrono::seconds(1)};
+  platform::LogRateLimit phoneDatagramTextLog_{1, std::chrono::seconds(1)};
   platform::LogRateLimit droppedBytesLog_{1, std::chrono::seconds(1)};
+  platform::LogRateLimit unboundTextLog_{1, std::chrono::seconds(1)};
+  platform::LogRateLimit laserLog_{1, std::chrono::seconds(1)};
 };

@@ -7,7 +7,12 @@
 #include "phone/link/packet/CommandPacket.h"
 
 ZLJsonPacket::ZLJsonPacket(Json::Value value, const CommandPacket& source)
-    : value_(std::move(value)), peerIp_(source.GetPeerIp()), localIp_(source.GetLocalIp()) {}
+    : value_(std::move(value)),
+      peerIp_(source.GetPeerIp()),
+      localIp_(source.GetLocalIp()),
+      connection_(source.Connection()) {}
+
+bool ZLJsonPacket::IsDatagram() const { return connection_ == CommandPacket::kDatagram; }
 
 int32_t ZLJsonPacket::GetAct() const { return ReadInteger("act"); }
 

@@ -9,7 +9,8 @@
 
 class CommandPacket;
 
-// One JSON command parsed from a command packet: the JSON value with the packet's two addresses.
+// One JSON command parsed from a command packet: the JSON value with the packet's two addresses
+// and its connection (CommandPacket::kDatagram for a UDP datagram).
 // Lives on the dispatching worker's stack for one dispatch; handlers copy what they keep.
 class ZLJsonPacket {
  public:
@@ -27,6 +28,8 @@ class ZLJsonPacket {
   int GetLocalIpText(std::string& text) const;
   Ipv4Address GetPeerIp() const { return peerIp_; }
   Ipv4Address GetLocalIp() const { return localIp_; }
+  uint64_t Connection() const { return connection_; }
+  bool IsDatagram() const;
 
   // The parsed command; handlers read their further members from it.
   const Json::Value& Value() const { return value_; }
@@ -43,4 +46,5 @@ class ZLJsonPacket {
   Json::Value value_;
   Ipv4Address peerIp_;
   Ipv4Address localIp_;
+  uint64_t connection_;
 };

@@ -19,6 +19,7 @@ void PacketWorkerPool::Handle(ReceivedPacket& entry) {
   CommandPacket packet(entry.data.get(), entry.length);
   packet.SetPeerIp(entry.peerIp);
   packet.SetLocalIp(entry.localIp);
+  packet.SetConnection(entry.connection);
   try {
     sink_(packet);
   } catch (const std::exception& error) {

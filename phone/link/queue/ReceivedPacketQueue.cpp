@@ -4,9 +4,28 @@
 
 #include "platform/log/Log.h"
 
+namespace {
+
+bool IsText(const ReceivedPacket& entry) {
+  return entry.length > 0 && entry.data[0] == CommandPacket::kJsonCommand;
+}
+
+bool IsDatagram(const ReceivedPacket& entry) { return entry.connection == CommandPacket::kDatagram; }
+
+// One packet of `sender` fewer in a count by sender that leaves out senders with none.
+void Uncount(std::unordered_map<Ipv4Address, std::size_t>& bySender, Ipv4Address sender) {
+  const auto found = bySender.find(sender);
+  if (found != bySender.end() && --found->second == 0) {
+    bySender.erase(found);
+  }
+}
+
+}  // namespace
+
 ReceivedPacketQueue::ReceivedPacketQueue(std::size_t limit, std::size_t othersLimit)
     : othersLimit_(othersLimit),
       phone_(Entries::capacity_type(limit, 0)),
+      phoneDatagrams_(Entries::capacity_type(limit, 0)),
       // Room for the phone's packets that follow its own into this lane, beside the strangers'.
       others_(Entries::capacity_type(othersLimit + limit, 0)) {}
 
@@ -32,16 +51,36 @@ bool ReceivedPacketQueue::Push(ReceivedPacket entry, bool* dropped) {
     }
     return true;
   }
-  // The phone's packet waits for room: behind its own earlier ones where they still wait.
-  const bool follows = othersBySender_.count(entry.peerIp) > 0;
-  Entries& queue = follows ? others_ : phone_;
-  changed_.wait(lock, [this, &queue] { return stopped_ || !queue.full(); });
-  if (stopped_) {
-    return false;
+  return PushPhones(entry, lock, wasDropped);
+}
+
+bool ReceivedPacketQueue::PushPhones(ReceivedPacket& entry, std::unique_lock<std::mutex>& lock, bool& dropped) {
+  const bool datagram = IsDatagram(entry);
+  const bool datagramText = datagram && IsText(entry);
+  const auto textsUsed = [this, datagramText] { return datagramText && datagramTexts_ >= kDatagramTextLimit; };
+  // A TCP packet waits behind the phone's own earlier TCP packets where they still wait.
+  const bool follows = !datagram && othersTcpBySender_.count(entry.peerIp) > 0;
+  Entries& queue = follows ? others_ : datagram ? phoneDatagrams_ : phone_;
+  if (!textsUsed()) {
+    changed_.wait(lock, [this, &queue] { return stopped_ || !queue.full(); });
+    if (stopped_) {
+      return false;
+    }
+  }
+  if (textsUsed()) {
+    uint64_t skipped = 0;
+    if (datagramDropLog_.Admit(skipped)) {
+      CLOG(WARNING) << "dropped a JSON datagram from " << entry.peerIp << ": " << kDatagramTextLimit
+                    << " of the phone's wait already (" << skipped << " such lines left out before)";
+    }
+    dropped = true;
+    return true;
   }
   if (follows) {
     ++othersBySender_[entry.peerIp];
+    ++othersTcpBySender_[entry.peerIp];
   }
+  datagramTexts_ += datagramText ? 1 : 0;
   queue.push_back(std::move(entry));
   // Woken after the lock is let go, a worker need not wait for it at once.
   lock.unlock();
@@ -63,29 +102,36 @@ bool ReceivedPacketQueue::PushOther(ReceivedPacket& entry) {
     return false;
   }
   ++othersBySender_[entry.peerIp];
+  if (!IsDatagram(entry)) {
+    ++othersTcpBySender_[entry.peerIp];
+  }
   others_.push_back(std::move(entry));
   return true;
 }
 
-bool ReceivedPacketQueue::Pop(ReceivedPacket& out, bool wait) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (!stopped_ && phone_.empty() && others_.empty() && wait) {
-    changed_.wait(lock);
-  }
-  if (stopped_ || (phone_.empty() && others_.empty())) {
-    return false;
-  }
-  if (!phone_.empty()) {
-    out = std::move(phone_.front());
-    phone_.pop_front();
-  } else {
-    out = std::move(others_.front());
-    others_.pop_front();
-    const auto sender = othersBySender_.find(out.peerIp);
-    if (--sender->second == 0) {
-      othersBySender_.erase(sender);
+void ReceivedPacketQueue::TakeFront(Entries& lane, ReceivedPacket& out) {
+  out = std::move(lane.front());
+  lane.pop_front();
+  if (&lane == &phoneDatagrams_) {
+    datagramTexts_ -= IsText(out) ? 1 : 0;
+  } else if (&lane == &others_) {
+    Uncount(othersBySender_, out.peerIp);
+    if (!IsDatagram(out)) {
+      Uncount(othersTcpBySender_, out.peerIp);
     }
   }
+}
+
+bool ReceivedPacketQueue::Pop(ReceivedPacket& out, bool wait) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const auto empty = [this] { return phone_.empty() && phoneDatagrams_.empty() && others_.empty(); };
+  while (!stopped_ && empty() && wait) {
+    changed_.wait(lock);
+  }
+  if (stopped_ || empty()) {
+    return false;
+  }
+  TakeFront(!phone_.empty() ? phone_ : !phoneDatagrams_.empty() ? phoneDatagrams_ : others_, out);
   // Producers and consumers share one condition variable: wake them all, so that a waiting
   // producer is never left behind a woken consumer.
   changed_.notify_all();
@@ -100,5 +146,5 @@ void ReceivedPacketQueue::Stop() {
 
 std::size_t ReceivedPacketQueue::Size() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return phone_.size() + others_.size();
+  return phone_.size() + phoneDatagrams_.size() + others_.size();
 }

@@ -5,14 +5,31 @@
 #include <boost/asio/read.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "phone/link/queue/ReceivedPacketQueue.h"
 #include "platform/log/Log.h"
 
+namespace {
+
+// Connections are numbered from 1 for the program's life; 0 is a datagram's.
+uint64_t NextConnection() {
+  static std::atomic<uint64_t> last{CommandPacket::kDatagram};
+  return ++last;
+}
+
+}  // namespace
+
 ClientTcpCommandSession::ClientTcpCommandSession(boost::asio::io_context& io, ReceivedPacketQueue* queue,
                                                  std::chrono::milliseconds idleLimit)
-    : strand_(boost::asio::make_strand(io)), socket_(strand_), idle_(strand_), pause_(strand_), idleLimit_(idleLimit), queue_(queue) {}
+    : strand_(boost::asio::make_strand(io)),
+      socket_(strand_),
+      idle_(strand_),
+      pause_(strand_),
+      idleLimit_(idleLimit),
+      queue_(queue),
+      connection_(NextConnection()) {}
 
 void ClientTcpCommandSession::Start(std::unique_ptr<ConnectionGate::Ticket> ticket) {
   ticket_ = std::move(ticket);
@@ -146,6 +163,7 @@ bool ClientTcpCommandSession::Deliver(std::shared_ptr<uint8_t[]> body, uint16_t 
   ReceivedPacket entry;
   entry.peerIp = peerIp_;
   entry.localIp = localIp_;
+  entry.connection = connection_;
   entry.data = std::move(body);
   entry.length = bodyLength;
   bool dropped = false;

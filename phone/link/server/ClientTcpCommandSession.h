@@ -20,8 +20,9 @@ class ReceivedPacketQueue;
 // then the packet) one after the other and pushes each packet into the queue. A connection that
 // completes no frame within the idle limit is closed. A connection whose packet the queue dropped
 // (a stranger's flood) is read on only after a pause, so that it cannot keep the server's thread,
-// which reads the teacher's commands too, busy. Its handlers run on the server's I/O threads, one
-// at a time (a strand); kept alive by its pending read or pause.
+// which reads the teacher's commands too, busy. Every packet carries the connection's number, so
+// that the session knows the connection a phone logged in on. Its handlers run on the server's I/O
+// threads, one at a time (a strand); kept alive by its pending read or pause.
 class ClientTcpCommandSession : public std::enable_shared_from_this<ClientTcpCommandSession> {
  public:
   // The smallest frame that carries a packet: the length field and the type byte.
@@ -69,6 +70,7 @@ class ClientTcpCommandSession : public std::enable_shared_from_this<ClientTcpCom
   ReceivedPacketQueue* queue_;
   Ipv4Address peerIp_;
   Ipv4Address localIp_;
+  const uint64_t connection_;
   // Bytes read and not yet delivered: always the start of a frame.
   std::array<uint8_t, kReadSize> received_{};
   std::size_t kept_ = 0;

@@ -73,8 +73,8 @@ class ClientProtocolHandlerTest : public ::testing::Test {
     if (udp_ >= 0) ::close(udp_);
   }
 
-  void Send(const std::string& json) {
-    const CommandPacket packet = MakePacket(Bytes(json), "127.0.0.1", "127.0.0.1");
+  void Send(const std::string& json, uint64_t connection = kTestConnection) {
+    const CommandPacket packet = MakePacket(Bytes(json), "127.0.0.1", "127.0.0.1", connection);
     const ZLJsonPacket value(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet);
     handler_->HandleJsonPacket(value);
   }
@@ -193,6 +193,65 @@ TEST_F(ClientProtocolHandlerTest, LockStateAndItsNotices) {
   EXPECT_EQ(NextTcp()["value"], true);
   handler_->OnSessionLockChanged(false);
   EXPECT_EQ(NextTcp()["cmd"], 26);
+}
+
+// Anyone may write the phone's address on a datagram: what changes a session comes over TCP only.
+TEST_F(ClientProtocolHandlerTest, SessionCommandsInADatagramAreDropped) {
+  std::vector<bool> closeButton;
+  handler_->SetCloseButtonSwitch([&closeButton](bool shown) { closeButton.push_back(shown); });
+  Send(R"({"act":1,"cmd":1,"uid":"phone","ver":"2.0","name":"phone"})", CommandPacket::kDatagram);
+  EXPECT_FALSE(client_->IsClientConnected()) << "a datagram logged a phone in";
+  ASSERT_EQ(LogIn("phone"), "1");
+  const std::string session = client_->GetSessionId();
+  Send(R"({"act":1,"cmd":6,"enable":false})", CommandPacket::kDatagram);
+  EXPECT_TRUE(closeButton.empty()) << "a datagram set the heartbeat time";
+  Send(R"({"act":1,"cmd":3,"uid":"phone"})", CommandPacket::kDatagram);
+  EXPECT_TRUE(client_->IsClientConnected()) << "a datagram logged the phone out";
+  Send(R"({"act":1,"cmd":1,"uid":"other","ver":"2.0","name":"other"})", CommandPacket::kDatagram);
+  EXPECT_EQ(client_->GetClientGuid(), "phone") << "a datagram replaced the session";
+  EXPECT_EQ(client_->GetSessionId(), session);
+  // Over TCP the phone's own commands still work.
+  Send(R"({"act":1,"cmd":6,"enable":false})");
+  EXPECT_EQ(closeButton, std::vector<bool>{true});
+  Send(R"({"act":1,"cmd":6,"enable":true})");
+  Send(R"({"act":1,"cmd":3,"uid":"phone"})");
+  EXPECT_FALSE(client_->IsClientConnected());
+  handler_->SetCloseButtonSwitch(nullptr);
+}
+
+// The phone's address is not enough to learn the password: a phone that left keeps its session for
+// a while, and its address may go to another device meanwhile.
+TEST_F(ClientProtocolHandlerTest, OnlyTheConnectionThatLoggedInLearnsThePassword) {
+  Singleton<ApplicationSetting>::Instance()->SetPassword(L"Abc123");
+  constexpr uint64_t kLogin = 7;
+  Send(R"({"act":1,"cmd":1,"uid":"phone","password":"Abc123"})", kLogin);
+  ASSERT_EQ(NextTcp()["result"], "1");
+  const struct {
+    const char* name;
+    uint64_t connection;
+    bool told;
+  } cases[] = {
+      {"the login's connection", kLogin, true},
+      {"another connection from the phone's address", kLogin + 1, false},
+      {"a datagram from the phone's address", CommandPacket::kDatagram, false},
+  };
+  for (const auto& c : cases) {
+    Send(R"({"act":1,"cmd":4})", c.connection);
+    const Json::Value info = NextTcp();
+    EXPECT_EQ(info["cmd"], 24) << c.name;
+    EXPECT_EQ(info["need_password"], 1) << c.name;
+    EXPECT_EQ(info.isMember("password"), c.told) << c.name;
+  }
+  // A new session from another connection: the old one is told no more.
+  client_->SetRejectDuplicateLogin(false);
+  Send(R"({"act":1,"cmd":1,"uid":"phone","password":"Abc123"})", kLogin + 2);
+  EXPECT_EQ(NextTcp()["code"], 1);  // the notice to the session replaced
+  ASSERT_EQ(NextTcp()["result"], "1");
+  client_->SetRejectDuplicateLogin(true);
+  Send(R"({"act":1,"cmd":4})", kLogin);
+  EXPECT_FALSE(NextTcp().isMember("password")) << "the connection of an ended session";
+  Send(R"({"act":1,"cmd":4})", kLogin + 2);
+  EXPECT_EQ(NextTcp()["password"], "Abc123");
 }
 
 TEST_F(ClientProtocolHandlerTest, InformationCarriesThePasswordOnlyToTheLoggedInPhone) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +14,7 @@
 #include "platform/log/Log.h"
 #include "platform/log/LogFileLimit.h"
 #include "platform/log/LogRateLimit.h"
+#include "platform/log/LogStderrLimit.h"
 #include "platform/log/Logger.h"
 #include "tests/support/TestRoot.h"
 
@@ -81,16 +86,27 @@ TEST(LoggerTest, WritesLinesToTheProgramsLogAndKeepsTheNewestFiles) {
 
 namespace {
 
-// glog's file logger as LogFileLimit sees it: a size that starts again when a new file begins.
+// glog's file logger as LogFileLimit sees it: a size that starts again when a new file begins, and
+// none while no file could be made.
 class FakeFiles : public google::base::Logger {
  public:
-  void Write(bool, time_t, const char*, size_t length) override { size_ += static_cast<google::uint32>(length); }
+  void Write(bool, time_t, const char*, size_t length) override {
+    size_ += failing_ ? 0 : static_cast<google::uint32>(length);
+  }
   void Flush() override {}
   google::uint32 LogSize() override { return size_; }
-  void StartNewFile() { size_ = 0; }
+  void StartNewFile() {
+    size_ = 0;
+    failing_ = false;
+  }
+  void FailNewFile() {
+    size_ = 0;
+    failing_ = true;
+  }
 
  private:
   google::uint32 size_ = 0;
+  bool failing_ = false;
 };
 
 int CountLogs(const std::string& folder, const std::string& prefix) {
@@ -105,22 +121,120 @@ int CountLogs(const std::string& folder, const std::string& prefix) {
 
 TEST(LogFileLimitTest, OldFilesGoEachTimeANewFileBegins) {
   const std::string folder = corvane::test::TestRoot() + "/limit";
+  std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   FakeFiles files;
-  platform::LogFileLimit limit(&files, folder, "Prog", 3);
+  platform::LogFileLimit limit(&files, folder, "Prog", 3, 1);
   const std::string line = "a line\n";
   for (int file = 0; file < 8; ++file) {
+    // Every third new file could not be made at first: glog's size then drops to nothing for a
+    // while, which is no new file in the folder.
+    if (file % 3 == 2) {
+      files.FailNewFile();
+      for (int i = 0; i < 5; ++i) {
+        limit.Write(false, file, line.data(), line.size());
+      }
+    }
     std::ofstream(folder + "/Prog.2026120" + std::to_string(file) + ".log") << "x";
     std::filesystem::last_write_time(folder + "/Prog.2026120" + std::to_string(file) + ".log",
                                      std::filesystem::file_time_type::clock::now() +
                                          std::chrono::seconds(file));
     files.StartNewFile();
-    limit.Write(false, 0, line.data(), line.size());
-    limit.Write(false, 0, line.data(), line.size());
+    limit.Write(false, file, line.data(), line.size());
+    limit.Write(false, file, line.data(), line.size());
     EXPECT_LE(CountLogs(folder, "Prog."), 3) << "file " << file;
   }
   EXPECT_EQ(CountLogs(folder, "Prog."), 3);
   EXPECT_TRUE(std::filesystem::exists(folder + "/Prog.20261207.log")) << "the newest stays";
+}
+
+namespace {
+
+// The process's standard error, into a file for as long as it lives.
+class StderrToFile {
+ public:
+  explicit StderrToFile(const std::string& path) : path_(path) {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, 2);
+    ::close(file);
+  }
+  ~StderrToFile() { Restore(); }
+  std::string Restore() {
+    if (saved_ >= 0) {
+      std::fflush(stderr);
+      ::dup2(saved_, 2);
+      ::close(saved_);
+      saved_ = -1;
+    }
+    std::ifstream in(path_);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+
+ private:
+  const std::string path_;
+  int saved_ = -1;
+};
+
+}  // namespace
+
+// Lines as fast as a program can log them, for two seconds, in files of a megabyte, with errors
+// among them: glog begins a file at most once a second (a file full within its second holds back
+// the lines until the next one, which says how many), each new file is counted once, and stderr
+// gets a few error lines a second.
+TEST(LoggerTest, AFloodKeepsTheFilesAndStderrBounded) {
+  const std::string folder = corvane::test::TestRoot() + "/flood";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  for (int i = 0; i < 3; ++i) {
+    const std::string old = folder + "/Flood.old" + std::to_string(i) + ".log";
+    std::ofstream(old) << "old";
+    std::filesystem::last_write_time(old, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1 + i));
+  }
+  StderrToFile errors(corvane::test::TestRoot() + "/stderr.txt");
+  unsigned size = 1;
+  unsigned count = 3;
+  ASSERT_TRUE(InitLogger("Flood", folder, size, count));
+  const std::string text(1000, 'f');
+  const std::time_t start = std::time(nullptr);
+  long lines = 0;
+  while (std::time(nullptr) < start + 3) {
+    if (++lines % 10 == 0) {
+      LOG(ERROR) << "error " << lines;
+    } else {
+      LOG(INFO) << text;
+    }
+  }
+  const long seconds = static_cast<long>(std::time(nullptr) - start) + 1;
+  ReleaseLogger();
+  const std::string stderrText = errors.Restore();
+
+  EXPECT_GT(lines, 3000) << "no flood";
+  std::string logged;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.is_symlink() || entry.path().filename().string().rfind("Flood.", 0) != 0) {
+      continue;
+    }
+    EXPECT_LE(entry.file_size(), (1u << 20) + 4 * text.size()) << entry.path();
+    std::ifstream in(entry.path());
+    std::stringstream all;
+    all << in.rdbuf();
+    logged += all.str();
+  }
+  EXPECT_EQ(CountLogs(folder, "Flood."), 3);
+  EXPECT_NE(logged.find(" log lines left out"), std::string::npos) << "no file filled within its second";
+  EXPECT_EQ(stderrText.find("Could not create log file"), std::string::npos) << stderrText.substr(0, 2000);
+  long errorLines = 0;
+  for (std::size_t at = stderrText.find("] error "); at != std::string::npos;
+       at = stderrText.find("] error ", at + 1)) {
+    ++errorLines;
+  }
+  EXPECT_GE(errorLines, 1);
+  EXPECT_LE(errorLines, seconds * platform::LogStderrLimit::kLinesPerSecond) << lines << " lines";
+  EXPECT_NE(stderrText.find("error lines left out before"), std::string::npos);
 }
 
 TEST(LoggerTest, KeepsItsFileCountWhileRunning) {
