@@ -883,17 +883,17 @@ class TrayTest(unittest.TestCase):
         self.assertEqual(process.wait(timeout=60), 0)
         self.assertEqual([line for line in inst.service_lines() if not line.startswith("started")], ["00 FF"])
 
-    def close_and_exit_from_the_tray(self, inst, process, window):
+    def close_and_exit_from_the_tray(self, inst, process, window, desktop):
         x, y, width, height = window
         # The close button is the title bar's last, 48 pixels wide, inside the frame's one-pixel border.
         click(inst.env, x + width - 1 - 24, y + 1 + 24)
         self.assertTrue(wait_until(lambda: main_window_geometry(inst.env) is None, timeout=30), "close did not hide")
         self.assertIsNone(process.poll(), "close ended the program")
-        save_screenshot(inst.env, "tray-hidden")
+        save_screenshot(inst.env, f"{desktop}-tray-hidden")
         icon = tray_icon_geometry(inst.env)
         self.assertIsNotNone(icon, "the tray icon went with the window")
         menu = self.open_menu(inst, icon[0] + icon[2] // 2, icon[1] + icon[3] // 2, button=3)
-        self.assert_on_screen_and_dark(inst, menu, "tray-menu")
+        self.assert_on_screen_and_dark(inst, menu, f"{desktop}-tray-menu")
         # The menu's second (lower) entry is Exit.
         self.exit_through(inst, process, menu, menu[1] + menu[3] * 3 // 4)
 
@@ -906,7 +906,7 @@ class TrayTest(unittest.TestCase):
         self.assertIn("Corvane Update UpdateContext new Failed.", inst.log())
         self.assertTrue(wait_until(lambda: tray_icon_geometry(inst.env), timeout=30), "no tray icon")
         save_screenshot(inst.env, "tray-window")
-        self.close_and_exit_from_the_tray(inst, process, window)
+        self.close_and_exit_from_the_tray(inst, process, window, "bare")
 
     def test_under_openbox_a_tray_at_the_bottom_right_keeps_its_menu_on_the_screen(self):
         inst = Installation()
@@ -934,7 +934,7 @@ class TrayTest(unittest.TestCase):
         self.assertTrue(wait_until(lambda: qr_type() == "1", timeout=30),
                         f"the last entry did not switch the QR code: QRCodeWidgetIndex {qr_type()}")
         self.assertIsNone(process.poll())
-        self.close_and_exit_from_the_tray(inst, process, window)
+        self.close_and_exit_from_the_tray(inst, process, window, "openbox")
 
     def test_without_a_tray_the_title_bar_menu_ends_the_program(self):
         for desktop in ("bare X server", "openbox"):
