@@ -336,6 +336,9 @@ class MainProgramTest(unittest.TestCase):
 
     def test_a_second_copy_brings_up_the_first_and_ends(self):
         inst = self.install()
+        # Not a first start: the first-run guide, a window of the program's name too, would show.
+        os.makedirs(inst.program_folder(), exist_ok=True)
+        open(os.path.join(inst.program_folder(), "first"), "w").close()
         first = self.start_ready(inst, "-toTray")
         self.assertFalse(window_viewable(inst.env), "-toTray shows the window")
         second = inst.start()
@@ -922,7 +925,7 @@ class TrayTest(unittest.TestCase):
         # With a tray the title-bar menu leaves Exit to the tray: its last entry switches the QR code.
         menu = self.open_title_menu(inst, window)
         self.assert_on_screen_and_dark(inst, menu, "openbox-title-menu-with-tray")
-        click(inst.env, menu[0] + menu[2] // 2, menu[1] + menu[3] - 28)
+        click(inst.env, menu[0] + menu[2] // 2, menu[1] + menu[3] - 19)
         settings = os.path.join(inst.program_folder(), "config.ini")
 
         def qr_type():
@@ -946,8 +949,8 @@ class TrayTest(unittest.TestCase):
                 process, window = self.start_program(inst)
                 menu = self.open_title_menu(inst, window)
                 self.assert_on_screen_and_dark(inst, menu, f"no-tray-title-menu-{desktop.split()[0]}")
-                # Exit is the last entry.
-                self.exit_through(inst, process, menu, menu[1] + menu[3] - 28)
+                # Exit is the last entry, whose middle lies 19 pixels above the menu's foot.
+                self.exit_through(inst, process, menu, menu[1] + menu[3] - 19)
                 self.assertIn("exit chosen in the title-bar menu", inst.log())
                 self.doCleanups()
 
