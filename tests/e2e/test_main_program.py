@@ -14,6 +14,7 @@ import re
 import shutil
 import signal
 import socket
+import stat
 import struct
 import subprocess
 import sys
@@ -812,39 +813,13 @@ def start_openbox(test, env):
         timeout=30), "openbox does not manage the screen")
 
 
-class TrayTest(unittest.TestCase):
-    """The window's close button, the tray icon's menu with a tray host (trayer) on the display, and
-    the title-bar menu's Exit on a desktop without a tray; on a bare X server and under openbox."""
+class WindowClicks:
+    """Starts the program with its window shown and opens its menus by clicks, as the teacher does."""
 
-    def setUp(self):
-        skip_unless_root_and(self, "trayer", "xdotool", "xwininfo", "xprop", "openbox", "import")
-
-    def start_tray_host(self, inst, edge="top", align="center", dock=False):
-        """Starts trayer on the test's display and waits for its window. The host is a fixture, not
-        the program under test: one that ends before its window shows is started once more."""
-        errors = os.path.join(inst.root, "trayer.err")
-        for attempt in range(2):
-            with open(errors, "w") as err:
-                tray = subprocess.Popen(["trayer", "--edge", edge, "--align", align, "--widthtype", "pixel",
-                                         "--width", "200", "--height", "32", "--SetDockType",
-                                         "true" if dock else "false"],
-                                        env=inst.env, stdout=subprocess.DEVNULL, stderr=err)
-            self.addCleanup(lambda tray=tray: (tray.kill(), tray.wait()))
-            shown = wait_until(lambda: tray.poll() is not None or "trayer" in subprocess.run(
-                ["xwininfo", "-root", "-tree"], env=inst.env, capture_output=True, text=True).stdout, timeout=30)
-            if shown and tray.poll() is None:
-                return tray
-            ended = tray.poll()
-            tray.kill()
-            tray.wait()
-            with open(errors) as err:
-                print(f"trayer (attempt {attempt + 1}) ended with {ended} or showed no window: {err.read()}")
-        self.fail("no tray host")
-
-    def start_program(self, inst):
+    def start_program(self, inst, prefix=PRIVATE_NAMESPACES):
         os.makedirs(inst.program_folder(), exist_ok=True)
         open(os.path.join(inst.program_folder(), "first"), "w").close()
-        process = inst.start(prefix=PRIVATE_NAMESPACES)
+        process = inst.start(prefix=prefix)
         self.assertTrue(inst.wait_ready(process),
                         f"not ready (exit code {process.poll()})\n{inst.crash_reports()}\n{inst.log()[-3000:]}")
         geometry = wait_until(lambda: main_window_geometry(inst.env), timeout=30)
@@ -878,6 +853,36 @@ class TrayTest(unittest.TestCase):
         # Inside its drawn shadow the menu is dark, as the program's other menus (not Qt's plain white).
         colour = mean_colour(inst.env, (x + 8, y + 10, width - 16, height - 20))
         self.assertTrue(all(channel < 110 for channel in colour), f"{name} is not dark: {colour}")
+
+
+class TrayTest(WindowClicks, unittest.TestCase):
+    """The window's close button, the tray icon's menu with a tray host (trayer) on the display, and
+    the title-bar menu's Exit on a desktop without a tray; on a bare X server and under openbox."""
+
+    def setUp(self):
+        skip_unless_root_and(self, "trayer", "xdotool", "xwininfo", "xprop", "openbox", "import")
+
+    def start_tray_host(self, inst, edge="top", align="center", dock=False):
+        """Starts trayer on the test's display and waits for its window. The host is a fixture, not
+        the program under test: one that ends before its window shows is started once more."""
+        errors = os.path.join(inst.root, "trayer.err")
+        for attempt in range(2):
+            with open(errors, "w") as err:
+                tray = subprocess.Popen(["trayer", "--edge", edge, "--align", align, "--widthtype", "pixel",
+                                         "--width", "200", "--height", "32", "--SetDockType",
+                                         "true" if dock else "false"],
+                                        env=inst.env, stdout=subprocess.DEVNULL, stderr=err)
+            self.addCleanup(lambda tray=tray: (tray.kill(), tray.wait()))
+            shown = wait_until(lambda: tray.poll() is not None or "trayer" in subprocess.run(
+                ["xwininfo", "-root", "-tree"], env=inst.env, capture_output=True, text=True).stdout, timeout=30)
+            if shown and tray.poll() is None:
+                return tray
+            ended = tray.poll()
+            tray.kill()
+            tray.wait()
+            with open(errors) as err:
+                print(f"trayer (attempt {attempt + 1}) ended with {ended} or showed no window: {err.read()}")
+        self.fail("no tray host")
 
     def exit_through(self, inst, process, menu, entry_y):
         x, y, width, height = menu
@@ -952,6 +957,53 @@ class TrayTest(unittest.TestCase):
                 # Exit is the last entry, whose middle lies 19 pixels above the menu's foot.
                 self.exit_through(inst, process, menu, menu[1] + menu[3] - 19)
                 self.assertIn("exit chosen in the title-bar menu", inst.log())
+                self.doCleanups()
+
+
+def with_opener(inst, script):
+    """PRIVATE_NAMESPACES in which /usr/bin/xdg-open is `script` (a shell script's body), or is
+    missing for None: an overlay of the test's own over /usr/bin, seen only in those namespaces."""
+    upper, work = os.path.join(inst.root, "usr-bin"), os.path.join(inst.root, "usr-bin-work")
+    os.makedirs(upper)
+    os.makedirs(work)
+    opener = os.path.join(upper, "xdg-open")
+    if script is None:
+        os.mknod(opener, 0o600 | stat.S_IFCHR, os.makedev(0, 0))  # the overlay's mark of a removed file
+    else:
+        with open(opener, "w") as f:
+            f.write("#!/bin/sh\n" + script + "\n")
+        os.chmod(opener, 0o755)
+    mount = f"mount -t overlay overlay -o lowerdir=/usr/bin,upperdir={upper},workdir={work} /usr/bin"
+    return (*PRIVATE_NAMESPACES[:-1], f'ip link set lo up && {mount} && exec "$0" "$@"')
+
+
+class LinksTest(WindowClicks, unittest.TestCase):
+    """Help on a desktop that cannot open it: the teacher is told in the program's message box."""
+
+    def setUp(self):
+        skip_unless_root_and(self, "xdotool", "xwininfo", "import")
+
+    def test_help_that_the_desktop_cannot_open_is_told_to_the_teacher(self):
+        # xdg-open ends with 3 where it finds no browser.
+        for name, script in (("no-opener", None), ("no-browser", "exit 3")):
+            with self.subTest(name):
+                inst = Installation()
+                self.addCleanup(inst.close)
+                process, window = self.start_program(inst, prefix=with_opener(inst, script))
+                menu = self.open_title_menu(inst, window)
+                before = set(viewable_top_levels(inst.env))
+                # Help is the third entry; entries are 31 pixels apart, the first one's middle 17
+                # below the menu's top.
+                click(inst.env, menu[0] + menu[2] // 2, menu[1] + 17 + 2 * 31)
+                self.assertTrue(wait_until(lambda: "The web page cannot be opened" in inst.log(), timeout=60),
+                                inst.log()[-2000:])
+                box = wait_until(lambda: set(viewable_top_levels(inst.env)) - before, timeout=30)
+                self.assertTrue(box, "no message box")
+                save_screenshot(inst.env, f"help-{name}")
+                self.assertIsNone(process.poll())
+                # The program ends as at a logout, the box still up (unshare passes no signal on).
+                os.kill(child_of(process.pid), signal.SIGTERM)
+                self.assertEqual(process.wait(timeout=60), 0)
                 self.doCleanups()
 
 
