@@ -42,10 +42,10 @@ void CorvaneWidget::onAutoStartStateChange(int state) {
     CLOG(WARNING) << "auto start stays " << (enable ? "off" : "on");
     const QSignalBlocker blocker(ui_.checkBoxAutoStart);
     ui_.checkBoxAutoStart->setChecked(!enable);
-    // A refused or failed launcher is past the teacher's own help: only an administrator's password lets it run.
-    ShowInfoMessageBox(QStringLiteral("Corvane"),
-                       tr("Auto start could not be changed: it needs the password of an administrator of this computer."),
-                       this);
+    // Trying again alone does not help: only an administrator's password lets the launcher run.
+    ShowInfoMessageBox(
+        QStringLiteral("Corvane"),
+        tr("Auto start could not be changed: it needs the password of an administrator of this computer."), this);
     return;
   }
   AppSettings()->SetAutoStart(enable);

@@ -158,7 +158,9 @@ bool NetworkUtils::OpenWirelessSettings() {
   return RunFirst({{kControlCenter, "wifi"}, {kConnectionEditor}});
 }
 
-bool NetworkUtils::OpenNetworkAndSharingCenter() { return RunFirst({{kControlCenter, "network"}, {kConnectionEditor}}); }
+bool NetworkUtils::OpenNetworkAndSharingCenter() {
+  return RunFirst({{kControlCenter, "network"}, {kConnectionEditor}});
+}
 
 void NetworkUtils::SetCommandRunnerForTesting(CommandRunner runner) {
   std::lock_guard<std::mutex> lock(g_runnerMutex);
