@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
-#include "platform/paths/KnownFolders.h"
 #include "platform/tasks/TaskStore.h"
 
 namespace {
@@ -11,12 +14,22 @@ namespace {
 // The maker's name in every task definition.
 constexpr char kAuthor[] = "Tavix";
 
+// Why a store operation failed, as the system words it and with its number in decimal; a task the
+// store refused itself (a line break in a field) comes with no system error.
+std::string Reason(int error) {
+  return error == 0 ? std::string("refused") : std::string(std::strerror(error)) + " (" + std::to_string(error) + ")";
+}
+
 // The store's folder, made when missing; prints the failure.
 bool ReachStore() {
-  if (platform::KnownFolders::EnsureDirectory(platform::TaskStore::StoreFolder())) {
+  const std::filesystem::path folder(platform::TaskStore::StoreFolder());
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error && std::filesystem::is_directory(folder, error)) {
     return true;
   }
-  std::printf("Cannot get Root Folder pointer: %lx", static_cast<unsigned long>(errno));
+  const int code = error ? error.value() : ENOTDIR;
+  std::printf("Cannot get Root Folder pointer: %s", Reason(code).c_str());
   return false;
 }
 
@@ -37,11 +50,13 @@ int Replace(const std::string& name, const platform::TaskDefinition& definition)
   if (!ReachStore()) {
     return 1;
   }
+  errno = 0;
   if (!platform::TaskStore::Delete(name)) {
-    std::printf("Failed to delete a task definition: %lx", static_cast<unsigned long>(errno));
+    std::printf("Failed to delete a task definition: %s", Reason(errno).c_str());
   }
+  errno = 0;
   if (!platform::TaskStore::Register(name, definition)) {
-    std::printf("\nError saving the Task : %lx", static_cast<unsigned long>(errno));
+    std::printf("\nError saving the Task : %s", Reason(errno).c_str());
     return 1;
   }
   std::printf("\n Success! Task successfully registered. ");

@@ -20,6 +20,8 @@
 
 namespace {
 
+// The width of the connection settings column and of its separator lines.
+constexpr int kColumnWidth = 280;
 constexpr char kTooltipStyle[] = "color:#efefef;font-size:14px;font-family:\"Microsoft YaHei\";";
 constexpr char kLinkStyle[] =
     "QPushButton{background-color:rgb(55, 56, 59);border:1px solid transparent;color:rgb(0, 150, 255);"
@@ -97,7 +99,7 @@ QFrame* Line(const char* name, QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setObjectName(name);
   line->setFrameShape(QFrame::HLine);
-  line->setFixedWidth(280);
+  line->setFixedWidth(kColumnWidth);
   return line;
 }
 
@@ -209,13 +211,20 @@ void CorvaneForm::Setup(QWidget* panel) {
     tooltip("labelQRTooltip_6", page, layout);
   }
 
-  auto* right = new QVBoxLayout();
+  // The right column is as wide as its separator lines: the hotspot hint wraps inside them and
+  // the password's value ends where they end.
+  auto* rightColumn = new QWidget(qrPage);
+  rightColumn->setObjectName("rightColumn");
+  rightColumn->setFixedWidth(76 + kColumnWidth);
+  auto* right = new QVBoxLayout(rightColumn);
   right->setContentsMargins(76, 0, 0, 0);
-  qrRow->addLayout(right, 1);
+  qrRow->addWidget(rightColumn);
+  qrRow->addStretch(1);
   auto* header = new QHBoxLayout();
   QLabel* settingsHeader = Text("label", qrPage);
   settingsHeader->setStyleSheet(kTooltipStyle);
   header->addWidget(settingsHeader);
+  header->addStretch(1);
   pushButtonConnectionSetting = LinkButton("pushButtonConnectionSetting", qrPage);
   header->addWidget(pushButtonConnectionSetting);
   right->addLayout(header);
@@ -239,6 +248,7 @@ void CorvaneForm::Setup(QWidget* panel) {
   labelPasswordSet = Text("labelPasswordSet", qrPage);
   labelPasswordSet->setTextFormat(Qt::PlainText);
   labelPasswordSet->setStyleSheet(valueStyle);
+  labelPasswordSet->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   grid->addWidget(labelPasswordSet, 1, 1);
   right->addLayout(grid);
   auto* hotspotRow = new QHBoxLayout();
@@ -292,6 +302,9 @@ void CorvaneForm::Setup(QWidget* panel) {
   QWidget* settings = Page(stackedWidget, "pageSetting");
   auto* settingsGrid = new QGridLayout(settings);
   settingsGrid->setContentsMargins(47, 42, 194, 0);
+  // The auto-start row keeps 28 px below it; the rows touch otherwise.
+  settingsGrid->setVerticalSpacing(0);
+  settingsGrid->setRowMinimumHeight(1, 28);
   settingsGrid->addWidget(Text("labelAutoStart", settings), 0, 0);
   checkBoxAutoStart = new QCheckBox(settings);
   checkBoxAutoStart->setObjectName("checkBoxAutoStart");
@@ -300,7 +313,7 @@ void CorvaneForm::Setup(QWidget* panel) {
   checkBoxAutoStart->setCursor(Qt::PointingHandCursor);
   checkBoxAutoStart->setStyleSheet(kSwitchStyle);
   settingsGrid->addWidget(checkBoxAutoStart, 0, 1);
-  settingsGrid->addWidget(Text("labelLanguage", settings), 1, 0);
+  settingsGrid->addWidget(Text("labelLanguage", settings), 2, 0);
   comboBoxLanguage = new QComboBox(settings);
   comboBoxLanguage->setObjectName("comboBoxLanguage");
   comboBoxLanguage->setMinimumSize(100, 30);
@@ -308,8 +321,8 @@ void CorvaneForm::Setup(QWidget* panel) {
   comboBoxLanguage->setView(new QListView(comboBoxLanguage));
   comboBoxLanguage->setStyleSheet(kComboStyle);
   comboBoxLanguage->addItems({QString(), QString(), QString()});
-  settingsGrid->addWidget(comboBoxLanguage, 1, 1);
-  settingsGrid->setRowStretch(2, 1);
+  settingsGrid->addWidget(comboBoxLanguage, 2, 1);
+  settingsGrid->setRowStretch(3, 1);
 
   SetupAboutPage(Page(stackedWidget, "pageAbout"));
 
@@ -362,9 +375,10 @@ void CorvaneForm::SetupAboutPage(QWidget* about) {
   copyRight->setObjectName("labelCopyRight");
   copyRight->setStyleSheet("color:#6f6f71;font-size:12px;");
   page->addWidget(copyRight, 0, Qt::AlignHCenter);
-  QLabel* legal = Text("labelLegalStatement", about);
-  legal->setOpenExternalLinks(true);
-  page->addWidget(legal, 0, Qt::AlignHCenter);
+  // The panel opens the link itself, so that the teacher hears when the desktop cannot.
+  labelLegalStatement = Text("labelLegalStatement", about);
+  labelLegalStatement->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  page->addWidget(labelLegalStatement, 0, Qt::AlignHCenter);
 }
 
 void CorvaneForm::Retranslate() {

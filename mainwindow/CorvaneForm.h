@@ -42,6 +42,7 @@ class CorvaneForm {
   ClickableLabel* labelCorvaneIcon = nullptr;
   QLabel* labelCorvaneVersion = nullptr;
   QPushButton* pushButtonCheckUpdate = nullptr;
+  QLabel* labelLegalStatement = nullptr;
 
  private:
   void SetupAboutPage(QWidget* about);

@@ -23,13 +23,13 @@
 #include "mainwindow/FrameHitTest.h"
 #include "mainwindow/TrayMenu.h"
 #include "platform/log/Log.h"
-#include "platform/shellopen/ShellOpener.h"
 #include "ui/BubbleDialog.h"
 #include "ui/ClickableLabel.h"
 #include "ui/CorvaneMenu.h"
 #include "ui/CorvaneMenuButton.h"
 #include "ui/CorvaneMessageBoxNoBorderLine.h"
 #include "ui/CorvanePushButton.h"
+#include "ui/DesktopOpener.h"
 #include "ui/DownloadAppWidget.h"
 #include "ui/QuestionBox.h"
 #include "ui/UserGuideWidget.h"
@@ -104,6 +104,7 @@ CorvaneFrame::CorvaneFrame(CorvaneWidget* panel, const QString& title)
   connect(menu, &CorvaneMenu::aboutClick, this, &CorvaneFrame::onAboutClick);
   connect(menu, &CorvaneMenu::switchToNewQRCodeClicked, panel_, &CorvaneWidget::onSwitchtoNewQRCodeClicked);
   connect(menu, &CorvaneMenu::switchToOldQRCodeClicked, panel_, &CorvaneWidget::onSwitchtoOldQRCodeClicked);
+  connect(menu, &CorvaneMenu::exitClick, this, &CorvaneFrame::onTrayCloseClick);
   connect(panel_, &CorvaneWidget::languageChange, this, &CorvaneFrame::onLanguageChange);
   connect(panel_, &CorvaneWidget::showWindow, this, &CorvaneFrame::onShowWindow);
   connect(panel_, &CorvaneWidget::showDownloadHeader, this, &CorvaneFrame::onShowTitleInfoPage);
@@ -290,7 +291,7 @@ void CorvaneFrame::onTrayCloseClick() {
   if (guideShowing_) {
     emit closeWidget();
   }
-  CLOG(INFO) << "exit chosen in the tray menu";
+  CLOG(INFO) << "exit chosen in the " << (sender() == menuButton_->GetMenu() ? "title-bar" : "tray") << " menu";
   exiting_ = true;
   close();
 }
@@ -360,14 +361,14 @@ void CorvaneFrame::onInboxFolderPressed() {
   FrameAnalytics()->SendConnectOpenLocalDirectory();
   const QString folder = QString::fromStdWString(Singleton<ApplicationSetting>::Instance()->GetClientReceiveDirectory());
   if (QDir().mkpath(folder)) {
-    platform::ShellOpener::Open(folder.toStdString());
+    DesktopOpener::OpenFolder(folder, this);
   }
 }
 
 void CorvaneFrame::onLogoClicked() {
   const std::string folder = GetConfigDirectoryA() + "/logs";
   if (QDir(QString::fromStdString(folder)).exists()) {
-    platform::ShellOpener::Open(folder);
+    DesktopOpener::OpenFolder(QString::fromStdString(folder), this);
   }
 }
 

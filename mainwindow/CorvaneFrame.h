@@ -21,7 +21,7 @@ class UserGuideWidget;
 // The program's main window: a frameless frame with its own title bar above the main panel, the
 // tray icon with its menu, and the window's message endpoint through which a second copy of the
 // program and the elevated service reach it. Closing only hides it; the tray menu's exit ends the
-// program. GUI thread only.
+// program (the title-bar menu's, on a desktop without a tray). GUI thread only.
 class CorvaneFrame : public QFrame {
   Q_OBJECT
 

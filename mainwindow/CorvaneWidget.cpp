@@ -31,6 +31,7 @@
 #include "platform/winmsg/WindowMessages.h"
 #include "ui/ConnectionSettingWidget.h"
 #include "ui/CorvaneMessageBox.h"
+#include "ui/DesktopOpener.h"
 #include "ui/HotspotStatusManager.h"
 #include "ui/InfoMessageBox.h"
 #include "ui/PopUpMessageHelper.h"
@@ -107,6 +108,8 @@ CorvaneWidget::CorvaneWidget(Links links, QWidget* parent)
   connect(ui_.pushButtonCheckUpdate, &QPushButton::clicked, this, &CorvaneWidget::onCheckUpdateClicked);
   connect(ui_.labelQRCode, &ClickableLabel::clicked, this, &CorvaneWidget::onQRCodeClicked);
   connect(ui_.labelCorvaneIcon, &ClickableLabel::clicked, this, &CorvaneWidget::onAboutLogoClicked);
+  connect(ui_.labelLegalStatement, &QLabel::linkActivated, this,
+          [this](const QString& link) { DesktopOpener::OpenWebPage(link, this); });
   connect(hotspotStatusManager_, &HotspotStatusManager::startupWifiSucceed, this,
           &CorvaneWidget::onOpenHotspotSucceed);
   connect(hotspotStatusManager_, &HotspotStatusManager::startupWifiFailed, this, &CorvaneWidget::onStartupWifiFailed);
@@ -308,7 +311,9 @@ void CorvaneWidget::UpdateHotspotStackWidgetIndex() {
 
 void CorvaneWidget::hotspotFailedMsgButtonClicked() { hotspotStatusManager_->ShowLastStartupFailure(); }
 
-void CorvaneWidget::networkSettingsButtonClicked() { NetworkUtils::OpenWirelessSettings(); }
+void CorvaneWidget::networkSettingsButtonClicked() {
+  DesktopOpener::NetworkSettingsOpened(NetworkUtils::OpenWirelessSettings(), this);
+}
 
 bool CorvaneWidget::IsLocalPeerConnected() const {
   return links_.localCommandSessions && links_.localCommandSessions() > 0;

@@ -42,7 +42,10 @@ void CorvaneWidget::onAutoStartStateChange(int state) {
     CLOG(WARNING) << "auto start stays " << (enable ? "off" : "on");
     const QSignalBlocker blocker(ui_.checkBoxAutoStart);
     ui_.checkBoxAutoStart->setChecked(!enable);
-    ShowInfoMessageBox(QStringLiteral("Corvane"), tr("Auto start could not be changed. Please try again."), this);
+    // Trying again alone does not help: only an administrator's password lets the launcher run.
+    ShowInfoMessageBox(
+        QStringLiteral("Corvane"),
+        tr("Auto start could not be changed: it needs the password of an administrator of this computer."), this);
     return;
   }
   AppSettings()->SetAutoStart(enable);

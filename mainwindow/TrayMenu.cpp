@@ -1,10 +1,5 @@
 #include "mainwindow/TrayMenu.h"
 
-#include <QCursor>
+#include "ui/CorvaneMenu.h"
 
-TrayMenu::TrayMenu(QWidget* parent) : QMenu(parent) {}
-
-void TrayMenu::showEvent(QShowEvent* event) {
-  move(QCursor::pos());
-  QMenu::showEvent(event);
-}
+TrayMenu::TrayMenu(QWidget* parent) : QMenu(parent) { CorvaneMenu::ApplyLook(this); }

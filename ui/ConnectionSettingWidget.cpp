@@ -53,7 +53,9 @@ ConnectionSettingWidget::ConnectionSettingWidget(std::function<void()> passwordC
   setObjectName(kConnectionContext);
   resize(430, 155);
   setMinimumSize(430, 125);
-  setStyleSheet("background-color:rgb(55, 56, 59);");
+  // The box's body is one dark surface: the colour is the widget's own, not each label's box.
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet("#ConnectionSetting { background-color:rgb(55, 56, 59); }");
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(20, 23, 20, 18);
   grid->setHorizontalSpacing(22);

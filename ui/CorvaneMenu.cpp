@@ -1,10 +1,13 @@
 #include "ui/CorvaneMenu.h"
 
+#include <QCoreApplication>
+#include <QSystemTrayIcon>
+
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "platform/log/Log.h"
-#include "platform/shellopen/ShellOpener.h"
+#include "ui/DesktopOpener.h"
 #include "ui/MakerSite.h"
 
 namespace {
@@ -20,7 +23,8 @@ CorvaneMenu::CorvaneMenu(QWidget* parent)
       aboutAction_(addAction(QIcon(":/fixed/Resources/about.png"), QString())),
       helpAction_(addAction(QIcon(":/fixed/Resources/help.png"), QString())),
       phoneQRCodeAction_(addAction(QIcon(":/fixed/Resources/switch_qrcode.png"), QString())),
-      klassoraQRCodeAction_(addAction(QIcon(":/fixed/Resources/switch_qrcode.png"), QString())) {
+      klassoraQRCodeAction_(addAction(QIcon(":/fixed/Resources/switch_qrcode.png"), QString())),
+      exitAction_(addAction(QString())) {
   Retranslate();
   // The menu offers the type that is not in use.
   const bool phoneCodeShown = Singleton<ApplicationSetting>::Instance()->GetQRCodeType() == kPhoneQRCodeType;
@@ -32,11 +36,20 @@ CorvaneMenu::CorvaneMenu(QWidget* parent)
   connect(helpAction_, &QAction::triggered, this, &CorvaneMenu::helpClick);
   connect(phoneQRCodeAction_, &QAction::triggered, this, &CorvaneMenu::onSwitchToNewQRCodeClicked);
   connect(klassoraQRCodeAction_, &QAction::triggered, this, &CorvaneMenu::onSwitchToOldQRCodeClicked);
+  connect(exitAction_, &QAction::triggered, this, &CorvaneMenu::exitClick);
+  // A tray may come or go while the program runs (its host started or ended): asked at each opening.
+  exitAction_->setVisible(false);
+  connect(this, &QMenu::aboutToShow, this,
+          [this] { exitAction_->setVisible(!QSystemTrayIcon::isSystemTrayAvailable()); });
 
-  setWindowFlags(windowFlags() | Qt::Popup | Qt::FramelessWindowHint);
-  setAttribute(Qt::WA_TranslucentBackground);
+  ApplyLook(this);
+}
+
+void CorvaneMenu::ApplyLook(QMenu* menu) {
+  menu->setWindowFlags(menu->windowFlags() | Qt::Popup | Qt::FramelessWindowHint);
+  menu->setAttribute(Qt::WA_TranslucentBackground);
   // The border image draws the menu's shadow.
-  setStyleSheet(
+  menu->setStyleSheet(
       "QMenu { border-image: url(:/fixed/Resources/menu_shadow.png) 7 3 3 3;"
       " border-width: 7px 2px 6px 3px; color: white; padding: 6px 1px; }"
       "QMenu::item { padding: 7px 30px; }"
@@ -50,12 +63,14 @@ void CorvaneMenu::Retranslate() {
   helpAction_->setText(tr("Help"));
   phoneQRCodeAction_->setText(tr("Phone QR code"));
   klassoraQRCodeAction_->setText(tr("Klassora QR code"));
+  // The tray menu's own entry and text.
+  exitAction_->setText(QCoreApplication::translate("CorvaneFrame", "TrayMenu_Exit"));
 }
 
 void CorvaneMenu::helpClick() {
   Singleton<UserAnalyticsManager>::Instance()->SendAboutOfficialWebsite();
   CLOG(INFO) << "open " << MakerSite::kFaqPage;
-  platform::ShellOpener::Open(MakerSite::kFaqPage);
+  DesktopOpener::OpenWebPage(QString::fromStdString(MakerSite::kFaqPage), parentWidget());
 }
 
 void CorvaneMenu::onSwitchToNewQRCodeClicked() {

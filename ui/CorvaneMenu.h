@@ -5,7 +5,8 @@
 class QAction;
 
 // The main window's title-bar menu: settings, about, help, and the switch to the QR code type that
-// is not in use. GUI thread only.
+// is not in use; on a desktop without a system tray also Exit, which the tray's menu offers
+// elsewhere. GUI thread only.
 class CorvaneMenu : public QMenu {
   Q_OBJECT
 
@@ -14,11 +15,16 @@ class CorvaneMenu : public QMenu {
 
   void Retranslate();
 
+  // Gives `menu` the program's menu look (dark, with its drawn shadow); the tray's menu shares it.
+  static void ApplyLook(QMenu* menu);
+
  signals:
   void settingClick();
   void aboutClick();
   void switchToNewQRCodeClicked();
   void switchToOldQRCodeClicked();
+  // Exit chosen where there is no tray; the frame asks and ends the program as from the tray.
+  void exitClick();
 
  public slots:
   void helpClick();
@@ -31,4 +37,5 @@ class CorvaneMenu : public QMenu {
   QAction* helpAction_;
   QAction* phoneQRCodeAction_;
   QAction* klassoraQRCodeAction_;
+  QAction* exitAction_;
 };

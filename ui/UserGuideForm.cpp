@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -76,8 +77,14 @@ QLineEdit* MakeField(const char* name, QWidget* parent) {
   field->setMinimumSize(240, 33);
   field->setMaximumSize(250, 33);
   field->setMaxLength(kFieldMaxLength);
-  field->setStyleSheet(
-      "background-color: white; border: 1px solid rgb(223, 224, 224); color: rgb(34, 34, 34); font: 14px;");
+  field->setStyleSheet("background-color: white; border: 1px solid rgb(223, 224, 224); font: 14px;");
+  // The text colours come from the palette: a style sheet's "color" would draw the hint
+  // ("optional") in the typed text's colour too, where it reads as a password already set. The
+  // hint takes the grey of the program's secondary texts.
+  QPalette colours = field->palette();
+  colours.setColor(QPalette::Text, QColor(34, 34, 34));
+  colours.setColor(QPalette::PlaceholderText, QColor(155, 156, 157));
+  field->setPalette(colours);
   return field;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/log/Log.h"
 #include "ui/ConnectionDisplayTexts.h"
 #include "ui/CorvaneMessageBoxBase.h"
+#include "ui/DesktopOpener.h"
 #include "ui/HotspotStatusManager.h"
 #include "ui/OverlayPopupWidget.h"
 #include "ui/UserGuideWifiFailedWidget.h"
@@ -54,7 +55,7 @@ UserGuideWidget::UserGuideWidget(PanelLinks links, QObject* closingSource, QWidg
   form_.Build(this);
 
   form_.versionTipLabel->setText(UserGuideForm::tr("Please upgrade the application on your mobile device to latest "
-                                                   "version. Klassora user, place upgrade the application to V") +
+                                                   "version. Klassora user, please upgrade the application to V") +
                                  kRequiredAppVersion + UserGuideForm::tr(" or later."));
 
   connect(form_.lineEditComputerName, &QLineEdit::textChanged, this, &UserGuideWidget::onComputerNameEdited);
@@ -256,7 +257,7 @@ void UserGuideWidget::onShowOpenHotspotPage() {
 }
 
 void UserGuideWidget::onNetworkSettingClicked() {
-  NetworkUtils::OpenNetworkAndSharingCenter();
+  DesktopOpener::NetworkSettingsOpened(NetworkUtils::OpenNetworkAndSharingCenter(), this);
   Analytics()->SendUserGuideThirdNetworkConfig();
 }
 

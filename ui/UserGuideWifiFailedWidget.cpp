@@ -7,9 +7,8 @@
 #include <QVBoxLayout>
 
 #include "phone/hotspot/WindowsVersion.h"
-#include "platform/log/Log.h"
-#include "platform/shellopen/ShellOpener.h"
 #include "ui/CorvaneMessageBox.h"
+#include "ui/DesktopOpener.h"
 #include "ui/FormParts.h"
 #include "ui/GuidePageParts.h"
 #include "ui/MakerSite.h"
@@ -63,9 +62,7 @@ QString UserGuideWifiFailedWidget::TroubleshootingPage() {
 }
 
 void UserGuideWifiFailedWidget::onDownloadButtonPressed() {
-  if (platform::ShellOpener::Open(TroubleshootingPage().toStdString()) != 0) {
-    CLOG(WARNING) << "cannot open the troubleshooting page";
-  }
+  DesktopOpener::OpenWebPage(TroubleshootingPage(), window());
   emit cancleClicked();
 }
 

@@ -36,16 +36,22 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
   return true;
 }
 
-void Run(const std::string& program, const std::vector<std::string>& arguments) {
+// Starts the first program of `choices` that can be started (an absolute path and its arguments):
+// a desktop has one settings program or another. False when none could.
+bool RunFirst(const std::vector<std::vector<std::string>>& choices) {
   NetworkUtils::CommandRunner runner;
   {
     std::lock_guard<std::mutex> lock(g_runnerMutex);
     runner = g_runner;
   }
-  const bool started = runner ? runner(program, arguments) : StartDetached(program, arguments);
-  if (!started) {
-    CLOG(WARNING) << "cannot start " << program;
+  for (const std::vector<std::string>& choice : choices) {
+    const std::vector<std::string> arguments(choice.begin() + 1, choice.end());
+    if (runner ? runner(choice.front(), arguments) : StartDetached(choice.front(), arguments)) {
+      return true;
+    }
+    CLOG(WARNING) << "cannot start " << choice.front();
   }
+  return false;
 }
 
 // The first wireless interface, or false after logging why there is none to ask.
@@ -145,15 +151,16 @@ bool NetworkUtils::IsPhysicalNetworkDevice(const std::wstring& hardwareId) {
   return false;
 }
 
-void NetworkUtils::OpenWirelessSettings() {
+bool NetworkUtils::OpenWirelessSettings() {
   if (!HasWirelessAdapters()) {
-    Run(kConnectionEditor, {});
-    return;
+    return RunFirst({{kConnectionEditor}});
   }
-  Run(kControlCenter, {"wifi"});
+  return RunFirst({{kControlCenter, "wifi"}, {kConnectionEditor}});
 }
 
-void NetworkUtils::OpenNetworkAndSharingCenter() { Run(kControlCenter, {"network"}); }
+bool NetworkUtils::OpenNetworkAndSharingCenter() {
+  return RunFirst({{kControlCenter, "network"}, {kConnectionEditor}});
+}
 
 void NetworkUtils::SetCommandRunnerForTesting(CommandRunner runner) {
   std::lock_guard<std::mutex> lock(g_runnerMutex);

@@ -26,9 +26,10 @@ class NetworkUtils {
   // VMware or Bluetooth one.
   static bool IsPhysicalNetworkDevice(const std::wstring& hardwareId);
 
-  // These start the settings program and return at once; it runs on its own.
-  static void OpenWirelessSettings();
-  static void OpenNetworkAndSharingCenter();
+  // These start the desktop's settings program (GNOME's settings, else NetworkManager's connection
+  // editor) and return at once; it runs on its own. False when no such program could be started.
+  static bool OpenWirelessSettings();
+  static bool OpenNetworkAndSharingCenter();
 
   // Starts a program (absolute path) with an argument vector; false when it could not be started.
   using CommandRunner = std::function<bool(const std::string& program, const std::vector<std::string>& arguments)>;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "core/netenv/NetworkUtils.h"
 #include "core/utils/CommonUtils.h"
@@ -28,7 +29,7 @@ class NetworkUtilsTest : public ::testing::Test {
         line += " " + arg;
       }
       started_.push_back(line);
-      return true;
+      return missing_.count(program) == 0;
     });
   }
   void TearDown() override {
@@ -74,6 +75,8 @@ class NetworkUtilsTest : public ::testing::Test {
   static constexpr const char* kEthernetId = "pci:v00008086d000015BCsv00001028sd00000A20bc02sc00i00";
   std::shared_ptr<corvane::test::FakeWireless> provider_;
   std::vector<std::string> started_;
+  // Programs the runner cannot start, as on a desktop without them.
+  std::set<std::string> missing_;
 };
 
 TEST_F(NetworkUtilsTest, WirelessQueriesFollowTheFirstInterface) {
@@ -108,13 +111,41 @@ TEST_F(NetworkUtilsTest, WirelessQueriesFollowTheFirstInterface) {
 }
 
 TEST_F(NetworkUtilsTest, SettingsOpenWithoutWaitingForTheProgram) {
-  NetworkUtils::OpenWirelessSettings();
+  EXPECT_TRUE(NetworkUtils::OpenWirelessSettings());
   provider_->interfaces = {"wlan0"};
-  NetworkUtils::OpenWirelessSettings();
-  NetworkUtils::OpenNetworkAndSharingCenter();
+  EXPECT_TRUE(NetworkUtils::OpenWirelessSettings());
+  EXPECT_TRUE(NetworkUtils::OpenNetworkAndSharingCenter());
   EXPECT_EQ(started_, (std::vector<std::string>{"/usr/bin/nm-connection-editor",
                                                 "/usr/bin/gnome-control-center wifi",
                                                 "/usr/bin/gnome-control-center network"}));
+}
+
+// A desktop without GNOME's settings gets NetworkManager's connection editor; one without either
+// hears that nothing opened, so that the teacher can be told.
+TEST_F(NetworkUtilsTest, SettingsFallBackToTheConnectionEditorAndReportWhenNothingStarts) {
+  const std::string editor = "/usr/bin/nm-connection-editor";
+  const std::string gnome = "/usr/bin/gnome-control-center";
+  struct Case {
+    const char* name;
+    std::set<std::string> missing;
+    bool wireless;
+    bool opened;
+    std::vector<std::string> tried;
+  } cases[] = {
+      {"Wi-Fi without GNOME", {gnome}, true, true, {gnome + " wifi", editor}},
+      {"Wi-Fi with neither", {gnome, editor}, true, false, {gnome + " wifi", editor}},
+      {"no Wi-Fi without the editor", {editor}, false, false, {editor}},
+  };
+  for (const Case& c : cases) {
+    missing_ = c.missing;
+    provider_->interfaces = c.wireless ? std::vector<std::string>{"wlan0"} : std::vector<std::string>{};
+    started_.clear();
+    EXPECT_EQ(NetworkUtils::OpenWirelessSettings(), c.opened) << c.name;
+    EXPECT_EQ(started_, c.tried) << c.name;
+    started_.clear();
+    // The network centre is GNOME's, else the editor: it opens while either is there.
+    EXPECT_EQ(NetworkUtils::OpenNetworkAndSharingCenter(), c.missing.size() < 2) << c.name;
+  }
 }
 
 TEST_F(NetworkUtilsTest, PhysicalAdapterIsFoundByItsGateway) {

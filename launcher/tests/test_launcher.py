@@ -106,7 +106,7 @@ class LauncherTest(unittest.TestCase):
     def test_a_program_path_with_a_line_break_is_refused_and_registers_nothing(self):
         self.install.add_version("9.0.0.0", folder="Corvane_9.0.0.0\n[Task]")
         out, err = self.run_launcher("register", code=1)
-        self.assertIn("Error saving the Task", out)
+        self.assertIn("Error saving the Task : refused", out)
         self.assertIn("line break", err)
         self.assertEqual(self.install.tasks(), [])
         self.assertEqual(self.install.autostart_files(), [])
@@ -122,6 +122,8 @@ class LauncherTest(unittest.TestCase):
             f.write("not a folder\n")
         out, _ = self.run_launcher("register", code=1)
         self.assertNotIn("Success!", out)
+        # The system's words for the error and its number in decimal, not the number in hex.
+        self.assertRegex(out, r"Cannot get Root Folder pointer: (Not a directory \(20\)|File exists \(17\))")
         self.assertEqual(self.auto_start(), "0")
 
     @unittest.skipUnless(os.geteuid() == 0, "needs root to act for another user")

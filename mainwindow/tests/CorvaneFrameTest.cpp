@@ -2,15 +2,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/netenv/NetworkUtils.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/settings/SettingsPaths.h"
@@ -23,6 +27,7 @@
 #include "startup/PanelBindings.h"
 #include "tests/support/FakeSysfs.h"
 #include "ui/ClickableLabel.h"
+#include "ui/CorvaneMenu.h"
 
 using corvane::test::OffscreenApp;
 
@@ -38,10 +43,13 @@ class CorvaneFrameTest : public ::testing::Test {
     frame_ = std::make_unique<CorvaneFrame>(panel_, "Corvane test window");
     platform::ShellOpener::SetRecorder([this](platform::ShellOpener::Verb, const std::string& path) {
       opened_.push_back(path);
-      return 0;
+      return openResult_;
     });
   }
-  void TearDown() override { platform::ShellOpener::SetRecorder(nullptr); }
+  void TearDown() override {
+    platform::ShellOpener::SetRecorder(nullptr);
+    NetworkUtils::SetCommandRunnerForTesting(nullptr);
+  }
 
   template <typename T>
   T* Child(const char* name) {
@@ -52,6 +60,8 @@ class CorvaneFrameTest : public ::testing::Test {
   CorvaneWidget* panel_ = nullptr;
   std::unique_ptr<CorvaneFrame> frame_;
   std::vector<std::string> opened_;
+  // What the desktop's opener does: 0 opens, -1 is not installed, 1 starts and finds nothing to open with.
+  int openResult_ = 0;
 };
 
 TEST_F(CorvaneFrameTest, MenuPagesAndBackSwitchTitleAndPanelTogether) {
@@ -126,6 +136,96 @@ TEST_F(CorvaneFrameTest, TheReceivedFilesButtonMakesAndOpensTheFolder) {
   frame_->onInboxFolderPressed();
   EXPECT_TRUE(std::filesystem::is_directory(folder));
   EXPECT_EQ(opened_, std::vector<std::string>{folder});
+}
+
+// Where no system tray is (the offscreen desktop has none), the title-bar menu offers the tray's
+// Exit, which ends the program as the tray's does.
+TEST_F(CorvaneFrameTest, WithoutATrayTheTitleBarMenuOffersExitAndItEndsTheProgram) {
+  ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+  frame_->show();
+  auto* menu = frame_->findChild<CorvaneMenu*>();
+  ASSERT_NE(menu, nullptr);
+  QAction* exitAction = menu->actions().last();
+  menu->popup(QPoint(0, 0));
+  EXPECT_TRUE(exitAction->isVisible());
+  EXPECT_EQ(exitAction->text(), QCoreApplication::translate("CorvaneFrame", "TrayMenu_Exit"));
+  menu->hide();
+  QTimer::singleShot(0, exitAction, &QAction::trigger);
+  QTimer::singleShot(60000, [] { QCoreApplication::exit(7); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_FALSE(frame_->isVisible());
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+// Every link and folder the teacher clicks: opened when the desktop can, and the teacher told in a
+// message box when its opener is missing or finds nothing to open it with (told a moment later).
+TEST_F(CorvaneFrameTest, WhatTheDesktopCannotOpenIsToldToTheTeacher) {
+  std::filesystem::create_directories(GetConfigDirectoryA() + "/logs");
+  auto* legal = Child<QLabel>("labelLegalStatement");
+  ASSERT_NE(legal, nullptr);
+  const std::pair<const char*, std::function<void()>> clicks[] = {
+      {"help", [this] { Child<CorvaneMenu>(nullptr)->helpClick(); }},
+      {"legal statement", [legal] { emit legal->linkActivated("https://www.tavix.com/legal"); }},
+      {"received files", [this] { frame_->onInboxFolderPressed(); }},
+      {"logs", [this] {
+         auto* logo = Child<ClickableLabel>("titleLogo");
+         logo->OnResetClickedCount();
+         for (int i = 0; i < 5; ++i) QTest::mouseClick(logo, Qt::LeftButton);
+       }},
+  };
+  QStringList told;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&told] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      for (QLabel* label : box->findChildren<QLabel*>()) told << label->text();
+      box->close();
+    }
+  });
+  closer.start(20);
+  frame_->show();
+  for (const int result : {0, -1, 1}) {
+    openResult_ = result;
+    for (const auto& [name, click] : clicks) {
+      opened_.clear();
+      told.clear();
+      click();
+      EXPECT_EQ(opened_.size(), 1u) << name << " " << result;
+      if (result == 0) {
+        QTest::qWait(100);
+        EXPECT_TRUE(told.isEmpty()) << name << ": " << told.join(" ").toStdString();
+      } else {
+        EXPECT_TRUE(corvane::test::PumpUntil([&told] { return !told.isEmpty(); })) << name << " " << result;
+        EXPECT_TRUE(told.join(" ").contains("cannot be opened")) << name << ": " << told.join(" ").toStdString();
+        EXPECT_TRUE(opened_.empty() || told.join(" ").contains(QString::fromStdString(opened_.front())))
+            << name << ": the box does not say what";
+      }
+    }
+  }
+  EXPECT_EQ(opened_, std::vector<std::string>{GetConfigDirectoryA() + "/logs"});
+}
+
+TEST_F(CorvaneFrameTest, NetworkSettingsThatCannotBeOpenedAreToldToTheTeacher) {
+  bool installed = true;
+  NetworkUtils::SetCommandRunnerForTesting(
+      [&installed](const std::string&, const std::vector<std::string>&) { return installed; });
+  QStringList told;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&told] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      for (QLabel* label : box->findChildren<QLabel*>()) told << label->text();
+      box->close();
+    }
+  });
+  closer.start(20);
+  frame_->show();
+  auto* button = Child<QPushButton>("networkSettingsButton");
+  button->click();
+  QTest::qWait(100);
+  EXPECT_TRUE(told.isEmpty()) << told.join(" ").toStdString();
+  installed = false;
+  button->click();
+  EXPECT_TRUE(corvane::test::PumpUntil([&told] { return !told.isEmpty(); }));
+  EXPECT_TRUE(told.join(" ").contains("network settings cannot be opened")) << told.join(" ").toStdString();
 }
 
 TEST(CorvaneFrameActivationTest, MessageFromASecondCopyShowsTheHiddenWindow) {

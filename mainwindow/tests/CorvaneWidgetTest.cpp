@@ -259,6 +259,8 @@ TEST_F(CorvaneWidgetTest, AutoStartIsStoredOnlyWhenTheLauncherDidItAndTheTeacher
     } else {
       EXPECT_TRUE(PumpUntil([&told] { return !told.isEmpty(); })) << c.name << ": the teacher was not told";
       EXPECT_TRUE(told.join(" ").contains("Auto start could not be changed")) << told.join(" ").toStdString();
+      // Trying again alone changes nothing: the teacher hears who can help.
+      EXPECT_TRUE(told.join(" ").contains("administrator")) << told.join(" ").toStdString();
     }
   }
   ::unsetenv("LAUNCHER_EXIT");

@@ -47,26 +47,38 @@ void ShellOpener::SetRecorder(Recorder r) {
   recorder = std::move(r);
 }
 
-int ShellOpener::StartDetached(const std::string& program, const std::vector<std::string>& arguments) {
+int ShellOpener::StartDetached(const std::string& program, const std::vector<std::string>& arguments,
+                               Failed failed) {
   pid_t pid = 0;
   if (!Process::Start(program, arguments, pid)) {
     CLOG(WARNING) << "cannot start " << program;
     return -1;
   }
-  // The opener hands the file to the desktop and ends; reap it without holding the caller.
-  std::thread([pid] {
+  // The opener hands the file to the desktop and ends (a browser it starts itself may hold it until
+  // the browser closes); reap it without holding the caller.
+  std::thread([pid, program, failed = std::move(failed)] {
     int exitCode = 0;
     Process::Wait(pid, -1, exitCode);
+    if (exitCode != 0) {
+      CLOG(WARNING) << program << " ended with " << exitCode;
+      if (failed) {
+        failed();
+      }
+    }
   }).detach();
   return 0;
 }
 
-int ShellOpener::Open(const std::string& path) {
+int ShellOpener::Open(const std::string& path, Failed failed) {
   if (const Recorder r = CurrentRecorder()) {
-    return r(Verb::kOpen, path);
+    const int result = r(Verb::kOpen, path);
+    if (result > 0 && failed) {
+      std::thread(std::move(failed)).detach();
+    }
+    return result > 0 ? 0 : result;
   }
   CLOG(INFO) << "open " << path;
-  return StartDetached(kOpener, {path});
+  return StartDetached(kOpener, {path}, std::move(failed));
 }
 
 int ShellOpener::ShowSelected(const std::string& path) {

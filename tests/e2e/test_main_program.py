@@ -10,9 +10,11 @@ import glob
 import json
 import os
 import queue
+import re
 import shutil
 import signal
 import socket
+import stat
 import struct
 import subprocess
 import sys
@@ -335,6 +337,9 @@ class MainProgramTest(unittest.TestCase):
 
     def test_a_second_copy_brings_up_the_first_and_ends(self):
         inst = self.install()
+        # Not a first start: the first-run guide, a window of the program's name too, would show.
+        os.makedirs(inst.program_folder(), exist_ok=True)
+        open(os.path.join(inst.program_folder(), "first"), "w").close()
         first = self.start_ready(inst, "-toTray")
         self.assertFalse(window_viewable(inst.env), "-toTray shows the window")
         second = inst.start()
@@ -779,26 +784,99 @@ class PhoneOnTheWindowTest(unittest.TestCase):
             self.assertIsNone(process.poll())
 
 
-class TrayTest(unittest.TestCase):
-    """The window's close button and the tray icon's menu, with a tray host (trayer) on the display."""
+def main_window_geometry(env):
+    """(x, y, width, height) of the program's viewable main window, also inside a window manager's
+    frame, or None."""
+    return next((g for _, g in viewable_geometries(env) if g[2] >= 540), None)
+
+
+def mean_colour(env, geometry):
+    """The mean (r, g, b) of the screen within `geometry`, from a screenshot."""
+    x, y, width, height = geometry
+    out = subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                          "-resize", "1x1!", "-depth", "8", "txt:-"], env=env, capture_output=True, text=True,
+                         timeout=60).stdout
+    found = re.search(r"#([0-9A-Fa-f]{6})", out)
+    if found is None:
+        raise AssertionError(f"no colour in {out!r}")
+    value = int(found.group(1), 16)
+    return value >> 16, (value >> 8) & 255, value & 255
+
+
+def start_openbox(test, env):
+    """openbox on the test's display until the test ends; waits until it manages the screen."""
+    manager = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    test.addCleanup(lambda: (manager.terminate(), manager.wait()))
+    test.assertTrue(wait_until(lambda: "window id #" in subprocess.run(
+        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True, text=True).stdout,
+        timeout=30), "openbox does not manage the screen")
+
+
+class WindowClicks:
+    """Starts the program with its window shown and opens its menus by clicks, as the teacher does."""
+
+    def start_program(self, inst, prefix=PRIVATE_NAMESPACES):
+        os.makedirs(inst.program_folder(), exist_ok=True)
+        open(os.path.join(inst.program_folder(), "first"), "w").close()
+        process = inst.start(prefix=prefix)
+        self.assertTrue(inst.wait_ready(process),
+                        f"not ready (exit code {process.poll()})\n{inst.crash_reports()}\n{inst.log()[-3000:]}")
+        geometry = wait_until(lambda: main_window_geometry(inst.env), timeout=30)
+        self.assertIsNotNone(geometry, "the window is not viewable")
+        return process, geometry
+
+    def open_menu(self, inst, x, y, button=1):
+        """Clicks (x, y) and returns the geometry of the menu that opens there. A click that a loaded
+        machine delivers before the program took the pointer is lost: a few bounded tries."""
+        before = set(viewable_top_levels(inst.env))
+        for _ in range(3):
+            click(inst.env, x, y, button=button)
+            menu = wait_until(lambda: set(viewable_top_levels(inst.env)) - before, timeout=30)
+            self.assertTrue(menu, "no menu")
+            geometry = window_id_geometry(inst.env, sorted(menu)[0])
+            if geometry is not None:
+                return geometry
+        self.fail("the menu did not stay open")
+
+    def open_title_menu(self, inst, window):
+        x, y, width, _ = window
+        # The menu button is the third of the title bar's 48-pixel buttons from the right, inside
+        # the frame's one-pixel border.
+        return self.open_menu(inst, x + width - 1 - 48 * 2 - 24, y + 1 + 24)
+
+    def assert_on_screen_and_dark(self, inst, menu, name):
+        x, y, width, height = menu
+        save_screenshot(inst.env, name)
+        self.assertTrue(x >= 0 and y >= 0 and x + width <= 1280 and y + height <= 800,
+                        f"{name} at {menu} is not wholly on the 1280x800 screen")
+        # Inside its drawn shadow the menu is dark, as the program's other menus (not Qt's plain white).
+        colour = mean_colour(inst.env, (x + 8, y + 10, width - 16, height - 20))
+        self.assertTrue(all(channel < 110 for channel in colour), f"{name} is not dark: {colour}")
+
+
+class TrayTest(WindowClicks, unittest.TestCase):
+    """The window's close button, the tray icon's menu with a tray host (trayer) on the display, and
+    the title-bar menu's Exit on a desktop without a tray; on a bare X server and under openbox."""
 
     def setUp(self):
-        skip_unless_root_and(self, "trayer", "xdotool", "xwininfo")
+        skip_unless_root_and(self, "trayer", "xdotool", "xwininfo", "xprop", "openbox", "import")
 
-    def start_tray_host(self, inst):
+    def start_tray_host(self, inst, edge="top", align="center", dock=False):
         """Starts trayer on the test's display and waits for its window. The host is a fixture, not
         the program under test: one that ends before its window shows is started once more."""
         errors = os.path.join(inst.root, "trayer.err")
         for attempt in range(2):
             with open(errors, "w") as err:
-                tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "center", "--widthtype", "pixel",
-                                         "--width", "200", "--height", "32", "--SetDockType", "false"],
+                tray = subprocess.Popen(["trayer", "--edge", edge, "--align", align, "--widthtype", "pixel",
+                                         "--width", "200", "--height", "32", "--SetDockType",
+                                         "true" if dock else "false"],
                                         env=inst.env, stdout=subprocess.DEVNULL, stderr=err)
             self.addCleanup(lambda tray=tray: (tray.kill(), tray.wait()))
             shown = wait_until(lambda: tray.poll() is not None or "trayer" in subprocess.run(
-                ["xwininfo", "-root", "-children"], env=inst.env, capture_output=True, text=True).stdout, timeout=30)
+                ["xwininfo", "-root", "-tree"], env=inst.env, capture_output=True, text=True).stdout, timeout=30)
             if shown and tray.poll() is None:
-                return
+                return tray
             ended = tray.poll()
             tray.kill()
             tray.wait()
@@ -806,47 +884,127 @@ class TrayTest(unittest.TestCase):
                 print(f"trayer (attempt {attempt + 1}) ended with {ended} or showed no window: {err.read()}")
         self.fail("no tray host")
 
+    def exit_through(self, inst, process, menu, entry_y):
+        x, y, width, height = menu
+        click(inst.env, x + width // 2, entry_y)
+        self.assertTrue(wait_until(lambda: process.poll() is not None, timeout=60), "the program runs on")
+        self.assertEqual(process.wait(timeout=60), 0)
+        self.assertEqual([line for line in inst.service_lines() if not line.startswith("started")], ["00 FF"])
+
+    def close_and_exit_from_the_tray(self, inst, process, window, desktop):
+        x, y, width, height = window
+        # The close button is the title bar's last, 48 pixels wide, inside the frame's one-pixel border.
+        click(inst.env, x + width - 1 - 24, y + 1 + 24)
+        self.assertTrue(wait_until(lambda: main_window_geometry(inst.env) is None, timeout=30), "close did not hide")
+        self.assertIsNone(process.poll(), "close ended the program")
+        save_screenshot(inst.env, f"{desktop}-tray-hidden")
+        icon = tray_icon_geometry(inst.env)
+        self.assertIsNotNone(icon, "the tray icon went with the window")
+        menu = self.open_menu(inst, icon[0] + icon[2] // 2, icon[1] + icon[3] // 2, button=3)
+        self.assert_on_screen_and_dark(inst, menu, f"{desktop}-tray-menu")
+        # The menu's second (lower) entry is Exit.
+        self.exit_through(inst, process, menu, menu[1] + menu[3] * 3 // 4)
+
     def test_close_hides_and_the_tray_menu_exit_ends_the_program(self):
         inst = Installation()
         self.addCleanup(inst.close)
         self.start_tray_host(inst)
-        os.makedirs(inst.program_folder(), exist_ok=True)
-        open(os.path.join(inst.program_folder(), "first"), "w").close()
-        process = inst.start(prefix=PRIVATE_NAMESPACES)
-        self.assertTrue(inst.wait_ready(process),
-                        f"not ready (exit code {process.poll()})\n{inst.crash_reports()}\n{inst.log()[-3000:]}")
+        process, window = self.start_program(inst)
         # No update service listens in these namespaces: the update check is off, the program runs on.
         self.assertIn("Corvane Update UpdateContext new Failed.", inst.log())
-        geometry = wait_until(lambda: window_geometry(inst.env), timeout=30)
-        self.assertIsNotNone(geometry, "the window is not viewable")
         self.assertTrue(wait_until(lambda: tray_icon_geometry(inst.env), timeout=30), "no tray icon")
         save_screenshot(inst.env, "tray-window")
-        x, y, width, height = geometry
-        # The close button is the title bar's last, 48 pixels wide, inside the frame's one-pixel border.
-        click(inst.env, x + width - 1 - 24, y + 1 + 24)
-        self.assertTrue(wait_until(lambda: window_geometry(inst.env) is None, timeout=30), "close did not hide")
-        self.assertIsNone(process.poll(), "close ended the program")
-        save_screenshot(inst.env, "tray-hidden")
+        self.close_and_exit_from_the_tray(inst, process, window, "bare")
+
+    def test_under_openbox_a_tray_at_the_bottom_right_keeps_its_menu_on_the_screen(self):
+        inst = Installation()
+        self.addCleanup(inst.close)
+        start_openbox(self, inst.env)
+        self.start_tray_host(inst, edge="bottom", align="right", dock=True)
+        process, window = self.start_program(inst)
+        self.assertTrue(wait_until(lambda: tray_icon_geometry(inst.env), timeout=30), "no tray icon")
         icon = tray_icon_geometry(inst.env)
-        self.assertIsNotNone(icon, "the tray icon went with the window")
-        before = set(viewable_top_levels(inst.env))
-        # A click that a loaded machine delivers before the menu took the pointer is lost: a few
-        # bounded tries, each waiting for its effect.
-        for _ in range(3):
-            click(inst.env, icon[0] + icon[2] // 2, icon[1] + icon[3] // 2, button=3)
-            menu = wait_until(lambda: set(viewable_top_levels(inst.env)) - before, timeout=30)
-            self.assertTrue(menu, "no tray menu")
-            save_screenshot(inst.env, "tray-menu")
-            geometry = window_id_geometry(inst.env, sorted(menu)[0])
-            if geometry is None:
-                continue
-            # The menu's second (lower) entry is Exit.
-            x, y, width, height = geometry
-            click(inst.env, x + width // 2, y + height * 3 // 4)
-            if wait_until(lambda: process.poll() is not None, timeout=30):
-                break
-        self.assertEqual(process.wait(timeout=60), 0)
-        self.assertEqual([line for line in inst.service_lines() if not line.startswith("started")], ["00 FF"])
+        self.assertGreater(icon[0], 1280 - 200 - 1, f"the tray icon at {icon} is not at the right")
+        self.assertGreater(icon[1], 800 - 32 - 1, f"the tray icon at {icon} is not at the bottom")
+        save_screenshot(inst.env, "openbox-tray-window")
+        # With a tray the title-bar menu leaves Exit to the tray: its last entry switches the QR code.
+        menu = self.open_title_menu(inst, window)
+        self.assert_on_screen_and_dark(inst, menu, "openbox-title-menu-with-tray")
+        click(inst.env, menu[0] + menu[2] // 2, menu[1] + menu[3] - 19)
+        settings = os.path.join(inst.program_folder(), "config.ini")
+
+        def qr_type():
+            try:
+                with open(settings, encoding="utf-8", errors="replace") as f:
+                    return re.search(r"QRCodeWidgetIndex=(\d)", f.read()).group(1)
+            except (OSError, AttributeError):
+                return None
+        self.assertTrue(wait_until(lambda: qr_type() == "1", timeout=30),
+                        f"the last entry did not switch the QR code: QRCodeWidgetIndex {qr_type()}")
+        self.assertIsNone(process.poll())
+        self.close_and_exit_from_the_tray(inst, process, window, "openbox")
+
+    def test_without_a_tray_the_title_bar_menu_ends_the_program(self):
+        for desktop in ("bare X server", "openbox"):
+            with self.subTest(desktop):
+                inst = Installation()
+                self.addCleanup(inst.close)
+                if desktop == "openbox":
+                    start_openbox(self, inst.env)
+                process, window = self.start_program(inst)
+                menu = self.open_title_menu(inst, window)
+                self.assert_on_screen_and_dark(inst, menu, f"no-tray-title-menu-{desktop.split()[0]}")
+                # Exit is the last entry, whose middle lies 19 pixels above the menu's foot.
+                self.exit_through(inst, process, menu, menu[1] + menu[3] - 19)
+                self.assertIn("exit chosen in the title-bar menu", inst.log())
+                self.doCleanups()
+
+
+def with_opener(inst, script):
+    """PRIVATE_NAMESPACES in which /usr/bin/xdg-open is `script` (a shell script's body), or is
+    missing for None: an overlay of the test's own over /usr/bin, seen only in those namespaces."""
+    upper, work = os.path.join(inst.root, "usr-bin"), os.path.join(inst.root, "usr-bin-work")
+    os.makedirs(upper)
+    os.makedirs(work)
+    opener = os.path.join(upper, "xdg-open")
+    if script is None:
+        os.mknod(opener, 0o600 | stat.S_IFCHR, os.makedev(0, 0))  # the overlay's mark of a removed file
+    else:
+        with open(opener, "w") as f:
+            f.write("#!/bin/sh\n" + script + "\n")
+        os.chmod(opener, 0o755)
+    mount = f"mount -t overlay overlay -o lowerdir=/usr/bin,upperdir={upper},workdir={work} /usr/bin"
+    return (*PRIVATE_NAMESPACES[:-1], f'ip link set lo up && {mount} && exec "$0" "$@"')
+
+
+class LinksTest(WindowClicks, unittest.TestCase):
+    """Help on a desktop that cannot open it: the teacher is told in the program's message box."""
+
+    def setUp(self):
+        skip_unless_root_and(self, "xdotool", "xwininfo", "import")
+
+    def test_help_that_the_desktop_cannot_open_is_told_to_the_teacher(self):
+        # xdg-open ends with 3 where it finds no browser.
+        for name, script in (("no-opener", None), ("no-browser", "exit 3")):
+            with self.subTest(name):
+                inst = Installation()
+                self.addCleanup(inst.close)
+                process, window = self.start_program(inst, prefix=with_opener(inst, script))
+                menu = self.open_title_menu(inst, window)
+                before = set(viewable_top_levels(inst.env))
+                # Help is the third entry; entries are 31 pixels apart, the first one's middle 17
+                # below the menu's top.
+                click(inst.env, menu[0] + menu[2] // 2, menu[1] + 17 + 2 * 31)
+                self.assertTrue(wait_until(lambda: "The web page cannot be opened" in inst.log(), timeout=60),
+                                inst.log()[-2000:])
+                box = wait_until(lambda: set(viewable_top_levels(inst.env)) - before, timeout=30)
+                self.assertTrue(box, "no message box")
+                save_screenshot(inst.env, f"help-{name}")
+                self.assertIsNone(process.poll())
+                # The program ends as at a logout, the box still up (unshare passes no signal on).
+                os.kill(child_of(process.pid), signal.SIGTERM)
+                self.assertEqual(process.wait(timeout=60), 0)
+                self.doCleanups()
 
 
 PRIVATE_X11_FLAG = "CORVANE_E2E_PRIVATE_X11"

@@ -194,9 +194,10 @@ class CodeOnScreenTest(unittest.TestCase):
         save_screenshot(inst.env, "download-address-menu")
         menu_geometry = window_id_geometry(inst.env, sorted(menu)[0])
         self.assertIsNotNone(menu_geometry)
-        # Its last visible entry switches to the raw form.
+        # Its entry above the last switches to the raw form: on this desktop without a tray the last
+        # is Exit. Entries are 31 pixels apart, the last one's middle 19 above the menu's foot.
         mx, my, mwidth, mheight = menu_geometry
-        click(inst.env, mx + mwidth // 2, my + mheight * 7 // 8)
+        click(inst.env, mx + mwidth // 2, my + mheight - 19 - 31)
         self.assertTrue(wait_until(lambda: scan_screen(inst.env) == raw, timeout=60),
                         f"screen shows {scan_screen(inst.env)!r}, expected {raw!r}")
         save_screenshot(inst.env, "download-address-raw")

@@ -104,7 +104,9 @@ TEST(CorvaneMenuTest, OffersTheQRCodeTypeNotInUseAndSwapsWhenChosen) {
   CorvaneMenuButton button(nullptr);
   CorvaneMenu* menu = button.GetMenu();
   const QList<QAction*> actions = menu->actions();
-  ASSERT_EQ(actions.size(), 5);
+  // The sixth, Exit, shows only as the menu opens on a desktop without a tray.
+  ASSERT_EQ(actions.size(), 6);
+  EXPECT_FALSE(actions[5]->isVisible());
   QAction* phone = actions[3];
   QAction* klassora = actions[4];
   EXPECT_EQ(phone->text(), "Phone QR code");

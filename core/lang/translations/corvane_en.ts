@@ -378,12 +378,27 @@
         <translation>Check Update</translation>
     </message>
     <message>
-        <source>Auto start could not be changed. Please try again.</source>
-        <translation>Auto start could not be changed. Please try again.</translation>
+        <source>Auto start could not be changed: it needs the password of an administrator of this computer.</source>
+        <translation>Auto start could not be changed: it needs the password of an administrator of this computer.</translation>
     </message>
     <message>
         <source>Failed to connect to %1. Please make sure the %1 Camera is connecting with your PC.</source>
         <translation>Failed to connect to %1. Please make sure the %1 Camera is connecting with your PC.</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopOpener</name>
+    <message>
+        <source>The web page cannot be opened. Please open %1 in a web browser.</source>
+        <translation>The web page cannot be opened. Please open %1 in a web browser.</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be opened. Please open it in a file manager.</source>
+        <translation>The folder %1 cannot be opened. Please open it in a file manager.</translation>
+    </message>
+    <message>
+        <source>The network settings cannot be opened. Please open them in the desktop&apos;s settings.</source>
+        <translation>The network settings cannot be opened. Please open them in the desktop&apos;s settings.</translation>
     </message>
 </context>
 <context>
@@ -741,8 +756,8 @@
         <translation>User Guide(4/4)</translation>
     </message>
     <message>
-        <source>Please upgrade the application on your mobile device to latest version. Klassora user, place upgrade the application to V</source>
-        <translation>Please upgrade the application on your mobile device to latest version. Klassora user, place upgrade the application to V</translation>
+        <source>Please upgrade the application on your mobile device to latest version. Klassora user, please upgrade the application to V</source>
+        <translation>Please upgrade the application on your mobile device to latest version. Klassora user, please upgrade the application to V</translation>
     </message>
     <message>
         <source> or later.</source>

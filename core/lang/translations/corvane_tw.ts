@@ -378,12 +378,27 @@
         <translation>檢查更新</translation>
     </message>
     <message>
-        <source>Auto start could not be changed. Please try again.</source>
-        <translation>無法變更開機自動啟動，請重試。</translation>
+        <source>Auto start could not be changed: it needs the password of an administrator of this computer.</source>
+        <translation>無法變更開機自動啟動：需要本機管理員的密碼。</translation>
     </message>
     <message>
         <source>Failed to connect to %1. Please make sure the %1 Camera is connecting with your PC.</source>
         <translation>無法連線至 %1。請確認 %1 攝影機已連接到電腦。</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopOpener</name>
+    <message>
+        <source>The web page cannot be opened. Please open %1 in a web browser.</source>
+        <translation>無法開啟網頁，請在瀏覽器中開啟 %1。</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be opened. Please open it in a file manager.</source>
+        <translation>無法開啟資料夾 %1，請在檔案管理員中開啟。</translation>
+    </message>
+    <message>
+        <source>The network settings cannot be opened. Please open them in the desktop&apos;s settings.</source>
+        <translation>無法開啟網路設定，請在系統設定中開啟。</translation>
     </message>
 </context>
 <context>
@@ -741,7 +756,7 @@
         <translation>使用指南（4/4）</translation>
     </message>
     <message>
-        <source>Please upgrade the application on your mobile device to latest version. Klassora user, place upgrade the application to V</source>
+        <source>Please upgrade the application on your mobile device to latest version. Klassora user, please upgrade the application to V</source>
         <translation>請將手機上的 App 更新至最新版本。Klassora 使用者請將 App 更新至 V</translation>
     </message>
     <message>

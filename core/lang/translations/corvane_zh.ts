@@ -378,12 +378,27 @@
         <translation>检查更新</translation>
     </message>
     <message>
-        <source>Auto start could not be changed. Please try again.</source>
-        <translation>无法更改开机自启动，请重试。</translation>
+        <source>Auto start could not be changed: it needs the password of an administrator of this computer.</source>
+        <translation>无法更改开机自启动：需要本机管理员的密码。</translation>
     </message>
     <message>
         <source>Failed to connect to %1. Please make sure the %1 Camera is connecting with your PC.</source>
         <translation>无法连接 %1。请确认 %1 摄像头已连接到电脑。</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopOpener</name>
+    <message>
+        <source>The web page cannot be opened. Please open %1 in a web browser.</source>
+        <translation>无法打开网页，请在浏览器中打开 %1。</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be opened. Please open it in a file manager.</source>
+        <translation>无法打开文件夹 %1，请在文件管理器中打开。</translation>
+    </message>
+    <message>
+        <source>The network settings cannot be opened. Please open them in the desktop&apos;s settings.</source>
+        <translation>无法打开网络设置，请在系统设置中打开。</translation>
     </message>
 </context>
 <context>
@@ -741,7 +756,7 @@
         <translation>使用指南（4/4）</translation>
     </message>
     <message>
-        <source>Please upgrade the application on your mobile device to latest version. Klassora user, place upgrade the application to V</source>
+        <source>Please upgrade the application on your mobile device to latest version. Klassora user, please upgrade the application to V</source>
         <translation>请将手机上的 App 升级到最新版本。Klassora 用户请将 App 升级到 V</translation>
     </message>
     <message>

@@ -11,11 +11,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRawFont>
 #include <QScreen>
 #include <QSet>
+#include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
@@ -27,14 +30,18 @@
 
 #include "core/gui/InterfaceFonts.h"
 #include "core/lang/LanguageManager.h"
+#include "core/netenv/NetworkUtils.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "mainwindow/CorvaneFrame.h"
 #include "mainwindow/CorvaneWidget.h"
 #include "phone/tests/HotspotTestSupport.h"
+#include "platform/shellopen/ShellOpener.h"
 #include "startup/PanelBindings.h"
 #include "tests/support/FakeSysfs.h"
 #include "tests/support/XvfbDisplay.h"
+#include "ui/ConnectionSettingWidget.h"
+#include "ui/CorvaneMenu.h"
 #include "ui/CorvaneMessageBox.h"
 #include "ui/CorvaneMessageBoxNoBorderLine.h"
 #include "ui/UserGuideWidget.h"
@@ -323,9 +330,45 @@ double Matching(const QImage& shot, QPoint origin, const QImage& picture) {
   return opaque == 0 ? 0.0 : static_cast<double>(same) / opaque;
 }
 
+// The first column of `shot` within `rect` (and the last, with `fromRight`) where a pixel differs
+// from `background`: the edge of what a widget draws there.
+int DrawnEdge(const QImage& shot, const QRect& rect, QColor background, bool fromRight = false) {
+  for (int i = 0; i < rect.width(); ++i) {
+    const int x = fromRight ? rect.right() - i : rect.left() + i;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+      const QColor c = shot.pixelColor(x, y);
+      if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+              std::abs(c.blue() - background.blue()) > 24) {
+        return x;
+      }
+    }
+  }
+  return -1;
+}
+
+// The share of the pixels of `rect` in `shot` within `tolerance` of `colour` in every channel.
+double Share(const QImage& shot, const QRect& rect, QColor colour, int tolerance) {
+  int count = 0;
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      count += std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
+               std::abs(c.blue() - colour.blue()) <= tolerance;
+    }
+  }
+  return rect.isEmpty() ? 0.0 : static_cast<double>(count) / (rect.width() * rect.height());
+}
+
+// Where `widget` lies in `window`.
+QRect AreaIn(const QWidget* window, const QWidget* widget) {
+  return widget == nullptr ? QRect() : QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
 // The settings page on the panel's dark background: the auto-start switch drawn with the switch
-// pictures, the language list dark; and the connection row's two values under each other.
-TEST_P(PanelLookTest, TheSettingsPageIsDarkAndTheConnectionValuesLineUp) {
+// pictures and 28 px above the language row, the language list dark; and the connection column as
+// wide as its separator lines: the hotspot hint wraps inside them and the password's value ends
+// where they end.
+TEST_P(PanelLookTest, TheSettingsPageIsDarkAndTheConnectionColumnKeepsToItsLines) {
   Singleton<ApplicationSetting>::Instance()->SetAutoStart(false);
   auto* panel = new CorvaneWidget(PanelBindings::Product());
   CorvaneFrame frame(panel, QStringLiteral("Corvane"));
@@ -335,10 +378,7 @@ TEST_P(PanelLookTest, TheSettingsPageIsDarkAndTheConnectionValuesLineUp) {
     Shoot(&frame, screen);
     return QGuiApplication::primaryScreen()->grabWindow(frame.winId()).toImage();
   };
-  const auto area = [&frame](const char* name) {
-    const QWidget* widget = frame.findChild<QWidget*>(name);
-    return widget == nullptr ? QRect() : QRect(widget->mapTo(&frame, QPoint(0, 0)), widget->size());
-  };
+  const auto area = [&frame](const char* name) { return AreaIn(&frame, frame.findChild<QWidget*>(name)); };
 
   frame.onSettingClick();
   const QImage settings = shoot("settings-look");
@@ -350,34 +390,113 @@ TEST_P(PanelLookTest, TheSettingsPageIsDarkAndTheConnectionValuesLineUp) {
   }
   EXPECT_GT(best, 0.9) << "the auto-start box is not drawn as the switch";
   const QRect combo = area("comboBoxLanguage");
-  int dark = 0;
-  for (int y = combo.top(); y <= combo.bottom(); ++y) {
-    for (int x = combo.left(); x <= combo.right(); ++x) {
-      const QColor c = settings.pixelColor(x, y);
-      dark += std::abs(c.red() - 0x33) <= 6 && std::abs(c.green() - 0x34) <= 6 && std::abs(c.blue() - 0x36) <= 6;
-    }
-  }
-  EXPECT_GT(dark, combo.width() * combo.height() / 2) << "the language list is not dark";
+  EXPECT_GT(Share(settings, combo, QColor(0x33, 0x34, 0x36), 6), 0.5) << "the language list is not dark";
+  const int rowBottom = std::max(autoStart.bottom(), area("labelAutoStart").bottom());
+  const int languageTop = std::min(combo.top(), area("labelLanguage").top());
+  EXPECT_EQ(languageTop - rowBottom - 1, 28) << "the gap below the auto-start row";
 
   frame.onShowInfoPage();
   const QImage info = shoot("connection-values");
-  // The left edge of the text a label draws on the panel's background.
-  const auto textLeft = [&info, &area](const char* name) {
-    const QRect rect = area(name);
-    const QColor background = info.pixelColor(rect.topLeft());
-    for (int x = rect.left(); x <= rect.right(); ++x) {
-      for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        if (info.pixelColor(x, y) != background) return x;
-      }
+  const QColor background(55, 56, 59);
+  const QRect line = area("line_2");
+  ASSERT_FALSE(line.isEmpty());
+  const int passwordEnd = DrawnEdge(info, area("labelPasswordSet"), background, true);
+  ASSERT_GE(passwordEnd, 0);
+  EXPECT_LE(std::abs(passwordEnd - line.right()), 3)
+      << "the password's value ends at " << passwordEnd << ", its line at " << line.right();
+  EXPECT_LT(DrawnEdge(info, area("labelComputerNameSet"), background), passwordEnd - 20)
+      << "the computer name is not on the left of its column";
+  const int hintEnd = DrawnEdge(info, area("labelHotspot"), background, true);
+  ASSERT_GE(hintEnd, 0);
+  EXPECT_LE(hintEnd, line.right()) << "the hotspot hint runs past its line";
+}
+
+// The connection settings box: its body is one dark surface, with no lighter box behind a label.
+TEST_P(PanelLookTest, TheConnectionSettingsLabelsSitOnTheBoxsBackground) {
+  auto* body = new ConnectionSettingWidget(nullptr);
+  CorvaneMessageBox box(nullptr, body, QStringLiteral("Connection Settings"));
+  box.move(0, 0);
+  box.show();
+  Shoot(&box, "connection-settings");
+  const QImage shot = QGuiApplication::primaryScreen()->grabWindow(box.winId()).toImage();
+  const QColor background(55, 56, 59);
+  for (const char* name : {"label_6", "label_7"}) {
+    const QRect label = AreaIn(&box, box.findChild<QWidget*>(name));
+    ASSERT_FALSE(label.isEmpty()) << name;
+    // The label's own corner, and the body just left of it, in the body's colour.
+    for (const QPoint point : {label.topLeft(), label.bottomRight(), label.topLeft() - QPoint(8, 0)}) {
+      const QColor c = shot.pixelColor(point);
+      EXPECT_TRUE(std::abs(c.red() - 55) <= 2 && std::abs(c.green() - 56) <= 2 && std::abs(c.blue() - 59) <= 2)
+          << name << " at " << point.x() << "," << point.y() << ": " << c.name().toStdString();
     }
-    return -1;
+  }
+  EXPECT_GT(Share(shot, AreaIn(&box, body).adjusted(0, 0, 0, -60), background, 2), 0.5)
+      << "the body is not dark";
+}
+
+// The guide's password hint ("optional") is grey: nothing of it is as dark as a typed password.
+TEST_P(PanelLookTest, TheGuidesPasswordHintIsGrey) {
+  auto* panel = new CorvaneWidget(PanelBindings::Product());
+  CorvaneFrame frame(panel, QStringLiteral("Corvane"));
+  auto* guide = new UserGuideWidget(panel->Handed().panel, &frame, nullptr);
+  CorvaneMessageBoxNoBorderLine box(nullptr, guide, QString());
+  guide->findChild<QStackedWidget*>("stackedWidget")->setCurrentIndex(1);
+  auto* password = guide->findChild<QLineEdit*>("lineEditPassword");
+  password->clear();
+  ASSERT_FALSE(password->placeholderText().isEmpty());
+  box.move(0, 0);
+  box.show();
+  // The name field has the focus: no cursor stands in the password field.
+  guide->findChild<QLineEdit*>("lineEditComputerName")->setFocus();
+  Shoot(&box, "guide-password");
+  const QImage shot = QGuiApplication::primaryScreen()->grabWindow(box.winId()).toImage();
+  const QRect field = AreaIn(&box, password).adjusted(2, 2, -2, -2);
+  int darkest = 255 * 3;
+  for (int y = field.top(); y <= field.bottom(); ++y) {
+    for (int x = field.left(); x <= field.right(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      darkest = std::min(darkest, c.red() + c.green() + c.blue());
+    }
+  }
+  // The hint's strokes are drawn, in a grey far lighter than the typed text's rgb(34, 34, 34).
+  EXPECT_LT(darkest, 3 * 230) << "no hint drawn";
+  EXPECT_GT(darkest, 3 * 110) << "the hint is as dark as typed text";
+}
+
+// What the teacher is told when the desktop cannot open a page, a folder or the network settings:
+// the program's message box in the program's language.
+TEST_P(PanelLookTest, TheDesktopsFailuresToOpenAreToldInTheProgramsLanguage) {
+  platform::ShellOpener::SetRecorder([](platform::ShellOpener::Verb, const std::string&) { return -1; });
+  NetworkUtils::SetCommandRunnerForTesting([](const std::string&, const std::vector<std::string>&) { return false; });
+  auto* panel = new CorvaneWidget(PanelBindings::Product());
+  CorvaneFrame frame(panel, QStringLiteral("Corvane"));
+  frame.move(0, 0);
+  frame.show();
+  const std::pair<const char*, std::function<void()>> clicks[] = {
+      {"help", [&] { frame.findChild<CorvaneMenu*>()->helpClick(); }},
+      {"folder", [&] { frame.onInboxFolderPressed(); }},
+      {"network-settings", [&] { panel->findChild<QPushButton*>("networkSettingsButton")->click(); }},
   };
-  const int name = textLeft("labelComputerNameSet");
-  const int password = textLeft("labelPasswordSet");
-  ASSERT_GE(name, 0);
-  ASSERT_GE(password, 0);
-  EXPECT_LE(std::abs(name - password), 2) << "the computer name starts at " << name << ", the password at "
-                                          << password;
+  for (const auto& [screen, click] : clicks) {
+    QStringList told;
+    QTimer::singleShot(0, [&, screen = screen] {
+      QWidget* box = QApplication::activeModalWidget();
+      ASSERT_NE(box, nullptr) << screen;
+      Shoot(box, (std::string("cannot-open-") + screen).c_str());
+      for (QLabel* label : box->findChildren<QLabel*>()) told << label->text();
+      if (GetParam().type != LanguageManager::kEnglish) {
+        ExpectChinese(box, screen);
+      }
+      box->close();
+    });
+    click();
+    EXPECT_FALSE(told.isEmpty()) << screen << ": the teacher was not told";
+    if (GetParam().type == LanguageManager::kEnglish) {
+      EXPECT_TRUE(told.join(" ").contains("cannot be opened")) << told.join(" ").toStdString();
+    }
+  }
+  platform::ShellOpener::SetRecorder(nullptr);
+  NetworkUtils::SetCommandRunnerForTesting(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PanelLookTest, ::testing::ValuesIn(kLookLanguages),
