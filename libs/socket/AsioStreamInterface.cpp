@@ -138,9 +138,11 @@ void AsioStreamInterface::SetSocketConnected() {
   if (!state_.compare_exchange_strong(expected, kStateConnected)) return;
   // This runs on the accept thread: sending is enabled before the first read is issued, or a reply
   // written on the stream's thread could complete before sending counts as enabled, and be lost.
+  // The owner hears of the connection before that read too, so that what it learns of its peer
+  // (or its refusal) holds before any package arrives.
   StartSend();
-  StartReceive();
   NotifyConnected();
+  StartReceive();
 }
 
 bool AsioStreamInterface::UpdateRemoteEndpoint() {
