@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/TestRoot.h"
 #include "update/protocol/UpdateFolders.h"
@@ -335,9 +336,13 @@ TEST_F(DeltaUpdateTest, LinksSpecialFilesAndFoldersOthersCanChangeAreNotCopied) 
 }
 
 TEST(InstallFolderTest, TheRootAndSystemFoldersAreNoInstallationFolders) {
-  for (const std::string refused : {"/", "//", "/home", "/opt", "/proc/self/root", "/sys/x", "/dev/shm/x", "/usr/lib",
-                                    "/var/log", "/etc/课件", "/usr", "课件", "", "/opt/课件/", "/opt//课件",
-                                    "/opt/课件/../x", "/opt/./课件"}) {
+  // On a merged /usr, /lib and /usr/lib are one folder, and a link can lead there under any name.
+  const fs::path link = corvane::test::CaseFolder() + "/链接";
+  fs::create_directory_symlink("/usr/lib", link);
+  for (const std::string& refused : std::vector<std::string>{
+           "/", "//", "/home", "/opt", "/proc/self/root", "/sys/x", "/dev/shm/x", "/usr/lib", "/var/log", "/etc/课件",
+        "/usr", "课件", "", "/opt/课件/", "/opt//课件", "/opt/课件/../x", "/opt/./课件", "/lib/课件", "/bin/课件",
+        "/usr/lib/课件", "/usr/bin/课件", "/usr/sbin/课件", "/usr/lib64/课件", (link / "课件").string()}) {
     EXPECT_FALSE(InstallFolder::Fault(refused).empty()) << refused;
   }
   for (const std::string accepted : {"/opt/课件", "/usr/local/课件", "/home/教师/课件", "/var/lib/课件/1.0"}) {
