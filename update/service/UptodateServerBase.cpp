@@ -173,12 +173,20 @@ void UptodateServerBase::PushToApp(const std::string& identity, const std::strin
     return;
   }
   const bool mayChange = RecordOwner::MayChange(configFile, peer);
+  // An application the administrator registered is checked for every user who asks, as root
+  // recorded it: nothing of the request is recorded.
+  const bool checked = mayChange || RecordOwner::IsRootRecord(configFile);
   CloudAnswer cloud = CloudAnswer::kUpdate;
-  if (!mayChange) {
+  if (mayChange) {
+    RecordApplication(configFile, request, installDir, type, peer);
+  } else if (checked) {
+    CLOG(INFO) << "the record of " << appKey << " is root's: user " << peer
+               << " is answered from its check and records nothing";
+  } else {
     CLOG(WARNING) << "the record of " << appKey << " belongs to another user: user " << peer
                   << " is answered from it and changes nothing";
-  } else {
-    RecordApplication(configFile, request, installDir, type, peer);
+  }
+  if (checked) {
     cloud = TakeCloudAnswer(configFile);
     if (cloud == CloudAnswer::kNoUpdate) {
       EndPushToAppWithoutUpdate(identity);
@@ -196,7 +204,7 @@ void UptodateServerBase::PushToApp(const std::string& identity, const std::strin
     CLOG(INFO) << "Is Delta Update";
     path = DeltaUpdate::NewVersionFolder(configFile);
     canUpdate = newer && DeltaUpdate::IsDeltaPrepared(configFile);
-    if (!canUpdate && mayChange) {
+    if (!canUpdate && checked) {
       AppConfigFile::SetOwnerIniValue(configFile, "DeltaReady", "false");
     }
   } else {
@@ -229,7 +237,7 @@ void UptodateServerBase::PushToApp(const std::string& identity, const std::strin
   }
   SendNotExist(identity);
   std::string threadId = "{Not-any-thread}";
-  if (!mayChange) {
+  if (!checked) {
     CLOG(INFO) << "no download for a peer the record does not belong to";
   } else if (AppDownloadTable::IsAppDownloading(appKey)) {
     CLOG(INFO) << "IsRunningProgram:" << appKey;

@@ -36,10 +36,12 @@ class UptodateServerBase {
   // download starts unless one is busy or the cloud said there is none). When the cloud could not
   // be asked, only a ready update is answered: otherwise nothing is sent, so that the application
   // cannot take the failed query for "no update", and nothing is downloaded. The request is
-  // recorded in one write, and only when its record belongs to the peer (RecordOwner); another
-  // user is answered from the record as it stands, and nothing is asked, removed or downloaded for
-  // it. The upper service's address, the installation folder and the application name are
-  // recorded only from a root peer.
+  // recorded in one write, and only when its record belongs to the peer (RecordOwner). A record of
+  // root's (an application the administrator registered) takes nothing of another user's request,
+  // but is checked for it as root recorded it: the cloud asked, a download started. Another user's
+  // record is answered as it stands, and nothing is asked, removed or downloaded for it. The upper
+  // service's address, the installation folder and the application name are recorded only from a
+  // root peer.
   void PushToApp(const std::string& identity, const std::string& payload, uid_t peer);
   // A lower update service's query for the package of one of the applications it serves; always
   // answered. Keys that are no keys, an upper file that is missing or does not list the lower

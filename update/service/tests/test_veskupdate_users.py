@@ -244,6 +244,28 @@ class LocalUsersTest(unittest.TestCase):
         self.assertIsNone(self.service.poll())
 
 
+    def test_an_application_registered_at_installation_is_no_students_to_take(self):
+        # The key of the teacher's program is the same in every build: a student who asks first with
+        # a version of 9.9.9.9 would make every later check find nothing to install.
+        machine = self.machine
+        machine.offer(TEACHER_KEY, "2.0", base.INSTALLER)
+        machine.scenario["update"][TEACHER_KEY]["below"] = "2.0"
+        machine.save()
+        register = ["-register", TEACHER_KEY, "1.0", self.app_dir, "课件", "Windows"]
+        self.assertNotEqual(machine.start(register, user=base.NOBODY).wait(timeout=30), 0)
+        self.assertIsNone(self.registered_by(TEACHER_KEY), "only root registers")
+        self.assertEqual(machine.start(register).wait(timeout=30), 0)
+
+        code, _ = self.answer_of(self.ask(STUDENT, "socket", TEACHER_KEY, version="9.9.9.9"))
+        self.assertEqual(code, base.pb.UpdateMessage.UPDATE_NOT_EXIST)
+        told = waiting.wait_until(lambda: self.answer_of(self.ask(TEACHER, "zmq", TEACHER_KEY))[0] ==
+                                  base.pb.UpdateMessage.UPDATE, 60)
+        self.assertTrue(told, machine.log()[-3000:])
+        config = machine.config_file(TEACHER_KEY)
+        self.assertEqual((self.registered_by(TEACHER_KEY), ini_value(config, "Owner", "VersionBak")), ("0", "1.0"))
+        self.assertEqual(ini_value(config, "Owner", "InstallDir"), self.app_dir)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
