@@ -7,6 +7,8 @@
 #include "update/protocol/ServerClient.pb.h"
 #include "update/protocol/UpdateCommands.h"
 #include "update/service/AppConfigFile.h"
+#include "update/service/DeltaUpdate.h"
+#include "update/service/InstallCheck.h"
 #include "update/service/InstallFolder.h"
 #include "update/service/PackageCheck.h"
 #include "update/service/PackageRunner.h"
@@ -64,6 +66,9 @@ bool UptodateServerBase::InstallDeltaUpdate(const std::string& configFile) {
                 << "\" " << folderFault;
     return false;
   }
+  if (!InstallCheck::MayInstall(configFile, DeltaUpdate::ArchivePath(configFile))) {
+    return false;
+  }
   const bool uninstalled = PackageRunner::RunBatFile(dir + "/" + oldVersion + "/" + kUninstallScript);
   const bool installed = PackageRunner::RunBatFile(dir + "/" + newVersion + "/" + kInstallScript);
   if (!uninstalled || !installed) {
@@ -83,5 +88,5 @@ bool UptodateServerBase::InstallFullPackage(const std::string& configFile) {
     CLOG(ERROR) << "installer missing or not the recorded one: " << installer;
     return false;
   }
-  return PackageRunner::DoExecSilent(installer);
+  return InstallCheck::MayInstall(configFile, installer) && PackageRunner::DoExecSilent(installer);
 }
