@@ -205,7 +205,8 @@ class LocalUsersTest(unittest.TestCase):
                 port = ZMQ_PORT if endpoint == "zmq" else SOCKET_PORT
                 queries = machine.log().count("appKey=" + SLOW_KEY)
                 slow_asker = self.ask(0, endpoint, SLOW_KEY)
-                self.assertTrue(waiting.wait_until(lambda: machine.log().count("appKey=" + SLOW_KEY) > queries, 30))
+                self.assertTrue(waiting.wait_until(lambda: machine.log().count("appKey=" + SLOW_KEY) > queries, 30),
+                                "the slow query did not start: " + machine.log()[-3000:])
                 attacker = self.as_user(STUDENT, SEND_AND_CLOSE_SCRIPT, endpoint, str(port), APP_REQ.hex(),
                                         base.request(STOLEN_KEY, self.app_dir, version="9.9.9.9").hex())
                 attacker_port = int(attacker.stdout.readline())
@@ -213,10 +214,14 @@ class LocalUsersTest(unittest.TestCase):
                 # Both sides closed: the service has let go of what it held of that connection.
                 self.assertTrue(waiting.wait_until(lambda: all(
                     state == "06" for local, remote, state, _ in tcp_rows()
-                    if local == attacker_port and remote == port), 30))
+                    if local == attacker_port and remote == port), 30),
+                    "the service kept the student's connection: %s %s" % (
+                        [row for row in tcp_rows() if attacker_port in row[:2]], machine.log()[-3000:]))
                 teacher = self.ask(TEACHER, endpoint, TEACHER_KEY)
                 self.assertTrue(waiting.wait_until(lambda: any(
-                    remote == port and state == "01" and uid == TEACHER for _, remote, state, uid in tcp_rows()), 30))
+                    remote == port and state == "01" and uid == TEACHER for _, remote, state, uid in tcp_rows()), 30),
+                    "the teacher's connection was not kept: %s %s" % (
+                        [row for row in tcp_rows() if port in row[:2]], machine.log()[-3000:]))
                 root = self.ask(0, endpoint, ROOT_KEY)
                 for asker in (slow_asker, teacher, root):
                     self.assertEqual(self.answer_of(asker)[0], base.pb.UpdateMessage.UPDATE_NOT_EXIST, machine.log()[-3000:])
