@@ -79,7 +79,7 @@ void UptodateSocketServer::OnConnected(const ServerStreamPtr& stream) {
     return;
   }
   RefusalLog::Note("connection closed: " + why);
-  stream->Close(why, false);
+  stream->Close(why, false, false);
 }
 
 void UptodateSocketServer::OnDisconnected(const ServerStreamPtr& stream) {
@@ -99,22 +99,19 @@ void UptodateSocketServer::OnReceived(const ServerStreamPtr& stream, const Socke
   }
   UserAnalytics::Accumulate(kConnectSocketEvent, "");
   currentStream = stream;
-  CLOG(INFO) << "receivet data : " << package->Length() << " bytes";
   PackageParts parts;
   SocketPackage::Split(package->Data(), static_cast<size_t>(package->Length()), parts);
   const std::string command = parts.Command();
   const std::string payload(reinterpret_cast<const char*>(parts.payload), parts.payloadLength);
-  CLOG(INFO) << "command : " << command.substr(0, 64);
-  CLOG(INFO) << "body : " << payload.size() << " bytes";
   if (forLowerServices && command != UpdateCommands::UPDATE_CMD_CLIENT_REQ) {
-    CLOG(WARNING) << "a lower service may only ask for packages, connection closed";
+    RefusalLog::Note("a lower service may only ask for packages, connection closed");
     stream->Close("no lower service request", false);
     currentStream.reset();
     return;
   }
-  if (!Dispatch(command, command, payload, uid, "Router receive: ")) {
-    CLOG(INFO) << "no handler for the command, dropped";
-  }
+  Dispatch(command, command, payload, uid, "Router receive: ",
+           {"receivet data : " + std::to_string(package->Length()) + " bytes", "command : " + command.substr(0, 64),
+            "body : " + std::to_string(payload.size()) + " bytes"});
   currentStream.reset();
 }
 

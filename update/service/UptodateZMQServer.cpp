@@ -245,8 +245,8 @@ void UptodateZMQServer::Serve(const std::string& id, uid_t user, const std::vect
     if (pingLog.Admit(notLogged)) {
       CLOG(INFO) << "Router receive:Ping" << (notLogged ? " (" + std::to_string(notLogged) + " more since the last line)" : "");
     }
-  } else if (!Dispatch(id, parts[0], parts.size() > 1 ? parts[1] : std::string(), user, "Router receive:")) {
-    RefusalLog::Note("message dropped: no handler for its command");
+  } else {
+    Dispatch(id, parts[0], parts.size() > 1 ? parts[1] : std::string(), user, "Router receive:");
   }
 }
 

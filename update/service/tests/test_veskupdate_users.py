@@ -117,6 +117,27 @@ sys.stdin.read()
 """
 
 
+# Asks, in turn and as fast as the answers come, what the service refuses: a request naming no key,
+# a query of another user's application, a confirm of it, a command it does not know. Prints the
+# number of answers.
+REFUSED_SCRIPT = """
+import socket, sys
+import socket_frames as frames
+port, rounds = int(sys.argv[1]), int(sys.argv[2])
+asks = [(bytes.fromhex(sys.argv[i]), bytes.fromhex(sys.argv[i + 1])) for i in range(3, len(sys.argv), 2)]
+sock = socket.create_connection(("127.0.0.1", port), timeout=60)
+sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+answers = 0
+for _ in range(rounds):
+    for command, payload in asks:
+        sock.sendall(frames.build(command, payload))
+        if command != b"UNKNOWN":
+            frames.read_package(sock)
+            answers += 1
+print(answers, flush=True)
+"""
+
+
 def rss(pid):
     with open("/proc/%d/status" % pid) as f:
         for line in f:
@@ -248,6 +269,24 @@ class LocalUsersTest(unittest.TestCase):
         student.wait(timeout=30)
         self.assertIsNone(self.service.poll())
 
+
+    def test_what_the_service_refuses_a_student_costs_the_log_a_line_a_second(self):
+        machine = self.machine
+        machine.answer(TEACHER_KEY, 200, flat({"hasUpdate": False}))
+        code, _ = self.answer_of(self.ask(TEACHER, "socket", TEACHER_KEY))
+        self.assertEqual(self.registered_by(TEACHER_KEY), str(TEACHER))
+        asks = [(APP_REQ, base.request("../../课件", self.app_dir)), (APP_REQ, base.request(TEACHER_KEY, self.app_dir)),
+                (base.CONFIRM, base.confirm(TEACHER_KEY)), (b"UNKNOWN", b"")]
+        lines = machine.log().count("\n")
+        started = time.monotonic()
+        flood = self.as_user(STUDENT, REFUSED_SCRIPT, str(SOCKET_PORT), "1000",
+                             *[part.hex() for ask in asks for part in ask])
+        self.assertEqual(flood.stdout.readline().strip(), "3000")
+        seconds = time.monotonic() - started
+        added = machine.log().count("\n") - lines
+        self.assertLess(added, 20 + 2 * seconds, "%d lines for 4000 refused requests in %.1f s: %s" % (
+            added, seconds, machine.log()[-3000:]))
+        self.assertEqual(self.registered_by(TEACHER_KEY), str(TEACHER))
 
     def test_an_application_registered_at_installation_is_no_students_to_take(self):
         # The key of the teacher's program is the same in every build: a student who asks first with
