@@ -200,7 +200,9 @@ TEST_F(ConfirmInstallTest, OnlyASignedPackageNoOlderThanTheInstalledOneIsInstall
   size_t runs = 0;
   for (const Case& c : cases) {
     fs::remove(installer.string() + ".sig");
-    if (c.signer != nullptr) ASSERT_TRUE(c.signer->SignBeside(installer.string())) << c.name;
+    if (c.signer != nullptr) {
+      ASSERT_TRUE(c.signer->SignBeside(installer.string())) << c.name;
+    }
     corvane::test::UpdateCloud::SetServiceSetting("PackageKeyFile", c.keySet ? key.PublicKeyFile() : "");
     Owner("VersionBak", c.installedVersion);
     EXPECT_EQ(Confirm(kTestAppKey), c.installed) << c.name;
