@@ -8,7 +8,6 @@
 #include "update/service/AppConfigFile.h"
 #include "update/service/InstallFolder.h"
 #include "update/service/RecordOwner.h"
-#include "update/service/ServiceFiles.h"
 #include "update/service/VersionOrder.h"
 
 namespace {
@@ -46,7 +45,9 @@ std::string AppRegistration::Register(const std::string& appKey, const std::stri
   }
   const std::string configFile = AppConfigFile::ConfigFilePath(appKey);
   std::vector<std::string> removed;
-  if (ServiceFiles::PathExists(configFile) && !RecordOwner::IsRootRecord(configFile)) {
+  std::string registeredBy;
+  AppConfigFile::GetIniValue(configFile, AppConfigFile::kOwner, RecordOwner::kKey, registeredBy);
+  if (!registeredBy.empty() && registeredBy != "0") {
     // Whatever another user recorded goes: nothing of it was the administrator's.
     removed = AppConfigFile::SectionNames(configFile);
     CLOG(WARNING) << "the record of " << appKey << " was a user's: replaced whole";

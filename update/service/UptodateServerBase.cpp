@@ -174,17 +174,18 @@ void UptodateServerBase::PushToApp(const std::string& identity, const std::strin
   // An application the administrator registered is checked for every user who asks, as root
   // recorded it: nothing of the request is recorded.
   const bool checked = mayChange || RecordOwner::IsRootRecord(configFile);
+  const std::string type = request.updatetype() == RequestMessage::UPDATE_AUTO ? kAutoUpdate : kManualUpdate;
   if (!checked) {
     RefusalLog::Note("request of user " + std::to_string(peer) + " answered from the record of " + appKey +
                      ", which belongs to another user: nothing changed");
-    if (!OfferReadyUpdate(identity, request.version(), configFile, false, true)) {
+    const bool frozen = type == kAutoUpdate && EnvManager::Instance().CheckRestoreSotfwareExist();
+    if (frozen || !OfferReadyUpdate(identity, request.version(), configFile, false, true)) {
       SendNotExist(identity, true);
     }
     return;
   }
   LogReceived();
   CLOG(INFO) << "\n=============Being PushToApp=============\n";
-  const std::string type = request.updatetype() == RequestMessage::UPDATE_AUTO ? kAutoUpdate : kManualUpdate;
   CLOG(INFO) << "PushToApp Version=" << Shown(request.version()) << ", AppKey=" << Shown(appKey)
              << ", AppName=" << Shown(request.appname()) << ", Platform=" << Shown(request.platform())
              << ", UpdateType=" << type;
