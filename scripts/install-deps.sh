@@ -17,7 +17,7 @@ PACKAGES=(
   libboost-regex-dev libboost-date-time-dev
   # protocol, logging, transport
   libjsoncpp-dev libgoogle-glog-dev libcurl4-openssl-dev libprotobuf-dev protobuf-compiler
-  libzmq3-dev zlib1g-dev libminizip-dev libsimpleini-dev
+  zlib1g-dev libminizip-dev libsimpleini-dev
   # the signatures of update packages (RSA-PSS through the EVP interface)
   libssl-dev
   # the update protocol's round trips against Python's protobuf runtime

@@ -69,6 +69,12 @@ void AsioStream::ResetWriteProgress() {
 
 void AsioStream::ContinueReceive() {
   if (reading_ == 1 || State() != kStateConnected) return;
+  const int64_t pauseAt = readPauseBytes_.load();
+  if (pauseAt > 0 && QueuedBytes() >= pauseAt) {
+    // Resumed by the write that drains the queue.
+    readPaused_ = true;
+    return;
+  }
   if (reading_.exchange(1) == 1) return;
   AsyncReadSome(reader_.Cursor(), static_cast<size_t>(reader_.Wanted()));
 }
@@ -202,6 +208,10 @@ void AsioStream::OnWriteSome(const boost::system::error_code& error, size_t byte
     PopSendBuffer();
     if (buffer) FireSent(buffer);
     writing_ = 0;
+    if (readPaused_ && QueuedBytes() < readPauseBytes_.load()) {
+      readPaused_ = false;
+      ContinueReceive();
+    }
     PumpSend();
     return;
   }

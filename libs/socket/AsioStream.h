@@ -66,6 +66,9 @@ class AsioStream : public AsioStreamInterface {
   void ResetReceiveState();
 
   void SetSendQueueLimit(int64_t limit) { sendQueueLimit_ = limit; }
+  // While at least `bytes` wait in the send queue, nothing more is read: a peer that sends without
+  // reading the answers holds no more than that. 0 reads regardless. Before the stream receives.
+  void SetReadPauseBytes(int64_t bytes) { readPauseBytes_ = bytes; }
   // Before the stream receives (see FrameReader::SetMaxPackageSize).
   void SetMaxPackageSize(int64_t size) { reader_.SetMaxPackageSize(size); }
   int64_t SendQueueLimit() const { return sendQueueLimit_; }
@@ -96,6 +99,9 @@ class AsioStream : public AsioStreamInterface {
   std::atomic<int32_t> reading_{0};
   std::atomic<int32_t> receiveEnabled_{0};
   std::atomic<int32_t> sendEnabled_{0};
+  std::atomic<int64_t> readPauseBytes_{0};
+  // Reading waits for the send queue to drain below readPauseBytes_.
+  std::atomic<bool> readPaused_{false};
 };
 
 }  // namespace SocketNamespace

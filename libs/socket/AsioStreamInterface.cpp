@@ -138,9 +138,11 @@ void AsioStreamInterface::SetSocketConnected() {
   if (!state_.compare_exchange_strong(expected, kStateConnected)) return;
   // This runs on the accept thread: sending is enabled before the first read is issued, or a reply
   // written on the stream's thread could complete before sending counts as enabled, and be lost.
+  // The owner hears of the connection before that read too, so that what it learns of its peer
+  // (or its refusal) holds before any package arrives.
   StartSend();
-  StartReceive();
   NotifyConnected();
+  StartReceive();
 }
 
 bool AsioStreamInterface::UpdateRemoteEndpoint() {
@@ -181,32 +183,32 @@ void AsioStreamInterface::AsyncWriteSome(const uint8_t* source, size_t bytes) {
   });
 }
 
-void AsioStreamInterface::Close(const std::string& reason, bool notify) {
+void AsioStreamInterface::Close(const std::string& reason, bool notify, bool logged) {
   const int32_t previous = state_.exchange(kStateClosed);
   if (previous == kStateClosed) return;
   if (InStreamThread() || io_.stopped()) {
-    CloseNow(reason, notify, previous);
+    CloseNow(reason, notify, previous, logged);
     return;
   }
   boost::shared_ptr<AsioStreamInterface> self;
   try {
     self = shared_from_this();
   } catch (const std::exception&) {
-    CloseNow(reason, notify, previous);
+    CloseNow(reason, notify, previous, logged);
     return;
   }
   auto claimed = boost::make_shared<std::atomic<bool>>(false);
   auto done = boost::make_shared<std::promise<void>>();
   auto finished = done->get_future();
-  boost::asio::post(io_, [self, reason, notify, previous, claimed, done] {
-    if (!claimed->exchange(true)) self->CloseNow(reason, notify, previous);
+  boost::asio::post(io_, [self, reason, notify, previous, logged, claimed, done] {
+    if (!claimed->exchange(true)) self->CloseNow(reason, notify, previous, logged);
     done->set_value();
   });
   // The stream's thread may be stopped before it gets to the close; then close here.
   while (finished.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
     if (io_.stopped()) break;
   }
-  if (!claimed->exchange(true)) CloseNow(reason, notify, previous);
+  if (!claimed->exchange(true)) CloseNow(reason, notify, previous, logged);
 }
 
 void AsioStreamInterface::CloseInDestructor(const std::string& reason, bool notify) {
@@ -214,7 +216,7 @@ void AsioStreamInterface::CloseInDestructor(const std::string& reason, bool noti
   if (previous != kStateClosed) CloseNow(reason, notify, previous);
 }
 
-void AsioStreamInterface::CloseNow(const std::string& reason, bool notify, int32_t previousState) {
+void AsioStreamInterface::CloseNow(const std::string& reason, bool notify, int32_t previousState, bool logged) {
   ++round_;
   boost::system::error_code shutdownError;
   boost::system::error_code closeError;
@@ -223,7 +225,7 @@ void AsioStreamInterface::CloseNow(const std::string& reason, bool notify, int32
     socket_.close(closeError);
   }
   const auto remote = RemoteEndpoint();
-  if (!(remote.address().is_unspecified() && remote.port() == 0)) {
+  if (logged && !(remote.address().is_unspecified() && remote.port() == 0)) {
     CLOG(INFO) << "Close" << ", remote endpoint=" << EndpointToString(remote)
                << ", local endpoint=" << EndpointToString(LocalEndpoint()) << ", reason=" << reason << ", "
                << shutdownError.message() << ", " << closeError.message();

@@ -45,8 +45,9 @@ class AsioStreamInterface : public boost::enable_shared_from_this<AsioStreamInte
   void SetSocketConnected();
   // Reads the peer address of an accepted socket; closes the stream (notify set) when it cannot.
   bool UpdateRemoteEndpoint();
-  // Closes the stream once; later calls do nothing. `notify` tells whether the owner hears of it.
-  void Close(const std::string& reason, bool notify);
+  // Closes the stream once; later calls do nothing. `notify` tells whether the owner hears of it;
+  // `logged` false leaves the close out of the log, for an owner that counts its refusals itself.
+  void Close(const std::string& reason, bool notify, bool logged = true);
 
   int32_t State() const { return state_.load(); }
   // Seconds since 1970 of the last completed read or write, or of the connection.
@@ -69,7 +70,7 @@ class AsioStreamInterface : public boost::enable_shared_from_this<AsioStreamInte
  private:
   void StartConnect();
   void OnConnect(const boost::system::error_code& error);
-  void CloseNow(const std::string& reason, bool notify, int32_t previousState);
+  void CloseNow(const std::string& reason, bool notify, int32_t previousState, bool logged = true);
   void SetLocalEndpoint(const boost::asio::ip::tcp::endpoint& endpoint);
 
   boost::asio::io_context& io_;

@@ -119,6 +119,9 @@ void Listener::OnAccept(const ServerStreamPtr& stream, const boost::system::erro
     if (stream->State() != AsioStreamInterface::kStateClosed && accepted_) accepted_(stream);
     if (stream->State() != AsioStreamInterface::kStateClosed) {
       stream->SetSocketConnected();
+    }
+    // A connection its owner refused on hearing of it is the owner's to log.
+    if (stream->State() != AsioStreamInterface::kStateClosed) {
       CLOG(INFO) << "OnAccept(): accept connection at " << address_ << ": "
                  << EndpointToString(stream->RemoteEndpoint());
     }

@@ -89,6 +89,7 @@ void ServerSocketImpl::OnStreamCreated(const ServerStreamPtr& stream) {
     return strong ? strong->OnStreamSending(s, b) : true;
   };
   stream->SetMaxPackageSize(options_.maxPackageSize);
+  stream->SetReadPauseBytes(options_.readPauseBytes);
   stream->SetCallbacks(sending, Bind<S, B>(self, &ServerSocketImpl::OnStreamSent),
                        Bind<S, int, B>(self, &ServerSocketImpl::OnStreamSendFailed),
                        Bind<S, B>(self, &ServerSocketImpl::OnStreamReceived),

@@ -20,6 +20,9 @@ struct ServerSocketOptions {
   // A connection that announces a larger whole package is closed before anything is allocated for
   // it; at most kMaxPackageSize. A smaller package's memory grows with the bytes that arrive.
   int64_t maxPackageSize = kMaxPackageSize;
+  // A connection with this many bytes of answers unsent is read no further until they drain;
+  // 0 = read regardless.
+  int64_t readPauseBytes = 0;
 };
 
 }  // namespace SocketNamespace

@@ -4,6 +4,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "libs/socket/AsioStream.h"
@@ -34,6 +35,22 @@ class ServerStream : public AsioStream {
   void SetAccepted(bool accepted) { accepted_ = accepted; }
   bool Accepted() const { return accepted_; }
 
+  // The local user its owner found at the peer's end when the connection was accepted, kept with
+  // the connection for as long as it lives.
+  void SetPeerUser(uint32_t user) { peerUser_ = user; }
+  // False when none was set.
+  bool PeerUser(uint32_t& user) const {
+    const int64_t found = peerUser_.load();
+    user = static_cast<uint32_t>(found);
+    return found >= 0;
+  }
+  // PeerUser, then forgets it: true for one caller only.
+  bool TakePeerUser(uint32_t& user) {
+    const int64_t found = peerUser_.exchange(-1);
+    user = static_cast<uint32_t>(found);
+    return found >= 0;
+  }
+
   bool FireSending(const SocketBufferPtr& buffer) override;
   void FireSent(const SocketBufferPtr& buffer) override;
   void FireSendFailed(int code, const SocketBufferPtr& buffer) override;
@@ -46,6 +63,7 @@ class ServerStream : public AsioStream {
   void ClearCallbacks();
 
   std::atomic<bool> accepted_{false};
+  std::atomic<int64_t> peerUser_{-1};
   std::mutex callbackMutex_;  // the callbacks are set on the accept thread, called on others
   SendingCallback onSending_;
   BufferCallback onSent_;

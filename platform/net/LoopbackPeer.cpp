@@ -1,6 +1,14 @@
 #include "platform/net/LoopbackPeer.h"
 
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,8 +32,82 @@ std::string EndpointText(uint32_t address, uint16_t port) {
   return text;
 }
 
+LoopbackPeer::Side SideOf(uint8_t state, uint32_t inode) {
+  if (state == TCP_ESTABLISHED && inode != 0) {
+    return LoopbackPeer::Side::kOpen;
+  }
+  return (state == TCP_ESTABLISHED || state == TCP_SYN_RECV) && inode == 0 ? LoopbackPeer::Side::kNotAccepted
+                                                                           : LoopbackPeer::Side::kClosed;
+}
+
+// The one socket with these four numbers, asked of the kernel (sock_diag): the same facts as its
+// row in /proc/net/tcp, without reading every other socket's row, so an endpoint that many
+// connections reach at once tells each one's user at once. False when the kernel cannot be asked.
+bool AskKernel(uint32_t localAddress, uint16_t localPort, uint32_t remoteAddress, uint16_t remotePort,
+               LoopbackPeer::Side& side, uid_t& owner) {
+  const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (fd < 0) {
+    return false;
+  }
+  struct {
+    nlmsghdr header;
+    inet_diag_req_v2 request;
+  } message{};
+  message.header.nlmsg_len = sizeof message;
+  message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  message.header.nlmsg_flags = NLM_F_REQUEST;
+  message.request.sdiag_family = AF_INET;
+  message.request.sdiag_protocol = IPPROTO_TCP;
+  message.request.idiag_states = ~0u;
+  message.request.id.idiag_sport = htons(localPort);
+  message.request.id.idiag_dport = htons(remotePort);
+  message.request.id.idiag_src[0] = localAddress;
+  message.request.id.idiag_dst[0] = remoteAddress;
+  message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+  message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  alignas(nlmsghdr) char answer[4096];
+  ssize_t got = -1;
+  if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) ==
+      static_cast<ssize_t>(sizeof message)) {
+    // The kernel answers within the send.
+    got = ::recv(fd, answer, sizeof answer, MSG_DONTWAIT);
+  }
+  ::close(fd);
+  const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
+  if (got < static_cast<ssize_t>(sizeof(nlmsghdr)) || !NLMSG_OK(header, static_cast<unsigned>(got))) {
+    return false;
+  }
+  if (header->nlmsg_type == NLMSG_ERROR) {
+    const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(header));
+    if (header->nlmsg_len < NLMSG_LENGTH(sizeof(nlmsgerr)) || error->error != -ENOENT) {
+      return false;
+    }
+    side = LoopbackPeer::Side::kAbsent;
+    return true;
+  }
+  if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY || header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+    return false;
+  }
+  const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+  // The kernel answers a listener when no connection has these numbers.
+  if (found->id.idiag_dport != htons(remotePort) || found->id.idiag_dst[0] != remoteAddress ||
+      found->id.idiag_sport != htons(localPort) || found->id.idiag_src[0] != localAddress) {
+    side = LoopbackPeer::Side::kAbsent;
+    return true;
+  }
+  owner = static_cast<uid_t>(found->idiag_uid);
+  side = SideOf(found->idiag_state, found->idiag_inode);
+  return true;
+}
+
 LoopbackPeer::Side ReadSide(uint32_t localAddress, uint16_t localPort, uint32_t remoteAddress, uint16_t remotePort,
                             uid_t& owner) {
+  LoopbackPeer::Side side = LoopbackPeer::Side::kAbsent;
+  if (AskKernel(localAddress, localPort, remoteAddress, remotePort, side, owner)) {
+    return side;
+  }
   std::ifstream table("/proc/net/tcp");
   return LoopbackPeer::TcpSideInTable(table, localAddress, localPort, remoteAddress, remotePort, owner);
 }

@@ -9,7 +9,8 @@
 namespace platform {
 
 // Who is at the other end of a loopback TCP connection. A socket bound to 127.0.0.1 can be reached
-// by every user of the machine; the kernel tells the owner of each TCP socket in /proc/net/tcp.
+// by every user of the machine; the kernel tells the owner of each TCP socket, asked for that one
+// socket (sock_diag) or, where it cannot be asked so, in /proc/net/tcp.
 // A side is known only while its connection is established and its socket open (its inode not 0):
 // one that has closed leaves a FIN_WAIT2 or TIME_WAIT row that the kernel lists under uid 0, which
 // says nothing about who made it. A listener's side of a connection it has not accepted yet has no

@@ -10,7 +10,10 @@ Answers come from the scenario file (JSON), read anew for each request:
   {"update": {"<appKey>": ANSWER}, "onlineconfig": ANSWER, "files": {"<name>": ANSWER},
    "sign_key": "<private key PEM>"}
 ANSWER is {"status": 200, "body": "<text>" | "body_hex": "<hex>", "location": "<url>",
-"stall": true}; with "stall" only the first half of the body is sent, then nothing for a minute. Whatever
+"stall": true, "delay": <seconds>, "below": "<version>"}; with "stall" only the first half of the body
+is sent, then nothing for a minute; "delay" waits before answering; with "below" an update query
+whose versionCode is not older than that version is answered {"hasUpdate": false}, as the cloud
+answers an application newer than what it offers. Whatever
 the scenario does not name gets a 404. /api/v1/update takes its appKey from the query,
 /api/v1/onlineconfig has one answer, /files/<name> serves the files. With "sign_key",
 /files/<name>.sig that the scenario does not name is the signature of /files/<name>'s body with that
@@ -64,6 +67,14 @@ def signature(folder, key, body):
         return out.read()
 
 
+def version_older(a, b):
+    """Dotted versions compared part by part; a text that is no version counts as newest."""
+    try:
+        return [int(p) for p in a.split(".")] < [int(p) for p in b.split(".")]
+    except ValueError:
+        return False
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--folder", required=True)
@@ -84,8 +95,12 @@ def main():
         except (OSError, ValueError):
             scenario = {}
         if path == "/api/v1/update":
-            key = urllib.parse.parse_qs(query).get("appKey", [""])[0]
-            return scenario.get("update", {}).get(key)
+            fields = urllib.parse.parse_qs(query)
+            answer = scenario.get("update", {}).get(fields.get("appKey", [""])[0])
+            asked = fields.get("versionCode", [""])[0]
+            if answer and "below" in answer and not version_older(asked, answer["below"]):
+                return {"status": 200, "body": json.dumps({"hasUpdate": False}), "delay": answer.get("delay", 0)}
+            return answer
         if path == "/api/v1/onlineconfig":
             return scenario.get("onlineconfig")
         if path.startswith("/files/"):
@@ -106,6 +121,7 @@ def main():
             with output:
                 print("REQUEST " + json.dumps({"path": path, "query": query}), flush=True)
             answer = answer_for(path, query) or {"status": 404, "body": "not found"}
+            time.sleep(answer.get("delay", 0))
             body = bytes.fromhex(answer["body_hex"]) if "body_hex" in answer else answer.get("body", "").encode()
             self.send_response(answer.get("status", 200))
             if "location" in answer:

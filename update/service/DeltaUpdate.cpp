@@ -11,6 +11,7 @@
 #include "update/service/AppConfigFile.h"
 #include "update/service/DeltaArchive.h"
 #include "update/service/DeltaFiles.h"
+#include "update/service/InstallCheck.h"
 #include "update/service/InstallFolder.h"
 #include "update/service/PackageRunner.h"
 
@@ -58,6 +59,13 @@ void RunScript(const fs::path& folder, const char* name, long limitMs) {
 }
 
 }  // namespace
+
+std::string DeltaUpdate::ArchivePath(const std::string& configFile) {
+  const std::string folder = AppConfigFile::AppDownloadFolder(AppConfigFile::GetOwnerAppKey(configFile));
+  return folder.empty() ? std::string()
+                        : folder + "/" + AppConfigFile::GetOwnerVersionBak(configFile) + "-" +
+                              AppConfigFile::GetOwnerVersion(configFile) + ".zip";
+}
 
 std::string DeltaUpdate::NewVersionFolder(const std::string& configFile) {
   const fs::path installDir = InstallDirOf(configFile);
@@ -121,6 +129,9 @@ bool DeltaUpdate::Prepare(const std::string& configFile, long scriptLimitMs) {
     CLOG(ERROR) << "InstallDir " << oldFolder.string() << " or a folder above it can be changed by another user";
     return false;
   }
+  if (!InstallCheck::MayInstall(configFile, ArchivePath(configFile))) {
+    return false;
+  }
   const fs::path workFolder = fs::path(downloadFolder) / (AppConfigFile::GetOwnerVersionBak(configFile) + "-" +
                                                           AppConfigFile::GetOwnerVersion(configFile));
   CLOG(INFO) << "UnZip:" << workFolder.string();
@@ -134,20 +145,29 @@ bool DeltaUpdate::Prepare(const std::string& configFile, long scriptLimitMs) {
   // The new folder's parent is the installation folder's, which the check above found owned by
   // root or us up to "/"; the copy makes only the last element and follows no link there.
   CLOG(INFO) << "CerateDirectory:" << newFolder;
+  std::error_code ec;
+  const bool newFolderExisted = fs::exists(fs::symlink_status(newFolder, ec));
   CLOG(INFO) << "CopyFileToDir:" << oldFolder.string();
-  if (!DeltaFiles::CopyFileToDir(oldFolder.string(), newFolder)) {
+  const bool oldCopied = DeltaFiles::CopyFileToDir(oldFolder.string(), newFolder);
+  if (!oldCopied) {
     CLOG(ERROR) << "copy old file failed:" << oldFolder.string();
-    return false;
+  } else {
+    CLOG(INFO) << "CopyFileToDir:" << workFolder.string();
   }
-  CLOG(INFO) << "CopyFileToDir:" << workFolder.string();
-  if (!DeltaFiles::CopyFileToDir(workFolder.string(), newFolder)) {
-    CLOG(ERROR) << "copy diffzip file failed:" << workFolder.string();
+  if (!oldCopied || !DeltaFiles::CopyFileToDir(workFolder.string(), newFolder)) {
+    if (oldCopied) {
+      CLOG(ERROR) << "copy diffzip file failed:" << workFolder.string();
+    }
+    // Half a copy is no version, and it holds the disk: a folder this preparation made goes.
+    if (!newFolderExisted) {
+      fs::remove_all(newFolder, ec);
+    }
+    fs::remove_all(workFolder, ec);
     return false;
   }
   CLOG(INFO) << "DeleteFileFromJson:" << newFolder;
   DeltaFiles::DeleteFileFromJson(newFolder);
   CLOG(INFO) << "remove diff.json & VersionConfig.json";
-  std::error_code ec;
   fs::remove(fs::path(newFolder) / "diff.json", ec);
   fs::remove(fs::path(newFolder) / "VersionConfig.json", ec);
   CLOG(INFO) << "remove:" << workFolder.string();

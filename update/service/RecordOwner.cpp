@@ -15,3 +15,9 @@ bool RecordOwner::MayChange(const std::string& configFile, uid_t peer) {
   }
   return registeredBy == std::to_string(peer);
 }
+
+bool RecordOwner::IsRootRecord(const std::string& configFile) {
+  std::string registeredBy;
+  AppConfigFile::GetIniValue(configFile, AppConfigFile::kOwner, kKey, registeredBy);
+  return registeredBy.empty() ? !AppConfigFile::GetOwnerAppKey(configFile).empty() : registeredBy == "0";
+}

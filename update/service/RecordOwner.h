@@ -6,7 +6,8 @@
 
 // Which local user an application's record belongs to. Every local user with a session can reach
 // the endpoints and read every key, so a record is tied to the user whose request first filled it
-// (Owner.RegisteredBy); only that user and root may change it afterwards. A record filled before
+// (Owner.RegisteredBy), or to root when the administrator's installation registered it
+// (AppRegistration); only that user and root may change it afterwards. A record filled before
 // users were recorded (or by the service itself) is root's. Any thread.
 class RecordOwner {
  public:
@@ -17,4 +18,7 @@ class RecordOwner {
   // `peer` may change the record of `configFile`: privileged, the user recorded there, or any user
   // while the record is still empty.
   static bool MayChange(const std::string& configFile, uid_t peer);
+  // The record is root's: registered by root, or filled before users were recorded. An
+  // application the administrator installed is every user's to ask about, but no user's to change.
+  static bool IsRootRecord(const std::string& configFile);
 };

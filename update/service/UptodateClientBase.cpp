@@ -5,14 +5,13 @@
 #include "update/service/AppConfigFile.h"
 #include "update/service/CloudUrls.h"
 #include "update/service/DeltaUpdate.h"
+#include "update/service/InstallCheck.h"
 #include "update/service/PackageCheck.h"
 #include "update/service/PackageDownload.h"
 #include "update/service/PackageRunner.h"
-#include "update/service/PackageSignature.h"
 #include "update/service/ProgramOptions.h"
 #include "update/service/UpdateStop.h"
 #include "update/service/VeskUpdate.h"
-#include "update/service/VeskUpdateSettings.h"
 
 namespace {
 
@@ -165,11 +164,7 @@ void UptodateClientBase::DoUpdate() {
     CLOG(WARNING) << "CheckFileExist return false";
     return;
   }
-  // With a package key set, no installer runs without its signature, wherever it came from.
-  const std::string keyFile = VeskUpdateSettings::PackageKeyFile();
-  if (!keyFile.empty() && !PackageSignature::VerifyKept(path, keyFile)) {
-    CLOG(ERROR) << "the installer is not run: its signature does not hold: " << path;
-    return;
+  if (InstallCheck::MayInstall(configFile, path)) {
+    PackageRunner::DoExecSilent(path);
   }
-  PackageRunner::DoExecSilent(path);
 }

@@ -21,6 +21,7 @@
 #include "update/service/PackageCheck.h"
 #include "update/service/ProgramOptions.h"
 #include "update/service/RecordOwner.h"
+#include "update/service/RefusalLog.h"
 #include "update/service/ServiceFiles.h"
 #include "update/service/VersionOrder.h"
 #include "update/service/VeskUpdate.h"
@@ -31,20 +32,15 @@ using veskupdate::server::app::UpdateMessage;
 
 namespace {
 
-constexpr char kUpdateRequestEvent[] = "VU_Update_Request";
 constexpr char kAutoUpdate[] = "AutoUpdate";
 constexpr char kManualUpdate[] = "ManualUpdate";
 constexpr char kPushToAppEnd[] = "\n=============End PushToApp=============\n";
 constexpr char kPushToAppLastLine[] = "\n=============End PushToApp=============programThrdID:";
-// Texts from a peer are logged at most this long.
-constexpr size_t kShownLength = 300;
-
-std::string Shown(const std::string& text) { return text.substr(0, kShownLength); }
 
 // Why a request is refused before anything is recorded; empty when it may be served.
 std::string RequestFault(const RequestMessage& request, const std::string& installDir) {
   if (!AppConfigFile::IsAppKey(request.appkey())) {
-    return "appKey is no key: " + Shown(request.appkey());
+    return "appKey is no key: " + UptodateServerBase::Shown(request.appkey());
   }
   if (request.app_size() > UptodateServerBase::kMaxLowerApps) {
     return "it lists " + std::to_string(request.app_size()) + " lower applications, at most " +
@@ -52,12 +48,12 @@ std::string RequestFault(const RequestMessage& request, const std::string& insta
   }
   for (const auto& lower : request.app()) {
     if (!AppConfigFile::IsAppKey(lower.appkey())) {
-      return "a lower application's key is no key: " + Shown(lower.appkey());
+      return "a lower application's key is no key: " + UptodateServerBase::Shown(lower.appkey());
     }
   }
   const std::string folderFault = InstallFolder::Fault(installDir);
   if (!folderFault.empty()) {
-    return "installDir " + Shown(installDir) + " is refused, " + folderFault;
+    return "installDir " + UptodateServerBase::Shown(installDir) + " is refused, " + folderFault;
   }
   return std::string();
 }
@@ -122,8 +118,10 @@ void RecordApplication(const std::string& configFile, const RequestMessage& requ
 
 }  // namespace
 
+std::string UptodateServerBase::Shown(const std::string& text) { return text.substr(0, kShownLength); }
+
 bool UptodateServerBase::Dispatch(const std::string& identity, const std::string& command, const std::string& payload,
-                                  uid_t peer, const char* receiveLog) {
+                                  uid_t peer, const char* receiveLog, const std::vector<std::string>& arrival) {
   using Handler = void (UptodateServerBase::*)(const std::string&, const std::string&, uid_t);
   const struct {
     const char* id;
@@ -136,16 +134,25 @@ bool UptodateServerBase::Dispatch(const std::string& identity, const std::string
   };
   for (const auto& entry : handlers) {
     if (command == entry.id) {
-      CLOG(INFO) << receiveLog << entry.name;
+      received_ = arrival;
+      received_.push_back(receiveLog + std::string(entry.name));
       (this->*entry.handler)(identity, payload, peer);
+      received_.clear();
       return true;
     }
   }
+  RefusalLog::Note("message dropped: no handler for its command " + Shown(command).substr(0, 64));
   return false;
 }
 
+void UptodateServerBase::LogReceived() {
+  for (const std::string& line : received_) {
+    CLOG(INFO) << line;
+  }
+  received_.clear();
+}
+
 void UptodateServerBase::PushToApp(const std::string& identity, const std::string& payload, uid_t peer) {
-  CLOG(INFO) << "\n=============Being PushToApp=============\n";
   UserAnalytics::Accumulate(kUpdateRequestEvent, "");
   RequestMessage request;
   ProtocolMessage::Parse(payload, request);
@@ -153,69 +160,54 @@ void UptodateServerBase::PushToApp(const std::string& identity, const std::strin
   while (installDir.size() > 1 && installDir.back() == '/') {
     installDir.pop_back();
   }
-  const std::string type = request.updatetype() == RequestMessage::UPDATE_AUTO ? kAutoUpdate : kManualUpdate;
-  CLOG(INFO) << "PushToApp Version=" << Shown(request.version()) << ", AppKey=" << Shown(request.appkey())
-             << ", AppName=" << Shown(request.appname()) << ", Platform=" << Shown(request.platform())
-             << ", UpdateType=" << type;
+  // What changes nothing is answered before anything is logged: refusals are counted instead.
   const std::string fault = RequestFault(request, installDir);
   if (!fault.empty()) {
-    CLOG(WARNING) << "request refused, " << fault;
-    EndPushToAppWithoutUpdate(identity);
+    RefusalLog::Note("request of user " + std::to_string(peer) + " refused, " + fault);
+    SendNotExist(identity, true);
     return;
   }
   const std::string appKey = request.appkey();
   const std::string configFile = AppConfigFile::ConfigFilePath(appKey);
-  const bool exists = ServiceFiles::PathExists(configFile) || ServiceFiles::EnsureFile(configFile);
+  const bool existed = ServiceFiles::PathExists(configFile);
+  const bool mayChange = !existed || RecordOwner::MayChange(configFile, peer);
+  // An application the administrator registered is checked for every user who asks, as root
+  // recorded it: nothing of the request is recorded.
+  const bool checked = mayChange || RecordOwner::IsRootRecord(configFile);
+  const std::string type = request.updatetype() == RequestMessage::UPDATE_AUTO ? kAutoUpdate : kManualUpdate;
+  if (!checked) {
+    RefusalLog::Note("request of user " + std::to_string(peer) + " answered from the record of " + appKey +
+                     ", which belongs to another user: nothing changed");
+    const bool frozen = type == kAutoUpdate && EnvManager::Instance().CheckRestoreSotfwareExist();
+    if (frozen || !OfferReadyUpdate(identity, request.version(), configFile, false, true)) {
+      SendNotExist(identity, true);
+    }
+    return;
+  }
+  LogReceived();
+  CLOG(INFO) << "\n=============Being PushToApp=============\n";
+  CLOG(INFO) << "PushToApp Version=" << Shown(request.version()) << ", AppKey=" << Shown(appKey)
+             << ", AppName=" << Shown(request.appname()) << ", Platform=" << Shown(request.platform())
+             << ", UpdateType=" << type;
+  const bool exists = existed || ServiceFiles::EnsureFile(configFile);
   if (!exists || (type == kAutoUpdate && EnvManager::Instance().CheckRestoreSotfwareExist())) {
     CLOG(INFO) << (exists ? "RestoreSoftware exist, donot update it."
                           : "config file not exist, donot update it:" + configFile);
     EndPushToAppWithoutUpdate(identity);
     return;
   }
-  const bool mayChange = RecordOwner::MayChange(configFile, peer);
-  CloudAnswer cloud = CloudAnswer::kUpdate;
-  if (!mayChange) {
-    CLOG(WARNING) << "the record of " << appKey << " belongs to another user: user " << peer
-                  << " is answered from it and changes nothing";
-  } else {
+  if (mayChange) {
     RecordApplication(configFile, request, installDir, type, peer);
-    cloud = TakeCloudAnswer(configFile);
-    if (cloud == CloudAnswer::kNoUpdate) {
-      EndPushToAppWithoutUpdate(identity);
-      return;
-    }
-  }
-  const std::string newVersion = AppConfigFile::GetOwnerVersion(configFile);
-  CLOG(INFO) << "PushToApp New Version:" << newVersion;
-
-  const bool delta = AppConfigFile::IsDeltaUpdate(configFile);
-  const bool newer = !newVersion.empty() && VersionOrder::IsVersionOlder(request.version(), newVersion);
-  std::string path;
-  bool canUpdate = false;
-  if (delta) {
-    CLOG(INFO) << "Is Delta Update";
-    path = DeltaUpdate::NewVersionFolder(configFile);
-    canUpdate = newer && DeltaUpdate::IsDeltaPrepared(configFile);
-    if (!canUpdate && mayChange) {
-      AppConfigFile::SetOwnerIniValue(configFile, "DeltaReady", "false");
-    }
   } else {
-    CLOG(INFO) << "Is EXE Update";
-    path = InstallerPath(configFile);
-    canUpdate = newer && !path.empty() &&
-                PackageCheck::CheckFileExist(path, AppConfigFile::GetOwnerMd5(configFile), false);
+    CLOG(INFO) << "the record of " << appKey << " is root's: user " << peer
+               << " is answered from its check and records nothing";
   }
-  CLOG(INFO) << "bAppCanUpdate : " << canUpdate << " |absoluteFilePath : " << path;
-  if (canUpdate) {
-    UpdateMessage answer;
-    std::string force;
-    AppConfigFile::GetIniValue(configFile, AppConfigFile::kOwner, "IsForceInstall", force);
-    answer.set_updatecode(force == "true" ? UpdateMessage::FORCE_UPDATE : UpdateMessage::UPDATE);
-    answer.set_updatefilename(path);
-    answer.set_updatefiletype(delta ? UpdateMessage::DELTA : UpdateMessage::INSTALLER);
-    answer.set_updateversion(newVersion);
-    CLOG(INFO) << "SendData:UPDATE_CMD_REP";
-    SendMessage(identity, ProtocolMessage::Serialize(answer), UpdateCommands::UPDATE_CMD_REP);
+  const CloudAnswer cloud = TakeCloudAnswer(configFile);
+  if (cloud == CloudAnswer::kNoUpdate) {
+    EndPushToAppWithoutUpdate(identity);
+    return;
+  }
+  if (OfferReadyUpdate(identity, request.version(), configFile, true, false)) {
     CLOG(INFO) << kPushToAppLastLine << "0x{Not-any-thread}";
     return;
   }
@@ -227,17 +219,56 @@ void UptodateServerBase::PushToApp(const std::string& identity, const std::strin
     CLOG(INFO) << kPushToAppEnd;
     return;
   }
-  SendNotExist(identity);
+  SendNotExist(identity, false);
   std::string threadId = "{Not-any-thread}";
-  if (!mayChange) {
-    CLOG(INFO) << "no download for a peer the record does not belong to";
-  } else if (AppDownloadTable::IsAppDownloading(appKey)) {
+  if (AppDownloadTable::IsAppDownloading(appKey)) {
     CLOG(INFO) << "IsRunningProgram:" << appKey;
   } else {
     CLOG(INFO) << "!IsRunningProgram DownloadProgram:" << appKey;
     threadId = downloads_.Start(configFile);
   }
   CLOG(INFO) << kPushToAppLastLine << "0x" << threadId;
+}
+
+bool UptodateServerBase::OfferReadyUpdate(const std::string& identity, const std::string& version,
+                                          const std::string& configFile, bool checked, bool quiet) {
+  const std::string newVersion = AppConfigFile::GetOwnerVersion(configFile);
+  const bool delta = AppConfigFile::IsDeltaUpdate(configFile);
+  const bool newer = !newVersion.empty() && VersionOrder::IsVersionOlder(version, newVersion);
+  std::string path;
+  bool canUpdate = false;
+  if (newer && delta) {
+    path = DeltaUpdate::NewVersionFolder(configFile);
+    canUpdate = DeltaUpdate::IsDeltaPrepared(configFile);
+  } else if (newer) {
+    path = InstallerPath(configFile);
+    const std::string md5 = AppConfigFile::GetOwnerMd5(configFile);
+    canUpdate = !path.empty() && (quiet ? !md5.empty() && PackageCheck::FileMd5(path) == md5
+                                        : PackageCheck::CheckFileExist(path, md5, false));
+  }
+  if (delta && !canUpdate && checked) {
+    AppConfigFile::SetOwnerIniValue(configFile, "DeltaReady", "false");
+  }
+  if (!quiet) {
+    CLOG(INFO) << "PushToApp New Version:" << newVersion;
+    CLOG(INFO) << (delta ? "Is Delta Update" : "Is EXE Update");
+    CLOG(INFO) << "bAppCanUpdate : " << canUpdate << " |absoluteFilePath : " << path;
+  }
+  if (!canUpdate) {
+    return false;
+  }
+  UpdateMessage answer;
+  std::string force;
+  AppConfigFile::GetIniValue(configFile, AppConfigFile::kOwner, "IsForceInstall", force);
+  answer.set_updatecode(force == "true" ? UpdateMessage::FORCE_UPDATE : UpdateMessage::UPDATE);
+  answer.set_updatefilename(path);
+  answer.set_updatefiletype(delta ? UpdateMessage::DELTA : UpdateMessage::INSTALLER);
+  answer.set_updateversion(newVersion);
+  if (!quiet) {
+    CLOG(INFO) << "SendData:UPDATE_CMD_REP";
+  }
+  SendMessage(identity, ProtocolMessage::Serialize(answer), UpdateCommands::UPDATE_CMD_REP);
+  return true;
 }
 
 UptodateServerBase::CloudAnswer UptodateServerBase::TakeCloudAnswer(const std::string& configFile) {
@@ -265,72 +296,6 @@ UptodateServerBase::CloudAnswer UptodateServerBase::TakeCloudAnswer(const std::s
   return CloudAnswer::kUpdate;
 }
 
-void UptodateServerBase::PushToClient(const std::string& identity, const std::string& payload, uid_t) {
-  CLOG(INFO) << "\n=============Being PushToClient=============\n";
-  UserAnalytics::Accumulate(kUpdateRequestEvent, "");
-  AppInfo request;
-  ProtocolMessage::Parse(payload, request);
-  CLOG(INFO) << "PushToClient " << "Version=" << Shown(request.version()) << " AppKey=" << Shown(request.appkey())
-             << " Platform=" << Shown(request.platform());
-  UpdateMessage answer;
-  answer.set_appkey(request.appkey());
-  answer.set_platform(request.platform());
-  answer.set_updatecode(LowerAnswer(request, answer));
-  SendMessage(identity, ProtocolMessage::Serialize(answer), UpdateCommands::UPDATE_CMD_REP);
-  CLOG(INFO) << "\n=============End PushToClient=============\n";
-}
-
-UpdateMessage::UPDATECODE UptodateServerBase::LowerAnswer(const AppInfo& request, UpdateMessage& answer) {
-  const std::string& lowerAppKey = request.appkey();
-  if (!AppConfigFile::IsAppKey(lowerAppKey) || !AppConfigFile::IsAppKey(request.upperappkey())) {
-    CLOG(ERROR) << "error, " << "request refused, a key is no key: " << Shown(lowerAppKey) << " / "
-                << Shown(request.upperappkey());
-    return UpdateMessage::UPPER_NOT_EXIST;
-  }
-  // Nothing is written before the upper file is known to serve this lower application.
-  const std::string configFile = AppConfigFile::ConfigFilePath(request.upperappkey());
-  if (!ServiceFiles::PathExists(configFile)) {
-    CLOG(ERROR) << "error, " << "config file not exist! file=" << configFile;
-    return UpdateMessage::UPPER_NOT_EXIST;
-  }
-  if (!AppConfigFile::IsLowerApp(configFile, lowerAppKey)) {
-    CLOG(ERROR) << "error, " << "config file not contain lower info!";
-    return UpdateMessage::UPPER_NOT_PROVIDE_UPDATE_FOR_THIS_APPLICATION;
-  }
-  AppConfigFile::SetIniValue(configFile, lowerAppKey, "VersionBak", request.version());
-  const std::string localVersion = AppConfigFile::GetLowerVersion(configFile, lowerAppKey);
-  answer.set_updateversion(localVersion);
-  CLOG(INFO) << "Local Lower App Version: " << Shown(localVersion);
-  if (localVersion.empty()) {
-    CLOG(INFO) << "Local lowerAppVersion is empty use lower version!";
-    return UpdateMessage::UPPER_VERSION_EMPTY;
-  }
-  if (!VersionOrder::IsVersionOlder(request.version(), localVersion)) {
-    CLOG(INFO) << "UpdateMessage_UPDATECODE_UPPER_VERSION_NOT_GREATER_APPLICATION, app=" << lowerAppKey;
-    return UpdateMessage::UPPER_VERSION_NOT_GREATER_APPLICATION;
-  }
-  CLOG(INFO) << "to do update, app=" << lowerAppKey;
-  const std::string path = AppConfigFile::AppDownloadFolder(lowerAppKey) + "/" + localVersion +
-                           AppConfigFile::PackageExtensionOf(request.platform());
-  if (!platform::SafePath::IsPlainName(localVersion) || !ServiceFiles::PathExists(path)) {
-    CLOG(ERROR) << "error:" << "Download lower file not exist!, filename=" << Shown(path);
-    return UpdateMessage::DOWNLOAD_FILE_NOT_EXIST;
-  }
-  CLOG(INFO) << "Download lower file exist!";
-  answer.set_updatefilename(localVersion);
-  answer.set_filemd5(PackageCheck::FileMd5(path));
-  if (answer.filemd5().empty()) {
-    CLOG(ERROR) << "error" << "Check File Md5 error! FilePath:" << path;
-  }
-  return IsForceInstallSet(lowerAppKey, configFile) ? UpdateMessage::FORCE_UPDATE : UpdateMessage::UPDATE;
-}
-
-bool UptodateServerBase::IsForceInstallSet(const std::string& section, const std::string& configFile) {
-  std::string value;
-  AppConfigFile::GetIniValue(configFile, section, "IsForceInstall", value);
-  return ::strcasecmp(value.c_str(), "true") == 0;
-}
-
 std::string UptodateServerBase::InstallerPath(const std::string& configFile) {
   const std::string folder = AppConfigFile::AppDownloadFolder(AppConfigFile::GetOwnerAppKey(configFile));
   const std::string version = AppConfigFile::GetOwnerVersion(configFile);
@@ -342,14 +307,16 @@ std::string UptodateServerBase::InstallerPath(const std::string& configFile) {
 }
 
 void UptodateServerBase::EndPushToAppWithoutUpdate(const std::string& identity) {
-  SendNotExist(identity);
+  SendNotExist(identity, false);
   CLOG(INFO) << kPushToAppEnd;
 }
 
-void UptodateServerBase::SendNotExist(const std::string& identity) {
+void UptodateServerBase::SendNotExist(const std::string& identity, bool quiet) {
   UpdateMessage answer;
   answer.set_updatecode(UpdateMessage::UPDATE_NOT_EXIST);
-  CLOG(INFO) << "SendData:UPDATE_CMD_REP";
+  if (!quiet) {
+    CLOG(INFO) << "SendData:UPDATE_CMD_REP";
+  }
   SendMessage(identity, ProtocolMessage::Serialize(answer), UpdateCommands::UPDATE_CMD_REP);
 }
 

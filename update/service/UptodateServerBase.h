@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "update/protocol/ServerClient.pb.h"
 
@@ -27,19 +28,23 @@ class UptodateServerBase {
   // Sends one answer to the peer `identity` names. False when it could not be queued.
   virtual bool SendData(const std::string& identity, const char* data, size_t length, const std::string& command) = 0;
 
-  // Runs the handler of `command` (compared whole, with case); `receiveLog` heads its log line.
-  // False, with nothing done, for a command that has none.
+  // Runs the handler of `command` (compared whole, with case). A request the handler serves is
+  // logged with the endpoint's `arrival` lines and a line headed by `receiveLog`; one it refuses,
+  // or one that changes nothing, only counts in RefusalLog, so a local user's flood of them cannot
+  // rotate the log. False, with nothing done, for a command that has none.
   bool Dispatch(const std::string& identity, const std::string& command, const std::string& payload, uid_t peer,
-                const char* receiveLog);
+                const char* receiveLog, const std::vector<std::string>& arrival = {});
 
   // An application's update query: answered with the ready update or UPDATE_NOT_EXIST (then a
   // download starts unless one is busy or the cloud said there is none). When the cloud could not
   // be asked, only a ready update is answered: otherwise nothing is sent, so that the application
   // cannot take the failed query for "no update", and nothing is downloaded. The request is
-  // recorded in one write, and only when its record belongs to the peer (RecordOwner); another
-  // user is answered from the record as it stands, and nothing is asked, removed or downloaded for
-  // it. The upper service's address, the installation folder and the application name are
-  // recorded only from a root peer.
+  // recorded in one write, and only when its record belongs to the peer (RecordOwner). A record of
+  // root's (an application the administrator registered) takes nothing of another user's request,
+  // but is checked for it as root recorded it: the cloud asked, a download started. Another user's
+  // record is answered as it stands, and nothing is asked, removed or downloaded for it. The upper
+  // service's address, the installation folder and the application name are recorded only from a
+  // root peer.
   void PushToApp(const std::string& identity, const std::string& payload, uid_t peer);
   // A lower update service's query for the package of one of the applications it serves; always
   // answered. Keys that are no keys, an upper file that is missing or does not list the lower
@@ -59,10 +64,15 @@ class UptodateServerBase {
   // Starts the downloaded installer of Owner.Version silently when its digest is Owner.MD5.
   static bool InstallFullPackage(const std::string& configFile);
 
+  // A text from a peer as it is logged: at most kShownLength characters.
+  static constexpr size_t kShownLength = 300;
+  static std::string Shown(const std::string& text);
+
   std::string listenAddress;
   int listenPort = 0;
 
  private:
+  static constexpr char kUpdateRequestEvent[] = "VU_Update_Request";
   // What the cloud said of an application's update.
   enum class CloudAnswer { kUpdate, kNoUpdate, kNotAsked };
 
@@ -76,11 +86,20 @@ class UptodateServerBase {
   // Asks the cloud about the application of `configFile` and records its offer. When it has none,
   // the application's packages go; when the query failed (logged), they stay as they are.
   static CloudAnswer TakeCloudAnswer(const std::string& configFile);
+  // Logs what Dispatch received, once the request is to be served.
+  void LogReceived();
+  // Sends the update the record of `configFile` has ready for a requester of `version` and returns
+  // true; false, with nothing sent, when none is ready. `checked`: DeltaReady may be reset;
+  // `quiet`: nothing is logged.
+  bool OfferReadyUpdate(const std::string& identity, const std::string& version, const std::string& configFile,
+                        bool checked, bool quiet);
   // Sends an UpdateMessage with updateCode UPDATE_NOT_EXIST only.
-  void SendNotExist(const std::string& identity);
+  void SendNotExist(const std::string& identity, bool quiet);
   // Answers UPDATE_NOT_EXIST and logs the end of the query, which starts no download.
   void EndPushToAppWithoutUpdate(const std::string& identity);
   void SendMessage(const std::string& identity, const std::string& serialized, const std::string& command);
 
   DownloadThreads& downloads_;
+  // What Dispatch received, to log when the request is served; used on the endpoint's thread.
+  std::vector<std::string> received_;
 };

@@ -7,10 +7,13 @@
 #include "update/protocol/ServerClient.pb.h"
 #include "update/protocol/UpdateCommands.h"
 #include "update/service/AppConfigFile.h"
+#include "update/service/DeltaUpdate.h"
+#include "update/service/InstallCheck.h"
 #include "update/service/InstallFolder.h"
 #include "update/service/PackageCheck.h"
 #include "update/service/PackageRunner.h"
 #include "update/service/RecordOwner.h"
+#include "update/service/RefusalLog.h"
 
 using veskupdate::server::app::ConfirmMessage;
 
@@ -24,24 +27,28 @@ constexpr char kInstallScript[] = "DelatUpdateInstall.bat";
 
 void UptodateServerBase::HandleUpdateConfirmMessage(const std::string& identity, const std::string& payload,
                                                     uid_t peer) {
-  CLOG(INFO) << "\n=============Being HandleUpdateConfirmMessage=============\n";
   ConfirmMessage confirm;
   ProtocolMessage::Parse(payload, confirm);
+  // What changes nothing is answered before anything is logged: refusals are counted instead.
+  std::string refusal;
   if (!confirm.updateconfirm()) {
-    CLOG(INFO) << kConfirmEnd;
+    RefusalLog::Note("a confirm that declines the update: nothing done");
     return;
   }
-  bool installed = false;
+  const std::string configFile = AppConfigFile::ConfigFilePath(confirm.appkey());
   if (!AppConfigFile::IsAppKey(confirm.appkey())) {
-    CLOG(WARNING) << "confirm refused, appKey is no key: " << confirm.appkey().substr(0, 300);
+    refusal = "appKey is no key: " + confirm.appkey().substr(0, 300);
+  } else if (!RecordOwner::MayChange(configFile, peer)) {
+    refusal = "the record of " + confirm.appkey() + " does not belong to user " + std::to_string(peer);
+  }
+  bool installed = false;
+  if (!refusal.empty()) {
+    RefusalLog::Note("confirm refused, " + refusal);
   } else {
-    const std::string configFile = AppConfigFile::ConfigFilePath(confirm.appkey());
-    if (!RecordOwner::MayChange(configFile, peer)) {
-      CLOG(WARNING) << "confirm refused, the record of " << confirm.appkey() << " does not belong to user " << peer;
-    } else {
-      installed =
-          AppConfigFile::IsDeltaUpdate(configFile) ? InstallDeltaUpdate(configFile) : InstallFullPackage(configFile);
-    }
+    LogReceived();
+    CLOG(INFO) << "\n=============Being HandleUpdateConfirmMessage=============\n";
+    installed =
+        AppConfigFile::IsDeltaUpdate(configFile) ? InstallDeltaUpdate(configFile) : InstallFullPackage(configFile);
   }
   ConfirmMessage answer;
   answer.set_updateconfirm(installed);
@@ -50,7 +57,9 @@ void UptodateServerBase::HandleUpdateConfirmMessage(const std::string& identity,
   if (!SendData(identity, serialized.data(), serialized.size(), UpdateCommands::UPDATE_CMD_CONFIRM_REP)) {
     CLOG(WARNING) << "answer not sent";
   }
-  CLOG(INFO) << kConfirmEnd;
+  if (refusal.empty()) {
+    CLOG(INFO) << kConfirmEnd;
+  }
 }
 
 bool UptodateServerBase::InstallDeltaUpdate(const std::string& configFile) {
@@ -62,6 +71,9 @@ bool UptodateServerBase::InstallDeltaUpdate(const std::string& configFile) {
       !folderFault.empty()) {
     CLOG(ERROR) << "no delta install: versions \"" << oldVersion << "\", \"" << newVersion << "\" in \"" << dir
                 << "\" " << folderFault;
+    return false;
+  }
+  if (!InstallCheck::MayInstall(configFile, DeltaUpdate::ArchivePath(configFile))) {
     return false;
   }
   const bool uninstalled = PackageRunner::RunBatFile(dir + "/" + oldVersion + "/" + kUninstallScript);
@@ -83,5 +95,5 @@ bool UptodateServerBase::InstallFullPackage(const std::string& configFile) {
     CLOG(ERROR) << "installer missing or not the recorded one: " << installer;
     return false;
   }
-  return PackageRunner::DoExecSilent(installer);
+  return InstallCheck::MayInstall(configFile, installer) && PackageRunner::DoExecSilent(installer);
 }

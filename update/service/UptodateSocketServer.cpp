@@ -6,6 +6,7 @@
 #include "libs/socket/SocketPackage.h"
 #include "platform/log/Log.h"
 #include "update/protocol/UpdateCommands.h"
+#include "update/service/RefusalLog.h"
 #include "update/service/ServedPeer.h"
 
 using SocketNamespace::PackageParts;
@@ -24,15 +25,19 @@ UptodateSocketServer::~UptodateSocketServer() { Stop(); }
 
 int UptodateSocketServer::Init() {
   SocketNamespace::ServerSocketOptions options;
+  // The local endpoint's own bounds are by user (OnConnected); the transport's is only a ceiling.
   options.maxConnections = forLowerServices ? kLowerConnections : 4096;
   options.maxConnectionsPerAddress = forLowerServices ? kLowerConnectionsPerAddress : 0;
-  options.keepAliveSeconds = forLowerServices ? kLowerIdleSeconds : 0;
-  options.packageSeconds = forLowerServices ? lowerPackageSeconds : 0;
+  options.keepAliveSeconds = forLowerServices ? kLowerIdleSeconds : static_cast<uint32_t>(limits.idle.count());
+  options.packageSeconds = forLowerServices ? lowerPackageSeconds : static_cast<uint32_t>(limits.unfinished.count());
   options.maxPackageSize = kMaxMessageSize;
+  options.readPauseBytes = static_cast<int64_t>(limits.unsentBound);
+  admission = std::make_unique<PeerAdmission>(limits.perUser, limits.usersInAll);
   server = std::make_unique<SocketNamespace::ServerSocket>(options);
   server->SetOnReceived(
       [this](const ServerStreamPtr& stream, const SocketBufferPtr& package) { OnReceived(stream, package); });
   server->SetOnConnected([this](const ServerStreamPtr& stream) { OnConnected(stream); });
+  server->Impl()->SetOnDisconnected([this](const ServerStreamPtr& stream) { OnDisconnected(stream); });
   server->Impl()->Start(listenAddress, listenPort);
   CLOG(INFO) << "UpdateSocketServer server listen=" << listenAddress << ":" << listenPort
              << (forLowerServices ? " for lower update services" : "");
@@ -56,39 +61,57 @@ bool UptodateSocketServer::PeerUser(const ServerStreamPtr& stream, uid_t& uid) {
 }
 
 void UptodateSocketServer::OnConnected(const ServerStreamPtr& stream) {
-  uid_t uid = 0;
-  if (!forLowerServices && (!PeerUser(stream, uid) || !ServedPeer::IsServedUser(uid))) {
-    stream->Close("peer is no served user", false);
+  if (forLowerServices) {
+    CLOG(INFO) << "client Connect";
     return;
   }
-  CLOG(INFO) << "client Connect";
+  // On the accept thread, before the first read: the connection is ours, so the row the kernel
+  // lists for its peer is that of this connection and no other.
+  uid_t uid = 0;
+  std::string why;
+  if (!PeerUser(stream, uid)) {
+    why = "its peer closed it before its user was known";
+  } else if (!ServedPeer::IsServedUser(uid)) {
+    why = "its connection belongs to no served user";
+  } else if (admission->Admit(uid, why)) {
+    stream->SetPeerUser(uid);
+    CLOG(INFO) << "client Connect";
+    return;
+  }
+  RefusalLog::Note("connection closed: " + why);
+  stream->Close(why, false, false);
+}
+
+void UptodateSocketServer::OnDisconnected(const ServerStreamPtr& stream) {
+  uint32_t uid = 0;
+  if (!forLowerServices && stream->TakePeerUser(uid)) {
+    admission->Release(uid);
+  }
 }
 
 void UptodateSocketServer::OnReceived(const ServerStreamPtr& stream, const SocketBufferPtr& package) {
   // A lower service on the LAN is no local user: it counts as nobody's, never as root.
-  uid_t uid = static_cast<uid_t>(-1);
-  if (!forLowerServices && (!PeerUser(stream, uid) || !ServedPeer::IsServedUser(uid))) {
-    stream->Close("peer is no served user", false);
+  uint32_t uid = static_cast<uint32_t>(-1);
+  if (!forLowerServices && !stream->PeerUser(uid)) {
+    RefusalLog::Note("package dropped: its connection has no user");
+    stream->Close("no user", true);
     return;
   }
   UserAnalytics::Accumulate(kConnectSocketEvent, "");
   currentStream = stream;
-  CLOG(INFO) << "receivet data : " << package->Length() << " bytes";
   PackageParts parts;
   SocketPackage::Split(package->Data(), static_cast<size_t>(package->Length()), parts);
   const std::string command = parts.Command();
   const std::string payload(reinterpret_cast<const char*>(parts.payload), parts.payloadLength);
-  CLOG(INFO) << "command : " << command.substr(0, 64);
-  CLOG(INFO) << "body : " << payload.size() << " bytes";
   if (forLowerServices && command != UpdateCommands::UPDATE_CMD_CLIENT_REQ) {
-    CLOG(WARNING) << "a lower service may only ask for packages, connection closed";
+    RefusalLog::Note("a lower service may only ask for packages, connection closed");
     stream->Close("no lower service request", false);
     currentStream.reset();
     return;
   }
-  if (!Dispatch(command, command, payload, uid, "Router receive: ")) {
-    CLOG(INFO) << "no handler for the command, dropped";
-  }
+  Dispatch(command, command, payload, uid, "Router receive: ",
+           {"receivet data : " + std::to_string(package->Length()) + " bytes", "command : " + command.substr(0, 64),
+            "body : " + std::to_string(payload.size()) + " bytes"});
   currentStream.reset();
 }
 

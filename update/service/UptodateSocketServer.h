@@ -4,13 +4,18 @@
 #include <memory>
 
 #include "libs/socket/ServerSocket.h"
+#include "update/service/EndpointLimits.h"
+#include "update/service/PeerAdmission.h"
 #include "update/service/UptodateServerBase.h"
 
 // The socket endpoint: framed packages of the socket transport on 127.0.0.1:39172, where the
-// update client library connects. A connection is served only while its socket belongs to a
-// served user (ServedPeer): one of another user is closed when it connects, and a package that
-// arrives before that is dropped. OnReceived and the handlers run on the server's one stream
-// thread, one package at a time; Init and Stop on the owner's thread.
+// update client library connects. A connection's user is taken when it is accepted, before anything
+// is read from it, and kept with the connection (ServerStream::SetPeerUser): every package is served
+// as that user. One of a user the service does not serve (ServedPeer), or past the bounds of
+// EndpointLimits (connections by user and in all), is closed at once; a connection idle for the
+// limit's idle time, or that has not completed a package in its unfinished time, is closed, and one
+// whose peer leaves its answers unread is read no further. OnReceived and the handlers run on the
+// server's one stream thread, one package at a time; Init and Stop on the owner's thread.
 //
 // Made `forLowerServices`, it is the endpoint where lower update services on the LAN ask for their
 // packages: any peer may connect, but it may only send UPDATE_CMD_CLIENT_REQ (anything else closes
@@ -28,8 +33,9 @@ class UptodateSocketServer : public UptodateServerBase {
   static constexpr int kLowerConnections = 128;
   static constexpr int kLowerConnectionsPerAddress = 4;
 
-  UptodateSocketServer(DownloadThreads& downloads, bool forLowerServices = false)
-      : UptodateServerBase(downloads), forLowerServices(forLowerServices) {}
+  UptodateSocketServer(DownloadThreads& downloads, bool forLowerServices = false,
+                       const EndpointLimits& limits = EndpointLimits())
+      : UptodateServerBase(downloads), forLowerServices(forLowerServices), limits(limits) {}
   ~UptodateSocketServer() override;
 
   // Listens on listenAddress:listenPort; always 0 (a failed start is logged).
@@ -37,6 +43,7 @@ class UptodateSocketServer : public UptodateServerBase {
   // Stops listening and closes every connection; a handler that runs ends first.
   void Stop();
   void OnConnected(const SocketNamespace::ServerStreamPtr& stream);
+  void OnDisconnected(const SocketNamespace::ServerStreamPtr& stream);
   void OnReceived(const SocketNamespace::ServerStreamPtr& stream, const SocketNamespace::SocketBufferPtr& package);
   // Answers the connection whose package is being handled; the identity is not used.
   bool SendData(const std::string& identity, const char* data, size_t length, const std::string& command) override;
@@ -49,6 +56,9 @@ class UptodateSocketServer : public UptodateServerBase {
   static bool PeerUser(const SocketNamespace::ServerStreamPtr& stream, uid_t& uid);
 
   const bool forLowerServices;
+  const EndpointLimits limits;
+  // Made anew by Init: the connections of an earlier run are gone.
+  std::unique_ptr<PeerAdmission> admission;
   bool started = false;
   std::unique_ptr<SocketNamespace::ServerSocket> server;
   SocketNamespace::ServerStreamPtr currentStream;

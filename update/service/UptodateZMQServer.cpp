@@ -1,9 +1,16 @@
 #include "update/service/UptodateZMQServer.h"
 
-#include <zmq.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/analytics/UserAnalytics.h"
 #include "platform/ini/IniFile.h"
@@ -11,36 +18,31 @@
 #include "platform/log/LogRateLimit.h"
 #include "update/protocol/UpdateCommands.h"
 #include "update/protocol/UpdateFolders.h"
+#include "update/service/RefusalLog.h"
 #include "update/service/ServedPeer.h"
 
 namespace {
 
 constexpr char kConnectZmqEvent[] = "VU_Connect_Zmq";
+constexpr int kListenBacklog = 128;
+// Accepted in one turn at most, so that the connections already kept are read in between.
+constexpr int kAcceptsPerTurn = 32;
 
-// Drops of strangers' messages are logged this often at most.
-platform::LogRateLimit zmqDropLog(20, std::chrono::seconds(60));
+platform::LogRateLimit acceptFailureLog(1, std::chrono::seconds(1));
+platform::LogRateLimit pingLog(1, std::chrono::seconds(1));
 
-void LogZmqDrop(const std::string& why) {
-  uint64_t skipped = 0;
-  if (zmqDropLog.Admit(skipped)) {
-    CLOG(WARNING) << "message dropped: " << why
-                  << (skipped ? " (" + std::to_string(skipped) + " more not logged)" : "");
-  }
-}
-
-std::string PartText(zmq_msg_t& part) {
-  return std::string(static_cast<const char*>(zmq_msg_data(&part)), zmq_msg_size(&part));
+int MillisecondsUntil(std::chrono::steady_clock::time_point when, std::chrono::steady_clock::time_point now) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - now).count();
+  return static_cast<int>(std::clamp<long long>(left + 1, 0, UptodateZMQServer::kPollMs));
 }
 
 }  // namespace
 
-UptodateZMQServer::UptodateZMQServer(DownloadThreads& downloads)
-    : UptodateServerBase(downloads), bindPort(ReadZmqListenPort()) {
-  context = zmq_ctx_new();
-  if (!context) {
-    CLOG(ERROR) << " ERROR, new zeromq context";
-  }
-}
+UptodateZMQServer::UptodateZMQServer(DownloadThreads& downloads, const EndpointLimits& limits)
+    : UptodateServerBase(downloads),
+      limits(limits),
+      bindPort(ReadZmqListenPort()),
+      admission(limits.perUser, limits.usersInAll) {}
 
 UptodateZMQServer::~UptodateZMQServer() { Stop(); }
 
@@ -57,53 +59,58 @@ int UptodateZMQServer::ReadZmqListenPort() {
 }
 
 int UptodateZMQServer::Init() {
-  if (!context) {
-    context = zmq_ctx_new();
-    if (!context) {
-      CLOG(ERROR) << " ERROR, new zeromq context";
+  if (state == 0) {
+    Stop();
+  }
+  if (state == 1) {
+    return 0;
+  }
+  if (wakeFd < 0) {
+    wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd < 0) {
+      CLOG(ERROR) << " ERROR, no event descriptor for the router thread: " << std::strerror(errno);
       return -1;
     }
   }
-  if (state == 0) {
-    Stop();
-    return Init();
-  }
-  if (state == -1) {
-    state = 1;
-    routerThread = std::thread(&UptodateZMQServer::Router, this);
-  }
+  state = 1;
+  routerThread = std::thread(&UptodateZMQServer::Router, this);
   return 0;
 }
 
 void UptodateZMQServer::Stop() {
-  if (context) {
-    if (state != -1) {
-      state = 0;
-      // Ends a poll that waits, on the router thread, with ETERM.
-      zmq_ctx_shutdown(context);
-      if (routerThread.joinable()) {
-        routerThread.join();
-      }
+  if (state != -1) {
+    state = 0;
+    const uint64_t one = 1;
+    if (wakeFd >= 0 && ::write(wakeFd, &one, sizeof one) < 0) {
+      CLOG(ERROR) << "the router thread could not be woken: " << std::strerror(errno);
     }
-    zmq_ctx_term(context);
-    context = nullptr;
+    if (routerThread.joinable()) {
+      routerThread.join();
+    }
+  }
+  if (wakeFd >= 0) {
+    ::close(wakeFd);
+    wakeFd = -1;
   }
   state = -1;
 }
 
 bool UptodateZMQServer::InitRouter() {
-  router = zmq_socket(context, ZMQ_STREAM);
-  if (!router) {
-    CLOG(ERROR) << "error, init router failed";
+  const std::string endpoint = "tcp://" + bindHost + ":" + std::to_string(bindPort);
+  listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (listenFd < 0) {
+    CLOG(ERROR) << "error, init router failed: " << endpoint << ": " << std::strerror(errno);
     return false;
   }
-  const int linger = 0;
-  const int chunks = kReceiveChunks;
-  zmq_setsockopt(router, ZMQ_LINGER, &linger, sizeof linger);
-  zmq_setsockopt(router, ZMQ_RCVHWM, &chunks, sizeof chunks);
-  const std::string endpoint = "tcp://" + bindHost + ":" + std::to_string(bindPort);
-  if (zmq_bind(router, endpoint.c_str()) != 0) {
-    CLOG(ERROR) << "error, init router failed: " << endpoint << ": " << zmq_strerror(zmq_errno());
+  const int on = 1;
+  ::setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(bindPort));
+  ::inet_pton(AF_INET, bindHost.c_str(), &address.sin_addr);
+  if (::bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listenFd, kListenBacklog) != 0) {
+    CLOG(ERROR) << "error, init router failed: " << endpoint << ": " << std::strerror(errno);
     return false;
   }
   CLOG(INFO) << "init router addr=" << endpoint;
@@ -113,123 +120,166 @@ bool UptodateZMQServer::InitRouter() {
 void UptodateZMQServer::Router() {
   if (InitRouter()) {
     CLOG(INFO) << "zmq start poll, state:" << state;
-    zmq_pollitem_t item{router, 0, ZMQ_POLLIN, 0};
+    std::vector<pollfd> polled;
+    std::vector<std::string> polledIds;
     while (state == 1) {
-      const int ready = zmq_poll(&item, 1, kPollMs);
-      if (ready < 0) {
-        if (zmq_errno() == ETERM) {
-          break;
+      HandleOneMessageEach();
+      const Clock::time_point now = Clock::now();
+      CloseFinished(now);
+      const bool accepting = now >= acceptPausedUntil;
+      polled.assign({pollfd{wakeFd, POLLIN, 0}, pollfd{accepting ? listenFd : -1, POLLIN, 0}});
+      polledIds.clear();
+      Clock::time_point wake = accepting ? now + std::chrono::milliseconds(kPollMs) : acceptPausedUntil;
+      bool messagesWait = false;
+      for (const auto& [id, connection] : connections) {
+        short events = connection->WantsToRead(limits.unsentBound) ? POLLIN : 0;
+        if (connection->Unsent() > 0) {
+          events |= POLLOUT;
         }
-        CLOG(ERROR) << "UptodateZMQServer::Router: " << zmq_strerror(zmq_errno());
-      } else if (ready > 0 && (item.revents & ZMQ_POLLIN)) {
-        ReceiveChunk();
+        messagesWait = messagesWait || connection->HasMessages();
+        wake = std::min(wake, connection->Deadline(limits.idle, limits.unfinished));
+        polled.push_back({connection->Fd(), events, 0});
+        polledIds.push_back(id);
+      }
+      const int ready = ::poll(polled.data(), polled.size(), messagesWait ? 0 : MillisecondsUntil(wake, now));
+      if (ready < 0) {
+        if (errno != EINTR) {
+          CLOG(ERROR) << "UptodateZMQServer::Router: " << std::strerror(errno);
+        }
+        continue;
+      }
+      const Clock::time_point after = Clock::now();
+      if (polled[0].revents != 0) {
+        uint64_t count = 0;
+        (void)::read(wakeFd, &count, sizeof count);
+      }
+      if (polled[1].revents & POLLIN) {
+        AcceptWaiting(after);
+      }
+      for (size_t i = 2; i < polled.size(); ++i) {
+        const auto found = connections.find(polledIds[i - 2]);
+        const short revents = polled[i].revents;
+        if (found == connections.end() || revents == 0) {
+          continue;
+        }
+        ZmtpConnection& connection = *found->second;
+        if (revents & POLLOUT) {
+          connection.Flush(after);
+        }
+        if (polled[i].events & POLLIN) {
+          connection.Read(after);
+        } else if (revents & (POLLERR | POLLHUP)) {
+          // Not being read, it would wake every wait.
+          connection.Lose("the connection was reset");
+        }
       }
     }
   }
-  peers.clear();
-  if (router) {
-    zmq_close(router);
-    router = nullptr;
+  for (auto connection = connections.begin(); connection != connections.end();) {
+    Close(connection++);
+  }
+  if (listenFd >= 0) {
+    ::close(listenFd);
+    listenFd = -1;
   }
   CLOG(INFO) << "zmq end poll, state:" << state;
 }
 
-void UptodateZMQServer::ReceiveChunk() {
-  // A ZMQ_STREAM socket hands over two parts: the connection's id, then what arrived on it (nothing
-  // when the connection was made or has gone).
-  zmq_msg_t parts[2];
-  int count = 0;
-  bool more = true;
-  while (more && count < 2) {
-    zmq_msg_init(&parts[count]);
-    if (zmq_msg_recv(&parts[count], router, ZMQ_DONTWAIT) < 0) {
-      zmq_msg_close(&parts[count]);
-      if (zmq_errno() != EAGAIN) {
-        CLOG(ERROR) << "UptodateZMQServer::Router: " << zmq_strerror(zmq_errno());
+void UptodateZMQServer::AcceptWaiting(Clock::time_point now) {
+  for (int accepted = 0; accepted < kAcceptsPerTurn; ++accepted) {
+    const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd >= 0) {
+      Admit(fd, now);
+      continue;
+    }
+    if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) {
+      continue;
+    }
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      acceptPausedUntil = now + std::chrono::milliseconds(kAcceptBackoffMs);
+      uint64_t notLogged = 0;
+      if (acceptFailureLog.Admit(notLogged)) {
+        CLOG(ERROR) << "error, accept failed: " << std::strerror(errno) << ", next accept in " << kAcceptBackoffMs
+                    << " ms" << (notLogged ? " (" + std::to_string(notLogged) + " more failures since the last line)" : "");
       }
-      break;
     }
-    more = zmq_msg_more(&parts[count++]) != 0;
-  }
-  if (count == 2) {
-    const std::string id = PartText(parts[0]);
-    if (zmq_msg_size(&parts[1]) == 0) {
-      OnConnection(id, zmq_msg_get(&parts[1], ZMQ_SRCFD));
-    } else {
-      OnBytes(id, PartText(parts[1]));
-    }
-  }
-  for (int i = 0; i < count; ++i) {
-    zmq_msg_close(&parts[i]);
-  }
-}
-
-void UptodateZMQServer::OnConnection(const std::string& id, int fd) {
-  if (peers.erase(id) != 0) {
-    return;  // it has gone
-  }
-  uid_t uid = 0;
-  if (fd < 0 || !ServedPeer::SocketPeerUser(fd, uid) || !ServedPeer::IsServedUser(uid)) {
-    LogZmqDrop("its connection belongs to no served user");
-    SendRaw(id, "");
     return;
   }
-  peers.emplace(id, Peer(uid));
-  SendRaw(id, ZmtpPeer::Opening());
 }
 
-void UptodateZMQServer::OnBytes(const std::string& id, const std::string& bytes) {
-  const auto peer = peers.find(id);
-  if (peer == peers.end()) {
-    return;  // closed by the service, bytes still on the way
-  }
-  std::vector<std::vector<std::string>> messages;
-  std::string reply;
+void UptodateZMQServer::Admit(int fd, Clock::time_point now) {
+  // The socket is ours until closed, so the connection its row names cannot be another's yet.
+  uid_t user = 0;
   std::string why;
-  const bool intact = peer->second.protocol.Take(bytes.data(), bytes.size(), messages, reply, why);
-  if (!reply.empty()) {
-    SendRaw(id, reply);
+  if (!ServedPeer::SocketPeerUser(fd, user)) {
+    RefusalLog::Note("connection closed: its peer closed it before its user was known");
+  } else if (!ServedPeer::IsServedUser(user)) {
+    RefusalLog::Note("connection closed: its connection belongs to no served user");
+  } else if (!admission.Admit(user, why)) {
+    RefusalLog::Note("connection closed: " + why);
+  } else {
+    const std::string id = std::to_string(++nextId);
+    auto connection = std::make_unique<ZmtpConnection>(fd, user, kMaxMessageSize, now);
+    connection->Send(ZmtpPeer::Opening(), now);
+    connections.emplace(id, std::move(connection));
+    return;
   }
-  // Messages that came whole before a broken frame are still served.
-  const uid_t user = peer->second.user;
-  for (const auto& parts : messages) {
-    Serve(id, user, parts);
-  }
-  if (!intact) {
-    Drop(id, why);
+  ::close(fd);
+}
+
+void UptodateZMQServer::HandleOneMessageEach() {
+  std::vector<std::string> parts;
+  for (const auto& [id, connection] : connections) {
+    if (state == 1 && connection->NextMessage(parts)) {
+      Serve(id, connection->User(), parts);
+    }
   }
 }
 
 void UptodateZMQServer::Serve(const std::string& id, uid_t user, const std::vector<std::string>& parts) {
   UserAnalytics::Accumulate(kConnectZmqEvent, "");
   if (parts.empty()) {
-    LogZmqDrop("a message of no part");
+    RefusalLog::Note("message dropped: a message of no part");
   } else if (parts[0] == UpdateCommands::UPDATE_CMD_PING) {
-    CLOG(INFO) << "Router receive:Ping";
-  } else if (!Dispatch(id, parts[0], parts.size() > 1 ? parts[1] : std::string(), user, "Router receive:")) {
-    LogZmqDrop("no handler for its command");
+    uint64_t notLogged = 0;
+    if (pingLog.Admit(notLogged)) {
+      CLOG(INFO) << "Router receive:Ping" << (notLogged ? " (" + std::to_string(notLogged) + " more since the last line)" : "");
+    }
+  } else {
+    Dispatch(id, parts[0], parts.size() > 1 ? parts[1] : std::string(), user, "Router receive:");
   }
 }
 
-void UptodateZMQServer::Drop(const std::string& id, const std::string& why) {
-  LogZmqDrop(why + ", connection closed");
-  peers.erase(id);
-  SendRaw(id, "");
+void UptodateZMQServer::CloseFinished(Clock::time_point now) {
+  for (auto entry = connections.begin(); entry != connections.end();) {
+    ZmtpConnection& connection = *entry->second;
+    const std::string expired = connection.Expired(now, limits.idle, limits.unfinished);
+    if (!expired.empty()) {
+      RefusalLog::Note("connection of user " + std::to_string(connection.User()) + " closed: " + expired);
+      Close(entry++);
+    } else if (!connection.Ending().empty() && !connection.HasMessages()) {
+      if (connection.Ending() != ZmtpConnection::kPeerClosed) {
+        RefusalLog::Note("connection of user " + std::to_string(connection.User()) + " closed: " +
+                         connection.Ending());
+      }
+      Close(entry++);
+    } else {
+      ++entry;
+    }
+  }
 }
 
-bool UptodateZMQServer::SendRaw(const std::string& id, const std::string& bytes) {
-  return zmq_send(router, id.data(), id.size(), ZMQ_SNDMORE | ZMQ_DONTWAIT) >= 0 &&
-         zmq_send(router, bytes.data(), bytes.size(), ZMQ_DONTWAIT) >= 0;
+void UptodateZMQServer::Close(std::map<std::string, std::unique_ptr<ZmtpConnection>>::iterator connection) {
+  admission.Release(connection->second->User());
+  connections.erase(connection);
 }
 
 bool UptodateZMQServer::SendData(const std::string& identity, const char* data, size_t length,
                                  const std::string& command) {
-  if (peers.count(identity) == 0) {
+  const auto connection = connections.find(identity);
+  if (connection == connections.end()) {
     return false;
   }
-  if (!SendRaw(identity, ZmtpPeer::Frames({command, std::string(data, length)}))) {
-    CLOG(ERROR) << "answer " << command << " of " << length << " bytes not sent: " << zmq_strerror(zmq_errno());
-    return false;
-  }
-  return true;
+  connection->second->Send(ZmtpPeer::Frames({command, std::string(data, length)}), Clock::now());
+  return connection->second->Ending().empty();
 }

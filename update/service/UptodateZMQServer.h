@@ -1,38 +1,48 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
-#include <string>
+#include <chrono>
 #include <map>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "update/service/EndpointLimits.h"
+#include "update/service/PeerAdmission.h"
 #include "update/service/UptodateServerBase.h"
-#include "update/service/ZmtpPeer.h"
+#include "update/service/ZmtpConnection.h"
 
 // The ZeroMQ endpoint on 127.0.0.1 at ListenPort of "VeskUpdate.ini" (39171 unless set), where
 // applications' DEALER sockets connect as to a ROUTER. A peer sends two parts, the command and the
-// payload; the answer goes back on the connection it came on. The connections are read as raw
-// bytes (a ZMQ_STREAM socket, the protocol spoken by ZmtpPeer), so that a multipart message is
-// bounded as a whole while it arrives: one of more than kMaxMessageSize bytes, however it is cut
-// into parts, closes its connection. A connection of a user the service does not serve (ServedPeer)
-// is closed as soon as it is made. The router thread owns the socket: it receives, runs the
-// handlers and sends their answers. Init and Stop run on the owner's thread.
+// payload; the answer goes back on the connection it came on. The endpoint accepts its connections
+// itself and speaks ZMTP on them (ZmtpConnection), so that
+// - the user of a connection is taken when it is accepted, while the service holds its socket,
+//   and is kept with it: a request is served as the user of the connection it came on, never as
+//   whoever holds a reused descriptor number or port later; a connection of a user the service
+//   does not serve (ServedPeer), or whose peer closed before its user was known, is closed at once;
+// - a multipart message is bounded as a whole while it arrives: one of more than kMaxMessageSize
+//   bytes, however it is cut into parts, closes its connection;
+// - connections are bounded by user and in all, idle and unfinished ones are closed, and a peer
+//   that leaves its answers unread is read no further (EndpointLimits);
+// - each connection's messages are handled one per turn, so one peer's flood waits behind the others.
+// The router thread owns the sockets: it accepts, reads, runs the handlers and sends their
+// answers. Init and Stop run on the owner's thread.
 class UptodateZMQServer : public UptodateServerBase {
  public:
   static constexpr int kDefaultPort = 39171;
-  static constexpr int kPollMs = 5000;
+  static constexpr int kPollMs = 1000;
   static constexpr size_t kMaxMessageSize = 1 << 20;
-  // Chunks of raw bytes libzmq may hold per connection while a handler runs (of up to 8 KiB each).
-  static constexpr int kReceiveChunks = 64;
+  // After running out of descriptors, the next accept waits this long; the waiting connections stay
+  // in the backlog meanwhile.
+  static constexpr int kAcceptBackoffMs = 500;
 
-  explicit UptodateZMQServer(DownloadThreads& downloads);
+  explicit UptodateZMQServer(DownloadThreads& downloads, const EndpointLimits& limits = EndpointLimits());
   ~UptodateZMQServer() override;
 
-  // Starts the router thread; 0, or -1 when no ZeroMQ context can be made.
+  // Starts the router thread; 0, or -1 when it cannot be woken for a stop.
   int Init();
-  // Ends the router thread at once (its poll is interrupted), closes the socket and ends the
-  // context; a later Init makes a new one.
+  // Ends the router thread at once and closes every connection; a later Init starts anew.
   void Stop();
   bool SendData(const std::string& identity, const char* data, size_t length, const std::string& command) override;
 
@@ -41,29 +51,31 @@ class UptodateZMQServer : public UptodateServerBase {
   static int ReadZmqListenPort();
 
  private:
-  struct Peer {
-    explicit Peer(uid_t user) : user(user), protocol(kMaxMessageSize) {}
-    uid_t user;
-    ZmtpPeer protocol;
-  };
+  using Clock = ZmtpConnection::Clock;
 
   bool InitRouter();
   void Router();
-  // Takes one notification off the socket: a connection made or gone, or bytes of one.
-  void ReceiveChunk();
-  void OnConnection(const std::string& id, int fd);
-  void OnBytes(const std::string& id, const std::string& bytes);
+  // Accepts the connections waiting in the backlog, with their users.
+  void AcceptWaiting(Clock::time_point now);
+  void Admit(int fd, Clock::time_point now);
+  // Handles the next message of every connection that has one.
+  void HandleOneMessageEach();
   void Serve(const std::string& id, uid_t user, const std::vector<std::string>& parts);
-  // Sends raw bytes on connection `id`; empty bytes close it.
-  bool SendRaw(const std::string& id, const std::string& bytes);
-  void Drop(const std::string& id, const std::string& why);
+  // Closes the connections that ended or expired.
+  void CloseFinished(Clock::time_point now);
+  void Close(std::map<std::string, std::unique_ptr<ZmtpConnection>>::iterator connection);
 
-  std::string bindHost = "127.0.0.1";
+  const EndpointLimits limits;
+  const std::string bindHost = "127.0.0.1";
   const int bindPort;
-  void* context = nullptr;
-  void* router = nullptr;
+  int listenFd = -1;
+  // Written by Stop to end the router thread's wait.
+  int wakeFd = -1;
   // -1 never started or stopped, 1 running, 0 stop requested
   std::atomic<int> state{-1};
   std::thread routerThread;
-  std::map<std::string, Peer> peers;
+  PeerAdmission admission;
+  uint64_t nextId = 0;
+  std::map<std::string, std::unique_ptr<ZmtpConnection>> connections;
+  Clock::time_point acceptPausedUntil{};
 };

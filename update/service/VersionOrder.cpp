@@ -43,3 +43,20 @@ bool VersionOrder::IsVersionOlder(const std::string& a, const std::string& b) {
   }
   return false;
 }
+
+bool VersionOrder::IsVersion(const std::string& text) {
+  bool partStarted = false;
+  for (const char c : text) {
+    if (c == '.') {
+      if (!partStarted) {
+        return false;
+      }
+      partStarted = false;
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      partStarted = true;
+    } else {
+      return false;
+    }
+  }
+  return partStarted;
+}

@@ -10,4 +10,6 @@ class VersionOrder {
   // of decimal parts, of any length. A part that is no decimal number makes the answer false,
   // with a log line.
   static bool IsVersionOlder(const std::string& a, const std::string& b);
+  // Decimal parts joined by single dots ("1.2.10").
+  static bool IsVersion(const std::string& text);
 };

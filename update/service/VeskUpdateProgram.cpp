@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <iostream>
 #include <thread>
 
 #include "platform/log/Log.h"
@@ -16,6 +17,7 @@
 #include "platform/paths/KnownFolders.h"
 #include "platform/servicecontrol/Services.h"
 #include "update/protocol/UpdateFolders.h"
+#include "update/service/AppRegistration.h"
 #include "update/service/ServiceBody.h"
 #include "update/service/UpdateStop.h"
 #include "update/service/Updater.h"
@@ -46,8 +48,11 @@ int VeskUpdateProgram::Main(int argc, char** argv) {
   CLOG(INFO) << std::string(140, '=');
   int result = 0;
   if (argc > 1) {
-    if (std::string(argv[1]) == "-run") {
+    const std::string command = argv[1];
+    if (command == "-run") {
       CLOG(INFO) << (InstallService() ? "Installing Service Success" : "Installing Service failed");
+    } else if (command == kRegisterArgument && argc == 7) {
+      result = Register(argv[2], argv[3], argv[4], argv[5], argv[6]);
     } else {
       CLOG(INFO) << "Error argument!";
     }
@@ -62,6 +67,19 @@ int VeskUpdateProgram::Main(int argc, char** argv) {
   }
   ReleaseLogger();
   return result;
+}
+
+int VeskUpdateProgram::Register(const std::string& appKey, const std::string& version, const std::string& installDir,
+                                const std::string& appName, const std::string& platform) {
+  // Main found the service's folder this user's: only root registers on an installed PC.
+  std::string fault = EnsureDirectory(UpdateFolders::ConfigDirectory()) == -1
+                          ? "no configuration folder " + UpdateFolders::ConfigDirectory()
+                          : AppRegistration::Register(appKey, version, installDir, appName, platform);
+  if (!fault.empty()) {
+    std::cerr << "VeskUpdate " << kRegisterArgument << ": " << fault << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 bool VeskUpdateProgram::InstallService() {

@@ -27,6 +27,8 @@ class ZmtpPeer {
   // protocol or passed the bound: drop the connection.
   bool Take(const char* data, size_t length, std::vector<std::vector<std::string>>& messages, std::string& reply,
             std::string& why);
+  // The peer has not finished its greeting and READY, or a frame or a message it began.
+  bool Unfinished() const { return stage_ != Stage::kTraffic || !input_.empty() || !parts_.empty(); }
 
  private:
   enum class Stage { kGreeting, kReady, kTraffic };

@@ -2,6 +2,11 @@
 
 #include <boost/make_shared.hpp>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 #include <stdexcept>
 
 #include "libs/socket/ServerSocket.h"
@@ -27,6 +32,7 @@ class ServerFixture : public ::testing::Test {
     server_->Impl()->SetOnDisconnected([this](const ServerStreamPtr&) { events_.Raise("disconnected"); });
     server_->SetOnReceived([this](const ServerStreamPtr& stream, const SocketBufferPtr& package) {
       const std::string command = CommandOf(package->Data(), static_cast<size_t>(package->Length()));
+      if (events_.Count("connected") == 0) events_.Raise("received before connected");
       events_.Raise("received");
       if (command == "throw") throw std::runtime_error("owner fault");
       stream->AsyncSend(package);
@@ -62,7 +68,6 @@ TEST_F(ServerFixture, EchoesPackagesAndRaisesConnectedOncePerConnection) {
   EXPECT_EQ(peer.ReadCommand(), "abc");
   peer.Send(Package("def", std::string(70000, 'x')));
   EXPECT_EQ(peer.ReadCommand(), "def");
-  // The connected callback runs on the accept thread and may come after the first packages.
   EXPECT_TRUE(events_.WaitFor("connected", 1));
   EXPECT_TRUE(server_->Impl()->Start("127.0.0.1", port_));  // already running: nothing happens
 }
@@ -206,6 +211,46 @@ TEST_F(ServerFixture, IdleConnectionIsClosedByTheKeepAliveSweep) {
   EXPECT_EQ(peer.ReadCommand(), "");
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
   EXPECT_TRUE(events_.WaitFor("disconnected", 1));
+}
+
+// The owner hears of a connection on the accept thread before anything is read from it, so what it
+// decides of the peer (whose it is, whether to keep it) holds from the first package on.
+TEST_F(ServerFixture, TheOwnerHearsOfAConnectionBeforeItsFirstPackage) {
+  StartServer();
+  for (int i = 0; i < 20; ++i) {
+    RawPeer peer(port_);
+    peer.Send(Package("first", ""));
+    EXPECT_EQ(peer.ReadCommand(), "first");
+  }
+  EXPECT_EQ(events_.Count("received before connected"), 0);
+}
+
+// A peer that sends and never reads what comes back: once its echoes wait unsent the server reads
+// no more of it, so the peer cannot make it queue them without bound.
+TEST_F(ServerFixture, APeerThatNeverReadsIsReadNoFurtherOnceItsAnswersWait) {
+  ServerSocketOptions options;
+  options.readPauseBytes = 64 * 1024;
+  StartServer(options);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int buffer = 64 * 1024;
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+  const timeval stall{2, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &stall, sizeof stall);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port_);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::vector<uint8_t> package = Package("echo", std::string(16 * 1024, 'e'));
+  int sent = 0;
+  for (; sent < 4096; ++sent) {
+    if (::send(fd, package.data(), package.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(package.size())) break;
+  }
+  EXPECT_LT(sent, 4096) << "everything sent: the server kept reading";
+  EXPECT_LT(events_.Count("received"), 1024);
+  EXPECT_EQ(events_.Count("disconnected"), 0);
+  ::close(fd);
 }
 
 }  // namespace

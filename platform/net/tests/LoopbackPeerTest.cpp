@@ -79,9 +79,15 @@ TEST(LoopbackPeerTest, OwnConnectionBelongsToThisUser) {
   ASSERT_GE(accepted, 0);
   EXPECT_TRUE(platform::LoopbackPeer::IsTrustedTcpListener(server.sin_addr.s_addr, ntohs(server.sin_port),
                                                            peer.sin_addr.s_addr, ntohs(peer.sin_port)));
-  // A connection that does not exist has no owner.
+  // A connection that does not exist has no owner, also where a listener holds its local end.
   EXPECT_FALSE(platform::LoopbackPeer::TcpOwner(peer.sin_addr.s_addr, ntohs(peer.sin_port), server.sin_addr.s_addr,
                                                 static_cast<uint16_t>(ntohs(server.sin_port) + 1), owner));
+  EXPECT_EQ(platform::LoopbackPeer::CheckTcpListener(server.sin_addr.s_addr, ntohs(server.sin_port),
+                                                     peer.sin_addr.s_addr,
+                                                     static_cast<uint16_t>(ntohs(peer.sin_port) + 1),
+                                                     std::chrono::milliseconds(20)),
+            platform::LoopbackPeer::Listener::kRefused)
+      << "not accepted in time, not closed";
   ::close(accepted);
   ::close(client);
   ::close(listener);

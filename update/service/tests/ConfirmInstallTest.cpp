@@ -5,7 +5,9 @@
 #include <fstream>
 #include <vector>
 
+#include "core/identity/MD5.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/Waiting.h"
 #include "update/protocol/ProtocolMessage.h"
 #include "update/protocol/ServerClient.pb.h"
 #include "update/protocol/UpdateCommands.h"
@@ -14,6 +16,8 @@
 #include "update/service/DownloadThreads.h"
 #include "update/service/UptodateServerBase.h"
 #include "update/service/tests/ServiceTestData.h"
+#include "update/service/tests/SigningKey.h"
+#include "update/service/tests/UpdateCloud.h"
 
 namespace fs = std::filesystem;
 using corvane::test::kTestAppKey;
@@ -34,6 +38,13 @@ class RecordingServer : public UptodateServerBase {
   };
   std::vector<Sent> sent;
 };
+
+size_t ReadLines(const fs::path& path) {
+  std::ifstream in(path);
+  size_t lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  return lines;
+}
 
 void WriteScript(const fs::path& path, int exitCode) {
   fs::create_directories(path.parent_path());
@@ -155,6 +166,59 @@ TEST_F(ConfirmInstallTest, ADeclinedConfirmIsNotAnswered) {
   server_.HandleUpdateConfirmMessage("身份", ProtocolMessage::Serialize(confirm), 0);
   server_.HandleUpdateConfirmMessage("身份", "\xff\xff not a message", 0);
   EXPECT_TRUE(server_.sent.empty());
+}
+
+// With a package key set, an installer runs only while the signature kept beside it holds, one
+// downloaded before the key was set too; and no package older than the installed version is
+// installed, however well signed.
+TEST_F(ConfirmInstallTest, OnlyASignedPackageNoOlderThanTheInstalledOneIsInstalled) {
+  const corvane::test::SigningKey key(corvane::test::CaseFolder() + "/发布者密钥");
+  const corvane::test::SigningKey stranger(corvane::test::CaseFolder() + "/陌生密钥");
+  ASSERT_TRUE(key.Made() && stranger.Made());
+  const fs::path ran = corvane::test::CaseFolder() + "/ran";
+  const std::string installerText = "#!/bin/sh\necho ran >> '" + ran.string() + "'\n# 安装 1.1\n";
+  const fs::path installer = fs::path(AppConfigFile::AppDownloadFolder(kTestAppKey)) / "1.1.exe";
+  fs::create_directories(installer.parent_path());
+  std::ofstream(installer, std::ios::binary) << installerText;
+  ASSERT_EQ(::chmod(installer.c_str(), 0755), 0);
+  Owner("IsDeltaUpdate", "false");
+  Owner("MD5", MD5(installerText).ToString());
+  struct Case {
+    const char* name;
+    bool keySet;
+    const corvane::test::SigningKey* signer;
+    const char* installedVersion;
+    bool installed;
+  } cases[] = {
+      {"no key: an unsigned installer", false, nullptr, "1.0", true},
+      {"a key set after the download, no signature kept", true, nullptr, "1.0", false},
+      {"a signature of another key", true, &stranger, "1.0", false},
+      {"signed with the key", true, &key, "1.0", true},
+      {"signed, but older than the installed version", true, &key, "2.0", false},
+      {"no key: older than the installed version", false, nullptr, "1.1.0.1", false},
+  };
+  size_t runs = 0;
+  for (const Case& c : cases) {
+    fs::remove(installer.string() + ".sig");
+    if (c.signer != nullptr) {
+      ASSERT_TRUE(c.signer->SignBeside(installer.string())) << c.name;
+    }
+    corvane::test::UpdateCloud::SetServiceSetting("PackageKeyFile", c.keySet ? key.PublicKeyFile() : "");
+    Owner("VersionBak", c.installedVersion);
+    EXPECT_EQ(Confirm(kTestAppKey), c.installed) << c.name;
+    runs += c.installed ? 1 : 0;
+    EXPECT_TRUE(corvane::test::PollUntil([&] { return ReadLines(ran) == runs; })) << c.name;
+  }
+  EXPECT_EQ(ReadLines(ran), runs) << "no installer that was refused ran";
+
+  // A delta to an older version runs neither script.
+  corvane::test::UpdateCloud::SetServiceSetting("PackageKeyFile", "");
+  Owner("IsDeltaUpdate", "true");
+  Owner("VersionBak", "2.0");
+  WriteScript(installDir_ / "2.0" / "DelatUpdateUninstall.bat", 0);
+  WriteScript(installDir_ / "1.1" / "DelatUpdateInstall.bat", 0);
+  EXPECT_FALSE(Confirm(kTestAppKey));
+  EXPECT_EQ(AppConfigFile::GetOwnerVersionBak(configFile_), "2.0");
 }
 
 }  // namespace

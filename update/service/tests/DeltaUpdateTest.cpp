@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <json/value.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,9 +13,12 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "tests/support/OwnProcess.h"
 #include "tests/support/TestRoot.h"
 #include "update/protocol/UpdateFolders.h"
 #include "update/service/AppConfigFile.h"
@@ -254,6 +260,7 @@ TEST_F(DeltaUpdateTest, CopiesKeepTheirOwnersAndLoseSetIdBits) {
     ASSERT_EQ(::chmod((installDir_ / f.name).c_str(), f.mode), 0);
   }
   ASSERT_EQ(::chmod((installDir_ / "私有").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(installDir_.c_str(), 0750), 0);
   Json::Value entries(Json::arrayValue);
   entries.append(Entry("bin/a.txt", "new a"));
   ASSERT_TRUE(corvane::test::MakeZip(archive_.string(), entries));
@@ -261,6 +268,9 @@ TEST_F(DeltaUpdateTest, CopiesKeepTheirOwnersAndLoseSetIdBits) {
   DeltaUpdate::PrepareDeltaUpdate(configFile_);
 
   ASSERT_EQ(DeltaReady(), "true");
+  struct stat top {};
+  ASSERT_EQ(::lstat(newFolder_.c_str(), &top), 0);
+  EXPECT_EQ(top.st_mode & 07777, 0750u) << "the new version folder has the installed one's mode";
   for (const File& f : files) {
     struct stat copy {};
     ASSERT_EQ(::lstat((newFolder_ / f.name).c_str(), &copy), 0) << f.name;
@@ -283,6 +293,8 @@ TEST_F(DeltaUpdateTest, LinksSpecialFilesAndFoldersOthersCanChangeAreNotCopied) 
     const char* name;
     std::function<void()> plant;
     bool needsRoot;
+    // The new folder is there before the preparation, and so stays.
+    bool planted = false;
   } cases[] = {
       {"a link in the tree", [&] { fs::create_symlink(victim, installDir_ / "bin" / "链接"); }, false},
       {"a named pipe", [&] { ASSERT_EQ(::mkfifo((installDir_ / "bin" / "管道").c_str(), 0644), 0); }, false},
@@ -309,7 +321,7 @@ TEST_F(DeltaUpdateTest, LinksSpecialFilesAndFoldersOthersCanChangeAreNotCopied) 
          ASSERT_EQ(::chmod((root_ / "apps" / "课件").c_str(), 01777), 0);
          fs::create_symlink(victim, newFolder_);
        },
-       false},
+       false, true},
   };
   for (const Case& c : cases) {
     if (c.needsRoot && !root) {
@@ -328,16 +340,63 @@ TEST_F(DeltaUpdateTest, LinksSpecialFilesAndFoldersOthersCanChangeAreNotCopied) 
     EXPECT_FALSE(DeltaUpdate::IsDeltaPrepared(configFile_)) << c.name;
     EXPECT_TRUE(fs::is_empty(victim)) << c.name;
     EXPECT_FALSE(fs::exists(newFolder_ / "after.ran")) << c.name;
+    EXPECT_EQ(fs::exists(fs::symlink_status(newFolder_)), c.planted) << c.name << ": half a copy stays";
     fs::remove_all(victim);
     TearDown();
     SetUp();
   }
 }
 
+// A student's file in the installation folder, made a sparse file of 4 GiB: the copy would write
+// all of it, holes included, so it is measured by its length, and a copy that does not fit with a
+// twentieth of the disk to spare is not begun. On a small disk of the case's own.
+TEST_F(DeltaUpdateTest, ACopyThatWouldNotFitIsNotBegun) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root for a mount namespace and a disk of its own";
+  }
+  CORVANE_CASE_IN_OWN_PROCESS();
+  ASSERT_EQ(::unshare(CLONE_NEWNS), 0);
+  ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
+  const fs::path apps = root_ / "apps";
+  ASSERT_EQ(::mount("corvane-test-disk", apps.c_str(), "tmpfs", 0, "size=16m,mode=0755"), 0);
+  const std::unique_ptr<const char, void (*)(const char*)> unmount(apps.c_str(),
+                                                                    [](const char* at) { ::umount2(at, MNT_DETACH); });
+  WriteText(installDir_ / "bin" / "a.txt", "old a");
+  const fs::path sparse = installDir_ / "学生的文件";
+  {
+    std::ofstream create(sparse);
+  }
+  ASSERT_EQ(::truncate(sparse.c_str(), off_t{4} << 30), 0);
+  ASSERT_EQ(::chown(sparse.c_str(), 65534, 65534), 0);
+  Json::Value entries(Json::arrayValue);
+  entries.append(Entry("bin/a.txt", "new a"));
+  ASSERT_TRUE(corvane::test::MakeZip(archive_.string(), entries));
+  struct statvfs before {};
+  ASSERT_EQ(::statvfs(apps.c_str(), &before), 0);
+
+  DeltaUpdate::PrepareDeltaUpdate(configFile_);
+
+  EXPECT_EQ(DeltaReady(), "false");
+  EXPECT_FALSE(fs::exists(newFolder_));
+  struct statvfs after {};
+  ASSERT_EQ(::statvfs(apps.c_str(), &after), 0);
+  EXPECT_EQ(after.f_bfree, before.f_bfree) << "the disk holds what a copy began";
+
+  // Without the sparse file it fits.
+  fs::remove(sparse);
+  DeltaUpdate::PrepareDeltaUpdate(configFile_);
+  EXPECT_EQ(DeltaReady(), "true");
+  EXPECT_EQ(ReadText(newFolder_ / "bin" / "a.txt"), "new a");
+}
+
 TEST(InstallFolderTest, TheRootAndSystemFoldersAreNoInstallationFolders) {
-  for (const std::string refused : {"/", "//", "/home", "/opt", "/proc/self/root", "/sys/x", "/dev/shm/x", "/usr/lib",
-                                    "/var/log", "/etc/课件", "/usr", "课件", "", "/opt/课件/", "/opt//课件",
-                                    "/opt/课件/../x", "/opt/./课件"}) {
+  // On a merged /usr, /lib and /usr/lib are one folder, and a link can lead there under any name.
+  const fs::path link = corvane::test::CaseFolder() + "/链接";
+  fs::create_directory_symlink("/usr/lib", link);
+  for (const std::string& refused : std::vector<std::string>{
+           "/", "//", "/home", "/opt", "/proc/self/root", "/sys/x", "/dev/shm/x", "/usr/lib", "/var/log", "/etc/课件",
+        "/usr", "课件", "", "/opt/课件/", "/opt//课件", "/opt/课件/../x", "/opt/./课件", "/lib/课件", "/bin/课件",
+        "/usr/lib/课件", "/usr/bin/课件", "/usr/sbin/课件", "/usr/lib64/课件", (link / "课件").string()}) {
     EXPECT_FALSE(InstallFolder::Fault(refused).empty()) << refused;
   }
   for (const std::string accepted : {"/opt/课件", "/usr/local/课件", "/home/教师/课件", "/var/lib/课件/1.0"}) {

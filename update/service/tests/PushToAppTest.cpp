@@ -17,6 +17,7 @@
 #include "update/protocol/UpdateCommands.h"
 #include "update/protocol/UpdateFolders.h"
 #include "update/service/AppConfigFile.h"
+#include "update/service/AppRegistration.h"
 #include "update/service/DownloadThreads.h"
 #include "update/service/UptodateServerBase.h"
 #include "update/service/tests/ServiceTestData.h"
@@ -100,17 +101,17 @@ class PushToAppTest : public ::testing::Test {
     return path;
   }
 
-  // The answers to one query of version 1.0.
-  std::vector<UpdateMessage> Ask() {
+  // The answers to one query of `version` by the user `peer`.
+  std::vector<UpdateMessage> Ask(uid_t peer = getuid(), const std::string& version = "1.0") {
     RequestMessage request;
     request.set_appkey(kTestAppKey);
     request.set_appname("课件助手");
-    request.set_version("1.0");
+    request.set_version(version);
     request.set_platform("Windows");
     request.set_installdir(installDir_);
     request.set_updatetype(RequestMessage::UPDATE_NON_AUTO);
     server_.answers.clear();
-    server_.PushToApp("应用", ProtocolMessage::Serialize(request), getuid());
+    server_.PushToApp("应用", ProtocolMessage::Serialize(request), peer);
     std::vector<UpdateMessage> answers;
     for (const auto& [command, payload] : server_.answers) {
       EXPECT_EQ(command, UpdateCommands::UPDATE_CMD_REP);
@@ -178,6 +179,43 @@ TEST_F(PushToAppTest, TheCloudsNoUpdateIsAnsweredAndDropsThePackages) {
   }
   EXPECT_TRUE(downloads_.WaitAll(std::chrono::seconds(30)));
   EXPECT_EQ(downloadsStarted_, 0);
+}
+
+// The teacher's program is installed by the administrator, who registers its record as root: a
+// student who asks first with a version of 9.9.9.9 neither takes the record nor makes later queries
+// find no update; every user's query is checked as root recorded it.
+TEST_F(PushToAppTest, ARegisteredApplicationTakesNoUsersRequestButIsCheckedForEveryone) {
+  constexpr uid_t kTeacher = 1000;
+  constexpr uid_t kStudent = 65534;
+  ASSERT_EQ(AppRegistration::Register(kTestAppKey, "1.0", installDir_, "课件助手", "Windows"), "");
+  Json::Value scenario;
+  Json::Value& answer = scenario["update"][kTestAppKey];
+  answer["status"] = 200;
+  answer["below"] = "2.0";
+  answer["body"] = R"({"hasUpdate":true,"delta":false,"isForceInstall":false,"name":"课件助手",)"
+                   R"("originVersionCode":"1.0","targetVersionCode":"2.0","downloadUrl":"https://127.0.0.1:1/2.0.exe",)"
+                   R"("fileMd5":")" + MD5(kReadyInstaller).ToString() + R"("})";
+  cloud_.SetScenario(scenario);
+  UpdateCloud::SetServiceSetting("CloudURL", cloud_.Url());
+
+  std::vector<UpdateMessage> answers = Ask(kStudent, "9.9.9.9");
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].updatecode(), UpdateMessage::UPDATE_NOT_EXIST);
+  EXPECT_EQ(AppConfigFile::GetOwnerVersionBak(configFile_), "1.0");
+  EXPECT_EQ(AppConfigFile::GetOwnerVersion(configFile_), "2.0") << "checked for the installed version";
+  EXPECT_TRUE(downloads_.WaitAll(std::chrono::seconds(30)));
+  EXPECT_EQ(downloadsStarted_, 1);
+  std::string registeredBy;
+  AppConfigFile::GetIniValue(configFile_, AppConfigFile::kOwner, "RegisteredBy", registeredBy);
+  EXPECT_EQ(registeredBy, "0");
+
+  const std::string installer = KeepReadyInstaller();
+  answers = Ask(kTeacher, "1.0");
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].updatecode(), UpdateMessage::UPDATE);
+  EXPECT_EQ(answers[0].updatefilename(), installer);
+  EXPECT_EQ(answers[0].updateversion(), "2.0");
+  EXPECT_EQ(AppConfigFile::GetInstallDir(configFile_), installDir_);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/time.h>
+
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -18,6 +21,7 @@
 #include "update/protocol/UpdateCommands.h"
 #include "update/protocol/UpdateFolders.h"
 #include "update/service/DownloadThreads.h"
+#include "update/service/EndpointLimits.h"
 #include "update/service/UptodateZMQServer.h"
 #include "update/service/ZmtpPeer.h"
 
@@ -46,11 +50,12 @@ std::string ConfirmOfSize(size_t bytes) {
 // A DEALER spoken byte by byte, as an attacker can: ZMTP 3.0, NULL mechanism.
 class RawDealer {
  public:
-  explicit RawDealer(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    // A small send buffer, so that what the kernel takes off the sender's hands stays close to
-    // what the endpoint has read.
+  explicit RawDealer(int port, bool greet = true) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    // Small buffers, so that what the kernel takes off the sender's hands, and holds of what it
+    // does not read, stay close to what the endpoint has read and sent.
     const int buffer = 64 * 1024;
     ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
@@ -62,7 +67,9 @@ class RawDealer {
     greeting[10] = 3;
     std::memcpy(&greeting[12], "NULL", 4);
     const std::string ready = std::string("\x05READY\x0bSocket-Type\0\0\0\x06", 22) + "DEALER";
-    connected_ = connected_ && Send(greeting + std::string("\x04", 1) + static_cast<char>(ready.size()) + ready);
+    if (greet) {
+      connected_ = connected_ && Send(greeting + std::string("\x04", 1) + static_cast<char>(ready.size()) + ready);
+    }
   }
   ~RawDealer() { ::close(fd_); }
   bool Connected() const { return connected_; }
@@ -74,6 +81,29 @@ class RawDealer {
       sent += static_cast<size_t>(n);
     }
     return true;
+  }
+  // Sends `bytes` again and again, never reading, until the endpoint has taken nothing for 2 s or
+  // `limit` bytes are out; the bytes sent.
+  size_t Flood(const std::string& bytes, size_t limit) {
+    const timeval stall{2, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &stall, sizeof stall);
+    size_t sent = 0;
+    while (sent < limit) {
+      const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
+    }
+    return sent;
+  }
+  // True when the endpoint closes the connection within `seconds` (what it sent is skipped).
+  bool ClosedWithin(int seconds) {
+    pollfd wait{fd_, POLLIN, 0};
+    char chunk[4096];
+    while (::poll(&wait, 1, seconds * 1000) == 1) {
+      const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+      if (n <= 0) return true;
+    }
+    return false;
   }
   bool SendMessage(const std::vector<std::string>& parts) {
     std::string frames;
@@ -113,12 +143,14 @@ class RawDealer {
 
 class ZmqEndpointTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Start(EndpointLimits()); }
+  void Start(const EndpointLimits& limits) {
+    endpoint_.reset();
     port_ = corvane::test::FreeLoopbackPort();
     std::filesystem::create_directories(std::filesystem::path(UpdateFolders::ServiceIniPath()).parent_path());
     ASSERT_TRUE(platform::IniFile::WriteString(UpdateFolders::ServiceIniPath(), "VeskUpdate", "ListenPort",
                                                std::to_string(port_)));
-    endpoint_ = std::make_unique<UptodateZMQServer>(downloads_);
+    endpoint_ = std::make_unique<UptodateZMQServer>(downloads_, limits);
     ASSERT_EQ(endpoint_->Init(), 0);
   }
   void TearDown() override { endpoint_.reset(); }
@@ -199,6 +231,44 @@ TEST_F(ZmqEndpointTest, APeerThatBreaksTheProtocolIsClosed) {
     dealer->Send(c.bytes + ZmtpFrame(1, UpdateCommands::UPDATE_CMD_CONFIRM) + ZmtpFrame(0, ConfirmOfSize(100)));
     EXPECT_EQ(dealer->ReceiveCommand(), "");
   }
+}
+
+// Held connections cost the service memory and a place: one left idle, or with its greeting, a
+// frame or a message unfinished, is closed at its time.
+TEST_F(ZmqEndpointTest, IdleAndUnfinishedConnectionsAreClosedInTime) {
+  EndpointLimits limits;
+  limits.idle = std::chrono::seconds(3);
+  limits.unfinished = std::chrono::seconds(1);
+  Start(limits);
+  auto idle = Answered();
+  ASSERT_TRUE(idle);
+  auto silent = std::make_unique<RawDealer>(port_, false);
+  auto halfGreeting = std::make_unique<RawDealer>(port_, false);
+  halfGreeting->Send(std::string("\xff", 1));
+  auto halfFrame = Answered();
+  halfFrame->Send(std::string("\x02\x00\x00\x00\x00\x00\x10\x00\x00", 9) + std::string(1000, 'f'));
+  auto halfMessage = Answered();
+  halfMessage->SendMessage({UpdateCommands::UPDATE_CMD_CONFIRM});
+  halfMessage->Send(ZmtpFrame(1, "more to come"));
+  for (auto* unfinished : {silent.get(), halfGreeting.get(), halfFrame.get(), halfMessage.get()}) {
+    EXPECT_TRUE(unfinished->ClosedWithin(10));
+  }
+  EXPECT_TRUE(idle->ClosedWithin(10));
+  EXPECT_TRUE(StillServes());
+}
+
+// A peer that sends heartbeats and never reads the answers is read no further once its answers
+// wait unread: it cannot make the endpoint queue them without bound.
+TEST_F(ZmqEndpointTest, APeerThatNeverReadsItsAnswersIsReadNoFurther) {
+  auto flooder = Answered();
+  ASSERT_TRUE(flooder);
+  std::string pings;
+  for (int i = 0; i < 1000; ++i) pings += std::string("\x04\x0a\x04PING\x00\x00ctx", 12);
+  const size_t before = corvane::test::ResidentBytes();
+  const size_t sent = flooder->Flood(pings, size_t{256} << 20);
+  EXPECT_LT(sent, size_t{16} << 20) << "the endpoint kept reading while its answers went unread";
+  EXPECT_LT(corvane::test::ResidentBytes(), before + (size_t{32} << 20));
+  EXPECT_TRUE(StillServes());
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#include "update/service/PeerAdmission.h"
+
+#include <unistd.h>
+
+bool PeerAdmission::Privileged(uid_t user) { return user == 0 || user == ::geteuid(); }
+
+bool PeerAdmission::Admit(uid_t user, std::string& why) {
+  if (Privileged(user)) {
+    return true;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto entry = held_.find(user);
+  const int held = entry == held_.end() ? 0 : entry->second;
+  if (held >= perUser_) {
+    why = "user " + std::to_string(user) + " holds " + std::to_string(held) + " connections already";
+    return false;
+  }
+  if (usersHeld_ >= usersInAll_) {
+    why = "users hold " + std::to_string(usersHeld_) + " connections in all";
+    return false;
+  }
+  ++held_[user];
+  ++usersHeld_;
+  return true;
+}
+
+void PeerAdmission::Release(uid_t user) {
+  if (Privileged(user)) {
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto entry = held_.find(user);
+  if (entry == held_.end()) {
+    return;
+  }
+  --usersHeld_;
+  if (--entry->second <= 0) {
+    held_.erase(entry);
+  }
+}
