@@ -9,10 +9,10 @@
 #include "core/notify/Singleton.h"
 #include "picture/HistoryPictureWindow.h"
 #include "picture/PictureDecoder.h"
+#include "picture/PicturePresenterTools.h"
 #include "picture/PictureWindow.h"
 #include "picture/ThumbnailCache.h"
 #include "platform/log/Log.h"
-#include "presenter/AnnotationController.h"
 
 namespace {
 
@@ -177,7 +177,7 @@ void PictureViewerController::CloseFullPictureViewer() {
 
 void PictureViewerController::ClosePictureViewer() {
   DestroyPictureWindows();
-  Singleton<AnnotationController>::Instance()->ShowAnnotation();
+  PicturePresenterTools::Bound().showScreenAnnotation();
 }
 
 void PictureViewerController::MoveMagnifyPosition(float ratio, int x, int y) {
@@ -288,6 +288,6 @@ void PictureViewerController::ClearThumbnailCache() {
 
 void PictureViewerController::SetVnState(int state) { emit vnstateChanged(state); }
 
-void PictureViewerController::HideScreenAnnotation() { Singleton<AnnotationController>::Instance()->HideAnnotation(); }
+void PictureViewerController::HideScreenAnnotation() { PicturePresenterTools::Bound().hideScreenAnnotation(); }
 
-void PictureViewerController::ShowScreenAnnotation() { Singleton<AnnotationController>::Instance()->ShowAnnotation(); }
+void PictureViewerController::ShowScreenAnnotation() { PicturePresenterTools::Bound().showScreenAnnotation(); }

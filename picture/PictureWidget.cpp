@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/gui/ScreenScaling.h"
-#include "core/notify/Singleton.h"
+#include "picture/PicturePresenterTools.h"
 #include "platform/log/Log.h"
 #include "presenter/ImageResource.h"
 
@@ -16,7 +16,7 @@ bool IsQuarterTurn(int angle) { return angle == 90 || angle == 270; }
 
 }  // namespace
 
-PictureWidget::PictureWidget(bool small) : PictureWidget(small, *Singleton<ImageResource>::Instance()) {}
+PictureWidget::PictureWidget(bool small) : PictureWidget(small, PicturePresenterTools::Bound().images()) {}
 
 PictureWidget::PictureWidget(bool small, ImageResource& cache)
     : cache_(cache), medal_(small, cache), medalTimer_(this) {
