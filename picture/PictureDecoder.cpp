@@ -48,7 +48,7 @@ class DecodeThread {
   std::thread thread_;
 };
 
-DecodeThread& Thread() {
+DecodeThread& DecodingThread() {
   static DecodeThread* thread = new DecodeThread();
   return *thread;
 }
@@ -75,7 +75,7 @@ void PictureDecoder::DecodeLater(QObject* receiver, const std::wstring& path, st
 void PictureDecoder::RunLater(QObject* receiver, std::function<void()> work, std::function<void()> done) {
   // Made and read on the GUI thread only.
   QPointer<QObject> target(receiver);
-  Thread().Post([target, work = std::move(work), done = std::move(done)] {
+  DecodingThread().Post([target, work = std::move(work), done = std::move(done)] {
     work();
     QCoreApplication* application = QCoreApplication::instance();
     if (application == nullptr || done == nullptr) {

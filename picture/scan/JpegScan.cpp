@@ -46,8 +46,13 @@ void JpegScan::Scan(const ScanBytes& bytes, PictureScan& scan) {
   bool frame = false;
   while (scan.Passed() && bytes.Has(pos, 2)) {
     if (bytes.U8(pos) != 0xFF) {
-      scan.Refuse("a JPEG segment that does not begin with a marker");
-      return;
+      // Bytes between segments, which the decoder skips to the next marker too.
+      const void* marker = std::memchr(bytes.Data() + pos, 0xFF, bytes.Size() - pos);
+      if (marker == nullptr) {
+        break;
+      }
+      pos = static_cast<uint64_t>(static_cast<const uint8_t*>(marker) - bytes.Data());
+      continue;
     }
     while (bytes.U8(pos + 1) == 0xFF && bytes.Has(pos + 1, 1)) {
       ++pos;

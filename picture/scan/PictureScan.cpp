@@ -17,7 +17,7 @@
 
 namespace {
 
-bool IsSpace(uint32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsSniffSpace(uint32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // An XML document whose root element is <svg>: after a byte-order mark, space, the XML
 // declaration, comments and a document type, as the SVG reader itself looks for it.
@@ -30,7 +30,7 @@ bool LooksLikeSvg(const ScanBytes& bytes) {
   }
   for (int i = 0; i < start; ++i) {
     const auto c = static_cast<uint8_t>(text[i]);
-    if (!IsSpace(c) && !(i < 3 && (c == 0xEF || c == 0xBB || c == 0xBF))) {
+    if (!IsSniffSpace(c) && !(i < 3 && (c == 0xEF || c == 0xBB || c == 0xBF))) {
       return false;
     }
   }
@@ -38,7 +38,7 @@ bool LooksLikeSvg(const ScanBytes& bytes) {
 }
 
 bool IsPnm(const ScanBytes& bytes) {
-  return bytes.U8(0) == 'P' && bytes.U8(1) >= '1' && bytes.U8(1) <= '6' && IsSpace(bytes.U8(2));
+  return bytes.U8(0) == 'P' && bytes.U8(1) >= '1' && bytes.U8(1) <= '6' && IsSniffSpace(bytes.U8(2));
 }
 
 }  // namespace

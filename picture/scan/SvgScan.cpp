@@ -30,6 +30,11 @@ bool SvgScan::Parse(const QByteArray& document, Tree& tree, PictureScan& scan) {
       scan.Refuse("an SVG that declares entities");
       return false;
     }
+    if (token == QXmlStreamReader::ProcessingInstruction &&
+        xml.processingInstructionTarget() == QLatin1String("xml-stylesheet")) {
+      scan.Refuse("an SVG that reads a style sheet from a file");
+      return false;
+    }
     if (token == QXmlStreamReader::EndElement) {
       open.pop_back();
       continue;

@@ -11,8 +11,9 @@ class PictureScan;
 // asked of it, so the cost lies in the document: it is refused above kMaxDocumentBytes, with more
 // than kMaxElements elements, when its <use> references would have more than kMaxDrawnElements
 // elements drawn (references nest, so a small document can ask for billions) or form a loop, when
-// it declares entities, and when it has an <image>, which would read any file on the PC or a
-// picture of its own, past every bound here.
+// it declares entities, and when it has an <image> or an xml-stylesheet instruction: the renderer
+// would read any file on the PC (/dev/zero without end), or decode a picture of its own, past
+// every bound here.
 class SvgScan {
  public:
   static constexpr int64_t kMaxDocumentBytes = int64_t{16} << 20;

@@ -14,7 +14,7 @@ constexpr uint64_t kTextHeaderSpan = 4096;
 
 bool IsHeaderSpace(uint32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
-bool IsDigit(uint32_t c) { return c >= '0' && c <= '9'; }
+bool IsHeaderDigit(uint32_t c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -32,7 +32,7 @@ int64_t TextHeaderScan::Number(const ScanBytes& bytes, uint64_t& pos, bool pnmCo
     }
   }
   int64_t value = -1;
-  while (bytes.Has(pos, 1) && IsDigit(bytes.U8(pos))) {
+  while (bytes.Has(pos, 1) && IsHeaderDigit(bytes.U8(pos))) {
     value = (value < 0 ? 0 : value) * 10 + (bytes.U8(pos++) - '0');
     if (value > kTextHeaderLargest) {
       return -1;

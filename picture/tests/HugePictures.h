@@ -227,6 +227,12 @@ inline QByteArray Gzip(const QByteArray& bytes) {
   return packed;
 }
 
+// An SVG whose style sheet is to be read from `path`.
+inline QByteArray SvgWithStyleSheet(const char* path) {
+  return QByteArray(R"(<?xml version="1.0"?><?xml-stylesheet type="text/css" href=")") + path +
+         R"("?><svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)";
+}
+
 // A gzip-packed SVG of 10 x 10 holding `commentBytes` of comment.
 inline QByteArray PackedSvg(int commentBytes) {
   return Gzip(QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><!--)") +

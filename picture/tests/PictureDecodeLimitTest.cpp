@@ -23,8 +23,8 @@
 namespace {
 
 // Far below what decoding any of the pictures below takes without the bounds (the smallest, the
-// 9000 x 9000 grey PNG in an icon, 81 MB; most take hundreds of megabytes, the GIF a gigabyte),
-// far above what reading a file and its headers does.
+// 9000 x 9000 grey PNG in an icon, 81 MB; most take hundreds of megabytes, the GIF and the style
+// sheet read from /dev/zero gigabytes), far above what reading a file and its headers does.
 constexpr size_t kDecodeBound = 64u << 20;
 
 struct StoredSizeCase {
@@ -139,6 +139,7 @@ const HugePicture kHugePictures[] = {
     {"SVG that draws a PNG of 12000 x 12000", "内嵌.svg",
      [] { return corvane::test::SvgWithPicture(corvane::test::GreyPng(12000, 12000)); }},
     {"packed SVG of 100 MB", "压缩.svgz", [] { return corvane::test::PackedSvg(100 << 20); }},
+    {"SVG whose style sheet is /dev/zero", "样式.svg", [] { return corvane::test::SvgWithStyleSheet("/dev/zero"); }},
     {"WebP canvas of 16383 x 16383", "画布.webp", [] { return corvane::test::WebpCanvas(16383); }},
     {"BMP of 12000 x 12000", "位图.bmp", [] { return corvane::test::BmpHeader(12000, 12000); }},
     {"TGA of 12000 x 12000", "位图.tga", [] { return corvane::test::TgaHeader(12000, 12000); }},
