@@ -22,9 +22,9 @@
 
 namespace {
 
-// Far below what decoding any of the pictures below takes without the bounds (the smallest, the
-// 9000 x 9000 grey PNG in an icon, 81 MB; most take hundreds of megabytes, the GIF and the style
-// sheet read from /dev/zero gigabytes), far above what reading a file and its headers does.
+// Far below what decoding the pictures below took while their headers were believed (the icon's
+// 9000 x 9000 grey PNG 81 MB, most hundreds of megabytes, the GIF and the style sheet read from
+// /dev/zero gigabytes), far above what reading a file and its headers does.
 constexpr size_t kDecodeBound = 64u << 20;
 
 struct StoredSizeCase {
@@ -127,8 +127,6 @@ const HugePicture kHugePictures[] = {
     {"GIF: one pixel on a screen of 16383 x 16383", "一点.gif", [] { return corvane::test::GifOnScreen(16383); }},
     {"icon: 256 x 256 around a PNG of 9000 x 9000", "图标.ico",
      [] { return corvane::test::IcoAround(corvane::test::GreyPng(9000, 9000)); }},
-    {"Apple icon around a PNG of 9000 x 9000", "图标.icns",
-     [] { return corvane::test::IcnsAround(corvane::test::GreyPng(9000, 9000)); }},
     {"TIFF: a page of 16 x 16 in a tile of 8192 x 8192", "瓦片.tif",
      [] { return corvane::test::TiffWithTile(16, 16, 8192); }},
     {"PNG of 4 x 4 with 70 MB of packed texts", "文字.png", [] { return corvane::test::PngWithPackedTexts(10, 7 << 20); }},
@@ -140,10 +138,13 @@ const HugePicture kHugePictures[] = {
      [] { return corvane::test::SvgWithPicture(corvane::test::GreyPng(12000, 12000)); }},
     {"packed SVG of 100 MB", "压缩.svgz", [] { return corvane::test::PackedSvg(100 << 20); }},
     {"SVG whose style sheet is /dev/zero", "样式.svg", [] { return corvane::test::SvgWithStyleSheet("/dev/zero"); }},
+    {"JPEG file of 65 MB", "大文件.jpg", [] { return SmallJpeg(); }, qint64{65} << 20},
+    // The other formats of Qt's plugins, whose decoders keep to what their headers say.
+    {"Apple icon around a PNG of 9000 x 9000", "图标.icns",
+     [] { return corvane::test::IcnsAround(corvane::test::GreyPng(9000, 9000)); }},
     {"WebP canvas of 16383 x 16383", "画布.webp", [] { return corvane::test::WebpCanvas(16383); }},
     {"BMP of 12000 x 12000", "位图.bmp", [] { return corvane::test::BmpHeader(12000, 12000); }},
     {"TGA of 12000 x 12000", "位图.tga", [] { return corvane::test::TgaHeader(12000, 12000); }},
-    {"JPEG file of 65 MB", "大文件.jpg", [] { return SmallJpeg(); }, qint64{65} << 20},
 };
 
 class PictureDecodeLimitTest : public ::testing::Test {
