@@ -15,10 +15,10 @@ static_assert(PictureReader::kMaxStoredPixels == PictureScan::kMaxPixels, "one p
 
 namespace {
 
-// Held for the whole of a decode.
+// Held for the whole of a decode; never destroyed, as a decode may be under way when the process ends.
 std::mutex& OneDecodeAtATime() {
-  static std::mutex decoding;
-  return decoding;
+  static auto* decoding = new std::mutex();
+  return *decoding;
 }
 
 }  // namespace
