@@ -1,5 +1,6 @@
 // The picture widget with a 12 MP photo (4000 x 3000 JPEG) on a 1920 x 1080 view, headless:
-// - SetPicture up to the first painted frame, beside decoding the same file alone with QImageReader;
+// - decoding (the file read, scanned and decoded as the windows decode it) and SetPicture up to the
+//   first painted frame, beside decoding the same file alone with QImageReader;
 // - one full paint at zoom 5, beside a bare drawImage of the part of the photo that shows;
 // - the memory a photo takes in a grid widget and the full view opened from it, against the size
 //   of one decoded copy.
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "bench/BenchRun.h"
+#include "picture/PictureDecoder.h"
 #include "picture/PictureWidget.h"
 
 namespace {
@@ -68,7 +70,8 @@ long ResidentKb() {
 }
 
 void ShowPicture(PictureWidget& widget, const QString& path) {
-  widget.SetPicture(path.toStdWString(), 1, 0, 0x000000FF, 6, false, nullptr, false);
+  widget.SetPicture(path.toStdWString(), PictureDecoder::Decode(path.toStdWString()), 1, 0, 0x000000FF, 6, false,
+                    nullptr, false);
 }
 
 void BM_SetPictureToFirstFrame(benchmark::State& state) {

@@ -86,7 +86,7 @@ bool BlackboardPictureWindow::ShowPosition(int position) {
     return false;
   }
   auto mapper = std::make_shared<PictureAnnotationPluginMapper<BlackboardPictureViewerController>>(entry.path);
-  SetPictureWithAnnotationMapper(1, entry.path, entry.angle, mapper);
+  LoadPictureWithAnnotationMapper(1, entry.path, entry.angle, mapper);
   ResetZoomOfShownPicture();
   OnStopAnnotation();
   return true;

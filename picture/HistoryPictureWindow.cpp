@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <utility>
+
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/SettingsPaths.h"
@@ -21,35 +23,43 @@ constexpr char kHistoryThreadCheck[] = "HistoryPictureWindow::AssertInGUIThread"
 
 HistoryPictureWindow::HistoryPictureWindow(const std::vector<std::wstring>& fileNames) {
   for (const std::wstring& name : fileNames) {
-    const bool relative = QDir::isRelativePath(QString::fromStdWString(name));
-    entries_.push_back({relative ? ReceivedPicturePath(platform::TextCodec::WideToUtf8(name)) : name, 0, kNoMedal});
+    entries_.push_back({EntryPath(name), 0, kNoMedal});
   }
 }
 
-void HistoryPictureWindow::Init(unsigned position, unsigned penColor, unsigned penWidth, bool retain, bool* ok) {
+std::wstring HistoryPictureWindow::EntryPath(const std::wstring& fileName) {
+  const bool relative = QDir::isRelativePath(QString::fromStdWString(fileName));
+  return relative ? ReceivedPicturePath(platform::TextCodec::WideToUtf8(fileName)) : fileName;
+}
+
+void HistoryPictureWindow::Init(unsigned position, PictureDecoder::Photo photo, unsigned penColor, unsigned penWidth,
+                                bool retain, bool* ok) {
   InitMultiPicture(QByteArrayLiteral("1"), penColor, penWidth, retain);
-  const bool shown = ShowPosition(position);
+  const bool shown = ShowPosition(position, std::move(photo));
   if (ok != nullptr) {
     *ok = shown;
   }
 }
 
-void HistoryPictureWindow::SetPosition(unsigned position, bool* result) {
+void HistoryPictureWindow::SetPosition(unsigned position, PictureDecoder::Photo photo, bool* result) {
   if (static_cast<int>(position) != CurrentPosition()) {
     CacheShownThumbnail();
   }
-  const bool shown = ShowPosition(position);
+  const bool shown = ShowPosition(position, std::move(photo));
   if (result != nullptr) {
     *result = shown;
   }
 }
 
-bool HistoryPictureWindow::ShowPosition(unsigned position) {
+bool HistoryPictureWindow::ShowPosition(unsigned position, PictureDecoder::Photo photo) {
   AssertInGUIThread(kHistoryThreadCheck);
   if (position < 1 || position > entries_.size()) {
     CLOG(WARNING) << "no history picture " << position;
     return false;
   }
+  // A page the teacher asked for earlier is not shown over this one.
+  ++pageRequests_;
+  pendingPosition_ = 0;
   currentIndex_ = static_cast<int>(position) - 1;
   UpdatePageText();
   LeavePenModeUnlessRetain();
@@ -61,7 +71,7 @@ bool HistoryPictureWindow::ShowPosition(unsigned position) {
     return false;
   }
   // A picture that cannot be decoded, or is refused, shows the placeholder: the phone hears false.
-  const bool shown = SetPicture(1, entry.path, entry.angle);
+  const bool shown = SetPicture(1, entry.path, entry.angle, std::move(photo));
   OnStopAnnotation();
   if (entry.medal != kNoMedal) {
     OnSetPrice(position, entry.medal);
@@ -89,29 +99,45 @@ void HistoryPictureWindow::OnSetPrice(unsigned position, int price) {
   }
 }
 
-void HistoryPictureWindow::PageTo(unsigned position) {
-  CacheShownThumbnail();
-  const bool shown = ShowPosition(position);
-  ReportHistoryPositionToPhone(static_cast<unsigned>(CurrentPosition()), shown);
+void HistoryPictureWindow::PageTo(unsigned position, bool reportShown) {
+  const std::wstring path = FileNameAt(static_cast<int>(position) - 1);
+  const unsigned request = ++pageRequests_;
+  pendingPosition_ = position;
+  PictureDecoder::DecodeLater(this, path, [this, position, request, reportShown](PictureDecoder::Photo photo) {
+    if (request != pageRequests_) {
+      return;
+    }
+    const bool shown = ShowPosition(position, std::move(photo));
+    ReportHistoryPositionToPhone(static_cast<unsigned>(CurrentPosition()), shown || !reportShown);
+  });
+}
+
+int HistoryPictureWindow::PagingPosition() const {
+  return pendingPosition_ != 0 ? static_cast<int>(pendingPosition_) : CurrentPosition();
 }
 
 void HistoryPictureWindow::OnNextButtonClicked() {
-  if (CurrentPosition() < PictureCount()) {
-    PageTo(static_cast<unsigned>(CurrentPosition() + 1));
+  if (PagingPosition() < PictureCount()) {
+    CacheShownThumbnail();
+    PageTo(static_cast<unsigned>(PagingPosition() + 1), true);
   }
   Singleton<UserAnalyticsManager>::Instance()->SendToolPictureUploadHistoryPageMove();
 }
 
 void HistoryPictureWindow::OnPreviousButtonClicked() {
-  if (CurrentPosition() > 1) {
-    PageTo(static_cast<unsigned>(CurrentPosition() - 1));
+  if (PagingPosition() > 1) {
+    CacheShownThumbnail();
+    PageTo(static_cast<unsigned>(PagingPosition() - 1), true);
   }
   Singleton<UserAnalyticsManager>::Instance()->SendToolPictureUploadHistoryPageMove();
 }
 
 void HistoryPictureWindow::OnPageChanged(int row) {
-  ShowPosition(static_cast<unsigned>(row + 1));
-  ReportHistoryPositionToPhone(static_cast<unsigned>(CurrentPosition()), true);
+  if (row >= 0 && row < PictureCount()) {
+    PageTo(static_cast<unsigned>(row + 1), false);
+  } else {
+    ReportHistoryPositionToPhone(static_cast<unsigned>(CurrentPosition()), true);
+  }
 }
 
 void HistoryPictureWindow::OnRotateButtonClicked() {

@@ -20,9 +20,13 @@ class HistoryPictureWindow : public PictureWindow, private boost::noncopyable {
   // A relative name is a name the phone sent: it is looked up in the connected phone's receive
   // folder, and one that would leave it shows as missing. An absolute path (from the PC) is kept.
   explicit HistoryPictureWindow(const std::vector<std::wstring>& fileNames);
+  // The path the window pages to for the name `fileName`. Any thread.
+  static std::wstring EntryPath(const std::wstring& fileName);
 
-  void Init(unsigned position, unsigned penColor, unsigned penWidth, bool retain, bool* ok);
-  void SetPosition(unsigned position, bool* result);
+  // The phone's commands, with the picture at `position` decoded beforehand (off the GUI thread).
+  void Init(unsigned position, PictureDecoder::Photo photo, unsigned penColor, unsigned penWidth, bool retain,
+            bool* ok);
+  void SetPosition(unsigned position, PictureDecoder::Photo photo, bool* result);
 
   void OnRotatePicture(unsigned position, int angle) override;
   void OnSetPrice(unsigned position, int price) override;
@@ -46,11 +50,19 @@ class HistoryPictureWindow : public PictureWindow, private boost::noncopyable {
     int medal = -1;
   };
 
-  // False, with the position moved, when the picture's file is gone or the picture cannot be shown;
-  // false, with nothing changed, for a position outside the list.
-  bool ShowPosition(unsigned position);
-  void PageTo(unsigned position);
+  // Shows `photo` for `position`. False, with the position moved, when the picture's file is gone
+  // or the picture cannot be shown; false, with nothing changed, for a position outside the list.
+  bool ShowPosition(unsigned position, PictureDecoder::Photo photo);
+  // The teacher's paging: the picture is decoded on the decoding thread and shown when it is done,
+  // then the phone is told the position, with whether it shows unless `reportShown` is false.
+  void PageTo(unsigned position, bool reportShown);
+  // Where paging goes on from: the page asked for last, until it shows.
+  int PagingPosition() const;
 
   std::vector<Entry> entries_;
   std::atomic<int> currentIndex_{0};
+  // Counts the pages shown or asked for, so that a page decoded after a later one was asked for is
+  // dropped; the page asked for last, 0 when it shows.
+  unsigned pageRequests_ = 0;
+  unsigned pendingPosition_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include <optional>
+
 #include "core/notify/Singleton.h"
 #include "picture/ThumbnailCache.h"
 
@@ -29,5 +31,20 @@ QVariant PicturePreviewModel::data(const QModelIndex& index, int role) const {
     return QVariant();
   }
   const Item& item = items_[static_cast<std::size_t>(index.row())];
-  return Singleton<ThumbnailCache>::Instance()->Get(item.path, item.angle);
+  ThumbnailCache* cache = Singleton<ThumbnailCache>::Instance();
+  if (std::optional<QImage> thumbnail = cache->Find(item.path, item.angle)) {
+    return *thumbnail;
+  }
+  // Made off the GUI thread; the rows of the file are drawn again once it is there.
+  auto* model = const_cast<PicturePreviewModel*>(this);
+  cache->LoadLater(item.path, model, [model, path = item.path] { model->ThumbnailMade(path); });
+  return QVariant();
+}
+
+void PicturePreviewModel::ThumbnailMade(const std::wstring& path) {
+  for (int row = 0; row < rowCount(); ++row) {
+    if (items_[static_cast<std::size_t>(row)].path == path) {
+      emit dataChanged(index(row), index(row), {Qt::DisplayRole});
+    }
+  }
 }

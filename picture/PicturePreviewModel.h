@@ -6,7 +6,8 @@
 #include <vector>
 
 // The pictures of a picture window as the preview strip lists them: a file and the user's turn per
-// row; a row's display data is its thumbnail (ThumbnailCache). GUI thread.
+// row; a row's display data is its thumbnail (ThumbnailCache), nothing until the thumbnail is made.
+// GUI thread.
 class PicturePreviewModel : public QAbstractListModel {
   Q_OBJECT
 
@@ -22,6 +23,8 @@ class PicturePreviewModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override;
 
  private:
+  void ThumbnailMade(const std::wstring& path);
+
   struct Item {
     std::wstring path;
     int angle = 0;

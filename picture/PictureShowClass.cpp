@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/notify/Singleton.h"
 #include "core/utils/CommonUtils.h"
+#include "picture/PicturePresenterTools.h"
 #include "picture/PictureReader.h"
 #include "picture/PictureShowLayout.h"
 #include "picture/PictureShowMainWindow.h"
@@ -26,7 +26,7 @@ PictureShowClass::PictureShowClass(ImageResource* images) : images_(images) {}
 PictureShowClass::~PictureShowClass() { CloseAllWindows(); }
 
 ImageResource& PictureShowClass::Images() const {
-  return images_ != nullptr ? *images_ : *Singleton<ImageResource>::Instance();
+  return images_ != nullptr ? *images_ : PicturePresenterTools::Bound().images();
 }
 
 QImage PictureShowClass::ReadPhoto(const std::filesystem::path& path) {

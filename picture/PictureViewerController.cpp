@@ -8,10 +8,11 @@
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
 #include "picture/HistoryPictureWindow.h"
+#include "picture/PictureDecoder.h"
+#include "picture/PicturePresenterTools.h"
 #include "picture/PictureWindow.h"
 #include "picture/ThumbnailCache.h"
 #include "platform/log/Log.h"
-#include "presenter/AnnotationController.h"
 
 namespace {
 
@@ -79,6 +80,11 @@ bool PictureViewerController::InitHistoryPictureViewer(const std::vector<std::ws
     CLOG(WARNING) << "receive open history picture viewer request with empty file queue";
     return false;
   }
+  // Decoded here, off the GUI thread, before anything changes.
+  PictureDecoder::Photo photo;
+  if (position >= 1 && position <= fileNames.size()) {
+    photo = PictureDecoder::Decode(HistoryPictureWindow::EntryPath(fileNames[position - 1]));
+  }
   DestroyPictureWindows();
   Guard guard(lock_);
   bool ok = false;
@@ -92,7 +98,7 @@ bool PictureViewerController::InitHistoryPictureViewer(const std::vector<std::ws
     ConnectPictureWindow(window);
     penBacklog_.Reset();
     historyWindow_.store(window);
-    window->Init(position, color, width, retain, &ok);
+    window->Init(position, photo, color, width, retain, &ok);
   });
   return ok;
 }
@@ -100,16 +106,28 @@ bool PictureViewerController::InitHistoryPictureViewer(const std::vector<std::ws
 bool PictureViewerController::SetHistoryPictureWindowPosition(unsigned position) {
   Guard guard(lock_);
   HistoryPictureWindow* window = historyWindow_.load();
-  bool result = false;
-  if (window != nullptr) {
-    GuiThreadCall::Run("history picture position", [&] {
-      // Still the controller's: a window put away meanwhile is deleted on this thread only later.
-      if (historyWindow_.load() == window) {
-        window->SetPosition(position, &result);
-        window->OnHidePreview();
-      }
-    });
+  if (window == nullptr) {
+    return false;
   }
+  // Still the controller's in each call: a window put away meanwhile is deleted on this thread
+  // only later.
+  std::wstring path;
+  if (!GuiThreadCall::Run("history picture path", [&] {
+        if (historyWindow_.load() == window) {
+          path = window->FileNameAt(static_cast<int>(position) - 1);
+        }
+      })) {
+    return false;
+  }
+  // Decoded here, off the GUI thread.
+  const PictureDecoder::Photo photo = path.empty() ? nullptr : PictureDecoder::Decode(path);
+  bool result = false;
+  GuiThreadCall::Run("history picture position", [&] {
+    if (historyWindow_.load() == window) {
+      window->SetPosition(position, photo, &result);
+      window->OnHidePreview();
+    }
+  });
   return result;
 }
 
@@ -123,6 +141,11 @@ PictureWindow* PictureViewerController::GetActivePictureWindow() const {
 }
 
 bool PictureViewerController::SetPicture(unsigned position, const std::wstring& path) {
+  if (pictureWindow_.load() == nullptr) {
+    return false;
+  }
+  // Decoded here, off the GUI thread and outside the lock.
+  const PictureDecoder::Photo photo = PictureDecoder::Decode(path);
   Guard guard(lock_);
   PictureWindow* window = pictureWindow_.load();
   if (window == nullptr) {
@@ -131,7 +154,7 @@ bool PictureViewerController::SetPicture(unsigned position, const std::wstring& 
   bool shown = false;
   GuiThreadCall::Run("picture", [&] {
     if (pictureWindow_.load() == window) {
-      shown = window->SetPicture(position, path, 0);
+      shown = window->SetPicture(position, path, 0, photo);
     }
   });
   return shown;
@@ -154,7 +177,7 @@ void PictureViewerController::CloseFullPictureViewer() {
 
 void PictureViewerController::ClosePictureViewer() {
   DestroyPictureWindows();
-  Singleton<AnnotationController>::Instance()->ShowAnnotation();
+  PicturePresenterTools::Bound().showScreenAnnotation();
 }
 
 void PictureViewerController::MoveMagnifyPosition(float ratio, int x, int y) {
@@ -265,6 +288,6 @@ void PictureViewerController::ClearThumbnailCache() {
 
 void PictureViewerController::SetVnState(int state) { emit vnstateChanged(state); }
 
-void PictureViewerController::HideScreenAnnotation() { Singleton<AnnotationController>::Instance()->HideAnnotation(); }
+void PictureViewerController::HideScreenAnnotation() { PicturePresenterTools::Bound().hideScreenAnnotation(); }
 
-void PictureViewerController::ShowScreenAnnotation() { Singleton<AnnotationController>::Instance()->ShowAnnotation(); }
+void PictureViewerController::ShowScreenAnnotation() { PicturePresenterTools::Bound().showScreenAnnotation(); }

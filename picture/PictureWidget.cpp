@@ -4,9 +4,7 @@
 #include <utility>
 
 #include "core/gui/ScreenScaling.h"
-#include "core/notify/Singleton.h"
-#include "picture/PictureReader.h"
-#include "picture/image/BitmapUtils.h"
+#include "picture/PicturePresenterTools.h"
 #include "platform/log/Log.h"
 #include "presenter/ImageResource.h"
 
@@ -18,7 +16,7 @@ bool IsQuarterTurn(int angle) { return angle == 90 || angle == 270; }
 
 }  // namespace
 
-PictureWidget::PictureWidget(bool small) : PictureWidget(small, *Singleton<ImageResource>::Instance()) {}
+PictureWidget::PictureWidget(bool small) : PictureWidget(small, PicturePresenterTools::Bound().images()) {}
 
 PictureWidget::PictureWidget(bool small, ImageResource& cache)
     : cache_(cache), medal_(small, cache), medalTimer_(this) {
@@ -53,22 +51,17 @@ void PictureWidget::ResetState(const std::wstring& path, unsigned position, int 
   fullView_ = fullView;
   reportSuppressed_ = reportSuppressed;
   missing_ = false;
+  loading_ = false;
+  ++pictureRequests_;
   view_.ResetZoom();
   // A running medal timer stops at its next tick.
   medal_.SetMedal(-1);
 }
 
-void PictureWidget::LoadBitmap() {
-  bitmap_.reset();
-  QImage photo = PictureReader::Read(path_);
-  if (photo.isNull()) {
-    // Shown as missing rather than as an empty photo.
-    missing_ = true;
-    return;
-  }
-  photo = PictureReader::Paintable(std::move(photo));
-  BitmapUtils::RotateBitmap(photo, BitmapUtils::GetImageRotationAngle(path_));
-  bitmap_ = std::make_shared<const QImage>(std::move(photo));
+void PictureWidget::TakePhoto(PictureDecoder::Photo photo) {
+  bitmap_ = std::move(photo);
+  // A photo that cannot be shown is shown as missing rather than as an empty photo.
+  missing_ = bitmap_ == nullptr;
 }
 
 QSize PictureWidget::RotatedImageSize() const {
@@ -102,17 +95,47 @@ void PictureWidget::AttachAnnotation(uint32_t color, unsigned width, std::shared
   update();
 }
 
-void PictureWidget::SetPicture(const std::wstring& path, unsigned position, int angle, uint32_t color, unsigned width,
-                               bool fullView, std::shared_ptr<AnnotationPluginMapper> mapper, bool reportSuppressed) {
+void PictureWidget::SetPicture(const std::wstring& path, PictureDecoder::Photo photo, unsigned position, int angle,
+                               uint32_t color, unsigned width, bool fullView,
+                               std::shared_ptr<AnnotationPluginMapper> mapper, bool reportSuppressed) {
   CLOG(INFO) << "position " << position << " angle " << angle;
   ResetState(path, position, angle, fullView, reportSuppressed);
-  LoadBitmap();
+  TakePhoto(std::move(photo));
   LayOutPicture();
   AttachAnnotation(color, width, std::move(mapper));
 }
 
+void PictureWidget::LoadPicture(const std::wstring& path, unsigned position, int angle, uint32_t color,
+                                unsigned width, bool fullView, std::shared_ptr<AnnotationPluginMapper> mapper,
+                                bool reportSuppressed) {
+  CLOG(INFO) << "position " << position << " angle " << angle << ", decoding";
+  ResetState(path, position, angle, fullView, reportSuppressed);
+  bitmap_.reset();
+  loading_ = true;
+  AttachAnnotation(color, width, std::move(mapper));
+  const unsigned request = pictureRequests_;
+  PictureDecoder::DecodeLater(this, path, [this, request](PictureDecoder::Photo photo) {
+    if (request != pictureRequests_) {
+      return;
+    }
+    loading_ = false;
+    TakePhoto(std::move(photo));
+    LayOutPicture();
+    SetDrawingArea();
+    UpdateAnnotationTransform();
+    update();
+    emit pictureLoaded(HasPicture());
+  });
+}
+
 void PictureWidget::CopyPicture(const PictureWidget& source, uint32_t color, unsigned width,
                                 std::shared_ptr<AnnotationPluginMapper> mapper, bool reportSuppressed) {
+  if (source.loading_) {
+    // Nothing to share yet.
+    LoadPicture(source.path_, source.position_, source.angle_, color, width, true, std::move(mapper),
+                reportSuppressed);
+    return;
+  }
   ResetState(source.path_, source.position_, source.angle_, true, reportSuppressed);
   bitmap_ = source.bitmap_;
   missing_ = source.missing_;
@@ -122,6 +145,8 @@ void PictureWidget::CopyPicture(const PictureWidget& source, uint32_t color, uns
 
 void PictureWidget::SetMissing() {
   missing_ = true;
+  loading_ = false;
+  ++pictureRequests_;
   path_.clear();
   angle_ = 0;
   medal_.SetMedal(-1);

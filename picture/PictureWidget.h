@@ -11,6 +11,7 @@
 #include <string>
 
 #include "picture/MedalAnimation.h"
+#include "picture/PictureDecoder.h"
 #include "picture/PictureViewGeometry.h"
 #include "presenter/AnnotationPlugin.h"
 
@@ -22,8 +23,9 @@ class QUndoGroup;
 // One photo in a picture window: fitted to the widget, zoomed 1x to 5x, dragged and pinched,
 // turned in steps of 90 degrees on top of its EXIF orientation, with an annotation engine whose
 // strokes follow the photo, the phone's pen replayed, the teacher's pen reported to the phone, a
-// praise medal in the top-right corner and a placeholder when the photo is missing. The decoded
-// photo is shared with the full view opened from it. Made without parent; GUI thread.
+// praise medal in the top-right corner and a placeholder when the photo is missing. The photo is
+// decoded off the GUI thread (PictureDecoder) and shared with the full view opened from it. Made
+// without parent; GUI thread.
 class PictureWidget : public QWidget {
   Q_OBJECT
 
@@ -33,9 +35,15 @@ class PictureWidget : public QWidget {
   PictureWidget(bool small, ImageResource& cache);
   ~PictureWidget() override;
 
+  // Shows `photo`, decoded from `path`; a null photo (refused or unreadable) shows the placeholder.
   // `color` 0x00BBGGRR. `fullView`: the widget of the full-picture page (its pen reports are kind 2).
-  void SetPicture(const std::wstring& path, unsigned position, int angle, uint32_t color, unsigned width,
-                  bool fullView, std::shared_ptr<AnnotationPluginMapper> mapper, bool reportSuppressed);
+  void SetPicture(const std::wstring& path, PictureDecoder::Photo photo, unsigned position, int angle, uint32_t color,
+                  unsigned width, bool fullView, std::shared_ptr<AnnotationPluginMapper> mapper,
+                  bool reportSuppressed);
+  // The same with the photo decoded on the decoding thread: nothing shows until it is done, then
+  // pictureLoaded tells whether the photo shows. A later picture given meanwhile wins.
+  void LoadPicture(const std::wstring& path, unsigned position, int angle, uint32_t color, unsigned width,
+                   bool fullView, std::shared_ptr<AnnotationPluginMapper> mapper, bool reportSuppressed);
   // Shows the photo of `source` as the full view, without reading the file again.
   void CopyPicture(const PictureWidget& source, uint32_t color, unsigned width,
                    std::shared_ptr<AnnotationPluginMapper> mapper, bool reportSuppressed);
@@ -64,7 +72,8 @@ class PictureWidget : public QWidget {
   void SetCanvasSize(int width, int height);
   void UpdateTextureTransform();
   // The photo with its strokes turned as shown, written as "<uuid>.<extension>" into the per-user
-  // "Corvane/Picture" folder; the path, or empty on failure. Leaves the widget at zoom 1.
+  // "Corvane/Picture" folder; the path, or empty on failure (also while no photo shows). Leaves the
+  // widget at zoom 1.
   std::wstring SaveAnnotatedPicture();
   void GrabPinchGesture();
 
@@ -80,6 +89,8 @@ class PictureWidget : public QWidget {
   int MedalType() const { return medal_.Type(); }
   unsigned MedalFrame() const { return medal_.FrameIndex(); }
   bool IsMissing() const { return missing_; }
+  // A photo being decoded for LoadPicture.
+  bool IsLoading() const { return loading_; }
   AnnotationPlugin& AnnotationEngine() { return annotation_; }
   // True while the medal timer runs.
   bool IsMedalAnimating() const { return medalTimer_.isActive(); }
@@ -91,6 +102,8 @@ class PictureWidget : public QWidget {
   void clicked();
   void dragEnd();
   void bitmapSizeChanged(QSize size);
+  // LoadPicture's photo arrived: whether it shows.
+  void pictureLoaded(bool shown);
 
  public slots:
   void OnPriceAnimation();
@@ -105,7 +118,8 @@ class PictureWidget : public QWidget {
 
  private:
   void ResetState(const std::wstring& path, unsigned position, int angle, bool fullView, bool reportSuppressed);
-  void LoadBitmap();
+  // Takes the decoded photo: the picture, or the placeholder for none.
+  void TakePhoto(PictureDecoder::Photo photo);
   void LayOutPicture();
   void AttachAnnotation(uint32_t color, unsigned width, std::shared_ptr<AnnotationPluginMapper> mapper);
   void ShowZoomChange();
@@ -128,6 +142,9 @@ class PictureWidget : public QWidget {
   bool fullView_ = false;
   bool reportSuppressed_ = false;
   bool missing_ = false;
+  bool loading_ = false;
+  // Counts the pictures given, so that a photo decoded for an earlier one is dropped.
+  unsigned pictureRequests_ = 0;
   bool dragging_ = false;
   QPoint lastDragPoint_;
   QPoint pinchAnchor_;

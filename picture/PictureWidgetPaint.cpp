@@ -21,7 +21,7 @@ constexpr int kMissingTextRise = 10;
 }  // namespace
 
 void PictureWidget::paintEvent(QPaintEvent* event) {
-  if ((!bitmap_ && !missing_) || backBuffer_.isNull()) {
+  if ((!bitmap_ && !missing_ && !loading_) || backBuffer_.isNull()) {
     return;
   }
   const QRect update = PictureViewGeometry::ToQRect(ScaleRectByDevicePixelRatio(event->rect())) & backBuffer_.rect();
@@ -34,6 +34,10 @@ void PictureWidget::PaintPicture(const QRect& update) {
   QPainter buffer(&backBuffer_);
   buffer.setClipRect(update);
   buffer.fillRect(PictureViewGeometry::ToQRect(view_.ClientRect()) & update, kPictureBackground);
+  if (loading_) {
+    // The background alone until the photo is decoded: its strokes follow with it.
+    return;
+  }
   if (bitmap_) {
     buffer.save();
     buffer.setClipRect(PictureViewGeometry::ToQRect(view_.Destination()) & update);

@@ -31,21 +31,19 @@ std::string AnnotatedPictureFolder() {
 }  // namespace
 
 std::wstring PictureWidget::SaveAnnotatedPicture() {
-  if (path_.empty()) {
+  if (path_.empty() || !bitmap_) {
     return std::wstring();
   }
-  const int angle = ApplyExifOrientation(angle_, BitmapUtils::GetImageExifOrientation(path_));
-  QImage photo = PictureReader::Read(path_);
-  if (photo.isNull()) {
-    return std::wstring();
-  }
+  // The photo as decoded for the widget, already upright by its EXIF orientation: saving decodes
+  // nothing.
+  QImage photo = *bitmap_;
   if (view_.ZoomTo(PictureViewGeometry::kMinZoom)) {
     ShowZoomChange();
   }
   const QRect source = PictureViewGeometry::ToQRect(view_.Destination());
   const QImage strokes =
       BitmapUtils::BitmapRegionToQImage(annotation_.Canvas(), annotation_.Canvas().rect(), true);
-  BitmapUtils::RotateImage(photo, angle);
+  BitmapUtils::RotateImage(photo, angle_);
   photo = PictureReader::Paintable(std::move(photo));
   if (!strokes.isNull() && !source.isEmpty()) {
     // The strokes at screen size are stretched over the photo at its own size.

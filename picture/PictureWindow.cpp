@@ -124,6 +124,7 @@ void PictureWindow::BuildGridPage(int cells) {
     }
     connect(widget, &PictureWidget::clicked, this, &PictureWindow::OnWidgetClicked);
     connect(widget, &PictureWidget::dragEnd, this, &PictureWindow::OnDragEnd);
+    connect(widget, &PictureWidget::pictureLoaded, this, &PictureWindow::OnPictureLoaded);
     widget->SetUndoGroup(undoGroup_);
   }
   page->setLayout(grid);
@@ -142,6 +143,7 @@ void PictureWindow::BuildFullPage() {
   full->SetUndoGroup(undoGroup_);
   connect(full, &PictureWidget::clicked, this, &PictureWindow::HideToolPopups);
   connect(full, &PictureWidget::dragEnd, this, &PictureWindow::OnDragEnd);
+  connect(full, &PictureWidget::pictureLoaded, this, &PictureWindow::OnPictureLoaded);
   connect(full, &PictureWidget::bitmapSizeChanged, this, &PictureWindow::OnPictureWidgetBitmapSizeChanged);
   page->setLayout(grid);
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "picture/PictureDecoder.h"
+
 class AnnotationPlugin;
 class AnnotationPluginMapper;
 class AnnotationToolBar;
@@ -90,12 +92,17 @@ class PictureWindow : public QWidget {
   virtual void OnRotatePicture(unsigned position, int angle);
   virtual void OnSetPrice(unsigned position, int price);
   void InitMultiPicture(QByteArray templateString, unsigned color, unsigned width, bool retain);
-  // True when the picture shows in cell `position`: false for a cell the grid lacks, and for a
-  // file that cannot be decoded or is refused (the cell then shows the missing-picture placeholder).
-  bool SetPicture(unsigned position, std::wstring fileName, int angle);
-  bool SetPictureWithAnnotationMapper(unsigned position, std::wstring fileName, int angle,
+  // True when `photo`, decoded from `fileName`, shows in cell `position`: false for a cell the grid
+  // lacks, and for no photo (a file that cannot be decoded or is refused: the cell then shows the
+  // missing-picture placeholder).
+  bool SetPicture(unsigned position, std::wstring fileName, int angle, PictureDecoder::Photo photo);
+  bool SetPictureWithAnnotationMapper(unsigned position, std::wstring fileName, int angle, PictureDecoder::Photo photo,
                                       std::shared_ptr<AnnotationPluginMapper> spMapper);
-  void SetFullPicture(unsigned position, std::wstring fileName, int angle);
+  // The same with the file decoded on the decoding thread: the cell shows it once it is done.
+  // False for a cell the grid lacks.
+  bool LoadPictureWithAnnotationMapper(unsigned position, std::wstring fileName, int angle,
+                                       std::shared_ptr<AnnotationPluginMapper> spMapper);
+  void SetFullPicture(unsigned position, std::wstring fileName, int angle, PictureDecoder::Photo photo);
   void OnOpenFullPicture(unsigned position);
   void OnCloseFullPicture();
   void OnStartAnnotation();
@@ -128,6 +135,7 @@ class PictureWindow : public QWidget {
  private slots:
   void OnViewChanged(int index);
   void OnDragEnd();
+  void OnPictureLoaded();
   void OnReturnButtonClicked();
   void OnMinimizedButtonClicked();
   void OnInsertToVN();

@@ -22,12 +22,13 @@ constexpr int kWindowFullPage = 1;
 
 }  // namespace
 
-bool PictureWindow::SetPicture(unsigned position, std::wstring fileName, int angle) {
+bool PictureWindow::SetPicture(unsigned position, std::wstring fileName, int angle, PictureDecoder::Photo photo) {
   std::shared_ptr<AnnotationPluginMapper> mapper = MapperFor(fileName);
-  return SetPictureWithAnnotationMapper(position, std::move(fileName), angle, std::move(mapper));
+  return SetPictureWithAnnotationMapper(position, std::move(fileName), angle, std::move(photo), std::move(mapper));
 }
 
 bool PictureWindow::SetPictureWithAnnotationMapper(unsigned position, std::wstring fileName, int angle,
+                                                   PictureDecoder::Photo photo,
                                                    std::shared_ptr<AnnotationPluginMapper> spMapper) {
   pages_->setCurrentIndex(kWindowGridPage);
   PictureWidget* widget = GridWidget(position);
@@ -35,12 +36,29 @@ bool PictureWindow::SetPictureWithAnnotationMapper(unsigned position, std::wstri
     CLOG(WARNING) << "no picture cell " << position;
     return false;
   }
-  widget->SetPicture(fileName, position, angle, annotationToolBar_->CheckedPenColor(), penWidth_, false,
-                     std::move(spMapper), IsReportSuppressed());
+  widget->SetPicture(fileName, std::move(photo), position, angle, annotationToolBar_->CheckedPenColor(), penWidth_,
+                     false, std::move(spMapper), IsReportSuppressed());
   AttachUndoStack(widget);
   UpdateButtonsEnabled();
   return widget->HasPicture();
 }
+
+bool PictureWindow::LoadPictureWithAnnotationMapper(unsigned position, std::wstring fileName, int angle,
+                                                    std::shared_ptr<AnnotationPluginMapper> spMapper) {
+  pages_->setCurrentIndex(kWindowGridPage);
+  PictureWidget* widget = GridWidget(position);
+  if (widget == nullptr) {
+    CLOG(WARNING) << "no picture cell " << position;
+    return false;
+  }
+  widget->LoadPicture(fileName, position, angle, annotationToolBar_->CheckedPenColor(), penWidth_, false,
+                      std::move(spMapper), IsReportSuppressed());
+  AttachUndoStack(widget);
+  UpdateButtonsEnabled();
+  return true;
+}
+
+void PictureWindow::OnPictureLoaded() { UpdateButtonsEnabled(); }
 
 void PictureWindow::ClearPictureAt(unsigned position) {
   // The full view of the cell goes too: returning from it must not bring the old picture back.
@@ -53,14 +71,14 @@ void PictureWindow::ClearPictureAt(unsigned position) {
   UpdateButtonsEnabled();
 }
 
-void PictureWindow::SetFullPicture(unsigned position, std::wstring fileName, int angle) {
+void PictureWindow::SetFullPicture(unsigned position, std::wstring fileName, int angle, PictureDecoder::Photo photo) {
   std::shared_ptr<AnnotationPluginMapper> mapper = MapperFor(fileName);
   pages_->setCurrentIndex(kWindowFullPage);
   if (!fullWidget_) {
     return;
   }
-  fullWidget_->SetPicture(fileName, position, angle, annotationToolBar_->CheckedPenColor(), penWidth_, true,
-                          std::move(mapper), IsReportSuppressed());
+  fullWidget_->SetPicture(fileName, std::move(photo), position, angle, annotationToolBar_->CheckedPenColor(), penWidth_,
+                          true, std::move(mapper), IsReportSuppressed());
   AttachUndoStack(fullWidget_);
   UpdateButtonsEnabled();
 }
@@ -112,7 +130,7 @@ bool PictureWindow::OnPage(unsigned position) {
 void PictureWindow::CacheShownThumbnail() {
   const std::wstring path = CurrentFileName();
   if (!path.empty()) {
-    Singleton<ThumbnailCache>::Instance()->Load(path);
+    Singleton<ThumbnailCache>::Instance()->LoadLater(path, nullptr, nullptr);
   }
 }
 

@@ -310,7 +310,8 @@ void PictureWindow::UpdateButtonsEnabled() {
   if (shown == nullptr) {
     return;
   }
-  const bool enabled = !shown->IsMissing();
+  // Nothing to work on while the photo is missing or still being decoded.
+  const bool enabled = !shown->IsMissing() && !shown->IsLoading();
   for (PictureWindowToolBar* bar : {insertBar_.data(), cameraBar_.data(), toolsBar_.data()}) {
     bar->setEnabled(enabled);
   }

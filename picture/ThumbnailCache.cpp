@@ -1,12 +1,21 @@
 #include "picture/ThumbnailCache.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "picture/PictureDecoder.h"
 #include "picture/PictureReader.h"
 #include "picture/image/BitmapUtils.h"
 
+QSize ThumbnailCache::ThumbnailSize(const QSize& stored) {
+  const QSize cover = stored.scaled(kBoxWidth, kBoxHeight, Qt::KeepAspectRatioByExpanding);
+  const QSize bound(kBoxWidth * kMaxBoxes, kBoxHeight * kMaxBoxes);
+  const QSize size = cover.boundedTo(bound) == cover ? cover : stored.scaled(bound, Qt::KeepAspectRatio);
+  return QSize(std::max(1, size.width()), std::max(1, size.height()));
+}
+
 QImage ThumbnailCache::Make(const std::wstring& path) {
-  QImage thumbnail = PictureReader::ReadScaled(path, [](const QSize& stored) {
-    return stored.scaled(kBoxWidth, kBoxHeight, Qt::KeepAspectRatioByExpanding);
-  });
+  QImage thumbnail = PictureReader::ReadScaled(path, ThumbnailSize);
   if (!thumbnail.isNull()) {
     // The EXIF turn is ours.
     BitmapUtils::RotateImage(thumbnail, BitmapUtils::GetImageRotationAngle(path));
@@ -14,17 +23,60 @@ QImage ThumbnailCache::Make(const std::wstring& path) {
   return thumbnail;
 }
 
-void ThumbnailCache::Load(const std::wstring& path) {
+bool ThumbnailCache::Known(const std::wstring& path) const {
+  return thumbnails_.count(path) != 0 || making_.count(path) != 0;
+}
+
+void ThumbnailCache::Store(const std::wstring& path, QImage thumbnail, unsigned generation) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (thumbnails_.count(path) == 0) {
-    thumbnails_.emplace(path, Make(path));
+  if (generation == generation_) {
+    making_.erase(path);
+    thumbnails_.emplace(path, std::move(thumbnail));
   }
+}
+
+void ThumbnailCache::Load(const std::wstring& path) {
+  unsigned generation = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (thumbnails_.count(path) != 0) {
+      return;
+    }
+    generation = generation_;
+  }
+  Store(path, Make(path), generation);
+}
+
+void ThumbnailCache::LoadLater(const std::wstring& path, QObject* receiver, std::function<void()> made) {
+  unsigned generation = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (Known(path)) {
+      return;
+    }
+    making_.insert(path);
+    generation = generation_;
+  }
+  PictureDecoder::RunLater(
+      receiver, [this, path, generation] { Store(path, Make(path), generation); }, std::move(made));
 }
 
 QImage ThumbnailCache::Get(const std::wstring& path, int angle) {
   Load(path);
-  std::lock_guard<std::mutex> lock(mutex_);
-  QImage thumbnail = thumbnails_[path];
+  std::optional<QImage> thumbnail = Find(path, angle);
+  return thumbnail ? *thumbnail : QImage();
+}
+
+std::optional<QImage> ThumbnailCache::Find(const std::wstring& path, int angle) {
+  QImage thumbnail;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = thumbnails_.find(path);
+    if (found == thumbnails_.end()) {
+      return std::nullopt;
+    }
+    thumbnail = found->second;
+  }
   if (angle != 0) {
     BitmapUtils::RotateImage(thumbnail, angle);
   }
@@ -34,4 +86,6 @@ QImage ThumbnailCache::Get(const std::wstring& path, int angle) {
 void ThumbnailCache::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   thumbnails_.clear();
+  making_.clear();
+  ++generation_;
 }

@@ -12,6 +12,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # Qt 5 and its translation tools
   qtbase5-dev qttools5-dev-tools qttranslations5-l10n
+  # Qt's image plugins of a Debian desktop (TIFF, WebP, TGA, WBMP, ICNS, MNG; SVG): the picture
+  # windows' bounds are tested against every format they bring
+  qt5-image-formats-plugins libqt5svg5
   # Boost
   libboost-dev libboost-system-dev libboost-thread-dev libboost-filesystem-dev
   libboost-regex-dev libboost-date-time-dev

@@ -46,6 +46,7 @@
 #include "startup/NetworkRecorderServices.h"
 #include "startup/PhoneFeatureBindings.h"
 #include "startup/PictureCompanionBindings.h"
+#include "startup/PicturePresenterBindings.h"
 
 namespace {
 
@@ -204,8 +205,10 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry, const Features& feature
   // The whiteboard link tells the picture viewers, and the phone through the two whiteboard handlers.
   Singleton<VNController>::Instance()->UseOutward(
       PhoneFeatureBindings::WhiteboardLink(has(Feature::kSlides), has(Feature::kWhiteboardRemote)));
-  // The picture windows and the picture handler reach the whiteboard and document-camera programs.
+  // The picture windows and the picture handler reach the whiteboard and document-camera programs,
+  // and the screen annotation and image cache of the presenter tools.
   PictureCompanions::Bind(PictureCompanionBindings::Product());
+  PicturePresenterTools::Bind(PicturePresenterBindings::Product());
   if (has(Feature::kPictureShow)) {
     // A picture show's photos go to the whiteboard program when the phone asks and it runs.
     Singleton<ZLPictureShowHandler>::Instance()->UseWhiteboard(PhoneFeatureBindings::PictureShowWhiteboard());

@@ -69,6 +69,10 @@ class BlackboardPictureWindowTest : public ::testing::Test {
   }
 
   BlackboardPictureWindow* Window() { return controller_->GetPictureWindow(); }
+  // Once the shown photo, decoded off the GUI thread, has arrived.
+  bool Loaded() {
+    return corvane::test::PumpUntil([this] { return !Window()->GridWidget(1)->IsLoading(); });
+  }
 
   void ClickPage(const char* caption) { corvane::test::board::ClickPage(Window(), caption); }
 
@@ -106,6 +110,17 @@ TEST_F(BlackboardPictureWindowTest, PhotosNewestFirstAndANewWindowTakesThemAll) 
   for (int index = 0; index < 3; ++index) {
     EXPECT_EQ(Window()->FileNameAt(index), controller_->Pictures()[static_cast<std::size_t>(index)]);
   }
+}
+
+TEST_F(BlackboardPictureWindowTest, APhotoIsDecodedOffTheGuiThreadAndShowsWhenItIsDone) {
+  ASSERT_TRUE(controller_->InsertPicture(Photo("黑板.jpg", Qt::red)));
+  PictureWidget* shown = Window()->GridWidget(1);
+  EXPECT_TRUE(shown->IsLoading()) << "the photo was decoded on the GUI thread";
+  EXPECT_FALSE(shown->HasPicture());
+  EXPECT_FALSE(Window()->ToolsBar()->isEnabled());
+  ASSERT_TRUE(Loaded());
+  EXPECT_TRUE(shown->HasPicture());
+  EXPECT_TRUE(Window()->ToolsBar()->isEnabled());
 }
 
 TEST_F(BlackboardPictureWindowTest, BeforeAnyWindowTheLinksCallsDoNothing) {
@@ -149,6 +164,7 @@ TEST_F(BlackboardPictureWindowTest, AGonePhotoShowsThePlaceholderAndNoButtonThat
     }
     return enabled;
   };
+  ASSERT_TRUE(Loaded());
   EXPECT_EQ(photoButtons(), std::vector<bool>(3, true));
   ClickPage("Next");
   EXPECT_EQ(window->CurrentPosition(), 2);
@@ -158,6 +174,7 @@ TEST_F(BlackboardPictureWindowTest, AGonePhotoShowsThePlaceholderAndNoButtonThat
   corvane::test::board::ClickTool(window, "Rotate");
   EXPECT_EQ(window->AngleAt(1), 90);
   ClickPage("Previous");
+  ASSERT_TRUE(Loaded());
   EXPECT_FALSE(window->GridWidget(1)->IsMissing());
   EXPECT_EQ(photoButtons(), std::vector<bool>(3, true));
 }

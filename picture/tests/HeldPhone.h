@@ -1,12 +1,12 @@
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <string>
 
 #include "phone/tests/RecordingPhone.h"
+#include "tests/support/OffscreenApp.h"
 
 // A recording phone whose TCP sends the test can hold: a held send waits inside SendJson until
 // Release. Counts what it has taken so that a test can wait for it.
@@ -35,10 +35,13 @@ class HeldPhone : public RecordingPhone {
     changed_.notify_all();
   }
 
-  // True once `count` texts have gone through SendJson, false after 20 s.
+  // True once `count` texts have gone through SendJson, false after a minute. The calling thread's
+  // events run meanwhile: on the GUI thread, a picture decoded off it shows through them.
   bool WaitForDelivered(std::size_t count) {
-    std::unique_lock<std::mutex> lock(holdMutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return delivered_ >= count; });
+    return corvane::test::PumpUntil([&] {
+      std::lock_guard<std::mutex> lock(holdMutex_);
+      return delivered_ >= count;
+    });
   }
 
  private:

@@ -223,6 +223,23 @@ TEST_F(HistoryPictureWindowTest, TheTeachersPagingAndTurningReachThePhone) {
   EXPECT_TRUE(Shown()->IsMissing());
 }
 
+TEST_F(HistoryPictureWindowTest, TheTeachersPagingDecodesOffTheGuiThread) {
+  OpenThree();
+  HistoryPictureWindow* window = Window();
+  // The click returns before the picture is decoded; it shows, and the phone hears of it, later.
+  Click(window->PageBar(), QStringLiteral("Previous"));
+  EXPECT_EQ(window->CurrentPosition(), 2) << "the picture was decoded on the GUI thread";
+  EXPECT_EQ(Taken(1), std::vector<Json::Value>{HistoryJson(R"({"act":11,"cmd":31,"position":1,"result":true})")});
+  EXPECT_EQ(Shown()->FilePath(), platform::TextCodec::PathToWide(folder_ / std::filesystem::u8path("甲.jpg")));
+  EXPECT_TRUE(Shown()->HasPicture());
+  // Clicked faster than pictures decode, paging goes on from the page asked for last, and only the
+  // page it ends on is told.
+  Click(window->PageBar(), QStringLiteral("Next"));
+  Click(window->PageBar(), QStringLiteral("Next"));
+  EXPECT_EQ(Taken(1), std::vector<Json::Value>{HistoryJson(R"({"act":11,"cmd":31,"position":3,"result":false})")});
+  EXPECT_EQ(window->CurrentPosition(), 3);
+}
+
 // The bars whose buttons work on the shown picture: rotate, zoom, pen, and the two hand-overs.
 bool PictureButtonsEnabled(PictureWindow* window) {
   const bool tools = window->ToolsBar()->isEnabled();

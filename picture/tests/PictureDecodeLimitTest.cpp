@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -7,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "picture/PictureDecoder.h"
 #include "picture/PictureReader.h"
 #include "picture/PictureShowClass.h"
 #include "picture/PictureWidget.h"
@@ -19,8 +22,9 @@
 
 namespace {
 
-// Far below what decoding any of the huge pictures takes (the JPEG 288 MB, the PNG 144 MB), far
-// above what reading a header does.
+// Far below what decoding the pictures below took while their headers were believed (the icon's
+// 9000 x 9000 grey PNG 81 MB, most hundreds of megabytes, the GIF and the style sheet read from
+// /dev/zero gigabytes), far above what reading a file and its headers does.
 constexpr size_t kDecodeBound = 64u << 20;
 
 struct StoredSizeCase {
@@ -45,8 +49,36 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredSizeCase{"OnePixelAbove", QSize(50'000'001, 1), false},
                       StoredSizeCase{"SquareAbove", QSize(7072, 7071), false},
                       StoredSizeCase{"TheLargestJpeg", QSize(65500, 65500), false},
-                      StoredSizeCase{"Empty", QSize(0, 100), false}),
+                      StoredSizeCase{"Empty", QSize(0, 100), false},
+                      StoredSizeCase{"LongScreenshot", QSize(1080, 46000), true},
+                      StoredSizeCase{"AsThinAsAllowed", QSize(100, 10000), true},
+                      StoredSizeCase{"ThinnerThanAllowed", QSize(10001, 100), false},
+                      StoredSizeCase{"AMillionByEighteen", QSize(1'000'000, 18), false}),
     [](const ::testing::TestParamInfo<StoredSizeCase>& info) { return info.param.name; });
+
+struct ThumbnailCase {
+  const char* name;
+  QSize stored;
+  QSize thumbnail;
+};
+
+void PrintTo(const ThumbnailCase& c, std::ostream* os) { *os << c.name; }
+
+class ThumbnailSizeTest : public ::testing::TestWithParam<ThumbnailCase> {};
+
+TEST_P(ThumbnailSizeTest, CoversTheBoxButNeverFarBeyondIt) {
+  EXPECT_EQ(ThumbnailCache::ThumbnailSize(GetParam().stored), GetParam().thumbnail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ThumbnailSizeTest,
+    ::testing::Values(ThumbnailCase{"Photo", QSize(4000, 3000), QSize(174, 130)},
+                      ThumbnailCase{"Portrait", QSize(3000, 4000), QSize(174, 232)},
+                      ThumbnailCase{"SmallerThanTheBox", QSize(40, 30), QSize(174, 130)},
+                      // Covering would take 9800 x 98: fitted into four boxes each way instead.
+                      ThumbnailCase{"AsThinAsAllowed", QSize(10000, 100), QSize(696, 6)},
+                      ThumbnailCase{"AMillionByEighteen", QSize(1'000'000, 18), QSize(696, 1)}),
+    [](const ::testing::TestParamInfo<ThumbnailCase>& info) { return info.param.name; });
 
 // Every place a phone's picture is decoded, and whether it came out.
 struct DecodePath {
@@ -56,17 +88,11 @@ struct DecodePath {
 
 const DecodePath kDecodePaths[] = {
     {"reader", [](const std::wstring& path, ImageResource&) { return !PictureReader::Read(path).isNull(); }},
-    {"picture window",
-     [](const std::wstring& path, ImageResource& images) {
-       PictureWidget widget(false, images);
-       widget.SetPicture(path, 1, 0, 0, 3, false, nullptr, false);
-       return widget.HasPicture();
-     }},
+    {"picture windows", [](const std::wstring& path, ImageResource&) { return PictureDecoder::Decode(path) != nullptr; }},
     {"annotated copy for the whiteboard program",
      [](const std::wstring& path, ImageResource& images) {
        PictureWidget widget(false, images);
-       widget.SetPicture(path, 1, 0, 0, 3, false, nullptr, false);
-       // The copy decodes the file anew, whatever the widget shows.
+       widget.SetPicture(path, PictureDecoder::Decode(path), 1, 0, 0, 3, false, nullptr, false);
        return !widget.SaveAnnotatedPicture().empty();
      }},
     {"preview thumbnail", [](const std::wstring& path, ImageResource&) { return !ThumbnailCache().Get(path, 0).isNull(); }},
@@ -76,14 +102,49 @@ const DecodePath kDecodePaths[] = {
      }},
 };
 
+// A small photo to carry comments.
+QByteArray SmallJpeg() {
+  QImage photo(800, 600, QImage::Format_RGB32);
+  photo.fill(Qt::darkGreen);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  photo.save(&buffer, "JPG");
+  return bytes;
+}
+
 struct HugePicture {
   const char* name;
+  const char* file;
   QByteArray (*make)();
+  // When set, the file is lengthened to this many bytes (zeros the file system need not store).
+  qint64 fileBytes = 0;
 };
 
 const HugePicture kHugePictures[] = {
-    {"progressive JPEG of 12000 x 12000", [] { return corvane::test::ProgressiveJpeg(12000, 12000); }},
-    {"grey PNG of 12000 x 12000", [] { return corvane::test::GreyPng(12000, 12000); }},
+    {"progressive JPEG of 12000 x 12000", "巨幅渐进.jpg", [] { return corvane::test::ProgressiveJpeg(12000, 12000); }},
+    {"grey PNG of 12000 x 12000", "巨幅灰度.png", [] { return corvane::test::GreyPng(12000, 12000); }},
+    {"GIF: one pixel on a screen of 16383 x 16383", "一点.gif", [] { return corvane::test::GifOnScreen(16383); }},
+    {"icon: 256 x 256 around a PNG of 9000 x 9000", "图标.ico",
+     [] { return corvane::test::IcoAround(corvane::test::GreyPng(9000, 9000)); }},
+    {"TIFF: a page of 16 x 16 in a tile of 8192 x 8192", "瓦片.tif",
+     [] { return corvane::test::TiffWithTile(16, 16, 8192); }},
+    {"PNG of 4 x 4 with 70 MB of packed texts", "文字.png", [] { return corvane::test::PngWithPackedTexts(10, 7 << 20); }},
+    {"JPEG of 800 x 600 with 2 MB of comments", "注释.jpg",
+     [] { return corvane::test::JpegWithComments(SmallJpeg(), 2 << 20); }},
+    {"long thin PNG of 1000000 x 18", "细长.png", [] { return corvane::test::GreyPng(1'000'000, 18); }},
+    {"SVG whose nested uses draw a million rectangles", "嵌套.svg", [] { return corvane::test::SvgOfNestedUses(6); }},
+    {"SVG that draws a PNG of 12000 x 12000", "内嵌.svg",
+     [] { return corvane::test::SvgWithPicture(corvane::test::GreyPng(12000, 12000)); }},
+    {"packed SVG of 100 MB", "压缩.svgz", [] { return corvane::test::PackedSvg(100 << 20); }},
+    {"SVG whose style sheet is /dev/zero", "样式.svg", [] { return corvane::test::SvgWithStyleSheet("/dev/zero"); }},
+    {"JPEG file of 65 MB", "大文件.jpg", [] { return SmallJpeg(); }, qint64{65} << 20},
+    // The other formats of Qt's plugins, whose decoders keep to what their headers say.
+    {"Apple icon around a PNG of 9000 x 9000", "图标.icns",
+     [] { return corvane::test::IcnsAround(corvane::test::GreyPng(9000, 9000)); }},
+    {"WebP canvas of 16383 x 16383", "画布.webp", [] { return corvane::test::WebpCanvas(16383); }},
+    {"BMP of 12000 x 12000", "位图.bmp", [] { return corvane::test::BmpHeader(12000, 12000); }},
+    {"TGA of 12000 x 12000", "位图.tga", [] { return corvane::test::TgaHeader(12000, 12000); }},
 };
 
 class PictureDecodeLimitTest : public ::testing::Test {
@@ -95,9 +156,12 @@ class PictureDecodeLimitTest : public ::testing::Test {
     ASSERT_NE(images_, nullptr);
   }
 
-  std::wstring Write(const QString& name, const QByteArray& bytes) {
-    const QString path = folder_.path() + "/" + name;
-    EXPECT_TRUE(corvane::test::WriteBytes(path, bytes));
+  std::wstring Write(const HugePicture& picture) {
+    const QString path = folder_.path() + "/" + QString::fromUtf8(picture.file);
+    EXPECT_TRUE(corvane::test::WriteBytes(path, picture.make()));
+    if (picture.fileBytes != 0) {
+      EXPECT_TRUE(QFile(path).resize(picture.fileBytes));
+    }
     return path.toStdWString();
   }
 
@@ -107,7 +171,7 @@ class PictureDecodeLimitTest : public ::testing::Test {
 
 TEST_F(PictureDecodeLimitTest, EveryDecodeOfAPhonesPictureRefusesAHugeOneBeforeDecodingIt) {
   for (const HugePicture& picture : kHugePictures) {
-    const std::wstring path = Write(QStringLiteral("巨幅照片"), picture.make());
+    const std::wstring path = Write(picture);
     for (const DecodePath& decode : kDecodePaths) {
       ASSERT_TRUE(corvane::test::ResetPeakResident());
       const size_t before = corvane::test::ResidentBytes();
@@ -118,7 +182,7 @@ TEST_F(PictureDecodeLimitTest, EveryDecodeOfAPhonesPictureRefusesAHugeOneBeforeD
 }
 
 TEST_F(PictureDecodeLimitTest, AFortyEightMegapixelPhotoStillShows) {
-  const std::wstring path = Write(QStringLiteral("手机照片.jpg"), corvane::test::ProgressiveJpeg(8000, 6000));
+  const std::wstring path = Write({"", "手机照片.jpg", [] { return corvane::test::ProgressiveJpeg(8000, 6000); }});
   EXPECT_EQ(PictureReader::Read(path).size(), QSize(5120, 3840));
 }
 

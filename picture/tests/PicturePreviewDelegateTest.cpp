@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 
@@ -18,11 +19,15 @@ class PicturePreviewDelegateTest : public ::testing::Test {
     ASSERT_TRUE(folder_.isValid());
   }
 
-  // Row 0 of a one-row model holding `path`, painted into an item-sized image.
+  // Row 0 of a one-row model holding `path`, painted into an item-sized image once its thumbnail
+  // is made. The thumbnail is made off the GUI thread: at first the row has none.
   QImage PaintRow(const QString& path, bool selected) {
     PicturePreviewModel model;
     model.SetCount(1);
     model.SetItem(0, path.toStdWString(), 0);
+    QSignalSpy made(&model, &QAbstractItemModel::dataChanged);
+    EXPECT_FALSE(model.index(0, 0).data().isValid()) << "the thumbnail was made on the GUI thread";
+    EXPECT_TRUE(corvane::test::PumpUntil([&] { return made.count() == 1; }));
     QImage item(PicturePreviewDelegate::kItemWidth, PicturePreviewDelegate::kItemHeight, QImage::Format_RGB32);
     item.fill(Qt::black);
     QStyleOptionViewItem option;

@@ -6,17 +6,18 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
+#include "picture/PicturePresenterTools.h"
 #include "picture/PictureViewerController.h"
 #include "picture/PictureWidget.h"
 #include "picture/PictureWindow.h"
 #include "picture/tests/PictureWindowMaker.h"
-#include "presenter/AnnotationController.h"
 #include "tests/support/OffscreenApp.h"
 
 namespace {
@@ -136,17 +137,24 @@ TEST_F(PictureViewerControllerTest, OnlyTheTwoPenKindsReachTheWindow) {
 }
 
 TEST_F(PictureViewerControllerTest, AShownWindowHidesTheScreenAnnotationUntilItCloses) {
-  AnnotationController* annotation = Singleton<AnnotationController>::Instance();
-  QSignalSpy hidden(annotation, &AnnotationController::hideAnnotation);
-  QSignalSpy shown(annotation, &AnnotationController::showAnnotation);
+  // The screen annotation as start-up hands it over, counting its calls.
+  auto hidden = std::make_shared<int>(0);
+  auto shown = std::make_shared<int>(0);
+  PicturePresenterTools tools;
+  tools.hideScreenAnnotation = [hidden] { ++*hidden; };
+  tools.showScreenAnnotation = [shown] { ++*shown; };
+  PicturePresenterTools::Bind(tools);
   ASSERT_TRUE(controller_->InitMultiPicture("1", 0x0000FF, 5, false));
-  ASSERT_TRUE(PumpUntil([&] { return hidden.count() == 1; }));
-  EXPECT_EQ(shown.count(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return *hidden == 1; }));
+  EXPECT_EQ(*shown, 0);
   // The blackboard window's minimize puts the window away without giving the annotation back.
   emit controller_->minimize();
-  EXPECT_EQ(shown.count(), 0);
+  EXPECT_EQ(*shown, 0);
   controller_->GetActivePictureWindow()->close();
-  EXPECT_EQ(shown.count(), 1);
+  EXPECT_EQ(*shown, 1);
+  controller_->ClosePictureViewer();
+  EXPECT_EQ(*shown, 2);
+  PicturePresenterTools::Bind(PicturePresenterTools());
 }
 
 }  // namespace

@@ -127,7 +127,8 @@ class PictureWidgetTest : public ::testing::Test {
     auto widget = std::make_unique<PictureWidget>(small, *cache_);
     widget->resize(size);
     widget->show();
-    widget->SetPicture(path.toStdWString(), 1, 0, 0x00FF00FF, 12, false, nullptr, false);
+    widget->SetPicture(path.toStdWString(), PictureDecoder::Decode(path.toStdWString()), 1, 0, 0x00FF00FF, 12, false,
+                       nullptr, false);
     return widget;
   }
 
@@ -233,7 +234,8 @@ TEST_F(PictureWidgetTest, AnUndecodableFileShowsTheMissingPicture) {
 TEST_F(PictureWidgetTest, AWidgetWithoutSizeNeitherZoomsNorMaps) {
   ASSERT_TRUE(WriteQuarteredPhoto(PathOf(QStringLiteral("空.jpg")), QSize(40, 30), 0));
   PictureWidget widget(false, *cache_);
-  widget.SetPicture(PathOf(QStringLiteral("空.jpg")).toStdWString(), 1, 0, 0, 3, false, nullptr, false);
+  const std::wstring path = PathOf(QStringLiteral("空.jpg")).toStdWString();
+  widget.SetPicture(path, PictureDecoder::Decode(path), 1, 0, 0, 3, false, nullptr, false);
   ASSERT_TRUE(widget.HasPicture());
   EXPECT_FALSE(widget.SetZoom(3.0f));
   widget.ZoomAt(2.0f, 100, 100);
@@ -299,7 +301,8 @@ TEST_F(PictureWidgetTest, ThePhonesStrokeIsShownOnThePhotoAndSavedWithIt) {
   undo.setActiveStack(&strokes);
   widget.SetUndoGroup(&undo);
   const uint32_t magentaPen = 0x00FF00FF;
-  widget.SetPicture(PathOf(QStringLiteral("批注.jpg")).toStdWString(), 1, 0, magentaPen, 12, false,
+  const std::wstring path = PathOf(QStringLiteral("批注.jpg")).toStdWString();
+  widget.SetPicture(path, PictureDecoder::Decode(path), 1, 0, magentaPen, 12, false,
                     std::make_shared<OneWidgetMapper>(widget), false);
   ASSERT_TRUE(widget.SetZoom(2.0f));  // the view shows the middle half of the photo
   // Along the photo's middle from 3/8 to 5/8 of its width: x 100 to 300 of the view.

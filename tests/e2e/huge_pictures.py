@@ -1,8 +1,10 @@
 """Pictures as an attacker sends them: a few hundred bytes whose header claims a huge picture of a
-kind Qt's readers decode at full size whatever size is asked of them. And the peak resident memory
-of the program, by which the end-to-end tests tell that such a picture was refused, not decoded:
-decoding the progressive JPEG of 65500 x 65500 takes 8.6 GB, the grey PNG of 23000 x 23000 529 MB."""
+kind Qt's readers decode at full size whatever size is asked of them, and small files whose
+decoders take far more than their headers say. And the peak resident memory of the program, by
+which the end-to-end tests tell that such a picture was refused, not decoded: decoding the
+progressive JPEG of 65500 x 65500 takes 8.6 GB, the grey PNG of 23000 x 23000 529 MB."""
 
+import gzip
 import struct
 import time
 import zlib
@@ -25,13 +27,66 @@ def _chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
 
-def grey_png(width, height):
+def grey_png(width, height, level=9):
     """A black 8-bit grey PNG, compressed row by row."""
-    compressor = zlib.compressobj(9)
+    compressor = zlib.compressobj(level)
     row = bytes(width + 1)
     data = b"".join(compressor.compress(row) for _ in range(height)) + compressor.flush()
     header = struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)
     return b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", header) + _chunk(b"IDAT", data) + _chunk(b"IEND", b"")
+
+
+def gif_on_screen(side):
+    """One pixel on a logical screen of `side` x `side`, which the decoder paints whole."""
+    return (b"GIF89a" + struct.pack("<HH", side, side) + b"\x80\x00\x00" + b"\x00\x00\x00\xff\xff\xff"
+            + b"\x2c" + struct.pack("<HHHH", 0, 0, 1, 1) + b"\x00" + b"\x02\x02\x44\x01\x00" + b"\x3b")
+
+
+def ico_around(png):
+    """A Windows icon whose directory names 256 x 256 for `png`."""
+    return struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", 0, 0, 0, 0, 1, 32, len(png), 22) + png
+
+
+def tiff_with_tile(width, height, tile):
+    """An RGB page of `width` x `height` stored as one deflated tile of `tile` x `tile`, which the
+    decoder unpacks whole."""
+    compressor = zlib.compressobj(1)
+    row = bytes(tile * 3)
+    data = b"".join(compressor.compress(row) for _ in range(tile)) + compressor.flush()
+    data += b"\x00" * (len(data) & 1)
+    entries = [(256, 4, width), (257, 4, height), (258, 3, 8), (259, 3, 8), (262, 3, 2), (277, 3, 3),
+               (322, 4, tile), (323, 4, tile), (324, 4, 8), (325, 4, len(data))]
+    ifd = struct.pack("<H", len(entries)) + b"".join(
+        struct.pack("<HHII", tag, kind, 1, value) for tag, kind, value in entries) + struct.pack("<I", 0)
+    return b"II*\x00" + struct.pack("<I", 8 + len(data)) + data + ifd
+
+
+def png_with_packed_texts(chunks, size):
+    """A PNG of 4 x 4 with `chunks` packed texts of `size` bytes each, which its decoder unpacks."""
+    text = _chunk(b"zTXt", b"Comment\x00\x00" + zlib.compress(b"A" * size, 9))
+    header = struct.pack(">IIBBBBB", 4, 4, 8, 0, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", header) + text * chunks
+            + _chunk(b"IDAT", zlib.compress(bytes(20))) + _chunk(b"IEND", b""))
+
+
+def jpeg_with_comments(jpeg, size):
+    """`jpeg` with `size` bytes of comment segments before its picture."""
+    segment = b"\xff\xfe" + struct.pack(">H", 65535) + b"A" * 65533
+    return jpeg[:2] + segment * (size // len(segment)) + jpeg[2:]
+
+
+def packed_svg(size):
+    """A gzip-packed SVG of 10 x 10 with a comment of `size` bytes."""
+    return gzip.compress(b'<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><!--'
+                         + b"A" * size + b"--></svg>", 1)
+
+
+def webp_canvas(side):
+    """A WebP whose extended header names a canvas of `side` x `side` for a 1 x 1 picture."""
+    less = struct.pack("<I", side - 1)[:3]
+    body = (b"WEBP" + b"VP8X" + struct.pack("<I", 10) + bytes(4) + less + less
+            + b"VP8L" + struct.pack("<I", 6) + b"\x2f" + bytes(5))
+    return b"RIFF" + struct.pack("<I", len(body)) + body
 
 
 def peak_resident(process):

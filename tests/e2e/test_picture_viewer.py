@@ -453,6 +453,14 @@ class PictureViewerTest(unittest.TestCase):
         self.assertEqual(self.hear(is_act11(31)).json, {"act": 11, "cmd": 31, "position": 2, "result": True})
         self.wait_history(turned, "the second photo lost its turn")
 
+    def ask_within_memory(self, command, answer, limit):
+        """Sends act 11 `command` and waits for the answer `answer` (a cmd) while the program's peak
+        memory stays below `limit`."""
+        self.side.call(lambda phone: (phone.drain(0.2), phone.send_json(dict({"act": 11}, **command))))
+        return huge_pictures.answer_within_memory(
+            self, self.process, lambda: self.side.call(lambda phone: phone.wait_for(is_act11(answer), 0.5)),
+            limit).json
+
     def test_huge_pictures_show_nowhere_and_the_phone_hears_false(self):
         """Pictures whose headers claim more pixels than the PC shows, sent as the attacker sent
         them, are refused before they are decoded: in the grid, in the whiteboard hand-over, in the
@@ -463,10 +471,7 @@ class PictureViewerTest(unittest.TestCase):
         limit = huge_pictures.peak_resident(self.process) + huge_pictures.GROWTH_BOUND
 
         def ask(command, answer):
-            self.side.call(lambda phone: (phone.drain(0.2), phone.send_json(dict({"act": 11}, **command))))
-            return huge_pictures.answer_within_memory(
-                self, self.process, lambda: self.side.call(lambda phone: phone.wait_for(is_act11(answer), 0.5)),
-                limit).json
+            return self.ask_within_memory(command, answer, limit)
 
         self.assertEqual(ask({"cmd": 0, "template": "12", "opentype": 0}, 20)["result"], True)
         self.assertEqual(ask({"cmd": 1, "filename": self.photos[1], "position": 1}, 23)["result"], True)
@@ -484,6 +489,43 @@ class PictureViewerTest(unittest.TestCase):
                          {"act": 11, "cmd": 28, "request": 11, "result": False})
         self.assertEqual(ask({"cmd": 12, "position": 2}, 28)["result"], True)
         self.assertEqual(ask({"cmd": 12, "position": 3}, 28)["result"], False)
+        self.assertLess(huge_pictures.peak_resident(self.process), limit)
+        self.assertIsNone(self.process.poll(), "the program ended")
+
+    def test_pictures_that_cost_more_than_their_headers_say_show_nowhere_and_the_phone_hears_false(self):
+        """Small files whose decoders would take far more than their headers say, in the four-picture
+        window: a one-pixel frame on a huge GIF screen, an icon around a huge PNG, a TIFF page in a
+        huge tile, packed PNG texts, a JPEG full of comments, a packed SVG, a WebP canvas; and a
+        long thin PNG, which the window is also paged to (its thumbnail). Each is refused, the phone
+        hears false, the program's peak memory stays within the bound and the window still shows
+        a photo."""
+        pictures = (("一点.gif", huge_pictures.gif_on_screen(16383)),
+                    ("图标.ico", huge_pictures.ico_around(huge_pictures.grey_png(16000, 16000, 1))),
+                    ("瓦片.tif", huge_pictures.tiff_with_tile(16, 16, 10000)),
+                    ("文字.png", huge_pictures.png_with_packed_texts(10, 7 << 20)),
+                    ("注释.jpg", huge_pictures.jpeg_with_comments(quadrant_photo(), 30 << 20)),
+                    ("压缩.svgz", huge_pictures.packed_svg(100 << 20)),
+                    ("画布.webp", huge_pictures.webp_canvas(16383)),
+                    ("细长.png", huge_pictures.grey_png(1000000, 18, 1)))
+        names = [self.side.call(lambda phone, n=n, d=d: self.send_photo(phone, n, d), timeout=180)
+                 for n, d in pictures]
+        limit = huge_pictures.peak_resident(self.process) + huge_pictures.GROWTH_BOUND
+        self.assertEqual(self.ask_within_memory({"cmd": 0, "template": "1111", "opentype": 0}, 20, limit)["result"],
+                         True)
+        for index, name in enumerate(names):
+            position = index % 3 + 2
+            self.assertEqual(self.ask_within_memory({"cmd": 1, "filename": name, "position": position}, 23, limit),
+                             {"act": 11, "cmd": 23, "result": False, "filename": name, "position": position})
+        self.assertEqual(self.ask_within_memory({"cmd": 1, "filename": self.photos[1], "position": 1}, 23,
+                                                limit)["result"], True)
+        # Paged to, the long thin picture has its thumbnail made, on the decoding thread: refused too.
+        thin = f"picture of {1000000}x{18} refused"
+        refusals = self.inst.log().count(thin)
+        self.send({"cmd": 7, "position": (len(names) - 1) % 3 + 2})
+        self.assertTrue(wait_until(lambda: self.inst.log().count(thin) > refusals, 30), "no thumbnail was tried")
+        self.send({"cmd": 3, "type": 2})
+        self.wait_screen(lambda s: s.quadrants(0, WIDTH // 2) == (["red", "green", "blue", "magenta"], False),
+                         "the photo beside the refused ones is not shown")
         self.assertLess(huge_pictures.peak_resident(self.process), limit)
         self.assertIsNone(self.process.poll(), "the program ended")
 

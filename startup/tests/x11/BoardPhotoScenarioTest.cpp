@@ -32,6 +32,7 @@
 #include "startup/PhoneFeatureBindings.h"
 #include "startup/PhoneFeatures.h"
 #include "startup/PictureCompanionBindings.h"
+#include "startup/PicturePresenterBindings.h"
 #include "tests/support/OffscreenApp.h"
 #include "tests/support/OwnProcess.h"
 #include "tests/support/ScriptPeer.h"
@@ -110,6 +111,7 @@ class BoardPhotoScenarioTest : public ::testing::Test {
     PhoneFeatures::GiveWindowMakers();
     Singleton<VNController>::Instance()->UseOutward(PhoneFeatureBindings::WhiteboardLink(false, false));
     PictureCompanions::Bind(PictureCompanionBindings::Product());
+    PicturePresenterTools::Bind(PicturePresenterBindings::Product());
     ASSERT_TRUE(Singleton<VNController>::Instance()->Start(1));
     camera_ = BoardCameraBindings::PictureViewer();
   }
