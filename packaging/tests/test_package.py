@@ -1,14 +1,15 @@
 #!/usr/bin/python3
-"""The Debian package of a release build: built with cpack, its file list and definitions checked,
-then unpacked into a private root and installed as dpkg would install it. Its maintainer scripts run
-in a mount namespace of their own where /opt/tavix is the unpacked tree and /etc/systemd/system and
-/run are empty, with the machine root, the autostart folder and the home below the test's folder and
-recording stand-ins for systemctl, firewall-cmd, ufw and pkexec: nothing of the machine's own units,
-firewall or /etc is touched."""
+"""The Debian package of a release build, as an administrator meets it: built with cpack, its file
+list and definitions checked, every program's library path and hardening, lintian's verdict, then
+installed, removed and purged with apt in an isolated copy of this system where neither systemd nor
+polkitd runs (isolated_root.py): what the installation made, what runs afterwards (nothing), and
+what the purge leaves (nothing)."""
 
 import argparse
 import configparser
+import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -16,22 +17,42 @@ import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from isolated_root import SHARE, IsolatedRoot  # noqa: E402
+
 ARGS = None
-INSIDE = "CORVANE_TEST_PACKAGE_NAMESPACE"
 ROOT = "/opt/tavix/Corvane"
 LIBRARIES = ["libLibVeskUpdate.so", "libMagnification.so", "libPlugwatch.so", "libQuellonPaper.so",
              "libRQTCam_Tavix.so", "libSlidara.so", "libairplay.so", "libboardEye.so", "libboardEye_V1.so",
              "libplatform_automation.so", "libplatform_desktop.so"]
+UNITS = ["VeskUpdate.service", "CorvaneService.socket", "CorvaneService.service"]
+# Where an enabled unit is linked from: the update service at boot, the elevated service's socket
+# with the other sockets; the elevated service itself only by its socket.
+WANTED_BY = {"VeskUpdate.service": ["multi-user.target.wants"], "CorvaneService.socket": ["sockets.target.wants"],
+             "CorvaneService.service": []}
 # The ports the phone reaches the PC on; the service's UDP 7989 takes only the main program's.
 PHONE_PORTS = {("udp", 7990), ("tcp", 7991), ("tcp", 7992), ("tcp", 7994), ("tcp", 7995), ("tcp", 7997), ("tcp", 7998),
                ("tcp", 7999), ("tcp", 7000)}
-# Stands in for the system tools the scripts may find: records its arguments, knows no firewall.
-STAND_IN = '#!/bin/sh\necho "$(basename "$0") $*" >> "%s"\nexit 1\n'
-# systemctl as the update service's install meets it: a unit is loaded once its file is there.
-SYSTEMCTL = ('#!/bin/sh\necho "$*" >> "%s"\n'
-             'if [ "$1" = show ]; then\n'
-             '  if [ -f "/etc/systemd/system/$4" ]; then echo LoadState=loaded; else echo LoadState=not-found; fi\n'
-             'fi\nexit 0\n')
+# What the programs run when a feature is used, and the packages that hold them.
+RECOMMENDED = {"network-manager", "nftables", "libreoffice-impress", "python3-uno", "ffmpeg", "xdg-utils",
+               "network-manager-gnome"}
+
+# Lintian's tags the package keeps, and why. Anything else it reports fails the test.
+ACCEPTED_TAGS = {
+    # The product lays itself out below /opt/tavix/Corvane as its launcher and repair program expect:
+    # version folders side by side, "LatestVersion" renewed by the repair program, updates that add
+    # a version folder beside the running one. Debian's archive keeps /opt to the administrator.
+    "dir-or-file-in-opt",
+    # The release build keeps line tables (-g1), so that logs and crash reports name files and lines.
+    "unstripped-binary-or-object",
+    # The desktop entry starts the newest version through the "LatestVersion" link, which lintian
+    # does not follow: the link is a file of the package, the program one of its version folder.
+    "desktop-command-not-in-package",
+    # The office helper serves slide shows in Impress alone, which need python3-uno (recommended,
+    # and it brings python3); the main program runs it through /usr/bin/python3 only then.
+    "python3-script-but-no-python3-dep",
+}
 
 
 def run(command, **kwargs):
@@ -43,6 +64,60 @@ def ini(path):
     parser.optionxform = str
     parser.read(path, encoding="utf-8")
     return parser
+
+
+def is_elf(path):
+    with open(path, "rb") as f:
+        return f.read(4) == b"\x7fELF"
+
+
+# Inside the isolated root: what the installation made, as JSON into the shared folder.
+INSPECT = r'''
+import grp, json, os, subprocess, sys
+stage, out = sys.argv[1], sys.argv[2]
+def run(*command):
+    r = subprocess.run(command, capture_output=True, text=True)
+    return r.returncode, r.stdout + r.stderr
+def entry(path):
+    if not os.path.lexists(path):
+        return None
+    s = os.lstat(path)
+    link = os.readlink(path) if os.path.islink(path) else None
+    return [oct(s.st_mode), s.st_uid, s.st_gid, link]
+def listing(folder):
+    return sorted(os.listdir(folder)) if os.path.isdir(folder) else None
+running = []
+for pid in os.listdir("/proc"):
+    if pid.isdigit() and int(pid) not in (os.getpid(), os.getppid()):
+        try:
+            running.append(os.readlink("/proc/%s/exe" % pid))
+        except OSError:
+            pass
+report = {
+    "status": run("dpkg-query", "-W", "-f=${db:Status-Abbrev}", "corvane")[1].strip(),
+    "owners": {u: run("dpkg", "-S", "/lib/systemd/system/" + u)[1].strip() for u in sys.argv[3:]},
+    "links": {u: sorted(os.path.basename(os.path.dirname(l)) + ":" + os.readlink(l) for l in
+                        __import__("glob").glob("/etc/systemd/system/*.wants/" + u)) for u in sys.argv[3:]},
+    "masks": {u: entry("/etc/systemd/system/" + u) for u in sys.argv[3:]},
+    "group": [g.gr_name for g in grp.getgrall() if g.gr_name == "corvane"],
+    "machine": {name: entry("/var/lib/tavix/" + name) for name in
+                ("mutexes", "mutexes/Corvane.lock", "mutexes/ZLService.lock")},
+    "tasks": listing("/var/lib/tavix/tasks"),
+    "autostart": [n for n in listing("/etc/xdg/autostart") or [] if n.startswith("Corvane")],
+    "conffile": entry("/etc/ufw/applications.d/corvane"),
+    "running": running,
+}
+if stage == "installed":
+    report["ldd"] = run("sh", "-c", "find /opt/tavix/Corvane -type f \\( -perm -u+x -o -name '*.so' \\) "
+                                    "-exec ldd {} + 2>&1")[1]
+    if os.access("/usr/bin/systemd-analyze", os.X_OK):
+        report["verify"] = run("systemd-analyze", "verify", *["/lib/systemd/system/" + u for u in sys.argv[3:]])
+    report["task_actions"] = {}
+    for name in report["tasks"] or []:
+        with open("/var/lib/tavix/tasks/" + name, encoding="utf-8") as f:
+            report["task_actions"][name] = [l.split("=", 1)[1].strip() for l in f if l.startswith("ActionPath=")]
+json.dump(report, open(out, "w"))
+'''
 
 
 class PackageTest(unittest.TestCase):
@@ -71,9 +146,12 @@ class PackageTest(unittest.TestCase):
     def unpacked(self, path):
         return os.path.join(self.tree, path.lstrip("/"))
 
+    def field(self, name):
+        return run(["dpkg-deb", "--field", self.deb, name]).strip()
+
     def test_the_package_lays_out_what_the_launcher_and_repair_program_expect(self):
         version = ROOT + "/" + self.version_folder
-        expected = [version + "/" + name for name in ("Corvane", "CorvaneService", "Mendex")]
+        expected = [version + "/" + name for name in ("Corvane", "CorvaneService", "Mendex", "tool/amd64/devtool")]
         expected += [version + "/lib/" + name for name in LIBRARIES + ["impress_bridge.py"]]
         expected += [version + "/" + name for name in ("corvane_zh.qm", "corvane_tw.qm", "corvane_en.qm",
                                                        "lang/lang_EN.ini", "logo.png",
@@ -82,37 +160,71 @@ class PackageTest(unittest.TestCase):
                      ROOT + "/VeskUpdate/VeskUpdate", ROOT + "/VeskUpdate/lib/libplatform_desktop.so",
                      "/usr/share/applications/corvane.desktop", "/usr/share/icons/hicolor/64x64/apps/corvane.png",
                      "/usr/share/polkit-1/actions/com.tavix.corvane.policy",
-                     "/usr/lib/firewalld/services/corvane.xml", "/etc/ufw/applications.d/corvane"]
+                     "/usr/lib/firewalld/services/corvane.xml", "/etc/ufw/applications.d/corvane",
+                     "/usr/libexec/corvane/setup-machine", "/usr/share/doc/corvane/copyright",
+                     "/usr/share/doc/corvane/changelog.gz"]
+        expected += ["/lib/systemd/system/" + unit for unit in UNITS]
+        self.assertNotIn("/etc/systemd/system", {os.path.dirname(path) for path in self.files})
         for path in expected:
             self.assertIn(path, self.files)
         self.assertEqual(self.files[ROOT + "/LatestVersion"][2], "./opt/tavix/Corvane/LatestVersion -> "
                          + self.version_folder)
         for path in (ROOT + "/CorvaneLauncher/CorvaneLauncher", ROOT + "/VeskUpdate/VeskUpdate",
-                     version + "/Corvane", version + "/CorvaneService", version + "/Mendex"):
+                     version + "/Corvane", version + "/CorvaneService", version + "/Mendex",
+                     "/usr/libexec/corvane/setup-machine"):
             self.assertEqual(self.files[path][0], "-rwxr-xr-x", path)
         # Nothing a run or a test left in the build, everything root's and nobody else's to change.
         for path, (mode, owner, _) in self.files.items():
             self.assertEqual(owner, "root/root", path)
             self.assertTrue(mode[0] == "l" or mode[8] != "w", path)
-            self.assertTrue(path == "/" or path.startswith(("/opt", "/usr", "/etc")), path)
+            self.assertNotIn("s", mode[:10], path)
+            self.assertTrue(path == "/" or path.startswith(("/opt", "/usr", "/etc", "/lib")), path)
         self.assertNotIn(version + "/corvane", self.files)  # a run's configuration
-        # Each program and library finds its libraries beside it, none in the build folder.
-        for path in expected:
-            if path.endswith(".so") or os.access(self.unpacked(path), os.X_OK) and "." not in os.path.basename(path):
-                dynamic = run(["readelf", "-d", self.unpacked(path)])
-                self.assertIn("[$ORIGIN/lib:$ORIGIN]", dynamic, path)
-                self.assertNotIn(ARGS.build_dir, dynamic, path)
         fields = run(["dpkg-deb", "--field", self.deb, "Package", "Version"])
         self.assertEqual(fields, "Package: corvane\nVersion: %s\n" % ARGS.version)
         # The codec, window and HTTP libraries the programs load at their first call, which their
         # dynamic sections do not name, are dependencies of the package all the same.
-        depends = {item.split()[0] for item in run(["dpkg-deb", "--field", self.deb, "Depends"]).split(",")}
+        depends = {item.split()[0] for item in self.field("Depends").split(",")}
         for soname in ("libavcodec.so.59", "libavformat.so.59", "libavdevice.so.59", "libswscale.so.6",
                        "libx264.so.164", "libSDL2-2.0.so.0", "libSDL2_ttf-2.0.so.0", "libcurl.so.4"):
             owner = run(["dpkg-query", "--search", "/usr/lib/x86_64-linux-gnu/" + soname]).split(":")[0]
             self.assertIn(owner, depends, soname)
-        for script in ("postinst", "prerm"):
+        self.assertEqual({item.strip() for item in self.field("Recommends").split(",")}, RECOMMENDED)
+        for script in ("postinst", "prerm", "postrm"):
             self.assertEqual(os.stat(os.path.join(self.control, script)).st_mode & 0o7777, 0o755)
+        with open(os.path.join(self.control, "conffiles")) as f:
+            self.assertEqual(f.read().split(), ["/etc/ufw/applications.d/corvane"])
+
+    def test_no_program_finds_a_library_outside_the_installation_and_each_is_hardened(self):
+        elves = [path for path, (mode, _, _) in self.files.items()
+                 if mode[0] == "-" and is_elf(self.unpacked(path))]
+        self.assertIn(ROOT + "/" + self.version_folder + "/tool/amd64/devtool", elves)
+        for path in elves:
+            with self.subTest(path=path):
+                dynamic = run(["readelf", "--dynamic", "--wide", self.unpacked(path)])
+                for search in re.findall(r"\((?:RUNPATH|RPATH)\)\s+Library r(?:un)?path: \[(.*)\]", dynamic):
+                    for folder in search.split(":"):
+                        # Only the installation's own folders, named from the file's own place.
+                        self.assertTrue(folder.startswith("$ORIGIN"), folder)
+                        where = os.path.normpath(folder.replace("$ORIGIN", os.path.dirname(path)))
+                        self.assertTrue(where.startswith(ROOT + "/"), where)
+                # Every symbol bound at load, the relocated data read-only then.
+                self.assertRegex(dynamic, r"\(FLAGS(_1)?\)\s+Flags:.*\b(BIND_NOW|NOW)\b")
+                self.assertIn("GNU_RELRO", run(["readelf", "--program-headers", "--wide", self.unpacked(path)]))
+
+    def test_lintian_reports_only_the_accepted_tags(self):
+        if not shutil.which("lintian"):
+            self.skipTest("lintian is not installed (scripts/install-deps.sh installs it)")
+        result = subprocess.run(["lintian", "--no-tag-display-limit", self.deb], capture_output=True, text=True,
+                                timeout=600)
+        tags = set()
+        for line in result.stdout.splitlines():
+            match = re.match(r"([EW]): corvane(?: \w+)?: (\S+)", line)
+            if match:
+                tags.add(match.group(2))
+        self.assertEqual(tags - ACCEPTED_TAGS, set(), result.stdout)
+        # Fortified calls wherever the compiler could check them, in every program.
+        self.assertNotIn("hardening-no-fortify-functions", result.stdout)
 
     def test_the_definitions_name_the_installed_programs_and_the_phones_ports(self):
         policy = self.unpacked("/usr/share/polkit-1/actions/com.tavix.corvane.policy")
@@ -146,99 +258,73 @@ class PackageTest(unittest.TestCase):
         entry = ini(self.unpacked("/usr/share/applications/corvane.desktop"))["Desktop Entry"]
         self.assertEqual(entry["Exec"], ROOT + "/LatestVersion/Corvane")
         self.assertEqual(entry["Icon"], "corvane")
+        unit = ini(self.unpacked("/lib/systemd/system/VeskUpdate.service"))
+        self.assertEqual(unit["Service"]["ExecStart"], '"%s/VeskUpdate/VeskUpdate"' % ROOT)
+        self.assertEqual(unit["Install"]["WantedBy"], "multi-user.target")
 
-    def test_installed_as_the_installer_does_and_removed_again(self):
-        case = tempfile.mkdtemp(prefix="install-", dir=self.base)
-        calls = os.path.join(case, "calls")
-        tools = os.path.join(case, "工具")
-        os.makedirs(tools)
-        with open(os.path.join(tools, "systemctl"), "w") as f:
-            f.write(SYSTEMCTL % os.path.join(case, "systemctl.calls"))
-        stand_in = os.path.join(case, "stand-in")
-        with open(stand_in, "w") as f:
-            f.write(STAND_IN % calls)
-        elevate = os.path.join(case, "elevate")
-        with open(elevate, "w") as f:
-            f.write('#!/bin/sh\necho "$@" >> "%s"\nexec "$@"\n' % os.path.join(case, "elevations"))
-        for path in (os.path.join(tools, "systemctl"), stand_in, elevate):
-            os.chmod(path, 0o755)
-        # The repair program and the launcher take the recording elevation command, as a classroom
-        # PC's take pkexec.
-        for folder in (self.version_folder, "CorvaneLauncher"):
-            config = self.unpacked(ROOT + "/" + folder + "/corvane/config.ini")
-            os.makedirs(os.path.dirname(config), exist_ok=True)
-            with open(config, "w") as f:
-                f.write("[GENERAL]\nElevationCommand=%s\n" % elevate)
-        home = os.path.join(case, "家")
-        xdg = os.path.join(case, "xdg")
-        env = {"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "HOME": home, "APPDATA": os.path.join(home, "appdata"),
-               "XDG_CONFIG_HOME": os.path.join(home, ".config"), "XDG_CONFIG_DIRS": xdg,
-               "CORVANE_SYSTEM_ROOT": os.path.join(case, "system"), "CORVANE_INIT_SYSTEM": "systemd",
-               "CORVANE_SYSTEM_TOOLS": tools, "CORVANE_SYSTEMD_UNIT_FOLDER": "/etc/systemd/system"}
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LD_PRELOAD"):
-            env.pop(name, None)
-        os.makedirs(home)
+    def test_installed_removed_and_purged_in_a_copy_of_the_system_without_systemd_or_polkit(self):
+        case = tempfile.mkdtemp(prefix="isolated-", dir=self.base)
+        root = IsolatedRoot(case)
+        shutil.copy(self.deb, root.shared("corvane.deb"))
+        with open(root.shared("inspect.py"), "w") as f:
+            f.write(INSPECT)
 
-        # One shell in the mount namespace: the tree at /opt/tavix, empty unit folder and /run, the
-        # stand-ins over whatever system tools there are; then the scripts, and a look at the unit.
-        setup = ["set -e", "mount --make-rprivate /", "mount -t tmpfs corvane-opt /opt", "mkdir /opt/tavix",
-                 "mount --bind '%s' /opt/tavix" % self.unpacked("/opt/tavix"),
-                 "mount -t tmpfs corvane-run /run", "mount -t tmpfs corvane-units /etc/systemd/system"]
-        for tool in ("/usr/bin/systemctl", "/bin/systemctl", "/usr/bin/firewall-cmd", "/usr/sbin/ufw",
-                     "/usr/bin/pkexec"):
-            setup.append("if [ -e %s ] && [ ! -L %s ]; then mount --bind '%s' %s; fi" % (tool, tool, stand_in, tool))
-        unit = "/etc/systemd/system/VeskUpdate.service"
-        script = setup + [
-            "sh '%s/postinst' configure" % self.control,
-            "cp %s '%s/unit'" % (unit, case),
-            "cp -r '%s/system/tasks' '%s/tasks-installed'" % (case, case),
-            "find %s -type f \\( -perm -u+x -o -name '*.so' \\) -exec ldd {} + > '%s/ldd' 2>&1 || true" % (ROOT, case),
-        ]
-        if os.access("/usr/bin/systemd-analyze", os.X_OK):
-            script.append("/usr/bin/systemd-analyze verify %s > '%s/verify' 2>&1" % (unit, case))
-        script += ["sh '%s/prerm' remove" % self.control, "ls -A /etc/systemd/system > '%s/units-after'" % case]
-        result = subprocess.run(["unshare", "--mount", "sh", "-c", "\n".join(script)], env=env, capture_output=True,
-                                text=True, timeout=300)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        def step(name, commands):
+            # Output into a pipe the test reads to its end: a daemon left holding it would hang here.
+            script = "set -e\n%s\npython3 %s/inspect.py %s %s/%s.json %s" % (
+                commands, SHARE, name, SHARE, name, " ".join(UNITS))
+            result = root.run(script)
+            self.assertEqual(result.returncode, 0, "%s: %s%s" % (name, result.stdout[-6000:], result.stderr[-3000:]))
+            with open(root.shared(name + ".json")) as f:
+                return json.load(f), result.stdout + result.stderr
 
-        def read(name):
-            with open(os.path.join(case, name), encoding="utf-8") as f:
-                return f.read()
+        # What an earlier installation or test left on this machine does not count.
+        root.run("rm -rf /var/lib/tavix /root/.config/Tavix /etc/xdg/autostart/Corvane*.desktop")
+        before = root.snapshot()
 
-        # The update service: a unit that runs the program outside the version folders, at boot.
-        self.assertIn('\nExecStart="%s/VeskUpdate/VeskUpdate"\n' % ROOT, read("unit"))
-        self.assertIn("\nWantedBy=multi-user.target\n", read("unit"))
-        changes = [line.strip() for line in read("systemctl.calls").splitlines() if not line.startswith("show ")]
-        self.assertEqual(changes, ["daemon-reload", "enable -- VeskUpdate.service", "daemon-reload",
-                                   "start -- VeskUpdate.service"])
-        if os.path.exists(os.path.join(case, "verify")):
-            self.assertEqual(read("verify"), "")
-        # Every program and library finds its libraries.
-        self.assertIn("libplatform_desktop.so => /opt/tavix/Corvane/", read("ldd"))
-        self.assertNotIn("not found", read("ldd"))
+        installed, output = step("installed", "apt-get install --yes --no-install-recommends "
+                                              "%s/corvane.deb" % SHARE)
+        self.assertEqual(installed["status"], "ii", output)
+        self.assertEqual(installed["running"], [], "nothing runs after the installation")
+        for unit in UNITS:
+            # A file of the package, enabled for the first boot of a system with systemd.
+            self.assertEqual(installed["owners"][unit], "corvane: /lib/systemd/system/" + unit)
+            self.assertEqual(installed["links"][unit],
+                             [wants + ":/lib/systemd/system/" + unit for wants in WANTED_BY[unit]])
+        if "verify" in installed:
+            self.assertEqual(installed["verify"], [0, ""])
+        self.assertIn("libplatform_desktop.so => /opt/tavix/Corvane/", installed["ldd"])
+        self.assertNotIn("not found", installed["ldd"])
+        # The group and the lock folder with its lock files.
+        self.assertEqual(installed["group"], ["corvane"])
+        gid = int(run(["getent", "group", "root"]).split(":")[2])
+        folder, shared_lock, service_lock = (installed["machine"][name] for name in
+                                             ("mutexes", "mutexes/Corvane.lock", "mutexes/ZLService.lock"))
+        self.assertEqual(folder[:2], [oct(0o40750), 0])
+        self.assertNotEqual(folder[2], gid)
+        self.assertEqual(shared_lock, [oct(0o100640), 0, folder[2], None])
+        self.assertEqual(service_lock, [oct(0o100600), 0, gid, None])
+        # The repair program took the installation over; its launcher made the log-on task of the
+        # main program (with polkitd not running: the scripts run as root and ask no elevation).
+        # The elevated service is the system service: no log-on task, no password at log-on.
+        version = ROOT + "/" + self.version_folder
+        self.assertEqual(installed["task_actions"], {"Corvane.task": [version + "/Corvane"]})
+        self.assertEqual(installed["autostart"], ["Corvane.desktop"])
 
-        # The repair program took the installation over: its link, rules, values and tasks.
-        self.assertEqual(os.readlink(self.unpacked(ROOT + "/LatestVersion")), self.version_folder)
-        system = os.path.join(case, "system")
-        with open(os.path.join(system, "firewall", "rules"), encoding="utf-8") as f:
-            self.assertEqual(f.read(), "Corvane\tin\tallow\t%s/%s/Corvane\nCorvane Service\tin\tallow\t%s/%s/"
-                             "CorvaneService\n" % (ROOT, self.version_folder, ROOT, self.version_folder))
-        values = ini(os.path.join(system, "registry", "HKLM", "SOFTWARE", "tavix", "Corvane", "values.ini"))
-        self.assertEqual(values["Values"]["path"], ROOT)
-        self.assertEqual(values["Values"]["version"], ARGS.version)
-        self.assertEqual(read("elevations").splitlines(),
-                         [ROOT + "/CorvaneLauncher/CorvaneLauncher unregister",
-                          ROOT + "/CorvaneLauncher/CorvaneLauncher register"])
-        tasks = os.path.join(case, "tasks-installed")
-        actions = {name: ini(os.path.join(tasks, name))["Task"]["ActionPath"] for name in os.listdir(tasks)}
-        self.assertEqual(actions, {"Corvane.task": ROOT + "/" + self.version_folder + "/Corvane",
-                                   "CorvaneService.task": ROOT + "/" + self.version_folder + "/CorvaneService"})
-        self.assertFalse(os.path.exists(calls), "no firewall, systemctl or pkexec of the machine was asked")
+        removed, output = step("removed", "apt-get remove --yes corvane")
+        self.assertEqual(removed["status"], "rc", output)  # the configuration stays, so purge finds it
+        self.assertIsNotNone(removed["conffile"])
+        self.assertEqual(removed["running"], [])
+        self.assertEqual(removed["tasks"], [])
+        self.assertEqual(removed["autostart"], [])
 
-        # The removal took the unit, the tasks and the autostart entries away again.
-        self.assertEqual(read("units-after"), "")
-        self.assertEqual(os.listdir(os.path.join(system, "tasks")), [])
-        self.assertEqual(os.listdir(os.path.join(xdg, "autostart")), [])
+        purged, output = step("purged", "apt-get purge --yes corvane")
+        self.assertIn("no packages found matching corvane", purged["status"], output)
+        self.assertEqual(purged["group"], [])
+        after = root.snapshot()
+        left = {path: what for path, what in after.items()
+                if before.get(path) != what and not IsolatedRoot.bookkeeping(path)}
+        self.assertEqual(left, {}, "left on disk after the purge")
 
 
 def main():
@@ -251,9 +337,8 @@ def main():
     if not os.path.exists(os.path.join(ARGS.build_dir, "CPackConfig.cmake")):
         print("SKIP: no release build in " + ARGS.build_dir)
         return 77
-    if (os.geteuid() != 0 or not shutil.which("dpkg-deb") or not shutil.which("unshare")
-            or not os.path.isdir("/etc/systemd/system")):
-        print("SKIP: needs root, dpkg-deb, unshare and a unit folder to hide for a private root")
+    if os.geteuid() != 0 or not shutil.which("dpkg-deb") or not shutil.which("unshare"):
+        print("SKIP: needs root, dpkg-deb and unshare for an isolated copy of the system")
         return 77
     program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
     return 0 if program.result.wasSuccessful() else 1
