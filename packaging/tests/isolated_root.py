@@ -36,11 +36,13 @@ class IsolatedRoot:
         """The host's path of `name` in the shared folder, which shows as SHARE/name inside."""
         return os.path.join(self.share, name)
 
-    def run(self, script, timeout=600):
-        """Runs the shell script as root inside; returns the completed process (text output)."""
+    def run(self, script, timeout=600, network=False):
+        """Runs the shell script as root inside; returns the completed process (text output). With
+        `network`, in a network namespace of its own with loopback up (fixed ports of its own)."""
         merged = shlex.quote(self.merged)
         outer = [
             "set -e",
+            "ip link set lo up" if network else ":",
             "mount --make-rprivate /",
             "mount -t overlay corvane-root -o lowerdir=/,upperdir=%s,workdir=%s %s"
             % (shlex.quote(self.upper), shlex.quote(self.work), merged),
@@ -54,7 +56,8 @@ class IsolatedRoot:
         ]
         env = {"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "HOME": "/root", "LANG": "C.UTF-8",
                "DEBIAN_FRONTEND": "noninteractive"}
-        return subprocess.run(["unshare", "--mount", "--pid", "--fork", "--kill-child", "sh", "-c", "\n".join(outer)],
+        namespaces = ["--mount", "--pid"] + (["--net"] if network else [])
+        return subprocess.run(["unshare", *namespaces, "--fork", "--kill-child", "sh", "-c", "\n".join(outer)],
                               env=env, capture_output=True, text=True, timeout=timeout)
 
     def snapshot(self):

@@ -120,6 +120,158 @@ json.dump(report, open(out, "w"))
 '''
 
 
+# Inside the isolated root, in a network namespace of its own: version N installed, the fake cloud
+# offers N+1 with its signature, the installed update service downloads it for an application that
+# asks and confirms, and installs it through apt-get; then the launcher starts the newest program.
+SELF_UPDATE = r'''
+import hashlib, json, os, signal, socket, subprocess, sys, threading, time
+share, next_version = sys.argv[1], sys.argv[2]
+sys.path[:0] = [share + "/fakes", share + "/protocol"]
+import socket_frames as frames
+import ServerClient_pb2 as pb
+APP_REQ = b"69ABCA45-A222-4179-BF79-B24FE175E8D9"
+CONFIRM = b"1E8FA1BA-CFEC-46A3-BAB8-88262F45E51F"
+KEY = "3c6e0b8a9042f1a7d5e2c8b4f6a1d9e07b3c5f28"
+ROOT = "/opt/tavix/Corvane"
+base = "/var/lib/tavix/Tavix/Veskupdate/veskupdate"
+report = {}
+
+def until(predicate, seconds):
+    end = time.time() + seconds
+    while time.time() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.2)
+    return predicate()
+
+def log():
+    text = ""
+    for name in sorted(os.listdir(base + "/logs")) if os.path.isdir(base + "/logs") else []:
+        if name.startswith("VeskUpdate-Server") and name.endswith(".log"):
+            text += open(base + "/logs/" + name, errors="replace").read()
+    return text
+
+def ask(command, payload):
+    with socket.create_connection(("127.0.0.1", 39172), timeout=60) as sock:
+        sock.sendall(frames.build(command, payload))
+        return frames.read_package(sock)
+
+def ready():
+    request = pb.RequestMessage(appKey=KEY.encode(), appName=b"Corvane", version=b"3.1.0.0", platform=b"Linux",
+                                installDir=ROOT.encode(), updateType=1)
+    try:
+        answer = pb.UpdateMessage()
+        answer.ParseFromString(ask(APP_REQ, request.SerializeToString())[1])
+        return answer if answer.updateCode == pb.UpdateMessage.UPDATE else None
+    except (OSError, ConnectionError):
+        return None
+
+subprocess.run(["apt-get", "install", "--yes", "--no-install-recommends", share + "/corvane.deb"], check=True,
+               stdout=subprocess.DEVNULL)
+# The maker's key: the cloud signs the package, the service takes only what it signed.
+os.makedirs(base, mode=0o755)
+subprocess.run(["openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out",
+                "/tmp/maker.key"], check=True, stderr=subprocess.DEVNULL)
+subprocess.run(["openssl", "pkey", "-in", "/tmp/maker.key", "-pubout", "-out", base + "/package.pem"], check=True)
+cloud = subprocess.Popen([sys.executable, share + "/fakes/update_cloud.py", "--folder", "/tmp/cloud", "--scenario",
+                          "/tmp/scenario.json"], stdout=subprocess.PIPE, text=True)
+lines = {}
+while "PORT" not in lines:
+    word, _, value = cloud.stdout.readline().strip().partition(" ")
+    lines[word] = value
+threading.Thread(target=lambda: [None for _ in cloud.stdout], daemon=True).start()  # its request lines
+url = "https://127.0.0.1:" + lines["PORT"]
+subprocess.run(["cp", lines["CA"], base + "/cloud-ca.pem"], check=True)
+with open(base + "/VeskUpdate.ini", "w") as f:
+    f.write("[VeskUpdate]\nCloudURL=%s\nCloudCAFile=%s/cloud-ca.pem\nPackageKeyFile=%s/package.pem\n"
+            "RetryPauseSeconds=1\n" % (url, base, base))
+package = open(share + "/corvane_next.deb", "rb").read()
+name = "corvane_%s_amd64.deb" % next_version
+answer = {"hasUpdate": True, "delta": False, "isForceInstall": False, "name": "Corvane", "originVersionCode": "3.1.0.0",
+          "targetVersionCode": next_version, "downloadUrl": url + "/files/" + name,
+          "fileMd5": hashlib.md5(package).hexdigest()}
+with open("/tmp/scenario.json", "w") as f:
+    json.dump({"update": {KEY: {"status": 200, "body": json.dumps(answer, separators=(",", ":"))}},
+               "files": {name: {"status": 200, "body_hex": package.hex()}},
+               "sign_key": "/tmp/maker.key"}, f)
+env = {"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "HOME": "/root", "LANG": "C.UTF-8"}
+service = subprocess.Popen([ROOT + "/VeskUpdate/VeskUpdate"], env=env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+try:
+    offered = until(ready, 120)
+    report["offered"] = offered.updateFileName.decode() if offered else log()[-6000:]
+    confirm = pb.ConfirmMessage(updateConfirm=True, appKey=KEY.encode()).SerializeToString()
+    reply = pb.ConfirmMessage()
+    reply.ParseFromString(ask(CONFIRM, confirm)[1])
+    report["confirmed"] = reply.updateConfirm
+    installed = lambda: subprocess.run(["dpkg-query", "-W", "-f=${Version}", "corvane"], capture_output=True,
+                                       text=True).stdout == next_version and "installed " in log()
+    report["installed"] = bool(until(installed, 300 if report["confirmed"] else 1))
+    report["latest"] = os.readlink(ROOT + "/LatestVersion")
+    report["log"] = [l for l in log().splitlines() if "apt-get: " in l or "install" in l][-40:]
+finally:
+    service.send_signal(signal.SIGTERM)
+    report["service_status"] = service.wait(timeout=60)
+    cloud.kill()
+# The launcher (as started with no argument) starts the newest main program; the elevation
+# command here only records what it was asked to run.
+with open("/tmp/elevate", "w") as f:
+    f.write("#!/bin/sh\necho \"$@\" > /tmp/elevated\n")
+os.chmod("/tmp/elevate", 0o755)
+os.makedirs(ROOT + "/CorvaneLauncher/corvane", exist_ok=True)
+with open(ROOT + "/CorvaneLauncher/corvane/config.ini", "w") as f:
+    f.write("[GENERAL]\nElevationCommand=/tmp/elevate\n")
+subprocess.run([ROOT + "/CorvaneLauncher/CorvaneLauncher"], env=env, capture_output=True, timeout=120)
+report["launched"] = open("/tmp/elevated").read().split() if os.path.exists("/tmp/elevated") else None
+json.dump(report, open(share + "/self-update.json", "w"))
+'''
+
+
+def next_version(version):
+    parts = version.split(".")
+    parts[-1] = str(int(parts[-1]) + 1)
+    return ".".join(parts)
+
+
+def build_next_package(deb, folder, version):
+    """Package N+1 from package N: what the next release's cpack makes, its version folder, its
+    programs' version marker, its control and scripts naming the next version (one release build
+    serves for both)."""
+    following = next_version(version)
+    tree = os.path.join(folder, "next")
+    run(["dpkg-deb", "--raw-extract", deb, tree])
+    old_folder, new_folder = "Corvane_" + version, "Corvane_" + following
+    os.rename(os.path.join(tree, ROOT.lstrip("/"), old_folder), os.path.join(tree, ROOT.lstrip("/"), new_folder))
+    latest = os.path.join(tree, ROOT.lstrip("/"), "LatestVersion")
+    os.remove(latest)
+    os.symlink(new_folder, latest)
+    old_marker, new_marker = ("CORVANE-PRODUCT-VERSION:" + v + "\0" for v in (version, following))
+    assert len(old_marker) == len(new_marker)
+    for where, _, names in os.walk(tree):
+        for name in names:
+            path = os.path.join(where, name)
+            if os.path.islink(path):
+                continue
+            with open(path, "rb") as f:
+                data = f.read()
+            changed = data.replace(old_marker.encode(), new_marker.encode())
+            if where.endswith("DEBIAN") or path.endswith(".policy"):
+                changed = changed.replace(old_folder.encode(), new_folder.encode())
+                if name == "control":
+                    changed = changed.replace(b"Version: " + version.encode(), b"Version: " + following.encode())
+            if changed != data:
+                mode = os.stat(path).st_mode
+                with open(path, "wb") as f:
+                    f.write(changed)
+                os.chmod(path, mode)
+    os.remove(os.path.join(tree, "DEBIAN", "md5sums"))
+    package = os.path.join(folder, "corvane_next.deb")
+    run(["dpkg-deb", "-Zgzip", "-z1", "--root-owner-group", "--build", tree, package])
+    shutil.rmtree(tree)
+    return package, following
+
+
 class PackageTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -327,11 +479,45 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(left, {}, "left on disk after the purge")
 
 
+    def test_the_update_service_installs_the_next_version_of_the_package(self):
+        if not ARGS.protoc or not shutil.which("openssl"):
+            self.skipTest("needs protoc and openssl")
+        case = tempfile.mkdtemp(prefix="self-update-", dir=self.base)
+        root = IsolatedRoot(case)
+        shutil.copy(self.deb, root.shared("corvane.deb"))
+        _, following = build_next_package(self.deb, root.share, ARGS.version)
+        sources = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        shutil.copytree(os.path.join(sources, "tests", "fakes"), root.shared("fakes"))
+        os.makedirs(root.shared("protocol"))
+        folder, name = os.path.split(os.path.abspath(ARGS.proto))
+        run([ARGS.protoc, "-I", folder, "--python_out", root.shared("protocol"), os.path.join(folder, name)])
+        with open(root.shared("self_update.py"), "w") as f:
+            f.write(SELF_UPDATE)
+        result = root.run("python3 %s/self_update.py %s %s" % (SHARE, SHARE, following), timeout=900, network=True)
+        self.assertEqual(result.returncode, 0, result.stdout[-4000:] + result.stderr[-4000:])
+        with open(root.shared("self-update.json")) as f:
+            report = json.load(f)
+        self.maxDiff = None
+        self.assertEqual(report["offered"], "/var/lib/tavix/Tavix/Veskupdate/veskupdate/NginxDownload/"
+                         "3c6e0b8a9042f1a7d5e2c8b4f6a1d9e07b3c5f28/%s.deb" % following)
+        self.assertTrue(report["confirmed"])
+        self.assertTrue(report["installed"], "\n".join(report["log"]))
+        self.assertEqual(report["latest"], "Corvane_" + following)
+        # The installation's output went to the service's log, and its result.
+        self.assertTrue(any("apt-get: Setting up corvane (%s)" % following in line for line in report["log"]),
+                        "\n".join(report["log"]))
+        self.assertEqual(report["service_status"], 0)
+        newest = ROOT + "/Corvane_" + following + "/Corvane"
+        self.assertEqual(report["launched"], [newest, newest])
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--version", required=True)
+    parser.add_argument("--protoc")
+    parser.add_argument("--proto")
     ARGS, rest = parser.parse_known_args()
     ARGS.build_dir = os.path.abspath(ARGS.build_dir)
     if not os.path.exists(os.path.join(ARGS.build_dir, "CPackConfig.cmake")):
