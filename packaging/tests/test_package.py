@@ -205,11 +205,13 @@ try:
     reply = pb.ConfirmMessage()
     reply.ParseFromString(ask(CONFIRM, confirm)[1])
     report["confirmed"] = reply.updateConfirm
-    installed = lambda: subprocess.run(["dpkg-query", "-W", "-f=${Version}", "corvane"], capture_output=True,
-                                       text=True).stdout == next_version and "installed " in log()
+    # The package configured in its new version, and the service's word on the installation's end.
+    installed = lambda: subprocess.run(["dpkg-query", "-W", "-f=${Version} ${db:Status-Abbrev}", "corvane"],
+                                       capture_output=True, text=True).stdout.split() == [next_version, "ii"] \
+        and "DebianPackage::Install installed /var/lib/tavix" in log()
     report["installed"] = bool(until(installed, 300 if report["confirmed"] else 1))
     report["latest"] = os.readlink(ROOT + "/LatestVersion")
-    report["log"] = [l for l in log().splitlines() if "apt-get: " in l or "install" in l][-40:]
+    report["log"] = [l for l in log().splitlines() if "apt-get: " in l or "Install" in l][-200:]
 finally:
     service.send_signal(signal.SIGTERM)
     report["service_status"] = service.wait(timeout=60)
