@@ -1,5 +1,8 @@
 #include "launcher/CorvaneLauncher.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "core/utils/CommonUtils.h"
 #include "launcher/AutoStartSetting.h"
 #include "launcher/ElevatedStart.h"
@@ -7,6 +10,7 @@
 #include "launcher/ScheduledTasks.h"
 #include "platform/log/Log.h"
 #include "platform/msgbox/MessageBox.h"
+#include "platform/servicecontrol/SystemdUnits.h"
 
 namespace {
 
@@ -19,8 +23,15 @@ bool CorvaneLauncher::Run(const std::string& commandLine) {
   if (commandLine.empty()) {
     ElevatedStart::StartMainProgramElevated();
   } else if (commandLine == "register") {
-    const int service = ScheduledTasks::CreateLogonTask("CorvaneService", NewestInstalledFile::NewestServiceProgramPath(),
-                                                        "", 0, ScheduledTasks::kRunLevelHighest);
+    int service = 0;
+    if (ServiceIsASystemService()) {
+      // Its log-on task would ask an administrator's password at every log-on.
+      CLOG(INFO) << "the elevated service is the installation's system service: no log-on task for it";
+      ScheduledTasks::DeleteScheduledTask("CorvaneService");
+    } else {
+      service = ScheduledTasks::CreateLogonTask("CorvaneService", NewestInstalledFile::NewestServiceProgramPath(), "",
+                                                0, ScheduledTasks::kRunLevelHighest);
+    }
     const int main = ScheduledTasks::CreateLogonTask("Corvane", NewestInstalledFile::NewestMainProgramPath(), "-toTray",
                                                      kMainProgramDelaySeconds, ScheduledTasks::kRunLevelLimited);
     if (service != 0 || main != 0) {
@@ -40,6 +51,16 @@ bool CorvaneLauncher::Run(const std::string& commandLine) {
     platform::MessageBoxW(CommonUtils::Utf8ToWide(commandLine), L"未知参数");
   }
   return true;
+}
+
+bool CorvaneLauncher::ServiceIsASystemService() {
+  std::error_code ec;
+  for (const std::string& folder : {std::string(kPackageUnitFolder), platform::SystemdUnits::UnitFolder()}) {
+    if (std::filesystem::exists(folder + "/" + kServiceSocketUnit, ec)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void CorvaneLauncher::RegisterLuaTask() {

@@ -1,5 +1,7 @@
 #include "repair/LauncherCommand.h"
 
+#include <unistd.h>
+
 #include <chrono>
 
 #include "platform/shellexec/ShellExecute.h"
@@ -12,7 +14,9 @@ constexpr std::chrono::seconds kLauncherWait{120};
 
 bool LauncherCommand::RunLauncherCommand(const std::string& installRoot, bool registerTasks) {
   platform::ShellExecuteInfo info;
-  info.verb = "runas";
+  // Run by root (the package's scripts), the launcher needs no elevation, and must not wait on
+  // one: pkexec asks polkitd, which an installation into an image or a container does not run.
+  info.verb = ::geteuid() == 0 ? "open" : "runas";
   info.file = installRoot + "/CorvaneLauncher/CorvaneLauncher";
   info.parameters = {registerTasks ? "register" : "unregister"};
   return platform::ShellExecuteAndWait(info, kLauncherWait);

@@ -16,7 +16,7 @@
 
 namespace fs = std::filesystem;
 
-void Mendex::Run() {
+bool Mendex::Run() {
   const std::string own = CommonUtils::GetModuleDirectory();
   if (::chdir(own.c_str()) != 0) {
     CLOG(WARNING) << "cannot change into " << own;
@@ -41,9 +41,13 @@ void Mendex::Run() {
   InstallRegistry::WriteDisplayVersion(version.Text());
 
   LauncherCommand::RunLauncherCommand(installRoot, false);
-  LauncherCommand::RunLauncherCommand(installRoot, true);
+  const bool registered = LauncherCommand::RunLauncherCommand(installRoot, true);
+  if (!registered) {
+    CLOG(ERROR) << "the launcher did not register the log-on tasks of " << own;
+  }
 
   VersionPruning::PruneOldVersions(installRoot, ownName);
+  return registered;
 }
 
 std::string Mendex::SiblingProgramPath(const std::string& name) {

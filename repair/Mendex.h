@@ -8,7 +8,9 @@
 // runs whatever the one before it gave. Main thread.
 class Mendex {
  public:
-  static void Run();
+  // False when the launcher could not register the log-on tasks of this version (the package's
+  // script then fails, rather than leave an installation that never starts at log-on).
+  static bool Run();
   // Own folder / name when that exists, else empty.
   static std::string SiblingProgramPath(const std::string& name);
 };

@@ -38,6 +38,9 @@ PACKAGES=(
   libavdevice-dev
   # desktop stand-ins: X11 capture and input, QR codes, device events
   libx11-dev libxext-dev libxtst-dev libqrencode-dev libudev-dev
+  # the elevated service: the user of the active local session (logind's sd-login) and the socket
+  # systemd hands it (sd_listen_fds)
+  libsystemd-dev
   # screen capture: display changes (RandR) and keeping the screen awake (XScreenSaverSuspend)
   libxrandr-dev libxss-dev
   # reads QR codes back in the tests
@@ -73,6 +76,9 @@ PACKAGES=(
   # the package's checks: systemd-analyze reads the update service's unit, xmllint holds the polkit
   # action to polkit's own DTD; dpkg-shlibdeps gives the package its dependencies
   systemd libxml2-utils polkitd dpkg-dev
+  # the package's check: lintian reads it as Debian's archive would; the package is installed into
+  # an isolated copy of this system, which must hold what it depends on
+  lintian pkexec
 )
 
 missing=()

@@ -25,7 +25,32 @@ void CommandServer::CreateCommandQueue() { queue_ = std::make_unique<CommandQueu
 
 void CommandServer::StartCommandProcessThread() { thread_ = std::thread(&CommandServer::CommandProcessThread, this); }
 
-bool CommandServer::Listen() { return !Path().empty() || socket_.Open(path_); }
+bool CommandServer::Listen() { return !Path().empty() || (!path_.empty() && socket_.Open(path_)); }
+
+bool CommandServer::Adopt(int fd, const std::string& path) { return socket_.Adopt(fd, path); }
+
+bool CommandServer::WaitForSender(const std::function<bool(uid_t)>& accept) {
+  if (Path().empty()) {
+    return false;
+  }
+  uint8_t buffer[ServiceCommandPacket::kDatagramSize];
+  while (running_) {
+    CommandSocket::Sender from;
+    const CommandSocket::ReceiveResult peeked = socket_.Peek(from);
+    if (peeked == CommandSocket::ReceiveResult::kClosed || peeked == CommandSocket::ReceiveResult::kError) {
+      return false;
+    }
+    if (accept(from.uid)) {
+      firstSender_ = from;
+      return true;
+    }
+    std::size_t received = 0;
+    socket_.Receive(buffer, sizeof buffer, received, from);
+    drops_.Drop("datagram from uid " + std::to_string(static_cast<long long>(from.uid)) +
+                ", not root or the user of the active local session, dropped");
+  }
+  return false;
+}
 
 void CommandServer::EnqueueCommandPacket() {
   if (!running_ || !Listen()) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,7 +18,8 @@
 // or the shut-down clear it.
 class CommandServer : public CommandContext {
  public:
-  // `path`: the socket file (ServiceEndpoint::Path() for the program).
+  // `path`: the socket file to bind (ServiceEndpoint::UserPath() for the program), empty when the
+  // socket is adopted instead.
   explicit CommandServer(std::string path);
   CommandServer(const CommandServer&) = delete;
   CommandServer& operator=(const CommandServer&) = delete;
@@ -29,6 +31,14 @@ class CommandServer : public CommandContext {
   void StartCommandProcessThread();
   // Binds the command socket; EnqueueCommandPacket does it when it was not done. False on failure.
   bool Listen();
+  // Takes the socket systemd made at `path` instead of binding one. False when it cannot be used.
+  bool Adopt(int fd, const std::string& path);
+  // Before the receiving loop: waits for the first datagram whose sender `accept` takes, reading
+  // and dropping (logged) those it refuses; the one taken stays for the loop. False when the socket
+  // closed (a stop) or failed first.
+  bool WaitForSender(const std::function<bool(uid_t)>& accept);
+  // The sender WaitForSender took.
+  const CommandSocket::Sender& FirstSender() const { return firstSender_; }
   // The bound socket file; empty before Listen.
   const std::string& Path() const { return socket_.Path(); }
   // The receiving loop: returns when the running flag is cleared or the socket cannot be bound.
@@ -53,6 +63,7 @@ class CommandServer : public CommandContext {
   const std::string path_;
   std::atomic<bool> running_{true};
   CommandSocket socket_;
+  CommandSocket::Sender firstSender_;
   std::unique_ptr<CommandQueue> queue_;
   std::thread thread_;
   DropLog drops_;

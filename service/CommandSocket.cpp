@@ -39,8 +39,29 @@ bool CommandSocket::Open(const std::string& path) {
   return true;
 }
 
+bool CommandSocket::Adopt(int fd, const std::string& path) {
+  if (wakeFd_ < 0 || !socket_.Adopt(fd)) {
+    CLOG(ERROR) << "ERROR: the socket systemd handed over cannot be used, error " << errno;
+    return false;
+  }
+  path_ = path;
+  return true;
+}
+
+CommandSocket::ReceiveResult CommandSocket::Peek(Sender& from) {
+  uint8_t byte = 0;
+  std::size_t received = 0;
+  const ReceiveResult result = Receive(&byte, sizeof byte, received, from, MSG_PEEK);
+  return result == ReceiveResult::kTooLong ? ReceiveResult::kDatagram : result;
+}
+
 CommandSocket::ReceiveResult CommandSocket::Receive(uint8_t* buffer, std::size_t size, std::size_t& received,
                                                     Sender& from) {
+  return Receive(buffer, size, received, from, 0);
+}
+
+CommandSocket::ReceiveResult CommandSocket::Receive(uint8_t* buffer, std::size_t size, std::size_t& received,
+                                                    Sender& from, int flags) {
   for (;;) {
     if (closed_ || socket_.Fd() < 0) {
       return ReceiveResult::kClosed;
@@ -58,7 +79,7 @@ CommandSocket::ReceiveResult CommandSocket::Receive(uint8_t* buffer, std::size_t
       (void)!::read(wakeFd_, &count, sizeof count);
       continue;
     }
-    const ssize_t length = socket_.Receive(buffer, size, from, MSG_DONTWAIT);
+    const ssize_t length = socket_.Receive(buffer, size, from, MSG_DONTWAIT | flags);
     if (length < 0) {
       if (errno == EINTR || errno == EAGAIN) {
         continue;

@@ -26,12 +26,16 @@ class CommandSocket {
 
   // Binds the socket file `path`. False, with the reason logged, when it cannot.
   bool Open(const std::string& path);
+  // Takes the bound socket systemd made at `path` (socket activation); its file stays systemd's.
+  bool Adopt(int fd, const std::string& path);
   // The bound path; empty before Open.
   const std::string& Path() const { return path_; }
 
   // Waits for the next datagram. kTooLong: one longer than `size` arrived and was dropped whole;
   // kClosed: Close was called (or the socket is not open).
   ReceiveResult Receive(uint8_t* buffer, std::size_t size, std::size_t& received, Sender& from);
+  // Waits for the next datagram and tells its sender, leaving it for the next Receive.
+  ReceiveResult Peek(Sender& from);
   // Sends `text` to a sender's address; false when the socket is closed or the send failed.
   bool SendTo(const std::string& text, const std::string& address);
 
@@ -43,6 +47,8 @@ class CommandSocket {
   void Release();
 
  private:
+  ReceiveResult Receive(uint8_t* buffer, std::size_t size, std::size_t& received, Sender& from, int flags);
+
   platform::LocalDatagram socket_;
   int wakeFd_ = -1;
   std::string path_;

@@ -16,6 +16,7 @@
 #include "platform/mutex/NamedMutex.h"
 #include "service/CommandServer.h"
 #include "service/ServiceCrashReport.h"
+#include "service/SystemService.h"
 #include "service/checks/ServiceControl.h"
 #include "service/checks/StartupChecks.h"
 #include "service/devices/DeviceToolSetup.h"
@@ -75,8 +76,15 @@ int CorvaneService::Run() {
     CLOG(WARNING) << ">> no lock file for " << kInstanceMutexName << "; a second instance cannot be told apart";
   }
 
-  CommandServer server(ServiceEndpoint::Path());
+  // Started by systemd at a datagram on its socket, the service first learns whom it serves, and on
+  // which display, before any of its threads starts.
+  const int activation = SystemService::ActivationSocket();
+  CommandServer server(activation >= 0 ? std::string() : ServiceEndpoint::UserPath());
   InstallTerminationSignals(server);
+  if (activation >= 0 && server.Adopt(activation, ServiceEndpoint::kSystemPath) &&
+      !SystemService::ServeTheWakingUser(server)) {
+    CLOG(WARNING) << ">> stopped before anyone it serves asked for it";
+  }
 
   CLOG(INFO) << ">> CheckFirewallException";
   StartupChecks::CheckFirewallException();

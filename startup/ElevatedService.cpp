@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/net/ServiceEndpoint.h"
 #include "core/settings/SettingsPaths.h"
 #include "core/utils/CommonUtils.h"
 #include "phone/hotspot/service/ServiceCommand.h"
@@ -33,6 +34,15 @@ bool ElevatedService::IsService(const platform::ProcessEntry& process) {
 bool ElevatedService::LaunchCorvaneService() {
   if (ServiceRuns()) {
     CLOG(INFO) << "Service is alive";
+    return true;
+  }
+  // The installation's system service starts at a datagram on its socket: no elevation, no password.
+  if (ServiceEndpoint::SystemServiceListens()) {
+    if (!WakeService()) {
+      CLOG(ERROR) << "Start Service Fail";
+      return false;
+    }
+    CLOG(INFO) << "the system service was woken through its socket";
     return true;
   }
   const std::string path = CommonUtils::WideToUtf8(ResolveExeRelativePath(CommonUtils::Utf8ToWide(kProgramName)));

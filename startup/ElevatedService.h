@@ -15,8 +15,9 @@ class ElevatedService {
   // local user could start a program of that name to be taken for it.
   static bool IsService(const platform::ProcessEntry& process);
 
-  // True when the service runs or was started through the elevation command; logs
-  // "Start Service Fail" when it could not be started. Does not wait for the service.
+  // True when the service runs, or was started: the installation's system service by a datagram on
+  // its socket, else through the elevation command; logs "Start Service Fail" when it could not be
+  // started. Does not wait for the service.
   static bool LaunchCorvaneService();
 
   // How long the exit notice waits for the service to end.

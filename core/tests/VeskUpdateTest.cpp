@@ -21,6 +21,7 @@
 #include "core/utils/VersionMarker.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/mutex/NamedMutex.h"
+#include "platform/systemtool/tests/StandInTool.h"
 #include "platform/winmsg/WindowMessageEndpoint.h"
 #include "tests/support/OwnProcess.h"
 #include "tests/support/TestRoot.h"
@@ -386,6 +387,36 @@ TEST_F(VeskUpdateTest, OnlyAPackageOfTheDownloadFolderThatOnlyItsOwnerCanChangeR
     // A refused package is never handed to the system, so there is nothing to wait for.
     EXPECT_EQ(c.runs ? WaitForMark() : fs::exists(Mark()), c.runs) << c.name;
   }
+}
+
+// A "Linux" application's package is a Debian package: its version is its control's, and the
+// package manager installs it, its result deciding (a package is no program to start).
+TEST_F(VeskUpdateTest, ADebianPackageTellsItsVersionAndIsInstalledThroughThePackageManager) {
+  if (::access("/usr/bin/dpkg-deb", X_OK) != 0) {
+    GTEST_SKIP() << "dpkg-deb is not installed";
+  }
+  const fs::path tree = fs::path(corvane::test::TestRoot()) / "树";
+  fs::create_directories(tree / "DEBIAN");
+  std::ofstream(tree / "DEBIAN" / "control")
+      << "Package: corvane\nVersion: 3.1.0.0\nArchitecture: all\nMaintainer: T <t@t.invalid>\nDescription: t\n";
+  fs::create_directories(AppFolder());
+  const std::string package = (AppFolder() / "3.1.0.0.deb").string();
+  ASSERT_EQ(std::system(("dpkg-deb --build --root-owner-group '" + tree.string() + "' '" + package +
+                         "' >/dev/null 2>&1").c_str()),
+            0);
+  manager_.WriteUpdateInfoFile(package);
+  EXPECT_EQ(manager_.GetPackageVersion(), "3.1.0.0");
+  VeskUpdateManager manager;
+  EXPECT_TRUE(manager.OneStep(true)) << "another version than the running one waits";
+
+  corvane::test::StandInTools tools;
+  tools.Put("apt-get", "exit \"$(cat \"$TOOLS/status\" 2>/dev/null || echo 0)\"");
+  EXPECT_TRUE(manager_.RunPackage());
+  ASSERT_EQ(tools.Calls("apt-get").size(), 1u);
+  EXPECT_EQ(tools.Calls("apt-get")[0].rfind("install --yes ", 0), 0u);
+  EXPECT_NE(tools.Calls("apt-get")[0].find(" " + package), std::string::npos);
+  tools.Write("status", "100\n");
+  EXPECT_FALSE(manager_.RunPackage()) << "a failed installation is no update";
 }
 
 TEST_F(VeskUpdateTest, AFolderOutsideTheDownloadFolderIsNeverRemoved) {

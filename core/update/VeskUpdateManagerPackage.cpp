@@ -6,6 +6,7 @@
 #include "core/update/VeskUpdateManager.h"
 #include "core/utils/CommonUtils.h"
 #include "platform/log/Log.h"
+#include "platform/packages/DebianPackage.h"
 #include "platform/paths/OwnerOnlyPath.h"
 #include "platform/process/Process.h"
 #include "update/protocol/UpdateFolders.h"
@@ -88,6 +89,11 @@ bool VeskUpdateManager::PackageExists() {
 }
 
 std::string VeskUpdateManager::GetPackageVersion() {
+  // A Debian package says its version in its control; a program in its version marker.
+  const std::string package = ReadUpdateInfoFile();
+  if (platform::DebianPackage::IsPackageFile(package)) {
+    return platform::DebianPackage::Version(package);
+  }
   return CommonUtils::WideToAnsi(CommonUtils::GetFileProductVersion(ReadUpdateInfoFileW(), true));
 }
 
@@ -119,6 +125,10 @@ bool VeskUpdateManager::RunPackage() {
     CLOG(ERROR) << "refused to start " << recorded
                 << ": not a package of the download folder that only its owner can change";
     return false;
+  }
+  // A Debian package is installed through the package manager, and waited for: its result decides.
+  if (platform::DebianPackage::IsPackageFile(package.string())) {
+    return platform::DebianPackage::Install(package.string(), {});
   }
   pid_t pid = 0;
   if (!platform::Process::Start(package.string(), {}, pid)) {

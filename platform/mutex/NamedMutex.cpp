@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <ios>
 
 #include "platform/log/Log.h"
 #include "platform/paths/KnownFolders.h"
@@ -32,8 +33,7 @@ bool ValidName(const std::string& name) {
 // no other account can hold one to keep the product from starting.
 bool GuardedFolder(const std::string& folder) {
   struct stat info {};
-  return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == 0 &&
-         (info.st_mode & S_IRWXO) == 0;
+  return ::lstat(folder.c_str(), &info) == 0 && NamedMutex::Guarded(info);
 }
 
 void WarnUnguardedOnce(const std::string& folder) {
@@ -81,20 +81,18 @@ bool NamedMutex::Create(const std::string& name) {
     CLOG(ERROR) << "no lock file for the mutex name " << name;
     return false;
   }
-  // Read access is enough for flock, so a machine-wide lock made by one user can be held by another:
-  // in a guarded folder by the product's group only, else by anyone.
   const bool global = StartsWith(name, kGlobalPrefix);
-  const bool guarded = global && GuardedFolder(path.substr(0, path.rfind('/')));
-  const mode_t mode = guarded ? 0660 : global ? 0644 : 0600;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) {
-    CLOG(ERROR) << "cannot open the lock file " << path << ", errno " << errno;
+  const size_t slash = path.rfind('/');
+  const int folder = ::open(path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) {
+    CLOG(ERROR) << "cannot open the lock folder of " << path << ", errno " << errno;
     return false;
   }
-  struct stat info {};
-  if (guarded && ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 0777) != mode) {
-    // A narrow umask would shut the group's other users out of a lock the whole group shares.
-    ::fchmod(fd, mode);
+  const int fd = OpenLockFile(folder, path.substr(slash + 1), global);
+  ::close(folder);
+  if (fd < 0) {
+    CLOG(ERROR) << "no usable lock file " << path << " for the mutex name " << name;
+    return false;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
@@ -108,6 +106,65 @@ bool NamedMutex::Create(const std::string& name) {
   }
   fd_ = fd;
   return true;
+}
+
+int NamedMutex::OpenLockFile(int folder, const std::string& file, bool global) {
+  struct stat folderInfo {};
+  if (::fstat(folder, &folderInfo) != 0) {
+    return -1;
+  }
+  const bool guarded = global && Guarded(folderInfo);
+  // Opening never waits (a FIFO put in place of the file) and never follows a link.
+  const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = -1;
+  if (::geteuid() == 0) {
+    // Root makes its own lock files, only where nobody else can put a name, and for itself alone.
+    const bool onlyRootWrites = folderInfo.st_uid == 0 && (folderInfo.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    fd = onlyRootWrites ? ::openat(folder, file.c_str(), flags | O_CREAT | O_EXCL, 0600) : -1;
+    if (fd < 0 && (!onlyRootWrites || errno == EEXIST)) {
+      fd = ::openat(folder, file.c_str(), flags);
+    }
+  } else {
+    // Read access is enough for flock, so a machine-wide lock made by one user can be held by
+    // another: in a guarded folder by the product's group only, else by anyone.
+    const mode_t mode = guarded ? 0660 : global ? 0644 : 0600;
+    fd = ::openat(folder, file.c_str(), flags | O_CREAT, mode);
+    struct stat info {};
+    if (fd >= 0 && guarded && ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 0777) != mode) {
+      // A narrow umask would shut the group's other users out of a lock the whole group shares.
+      ::fchmod(fd, mode);
+    }
+  }
+  if (fd < 0) {
+    CLOG(ERROR) << "cannot open the lock file " << file << ", errno " << errno;
+    return -1;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    CLOG(ERROR) << "the lock file " << file << " is no plain file";
+    ::close(fd);
+    return -1;
+  }
+  if (::geteuid() == 0 && !RootMayLock(info, folderInfo, guarded)) {
+    CLOG(ERROR) << "the lock file " << file << " (owner " << info.st_uid << ", mode " << std::oct
+                << (info.st_mode & 07777) << std::dec << ", " << info.st_nlink
+                << " links) could be locked by an account outside the product's group: not used as root";
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool NamedMutex::Guarded(const struct stat& folder) {
+  return S_ISDIR(folder.st_mode) && folder.st_uid == 0 && (folder.st_mode & S_IRWXO) == 0;
+}
+
+bool NamedMutex::RootMayLock(const struct stat& file, const struct stat& folder, bool guarded) {
+  if (file.st_uid != 0 || file.st_nlink != 1 || (file.st_mode & (S_IWGRP | S_IRWXO)) != 0) {
+    return false;
+  }
+  // The installation's lock that the product's group shares: its accounts may hold it, no one else.
+  return (file.st_mode & S_IRWXG) == 0 || (guarded && file.st_gid == folder.st_gid);
 }
 
 void NamedMutex::Close() {

@@ -1,5 +1,6 @@
 #include "platform/net/LocalDatagram.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -65,6 +66,29 @@ bool LocalDatagram::Bind(const std::string& path) {
   return true;
 }
 
+bool LocalDatagram::Adopt(int fd) {
+  int type = 0;
+  sockaddr_un address{};
+  socklen_t length = sizeof address;
+  socklen_t typeLength = sizeof type;
+  const int on = 1;
+  if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    return false;
+  }
+  if (type != SOCK_DGRAM || address.sun_family != AF_UNIX) {
+    errno = ENOTSOCK;
+    return false;
+  }
+  // Handed over without close-on-exec: the programs the owner runs must not inherit it.
+  if (::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 || ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+    return false;
+  }
+  Close();
+  fd_ = fd;
+  return true;
+}
+
 ssize_t LocalDatagram::Receive(uint8_t* buffer, std::size_t size, Sender& sender, int flags) {
   sockaddr_un from{};
   iovec data{buffer, size};
@@ -87,6 +111,7 @@ ssize_t LocalDatagram::Receive(uint8_t* buffer, std::size_t size, Sender& sender
       ucred credentials{};
       std::memcpy(&credentials, CMSG_DATA(header), sizeof credentials);
       sender.uid = credentials.uid;
+      sender.pid = credentials.pid;
     }
   }
   const socklen_t prefix = offsetof(sockaddr_un, sun_path);

@@ -17,6 +17,7 @@ class LocalDatagram {
  public:
   struct Sender {
     uid_t uid = static_cast<uid_t>(-1);
+    pid_t pid = 0;  // the sending process as the kernel saw it; 0 when unknown
     std::string address;  // empty when the sender had no address (it cannot be answered)
   };
 
@@ -28,6 +29,10 @@ class LocalDatagram {
   // Binds `path` (a stale socket file there is replaced; the file's mode comes from the umask), or
   // an address of the kernel's choosing when `path` is empty. False, with errno set, when it cannot.
   bool Bind(const std::string& path);
+  // Takes over a bound datagram socket another process made (systemd's socket activation) and
+  // has it pass credentials. The socket's file stays where its maker keeps it. False, with errno
+  // set, for a descriptor that is no AF_UNIX datagram socket.
+  bool Adopt(int fd);
   int Fd() const { return fd_; }
 
   // One datagram into `buffer`, at most `size` bytes; the return value is its whole length (more

@@ -127,17 +127,22 @@ bool Process::Start(const std::string& program, const std::vector<std::string>& 
 
 bool Process::Start(const std::string& program, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment, pid_t& pid) {
-  return Spawn(program, arguments, environment, std::string(), false, pid);
+  return Spawn(program, arguments, environment, std::string(), Detach::kNone, pid);
 }
 
 bool Process::StartInGroup(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& workingDirectory, pid_t& pid) {
-  return Spawn(program, arguments, {}, workingDirectory, true, pid);
+  return Spawn(program, arguments, {}, workingDirectory, Detach::kGroup, pid);
+}
+
+bool Process::StartDaemon(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& workingDirectory, pid_t& pid) {
+  return Spawn(program, arguments, {}, workingDirectory, Detach::kDaemon, pid);
 }
 
 bool Process::Spawn(const std::string& program, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment, const std::string& workingDirectory,
-                    bool newGroup, pid_t& pid) {
+                    Detach detach, pid_t& pid) {
   if (program.empty() || program[0] != '/') {
     CLOG(ERROR) << "refused to start a program without an absolute path: " << program;
     return false;
@@ -162,6 +167,10 @@ bool Process::Spawn(const std::string& program, const std::vector<std::string>& 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (detach == Detach::kDaemon) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  }
   if (!workingDirectory.empty()) {
     posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
   }
@@ -172,9 +181,11 @@ bool Process::Spawn(const std::string& program, const std::vector<std::string>& 
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   short flags = POSIX_SPAWN_SETSIGDEF;
-  if (newGroup) {
+  if (detach == Detach::kGroup) {
     posix_spawnattr_setpgroup(&attributes, 0);
     flags |= POSIX_SPAWN_SETPGROUP;
+  } else if (detach == Detach::kDaemon) {
+    flags |= POSIX_SPAWN_SETSID;
   }
   posix_spawnattr_setflags(&attributes, flags);
   const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());

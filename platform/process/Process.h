@@ -39,6 +39,12 @@ class Process {
   static bool StartInGroup(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& workingDirectory, pid_t& pid);
 
+  // Starts `program` as a daemon: in `workingDirectory`, in a session of its own, with standard
+  // input, output and error on /dev/null, so that it keeps no terminal and no pipe of its starter
+  // open (an installer reading its scripts' output to the end would otherwise wait for the daemon).
+  static bool StartDaemon(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& workingDirectory, pid_t& pid);
+
   // Waits for a child started by Start. A negative time-out waits without limit. `exitCode` is
   // the exit status, or 128 + the signal that ended it.
   static WaitResult Wait(pid_t pid, long timeoutMs, int& exitCode);
@@ -53,10 +59,11 @@ class Process {
   static bool SameExecutableName(const std::string& a, const std::string& b);
 
  private:
+  enum class Detach { kNone, kGroup, kDaemon };
   // An empty `workingDirectory` keeps ours.
   static bool Spawn(const std::string& program, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment, const std::string& workingDirectory,
-                    bool newGroup, pid_t& pid);
+                    Detach detach, pid_t& pid);
 };
 
 }  // namespace platform

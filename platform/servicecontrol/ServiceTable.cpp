@@ -153,7 +153,7 @@ bool ServiceTable::Start(const ServiceHandle& handle) {
     return Write(handle, kCheckPointKey, "0") && Write(handle, kStateKey, NameOf(ServiceState::Running, kStateNames));
   }
   pid_t pid = 0;
-  if (program.empty() || program.front() != '/' || !Process::StartInGroup(program, {}, "/", pid)) {
+  if (program.empty() || program.front() != '/' || !Process::StartDaemon(program, {}, "/", pid)) {
     CLOG(WARNING) << "service " << handle.name << ": cannot start " << program;
     return false;
   }

@@ -18,10 +18,11 @@ class SystemdUnits {
  public:
   // $CORVANE_SYSTEMD_UNIT_FOLDER, default /etc/systemd/system (the administrator's units).
   static std::string UnitFolder();
-  // The unit file Create writes. Hardened as far as an update service tolerates, which runs the
-  // installers it downloads: they write below /opt, /etc and /var and into users' homes, so /usr and
-  // /boot are read-only, /tmp is its own, and neither the service nor its children gain privileges
-  // (nothing they run is set-id). Empty for a program path that a unit cannot name.
+  // The unit file Create writes. Hardened as far as an update service tolerates, which installs the
+  // packages it downloads through the package manager: they write anywhere in the system (/usr
+  // too) and may bring set-id programs along, so the file system stays writable; /tmp is its own,
+  // and neither the service nor its children gain privileges. Empty for a program path that a unit
+  // cannot name.
   static std::string UnitText(const std::string& description, const std::string& imagePath);
 
   // False when systemd knows no such unit.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -28,12 +29,19 @@ bool ParseUid(const char* text, uid_t& uid) {
   return true;
 }
 
+constexpr long long kNobodyServed = -1;
+std::atomic<long long> g_served{kNobodyServed};
+
 }  // namespace
 
 uid_t DesktopUser::Id() {
   const uid_t self = ::geteuid();
   if (self != 0) {
     return self;
+  }
+  const long long served = g_served;
+  if (served != kNobodyServed) {
+    return static_cast<uid_t>(served);
   }
   for (const char* variable : {"PKEXEC_UID", "SUDO_UID"}) {
     uid_t asking = 0;
@@ -51,6 +59,8 @@ std::string DesktopUser::RuntimeFolder() {
   }
   return "/run/user/" + std::to_string(Id());
 }
+
+void DesktopUser::Serve(uid_t uid) { g_served = static_cast<long long>(uid); }
 
 bool DesktopUser::IsTrusted(uid_t uid) { return uid == 0 || uid == Id(); }
 

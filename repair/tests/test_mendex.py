@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Mendex run from a version folder of an installation root of its own: the LatestVersion link, the
 firewall rules, the registry values, the launcher run elevated to re-register the log-on tasks
-(through the recording elevation command) and the pruning of old version folders."""
+(through the recording elevation command, or directly when Mendex runs as root, as the package's
+script runs it) and the pruning of old version folders."""
 
 import argparse
 import os
@@ -40,12 +41,12 @@ class MendexTest(unittest.TestCase):
                     f.write(f"Corvane Service\tin\tallow\t{self.folder(version)}/CorvaneService\n")
                 f.write("Corvane\tnot a rule line\n")
 
-    def run_mendex(self, version):
+    def run_mendex(self, version, status=0):
         program = os.path.join(self.folder(version), "Mendex")
         if not os.path.exists(program):
             self.install.install_program(MENDEX, program)
         result = subprocess.run([program], env=self.install.env, capture_output=True, timeout=300)
-        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace")[-3000:])
+        self.assertEqual(result.returncode, status, result.stderr.decode(errors="replace")[-3000:])
         return result.stderr.decode(errors="replace")
 
     def rules(self):
@@ -93,8 +94,10 @@ class MendexTest(unittest.TestCase):
             expected += [f"Corvane\tin\tallow\t{self.folder(version)}/Corvane",
                          f"Corvane Service\tin\tallow\t{self.folder(version)}/CorvaneService"]
         self.assertEqual(sorted(self.rules()), sorted(expected + ["Corvane\tnot a rule line"]))
-        # The real launcher ran elevated, unregister first, and registered the new version's programs.
+        # The real launcher ran elevated, unregister first, and registered the new version's programs;
+        # root needs no elevation and asks none (pkexec would need polkitd running).
         self.assertEqual(self.install.elevations(),
+                         [] if os.geteuid() == 0 else
                          [self.install.launcher + " unregister", self.install.launcher + " register"])
         self.assertEqual(self.install.task("Corvane")["ActionPath"], os.path.join(self.folder("3.0.12.100"), "Corvane"))
         self.assertEqual(self.install.task("CorvaneService")["ActionPath"],
@@ -131,6 +134,16 @@ class MendexTest(unittest.TestCase):
         self.assertEqual(changes, ["allow Corvane"])
         with open(self.rules_file, encoding="utf-8") as f:
             self.assertEqual(f.read(), seeded)
+
+    def test_a_launcher_that_cannot_register_fails_the_run_after_every_step(self):
+        self.install_versions(VERSIONS)
+        # The task store cannot be made: the launcher's register ends with 1.
+        with open(os.path.join(self.install.system, "tasks"), "w") as f:
+            f.write("no folder")
+        err = self.run_mendex("3.0.12.100", status=1)
+        self.assertIn("did not register the log-on tasks", err)
+        self.assertEqual(os.readlink(os.path.join(self.install.root, "LatestVersion")), "Corvane_3.0.12.100")
+        self.assertEqual(len(os.listdir(self.install.root)), 5)  # pruned all the same
 
     def test_three_versions_are_all_kept(self):
         self.install_versions(VERSIONS[:3])

@@ -72,8 +72,8 @@ class ServiceClient:
 class TestUser:
     """A local user made for the test and removed after it (useradd, userdel)."""
 
-    def __init__(self):
-        self.name = "corvane-t%d" % os.getpid()
+    def __init__(self, suffix=""):
+        self.name = "corvane-t%d%s" % (os.getpid(), suffix)
 
     def __enter__(self):
         subprocess.run(["useradd", "--system", "--no-create-home", "--user-group", "--shell", "/usr/sbin/nologin",

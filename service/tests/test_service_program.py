@@ -169,6 +169,40 @@ class ServiceProgramTest(unittest.TestCase):
         self.client.send_json({"act": 2, "cmd": 6})
         self.assertEqual(self.client.receive()[0], styled(0))
 
+    def test_a_students_lock_or_a_fifo_in_the_lock_folder_keeps_it_from_nothing(self):
+        # The machine's lock folder as an earlier run as root left it (0755, its lock file 0644), or
+        # with a FIFO in place of the lock file: the service neither waits nor ends.
+        system = self.service.env["CORVANE_SYSTEM_ROOT"]
+        os.chmod(system, 0o755)
+        folder = os.path.join(system, "mutexes")
+        lock = os.path.join(folder, "ZLService.lock")
+        with TestUser() as student:
+            for name in ("a student's lock", "a FIFO"):
+                with self.subTest(name):
+                    shutil.rmtree(folder, ignore_errors=True)
+                    os.makedirs(folder, mode=0o755)
+                    holder = None
+                    if name == "a FIFO":
+                        os.mkfifo(lock, 0o666)
+                    else:
+                        open(lock, "w").close()
+                        os.chmod(lock, 0o644)
+                        holder = subprocess.Popen(
+                            ["setpriv", "--reuid=" + student.name, "--regid=" + student.name, "--clear-groups",
+                             "/usr/bin/python3", "-c", "import fcntl, os, sys, time\n"
+                             "fd = os.open(sys.argv[1], os.O_RDONLY)\nfcntl.flock(fd, fcntl.LOCK_SH)\n"
+                             "print('held', flush=True)\ntime.sleep(120)", lock], stdout=subprocess.PIPE, text=True)
+                        self.assertEqual(holder.stdout.readline().strip(), "held")
+                    try:
+                        self.service.process = None
+                        self.start_answering()
+                        self.client.send(b"\x00\xff")
+                        self.assert_shut_down_in_order()
+                    finally:
+                        if holder is not None:
+                            holder.kill()
+                            holder.wait()
+
     def test_a_socket_file_that_cannot_be_made_ends_the_service_through_its_shut_down(self):
         # A folder where the socket file should be: the bind fails.
         os.makedirs(self.service.socket_path())

@@ -6,8 +6,11 @@
 #include <thread>
 
 #include "platform/log/Log.h"
+#include "platform/packages/DebianPackage.h"
 #include "platform/paths/OwnerOnlyPath.h"
 #include "platform/process/Process.h"
+#include "platform/servicecontrol/Services.h"
+#include "platform/systemtool/SystemTool.h"
 
 namespace fs = std::filesystem;
 
@@ -24,6 +27,33 @@ bool Trusted(const std::string& path, fs::path& absolute) {
     return false;
   }
   return true;
+}
+
+// The running program's file was replaced or removed since it started.
+bool OwnProgramReplaced() {
+  std::error_code ec;
+  const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
+  constexpr char kDeleted[] = " (deleted)";
+  return !ec && self.size() > sizeof kDeleted && self.compare(self.size() - (sizeof kDeleted - 1), std::string::npos,
+                                                              kDeleted) == 0;
+}
+
+// The package manager's installation of a verified package, then the service's own restart when it
+// replaced the service's program.
+void InstallDebianPackage(const std::string& package) {
+  if (!platform::DebianPackage::Install(package, {PackageRunner::kSelfUpdateVariable})) {
+    CLOG(ERROR) << "the package was not installed: " << package;
+    return;
+  }
+  if (!OwnProgramReplaced()) {
+    return;
+  }
+  if (!platform::Services::SystemdRuns()) {
+    CLOG(WARNING) << "this update service's program was replaced; the new one runs from the service's next start";
+    return;
+  }
+  CLOG(INFO) << "this update service's program was replaced; systemd starts the new one";
+  platform::SystemTool::Run("systemctl", {"--no-block", "restart", "--", "VeskUpdate.service"});
 }
 
 }  // namespace
@@ -59,6 +89,14 @@ bool PackageRunner::RunBatFile(const std::string& path, long limitMs) {
 
 bool PackageRunner::DoExecSilent(const std::string& path) {
   fs::path installer;
+  if (platform::DebianPackage::IsPackageFile(path)) {
+    if (!Trusted(path, installer)) {
+      return false;
+    }
+    std::thread(InstallDebianPackage, installer.string()).detach();
+    CLOG(INFO) << "installing the package " << installer.string();
+    return true;
+  }
   pid_t pid = 0;
   if (!Trusted(path, installer) || !platform::Process::Start(installer.string(), {"/S"}, pid)) {
     CLOG(ERROR) << "ShellExecute error:" << path << " |ret:" << 0;

@@ -15,6 +15,13 @@ class PackageRunner {
   // for it up to `limitMs`. True when it ended with status 0.
   static bool RunBatFile(const std::string& path, long limitMs = kScriptLimitMs);
   // Starts the installer at `path` with the argument "/S" and reaps it on a thread of its own; not
-  // awaited. True when it started.
+  // awaited. True when it started. A Debian package (.deb) is installed through the package
+  // manager instead, on a thread of its own: its output and its result go to the log, and once an
+  // installation has replaced this very program (the product's own package), the service has
+  // systemd start it anew, from the new file.
   static bool DoExecSilent(const std::string& path);
+
+  // What the package's scripts see in their environment while the update service installs: an
+  // upgrade it runs must not restart it under its own installation.
+  static constexpr char kSelfUpdateVariable[] = "CORVANE_SELF_UPDATE=1";
 };

@@ -24,6 +24,8 @@ namespace {
 
 constexpr uint8_t kByteCommandKind = 0x00;
 constexpr uint8_t kJsonCommandKind = 0x01;
+// Any other first byte is no command: the service drops it without effect.
+constexpr uint8_t kNoCommandKind = 0x02;
 
 std::atomic<std::chrono::milliseconds::rep> g_replyTimeoutMs{kServiceReplyTimeout.count()};
 
@@ -78,10 +80,30 @@ bool ForwardByteCommandToService(const CommandPacket& packet, const std::string&
   return SendByteCommandToService(packet.Payload(), packet.Length(), servicePath);
 }
 
-bool SendByteCommandToService(const uint8_t* bytes, std::size_t count, const std::string& servicePath) {
-  static std::mutex mutex;
+namespace {
+
+std::mutex g_commandSocketMutex;
+
+// The program's command socket, bound once; its uses hold g_commandSocketMutex.
+platform::LocalDatagram& CommandSocket(bool& bound) {
   static platform::LocalDatagram socket;
-  static const bool bound = BindAnswerable(socket);
+  static const bool made = BindAnswerable(socket);
+  bound = made;
+  return socket;
+}
+
+}  // namespace
+
+bool WakeService(const std::string& servicePath) {
+  const std::string path = ServicePathOr(servicePath);
+  std::lock_guard<std::mutex> lock(g_commandSocketMutex);
+  bool bound = false;
+  platform::LocalDatagram& socket = CommandSocket(bound);
+  const uint8_t nothing = 0;
+  return bound && MaySendTo(path) && SendDatagram(socket, kNoCommandKind, &nothing, 0, path);
+}
+
+bool SendByteCommandToService(const uint8_t* bytes, std::size_t count, const std::string& servicePath) {
   std::string hex;
   char digits[4];
   for (std::size_t i = 0; i < count; ++i) {
@@ -90,7 +112,9 @@ bool SendByteCommandToService(const uint8_t* bytes, std::size_t count, const std
   }
   CLOG(INFO) << "Send Udp Byte Command:" << hex;
   const std::string path = ServicePathOr(servicePath);
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard<std::mutex> lock(g_commandSocketMutex);
+  bool bound = false;
+  platform::LocalDatagram& socket = CommandSocket(bound);
   return bound && MaySendTo(path) && SendDatagram(socket, kByteCommandKind, bytes, count, path);
 }
 

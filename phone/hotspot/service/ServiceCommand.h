@@ -8,8 +8,9 @@
 
 class CommandPacket;
 
-// Commands to the elevated service, which takes them on an AF_UNIX datagram socket in the desktop
-// user's runtime folder (ServiceEndpoint::Path()) and injects input with rights this program
+// Commands to the elevated service, which takes them on an AF_UNIX datagram socket (the system
+// service's, or one in the desktop user's runtime folder: ServiceEndpoint::Path()) and injects
+// input with rights this program
 // lacks. The kernel tells each side who sent a datagram: the service runs only commands of its
 // desktop user or root, and this program takes an answer only from a socket of root or its own
 // user. Nothing is sent unless the socket file belongs to this user or root: otherwise the service
@@ -27,6 +28,11 @@ bool ForwardByteCommandToService(const CommandPacket& packet, const std::string&
 // Sends `count` bytes behind the byte-command kind 0 to the service, from the program's command
 // socket. False when it was not sent.
 bool SendByteCommandToService(const uint8_t* bytes, std::size_t count, const std::string& servicePath = std::string());
+
+// Sends a datagram that carries no command (a kind byte the service takes for none) from the
+// program's command socket. A system service (ServiceEndpoint) starts at it, and serves its sender
+// when that is the user of the machine's active local session. False when it was not sent.
+bool WakeService(const std::string& servicePath = std::string());
 
 // Sends the request as a JSON command and parses the answer into `reply`; only an answer from a
 // socket of root or this user counts. False when no answer came within the wait, or the answer

@@ -10,6 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+
 #include "platform/mutex/NamedMutex.h"
 #include "platform/paths/KnownFolders.h"
 #include "tests/support/LogCapture.h"
@@ -116,10 +123,10 @@ TEST(NamedMutexTest, InAGuardedLockFolderAnAccountOutsideTheGroupCannotTakeAMach
   ASSERT_TRUE(OtherUsersMutex::InstallMachineLockFolder("root"));
   const std::string path = NamedMutex::LockFilePath("Global\\Corvane");
   {
-    OtherUsersMutex decoy("Global\\Corvane", kNobody, kNogroup);
+    OtherUsersMutex decoy("Global\\ZLServiceOther", kNobody, kNogroup);
     ASSERT_TRUE(decoy.Started());
     EXPECT_EQ(decoy.Result(), OtherUsersMutex::Outcome::kRefused);
-    EXPECT_FALSE(std::filesystem::exists(path)) << "it made the lock file";
+    EXPECT_FALSE(std::filesystem::exists(NamedMutex::LockFilePath("Global\\ZLServiceOther"))) << "it made a lock file";
   }
   NamedMutex mine;
   ASSERT_TRUE(mine.Create("Global\\Corvane"));
@@ -167,4 +174,75 @@ TEST(NamedMutexTest, WithoutAGuardedLockFolderMachineWideMutexesWorkAndTheLogSay
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& line) { return line.find("is not guarded") != std::string::npos; }),
             1);
+}
+
+// What root finds in place of its lock file on a machine where other accounts may have reached the
+// lock folder: it never waits and is never kept from running by a lock another account holds; it
+// only goes without the mutex (logged), or makes its own where nobody else can write.
+TEST(NamedMutexTest, RootIsNeverHeldUpByALockAnotherAccountCanTake) {
+  if (!corvane::test::OtherUser::Available()) {
+    GTEST_SKIP() << "needs root and another account";
+  }
+  const std::string name = "Global\\ZLService";
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> prepare;
+    bool rootHoldsTheMutex;
+  };
+  const std::vector<Case> cases = {
+      {"nothing there, in a folder only root writes", [](const std::string&) {}, true},
+      {"root's own earlier lock file", [](const std::string& path) { std::ofstream(path).close(); ::chmod(path.c_str(), 0600); },
+       true},
+      {"a lock file an earlier run left readable to all",
+       [](const std::string& path) { std::ofstream(path).close(); ::chmod(path.c_str(), 0644); }, false},
+      {"a FIFO in its place", [](const std::string& path) { ::mkfifo(path.c_str(), 0666); }, false},
+      {"another account's file",
+       [](const std::string& path) {
+         std::ofstream(path).close();
+         ::chmod(path.c_str(), 0600);
+         (void)!::chown(path.c_str(), kNobody, kNogroup);
+       },
+       false},
+      {"a second name of a file of root's elsewhere",
+       [](const std::string& path) {
+         const std::string other = path + ".elsewhere";
+         std::ofstream(other).close();
+         ::chmod(other.c_str(), 0600);
+         (void)!::link(other.c_str(), path.c_str());
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string root = UseOwnMachineRoot() + "/" + std::to_string(&c - cases.data());
+    ::setenv("CORVANE_SYSTEM_ROOT", root.c_str(), 1);
+    ASSERT_TRUE(std::filesystem::create_directories(root + "/mutexes"));
+    ::chmod(root.c_str(), 0755);
+    ::chmod((root + "/mutexes").c_str(), 0755);
+    corvane::test::OtherUser::OpenTestRootPath(root + "/mutexes");
+    const std::string path = NamedMutex::LockFilePath(name);
+    c.prepare(path);
+    // A student holds what it can open there.
+    OtherUsersMutex student(name, kNobody, kNogroup);
+    ASSERT_TRUE(student.Started());
+    const auto start = std::chrono::steady_clock::now();
+    NamedMutex mine;
+    EXPECT_EQ(mine.Create(name), c.rootHoldsTheMutex);
+    EXPECT_FALSE(mine.AlreadyExists()) << "stopped by the student's lock";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    if (c.rootHoldsTheMutex) {
+      struct stat info {};
+      ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, 0600u);
+      EXPECT_EQ(info.st_uid, 0u);
+    }
+  }
+  // Where other accounts can write the folder, root makes nothing there.
+  const std::string open = UseOwnMachineRoot() + "/open";
+  ::setenv("CORVANE_SYSTEM_ROOT", open.c_str(), 1);
+  ASSERT_TRUE(std::filesystem::create_directories(open + "/mutexes"));
+  ::chmod((open + "/mutexes").c_str(), 01777);
+  NamedMutex mine;
+  EXPECT_FALSE(mine.Create(name));
+  EXPECT_FALSE(std::filesystem::exists(NamedMutex::LockFilePath(name)));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -166,3 +167,41 @@ TEST(ProcessTest, StartInGroupRunsInItsFolderAndKillGroupEndsWhatItStarted) {
 }
 
 }  // namespace
+
+// A daemon keeps nothing of its starter's terminal or output: an installer that reads the output of
+// its scripts to the end (apt-get install ... | cat) is not held up by a service they started.
+TEST(ProcessTest, ADaemonKeepsNoneOfItsStartersOutputOpen) {
+  int output[2];
+  int told[2];
+  ASSERT_EQ(::pipe(output), 0);
+  ASSERT_EQ(::pipe(told), 0);
+  const pid_t starter = ::fork();
+  ASSERT_GE(starter, 0);
+  if (starter == 0) {
+    ::dup2(output[1], STDOUT_FILENO);
+    ::dup2(output[1], STDERR_FILENO);
+    ::close(output[0]);
+    ::close(output[1]);
+    pid_t daemon = 0;
+    const bool started = Process::StartDaemon("/bin/sleep", {"30"}, "/", daemon);
+    (void)!::write(told[1], &daemon, sizeof daemon);
+    ::_exit(started ? 0 : 1);
+  }
+  ::close(output[1]);
+  ::close(told[1]);
+  pid_t daemon = 0;
+  ASSERT_EQ(::read(told[0], &daemon, sizeof daemon), static_cast<ssize_t>(sizeof daemon));
+  int status = 0;
+  ASSERT_EQ(::waitpid(starter, &status, 0), starter);
+  EXPECT_EQ(status, 0);
+  // The starter has ended: its output ends too, the daemon running on.
+  pollfd ready{output[0], POLLIN, 0};
+  ASSERT_EQ(::poll(&ready, 1, 5000), 1) << "the daemon holds the starter's output open";
+  char byte;
+  EXPECT_EQ(::read(output[0], &byte, 1), 0);
+  EXPECT_EQ(::kill(daemon, 0), 0);
+  EXPECT_EQ(::getsid(daemon), daemon);
+  ::kill(daemon, SIGKILL);
+  ::close(output[0]);
+  ::close(told[0]);
+}

@@ -198,4 +198,17 @@ TEST_F(SystemdUnitsTest, SystemdAcceptsTheUnitAndFindsItHardened) {
       0);
 }
 
+// The package ships the update service's unit as a file of its own; it must be the unit the
+// program's "-run" writes, so that both ways of installing run the service alike.
+TEST_F(SystemdUnitsTest, ThePackagesUnitIsTheOneTheUpdateServiceWrites) {
+  std::ifstream in(CORVANE_SOURCE_DIR "/packaging/systemd/VeskUpdate.service.in");
+  ASSERT_TRUE(in);
+  std::stringstream packaged;
+  packaged << in.rdbuf();
+  std::string text = packaged.str();
+  const std::string placeholder = "@CORVANE_INSTALL_ROOT@";
+  text.replace(text.find(placeholder), placeholder.size(), "/opt/tavix/Corvane");
+  EXPECT_EQ(text, SystemdUnits::UnitText("VeskUpdate QZM Controller Service", "/opt/tavix/Corvane/VeskUpdate/VeskUpdate"));
+}
+
 }  // namespace

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "platform/systemtool/tests/StandInTool.h"
 #include "tests/support/ProcessEnded.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/Waiting.h"
@@ -85,6 +89,34 @@ TEST(PackageRunnerTest, TheInstallerStartsSilentlyAndIsNotAwaited) {
   EXPECT_TRUE(PackageRunner::DoExecSilent(installer.string()));
   EXPECT_TRUE(corvane::test::PollUntil([&] { return Contents(folder / "argv") == "/S\n"; }));
   EXPECT_FALSE(PackageRunner::DoExecSilent((folder / "missing.exe").string()));
+}
+
+// A Debian package (a "Linux" application's) is no program: the package manager installs it, with
+// the variable that keeps the package's scripts from restarting this service under it, and only
+// from where no other user can change it.
+TEST(PackageRunnerTest, ADebianPackageIsInstalledThroughThePackageManager) {
+  if (::access("/usr/bin/dpkg-deb", X_OK) != 0) {
+    GTEST_SKIP() << "dpkg-deb is not installed";
+  }
+  const fs::path folder = fs::path(corvane::test::CaseFolder()) / "安装";
+  fs::create_directories(folder / "tree" / "DEBIAN");
+  std::ofstream(folder / "tree" / "DEBIAN" / "control")
+      << "Package: corvane-test\nVersion: 1.1\nArchitecture: all\nMaintainer: T <t@t.invalid>\nDescription: t\n";
+  const fs::path package = folder / "1.1.deb";
+  ASSERT_EQ(std::system(("dpkg-deb --build --root-owner-group '" + (folder / "tree").string() + "' '" +
+                         package.string() + "' >/dev/null 2>&1").c_str()),
+            0);
+  corvane::test::StandInTools tools;
+  tools.Put("apt-get", "echo \"$CORVANE_SELF_UPDATE $*\" > \"$TOOLS/ran\"");
+  EXPECT_TRUE(PackageRunner::DoExecSilent(package.string()));
+  EXPECT_TRUE(corvane::test::PollUntil([&] { return !tools.Read("ran").empty(); }));
+  const std::string ran = tools.Read("ran");
+  EXPECT_EQ(ran.rfind("1 install ", 0), 0u) << ran;
+  EXPECT_NE(ran.find(" " + package.string() + "\n"), std::string::npos) << ran;
+
+  ::chmod(folder.c_str(), 0777);
+  tools.Write("ran", "");
+  EXPECT_FALSE(PackageRunner::DoExecSilent(package.string()));
 }
 
 }  // namespace

@@ -1,0 +1,184 @@
+#include "platform/packages/DebianPackage.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "platform/log/Log.h"
+#include "platform/net/CommandOutput.h"
+#include "platform/systemtool/SystemTool.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kArchiveHead[] = "!<arch>\ndebian-binary";
+constexpr char kDpkgDeb[] = "/usr/bin/dpkg-deb";
+constexpr std::size_t kVersionOutputLimit = 4096;
+constexpr long kVersionLimitMs = 30000;
+// A line longer than this is logged in pieces.
+constexpr std::size_t kLogLineLimit = 4096;
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Logs each complete line of `pending`, keeping the unfinished rest.
+void LogLines(std::string& pending, bool all) {
+  for (std::size_t end; (end = pending.find('\n')) != std::string::npos || pending.size() >= kLogLineLimit ||
+                        (all && !pending.empty());) {
+    const std::size_t length = end == std::string::npos ? std::min(pending.size(), kLogLineLimit) : end;
+    CLOG(INFO) << "apt-get: " << pending.substr(0, length);
+    pending.erase(0, end == std::string::npos ? length : end + 1);
+  }
+}
+
+// Starts apt-get in a process group of its own, its output and errors into `output`'s write end.
+bool Spawn(const std::string& program, const std::vector<std::string>& arguments,
+           const std::vector<std::string>& environment, int output, pid_t& pid) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& entry : environment) {
+    envp.push_back(const_cast<char*>(entry.c_str()));
+  }
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    envp.push_back(*entry);  // a name given above comes first, and the first one counts
+  }
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    CLOG(ERROR) << "cannot start " << program << ": " << std::strerror(error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DebianPackage::IsPackageFile(const std::string& path) {
+  if (!EndsWith(path, ".deb")) {
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  char head[sizeof kArchiveHead - 1] = {};
+  return in.read(head, sizeof head) && std::memcmp(head, kArchiveHead, sizeof head) == 0;
+}
+
+std::string DebianPackage::Version(const std::string& path) {
+  std::string output;
+  if (!IsPackageFile(path) ||
+      CommandOutput::Run(kDpkgDeb, {"--field", path, "Version"}, kVersionOutputLimit, kVersionLimitMs, output) != 0) {
+    return std::string();
+  }
+  while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) {
+    output.pop_back();
+  }
+  return output.find_first_of("\n/") == std::string::npos ? output : std::string();
+}
+
+bool DebianPackage::Install(const std::string& path, const std::vector<std::string>& environment,
+                            std::chrono::milliseconds limit) {
+  const std::string aptGet = SystemTool::Find("apt-get");
+  if (aptGet.empty() || path.empty() || path[0] != '/' || !IsPackageFile(path)) {
+    CLOG(ERROR) << "cannot install " << path << (aptGet.empty() ? ": no apt-get" : ": no Debian package file");
+    return false;
+  }
+  std::vector<std::string> variables{"DEBIAN_FRONTEND=noninteractive"};
+  variables.insert(variables.end(), environment.begin(), environment.end());
+  const std::vector<std::string> arguments{"install", "--yes", "--no-install-recommends",
+                                           "-o", "Dpkg::Options::=--force-confdef",
+                                           "-o", "Dpkg::Options::=--force-confold",
+                                           "-o", "DPkg::Lock::Timeout=300", path};
+  int output[2];
+  if (::pipe2(output, O_CLOEXEC) != 0) {
+    return false;
+  }
+  CLOG(INFO) << "installing " << path << " with " << aptGet;
+  pid_t pid = 0;
+  const bool started = Spawn(aptGet, arguments, variables, output[1], pid);
+  ::close(output[1]);
+  if (!started) {
+    ::close(output[0]);
+    return false;
+  }
+  const Clock::time_point deadline = Clock::now() + limit;
+  std::string pending;
+  int status = 0;
+  bool exited = false;
+  bool open = true;
+  // Read until apt-get has exited and the output runs dry (a program its scripts left running may
+  // hold the output on: it is not waited for), or until the limit.
+  while (Clock::now() < deadline) {
+    pollfd ready{output[0], POLLIN, 0};
+    int polled = 0;
+    if (open) {
+      polled = ::poll(&ready, 1, exited ? 0 : 200);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (polled > 0) {
+      char buffer[4096];
+      const ssize_t count = ::read(output[0], buffer, sizeof buffer);
+      if (count > 0) {
+        pending.append(buffer, static_cast<std::size_t>(count));
+        LogLines(pending, false);
+        continue;
+      }
+      open = count < 0 && errno == EINTR;
+    } else if (polled < 0 && errno != EINTR) {
+      open = false;
+    }
+    if (exited) {
+      break;
+    }
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    exited = done == pid || (done < 0 && errno != EINTR);
+  }
+  ::close(output[0]);
+  LogLines(pending, true);
+  const bool ended = exited;
+  if (!ended) {
+    CLOG(ERROR) << "the installation of " << path << " did not end within " << limit.count() << " ms; ended";
+    ::kill(-pid, SIGKILL);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  const bool installed = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (installed) {
+    CLOG(INFO) << "installed " << path;
+  } else {
+    CLOG(ERROR) << "the installation of " << path << " failed: "
+                << (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
+                                      : "signal " + std::to_string(WTERMSIG(status)));
+  }
+  return installed;
+}
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/packages/DebianPackage.h"
+#include "platform/systemtool/tests/StandInTool.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestRoot.h"
+#include "tests/support/Waiting.h"
+
+using platform::DebianPackage;
+
+namespace {
+
+// A package file as dpkg-deb builds it, with `version` in its control.
+std::string BuildPackage(const std::string& folder, const std::string& version) {
+  const std::string tree = folder + "/树";
+  std::filesystem::create_directories(tree + "/DEBIAN");
+  std::ofstream(tree + "/DEBIAN/control") << "Package: corvane-test\nVersion: " << version
+                                          << "\nArchitecture: all\nMaintainer: Tavix <t@tavix.invalid>\n"
+                                             "Description: test\n";
+  const std::string file = folder + "/课件_" + version + ".deb";
+  const std::string command = "dpkg-deb --build --root-owner-group '" + tree + "' '" + file + "' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0 ? file : std::string();
+}
+
+// The process has ended (it may wait as a zombie for a parent to reap it).
+bool Gone(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  const std::size_t close = text.rfind(')');
+  return !stat.good() || close == std::string::npos || text.compare(close + 2, 1, "Z") == 0;
+}
+
+TEST(DebianPackageTest, APackageFileTellsItsVersionAndOtherFilesDoNot) {
+  if (::access("/usr/bin/dpkg-deb", X_OK) != 0) {
+    GTEST_SKIP() << "dpkg-deb is not installed";
+  }
+  const std::string folder = corvane::test::CaseFolder();
+  const std::string package = BuildPackage(folder, "3.1.0.1");
+  ASSERT_FALSE(package.empty());
+  EXPECT_TRUE(DebianPackage::IsPackageFile(package));
+  EXPECT_EQ(DebianPackage::Version(package), "3.1.0.1");
+  const std::string renamed = folder + "/package.exe";
+  std::filesystem::copy_file(package, renamed);
+  EXPECT_FALSE(DebianPackage::IsPackageFile(renamed)) << "not named as a package";
+  const std::string script = folder + "/installer.deb";
+  std::ofstream(script) << "#!/bin/sh\n";
+  EXPECT_FALSE(DebianPackage::IsPackageFile(script)) << "named as one, but no package";
+  EXPECT_EQ(DebianPackage::Version(script), "");
+  EXPECT_EQ(DebianPackage::Version(folder + "/missing.deb"), "");
+}
+
+// The package manager's run: the file, no questions, the caller's variables, every line of its
+// output in the log, its result; one that outlives the limit is ended, with what it started.
+TEST(DebianPackageTest, TheInstallationRunsAptGetWithoutQuestionsLogsItsOutputAndChecksItsResult) {
+  if (::access("/usr/bin/dpkg-deb", X_OK) != 0) {
+    GTEST_SKIP() << "dpkg-deb is not installed";
+  }
+  const std::string package = BuildPackage(corvane::test::CaseFolder(), "2.0");
+  ASSERT_FALSE(package.empty());
+  corvane::test::StandInTools tools;
+  tools.Put("apt-get", "echo \"frontend $DEBIAN_FRONTEND, self $CORVANE_SELF_UPDATE\"\necho 正在设置 >&2\n"
+                       "exit \"$(cat \"$TOOLS/status\" 2>/dev/null || echo 0)\"");
+  {
+    corvane::test::LogCapture log;
+    EXPECT_TRUE(DebianPackage::Install(package, {"CORVANE_SELF_UPDATE=1"}));
+    EXPECT_TRUE(log.Contains("apt-get: frontend noninteractive, self 1"));
+    EXPECT_TRUE(log.Contains("apt-get: 正在设置"));
+  }
+  EXPECT_EQ(tools.Calls("apt-get"),
+            std::vector<std::string>{"install --yes --no-install-recommends -o Dpkg::Options::=--force-confdef -o "
+                                     "Dpkg::Options::=--force-confold -o DPkg::Lock::Timeout=300 " + package});
+  tools.Write("status", "100\n");
+  EXPECT_FALSE(DebianPackage::Install(package, {}));
+  EXPECT_FALSE(DebianPackage::Install(corvane::test::CaseFolder() + "/none.deb", {}));
+  EXPECT_FALSE(DebianPackage::Install("relative.deb", {}));
+
+  // One that does not end: ended at the limit with the program its script started, which kept
+  // the output open.
+  tools.Put("apt-get", "sleep 300 &\necho $! > \"$TOOLS/child\"\nwait");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(DebianPackage::Install(package, {}, std::chrono::milliseconds(500)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  const std::string child = tools.Read("child");
+  ASSERT_FALSE(child.empty());
+  EXPECT_TRUE(corvane::test::PollUntil([&] { return Gone(child); }, std::chrono::seconds(5)));
+}
+
+}  // namespace
