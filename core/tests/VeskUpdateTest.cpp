@@ -177,7 +177,7 @@ TEST_F(VeskUpdateTest, InitHandsTheProductIdentityToTheLibraryAndReleaseGivesItB
   const std::string key = CommonUtils::GetAppKey();
   EXPECT_EQ(Fake().calls,
             (std::vector<std::string>{"Initialize", "UpdateInfoNew", "name=Corvane", "key=" + key, "version=3.0.0.0",
-                                      "type=0", "platform=Windows", "directory=" + CommonUtils::GetModuleDirectory(),
+                                      "type=0", "platform=Linux", "directory=" + CommonUtils::GetModuleDirectory(),
                                       "ContextNew=" + key, "ContextDestroy", "UpdateInfoDestory", "UnInitialize"}));
 }
 

@@ -61,7 +61,9 @@ bool VeskUpdateManager::BindLibrary() {
     api.UpdateInfoSetAppKey(updateInfo_, appKey.c_str());
     api.UpdateInfoSetVersion(updateInfo_, CommonUtils::GetAppVersion().c_str());
     api.UpdateInfoSetUpdateType(updateInfo_, 0);
-    api.UpdateInfoSetPlatform(updateInfo_, "Windows");
+    // The product's packages here are Debian packages, which the update service installs through the
+    // package manager for an application of the platform "Linux".
+    api.UpdateInfoSetPlatform(updateInfo_, "Linux");
     api.UpdateInfoSetInstallDirectory(updateInfo_, InstallDirectory().c_str());
     context_ = api.ContextNew(appKey.c_str());
     if (context_ == nullptr) {

@@ -106,7 +106,11 @@ report = {
     "autostart": [n for n in listing("/etc/xdg/autostart") or [] if n.startswith("Corvane")],
     "conffile": entry("/etc/ufw/applications.d/corvane"),
     "running": running,
+    "record": None,
 }
+record = "/var/lib/tavix/Tavix/Veskupdate/veskupdate/ConfigDirectory/3c6e0b8a9042f1a7d5e2c8b4f6a1d9e07b3c5f28.ini"
+if os.path.exists(record):
+    report["record"] = [entry(record), open(record, encoding="utf-8").read()]
 if stage == "installed":
     report["ldd"] = run("sh", "-c", "find /opt/tavix/Corvane -type f \\( -perm -u+x -o -name '*.so' \\) "
                                     "-exec ldd {} + 2>&1")[1]
@@ -464,6 +468,12 @@ class PackageTest(unittest.TestCase):
         version = ROOT + "/" + self.version_folder
         self.assertEqual(installed["task_actions"], {"Corvane.task": [version + "/Corvane"]})
         self.assertEqual(installed["autostart"], ["Corvane.desktop"])
+        # The program's update record is root's from the installation: no user's request takes it.
+        mode_and_owner, record = installed["record"]
+        self.assertEqual(mode_and_owner[1], 0)
+        for line in ("RegisteredBy=0", "Version=" + self.version_folder.split("_", 1)[1], "Platform=Linux",
+                     "InstallDir=" + version, "AppName=Corvane"):
+            self.assertIn(line, record.splitlines())
 
         removed, output = step("removed", "apt-get remove --yes corvane")
         self.assertEqual(removed["status"], "rc", output)  # the configuration stays, so purge finds it
