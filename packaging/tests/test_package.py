@@ -174,7 +174,7 @@ def ready():
 subprocess.run(["apt-get", "install", "--yes", "--no-install-recommends", share + "/corvane.deb"], check=True,
                stdout=subprocess.DEVNULL)
 # The maker's key: the cloud signs the package, the service takes only what it signed.
-os.makedirs(base, mode=0o755)
+os.makedirs(base, mode=0o755, exist_ok=True)  # the installation registered the program there
 subprocess.run(["openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out",
                 "/tmp/maker.key"], check=True, stderr=subprocess.DEVNULL)
 subprocess.run(["openssl", "pkey", "-in", "/tmp/maker.key", "-pubout", "-out", base + "/package.pem"], check=True)
@@ -471,7 +471,7 @@ class PackageTest(unittest.TestCase):
         # The program's update record is root's from the installation: no user's request takes it.
         mode_and_owner, record = installed["record"]
         self.assertEqual(mode_and_owner[1], 0)
-        for line in ("RegisteredBy=0", "Version=" + self.version_folder.split("_", 1)[1], "Platform=Linux",
+        for line in ("RegisteredBy=0", "VersionBak=" + self.version_folder.split("_", 1)[1], "Platform=Linux",
                      "InstallDir=" + version, "AppName=Corvane"):
             self.assertIn(line, record.splitlines())
 

@@ -101,8 +101,10 @@ class UpdateCheckTest(unittest.TestCase):
         machine.offer(key, VERSION, package_script(self.marker))
 
         self.assertEqual(self.check(driver, FIRST_ANSWER_LIMIT), "check 2")
+        # The program asks as a Linux application, whose package is named a Debian package; this one
+        # is a script, which runs as a program does.
         package = os.path.join(machine.root, "Tavix", "Veskupdate", "veskupdate", "NginxDownload", key,
-                               VERSION + ".exe")
+                               VERSION + ".deb")
         self.assertTrue(wait_until(lambda: os.path.exists(package), 60),
                         "no package\n" + machine.log()[-4000:])
         self.assertTrue(wait_until(lambda: self.check(driver) == "check 1", 60, step=0.2),
