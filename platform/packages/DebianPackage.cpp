@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,9 +14,8 @@
 
 #include "platform/log/Log.h"
 #include "platform/net/CommandOutput.h"
+#include "platform/process/Process.h"
 #include "platform/systemtool/SystemTool.h"
-
-extern char** environ;
 
 namespace platform {
 namespace {
@@ -43,41 +41,6 @@ void LogLines(std::string& pending, bool all) {
     CLOG(INFO) << "apt-get: " << pending.substr(0, length);
     pending.erase(0, end == std::string::npos ? length : end + 1);
   }
-}
-
-// Starts apt-get in a process group of its own, its output and errors into `output`'s write end.
-bool Spawn(const std::string& program, const std::vector<std::string>& arguments,
-           const std::vector<std::string>& environment, int output, pid_t& pid) {
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& entry : environment) {
-    envp.push_back(const_cast<char*>(entry.c_str()));
-  }
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    envp.push_back(*entry);  // a name given above comes first, and the first one counts
-  }
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) {
-    CLOG(ERROR) << "cannot start " << program << ": " << std::strerror(error);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -122,7 +85,8 @@ bool DebianPackage::Install(const std::string& path, const std::vector<std::stri
   }
   CLOG(INFO) << "installing " << path << " with " << aptGet;
   pid_t pid = 0;
-  const bool started = Spawn(aptGet, arguments, variables, output[1], pid);
+  // In a process group of its own, so that a time-out ends what its scripts started too.
+  const bool started = Process::StartInGroupWithOutput(aptGet, arguments, variables, output[1], pid);
   ::close(output[1]);
   if (!started) {
     ::close(output[0]);

@@ -140,9 +140,14 @@ bool Process::StartDaemon(const std::string& program, const std::vector<std::str
   return Spawn(program, arguments, {}, workingDirectory, Detach::kDaemon, pid);
 }
 
+bool Process::StartInGroupWithOutput(const std::string& program, const std::vector<std::string>& arguments,
+                                     const std::vector<std::string>& environment, int output, pid_t& pid) {
+  return Spawn(program, arguments, environment, std::string(), Detach::kGroup, pid, output);
+}
+
 bool Process::Spawn(const std::string& program, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment, const std::string& workingDirectory,
-                    Detach detach, pid_t& pid) {
+                    Detach detach, pid_t& pid, int output) {
   if (program.empty() || program[0] != '/') {
     CLOG(ERROR) << "refused to start a program without an absolute path: " << program;
     return false;
@@ -170,6 +175,9 @@ bool Process::Spawn(const std::string& program, const std::vector<std::string>& 
   if (detach == Detach::kDaemon) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  } else if (output >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
   }
   if (!workingDirectory.empty()) {
     posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());

@@ -39,6 +39,12 @@ class Process {
   static bool StartInGroup(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& workingDirectory, pid_t& pid);
 
+  // Starts `program` as StartInGroup does in our working directory, with `environment` as Start
+  // takes it and its standard output and error into `output` (a descriptor of ours, such as a pipe's
+  // write end, which the caller closes afterwards).
+  static bool StartInGroupWithOutput(const std::string& program, const std::vector<std::string>& arguments,
+                                     const std::vector<std::string>& environment, int output, pid_t& pid);
+
   // Starts `program` as a daemon: in `workingDirectory`, in a session of its own, with standard
   // input, output and error on /dev/null, so that it keeps no terminal and no pipe of its starter
   // open (an installer reading its scripts' output to the end would otherwise wait for the daemon).
@@ -60,10 +66,11 @@ class Process {
 
  private:
   enum class Detach { kNone, kGroup, kDaemon };
-  // An empty `workingDirectory` keeps ours.
+  // An empty `workingDirectory` keeps ours; a negative `output` keeps our standard output and error
+  // (a daemon's go to /dev/null).
   static bool Spawn(const std::string& program, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment, const std::string& workingDirectory,
-                    Detach detach, pid_t& pid);
+                    Detach detach, pid_t& pid, int output = -1);
 };
 
 }  // namespace platform
