@@ -1,10 +1,10 @@
 #include "platform/automation/impress/ImpressDesktop.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <glog/logging.h>
 
-#include <cstring>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "platform/desktop/X11Desktop.h"
@@ -17,26 +17,14 @@ namespace {
 constexpr char kShowWindowClass[] = "screenClass";
 constexpr char kWorkPaneClass[] = "MsoWorkPane";
 constexpr char kCommandBarDockClass[] = "MsoCommandBarDock";
-
-// A window the office may show its slides in: the generic X11 back end gives it no class at
-// all, the toolkit back ends the office's own ("libreoffice" or "soffice" as its name).
-bool OfficeMayOwn(Display* display, Window window) {
-  XClassHint hint{};
-  if (!XGetClassHint(display, window, &hint)) return true;
-  const bool office = hint.res_name && (std::strcmp(hint.res_name, "libreoffice") == 0 ||
-                                        std::strcmp(hint.res_name, "soffice") == 0);
-  if (hint.res_name) XFree(hint.res_name);
-  if (hint.res_class) XFree(hint.res_class);
-  return office;
-}
+// A show window the office has just shown is mapped once the window manager has placed it.
+constexpr auto kMappedWait = std::chrono::seconds(2);
+constexpr auto kMappedPoll = std::chrono::milliseconds(20);
 
 bool Viewable(Display* display, Window window) {
+  desktop::x11::ErrorsIgnored ignored;
   XWindowAttributes attributes{};
   return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
-}
-
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 }  // namespace
@@ -76,24 +64,19 @@ bool ImpressDesktop::GetWindowRect(desktop::WindowHandle window, RECT& rect) {
 }
 
 desktop::WindowHandle ImpressDesktop::ShowWindow() {
-  const std::optional<RECT> wanted = office_.showWindowRect();
-  if (!wanted) return 0;
+  const desktop::WindowHandle window = office_.showWindow();
+  if (window == 0) return 0;
   desktop::x11::DisplayPtr display = desktop::x11::OpenDisplay();
   if (!display) return 0;
-  std::vector<Window> candidates;
-  {
-    desktop::x11::ErrorsIgnored ignored;
-    for (Window window : desktop::x11::TopLevelWindows(display.get())) {
-      if (Viewable(display.get(), window) && OfficeMayOwn(display.get(), window)) candidates.push_back(window);
+  const auto deadline = std::chrono::steady_clock::now() + kMappedWait;
+  while (!Viewable(display.get(), static_cast<Window>(window))) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      LOG(INFO) << "ImpressDesktop::ShowWindow: the show's window " << window << " is not on the screen";
+      return 0;
     }
+    std::this_thread::sleep_for(kMappedPoll);
   }
-  for (Window window : candidates) {
-    RECT rect;
-    if (x11_->GetWindowRect(window, rect) && SameRect(rect, *wanted)) return window;
-  }
-  LOG(INFO) << "ImpressDesktop::ShowWindow: no window at the show's place " << wanted->left << "," << wanted->top
-            << " " << wanted->right - wanted->left << "x" << wanted->bottom - wanted->top;
-  return 0;
+  return window;
 }
 
 }  // namespace platform::automation

@@ -10,9 +10,9 @@ answered on stdout with {"id", "value"} or {"id", "error": [scode, text]}. Value
 {"i": int}, {"f": float}, {"s": text}, {"a": [values]}, {"ref": object} or null. Application events
 go out as {"event": dispid}. "ref" names an object: {"t": type, "doc": n, "slide": n}; n is the
 document's place among the open presentations (1-based) and the slide's index. The request
-{"id", "kind": "showwindow"} asks where the running show's window lies on the screen: its
-{"a": [left, top, width, height]} or null. {"id", "kind": "click"} is a click on the show as the
+{"id", "kind": "showwindow"} asks for the running show's window: its X window id {"i": id}, or null. {"id", "kind": "click"} is a click on the show as the
 presentation application takes it: it leaves a black screen ({"i": 1}), else null.
+{"id", "kind": "documents"} asks how many documents of any kind are open in the office: {"i": n}.
 """
 import json
 import os
@@ -50,11 +50,15 @@ DOCWIN_SELECTION, SELECTION_TYPE, SELECTION_RANGE, RANGE_SLIDE_INDEX = 2003, 200
 EVENT_BEGIN, EVENT_NEXT_SLIDE, EVENT_END = 2011, 2013, 2014
 
 FIRST_SLIDE_ID = 256
+SYSTEM_XWINDOW = 6  # com.sun.star.lang.SystemDependent.SYSTEM_XWINDOW
 HUNDREDTH_MM_PER_POINT = 2540.0 / 72.0
 START_WAIT_S = 8.0
-# How long a move waits for the office to say the new slide is on the screen, so that the phone's
-# answer follows the screen.
-ARRIVAL_S = 2.0
+# How long a move waits at most for the office to say the new slide is on the screen, so that the
+# phone's answer follows the screen. The office says so at the end of a slide's transition, or at
+# the end of its animations; a slide without a transition is painted with the move itself, and one
+# whose animations wait for a click says nothing: the answer then comes this long after the move,
+# and a second move is never held longer behind the first.
+SETTLE_S = 0.08
 # How long one try may take to greet an office that listens, however little time is left: the
 # automation layer waits this long, and a little for this helper's start, beyond the time it gives.
 GREETING_S = 3.0
@@ -93,8 +97,9 @@ def no_show():
 
 
 class Listener(unohelper.Base, XSlideShowListener):
-    """Wakes the watcher on a slide change and says when a new slide is on the screen. The office
-    calls it holding its own lock, so it calls nothing back into the office."""
+    """Wakes the watcher on a slide change and says when a new slide is on the screen (its
+    transition or its animations ended). The office calls it holding its own lock, so it calls
+    nothing back into the office."""
 
     def __init__(self, wake, arrived):
         self.wake = wake
@@ -113,7 +118,7 @@ class Listener(unohelper.Base, XSlideShowListener):
         self.arrived.set()
 
     def slideAnimationsEnded(self):
-        pass
+        self.arrived.set()
 
     def slideEnded(self, reverse):
         pass
@@ -282,6 +287,8 @@ class Office:
         presentation.start()
         if not self.wait_for(lambda: presentation.getController() is not None):
             raise Fault(E_FAIL, "The slide show did not start.")
+        # Once the show's window is shown, its place on the screen is asked for.
+        self.wait_for(lambda: self.show_window() is not None)
         self.wake.set()
         return ref("window", place)
 
@@ -319,13 +326,13 @@ class Office:
 
     def move(self, controller, step):
         """Moves the show; a move to another slide returns once the office says that slide is on
-        the screen (or after ARRIVAL_S)."""
+        the screen, or SETTLE_S after the move."""
         self.listen(controller)
         before = controller.getCurrentSlideIndex()
         self.arrived.clear()
         step()
         if controller.getCurrentSlideIndex() != before:
-            self.arrived.wait(ARRIVAL_S)
+            self.arrived.wait(SETTLE_S)
 
     def watch(self):
         """Shows started or ended on the PC, ends that requests did not see, and the end of a show
@@ -367,8 +374,9 @@ class Office:
                 emit({"event": EVENT_END})
 
     def show_window(self):
-        """The rectangle of the window the show runs in, asked afresh each time of the window
-        found for the running show while that stays visible."""
+        """The X window id of the window the show runs in, as the office's toolkit gives it: the
+        window manager may move and resize the window as it likes, the id stays. Looked up afresh
+        while the window found for the running show is not visible."""
         place = self.running_place()
         if not place:
             return None
@@ -376,28 +384,27 @@ class Office:
         kept = self.show_frame
         window = kept[1] if kept is not None and kept[0] == controller else None
         if window is None or not window.isVisible():
-            window = self.find_show_window()
+            window = self.find_show_window(self.deck(place))
             self.show_frame = (controller, window) if window is not None else None
-        box = window.getPosSize() if window is not None else None
-        if box is None or box.Width <= 0 or box.Height <= 0:
+        if window is None:
             return None
-        return {"a": [{"i": box.X}, {"i": box.Y}, {"i": box.Width}, {"i": box.Height}]}
+        handle = window.getWindowHandle(uno.ByteSequence(bytes(16)), SYSTEM_XWINDOW)
+        xid = getattr(handle, "WindowHandle", 0)
+        return {"i": xid} if xid > 0 else None
 
-    def find_show_window(self):
-        """The office's largest visible top-level window that shows no document (a full-screen
-        show has a frame of its own), or None. Asks every window the office has: a hundred calls
-        into it."""
-        containers = [doc.getCurrentController().getFrame().getContainerWindow() for doc in self.decks()]
-        toolkit = self.context.ServiceManager.createInstanceWithContext("com.sun.star.awt.Toolkit", self.context)
-        best = None
-        for i in range(toolkit.getTopWindowCount()):
-            window = toolkit.getTopWindow(i)
-            if not window.isVisible() or any(window == container for container in containers):
-                continue
-            box = window.getPosSize()
-            if best is None or box.Width * box.Height > best[1].Width * best[1].Height:
-                best = (window, box)
-        return best[0] if best is not None else None
+    def find_show_window(self, deck):
+        """The window of the newest of the deck's frames after its first, once visible: a
+        full-screen show opens a frame of its own on the deck (and becomes the deck's current
+        view), the first being the deck's editing window. None while the deck has no other frame."""
+        frames = self.desktop.getFrames()
+        mine = []
+        for i in range(frames.getCount()):
+            frame = frames.getByIndex(i)
+            controller = frame.getController()
+            if controller is not None and controller.getModel() == deck:
+                mine.append(frame)
+        window = mine[-1].getContainerWindow() if len(mine) > 1 else None
+        return window if window is not None and window.isVisible() else None
 
     def click(self):
         """The show comes back from black on the slide it was on; a real click would also take the
@@ -408,6 +415,15 @@ class Office:
         self.show_controller(place).resume()
         self.black = False
         return {"i": 1}
+
+    def open_documents(self):
+        """How many documents of any kind the office holds."""
+        count = 0
+        components = self.desktop.getComponents().createEnumeration()
+        while components.hasMoreElements():
+            components.nextElement()
+            count += 1
+        return {"i": count}
 
     # --- members ---------------------------------------------------------------------------
     def invoke(self, target, dispid, kind, args):
@@ -708,6 +724,8 @@ def handle(office, request):
             return office.show_window()
         if request.get("kind") == "click":
             return office.click()
+        if request.get("kind") == "documents":
+            return office.open_documents()
         return office.invoke(request["ref"], request["dispid"], request["kind"], request.get("args") or [])
 
 
