@@ -62,15 +62,22 @@ void ImpressApplication::Uninstall() {
 }
 
 std::shared_ptr<ImpressBridge> ImpressApplication::Reach() {
-  if (auto bridge = Connect(0)) return bridge;
-  const auto now = std::chrono::steady_clock::now();
-  const bool underWay = asked_ && now - *asked_ < kListenUnderWay;
-  if (!underWay) {
-    if (!launcher_.UserOfficeRuns()) return nullptr;
-    if (!launcher_.AskToListen(pipe_->Name())) return nullptr;
-    asked_ = now;
+  std::shared_ptr<ImpressBridge> bridge = Connect(0);
+  if (!bridge) {
+    // Without an office nothing is under way: the next office is asked at once.
+    if (!launcher_.UserOfficeRuns()) {
+      asked_.reset();
+      return nullptr;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!asked_ || now - *asked_ >= kListenUnderWay) {
+      if (!launcher_.AskToListen(pipe_->Name())) return nullptr;
+      asked_ = now;
+    }
+    bridge = Connect(kOfficeListenSeconds);
   }
-  return Connect(kOfficeListenSeconds);
+  if (bridge) asked_.reset();
+  return bridge;
 }
 
 std::shared_ptr<ImpressBridge> ImpressApplication::Connect(int waitSeconds) {

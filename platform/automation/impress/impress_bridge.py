@@ -337,9 +337,14 @@ class Office:
     def watch(self):
         """Shows started or ended on the PC, ends that requests did not see, and the end of a show
         whose office went away."""
+        # At once the first time: a show this helper comes upon is known to it before anything
+        # else is asked, so that its end is told even when the office goes soon after.
+        waits = False
         while True:
-            self.wake.wait(0.1)
-            self.wake.clear()
+            if waits:
+                self.wake.wait(0.1)
+                self.wake.clear()
+            waits = True
             try:
                 place = self.running_place()
                 if place:
@@ -393,17 +398,16 @@ class Office:
         return {"i": xid} if xid > 0 else None
 
     def find_show_window(self, deck):
-        """The window of the newest of the deck's frames after its first, once visible: a
-        full-screen show opens a frame of its own on the deck (and becomes the deck's current
-        view), the first being the deck's editing window. None while the deck has no other frame."""
-        frames = self.desktop.getFrames()
-        mine = []
-        for i in range(frames.getCount()):
-            frame = frames.getByIndex(i)
-            controller = frame.getController()
-            if controller is not None and controller.getModel() == deck:
-                mine.append(frame)
-        window = mine[-1].getContainerWindow() if len(mine) > 1 else None
+        """The window of the deck's newest view after its first, once visible: a full-screen show
+        opens a view of its own on the deck, in a frame of its own (and becomes the deck's current
+        view), the first being the deck's editing window. None while the deck has no other view.
+        Asks the deck, not the office's frames, which the office may be changing meanwhile."""
+        views = deck.getControllers()
+        newest, count = None, 0
+        while views.hasMoreElements():
+            newest = views.nextElement()
+            count += 1
+        window = newest.getFrame().getContainerWindow() if count > 1 else None
         return window if window is not None and window.isVisible() else None
 
     def click(self):

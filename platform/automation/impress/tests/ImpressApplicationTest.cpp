@@ -13,6 +13,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <string>
@@ -50,6 +52,13 @@ using platform::automation::Variant;
 using platform::desktop::Desktop;
 
 const std::vector<uint32_t> kSlideColours = {0xff0000, 0x00c000, 0x0000ff, 0xffff00, 0xff00ff};
+constexpr char kUsedProfile[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema"
+ xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="ShowTipOfTheDay" oor:op="fuse">
+<value>false</value></prop></item>
+</oor:items>
+)";
 
 // The application events a sink took, in order.
 class EventRecorder : public Dispatch {
@@ -163,6 +172,9 @@ class ImpressApplicationTest : public ::testing::Test {
     std::string command = "/usr/bin/python3 " CORVANE_SOURCE_DIR "/tests/fakes/impress_deck.py '" + deck_ + "'";
     for (uint32_t colour : kSlideColours) command += " '" + QColor(QRgb(colour)).name().toStdString() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
+    // A profile used before: its tip of the day, which would cover the slide at the next start, is off.
+    std::filesystem::create_directories(home + "/office-profile/user");
+    std::ofstream(home + "/office-profile/user/registrymodifications.xcu") << kUsedProfile;
     ImpressApplication::Options options;
     options.pipe = pipe_;
     options.officeArgs = {ProfileArg(), deck_};
@@ -438,6 +450,9 @@ TEST_F(ImpressApplicationTest, AnOfficeKilledDuringAShowFailsAsGoneAndANewOneSer
   EXPECT_NE(ShowWindow(), 0u);
   auto sink = std::make_shared<EventRecorder>();
   Advise(app.object(), sink);
+  // The helper watches the show: it tells of a move.
+  view.Call(ppt::kViewNext);
+  ASSERT_TRUE(corvane::test::PollUntil([&] { return !sink->Events().empty(); })) << "the show is not watched";
   KillOffice();
   EXPECT_TRUE(corvane::test::PollUntil([&] {
     const std::vector<int32_t> events = sink->Events();
