@@ -348,18 +348,20 @@ class ImpressShowTest(unittest.TestCase):
             self.assertEqual(answer.json["errorcode1"], 0, answer.json)
 
         def teacher_ends_on_the_pc():
-            # The show's window, which carries no window class, is the one over the screen's middle.
+            # The show's window is the one over the screen's middle.
             subprocess.run(["xdotool", "mousemove", "--sync", str(WIDTH // 2), str(HEIGHT // 2)], env=INSTALL.env,
                            timeout=30, check=True)
             where = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=INSTALL.env, capture_output=True,
                                    text=True, timeout=30).stdout
             show = re.search(r"^WINDOW=(\d+)$", where, re.MULTILINE)
             self.assertIsNotNone(show, f"no window over the screen's middle: {where}")
-            # A window manager gives the focus to the window it activates, and may take it from one
-            # that only asks for it.
-            focus = "windowactivate" if WINDOW_MANAGER else "windowfocus"
-            subprocess.run(["xdotool", focus, "--sync", show.group(1), "key", "Escape"], env=INSTALL.env,
-                           timeout=30, check=True)
+            # A window manager gives the focus to the window it activates (openbox may take it back
+            # from one that only asks for it); one that cannot activate it takes the request for it.
+            if WINDOW_MANAGER is None or subprocess.run(["xdotool", "windowactivate", "--sync", show.group(1)],
+                                                        env=INSTALL.env, timeout=30).returncode != 0:
+                subprocess.run(["xdotool", "windowfocus", "--sync", show.group(1)], env=INSTALL.env, timeout=30,
+                               check=True)
+            subprocess.run(["xdotool", "key", "Escape"], env=INSTALL.env, timeout=30, check=True)
             ended = self.phone.wait_for(is_act4(20, 7), 30)
             self.assertIsNotNone(ended, "no notice of the end of the show")
             self.assertEqual(ended.json["seq"], 65535)

@@ -53,7 +53,7 @@ std::string ImpressApplication::HelperScript() {
 void ImpressApplication::Install() {
   ClassRegistry::Instance().Register(ppt::kProgId, [this] { return CreateApplication(); });
   desktop::Desktop::SetBackend(std::make_shared<ImpressDesktop>(
-      ImpressDesktop::Office{[this] { return ShowWindow(); }, [this] { return LeaveBlackScreen(); }}));
+      ImpressDesktop::Office{[this] { return ShowWindowRect(); }, [this] { return LeaveBlackScreen(); }}));
 }
 
 void ImpressApplication::Uninstall() {
@@ -159,9 +159,11 @@ Json::Value ImpressApplication::AskOffice(const char* kind) {
   }
 }
 
-desktop::WindowHandle ImpressApplication::ShowWindow() {
-  const Json::Value window = AskOffice("showwindow")["i"];
-  return window.isIntegral() && window.asInt64() > 0 ? static_cast<desktop::WindowHandle>(window.asInt64()) : 0;
+std::optional<RECT> ImpressApplication::ShowWindowRect() {
+  const Json::Value box = AskOffice("showwindow")["a"];
+  if (!box.isArray() || box.size() != 4) return std::nullopt;
+  const auto side = [&box](Json::ArrayIndex i) { return box[i]["i"].asInt(); };
+  return RECT{side(0), side(1), side(0) + side(2), side(1) + side(3)};
 }
 
 bool ImpressApplication::LeaveBlackScreen() { return !AskOffice("click").isNull(); }

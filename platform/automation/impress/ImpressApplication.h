@@ -12,7 +12,7 @@
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/impress/OfficeLauncher.h"
 #include "platform/automation/impress/OfficePipe.h"
-#include "platform/desktop/DesktopBackend.h"
+#include "platform/geometry/Rect.h"
 
 namespace platform::automation {
 
@@ -65,8 +65,8 @@ class ImpressApplication {
   // The helper's answer to a question about the office's screen (impress_bridge.py); null
   // without an office, or while one is starting.
   Json::Value AskOffice(const char* kind);
-  // The running show's X window; 0 without a show.
-  desktop::WindowHandle ShowWindow();
+  // Where the running show's window lies; none without a show.
+  std::optional<RECT> ShowWindowRect();
   // A click on the show: whether it left the show's black screen.
   bool LeaveBlackScreen();
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/desktop/DesktopBackend.h"
@@ -12,14 +13,15 @@ namespace platform::automation {
 // show runs in answers for the presentation application's slide-show window ("screenClass") and
 // for its work pane and command-bar dock children, which Impress does not have, and a click that
 // would leave the show's black screen leaves it without the step on that the office would take;
-// everything else is the X server's. The office names its show window's X window, which a window
-// manager may move, resize or put in a frame of its own: the window counts once it is viewable,
-// and its rectangle is the one the screen shows. Any thread.
+// everything else is the X server's. The office tells where its show window lies; the window is
+// the topmost viewable top-level window there that carries no class or the office's, or, where a
+// window manager moved or resized it, the office's window that the window manager shows full
+// screen. Any thread.
 class ImpressDesktop : public desktop::DesktopBackend {
  public:
   struct Office {
-    // The show window's X window; 0 while no show runs.
-    std::function<desktop::WindowHandle()> showWindow;
+    // The show window's rectangle on the screen; none while no show runs.
+    std::function<std::optional<RECT>()> showWindowRect;
     // Takes a click as the end of the show's black screen; false when the screen is not black.
     std::function<bool()> leaveBlackScreen;
   };

@@ -10,7 +10,8 @@ answered on stdout with {"id", "value"} or {"id", "error": [scode, text]}. Value
 {"i": int}, {"f": float}, {"s": text}, {"a": [values]}, {"ref": object} or null. Application events
 go out as {"event": dispid}. "ref" names an object: {"t": type, "doc": n, "slide": n}; n is the
 document's place among the open presentations (1-based) and the slide's index. The request
-{"id", "kind": "showwindow"} asks for the running show's window: its X window id {"i": id}, or null. {"id", "kind": "click"} is a click on the show as the
+{"id", "kind": "showwindow"} asks where the running show's window lies on the screen: its
+{"a": [left, top, width, height]} or null. {"id", "kind": "click"} is a click on the show as the
 presentation application takes it: it leaves a black screen ({"i": 1}), else null.
 {"id", "kind": "documents"} asks how many documents of any kind are open in the office: {"i": n}.
 """
@@ -50,7 +51,6 @@ DOCWIN_SELECTION, SELECTION_TYPE, SELECTION_RANGE, RANGE_SLIDE_INDEX = 2003, 200
 EVENT_BEGIN, EVENT_NEXT_SLIDE, EVENT_END = 2011, 2013, 2014
 
 FIRST_SLIDE_ID = 256
-SYSTEM_XWINDOW = 6  # com.sun.star.lang.SystemDependent.SYSTEM_XWINDOW
 HUNDREDTH_MM_PER_POINT = 2540.0 / 72.0
 START_WAIT_S = 8.0
 # How long a move waits at most for the office to say the new slide is on the screen, so that the
@@ -184,6 +184,7 @@ class Office:
         self.changes = 0
         self.known = None
         self.followed = False
+        self.editing = []  # (deck, its editing window) as last seen while no show ran
 
     # --- documents -------------------------------------------------------------------------
     def follow_documents(self):
@@ -223,7 +224,20 @@ class Office:
             if (hasattr(doc, "supportsService") and doc.supportsService("com.sun.star.presentation.PresentationDocument")
                     and doc.getCurrentController() is not None):
                 found.append(doc)
+                if not doc.getPresentation().isRunning():
+                    self.remember_editing_window(doc)
         return found
+
+    def remember_editing_window(self, deck):
+        """Keeps the deck's editing window, its current view's while no show runs."""
+        window = deck.getCurrentController().getFrame().getContainerWindow()
+        with self.documents_lock:
+            self.editing = [(doc, kept) for doc, kept in self.editing if doc != deck] + [(deck, window)]
+
+    def editing_window(self, deck):
+        with self.documents_lock:
+            editing = list(self.editing)
+        return next((window for doc, window in editing if doc == deck), None)
 
     def placed(self, place):
         """The listing, when it holds a deck at `place`."""
@@ -284,6 +298,7 @@ class Office:
             self.wait_for(lambda: not presentation.isRunning())
         self.black = False
         self.pointer = 1
+        self.remember_editing_window(self.deck(place))
         presentation.start()
         if not self.wait_for(lambda: presentation.getController() is not None):
             raise Fault(E_FAIL, "The slide show did not start.")
@@ -379,9 +394,8 @@ class Office:
                 emit({"event": EVENT_END})
 
     def show_window(self):
-        """The X window id of the window the show runs in, as the office's toolkit gives it: the
-        window manager may move and resize the window as it likes, the id stays. Looked up afresh
-        while the window found for the running show is not visible."""
+        """The rectangle of the window the show runs in, asked afresh each time of the window
+        found for the running show while that stays visible."""
         place = self.running_place()
         if not place:
             return None
@@ -391,24 +405,21 @@ class Office:
         if window is None or not window.isVisible():
             window = self.find_show_window(self.deck(place))
             self.show_frame = (controller, window) if window is not None else None
-        if window is None:
+        box = window.getPosSize() if window is not None else None
+        if box is None or box.Width <= 0 or box.Height <= 0:
             return None
-        handle = window.getWindowHandle(uno.ByteSequence(bytes(16)), SYSTEM_XWINDOW)
-        xid = getattr(handle, "WindowHandle", 0)
-        return {"i": xid} if xid > 0 else None
+        return {"a": [{"i": box.X}, {"i": box.Y}, {"i": box.Width}, {"i": box.Height}]}
 
     def find_show_window(self, deck):
-        """The window of the deck's newest view after its first, once visible: a full-screen show
-        opens a view of its own on the deck, in a frame of its own (and becomes the deck's current
-        view), the first being the deck's editing window. None while the deck has no other view.
-        Asks the deck, not the office's frames, which the office may be changing meanwhile."""
-        views = deck.getControllers()
-        newest, count = None, 0
-        while views.hasMoreElements():
-            newest = views.nextElement()
-            count += 1
-        window = newest.getFrame().getContainerWindow() if count > 1 else None
-        return window if window is not None and window.isVisible() else None
+        """The window of the deck's current view once it is not the deck's editing window: a
+        full-screen show opens a view of its own on the deck, in a frame of its own, which becomes
+        the deck's current view. None while the show's view has not come (or has gone behind the
+        editing window)."""
+        editing = self.editing_window(deck)
+        window = deck.getCurrentController().getFrame().getContainerWindow()
+        if window is None or not window.isVisible() or (editing is not None and window == editing):
+            return None
+        return window
 
     def click(self):
         """The show comes back from black on the slide it was on; a real click would also take the
