@@ -190,8 +190,9 @@ def program_pipes():
     return found
 
 
-def program_offices():
-    """The office processes in the program's PID namespace (below it)."""
+def program_offices(pids=False):
+    """The office processes in the program's PID namespace (below it): their command lines, or
+    their process ids."""
     found = []
     for pid in descendants(PROGRAM.pid):
         try:
@@ -200,8 +201,18 @@ def program_offices():
         except OSError:
             continue
         if any(name in argv[0] for name in ("soffice", "oosplash")):
-            found.append(" ".join(argv))
+            found.append(pid if pids else " ".join(argv))
     return found
+
+
+def close_every_office():
+    """The teacher's office ends, and any that the program runs."""
+    kill_office(OFFICE)
+    for pid in program_offices(pids=True):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
 
 
 def kill_office(office):
@@ -459,7 +470,7 @@ class ImpressShowTest(unittest.TestCase):
         self.start_show()
         self.phone.send_json({"act": 4, "cmd": 1})
         self.assertIsNotNone(self.phone.wait_for(is_act4(20), 30), "no answer to the stop")
-        kill_office(OFFICE)
+        close_every_office()
         OFFICE = start_office()
         self.assertTrue(wait_until(office_shows_the_deck, 180), "the deck did not open again")
 
