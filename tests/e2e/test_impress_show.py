@@ -470,7 +470,12 @@ class ImpressShowTest(unittest.TestCase):
         self.start_show()
         self.phone.send_json({"act": 4, "cmd": 1})
         self.assertIsNotNone(self.phone.wait_for(is_act4(20), 30), "no answer to the stop")
+        used = program_pipes()
         close_every_office()
+        # The office's pipes go with it, as when it ends of itself.
+        for name in used:
+            if os.path.exists(f"/tmp/OSL_PIPE_{os.getuid()}_{name}"):
+                os.unlink(f"/tmp/OSL_PIPE_{os.getuid()}_{name}")
         OFFICE = start_office()
         self.assertTrue(wait_until(office_shows_the_deck, 180), "the deck did not open again")
 

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Another local user who reads the office's pipe names off every process's command line in /proc
 (the office's "--accept=pipe,name=<name>;..." and the office helper's "impress_bridge.py <name>")
-and, for each new name, tries at once to listen under it where the office would make the pipe's
-socket, /tmp/OSL_PIPE_<uid>_<name>, before the office does. It takes every connection and counts
+and tries, at once and again at each look, to listen under each name it has seen where the office
+would make the pipe's socket, /tmp/OSL_PIPE_<uid>_<name>, before the office does. It takes every connection and counts
 the bytes they bring, never answering. Prints "watching" once it reads /proc, and once its stdin
 closes "saw <n> names, listened on <m>, received <b> bytes" and a line of the names it listened
 under; then removes its sockets.
@@ -45,8 +45,8 @@ def main():
     print("watching", flush=True)
     try:
         while True:
-            for name in names_in_proc() - seen:
-                seen.add(name)
+            seen |= names_in_proc()
+            for name in seen - {path.split("_", 3)[3] for _, path in servers}:
                 path = f"/tmp/OSL_PIPE_{uid}_{name}"
                 server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
                 try:

@@ -110,7 +110,6 @@ bool OfficeLauncher::AskToListen(const std::string& pipe) {
     LOG(WARNING) << "OfficeLauncher::AskToListen: " << soffice_ << " could not be started: " << std::strerror(spawned);
     return false;
   }
-  if (started_ > 0) Reap(false);
   started_ = pid;
   LOG(INFO) << "OfficeLauncher::AskToListen: asked the office to listen, pid " << pid;
   return true;
