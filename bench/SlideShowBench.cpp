@@ -11,8 +11,12 @@
 //    connected, impress_next_slide.py) timed the same way; skipped without the office.
 //  - FirstNextSlideOnScreenImpress: the same, for the first next slide after each start of the
 //    show, the command and the office's own step taking turns from one start to the next.
+//  - TwoNextSlidesOnScreenImpress: two next slides pressed 100 ms apart, until the second one's
+//    colour is on the screen, beside the office's own two steps 100 ms apart.
+// With Impress, the phone's answer to each command is timed too (answer_p50_ms, answer_p99_ms):
+// it must come after the screen has changed (answers_before_screen counts those that did not).
 // Prints the p50/p99 of each, the ratio of the command to the direct call, and Impress's on-screen
-// times beside the office's own and the simulated application's answer.
+// and answer times beside the office's own and the simulated application's answer.
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
 #include <netinet/in.h>
@@ -29,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <regex>
@@ -224,6 +229,11 @@ Percentiles g_impress;
 Percentiles g_impressOffice;
 Percentiles g_impressFirst;
 Percentiles g_impressOfficeFirst;
+Percentiles g_impressTwo;
+Percentiles g_impressOfficeTwo;
+Percentiles g_impressAnswer;
+Percentiles g_impressFirstAnswer;
+Percentiles g_impressTwoAnswer;
 const uint32_t kImpressColours[] = {0xff0000, 0x00c000, 0x0000ff, 0xffff00, 0xff00ff};
 constexpr int kImpressSlides = 5;
 
@@ -285,10 +295,21 @@ class ImpressOnScreen {
       command += name;
     }
     if (std::system(command.c_str()) != 0) return false;
+    // A profile used before: no tip of the day over the deck when the show starts.
+    std::filesystem::create_directories(home + "/profile/user");
+    std::ofstream(home + "/profile/user/registrymodifications.xcu")
+        << R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema"
+ xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="ShowTipOfTheDay" oor:op="fuse">
+<value>false</value></prop></item>
+</oor:items>
+)";
     platform::automation::ImpressApplication::Options options;
     options.pipe = "corvane_impress_bench_" + std::to_string(::getpid());
-    options.officeArgs = {"-env:UserInstallation=file://" + home + "/profile", deck};
-    if (!StartOffice(options)) return false;
+    // The office opens the deck as the teacher's does; the program only asks it to listen.
+    options.officeArgs = {"-env:UserInstallation=file://" + home + "/profile"};
+    if (!StartOffice(options, deck)) return false;
     pipe_ = options.pipe;
     application_ = std::make_unique<platform::automation::ImpressApplication>(options);
     application_->Install();
@@ -316,10 +337,11 @@ class ImpressOnScreen {
   }
 
  private:
-  bool StartOffice(const platform::automation::ImpressApplication::Options& options) {
+  bool StartOffice(const platform::automation::ImpressApplication::Options& options, const std::string& deck) {
     std::vector<std::string> args = {"/usr/bin/soffice", "--nologo", "--norestore",
                                      "--accept=pipe,name=" + options.pipe + ";urp;"};
     args.insert(args.end(), options.officeArgs.begin(), options.officeArgs.end());
+    args.push_back(deck);
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -391,28 +413,44 @@ class OfficeStepper {
   FILE* output_ = nullptr;
 };
 
-// One next slide, by the phone's command or by the office's own call, until the colour of the
-// slide after `shown` is at the screen's centre. The phone's answer must come after that: it is
-// read beside the screen's polling and counted in `early` when it was there while a look still
-// found the old slide. Milliseconds, or a negative value when the slide did not come.
-double TimedNext(CommandPath& path, OfficeStepper* office, int shown, int seq, int& early) {
+struct TimedStep {
+  double screenMs = -1;  // until the slide was on the screen; negative when it did not come
+  double answerMs = -1;  // until the phone's answer to the (last) command; negative for the office's own step
+};
+
+// `presses` next slides 100 ms apart, by the phone's commands or by the office's own calls, until
+// the colour of the slide `presses` after `shown` is at the screen's centre. The phone's answer to
+// the last command must come after that: it is read beside the screen's polling and counted in
+// `early` when it was there while a look still found the old slide.
+TimedStep TimedNext(CommandPath& path, OfficeStepper* office, int shown, int& seq, int& early, int presses = 1) {
+  TimedStep step;
   const auto start = Clock::now();
   std::future<Clock::time_point> answered;
-  if (office != nullptr) {
-    if (!office->Next()) return -1;
-  } else {
-    answered = std::async(std::launch::async, [&path, seq] {
-      path.AnswerTo(seq);
-      return Clock::now();
-    });
+  for (int press = 0; press < presses; ++press) {
+    if (press > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (office != nullptr) {
+      if (!office->Next()) return step;
+      continue;
+    }
+    ++seq;
+    if (press == presses - 1) {
+      answered = std::async(std::launch::async, [&path, last = seq] {
+        path.AnswerTo(last);
+        return Clock::now();
+      });
+    }
     path.Send(R"({"act":4,"cmd":3,"seq":)" + std::to_string(seq) + "}");
   }
   Clock::time_point lastMiss = start;
-  const bool reached = ScreenShows(kImpressColours[shown], 20, &lastMiss);
+  const bool reached = ScreenShows(kImpressColours[shown + presses - 1], 20, &lastMiss);
   const auto onScreen = Clock::now();
-  if (answered.valid() && answered.get() < lastMiss) ++early;
-  if (!reached) return -1;
-  return std::chrono::duration<double, std::milli>(onScreen - start).count();
+  if (answered.valid()) {
+    const Clock::time_point answer = answered.get();
+    if (answer < lastMiss) ++early;
+    step.answerMs = std::chrono::duration<double, std::milli>(answer - start).count();
+  }
+  if (reached) step.screenMs = std::chrono::duration<double, std::milli>(onScreen - start).count();
+  return step;
 }
 
 // The office on the screen, the phone's command path and the office's own stepper; the times of
@@ -455,19 +493,27 @@ class ImpressRun {
     path->Send(R"({"act":4,"cmd":1,"seq":)" + std::to_string(++seq) + "}");
     path->AnswerTo(seq);
   }
-  void Take(bool byOffice, double ms) { (byOffice ? officeMs : commandMs).push_back(ms); }
-  // The command's p50 and p99, the office's beside them, and the answers that came too early.
-  void Finish(benchmark::State& state, Percentiles& command, Percentiles& byOffice) {
+  void Take(bool byOffice, const TimedStep& step) {
+    (byOffice ? officeMs : commandMs).push_back(step.screenMs);
+    if (!byOffice) answerMs.push_back(step.answerMs);
+  }
+  // The command's p50 and p99 on the screen and to its answer, the office's beside them, and the
+  // answers that came too early.
+  void Finish(benchmark::State& state, Percentiles& command, Percentiles& byOffice, Percentiles& answer) {
     state.counters["answers_before_screen"] = early;
     command = Report(state, commandMs, "ms");
     byOffice = Summarise(officeMs);
     state.counters["office_p50_ms"] = byOffice.p50;
     state.counters["office_p99_ms"] = byOffice.p99;
+    answer = Summarise(answerMs);
+    state.counters["answer_p50_ms"] = answer.p50;
+    state.counters["answer_p99_ms"] = answer.p99;
   }
 
  private:
   std::vector<double> commandMs;
   std::vector<double> officeMs;
+  std::vector<double> answerMs;
 };
 
 void NextSlideOnScreenImpress(benchmark::State& state) {
@@ -495,19 +541,19 @@ void NextSlideOnScreenImpress(benchmark::State& state) {
         }
         shown = 1;
       }
-      const double ms = TimedNext(*run.path, byOffice ? run.office.get() : nullptr, shown, ++run.seq, run.early);
-      if (ms < 0) {
+      const TimedStep step = TimedNext(*run.path, byOffice ? run.office.get() : nullptr, shown, run.seq, run.early);
+      if (step.screenMs < 0) {
         state.SkipWithError("the next slide did not reach the screen");
         break;
       }
       ++shown;
-      run.Take(byOffice, ms);
-      if (!byOffice) elapsed = ms;
+      run.Take(byOffice, step);
+      if (!byOffice) elapsed = step.screenMs;
     }
     state.SetIterationTime(elapsed / 1e3);
   }
   run.StopShow();
-  run.Finish(state, g_impress, g_impressOffice);
+  run.Finish(state, g_impress, g_impressOffice, g_impressAnswer);
 }
 BENCHMARK(NextSlideOnScreenImpress)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
@@ -524,19 +570,60 @@ void FirstNextSlideOnScreenImpress(benchmark::State& state) {
       state.SkipWithError("the show did not start");
       break;
     }
-    const double ms = TimedNext(*run.path, byOffice ? run.office.get() : nullptr, 1, ++run.seq, run.early);
+    const TimedStep step = TimedNext(*run.path, byOffice ? run.office.get() : nullptr, 1, run.seq, run.early);
     run.StopShow();
-    if (ms < 0) {
+    if (step.screenMs < 0) {
       state.SkipWithError("the next slide did not reach the screen");
       break;
     }
-    run.Take(byOffice, ms);
-    state.SetIterationTime(ms / 1e3);
+    run.Take(byOffice, step);
+    state.SetIterationTime(step.screenMs / 1e3);
     byOffice = !byOffice;
   }
-  run.Finish(state, g_impressFirst, g_impressOfficeFirst);
+  run.Finish(state, g_impressFirst, g_impressOfficeFirst, g_impressFirstAnswer);
 }
 BENCHMARK(FirstNextSlideOnScreenImpress)->UseManualTime()->Iterations(16)->Unit(benchmark::kMillisecond);
+
+void TwoNextSlidesOnScreenImpress(benchmark::State& state) {
+  ImpressRun run;
+  if (!run.Start(state)) {
+    for (auto _ : state) {
+    }
+    return;
+  }
+  if (!run.StartShow()) {
+    state.SkipWithError("the show did not start");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  int shown = 1;
+  for (auto _ : state) {
+    double elapsed = 0;
+    for (bool byOffice : {false, true}) {
+      if (shown + 2 > kImpressSlides) {
+        if (!run.Rewind()) {
+          state.SkipWithError("the first slide did not come back");
+          break;
+        }
+        shown = 1;
+      }
+      const TimedStep step =
+          TimedNext(*run.path, byOffice ? run.office.get() : nullptr, shown, run.seq, run.early, 2);
+      if (step.screenMs < 0) {
+        state.SkipWithError("the second slide did not reach the screen");
+        break;
+      }
+      shown += 2;
+      run.Take(byOffice, step);
+      if (!byOffice) elapsed = step.screenMs;
+    }
+    state.SetIterationTime(elapsed / 1e3);
+  }
+  run.StopShow();
+  run.Finish(state, g_impressTwo, g_impressOfficeTwo, g_impressTwoAnswer);
+}
+BENCHMARK(TwoNextSlidesOnScreenImpress)->UseManualTime()->Iterations(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -547,17 +634,24 @@ int main(int argc, char** argv) {
                 g_command.p99 / g_direct.p99);
   }
   if (g_impress.p50 > 0 && g_impressOffice.p50 > 0) {
-    std::printf("cmd 3 to the new slide on screen with Impress: p50 %.1f ms, p99 %.1f ms; the office's own "
-                "gotoNextSlide(): p50 %.1f ms, p99 %.1f ms (p50 %.2fx); to the answer with the simulated "
-                "application: p50 %.3f ms, p99 %.3f ms\n",
-                g_impress.p50, g_impress.p99, g_impressOffice.p50, g_impressOffice.p99,
-                g_impress.p50 / g_impressOffice.p50, g_command.p50 / 1e3, g_command.p99 / 1e3);
+    std::printf("cmd 3 to the new slide on screen with Impress: p50 %.1f ms, p99 %.1f ms, to its answer p50 %.1f ms, "
+                "p99 %.1f ms; the office's own gotoNextSlide(): p50 %.1f ms, p99 %.1f ms (p50 %.2fx); to the answer "
+                "with the simulated application: p50 %.3f ms, p99 %.3f ms\n",
+                g_impress.p50, g_impress.p99, g_impressAnswer.p50, g_impressAnswer.p99, g_impressOffice.p50,
+                g_impressOffice.p99, g_impress.p50 / g_impressOffice.p50, g_command.p50 / 1e3, g_command.p99 / 1e3);
   }
   if (g_impressFirst.p50 > 0 && g_impressOfficeFirst.p50 > 0) {
-    std::printf("the first next after a start: cmd 3 p50 %.1f ms, p99 %.1f ms; the office's own p50 %.1f ms, "
-                "p99 %.1f ms (p50 %.2fx)\n",
-                g_impressFirst.p50, g_impressFirst.p99, g_impressOfficeFirst.p50, g_impressOfficeFirst.p99,
-                g_impressFirst.p50 / g_impressOfficeFirst.p50);
+    std::printf("the first next after a start: cmd 3 p50 %.1f ms, p99 %.1f ms, to its answer p50 %.1f ms, p99 %.1f ms; "
+                "the office's own p50 %.1f ms, p99 %.1f ms (p50 %.2fx)\n",
+                g_impressFirst.p50, g_impressFirst.p99, g_impressFirstAnswer.p50, g_impressFirstAnswer.p99,
+                g_impressOfficeFirst.p50, g_impressOfficeFirst.p99, g_impressFirst.p50 / g_impressOfficeFirst.p50);
+  }
+  if (g_impressTwo.p50 > 0 && g_impressOfficeTwo.p50 > 0) {
+    std::printf("two next slides pressed 100 ms apart, to the second on screen: cmd 3 p50 %.1f ms, p99 %.1f ms, to "
+                "the second answer p50 %.1f ms, p99 %.1f ms; the office's own two steps p50 %.1f ms, p99 %.1f ms "
+                "(p50 %.2fx)\n",
+                g_impressTwo.p50, g_impressTwo.p99, g_impressTwoAnswer.p50, g_impressTwoAnswer.p99,
+                g_impressOfficeTwo.p50, g_impressOfficeTwo.p99, g_impressTwo.p50 / g_impressOfficeTwo.p50);
   }
   return 0;
 }

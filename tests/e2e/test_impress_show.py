@@ -8,9 +8,12 @@ checks what the screen shows. The office keeps its pipes in /tmp whatever $TMPDI
 test runs behind a /tmp of its own, so that its office, X server and program neither reach nor are
 reached by those of another test or of the user. The office listens on the program's pipe because
 the program asks it to: the test opens the deck plainly, as the teacher does, before the phone's
-first start, and once a show has ended only the deck's window is left of the office. Another user
-who takes the pipe's name once the office has gone is refused, and the phone's other commands are
-answered meanwhile. Needs root and the office; skipped (exit 77) otherwise."""
+first start, and once a show has ended only the deck's window is left of the office. The size
+message after a start is the slide's area as the screen shows it. Without an office, the phone's
+questions start none. Another user who reads the pipe's name off the command lines in /proc cannot
+listen under it first, the show still starts, and the phone's other commands are answered
+meanwhile. --wm runs a window manager on the X server (openbox, xfwm4), as every teacher's desktop
+has one. Needs root and the office; skipped (exit 77) otherwise."""
 
 import argparse
 import os
@@ -51,7 +54,8 @@ BUSY = -3  # the answer to a command the office did not carry out within the lib
 INK_RED = (255, 0, 0)
 
 NOBODY = 65534
-LISTENER = os.path.join(HERE, "..", "fakes", "counting_listener.py")
+SQUATTER = os.path.join(HERE, "..", "fakes", "pipe_squatter.py")
+WINDOW_MANAGERS = {"openbox": ["openbox"], "xfwm4": ["xfwm4", "--compositor=off"]}
 
 NET = None
 INSTALL = None
@@ -59,6 +63,7 @@ DECK = None
 OFFICE = None
 PROGRAM = None
 SHOTS = None
+WINDOW_MANAGER = None
 
 
 def wait_until(predicate, timeout=30.0):
@@ -101,6 +106,21 @@ def ink_rows(path, x):
 
 def near(colour, expected, slack=40):
     return colour is not None and all(abs(a - b) <= slack for a, b in zip(colour, expected))
+
+
+def slide_area(path):
+    """The width and height of what is not black across the middle row and column of a picture of
+    the show: the slide's area as the screen shows it (the office paints the slide with a thin edge
+    of its own, a pixel or two inside the area it was given)."""
+    def lit(crop, axis):
+        text = subprocess.run(["convert", path, "-crop", crop, "-depth", "8", "txt:-"], capture_output=True,
+                              text=True, timeout=60).stdout
+        at = [int(place[axis]) for *place, r, g, b in re.findall(r"^(\d+),(\d+): \((\d+),(\d+),(\d+)", text,
+                                                                   re.MULTILINE)
+              if not near((int(r), int(g), int(b)), (0, 0, 0))]
+        return max(at) - min(at) + 1 if at else 0
+
+    return lit(f"{WIDTH}x1+0+{HEIGHT // 2}", 0), lit(f"1x{HEIGHT}+{WIDTH // 2}+0", 1)
 
 
 def screen_shows(name, expected, timeout=20.0):
@@ -155,9 +175,10 @@ def descendants(pid):
     return found
 
 
-def program_pipe():
-    """The name of the pipe the program reaches the office on, as any user reads it from its office
-    helper's command line; None without a helper."""
+def program_pipes():
+    """The names of the pipes the program's office helpers reach the office on, as any user reads
+    them off their command lines."""
+    found = set()
     for pid in descendants(PROGRAM.pid):
         try:
             with open(f"/proc/{pid}/cmdline", "rb") as f:
@@ -165,8 +186,33 @@ def program_pipe():
         except OSError:
             continue
         if len(argv) > 2 and argv[1].endswith("impress_bridge.py"):
-            return argv[2]
-    return None
+            found.add(argv[2])
+    return found
+
+
+def program_offices(pids=False):
+    """The office processes in the program's PID namespace (below it): their command lines, or
+    their process ids."""
+    found = []
+    for pid in descendants(PROGRAM.pid):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                argv = f.read().decode(errors="replace").split("\0")
+        except OSError:
+            continue
+        if any(name in argv[0] for name in ("soffice", "oosplash")):
+            found.append(pid if pids else " ".join(argv))
+    return found
+
+
+def close_every_office():
+    """The teacher's office ends, and any that the program runs."""
+    kill_office(OFFICE)
+    for pid in program_offices(pids=True):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
 
 
 def kill_office(office):
@@ -273,10 +319,14 @@ class ImpressShowTest(unittest.TestCase):
         self.assertEqual((reply["status"], reply["currentPage"], reply["totalPage"], reply["seq"], reply["errorcode1"]),
                          (1, 1, 5, 7, 0))
         self.assertEqual(reply["name"], "课件.odp")
-        # The slide's area inside the office's show window, which covers the screen.
-        self.assertEqual((size["width"], size["height"]), (AREA[2] - AREA[0], AREA[3] - AREA[1]))
         shown, seen = screen_shows("start", COLOURS[0])
         self.assertTrue(shown, f"the show's first slide is not on the screen: {seen}")
+        # The slide's area as the screen shows it: the middle of the office's show window, which
+        # covers the screen.
+        self.assertEqual((size["width"], size["height"]), (AREA[2] - AREA[0], AREA[3] - AREA[1]))
+        seen = slide_area(screenshot("area"))
+        self.assertTrue(all(abs(a - b) <= 2 for a, b in zip(seen, (size["width"], size["height"]))),
+                        f"the size message says {size}, the screen shows {seen}")
         self.phone.drain(1.0)
 
         pages = [self.step(command, page)["currentPage"] for command, page in (
@@ -309,15 +359,20 @@ class ImpressShowTest(unittest.TestCase):
             self.assertEqual(answer.json["errorcode1"], 0, answer.json)
 
         def teacher_ends_on_the_pc():
-            # The show's window, which carries no window class, is the one over the screen's middle.
+            # The show's window is the one over the screen's middle.
             subprocess.run(["xdotool", "mousemove", "--sync", str(WIDTH // 2), str(HEIGHT // 2)], env=INSTALL.env,
                            timeout=30, check=True)
             where = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=INSTALL.env, capture_output=True,
                                    text=True, timeout=30).stdout
             show = re.search(r"^WINDOW=(\d+)$", where, re.MULTILINE)
             self.assertIsNotNone(show, f"no window over the screen's middle: {where}")
-            subprocess.run(["xdotool", "windowfocus", "--sync", show.group(1), "key", "Escape"], env=INSTALL.env,
-                           timeout=30, check=True)
+            # A window manager gives the focus to the window it activates (openbox may take it back
+            # from one that only asks for it); one that cannot activate it takes the request for it.
+            if WINDOW_MANAGER is None or subprocess.run(["xdotool", "windowactivate", "--sync", show.group(1)],
+                                                        env=INSTALL.env, timeout=30).returncode != 0:
+                subprocess.run(["xdotool", "windowfocus", "--sync", show.group(1)], env=INSTALL.env, timeout=30,
+                               check=True)
+            subprocess.run(["xdotool", "key", "Escape"], env=INSTALL.env, timeout=30, check=True)
             ended = self.phone.wait_for(is_act4(20, 7), 30)
             self.assertIsNotNone(ended, "no notice of the end of the show")
             self.assertEqual(ended.json["seq"], 65535)
@@ -367,26 +422,60 @@ class ImpressShowTest(unittest.TestCase):
 
         self.assertTrue(wait_until(inked), f"strokes centred at rows {strokes}, expected {expected}")
 
-    def test_y_a_pipe_another_user_takes_is_refused_while_the_phone_is_answered(self):
-        global OFFICE
-        self.start_show()
-        pipe = program_pipe()
-        self.assertIsNotNone(pipe, "no office helper below the program")
-        self.phone.send_json({"act": 4, "cmd": 1})
-        self.assertIsNotNone(self.phone.wait_for(is_act4(20), 30), "no answer to the stop")
-        # The teacher closes the office, which takes its pipe's socket with it; another user, who
-        # read the pipe's name, listens under it before the office comes again.
+    def test_x_without_an_office_the_phones_questions_start_none(self):
+        # The teacher has closed the office; the phone asks whether a presentation is open, for the
+        # presentation's and the show's particulars, and starts the annotation, which asks whether a
+        # show runs. The teacher opens the deck again afterwards.
         kill_office(OFFICE)
-        socket_path = f"/tmp/OSL_PIPE_{os.getuid()}_{pipe}"
-        if os.path.exists(socket_path):
-            os.unlink(socket_path)
+        self.addCleanup(reopen_office)
+        started = []
+        watching = threading.Event()
+
+        def watch():
+            while not watching.is_set():
+                started.extend(office for office in program_offices() if office not in started)
+                watching.wait(0.05)
+
+        watcher = threading.Thread(target=watch)
+        watcher.start()
+        try:
+            self.phone.drain(0.2)
+            for command, answer in (({"act": 4, "cmd": 18, "seq": 1}, is_act4(100)),
+                                    ({"act": 4, "cmd": 8, "seq": 2}, is_act4(21)),
+                                    ({"act": 4, "cmd": 16, "seq": 3}, is_act4(20, 8))):
+                self.phone.send_json(command)
+                self.assertIsNotNone(self.phone.wait_for(answer, 30), f"no answer to {command}")
+            self.phone.send_json({"act": 6, "cmd": 0, "retain": 0, "color": 0x00ff00, "penwidth": 10})
+            state = self.phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 6
+                                        and m.json.get("cmd") == 20, 30)
+            self.assertIsNotNone(state, "no annotation state")
+            self.assertEqual(state.json["state"], "on")
+            self.phone.send_json({"act": 6, "cmd": 1})
+        finally:
+            watching.set()
+            watcher.join()
+        self.assertEqual(started, [], "the program started an office for the phone's questions")
+
+    def test_y_another_user_reading_proc_cannot_take_the_pipe_and_the_show_starts(self):
+        global OFFICE
+        # Another user reads every pipe name off the command lines in /proc and tries to listen
+        # under it first, while the teacher closes the office and opens the deck again.
         squatter = subprocess.Popen(["/usr/bin/setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
-                                     sys.executable, LISTENER, socket_path], stdin=subprocess.PIPE,
+                                     sys.executable, SQUATTER, str(os.getuid())], stdin=subprocess.PIPE,
                                     stdout=subprocess.PIPE, text=True)
         self.addCleanup(squatter.stdout.close)
         self.addCleanup(squatter.wait, 30)
         self.addCleanup(squatter.stdin.close)
-        self.assertEqual(squatter.stdout.readline(), "listening\n")
+        self.assertEqual(squatter.stdout.readline(), "watching\n")
+        self.start_show()
+        self.phone.send_json({"act": 4, "cmd": 1})
+        self.assertIsNotNone(self.phone.wait_for(is_act4(20), 30), "no answer to the stop")
+        used = program_pipes()
+        close_every_office()
+        # The office's pipes go with it, as when it ends of itself.
+        for name in used:
+            if os.path.exists(f"/tmp/OSL_PIPE_{os.getuid()}_{name}"):
+                os.unlink(f"/tmp/OSL_PIPE_{os.getuid()}_{name}")
         OFFICE = start_office()
         self.assertTrue(wait_until(office_shows_the_deck, 180), "the deck did not open again")
 
@@ -399,14 +488,20 @@ class ImpressShowTest(unittest.TestCase):
         self.assertIsNotNone(first, "neither command was answered")
         self.assertEqual((first.json["act"], first.json["cmd"]), (1, 24), "the start held the phone's other command")
         self.assertIsNotNone(self.phone.wait_for(is_act4(20), 60), "no answer to the start")
-        # The office serves the program on another pipe (a busy first start is pressed again).
+        # The office serves the program (a busy first start is pressed again).
         reply, _ = self.start_show(180)
         self.assertEqual((reply["status"], reply["currentPage"], reply["totalPage"]), (1, 1, 5), reply)
+        pipes = program_pipes()
+        self.assertTrue(pipes, "no office helper below the program")
         squatter.stdin.close()
-        received = squatter.stdout.readline().split()
-        self.assertEqual(len(received), 6, received)
-        self.assertGreater(int(received[4]), 0, "the program never came to the pipe")
-        self.assertEqual(int(received[1]), 0, "the office's protocol reached the other user")
+        report = squatter.stdout.readline()
+        found = re.match(r"saw (\d+) names, listened on (\d+), received (\d+) bytes", report)
+        self.assertIsNotNone(found, report)
+        self.assertGreater(int(found.group(1)), 0, "the other user read no pipe name")
+        self.assertEqual(int(found.group(3)), 0, "the office's protocol reached the other user")
+        # Names of other programs' pipes on the machine it may take: none of the program's.
+        taken = set(squatter.stdout.readline().split())
+        self.assertEqual(taken & pipes, set(), f"the other user listens under the program's pipe: {report}")
 
     def test_z_an_office_killed_during_a_show_is_heard_and_a_new_one_serves(self):
         global OFFICE
@@ -429,6 +524,14 @@ class ImpressShowTest(unittest.TestCase):
         self.assertTrue(shown, f"the new office's show is not on the screen: {seen}")
 
 
+def reopen_office():
+    """The teacher opens the deck again, once it is on the screen."""
+    global OFFICE
+    OFFICE = start_office()
+    if not wait_until(office_shows_the_deck, 180):
+        raise AssertionError("the deck did not open again")
+
+
 def answer_to(seq):
     """The answer to the phone's command numbered `seq`, not a notice of the show's own."""
     return lambda m: is_act4(20)(m) and m.json.get("seq") == seq
@@ -440,17 +543,20 @@ def office_shows_the_deck():
 
 
 def main():
-    global NET, INSTALL, DECK, OFFICE, PROGRAM, SHOTS
+    global NET, INSTALL, DECK, OFFICE, PROGRAM, SHOTS, WINDOW_MANAGER
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--service", required=True)
     parser.add_argument("--shots", help="keep the screenshots (and a failed run's program log) in this folder")
+    parser.add_argument("--wm", choices=sorted(WINDOW_MANAGERS), help="a window manager on the X server")
     args, rest = parser.parse_known_args()
     SHOTS = os.path.abspath(args.shots) if args.shots else None
+    WINDOW_MANAGER = args.wm
     if os.geteuid() != 0:
         print("skipped: namespaces need root")
         return 77
-    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    missing = [tool for tool in TOOLS + tuple(WINDOW_MANAGERS[args.wm][:1] if args.wm else ())
+               if shutil.which(tool) is None]
     if not os.access(SOFFICE, os.X_OK) or missing:
         print(f"skipped: LibreOffice Impress or {missing} not installed (scripts/install-deps.sh)")
         return 77
@@ -460,7 +566,11 @@ def main():
     enter_private_tmp(keep=[build, os.path.join(HERE, "..", "..")] + ([SHOTS] if SHOTS else []))
     xvfb, main_program.DISPLAY = xvfb_server.start_xvfb(f"{WIDTH}x{HEIGHT}")
     INSTALL = main_program.Installation()
+    manager = None
     try:
+        if args.wm:
+            manager = subprocess.Popen(WINDOW_MANAGERS[args.wm], env=INSTALL.env, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
         # The program finds the office helper in the libraries' folder beside its own.
         INSTALL.add_libraries()
         with open(os.path.join(INSTALL.bin, "corvane", "config.ini"), "a") as f:
@@ -512,6 +622,8 @@ def main():
             return 0 if ok else 1
     finally:
         kill_office(OFFICE)
+        if manager is not None:
+            xvfb_server.stop(manager)
         INSTALL.close()
         xvfb_server.stop(xvfb)
 

@@ -2,14 +2,10 @@
 
 #include <glog/logging.h>
 #include <json/value.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <random>
 
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ClassRegistry.h"
@@ -22,37 +18,28 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/paths/KnownFolders.h"
 
-extern char** environ;
-
 namespace platform::automation {
 
 namespace {
 
 constexpr char kHelperName[] = "impress_bridge.py";
-// How long one creation waits for a started office to listen on its pipe: within the library's
-// own bound on a call. A slower start is met by a later creation.
-constexpr int kOfficeStartSeconds = 8;
-// A start within this time is still under way: it is not repeated.
-constexpr auto kOfficeStartUnderWay = std::chrono::seconds(60);
-
-// A pipe name nobody can guess before the office shows it: the office keeps its socket in the
-// machine-wide /tmp, under the user's uid and this name.
-std::string DrawPipe() {
-  std::random_device random;
-  char text[33];
-  for (int i = 0; i < 4; ++i) std::snprintf(text + 8 * i, 9, "%08x", static_cast<unsigned>(random()));
-  return std::string("corvane_impress_") + text;
-}
+// How long one creation waits for the office to listen on its pipe once asked: within the library's
+// own bound on a call. A slower office is met by a later creation.
+constexpr int kOfficeListenSeconds = 8;
+// A request to listen within this time is still under way: it is not repeated.
+constexpr auto kListenUnderWay = std::chrono::seconds(60);
 
 }  // namespace
 
-ImpressApplication::ImpressApplication(Options options) : options_(std::move(options)) {
-  if (options_.pipe.empty()) options_.pipe = DrawPipe();
-}
+ImpressApplication::ImpressApplication(Options options)
+    : options_(std::move(options)),
+      pipe_(options_.pipe.empty() ? OfficePipe::Draw() : std::make_unique<OfficePipe>(options_.pipe)),
+      launcher_(options_.soffice, options_.officeArgs, OfficePipe::SocketFolder()) {}
 
 ImpressApplication::~ImpressApplication() {
   Uninstall();
   std::lock_guard<std::mutex> lock(mutex_);
+  EndStartedOffice();
   if (events_) events_->Stop();
   bridge_.reset();
 }
@@ -75,14 +62,22 @@ void ImpressApplication::Uninstall() {
 }
 
 std::shared_ptr<ImpressBridge> ImpressApplication::Reach() {
-  if (auto bridge = Connect(0)) return bridge;
-  const auto now = std::chrono::steady_clock::now();
-  const bool underWay = officeStarted_ && now - *officeStarted_ < kOfficeStartUnderWay;
-  if (!underWay) {
-    if (!StartOffice()) return nullptr;
-    officeStarted_ = now;
+  std::shared_ptr<ImpressBridge> bridge = Connect(0);
+  if (!bridge) {
+    // Without an office nothing is under way: the next office is asked at once.
+    if (!launcher_.UserOfficeRuns()) {
+      asked_.reset();
+      return nullptr;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!asked_ || now - *asked_ >= kListenUnderWay) {
+      if (!launcher_.AskToListen(pipe_->Name())) return nullptr;
+      asked_ = now;
+    }
+    bridge = Connect(kOfficeListenSeconds);
   }
-  return Connect(kOfficeStartSeconds);
+  if (bridge) asked_.reset();
+  return bridge;
 }
 
 std::shared_ptr<ImpressBridge> ImpressApplication::Connect(int waitSeconds) {
@@ -90,7 +85,7 @@ std::shared_ptr<ImpressBridge> ImpressApplication::Connect(int waitSeconds) {
   std::weak_ptr<EventConnectionPoint> weak = events;
   ImpressBridge::Options bridgeOptions;
   bridgeOptions.script = HelperScript();
-  bridgeOptions.pipe = options_.pipe;
+  bridgeOptions.pipe = pipe_->Name();
   bridgeOptions.connectWaitSeconds = waitSeconds;
   ImpressBridge::Failure failure = ImpressBridge::Failure::kNoOffice;
   auto bridge = ImpressBridge::Start(bridgeOptions, [weak](int32_t dispid) {
@@ -107,26 +102,32 @@ std::shared_ptr<ImpressBridge> ImpressApplication::Connect(int waitSeconds) {
 }
 
 void ImpressApplication::Redraw() {
-  options_.pipe = DrawPipe();
-  officeStarted_.reset();
-  LOG(WARNING) << "ImpressApplication::Redraw: the office is reached on pipe " << options_.pipe << " from now on";
+  pipe_ = OfficePipe::Draw();
+  asked_.reset();
+  LOG(WARNING) << "ImpressApplication::Redraw: the office is reached on pipe " << pipe_->Name() << " from now on";
 }
 
-bool ImpressApplication::StartOffice() const {
-  const std::string accept = "--accept=pipe,name=" + options_.pipe + ";urp;";
-  // No document of its own: with --impress the office (or the user's, which takes the start over)
-  // opened an empty presentation, with the template dialog of a new profile, over the user's decks.
-  std::vector<const char*> argv = {options_.soffice.c_str(), "--nologo", "--norestore", "--nodefault",
-                                   accept.c_str()};
-  for (const std::string& arg : options_.officeArgs) argv.push_back(arg.c_str());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (::posix_spawn(&pid, options_.soffice.c_str(), nullptr, nullptr, const_cast<char**>(argv.data()), environ) != 0) {
-    LOG(WARNING) << "ImpressApplication::StartOffice: " << options_.soffice << " could not be started";
-    return false;
+void ImpressApplication::EndStartedOffice() {
+  if (!launcher_.StartedOfficeRuns()) return;
+  if (!bridge_ || !bridge_->Alive()) bridge_ = Connect(0);
+  Json::Value documents;
+  if (bridge_) {
+    Json::Value request(Json::objectValue);
+    request["kind"] = "documents";
+    try {
+      documents = bridge_->Request(request);
+    } catch (const AutomationError& error) {
+      LOG(WARNING) << "ImpressApplication::EndStartedOffice: " << error.what();
+    }
   }
-  LOG(INFO) << "ImpressApplication::StartOffice: started the office, pid " << pid;
-  return true;
+  // One that does not answer on the program's pipe never took its request: it serves nobody.
+  if (documents["i"].asInt() > 0) {
+    LOG(INFO) << "ImpressApplication::EndStartedOffice: the office this program started holds "
+              << documents["i"].asInt() << " documents: it stays";
+    return;
+  }
+  bridge_.reset();
+  launcher_.EndStartedOffice();
 }
 
 DispatchPtr ImpressApplication::CreateApplication() {

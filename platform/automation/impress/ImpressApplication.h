@@ -4,12 +4,14 @@
 
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/automation/Dispatch.h"
+#include "platform/automation/impress/OfficeLauncher.h"
+#include "platform/automation/impress/OfficePipe.h"
 #include "platform/geometry/Rect.h"
 
 namespace platform::automation {
@@ -18,19 +20,21 @@ class EventConnectionPoint;
 class ImpressBridge;
 
 // LibreOffice Impress as the presentation application, registered as "PowerPoint.Application":
-// creating the object reaches the office on its UNO pipe through the helper process, and starts
-// the office with that pipe when none answers (an office the user already runs takes the
-// request to listen on it from the new start). A creation that finds the office still starting
-// fails, and a later one reaches it. A helper whose office has gone is replaced on the next
-// creation. The office keeps the pipe's socket in the machine-wide /tmp, where another user may
-// listen under its name first: the helper refuses such a pipe, and the office is then started on
-// a newly drawn one. While installed, the desktop finds the office's show window as the
-// presentation application's (ImpressDesktop). Any thread.
+// creating the object reaches the office on its UNO pipe (OfficePipe) through the helper process.
+// When none answers there while the user's office runs, the office is asked to listen on it
+// (OfficeLauncher); without an office the creation fails at once, and no office is started: no
+// office, no deck, no show. A creation that finds the office still taking the request fails, and a
+// later one reaches it. A helper whose office has gone is replaced on the next creation. Another
+// user who listens under a pipe's name is refused by the helper, and the office is then asked to
+// listen on a newly drawn one. An office that came of this program's request (the user's ended
+// meanwhile) ends with the object unless it holds a document; the user's office is never ended.
+// While installed, the desktop finds the office's show window as the presentation application's
+// (ImpressDesktop). Any thread.
 class ImpressApplication {
  public:
   struct Options {
     std::string soffice = "/usr/bin/soffice";
-    std::string pipe;                      // the UNO pipe name; one drawn at random when empty
+    std::string pipe;                      // the UNO pipe name; one drawn (OfficePipe::Draw) when empty
     std::vector<std::string> officeArgs;  // more arguments for a started office
   };
 
@@ -51,12 +55,13 @@ class ImpressApplication {
   DispatchPtr CreateApplication();
 
  private:
-  // A helper on the office, starting the office when none answers; null without one.
+  // A helper on the office, asking the user's office to listen when none answers; null without one.
   std::shared_ptr<ImpressBridge> Reach();
   std::shared_ptr<ImpressBridge> Connect(int waitSeconds);
-  // Gives up a pipe another user listens on: the next start is at once, on a new name.
+  // Gives up a pipe another user listens on: the next request to listen is at once, on a new name.
   void Redraw();
-  bool StartOffice() const;
+  // Ends the office this program started unless it holds a document.
+  void EndStartedOffice();
   // The helper's answer to a question about the office's screen (impress_bridge.py); null
   // without an office, or while one is starting.
   Json::Value AskOffice(const char* kind);
@@ -66,10 +71,13 @@ class ImpressApplication {
   bool LeaveBlackScreen();
 
   Options options_;
+  std::unique_ptr<OfficePipe> pipe_;
+  OfficeLauncher launcher_;
   std::mutex mutex_;
   std::shared_ptr<ImpressBridge> bridge_;
   std::shared_ptr<EventConnectionPoint> events_;
-  std::optional<std::chrono::steady_clock::time_point> officeStarted_;
+  // When the office was last asked to listen on the pipe.
+  std::optional<std::chrono::steady_clock::time_point> asked_;
 };
 
 }  // namespace platform::automation

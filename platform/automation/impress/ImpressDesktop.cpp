@@ -1,6 +1,7 @@
 #include "platform/automation/impress/ImpressDesktop.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <glog/logging.h>
 
@@ -37,6 +38,29 @@ bool Viewable(Display* display, Window window) {
 
 bool SameRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The window manager shows the window full screen (_NET_WM_STATE_FULLSCREEN).
+bool FullScreen(Display* display, Window window) {
+  const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+  const Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) !=
+          Success ||
+      data == nullptr) {
+    return false;
+  }
+  bool found = false;
+  if (type == XA_ATOM && format == 32) {
+    const Atom* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == fullScreen;
+  }
+  XFree(data);
+  return found;
 }
 
 }  // namespace
@@ -81,16 +105,21 @@ desktop::WindowHandle ImpressDesktop::ShowWindow() {
   desktop::x11::DisplayPtr display = desktop::x11::OpenDisplay();
   if (!display) return 0;
   std::vector<Window> candidates;
+  Window fullScreen = 0;
   {
     desktop::x11::ErrorsIgnored ignored;
     for (Window window : desktop::x11::TopLevelWindows(display.get())) {
-      if (Viewable(display.get(), window) && OfficeMayOwn(display.get(), window)) candidates.push_back(window);
+      if (!Viewable(display.get(), window) || !OfficeMayOwn(display.get(), window)) continue;
+      candidates.push_back(window);
+      if (fullScreen == 0 && FullScreen(display.get(), window)) fullScreen = window;
     }
   }
   for (Window window : candidates) {
     RECT rect;
     if (x11_->GetWindowRect(window, rect) && SameRect(rect, *wanted)) return window;
   }
+  // A window manager may place a full-screen window elsewhere than the office asked.
+  if (fullScreen != 0) return fullScreen;
   LOG(INFO) << "ImpressDesktop::ShowWindow: no window at the show's place " << wanted->left << "," << wanted->top
             << " " << wanted->right - wanted->left << "x" << wanted->bottom - wanted->top;
   return 0;

@@ -14,7 +14,9 @@ namespace platform::automation {
 // for its work pane and command-bar dock children, which Impress does not have, and a click that
 // would leave the show's black screen leaves it without the step on that the office would take;
 // everything else is the X server's. The office tells where its show window lies; the window is
-// the topmost viewable top-level window there that carries no class or the office's. Any thread.
+// the topmost viewable top-level window there that carries no class or the office's, or, where a
+// window manager moved or resized it, the office's window that the window manager shows full
+// screen. Any thread.
 class ImpressDesktop : public desktop::DesktopBackend {
  public:
   struct Office {

@@ -13,6 +13,7 @@ document's place among the open presentations (1-based) and the slide's index. T
 {"id", "kind": "showwindow"} asks where the running show's window lies on the screen: its
 {"a": [left, top, width, height]} or null. {"id", "kind": "click"} is a click on the show as the
 presentation application takes it: it leaves a black screen ({"i": 1}), else null.
+{"id", "kind": "documents"} asks how many documents of any kind are open in the office: {"i": n}.
 """
 import json
 import os
@@ -52,9 +53,12 @@ EVENT_BEGIN, EVENT_NEXT_SLIDE, EVENT_END = 2011, 2013, 2014
 FIRST_SLIDE_ID = 256
 HUNDREDTH_MM_PER_POINT = 2540.0 / 72.0
 START_WAIT_S = 8.0
-# How long a move waits for the office to say the new slide is on the screen, so that the phone's
-# answer follows the screen.
-ARRIVAL_S = 2.0
+# How long a move waits at most for the office to say the new slide is on the screen, so that the
+# phone's answer follows the screen. The office says so at the end of a slide's transition, or at
+# the end of its animations; a slide without a transition is painted with the move itself, and one
+# whose animations wait for a click says nothing: the answer then comes this long after the move,
+# and a second move is never held longer behind the first.
+SETTLE_S = 0.08
 # How long one try may take to greet an office that listens, however little time is left: the
 # automation layer waits this long, and a little for this helper's start, beyond the time it gives.
 GREETING_S = 3.0
@@ -93,8 +97,9 @@ def no_show():
 
 
 class Listener(unohelper.Base, XSlideShowListener):
-    """Wakes the watcher on a slide change and says when a new slide is on the screen. The office
-    calls it holding its own lock, so it calls nothing back into the office."""
+    """Wakes the watcher on a slide change and says when a new slide is on the screen (its
+    transition or its animations ended). The office calls it holding its own lock, so it calls
+    nothing back into the office."""
 
     def __init__(self, wake, arrived):
         self.wake = wake
@@ -113,7 +118,7 @@ class Listener(unohelper.Base, XSlideShowListener):
         self.arrived.set()
 
     def slideAnimationsEnded(self):
-        pass
+        self.arrived.set()
 
     def slideEnded(self, reverse):
         pass
@@ -179,6 +184,7 @@ class Office:
         self.changes = 0
         self.known = None
         self.followed = False
+        self.editing = []  # (deck, its editing window) as last seen while no show ran
 
     # --- documents -------------------------------------------------------------------------
     def follow_documents(self):
@@ -218,7 +224,20 @@ class Office:
             if (hasattr(doc, "supportsService") and doc.supportsService("com.sun.star.presentation.PresentationDocument")
                     and doc.getCurrentController() is not None):
                 found.append(doc)
+                if not doc.getPresentation().isRunning():
+                    self.remember_editing_window(doc)
         return found
+
+    def remember_editing_window(self, deck):
+        """Keeps the deck's editing window, its current view's while no show runs."""
+        window = deck.getCurrentController().getFrame().getContainerWindow()
+        with self.documents_lock:
+            self.editing = [(doc, kept) for doc, kept in self.editing if doc != deck] + [(deck, window)]
+
+    def editing_window(self, deck):
+        with self.documents_lock:
+            editing = list(self.editing)
+        return next((window for doc, window in editing if doc == deck), None)
 
     def placed(self, place):
         """The listing, when it holds a deck at `place`."""
@@ -279,9 +298,12 @@ class Office:
             self.wait_for(lambda: not presentation.isRunning())
         self.black = False
         self.pointer = 1
+        self.remember_editing_window(self.deck(place))
         presentation.start()
         if not self.wait_for(lambda: presentation.getController() is not None):
             raise Fault(E_FAIL, "The slide show did not start.")
+        # Once the show's window is shown, its place on the screen is asked for.
+        self.wait_for(lambda: self.show_window() is not None)
         self.wake.set()
         return ref("window", place)
 
@@ -319,20 +341,25 @@ class Office:
 
     def move(self, controller, step):
         """Moves the show; a move to another slide returns once the office says that slide is on
-        the screen (or after ARRIVAL_S)."""
+        the screen, or SETTLE_S after the move."""
         self.listen(controller)
         before = controller.getCurrentSlideIndex()
         self.arrived.clear()
         step()
         if controller.getCurrentSlideIndex() != before:
-            self.arrived.wait(ARRIVAL_S)
+            self.arrived.wait(SETTLE_S)
 
     def watch(self):
         """Shows started or ended on the PC, ends that requests did not see, and the end of a show
         whose office went away."""
+        # At once the first time: a show this helper comes upon is known to it before anything
+        # else is asked, so that its end is told even when the office goes soon after.
+        waits = False
         while True:
-            self.wake.wait(0.1)
-            self.wake.clear()
+            if waits:
+                self.wake.wait(0.1)
+                self.wake.clear()
+            waits = True
             try:
                 place = self.running_place()
                 if place:
@@ -376,28 +403,23 @@ class Office:
         kept = self.show_frame
         window = kept[1] if kept is not None and kept[0] == controller else None
         if window is None or not window.isVisible():
-            window = self.find_show_window()
+            window = self.find_show_window(self.deck(place))
             self.show_frame = (controller, window) if window is not None else None
         box = window.getPosSize() if window is not None else None
         if box is None or box.Width <= 0 or box.Height <= 0:
             return None
         return {"a": [{"i": box.X}, {"i": box.Y}, {"i": box.Width}, {"i": box.Height}]}
 
-    def find_show_window(self):
-        """The office's largest visible top-level window that shows no document (a full-screen
-        show has a frame of its own), or None. Asks every window the office has: a hundred calls
-        into it."""
-        containers = [doc.getCurrentController().getFrame().getContainerWindow() for doc in self.decks()]
-        toolkit = self.context.ServiceManager.createInstanceWithContext("com.sun.star.awt.Toolkit", self.context)
-        best = None
-        for i in range(toolkit.getTopWindowCount()):
-            window = toolkit.getTopWindow(i)
-            if not window.isVisible() or any(window == container for container in containers):
-                continue
-            box = window.getPosSize()
-            if best is None or box.Width * box.Height > best[1].Width * best[1].Height:
-                best = (window, box)
-        return best[0] if best is not None else None
+    def find_show_window(self, deck):
+        """The window of the deck's current view once it is not the deck's editing window: a
+        full-screen show opens a view of its own on the deck, in a frame of its own, which becomes
+        the deck's current view. None while the show's view has not come (or has gone behind the
+        editing window)."""
+        editing = self.editing_window(deck)
+        window = deck.getCurrentController().getFrame().getContainerWindow()
+        if window is None or not window.isVisible() or (editing is not None and window == editing):
+            return None
+        return window
 
     def click(self):
         """The show comes back from black on the slide it was on; a real click would also take the
@@ -408,6 +430,15 @@ class Office:
         self.show_controller(place).resume()
         self.black = False
         return {"i": 1}
+
+    def open_documents(self):
+        """How many documents of any kind the office holds."""
+        count = 0
+        components = self.desktop.getComponents().createEnumeration()
+        while components.hasMoreElements():
+            components.nextElement()
+            count += 1
+        return {"i": count}
 
     # --- members ---------------------------------------------------------------------------
     def invoke(self, target, dispid, kind, args):
@@ -708,6 +739,8 @@ def handle(office, request):
             return office.show_window()
         if request.get("kind") == "click":
             return office.click()
+        if request.get("kind") == "documents":
+            return office.open_documents()
         return office.invoke(request["ref"], request["dispid"], request["kind"], request.get("args") or [])
 
 

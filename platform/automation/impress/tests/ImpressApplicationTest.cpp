@@ -13,6 +13,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <string>
@@ -50,6 +52,13 @@ using platform::automation::Variant;
 using platform::desktop::Desktop;
 
 const std::vector<uint32_t> kSlideColours = {0xff0000, 0x00c000, 0x0000ff, 0xffff00, 0xff00ff};
+constexpr char kUsedProfile[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema"
+ xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="ShowTipOfTheDay" oor:op="fuse">
+<value>false</value></prop></item>
+</oor:items>
+)";
 
 // The application events a sink took, in order.
 class EventRecorder : public Dispatch {
@@ -163,9 +172,12 @@ class ImpressApplicationTest : public ::testing::Test {
     std::string command = "/usr/bin/python3 " CORVANE_SOURCE_DIR "/tests/fakes/impress_deck.py '" + deck_ + "'";
     for (uint32_t colour : kSlideColours) command += " '" + QColor(QRgb(colour)).name().toStdString() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
+    // A profile used before: its tip of the day, which would cover the slide at the next start, is off.
+    std::filesystem::create_directories(home + "/office-profile/user");
+    std::ofstream(home + "/office-profile/user/registrymodifications.xcu") << kUsedProfile;
     ImpressApplication::Options options;
     options.pipe = pipe_;
-    options.officeArgs = {"-env:UserInstallation=file://" + home + "/office-profile", deck_};
+    options.officeArgs = {ProfileArg(), deck_};
     application_ = std::make_unique<ImpressApplication>(options);
     application_->Install();
     // A fresh profile makes the first start slow (over 90 s on two busy cores): the test waits for
@@ -193,8 +205,14 @@ class ImpressApplicationTest : public ::testing::Test {
 
   // Ends every process of this test's pipe whose command line names `program`.
   void KillOnPipe(const std::string& program) const {
+    for (pid_t pid : Processes(program, pipe_)) ::kill(pid, SIGKILL);
+  }
+
+  // The processes whose command line names both `program` and `marker`.
+  static std::vector<pid_t> Processes(const std::string& program, const std::string& marker) {
+    std::vector<pid_t> found;
     DIR* proc = ::opendir("/proc");
-    if (proc == nullptr) return;
+    if (proc == nullptr) return found;
     while (dirent* entry = ::readdir(proc)) {
       const int pid = std::atoi(entry->d_name);
       if (pid <= 0) continue;
@@ -206,11 +224,24 @@ class ImpressApplicationTest : public ::testing::Test {
       char chunk[4096];
       for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;) cmdline.append(chunk, static_cast<size_t>(got));
       ::close(fd);
-      if (cmdline.find(program) != std::string::npos && cmdline.find(pipe_) != std::string::npos) {
-        ::kill(pid, SIGKILL);
+      if (cmdline.find(program) != std::string::npos && cmdline.find(marker) != std::string::npos) {
+        found.push_back(pid);
       }
     }
     ::closedir(proc);
+    return found;
+  }
+
+  // The teacher opens the deck plainly in a new office, which listens on no pipe of the program's.
+  void TeacherOpensTheDeck() const {
+    const std::string profile = ProfileArg();
+    const char* argv[] = {"/usr/bin/soffice", "--norestore", profile.c_str(), deck_.c_str(), nullptr};
+    pid_t office = 0;
+    ASSERT_EQ(::posix_spawn(&office, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  }
+
+  static std::string ProfileArg() {
+    return "-env:UserInstallation=file://" + std::string(std::getenv("HOME")) + "/office-profile";
   }
 
   // The application object, once the office answers and the deck has opened in it.
@@ -241,14 +272,14 @@ class ImpressApplicationTest : public ::testing::Test {
   }
 
   // The colour at the centre of the screen, once it is the expected one (or the last seen).
-  uint32_t CentreBecomes(uint32_t expected) {
+  uint32_t CentreBecomes(uint32_t expected, std::chrono::seconds timeout = std::chrono::seconds(20)) {
     uint32_t seen = 0;
     corvane::test::PollUntil([&] {
       corvane::test::X11ScreenPixels screen;
       if (!screen.Grab()) return false;
       seen = screen.At(screen.Width() / 2, screen.Height() / 2);
       return Near(seen, expected);
-    }, std::chrono::seconds(20), std::chrono::milliseconds(50));
+    }, timeout, std::chrono::milliseconds(50));
     return seen;
   }
 
@@ -390,6 +421,10 @@ TEST_F(ImpressApplicationTest, ALessonsShowRunsFromThePhonesCommands) {
   EXPECT_EQ(app.GetObject(ppt::kAppSlideShowWindows).GetInt(ppt::kCount), 0);
   EXPECT_EQ(Desktop::FindTopLevelWindow("screenClass"), 0u);
   EXPECT_EQ(KindOfFailure([&] { view.GetInt(ppt::kViewCurrentShowPosition); }), AutomationError::Kind::kDispatch);
+
+  // The teacher's office outlives the program.
+  application_.reset();
+  EXPECT_NE(Processes("soffice", pipe_), std::vector<pid_t>()) << "the teacher's office was ended";
 }
 
 TEST_F(ImpressApplicationTest, AnOfficeKilledDuringAShowFailsAsGoneAndANewOneServesTheNextStart) {
@@ -415,6 +450,9 @@ TEST_F(ImpressApplicationTest, AnOfficeKilledDuringAShowFailsAsGoneAndANewOneSer
   EXPECT_NE(ShowWindow(), 0u);
   auto sink = std::make_shared<EventRecorder>();
   Advise(app.object(), sink);
+  // The helper watches the show: it tells of a move.
+  view.Call(ppt::kViewNext);
+  ASSERT_TRUE(corvane::test::PollUntil([&] { return !sink->Events().empty(); })) << "the show is not watched";
   KillOffice();
   EXPECT_TRUE(corvane::test::PollUntil([&] {
     const std::vector<int32_t> events = sink->Events();
@@ -424,6 +462,18 @@ TEST_F(ImpressApplicationTest, AnOfficeKilledDuringAShowFailsAsGoneAndANewOneSer
   EXPECT_EQ(Desktop::FindTopLevelWindow("screenClass"), 0u) << "a gone office has no show window";
   EXPECT_EQ(KindOfFailure([&] { app.GetInt(ppt::kAppSlideShowWindows); }), AutomationError::Kind::kStale);
 
+  {
+    // No office runs: asking for the application starts none (no office, no deck, no show).
+    SCOPED_TRACE("no office");
+    EXPECT_EQ(KindOfFailure([&] { ClassRegistry::Instance().CreateObject(ppt::kProgId); }),
+              AutomationError::Kind::kCom);
+    EXPECT_EQ(Desktop::FindTopLevelWindow("screenClass"), 0u);
+    EXPECT_EQ(Processes("soffice", pipe_), std::vector<pid_t>()) << "an office was started for the query";
+  }
+
+  // The teacher opens the deck again, and the next start runs in that office.
+  TeacherOpensTheDeck();
+  ASSERT_EQ(CentreBecomes(kSlideColours[0], std::chrono::seconds(120)), kSlideColours[0]) << "the deck did not open";
   DispatchDriver again = OpenApplication();
   DispatchDriver next = again.GetObject(ppt::kAppActivePresentation)
                             .GetObject(ppt::kPresSlideShowSettings)
@@ -443,7 +493,7 @@ TEST_F(ImpressApplicationTest, APipeAnotherUserHoldsIsRefusedUnspokenToAndTheOff
   application_.reset();
   ImpressApplication::Options options;
   options.pipe = taken;
-  options.officeArgs = {"-env:UserInstallation=file://" + std::string(std::getenv("HOME")) + "/office-profile"};
+  options.officeArgs = {ProfileArg()};
   application_ = std::make_unique<ImpressApplication>(options);
   application_->Install();
 
@@ -453,6 +503,40 @@ TEST_F(ImpressApplicationTest, APipeAnotherUserHoldsIsRefusedUnspokenToAndTheOff
   EXPECT_EQ(received.bytes, 0) << "the office's protocol reached another user's listener";
   ASSERT_TRUE(app);
   EXPECT_EQ(app.GetObject(ppt::kAppActivePresentation).GetText(ppt::kPresName), u"课件.odp");
+}
+
+TEST_F(ImpressApplicationTest, AnOfficeTheProgramStartedEndsWithItUnlessItHoldsADocument) {
+  // The teacher's office ends just as the program asks it to listen on its pipe
+  // (tests/fakes/office_ends_first.py): that request starts an office of its own.
+  for (const bool deck : {true, false}) {
+    SCOPED_TRACE(deck ? "a deck open in it" : "nothing open in it");
+    application_.reset();
+    ImpressApplication::Options options;
+    options.soffice = CORVANE_SOURCE_DIR "/tests/fakes/office_ends_first.py";
+    options.pipe = pipe_ + (deck ? "_deck" : "_empty");
+    options.officeArgs = {ProfileArg()};
+    if (deck) options.officeArgs.push_back(deck_);
+    application_ = std::make_unique<ImpressApplication>(options);
+    application_->Install();
+    ASSERT_TRUE(corvane::test::PollUntil([&] {
+      try {
+        return DispatchDriver(ClassRegistry::Instance().CreateObject(ppt::kProgId))
+                   .GetObject(ppt::kAppPresentations)
+                   .GetInt(ppt::kCount) == (deck ? 1 : 0);
+      } catch (const AutomationError&) {
+        return false;
+      }
+    }, std::chrono::seconds(120), std::chrono::milliseconds(200))) << "the started office never answered";
+    ASSERT_NE(Processes("soffice", options.pipe), std::vector<pid_t>());
+
+    application_.reset();
+    if (deck) {
+      EXPECT_NE(Processes("soffice", options.pipe), std::vector<pid_t>()) << "an office holding a deck was ended";
+    } else {
+      EXPECT_TRUE(corvane::test::PollUntil([&] { return Processes("soffice", options.pipe).empty(); }))
+          << "the office the program started outlived it";
+    }
+  }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 longer answers ends it, with the end of the show it watched said once. A request that meets the
 bridge's end is answered as a lost office. The decks are listed once between the office's document
 events, and a deck closed before its event came is looked up afresh rather than taken for a lost
-office. A move to the next slide is answered only once the office says that slide is shown.
+office. A move to the next slide is answered once the office says that slide is shown, whichever
+way it says so, and never held for a word that does not come.
 
 Usage: test_impress_bridge_watch.py <folder of impress_bridge.py>; needs python3-uno."""
 
@@ -224,35 +225,50 @@ class SteppingController(Controller):
 
 
 class MoveTest(unittest.TestCase):
-    def test_the_next_slide_is_answered_after_the_office_shows_it(self):
-        deck = Deck()
-        controller = deck.presentation.controller = SteppingController()
-        office = impress_bridge.Office(None, Desktop([deck]))
-        shown = []
-        answered_after = []
+    def test_the_next_slide_is_answered_once_the_office_shows_it(self):
+        # What the office says once the new slide is painted: the end of its transition; the start
+        # of a transition it does not have and the end of its animations; nothing, for a slide
+        # whose animation waits for a click. The answer never waits for a transition's end that
+        # does not come: if none came within STALL_S, the stand-in says it after all, late.
+        stall_s = 1.5
+        for name, says in (("transition", ["slideTransitionEnded"]),
+                           ("no transition", ["slideTransitionStarted", "slideAnimationsEnded"]),
+                           ("a click awaited", [])):
+            with self.subTest(name):
+                deck = Deck()
+                controller = deck.presentation.controller = SteppingController()
+                office = impress_bridge.Office(None, Desktop([deck]))
+                shown = []
+                answered_after = []
+                answered = threading.Event()
 
-        def office_shows_the_slide():
-            # The office paints the new slide some time after the move, then says so.
-            if controller.moved.wait(WAIT_S):
-                shown.append(True)
-                office.listener.slideTransitionEnded()
+                def office_shows_the_slide():
+                    # The office paints the new slide some time after the move, then says so.
+                    if controller.moved.wait(WAIT_S):
+                        shown.append(True)
+                        for event in says:
+                            getattr(office.listener, event)()
+                        if not answered.wait(stall_s):
+                            shown.append("stalled")
+                            office.listener.slideTransitionEnded()
 
-        def emit(message):
-            answered_after.append(list(shown))
+                def emit(message):
+                    answered_after.append(list(shown))
+                    answered.set()
 
-        painter = threading.Thread(target=office_shows_the_slide)
-        painter.start()
-        emit_before, stdin = impress_bridge.emit, sys.stdin
-        impress_bridge.emit = emit
-        sys.stdin = io.StringIO(json.dumps({"id": 1, "ref": {"t": "view", "doc": 1, "slide": 0, "item": 0},
-                                            "dispid": impress_bridge.VIEW_NEXT, "kind": "call"}) + "\n")
-        try:
-            impress_bridge.serve(office)
-        finally:
-            impress_bridge.emit, sys.stdin = emit_before, stdin
-        painter.join(WAIT_S)
-        self.assertEqual(controller.index, 1)
-        self.assertEqual(answered_after, [[True]], "the answer came before the slide was shown")
+                painter = threading.Thread(target=office_shows_the_slide)
+                painter.start()
+                emit_before, stdin = impress_bridge.emit, sys.stdin
+                impress_bridge.emit = emit
+                sys.stdin = io.StringIO(json.dumps({"id": 1, "ref": {"t": "view", "doc": 1, "slide": 0, "item": 0},
+                                                    "dispid": impress_bridge.VIEW_NEXT, "kind": "call"}) + "\n")
+                try:
+                    impress_bridge.serve(office)
+                finally:
+                    impress_bridge.emit, sys.stdin = emit_before, stdin
+                painter.join(WAIT_S)
+                self.assertEqual(controller.index, 1)
+                self.assertEqual(answered_after, [[True]], "the answer came before the slide was shown, or stalled")
 
 
 class BridgeDisposed(impress_bridge.UnoRuntimeError):

@@ -1,0 +1,145 @@
+#include "platform/automation/impress/OfficeLauncher.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <glog/logging.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace platform::automation {
+
+namespace {
+
+constexpr char kSingleInstancePipe[] = "SingleOfficeIPC_";
+constexpr char kProfileArg[] = "-env:UserInstallation=";
+constexpr auto kEndWait = std::chrono::seconds(10);
+constexpr auto kEndPoll = std::chrono::milliseconds(50);
+
+// The process that listens on a Unix socket, asked of the kernel without a byte sent; false while
+// nothing listens there.
+bool Listener(const std::string& path, ucred& peer) {
+  sockaddr_un address{};
+  if (path.size() >= sizeof address.sun_path) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  socklen_t length = sizeof peer;
+  const bool found = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0;
+  ::close(fd);
+  return found;
+}
+
+// The profile argument on a process's command line: empty without one, or when the process is not
+// seen (another PID namespace).
+std::string ProfileOf(pid_t pid) {
+  const int fd = ::open(("/proc/" + std::to_string(pid) + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::string();
+  std::string cmdline;
+  char chunk[4096];
+  for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;) cmdline.append(chunk, static_cast<size_t>(got));
+  ::close(fd);
+  for (size_t at = 0; at < cmdline.size(); at += std::strlen(cmdline.c_str() + at) + 1) {
+    const std::string arg = cmdline.c_str() + at;
+    if (arg.rfind(kProfileArg, 0) == 0) return arg;
+  }
+  return std::string();
+}
+
+}  // namespace
+
+OfficeLauncher::OfficeLauncher(std::string soffice, std::vector<std::string> officeArgs, std::string socketFolder)
+    : soffice_(std::move(soffice)), officeArgs_(std::move(officeArgs)), socketFolder_(std::move(socketFolder)) {}
+
+OfficeLauncher::~OfficeLauncher() { Reap(false); }
+
+bool OfficeLauncher::UserOfficeRuns() const {
+  std::string profile;
+  for (const std::string& arg : officeArgs_) {
+    if (arg.rfind(kProfileArg, 0) == 0) profile = arg;
+  }
+  // An office seen on another profile would not take the start over (one in another PID namespace
+  // shows no process).
+  return AnyOffice([&profile](pid_t pid) { return pid <= 0 || ProfileOf(pid) == profile; });
+}
+
+bool OfficeLauncher::AnyOffice(const std::function<bool(pid_t)>& take) const {
+  const std::string prefix = "OSL_PIPE_" + std::to_string(::getuid()) + "_" + kSingleInstancePipe;
+  DIR* folder = ::opendir(socketFolder_.c_str());
+  if (folder == nullptr) return false;
+  bool taken = false;
+  while (dirent* entry = ::readdir(folder)) {
+    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+    ucred peer{};
+    // A socket an office left when it died answers nobody; one another user made is no office of this user's.
+    if (!Listener(socketFolder_ + "/" + entry->d_name, peer) || peer.uid != ::getuid()) continue;
+    if ((taken = take(peer.pid))) break;
+  }
+  ::closedir(folder);
+  return taken;
+}
+
+bool OfficeLauncher::AskToListen(const std::string& pipe) {
+  Reap(false);
+  const std::string accept = "--accept=pipe,name=" + pipe + ";urp;";
+  // No document of its own: with --impress the office (or the user's, which takes the start over)
+  // opened an empty presentation, with the template dialog of a new profile, over the user's decks.
+  std::vector<const char*> argv = {soffice_.c_str(), "--nologo", "--norestore", "--nodefault", accept.c_str()};
+  for (const std::string& arg : officeArgs_) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  pid_t pid = 0;
+  const int spawned =
+      ::posix_spawn(&pid, soffice_.c_str(), nullptr, &attributes, const_cast<char**>(argv.data()), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) {
+    LOG(WARNING) << "OfficeLauncher::AskToListen: " << soffice_ << " could not be started: " << std::strerror(spawned);
+    return false;
+  }
+  started_ = pid;
+  LOG(INFO) << "OfficeLauncher::AskToListen: asked the office to listen, pid " << pid;
+  return true;
+}
+
+bool OfficeLauncher::StartedOfficeRuns() {
+  if (!Reap(false)) return false;
+  const pid_t group = started_;
+  return AnyOffice([group](pid_t pid) { return pid > 0 && ::getpgid(pid) == group; });
+}
+
+void OfficeLauncher::EndStartedOffice() {
+  if (!StartedOfficeRuns()) return;
+  LOG(INFO) << "OfficeLauncher::EndStartedOffice: ending the office this program started, group " << started_;
+  ::kill(-started_, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + kEndWait;
+  while (Reap(false) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(kEndPoll);
+  if (started_ > 0) {
+    LOG(WARNING) << "OfficeLauncher::EndStartedOffice: the office did not end; it is killed";
+    ::kill(-started_, SIGKILL);
+    Reap(true);
+  }
+}
+
+bool OfficeLauncher::Reap(bool wait) {
+  if (started_ <= 0) return false;
+  const pid_t done = ::waitpid(started_, nullptr, wait ? 0 : WNOHANG);
+  if (done == 0) return true;
+  started_ = 0;
+  return false;
+}
+
+}  // namespace platform::automation
