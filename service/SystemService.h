@@ -17,5 +17,4 @@ class SystemService {
   // receiving loop; those of anyone else are read and dropped. Serves that session's user from
   // then on, on its display. False when the wait ended without one (the socket closed).
   static bool ServeTheWakingUser(CommandServer& server);
-
 };
