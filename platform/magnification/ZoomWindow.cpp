@@ -16,6 +16,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/desktop/DisplayConnections.h"
 #include "platform/log/Log.h"
 #include "platform/magnification/RootBackground.h"
 #include "platform/magnification/ZoomPainter.h"
@@ -129,15 +130,17 @@ struct ZoomWindow::Session {
 
 std::unique_ptr<ZoomWindow> ZoomWindow::Open(std::string& whyNot) {
   auto session = std::make_unique<Session>();
-  session->display = XOpenDisplay(nullptr);
+  const char* missing = nullptr;
+  session->display = platform::desktop::DisplayConnections::Open(
+      [&](Display* display) { missing = MissingExtension(display, session->damageEvent); });
   if (session->display == nullptr) {
     whyNot = "no X display";
     return nullptr;
   }
   Display* display = session->display;
-  if (const char* missing = MissingExtension(display, session->damageEvent)) {
+  if (missing != nullptr) {
     whyNot = std::string("the X server lacks ") + missing;
-    XCloseDisplay(display);
+    platform::desktop::DisplayConnections::Close(display);
     return nullptr;
   }
   TrackErrors(display, true);
@@ -189,7 +192,7 @@ ZoomWindow::~ZoomWindow() {
   XCompositeUnredirectSubwindows(display, DefaultRootWindow(display), CompositeRedirectAutomatic);
   XSync(display, False);
   TrackErrors(display, false);
-  XCloseDisplay(display);
+  platform::desktop::DisplayConnections::Close(display);
   ::close(session_->wake);
 }
 
