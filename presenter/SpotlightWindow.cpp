@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineF>
 #include <QLinearGradient>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QTouchEvent>
+#include <QVariant>
 #include <algorithm>
 #include <cmath>
 
@@ -27,6 +29,19 @@ constexpr int kToolBarReach = 55;
 constexpr double kCornerReach = 32;
 
 QScreen* PrimaryScreen() { return QGuiApplication::primaryScreen(); }
+
+// One icon for every spotlight of the application: Qt keeps an icon's pictures, scaled for its
+// button, in its pixmap cache under that icon's own key, so a new icon for each window would leave
+// its picture behind at every close. Kept by the application object, whose end it must not outlive.
+QIcon CloseIcon() {
+  constexpr char kKept[] = "corvane_spotlight_close_icon";
+  QVariant kept = qApp->property(kKept);
+  if (!kept.isValid()) {
+    kept = QIcon(":/Corvane/Resources/Corvane/spotlight_close.png");
+    qApp->setProperty(kKept, kept);
+  }
+  return kept.value<QIcon>();
+}
 
 }  // namespace
 
@@ -47,7 +62,7 @@ SpotlightWindow::SpotlightWindow(SpotlightCloseCallback onClose)
   toolBar_->setStyleSheet(
       "QToolBar{background-color: #FFFFFF; border:1px solid #CCCCCC; border-radius: 3px; padding:4px; } ");
   toolBar_->setMinimumSize(35, 35);
-  QAction* close = toolBar_->addAction(QIcon(":/Corvane/Resources/Corvane/spotlight_close.png"), QString());
+  QAction* close = toolBar_->addAction(CloseIcon(), QString());
   connect(close, &QAction::triggered, this, &SpotlightWindow::onClosePress);
   for (const char* property : {"minimumSize", "maximumSize"}) {
     auto* grow = new QPropertyAnimation(toolBar_, property, animation_);
