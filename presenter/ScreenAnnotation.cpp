@@ -60,7 +60,7 @@ ScreenAnnotation::ScreenAnnotation() {
   closeBar_->setMinimumSize(closeSize);
   closeBar_->hide();
 
-  setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TranslucentBackground);
   undoGroup_ = new QUndoGroup(this);
@@ -86,8 +86,8 @@ void ScreenAnnotation::OnInit(QRect rect, int page) {
   engine_.SetUndoGroup(undoGroup_);
   SwitchPage(page);
 
-  // Without a window manager nobody sizes a full-screen window: it is placed on the primary
-  // screen itself, and raised, so it covers the screen and lies on top either way.
+  // No window manager sizes an override-redirect window: it is placed on the primary screen
+  // itself, and raised, so it covers the screen and lies on top.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     setGeometry(screen->geometry());
   }

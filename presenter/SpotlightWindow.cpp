@@ -46,7 +46,7 @@ QIcon CloseIcon() {
 }  // namespace
 
 SpotlightWindow::SpotlightWindow(SpotlightCloseCallback onClose)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint),
       toolBar_(new QToolBar(this)),
       onClose_(std::move(onClose)),
       animation_(new QParallelAnimationGroup(this)) {
@@ -162,6 +162,10 @@ void SpotlightWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 bool SpotlightWindow::event(QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin) {
+    // No window manager gives an override-redirect window the keyboard: a click does, for Escape.
+    activateWindow();
+  }
   switch (event->type()) {
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:

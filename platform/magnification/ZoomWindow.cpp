@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/desktop/DisplayConnections.h"
+#include "platform/desktop/TopmostWindows.h"
 #include "platform/log/Log.h"
 #include "platform/magnification/RootBackground.h"
 #include "platform/magnification/ZoomPainter.h"
@@ -162,6 +163,9 @@ std::unique_ptr<ZoomWindow> ZoomWindow::Open(std::string& whyNot) {
   XClassHint hint{const_cast<char*>("corvane"), const_cast<char*>("CorvaneZoomWindow")};
   XSetClassHint(display, session->window, &hint);
   XStoreName(display, session->window, "Corvane zoom");
+  // Listed with the program's other overlays, which are kept above other programs' windows: they
+  // never contend with it, which raises itself over every window, theirs too.
+  platform::desktop::TopmostWindows::Add(session->window);
   XSelectInput(display, root, SubstructureNotifyMask | PropertyChangeMask);  // windows and the wallpaper
   session->painter =
       std::make_unique<ZoomPainter>(display, session->window, *session->background, session->width, session->height);
@@ -188,6 +192,7 @@ ZoomWindow::~ZoomWindow() {
   }
   session_->painter.reset();
   session_->background.reset();
+  platform::desktop::TopmostWindows::Remove(session_->window);
   XDestroyWindow(display, session_->window);
   XCompositeUnredirectSubwindows(display, DefaultRootWindow(display), CompositeRedirectAutomatic);
   XSync(display, False);
