@@ -12,9 +12,11 @@ namespace platform::desktop {
 // extension adds one, its close removes it, and the generic-event extension frees its whole record
 // when its last connection closes. Those steps share no lock (libXext 1.3.4): a connection opened,
 // or using an extension for the first time, on one thread while another thread closes its own
-// frees memory twice or reads it freed. So every connection of the process is opened here, makes
-// here the first use of each extension it will need, and is closed here. A shared library of the
-// process, so that each process has one such lock. Any thread.
+// frees memory twice or reads it freed. Opening a connection also reads the X authority file, whose
+// name libXau writes into a buffer of its own (XauFileName) for every caller at once. So every
+// connection of the process is opened here (an XCB one through Alone), makes here the first use
+// of each extension it will need, and is closed here. A shared library of the process, so that
+// each process has one such lock. Any thread.
 class DisplayConnections {
  public:
   // Runs on a new connection before any other thread may open or close one: queries each
@@ -25,7 +27,7 @@ class DisplayConnections {
   static _XDisplay* Open(const Setup& setup = {});
   // Closes a connection Open made; null is ignored. No other thread may use it any more.
   static void Close(_XDisplay* display);
-  // Runs `work`, which opens or closes X connections through a library of its own (SDL's video),
+  // Runs `work`, which opens or closes X connections otherwise (XCB's xcb_connect, SDL's video),
   // as Open and Close run: while no other thread opens or closes one.
   static void Alone(const std::function<void()>& work);
 };

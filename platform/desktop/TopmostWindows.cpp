@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/desktop/DisplayConnections.h"
 #include "platform/log/Log.h"
 
 namespace platform::desktop {
@@ -65,7 +66,7 @@ class Watch {
 
   void Run(const Session& session) {
     int screenNumber = 0;
-    connection_ = xcb_connect(nullptr, &screenNumber);
+    DisplayConnections::Alone([&] { connection_ = xcb_connect(nullptr, &screenNumber); });
     if (xcb_connection_has_error(connection_) != 0) {
       CLOG(ERROR) << "no X display: the overlays are not kept on top";
       xcb_disconnect(connection_);
