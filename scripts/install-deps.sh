@@ -47,6 +47,8 @@ PACKAGES=(
   # the primary monitor for absolute pointer moves; xev and xprop watch the desktop in the service tests
   libxrandr-dev x11-utils
   xcompmgr  # compositing on the headless display, for the screen annotation tests
+  # a second window manager, with a compositor of its own, for the presenter overlays over a show
+  xfwm4
   # the main window: a tray host for its tray icon; the CJK font of the Chinese texts, which the
   # interface's "Microsoft YaHei" and the video window's text use; screenshots in the tests
   trayer fonts-wqy-microhei imagemagick
