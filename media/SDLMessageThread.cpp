@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "media/SDLProcessSetup.h"
+#include "platform/desktop/DisplayConnections.h"
 #include "platform/log/Log.h"
 
 SDLMessageThread::~SDLMessageThread() {
@@ -41,7 +42,10 @@ void SDLMessageThread::Run(std::promise<bool>* ready) {
   // window (a window manager's click to focus, or the pointer entering it without one) would miss
   // the close and minimise buttons.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  // SDL's X11 driver opens its connection and queries its extensions here, closes it at the quit.
+  int initialised = -1;
+  platform::desktop::DisplayConnections::Alone([&initialised] { initialised = SDL_InitSubSystem(SDL_INIT_VIDEO); });
+  if (initialised != 0) {
     CLOG(ERROR) << "SDL_Init: " << SDL_GetError();
     sdlThreadId_.store(std::thread::id());
     ready->set_value(false);
@@ -79,7 +83,7 @@ void SDLMessageThread::Run(std::promise<bool>* ready) {
   accepting_ = false;
   requests_.clear();
   TTF_Quit();
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  platform::desktop::DisplayConnections::Alone([] { SDL_QuitSubSystem(SDL_INIT_VIDEO); });
   sdlThreadId_.store(std::thread::id());
   CLOG(INFO) << "SDL video down";
 }

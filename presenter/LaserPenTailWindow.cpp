@@ -8,7 +8,7 @@
 #include "platform/log/Log.h"
 
 LaserPenTailWindow::LaserPenTailWindow()
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint),
       cursorImage_(":/Corvane/Resources/Corvane/laser_pen_cursor.png") {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TranslucentBackground);

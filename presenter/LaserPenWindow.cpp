@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/compositing/CompositorWatch.h"
+#include "platform/desktop/DisplayConnections.h"
 #include "platform/inputshape/WindowBoundingShape.h"
 #include "platform/log/Log.h"
 #include "presenter/ImageResource.h"
@@ -30,7 +31,7 @@ bool LaserPenWindow::Open() {
   if (created) {
     SetForeground();
     std::lock_guard<std::mutex> guard(moveLock_);
-    moveDisplay_ = XOpenDisplay(nullptr);
+    moveDisplay_ = platform::desktop::DisplayConnections::Open();
     if (moveDisplay_ == nullptr) {
       CLOG(WARNING) << "no connection of its own for moves: they go through the window thread";
     }
@@ -44,7 +45,7 @@ void LaserPenWindow::Close() {
   FinishWindow(0);
   std::lock_guard<std::mutex> guard(moveLock_);
   if (moveDisplay_ != nullptr) {
-    XCloseDisplay(moveDisplay_);
+    platform::desktop::DisplayConnections::Close(moveDisplay_);
     moveDisplay_ = nullptr;
   }
 }

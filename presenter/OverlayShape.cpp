@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/compositing/CompositorWatch.h"
+#include "platform/desktop/TopmostWindows.h"
 #include "platform/inputshape/BoundingShapeLink.h"
 #include "platform/inputshape/WindowBoundingShape.h"
 #include "platform/log/Log.h"
@@ -32,7 +33,7 @@ OverlayShape::OverlayShape(QWidget* window) : window_(window) {
   }
 }
 
-OverlayShape::~OverlayShape() = default;
+OverlayShape::~OverlayShape() { KeepOnTop(false); }
 
 void OverlayShape::SetComposited(bool composited) {
   if (composited == composited_) {
@@ -60,11 +61,33 @@ void OverlayShape::TakeAllClicks(bool all) {
 }
 
 bool OverlayShape::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_ && event->type() == QEvent::Hide && pointerHeld_) {
-    // The X server lets a grab go with the window; Qt is told too.
-    HoldPointer();
+  if (watched != window_) {
+    return false;
+  }
+  if (event->type() == QEvent::Show) {
+    KeepOnTop(true);
+  } else if (event->type() == QEvent::Hide) {
+    KeepOnTop(false);
+    if (pointerHeld_) {
+      // The X server lets a grab go with the window; Qt is told too.
+      HoldPointer();
+    }
   }
   return false;
+}
+
+void OverlayShape::KeepOnTop(bool shown) {
+  const uintptr_t window = shown ? NativeWindow() : 0;
+  if (window == keptOnTop_) {
+    return;
+  }
+  if (keptOnTop_ != 0) {
+    platform::desktop::TopmostWindows::Remove(keptOnTop_);
+  }
+  keptOnTop_ = window;
+  if (keptOnTop_ != 0) {
+    platform::desktop::TopmostWindows::Add(keptOnTop_);
+  }
 }
 
 void OverlayShape::HoldPointer() {

@@ -29,7 +29,9 @@ class BoundingShapeLink;
 // Points that wait for the GUI thread while it is behind are all drawn before the next paint, which
 // changes the shape once for them all. A compositing manager that starts or ends while the overlay
 // lives switches it. Without a compositing manager and without the shape extension the overlay is never put on the
-// screen. A member of its window; GUI thread.
+// screen. While the window is shown it is kept above other programs' windows (TopmostWindows): its
+// window is an override-redirect one (Qt::X11BypassWindowManagerHint), which no window manager
+// stacks. A member of its window; GUI thread.
 class OverlayShape : public QObject {
  public:
   explicit OverlayShape(QWidget* window);
@@ -50,6 +52,8 @@ class OverlayShape : public QObject {
  private:
   void SetComposited(bool composited);
   void HoldPointer();
+  // Lists the shown window with TopmostWindows, or takes it off.
+  void KeepOnTop(bool shown);
   // The shape follows the changed `device` pixels of the canvas; `fresh`: the whole canvas is new.
   void Reshape(const QRect& device, bool fresh);
   uintptr_t NativeWindow() const;
@@ -60,6 +64,7 @@ class OverlayShape : public QObject {
   QImage canvas_;
   bool allClicks_ = false;
   bool pointerHeld_ = false;
+  uintptr_t keptOnTop_ = 0;
   // What the canvas shows, and what the window's shape shows.
   ShapeMask mask_;
   ShapeMask sent_;

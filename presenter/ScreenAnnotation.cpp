@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QToolBar>
 #include <QUndoGroup>
+#include <QVariant>
 
 #include <algorithm>
 #include <memory>
@@ -26,6 +28,19 @@ constexpr uint32_t kRed = 255;
 
 bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
+// One icon for every window of the application: Qt keeps an icon's pictures in its pixmap cache
+// under that icon's own key, so a new icon for each window would leave its picture behind. Kept by
+// the application object, whose end it must not outlive.
+QIcon CloseIcon() {
+  constexpr char kKept[] = "corvane_annotation_close_icon";
+  QVariant kept = qApp->property(kKept);
+  if (!kept.isValid()) {
+    kept = QIcon(QPixmap(":/fixed/Resources/annotation_close.png"));
+    qApp->setProperty(kKept, kept);
+  }
+  return kept.value<QIcon>();
+}
+
 QRect ToLogical(const RECT& r) {
   const double ratio = GetDevicePixelRatio();
   return QRect(static_cast<int>(r.left / ratio), static_cast<int>(r.top / ratio),
@@ -37,14 +52,15 @@ QRect ToLogical(const RECT& r) {
 ScreenAnnotation::ScreenAnnotation() {
   closeBar_ = new QToolBar(this);
   closeBar_->setStyleSheet("QToolBar{background-color: #00FFFFFF; border:0px solid ;} ");
-  const QPixmap closePixmap(":/fixed/Resources/annotation_close.png");
-  QAction* close = closeBar_->addAction(QIcon(closePixmap), QString());
+  const QIcon closeIcon = CloseIcon();
+  QAction* close = closeBar_->addAction(closeIcon, QString());
   connect(close, &QAction::triggered, this, &ScreenAnnotation::onClosePress);
-  closeBar_->setIconSize(closePixmap.size());
-  closeBar_->setMinimumSize(closePixmap.size());
+  const QSize closeSize = closeIcon.availableSizes().value(0);
+  closeBar_->setIconSize(closeSize);
+  closeBar_->setMinimumSize(closeSize);
   closeBar_->hide();
 
-  setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TranslucentBackground);
   undoGroup_ = new QUndoGroup(this);
@@ -70,8 +86,8 @@ void ScreenAnnotation::OnInit(QRect rect, int page) {
   engine_.SetUndoGroup(undoGroup_);
   SwitchPage(page);
 
-  // Without a window manager nobody sizes a full-screen window: it is placed on the primary
-  // screen itself, and raised, so it covers the screen and lies on top either way.
+  // No window manager sizes an override-redirect window: it is placed on the primary screen
+  // itself, and raised, so it covers the screen and lies on top.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     setGeometry(screen->geometry());
   }

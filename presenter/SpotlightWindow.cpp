@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineF>
 #include <QLinearGradient>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QTouchEvent>
+#include <QVariant>
 #include <algorithm>
 #include <cmath>
 
@@ -28,10 +30,23 @@ constexpr double kCornerReach = 32;
 
 QScreen* PrimaryScreen() { return QGuiApplication::primaryScreen(); }
 
+// One icon for every spotlight of the application: Qt keeps an icon's pictures, scaled for its
+// button, in its pixmap cache under that icon's own key, so a new icon for each window would leave
+// its picture behind at every close. Kept by the application object, whose end it must not outlive.
+QIcon CloseIcon() {
+  constexpr char kKept[] = "corvane_spotlight_close_icon";
+  QVariant kept = qApp->property(kKept);
+  if (!kept.isValid()) {
+    kept = QIcon(":/Corvane/Resources/Corvane/spotlight_close.png");
+    qApp->setProperty(kKept, kept);
+  }
+  return kept.value<QIcon>();
+}
+
 }  // namespace
 
 SpotlightWindow::SpotlightWindow(SpotlightCloseCallback onClose)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint),
       toolBar_(new QToolBar(this)),
       onClose_(std::move(onClose)),
       animation_(new QParallelAnimationGroup(this)) {
@@ -47,7 +62,7 @@ SpotlightWindow::SpotlightWindow(SpotlightCloseCallback onClose)
   toolBar_->setStyleSheet(
       "QToolBar{background-color: #FFFFFF; border:1px solid #CCCCCC; border-radius: 3px; padding:4px; } ");
   toolBar_->setMinimumSize(35, 35);
-  QAction* close = toolBar_->addAction(QIcon(":/Corvane/Resources/Corvane/spotlight_close.png"), QString());
+  QAction* close = toolBar_->addAction(CloseIcon(), QString());
   connect(close, &QAction::triggered, this, &SpotlightWindow::onClosePress);
   for (const char* property : {"minimumSize", "maximumSize"}) {
     auto* grow = new QPropertyAnimation(toolBar_, property, animation_);
@@ -147,6 +162,10 @@ void SpotlightWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 bool SpotlightWindow::event(QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin) {
+    // No window manager gives an override-redirect window the keyboard: a click does, for Escape.
+    activateWindow();
+  }
   switch (event->type()) {
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:

@@ -1,5 +1,6 @@
 #include "presenter/WindowLoop.h"
 
+#include <X11/extensions/shape.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <condition_variable>
 #include <vector>
 
+#include "platform/desktop/DisplayConnections.h"
 #include "platform/log/Log.h"
 
 struct WindowLoop::SendState {
@@ -25,7 +27,12 @@ struct WindowLoop::SendState {
 };
 
 std::shared_ptr<WindowLoop> WindowLoop::Open() {
-  Display* display = XOpenDisplay(nullptr);
+  // The windows on the loop's connection may set their input shape.
+  Display* display = platform::desktop::DisplayConnections::Open([](Display* d) {
+    int eventBase = 0;
+    int errorBase = 0;
+    XShapeQueryExtension(d, &eventBase, &errorBase);
+  });
   if (display == nullptr) {
     CLOG(WARNING) << "cannot open the display";
     return nullptr;
@@ -33,7 +40,7 @@ std::shared_ptr<WindowLoop> WindowLoop::Open() {
   const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake < 0) {
     CLOG(WARNING) << "no eventfd";
-    XCloseDisplay(display);
+    platform::desktop::DisplayConnections::Close(display);
     return nullptr;
   }
   return std::shared_ptr<WindowLoop>(new WindowLoop(display, wake));
@@ -44,7 +51,7 @@ WindowLoop::WindowLoop(Display* display, int wake)
 
 WindowLoop::~WindowLoop() {
   Close();
-  XCloseDisplay(display_);
+  platform::desktop::DisplayConnections::Close(display_);
   ::close(wake_);
 }
 

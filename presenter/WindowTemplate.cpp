@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/utils/CommonUtils.h"
+#include "platform/desktop/TopmostWindows.h"
 #include "platform/log/Log.h"
 #include "presenter/WindowLoop.h"
 
@@ -138,8 +139,11 @@ bool WindowTemplate::CreateNativeWindow(int x, int y, int width, int height, boo
   XClassHint hint{className.data(), className.data()};
   XSetClassHint(display, window, &hint);
   XStoreName(display, window, title_.c_str());
-  if (topmost && WindowManagerRuns(display)) {
-    KeepAbove(display, window);
+  if (topmost) {
+    if (WindowManagerRuns(display)) {
+      KeepAbove(display, window);
+    }
+    platform::desktop::TopmostWindows::Add(window);
   }
   childId_ = parent != 0 ? id : 0;
   window_ = window;
@@ -181,6 +185,9 @@ void WindowTemplate::WindowThreadProc(int x, int y, int width, int height, bool 
   if (loop) {
     loop->Close();
   }
+  if (window_ != 0) {
+    platform::desktop::TopmostWindows::Remove(window_);  // a loop that ended with its window
+  }
   window_ = 0;
   parent_ = nullptr;
   childId_ = 0;
@@ -217,6 +224,7 @@ void WindowTemplate::DestroyWindow() {
   }
   Display* display = GetDisplay();
   Loop()->RemoveWindow(window);
+  platform::desktop::TopmostWindows::Remove(window);
   XDestroyWindow(display, window);
   if (colormap_ != 0) {
     XFreeColormap(display, colormap_);

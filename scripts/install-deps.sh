@@ -53,7 +53,9 @@ PACKAGES=(
   # the primary monitor for absolute pointer moves; xev and xprop watch the desktop in the service tests
   libxrandr-dev x11-utils
   xcompmgr  # compositing on the headless display, for the screen annotation tests
-  xfwm4  # a second window manager (Xfce's) for the slide-show tests in LibreOffice Impress
+  # a second window manager (Xfce's, with a compositor of its own) for the presenter overlays and the
+  # slide shows in LibreOffice Impress
+  xfwm4
   # the main window: a tray host for its tray icon; the CJK font of the Chinese texts, which the
   # interface's "Microsoft YaHei" and the video window's text use; screenshots in the tests
   trayer fonts-wqy-microhei imagemagick

@@ -8,9 +8,12 @@
 
 #include <string>
 
+#include "platform/desktop/DisplayConnections.h"
 #include "platform/log/Log.h"
 
 namespace platform::compositing {
+
+using desktop::DisplayConnections;
 
 namespace {
 
@@ -22,25 +25,27 @@ Atom SelectionOf(Display* display) {
 }  // namespace
 
 bool CompositorWatch::CompositedNow() {
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = DisplayConnections::Open();
   if (display == nullptr) {
     return false;
   }
   const bool composited = XGetSelectionOwner(display, SelectionOf(display)) != 0;
-  XCloseDisplay(display);
+  DisplayConnections::Close(display);
   return composited;
 }
 
 CompositorWatch::CompositorWatch(Listener listener) : listener_(std::move(listener)) {
-  Display* display = XOpenDisplay(nullptr);
+  bool fixes = false;
+  Display* display = DisplayConnections::Open([&fixes](Display* d) {
+    int eventBase = 0;
+    int errorBase = 0;
+    fixes = XFixesQueryExtension(d, &eventBase, &errorBase) != 0;
+  });
   if (display == nullptr) {
     CLOG(WARNING) << "no X display: no compositing manager";
     return;
   }
   const Atom selection = SelectionOf(display);
-  int eventBase = 0;
-  int errorBase = 0;
-  const bool fixes = XFixesQueryExtension(display, &eventBase, &errorBase) != 0;
   if (fixes) {
     // Chosen before the first look, so that no change between the two goes unseen.
     XFixesSelectSelectionInput(display, DefaultRootWindow(display), selection,
@@ -53,7 +58,7 @@ CompositorWatch::CompositorWatch(Listener listener) : listener_(std::move(listen
   if (wake_ < 0) {
     CLOG(WARNING) << (fixes ? "no eventfd" : "the X server has no XFixes") << ": a compositing manager that starts "
                   << "or stops later goes unnoticed";
-    XCloseDisplay(display);
+    DisplayConnections::Close(display);
     return;
   }
   thread_ = std::thread(&CompositorWatch::Follow, this, display, selection);
@@ -103,7 +108,7 @@ void CompositorWatch::Follow(void* connection, unsigned long selection) {
       break;
     }
   }
-  XCloseDisplay(display);
+  DisplayConnections::Close(display);
 }
 
 }  // namespace platform::compositing

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/desktop/DisplayConnections.h"
 #include "platform/log/Log.h"
 #include "platform/text/TextCodec.h"
 
@@ -33,7 +34,7 @@ struct EwmhWindows::Connection {
 
   Connection() {
     int screenNumber = 0;
-    connection = xcb_connect(nullptr, &screenNumber);
+    DisplayConnections::Alone([&] { connection = xcb_connect(nullptr, &screenNumber); });
     if (xcb_connection_has_error(connection)) {
       return;
     }

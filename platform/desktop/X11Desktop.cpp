@@ -73,13 +73,16 @@ bool X11Desktop::SetForegroundWindow(WindowHandle window) {
 }
 
 void X11Desktop::ClickLeftButton() {
-  DisplayPtr display = OpenDisplay();
+  bool xtest = false;
+  DisplayPtr display = OpenDisplay([&xtest](Display* d) {
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    xtest = XTestQueryExtension(d, &eventBase, &errorBase, &major, &minor) != 0;
+  });
   if (!display) return;
-  int eventBase = 0;
-  int errorBase = 0;
-  int major = 0;
-  int minor = 0;
-  if (!XTestQueryExtension(display.get(), &eventBase, &errorBase, &major, &minor)) {
+  if (!xtest) {
     CLOG(WARNING) << "no XTest extension";
     return;
   }

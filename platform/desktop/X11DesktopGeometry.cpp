@@ -39,7 +39,7 @@ WindowHandle X11Desktop::FindNextTopLevelWindow(WindowHandle after, const std::s
 }
 
 bool X11Desktop::GetWindowRect(WindowHandle window, RECT& rect) {
-  DisplayPtr display(XOpenDisplay(nullptr));
+  DisplayPtr display = x11::OpenDisplay();
   if (!display || window == 0) return false;
   Display* d = display.get();
   XWindowAttributes attributes{};

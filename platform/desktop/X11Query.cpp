@@ -6,8 +6,8 @@
 
 namespace platform::desktop::x11 {
 
-DisplayPtr OpenDisplay() {
-  DisplayPtr display(XOpenDisplay(nullptr));
+DisplayPtr OpenDisplay(const DisplayConnections::Setup& setup) {
+  DisplayPtr display(DisplayConnections::Open(setup));
   if (!display) CLOG(WARNING) << "no X display";
   return display;
 }

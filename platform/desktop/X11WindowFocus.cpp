@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/desktop/DisplayConnections.h"
 #include "platform/log/Log.h"
 
 namespace platform::desktop {
@@ -18,7 +19,7 @@ class Connection {
  public:
   Connection() {
     int screenNumber = 0;
-    connection_ = xcb_connect(nullptr, &screenNumber);
+    DisplayConnections::Alone([&] { connection_ = xcb_connect(nullptr, &screenNumber); });
     if (xcb_connection_has_error(connection_)) {
       CLOG(WARNING) << "no X display";
       return;

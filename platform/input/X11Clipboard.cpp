@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/desktop/DisplayConnections.h"
 #include "platform/log/Log.h"
 
 namespace platform::input {
@@ -148,7 +149,7 @@ void X11Clipboard::Wake() {
 }
 
 void X11Clipboard::Run() {
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = desktop::DisplayConnections::Open();
   if (display == nullptr) {
     CLOG(WARNING) << "no X display for the clipboard";
     {
@@ -218,7 +219,7 @@ void X11Clipboard::Run() {
     }
   }
   XDestroyWindow(display, window);
-  XCloseDisplay(display);
+  desktop::DisplayConnections::Close(display);
 }
 
 }  // namespace platform::input

@@ -14,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/desktop/DisplayConnections.h"
 #include "platform/input/VirtualKeyMap.h"
 #include "platform/input/X11Clipboard.h"
 #include "platform/log/Log.h"
@@ -121,7 +122,7 @@ struct X11Input::Connection {
 
   ~Connection() {
     if (display != nullptr) {
-      XCloseDisplay(display);
+      desktop::DisplayConnections::Close(display);
       StopWatching(display);
     }
   }
@@ -134,7 +135,7 @@ struct X11Input::Connection {
       return;
     }
     CLOG(WARNING) << "X display lost: input is dropped until one opens";
-    XCloseDisplay(display);
+    desktop::DisplayConnections::Close(display);
     StopWatching(display);
     display = nullptr;
     lost = false;
@@ -158,7 +159,14 @@ struct X11Input::Connection {
     }
     tried = true;
     lastTry = now;
-    display = XOpenDisplay(nullptr);
+    bool xtest = false;
+    int randrEvent = 0, randrError = 0, randrMajor = 0, randrMinor = 0;
+    display = desktop::DisplayConnections::Open([&](Display* d) {
+      int event = 0, error = 0, major = 0, minor = 0;
+      xtest = XTestQueryExtension(d, &event, &error, &major, &minor) != 0;
+      randr = XRRQueryExtension(d, &randrEvent, &randrError) && XRRQueryVersion(d, &randrMajor, &randrMinor) &&
+              (randrMajor > 1 || (randrMajor == 1 && randrMinor >= 5));
+    });
     if (display == nullptr) {
       if (!missingLogged) {
         CLOG(WARNING) << "no X display: input is dropped until one opens";
@@ -169,19 +177,14 @@ struct X11Input::Connection {
     missingLogged = false;
     WatchForLoss(display);
     XSetIOErrorExitHandler(display, &Connection::OnConnectionLost, this);
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
+    if (!xtest) {
       CLOG(WARNING) << "the X server has no XTest extension";
-      XCloseDisplay(display);
+      desktop::DisplayConnections::Close(display);
       StopWatching(display);
       display = nullptr;
       return false;
     }
     FindSpareKeyCodes();
-    int randrEvent = 0, randrError = 0, randrMajor = 0, randrMinor = 0;
-    randr = XRRQueryExtension(display, &randrEvent, &randrError) &&
-            XRRQueryVersion(display, &randrMajor, &randrMinor) &&
-            (randrMajor > 1 || (randrMajor == 1 && randrMinor >= 5));
     // A resized screen sends the root window ConfigureNotify, so do monitors a client sets; a new
     // primary output or a moved CRTC sends RandR's own notices.
     const Window root = DefaultRootWindow(display);

@@ -2,6 +2,7 @@
 
 #include <X11/extensions/shape.h>
 
+#include "platform/desktop/DisplayConnections.h"
 #include "platform/log/Log.h"
 
 namespace platform::inputshape {
@@ -20,16 +21,19 @@ int KeepGoing(Display*, XErrorEvent* error) {
 
 ShapeConnection::ShapeConnection() {
   Begin();
-  display_ = XOpenDisplay(nullptr);
+  bool shape = false;
+  display_ = desktop::DisplayConnections::Open([&shape](Display* display) {
+    int eventBase = 0;
+    int errorBase = 0;
+    shape = XShapeQueryExtension(display, &eventBase, &errorBase) != 0;
+  });
   if (display_ == nullptr) {
     CLOG(ERROR) << "no X display";
     return;
   }
-  int eventBase = 0;
-  int errorBase = 0;
-  if (!XShapeQueryExtension(display_, &eventBase, &errorBase)) {
+  if (!shape) {
     CLOG(ERROR) << "the X server has no shape extension";
-    XCloseDisplay(display_);
+    desktop::DisplayConnections::Close(display_);
     display_ = nullptr;
   }
 }
@@ -37,7 +41,7 @@ ShapeConnection::ShapeConnection() {
 ShapeConnection::~ShapeConnection() {
   if (display_ != nullptr) {
     Begin();
-    XCloseDisplay(display_);
+    desktop::DisplayConnections::Close(display_);
   }
   Release();
 }

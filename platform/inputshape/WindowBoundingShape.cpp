@@ -3,20 +3,20 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
 
+#include "platform/desktop/DisplayConnections.h"
 #include "platform/inputshape/BoundingShapeLink.h"
 #include "platform/inputshape/ShapeConnection.h"
 
 namespace platform::inputshape {
 
 bool WindowBoundingShape::Available() {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) {
-    return false;
-  }
-  int eventBase = 0;
-  int errorBase = 0;
-  const bool available = XShapeQueryExtension(display, &eventBase, &errorBase) != 0;
-  XCloseDisplay(display);
+  bool available = false;
+  Display* display = desktop::DisplayConnections::Open([&available](Display* d) {
+    int eventBase = 0;
+    int errorBase = 0;
+    available = XShapeQueryExtension(d, &eventBase, &errorBase) != 0;
+  });
+  desktop::DisplayConnections::Close(display);
   return available;
 }
 

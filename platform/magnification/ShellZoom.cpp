@@ -8,6 +8,7 @@
 #include <QList>
 #include <QVariant>
 
+#include "platform/desktop/DisplayConnections.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -33,14 +34,14 @@ std::unique_ptr<ShellZoom> ShellZoom::Open() {
     const QDBusReply<bool> owned = bus.call(ask, QDBus::Block, kCallLimitMs);
     present = owned.isValid() && owned.value();
   }
-  Display* display = present ? XOpenDisplay(nullptr) : nullptr;
+  Display* display = present ? platform::desktop::DisplayConnections::Open() : nullptr;
   if (display == nullptr) {
     QDBusConnection::disconnectFromBus(kConnectionName);
     return nullptr;
   }
   const int width = DisplayWidth(display, DefaultScreen(display));
   const int height = DisplayHeight(display, DefaultScreen(display));
-  XCloseDisplay(display);
+  platform::desktop::DisplayConnections::Close(display);
   return std::unique_ptr<ShellZoom>(new ShellZoom(bus, width, height));
 }
 

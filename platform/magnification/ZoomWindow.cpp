@@ -16,6 +16,8 @@
 #include <set>
 #include <vector>
 
+#include "platform/desktop/DisplayConnections.h"
+#include "platform/desktop/TopmostWindows.h"
 #include "platform/log/Log.h"
 #include "platform/magnification/RootBackground.h"
 #include "platform/magnification/ZoomPainter.h"
@@ -129,15 +131,17 @@ struct ZoomWindow::Session {
 
 std::unique_ptr<ZoomWindow> ZoomWindow::Open(std::string& whyNot) {
   auto session = std::make_unique<Session>();
-  session->display = XOpenDisplay(nullptr);
+  const char* missing = nullptr;
+  session->display = platform::desktop::DisplayConnections::Open(
+      [&](Display* display) { missing = MissingExtension(display, session->damageEvent); });
   if (session->display == nullptr) {
     whyNot = "no X display";
     return nullptr;
   }
   Display* display = session->display;
-  if (const char* missing = MissingExtension(display, session->damageEvent)) {
+  if (missing != nullptr) {
     whyNot = std::string("the X server lacks ") + missing;
-    XCloseDisplay(display);
+    platform::desktop::DisplayConnections::Close(display);
     return nullptr;
   }
   TrackErrors(display, true);
@@ -159,6 +163,9 @@ std::unique_ptr<ZoomWindow> ZoomWindow::Open(std::string& whyNot) {
   XClassHint hint{const_cast<char*>("corvane"), const_cast<char*>("CorvaneZoomWindow")};
   XSetClassHint(display, session->window, &hint);
   XStoreName(display, session->window, "Corvane zoom");
+  // Listed with the program's other overlays, which are kept above other programs' windows: they
+  // never contend with it, which raises itself over every window, theirs too.
+  platform::desktop::TopmostWindows::Add(session->window);
   XSelectInput(display, root, SubstructureNotifyMask | PropertyChangeMask);  // windows and the wallpaper
   session->painter =
       std::make_unique<ZoomPainter>(display, session->window, *session->background, session->width, session->height);
@@ -185,11 +192,12 @@ ZoomWindow::~ZoomWindow() {
   }
   session_->painter.reset();
   session_->background.reset();
+  platform::desktop::TopmostWindows::Remove(session_->window);
   XDestroyWindow(display, session_->window);
   XCompositeUnredirectSubwindows(display, DefaultRootWindow(display), CompositeRedirectAutomatic);
   XSync(display, False);
   TrackErrors(display, false);
-  XCloseDisplay(display);
+  platform::desktop::DisplayConnections::Close(display);
   ::close(session_->wake);
 }
 

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
 
+#include "platform/desktop/DisplayConnections.h"
 #include "platform/log/Log.h"
 
 namespace platform {
@@ -14,16 +15,19 @@ bool ScreenKeepAwake::Hold() {
   if (display_ != nullptr) {
     return true;
   }
-  Display* display = XOpenDisplay(nullptr);
+  bool saver = false;
+  Display* display = desktop::DisplayConnections::Open([&saver](Display* d) {
+    int eventBase = 0;
+    int errorBase = 0;
+    saver = XScreenSaverQueryExtension(d, &eventBase, &errorBase) != 0;
+  });
   if (display == nullptr) {
     CLOG(WARNING) << "no display to keep awake";
     return false;
   }
-  int eventBase = 0;
-  int errorBase = 0;
-  if (!XScreenSaverQueryExtension(display, &eventBase, &errorBase)) {
+  if (!saver) {
     CLOG(WARNING) << "the X server has no screen saver extension";
-    XCloseDisplay(display);
+    desktop::DisplayConnections::Close(display);
     return false;
   }
   XScreenSaverSuspend(display, True);
@@ -40,7 +44,7 @@ void ScreenKeepAwake::Release() {
     return;
   }
   XScreenSaverSuspend(display_, False);
-  XCloseDisplay(display_);
+  desktop::DisplayConnections::Close(display_);
   display_ = nullptr;
   held_ = false;
   CLOG(INFO) << "screen saver and power saving allowed again";

@@ -19,6 +19,8 @@
 //   window <l> <t> <r> <b>        where the slide-show window lies
 //   cover <l> <t> <r> <b> <#rgb>  a plain window of that colour, titled "cover", over what is there
 //   uncover                       closes it
+//   closebutton on|off            shows or hides the screen annotation's close button, as the
+//                                 phone's session does
 // The phone's presenter tools (laser pen, spotlight, magnifier, mask, screen annotation) take
 // their commands as in the program.
 // Later presenter tools add their commands to the table in main. Prints "TEMP <user temp folder>"
@@ -53,6 +55,7 @@
 #include "platform/automation/fake/FakeDeck.h"
 #include "platform/automation/fake/FakePresentationApp.h"
 #include "platform/paths/KnownFolders.h"
+#include "presenter/AnnotationController.h"
 #include "presenter/DeckforgeController.h"
 #include "presenter/ScreenAnnotation.h"
 #include "presenter/ZLPresenterActionProcessor.h"
@@ -222,6 +225,18 @@ int main(int argc, char** argv) {
            delete cover;
            cover = nullptr;
          });
+         return true;
+       }},
+      {"closebutton",
+       [&](std::istringstream& args) {
+         bool on = false;
+         if (!OnOff(args, on)) return false;
+         AnnotationController* controller = Singleton<AnnotationController>::Instance();
+         if (on) {
+           controller->ShowCloseButton();
+         } else {
+           controller->HideCloseButton();
+         }
          return true;
        }},
       {"window",

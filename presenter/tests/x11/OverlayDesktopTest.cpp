@@ -6,6 +6,7 @@
 #include <QRegion>
 #include <QRect>
 #include <QToolBar>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
@@ -539,5 +540,38 @@ INSTANTIATE_TEST_SUITE_P(Desktops, OverlayDesktopTest, ::testing::Values(false, 
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? std::string("WithACompositor") : std::string("WithoutACompositor");
                          });
+
+// A click on the spotlight that nothing takes becomes a touch, for which Qt makes a touch device
+// that outlives its application object: a second application object in the process that does
+// the same finds it freed. So the case runs once in a process, on the desktop without a
+// compositing manager.
+using SpotlightKeyboardTest = OverlayDesktopTest;
+
+// No window manager gives an override-redirect window the keyboard: a click on the spotlight takes
+// it from the focused window, so that Escape closes the spotlight.
+TEST_P(SpotlightKeyboardTest, AClickGivesTheSpotlightTheKeyboardAndEscapeClosesIt) {
+  const ::Window other = desk_->MakeWindow("CorvaneTestOther", 0);
+  ASSERT_TRUE(corvane::test::X11Desk::WaitFor([&] { return desk_->Focus() == other; }));
+  SpotlightController spotlight;
+  SpotlightWindow* window = Open(spotlight);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(corvane::test::X11Desk::WaitFor([&] {
+    QApplication::processEvents();
+    return window->windowHandle() != nullptr && window->windowHandle()->isExposed();
+  }));
+  Click(960, 540);
+  EXPECT_TRUE(corvane::test::X11Desk::WaitFor([&] {
+    QApplication::processEvents();
+    return desk_->Focus() == static_cast<::Window>(window->winId());
+  }));
+  std::string output;
+  ASSERT_EQ(platform::CommandOutput::Run(corvane::test::X11Desk::kXdotool, {"key", "Escape"}, 256, 10000, output), 0);
+  EXPECT_TRUE(corvane::test::X11Desk::WaitFor([&] {
+    QApplication::processEvents();
+    return !window->isVisible();
+  }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Openbox, SpotlightKeyboardTest, ::testing::Values(false));
 
 }  // namespace

@@ -18,6 +18,10 @@
 #include "tests/support/CompositeManager.h"
 #include "tests/support/ScreenShot.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
 
 using corvane::test::Near;
@@ -210,6 +214,30 @@ TEST_F(SpotlightTest, ThePhoneGoingClosesTheSpotlight) {
   QApplication::processEvents();
   EXPECT_EQ(Window(), nullptr);
   EXPECT_TRUE(Sent().empty());
+}
+
+// A teacher opens and closes the spotlight hundreds of times in a lesson: a spotlight that was
+// shown and closed keeps nothing (each one left its close button's picture in Qt's pixmap cache).
+TEST_F(SpotlightTest, AShownAndClosedSpotlightKeepsNoMemory) {
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "counts the live heap through AddressSanitizer";
+#else
+  const auto cycle = [this] {
+    Command(R"({"act":10,"cmd":10})");
+    ShownShot();
+    Command(R"({"act":10,"cmd":11})");
+    QApplication::processEvents();
+  };
+  cycle();
+  cycle();
+  const size_t before = __sanitizer_get_current_allocated_bytes();
+  constexpr int kCycles = 20;
+  for (int i = 0; i < kCycles; ++i) {
+    cycle();
+  }
+  const size_t after = __sanitizer_get_current_allocated_bytes();
+  EXPECT_LT(after, before + 1024) << (after - before) / kCycles << " bytes kept by each spotlight";
+#endif
 }
 
 }  // namespace

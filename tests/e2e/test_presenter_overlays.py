@@ -1,0 +1,491 @@
+#!/usr/bin/python3
+"""End-to-end: the presenter's overlays where a teacher uses them. PresenterHost runs in the PC's
+namespace on a private Xvfb of 1920 x 1080 with the simulated presentation application, whose show
+the phone simulator starts; another program's full-screen window that has the focus stands for the
+show's window on the screen (tests/fakes/show_window.py), as an office's show window does.
+
+Under openbox and under xfwm4, each with and without a compositing manager, the phone opens each
+overlay over that window in turn, and the screenshot shows what the class sees: the ink and the
+annotation's close button, the spotlight's dark surround, the laser pen and its trail, the zoom;
+a click reaches neither the show under the spotlight and the mask nor under the annotation, where
+it draws. On a plain X server a stroke sent after the answer "on" shows whole over a window that
+another program put up after it. Last, the phone switches every tool on and off for hundreds of
+rounds, the program built with the sanitizers, and each tool still shows afterwards.
+
+Needs root, Xvfb, openbox, xfwm4, dbus-run-session, xcompmgr, xdotool, xprop and ImageMagick;
+skipped (exit 77) otherwise."""
+
+import argparse
+import ctypes
+import os
+import queue
+import shutil
+import signal
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FAKES = os.path.join(HERE, "..", "fakes")
+sys.path.insert(0, FAKES)
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+sys.path.insert(0, HERE)
+
+import e2e_host  # noqa: E402
+import netns  # noqa: E402
+from phone_simulator import PhoneSimulator  # noqa: E402
+from presenter_host import PresenterHost  # noqa: E402
+import waiting  # noqa: E402
+import xvfb_server  # noqa: E402
+
+TOOLS = ("Xvfb", "openbox", "xfwm4", "dbus-run-session", "xcompmgr", "xdotool", "xprop", "import", "convert")
+WIDTH, HEIGHT = 1920, 1080
+SLIDE = (0xF4, 0xF1, 0xE8)  # the show window's colour
+MARK = (0x20, 0x40, 0xC0)  # a square of 200 x 200 in its middle
+GREEN = 0x00FF00
+NET = None
+HOST = None
+HOME = None
+DISPLAY = None
+
+Xlib = ctypes.cdll.LoadLibrary("libX11.so.6")
+Xlib.XOpenDisplay.restype = ctypes.c_void_p
+Xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+Xlib.XInternAtom.restype = ctypes.c_ulong
+Xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+Xlib.XGetSelectionOwner.restype = ctypes.c_ulong
+Xlib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+Xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+Xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+Xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+Xlib.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                 ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+Xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+XA_CARDINAL = 6
+
+
+def wait_until(predicate, timeout=20.0):
+    return waiting.wait_until(predicate, timeout, 0.1)
+
+
+def desk_env():
+    """The environment of the desktop's own programs: the test's display and a home of the test's."""
+    return dict(os.environ, DISPLAY=DISPLAY, HOME=HOME, XDG_CONFIG_HOME=os.path.join(HOME, ".config"),
+                XDG_CACHE_HOME=os.path.join(HOME, ".cache"))
+
+
+def x_command(argv, timeout=30):
+    """Runs an X client in the PC's namespace on the test's screen; its standard output."""
+    return subprocess.run(NET.pc_command(argv), capture_output=True, text=True, timeout=timeout,
+                          env=desk_env()).stdout
+
+
+def on_display(work):
+    """`work`'s answer on a connection of the test's own to its screen; None without one."""
+    display = Xlib.XOpenDisplay(DISPLAY.encode())
+    if not display:
+        return None
+    try:
+        return work(display)
+    finally:
+        Xlib.XCloseDisplay(display)
+
+
+def composited():
+    """Whether a compositing manager owns the screen's _NET_WM_CM_S0 selection."""
+    return bool(on_display(lambda d: Xlib.XGetSelectionOwner(d, Xlib.XInternAtom(d, b"_NET_WM_CM_S0", 0))))
+
+
+def nudge():
+    """Openbox may leave a request that came while it started, and a SIGTERM, unread until an X
+    event wakes it: a property change on the root does."""
+    on_display(lambda d: (Xlib.XChangeProperty(d, Xlib.XDefaultRootWindow(d), Xlib.XInternAtom(
+        d, b"CORVANE_TEST_NUDGE", 0), XA_CARDINAL, 32, 0, None, 0), Xlib.XSync(d, 0)))
+
+
+def window_manager():
+    """The name of the window manager that manages the screen now (not one that has ended)."""
+    check = x_command(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).split("#")
+    if len(check) < 2:
+        return ""
+    return x_command(["xprop", "-id", check[1].strip(), "_NET_WM_NAME"])
+
+
+class Screen:
+    """One screenshot: the whole screen's pixels as the X server composes them."""
+
+    def __init__(self, name):
+        self.data = subprocess.run(NET.pc_command(["import", "-window", "root", "-depth", "8", "rgb:-"]),
+                                   capture_output=True, timeout=60, env=desk_env()).stdout
+        if os.environ.get("CORVANE_KEEP_SCREENSHOTS") and len(self.data) == WIDTH * HEIGHT * 3:
+            subprocess.run(["convert", "-size", f"{WIDTH}x{HEIGHT}", "-depth", "8", "rgb:-",
+                            os.path.join(HOME, name + ".png")], input=self.data, timeout=60)
+
+    def at(self, x, y):
+        i = (y * WIDTH + x) * 3
+        return tuple(self.data[i:i + 3]) if i + 3 <= len(self.data) else None
+
+
+def near(colour, expected, tolerance=12):
+    return colour is not None and all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+def is_green(colour):
+    return colour is not None and colour[1] > 200 and colour[0] < 80 and colour[2] < 80
+
+
+def is_dark(colour):
+    return colour is not None and max(colour) < 40
+
+
+def units(px, size):
+    return px * 65535 // size
+
+
+def annotation_state(m):
+    return m.json is not None and m.json.get("act") == 6 and m.json.get("cmd") == 20
+
+
+class Desktop:
+    """A window manager (openbox or xfwm4) with or without a compositing manager, started on the
+    test's screen and ended with the block."""
+
+    NAMES = {"openbox": "Openbox", "xfwm4": "Xfwm4"}
+
+    def __init__(self, manager, with_compositor):
+        self.manager, self.with_compositor = manager, with_compositor
+        self.processes = []
+
+    def start(self, argv):
+        # A group of its own: dbus-run-session leaves its children when it alone is ended.
+        self.processes.append(subprocess.Popen(NET.pc_command(argv), env=desk_env(), start_new_session=True,
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+
+    def __enter__(self):
+        if self.manager == "openbox":
+            self.start(["openbox", "--sm-disable"])
+            if self.with_compositor:
+                self.start(["xcompmgr"])
+        else:
+            # xfwm4 reads its settings over a session bus: a private one, with its own compositor.
+            self.start(["dbus-run-session", "--", "xfwm4", "--compositor=" + ("on" if self.with_compositor else "off"),
+                        "--vblank=off"])
+        managed = wait_until(lambda: nudge() or self.NAMES[self.manager] in window_manager(), 30)
+        if not managed or not wait_until(lambda: composited() == self.with_compositor, 30):
+            self.__exit__()
+            raise AssertionError(f"{self.manager} (compositor {self.with_compositor}) did not come up")
+        return self
+
+    def __exit__(self, *exc):
+        for process in reversed(self.processes):
+            try:
+                os.killpg(process.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            if not wait_until(lambda: nudge() or process.poll() is not None, 10):
+                os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+        wait_until(lambda: not composited(), 10)
+
+
+class OtherWindow:
+    """A window of another program (tests/fakes/show_window.py): the show's full-screen window
+    with the focus, or a plain window at `geometry`; its clicks are kept."""
+
+    def __init__(self, geometry=None):
+        argv = [sys.executable, os.path.join(FAKES, "show_window.py"), "--mark", "200:%02x%02x%02x" % MARK]
+        if geometry:
+            argv += ["--geometry", geometry]
+        self.process = subprocess.Popen(NET.pc_command(argv), env=desk_env(), stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        self.lines = queue.Queue()
+        threading.Thread(target=self.read, daemon=True).start()
+        line = self.line("WINDOW ")
+        if line is None:
+            self.close()
+            raise AssertionError("the other program's window did not show")
+        self.id = int(line.split()[1])
+
+    def read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.strip())
+
+    def line(self, prefix, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                line = self.lines.get(timeout=0.2)
+            except queue.Empty:
+                nudge()  # a window manager that has not read the window's requests yet
+                continue
+            if line.startswith(prefix):
+                return line
+        return None
+
+    def clicks(self):
+        taken = []
+        while not self.lines.empty():
+            line = self.lines.get()
+            if line.startswith("CLICK "):
+                taken.append(line)
+        return taken
+
+    def full_screen_with_focus(self):
+        nudge()
+        geometry = x_command(["xdotool", "getwindowgeometry", str(self.id)])
+        active = x_command(["xdotool", "getactivewindow"]).strip()
+        return f"Geometry: {WIDTH}x{HEIGHT}" in geometry and "Position: 0,0" in geometry and active == str(self.id)
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=20)
+        self.process.stdout.close()
+
+
+def click(x, y):
+    x_command(["xdotool", "mousemove", str(x), str(y), "click", "1"])
+
+
+def mask_up():
+    return bool(x_command(["xdotool", "search", "--onlyvisible", "--classname", "CORVANE_MASK"]).split())
+
+
+class Lesson(unittest.TestCase):
+    """A phone logged in that started the simulated show; every tool closed at the end."""
+
+    def setUp(self):
+        self.assertTrue(HOST.command("reset"))
+        self.assertTrue(HOST.command(f"deck {os.path.join(HOME, 'lesson.pptx')} 10"))
+        self.phone = PhoneSimulator(NET.pc_ip, NET.phone_ip).start()
+        self.addCleanup(self.phone.stop)
+        self.assertIsNotNone(self.phone.login(), "no login answer")
+        self.phone.send_json({"act": 4, "cmd": 0, "startpage": 1, "seq": 1})
+        self.assertIsNotNone(self.phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 4
+                                                 and m.json.get("cmd") == 20, 20), "no answer to the start")
+
+    def tearDown(self):
+        self.close_tools()
+        self.phone.send_json({"act": 4, "cmd": 1})
+
+    def close_tools(self):
+        for command in ({"act": 10, "cmd": 11}, {"act": 10, "cmd": 2}, {"act": 10, "cmd": 22},
+                        {"act": 10, "cmd": 23, "status": True}):
+            self.phone.send_json(command)
+        self.close_annotation()
+        HOST.command("closebutton off")
+
+    def close_annotation(self):
+        """Closes the annotation and takes its answer, so that the next start's is the one seen."""
+        self.phone.send_json({"act": 6, "cmd": 1})
+        self.assertIsNotNone(self.phone.wait_for(annotation_state, 20), "no answer to the close")
+
+    def start_annotation(self):
+        self.phone.send_json({"act": 6, "cmd": 0, "retain": 0, "color": GREEN, "penwidth": 10})
+        state = self.phone.wait_for(annotation_state, 20)
+        self.assertIsNotNone(state, "no annotation state")
+        self.assertEqual(state.json["state"], "on")
+
+    def stroke(self, y, x_from=400, x_to=1520):
+        """The phone's pen across the screen at height y, in steps of 20 pixels."""
+        pen_y = units(y, HEIGHT).to_bytes(2, "big")
+        self.phone.send_bytes(bytes([0xD1]) + units(x_from, WIDTH).to_bytes(2, "big") + pen_y + bytes([0, 255, 0]))
+        for x in range(x_from + 20, x_to, 20):
+            self.phone.send_bytes(bytes([0xD2]) + units(x, WIDTH).to_bytes(2, "big") + pen_y)
+        self.phone.send_bytes(bytes([0xD3]) + units(x_to, WIDTH).to_bytes(2, "big") + pen_y)
+
+    def screen_shows(self, name, condition, timeout=20):
+        """Waits until a screenshot meets `condition`; fails with what the last one showed."""
+        seen = {}
+
+        def check():
+            screen = Screen(name)
+            return condition(screen, seen)
+
+        self.assertTrue(wait_until(check, timeout), f"{name}: {seen}")
+
+    def ink_along(self, y, x_from=440, x_to=1480):
+        def condition(screen, seen):
+            seen["not green"] = [x for x in range(x_from, x_to + 1, 40) if not is_green(screen.at(x, y))]
+            return not seen["not green"]
+        return condition
+
+
+class OverlaysOverTheShowTest(Lesson):
+    DESKTOPS = (("openbox", False), ("openbox", True), ("xfwm4", False), ("xfwm4", True))
+
+    def test_every_overlay_shows_over_the_focused_full_screen_show_and_takes_the_pointer(self):
+        for manager, with_compositor in self.DESKTOPS:
+            name = manager + ("-composited" if with_compositor else "-plain")
+            with self.subTest(desktop=name), Desktop(manager, with_compositor):
+                show = OtherWindow()
+                try:
+                    self.assertTrue(wait_until(show.full_screen_with_focus, 30), f"{name}: the show has no focus")
+                    self.overlays_over(show, name)
+                finally:
+                    self.close_tools()
+                    show.close()
+
+    def overlays_over(self, show, name):
+        # The annotation: the phone's ink, the close button in the corner, and the mouse writes.
+        self.start_annotation()
+        self.stroke(300)
+        HOST.command("closebutton on")
+
+        def ink_and_button(screen, seen):
+            corner = [screen.at(x, y) for x in range(WIDTH - 96, WIDTH, 2) for y in range(HEIGHT - 64, HEIGHT, 2)]
+            seen["close button"] = any(near(c, (200, 40, 40), 24) for c in corner)
+            return self.ink_along(300)(screen, seen) and seen["close button"]
+
+        self.screen_shows(f"{name}-ink", ink_and_button)
+        show.clicks()
+        x_command(["xdotool", "mousemove", "600", "700", "mousedown", "1", "mousemove", "900", "700",
+                   "mousemove", "1300", "700", "mouseup", "1"])
+        self.screen_shows(f"{name}-mouse-ink", self.ink_along(700, 640, 1260))
+        self.assertEqual(show.clicks(), [], "the show heard the mouse under the annotation")
+        self.close_annotation()
+        self.screen_shows(f"{name}-ink-closed", lambda screen, seen: near(screen.at(960, 300), SLIDE))
+
+        # The spotlight: dark around the spot, the show's square within it; a click goes to it.
+        self.phone.send_json({"act": 10, "cmd": 10})
+        self.screen_shows(f"{name}-spotlight", lambda screen, seen: seen.update(
+            corner=screen.at(100, 100), spot=screen.at(960, 540), edge=screen.at(960 - 150, 540)) or (
+            is_dark(seen["corner"]) and near(seen["spot"], MARK) and near(seen["edge"], SLIDE)))
+        click(100, 100)
+        click(960, 540)
+        self.phone.send_json({"act": 10, "cmd": 11})
+        self.screen_shows(f"{name}-spotlight-closed", lambda screen, seen: near(screen.at(100, 100), SLIDE))
+        self.assertEqual(show.clicks(), [], "the show heard a click under the spotlight")
+
+        # The laser pen's point, then its trail.
+        for cursor, looks in ((1, lambda c: c is not None and c[0] > 200 and c[1] < 100 and c[2] < 100),
+                              (4, lambda c: c is not None and c[2] > 200 and not near(c, SLIDE))):
+            self.phone.send_json({"act": 10, "cmd": 0, "cursor": cursor})
+            for x in (0x3800, 0x3C00, 0x4000):
+                self.phone.send_bytes(bytes([0xC1]) + x.to_bytes(2, "big") + (0x4000).to_bytes(2, "big") + b"\0\0")
+            self.screen_shows(f"{name}-laser-{cursor}", lambda screen, seen: seen.update(pen=screen.at(480, 270))
+                              or looks(seen["pen"]))
+            self.phone.send_json({"act": 10, "cmd": 2})
+            self.screen_shows(f"{name}-laser-{cursor}-closed", lambda screen, seen: near(screen.at(480, 270), SLIDE))
+
+        # The mask takes the click that the show hears once it is gone.
+        self.phone.send_json({"act": 10, "cmd": 23, "status": False})
+        self.assertTrue(wait_until(mask_up), f"{name}: no mask")
+        click(700, 700)
+        self.phone.send_json({"act": 10, "cmd": 23, "status": True})
+        self.assertTrue(wait_until(lambda: not mask_up()), f"{name}: the mask stays")
+        self.assertEqual(show.clicks(), [], "the show heard a click under the mask")
+        click(700, 700)
+        self.assertIsNotNone(show.line("CLICK ", 10), f"{name}: the show hears no click at all")
+
+        # The magnifier: the show's square, twice its size.
+        self.phone.send_json({"act": 10, "cmd": 20, "ratio": 2.0})
+        self.screen_shows(f"{name}-zoom", lambda screen, seen: seen.update(edge=screen.at(960 - 150, 540))
+                          or near(seen["edge"], MARK))
+        self.phone.send_json({"act": 10, "cmd": 22})
+        self.screen_shows(f"{name}-zoom-closed", lambda screen, seen: near(screen.at(960 - 150, 540), SLIDE))
+
+
+class StrokeAfterOnTest(Lesson):
+    def test_a_stroke_sent_after_on_shows_whole_over_a_window_put_up_after_it(self):
+        # A plain X server stacks each window it maps on top: here a notice of another program
+        # over the middle of the screen, after the annotation came up.
+        self.start_annotation()
+        notice = OtherWindow("800x400+560+340")
+        try:
+            self.stroke(540)
+            self.screen_shows("stroke-over-a-later-window", self.ink_along(540))
+        finally:
+            notice.close()
+
+
+class ToolSwitchingTest(Lesson):
+    ROUNDS = 300
+    # What comes and goes with the laser pen in every fifth round, in turn.
+    MASK, ZOOM, ANNOTATION = range(3)
+
+    def test_every_tool_switched_on_and_off_for_hundreds_of_rounds(self):
+        # The tools' windows and X connections come and go on the phone's worker, the GUI thread
+        # and their own threads at once, as when a teacher switches tools: the spotlight closes on
+        # the GUI thread while the laser pen opens on the worker, and the other way round; every
+        # fifth round the mask, the zoom or the annotation comes and goes too. Under a window
+        # manager, as in a classroom: without one the program crashed far less often before its
+        # connections took turns.
+        with Desktop("openbox", False):
+            for round_ in range(self.ROUNDS):
+                self.switch(round_, None if round_ % 5 else round_ // 5 % 3)
+                self.assertIsNone(HOST.process.poll(), f"the program ended in round {round_}")
+        # The tools still show: the spot's grey frame and the ink over it.
+        self.phone.send_json({"act": 10, "cmd": 10})
+        self.start_annotation()
+        self.stroke(300)
+        self.screen_shows("after-switching", lambda screen, seen: self.ink_along(300)(screen, seen)
+                          and near(screen.at(780, 539), (0xA0, 0xA0, 0xA0), 4))
+
+    def switch(self, round_, other):
+        self.phone.send_json({"act": 10, "cmd": 11})
+        self.phone.send_json({"act": 10, "cmd": 0, "cursor": 1 + round_ % 3})
+        self.phone.send_bytes(bytes([0xC1]) + (0x4000 + round_).to_bytes(2, "big") + b"\x40\x00\0\0")
+        if other == self.MASK:
+            self.phone.send_json({"act": 10, "cmd": 23, "status": False})
+        elif other == self.ZOOM:
+            self.phone.send_json({"act": 10, "cmd": 20, "ratio": 2.0})
+        time.sleep(0.03)  # a teacher's pace
+        self.phone.send_json({"act": 10, "cmd": 10})
+        self.phone.send_json({"act": 10, "cmd": 2})
+        if other == self.MASK:
+            self.phone.send_json({"act": 10, "cmd": 23, "status": True})
+        elif other == self.ZOOM:
+            self.phone.send_json({"act": 10, "cmd": 22})
+        elif other == self.ANNOTATION:
+            self.start_annotation()
+            self.close_annotation()
+        time.sleep(0.03)
+
+
+def main():
+    global NET, HOST, HOME, DISPLAY
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--host", required=True)
+    args, rest = parser.parse_known_args()
+    netns.require_root()
+    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    if missing:
+        print(f"SKIP: {', '.join(missing)} not installed")
+        return 77
+    HOME = e2e_host.temporary_home("overlays-")
+    with open(os.path.join(HOME, "lesson.pptx"), "wb") as deck:
+        deck.write(b"ten slides")
+    try:
+        with netns.NamespacePair(tag="ov") as net:
+            NET = net
+            server, DISPLAY = xvfb_server.start_xvfb(f"{WIDTH}x{HEIGHT}", prefix=net.pc_command([]))
+            try:
+                os.environ["DISPLAY"] = DISPLAY
+                os.environ["QT_QPA_PLATFORM"] = "xcb"
+                # Qt's X11 keyboard set-up hands strndup names that are not NUL-terminated, which the
+                # sanitizer's strict string checks take for overreads.
+                os.environ["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":strict_string_checks=0"
+                os.environ["CORVANE_MAGNIFIER_RECORD"] = os.path.join(HOME, "magnifier.log")
+                HOST = PresenterHost(net, args.host, HOME)
+                try:
+                    if not HOST.ready(60):
+                        print(HOST.log_tail())
+                        print("PresenterHost did not start")
+                        return 1
+                    return e2e_host.run_tests_from_phone_side(net, rest, HOST.log_path)
+                finally:
+                    HOST.stop()
+            finally:
+                server.kill()
+                server.wait()
+    finally:
+        if os.environ.get("CORVANE_KEEP_SCREENSHOTS"):
+            print(f"screenshots kept in {HOME}")
+        else:
+            shutil.rmtree(HOME, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
