@@ -422,6 +422,28 @@ class ImpressShowTest(unittest.TestCase):
 
         self.assertTrue(wait_until(inked), f"strokes centred at rows {strokes}, expected {expected}")
 
+        # An undo takes the last stroke off the slide; closing takes the rest with the window.
+        self.phone.send_json({"act": 6, "cmd": 8, "step": -1})
+        self.assertTrue(wait_until(lambda: ink_rows(screenshot("undone"), WIDTH // 2) == strokes[:1]),
+                        f"after the undo, strokes at rows {ink_rows(screenshot('undone'), WIDTH // 2)}")
+        self.phone.send_json({"act": 6, "cmd": 1})
+        self.assertTrue(wait_until(lambda: ink_rows(screenshot("ink-closed"), WIDTH // 2) == []),
+                        "ink stays after the annotation closed")
+
+        # The spotlight over the show: dark around the spot in the screen's middle, the slide within.
+        corner, middle = (100, AREA[1] + 40), (WIDTH // 2, HEIGHT // 2)
+        seen = {}
+
+        def spotlit():
+            seen.update(pixels(screenshot("spotlight"), [corner, middle]))
+            return all(value < 60 for value in seen[corner] or (255,)) and near(seen[middle], COLOURS[2])
+
+        self.phone.send_json({"act": 10, "cmd": 10})
+        self.assertTrue(wait_until(spotlit), f"the spotlight over the show: {seen}")
+        self.phone.send_json({"act": 10, "cmd": 11})
+        self.assertTrue(wait_until(lambda: near(pixels(screenshot("spotlight-closed"), [corner])[corner],
+                                                COLOURS[2])), "the slide did not come back around the spot")
+
     def test_x_without_an_office_the_phones_questions_start_none(self):
         # The teacher has closed the office; the phone asks whether a presentation is open, for the
         # presentation's and the show's particulars, and starts the annotation, which asks whether a
