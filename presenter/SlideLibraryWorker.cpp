@@ -69,7 +69,9 @@ void SlideLibraryWorker::PostExecute(Call call, bool expires) {
 }
 
 void SlideLibraryWorker::Run(WorkerPoolTask& task) {
-  if (task.deadline != WorkerPoolTask::kNoDeadline && NowMs() > task.deadline) {
+  // At the deadline's millisecond already: a waiter that has given up has done so at or after it,
+  // so a task whose answer was given as failed never runs afterwards.
+  if (task.deadline != WorkerPoolTask::kNoDeadline && NowMs() >= task.deadline) {
     CLOG(INFO) << "task past its deadline dropped unrun";
     return;
   }
