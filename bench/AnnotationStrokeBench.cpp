@@ -8,6 +8,11 @@
 //    turns, stroke by stroke, with its anchor: the same stroke's 40 segments drawn alone with the
 //    same pen on a canvas of the same size (alone_p50_us); the ratios of the medians are printed
 //    last;
+//  - UndoOnAPageOf/<strokes>: undoing the last of a page of that many strokes of 200 points, each
+//    from the left edge to the right at a slant of its own (every stroke crosses nearly every
+//    other), 10 pixels wide, then doing it again; reports the memory the page's strokes and what
+//    the engine keeps to undo them take (page_MB), the undo's median and the redo's, which draws
+//    the stroke again (its anchor);
 //  - Redraw500Strokes: AnnotationPlugin::Redraw with 500 recorded strokes of 40 points, as after a
 //    zoom or turn of a picture; reports the canvas's and the undo history's memory.
 #include <benchmark/benchmark.h>
@@ -24,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -109,6 +115,20 @@ void UndoAndBluePen(AnnotationPlugin& engine, QUndoGroup& group, QUndoStack& sta
   engine.SetPenWidth(0, 8);
 }
 
+// A canvas of kWidth x kHeight whose engine records its strokes, blue and 8 pixels wide, on a page.
+struct Page {
+  Page() {
+    host.resize(kWidth, kHeight);
+    engine.Attach(&host, std::make_shared<ScreenAnnotationPluginMapper>(&engine), 0);
+    UndoAndBluePen(engine, group, stack);
+  }
+
+  QWidget host;
+  AnnotationPlugin engine;
+  QUndoGroup group;
+  QUndoStack stack;
+};
+
 // The anchor of stroke `stroke`: its 40 segments drawn alone, each by a painter of its own as the
 // engine draws each move, without smoothing, recording or bookkeeping.
 void DrawSegmentsAlone(QImage& canvas, int stroke) {
@@ -129,13 +149,9 @@ void DrawSegmentsAlone(QImage& canvas, int stroke) {
 std::map<int, std::pair<double, double>> g_strokeMedians;
 
 void StrokeOnAPageOf(benchmark::State& state) {
-  QWidget host;
-  host.resize(kWidth, kHeight);
-  AnnotationPlugin engine;
-  engine.Attach(&host, std::make_shared<ScreenAnnotationPluginMapper>(&engine), 0);
-  QUndoGroup group;
-  QUndoStack stack;
-  UndoAndBluePen(engine, group, stack);
+  Page page;
+  AnnotationPlugin& engine = page.engine;
+  QUndoStack& stack = page.stack;
   const int strokes = static_cast<int>(state.range(0));
   for (int s = 0; s < strokes; ++s) {
     DrawStroke(engine, s);
@@ -169,11 +185,58 @@ void StrokeOnAPageOf(benchmark::State& state) {
 }
 BENCHMARK(StrokeOnAPageOf)->Arg(0)->Arg(100)->Arg(400)->Arg(900)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// Stroke `stroke` of 200 points from the left edge to the right, slanting and trembling a little
+// as a hand writes, a different slant for each.
+void DrawAcross(AnnotationPlugin& engine, int stroke) {
+  const int from = 20 + (stroke * 97) % (kHeight - 40);
+  const int to = kHeight - 20 - (stroke * 53) % (kHeight - 40);
+  const auto at = [&](int i) {
+    return QPoint(20 + i * (kWidth - 40) / 200, from + (to - from) * i / 200 + (i % 3) * 4);
+  };
+  engine.PenDown(0, at(0));
+  for (int i = 1; i < 200; ++i) {
+    engine.PenMove(0, at(i));
+  }
+  engine.PenUp(0, at(200));
+}
+
 // Heap in use, large (mapped) blocks included.
 size_t HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
 }
+
+void UndoOnAPageOf(benchmark::State& state) {
+  const size_t before = HeapInUse();
+  Page page;
+  page.engine.SetPenWidth(0, 10);
+  const size_t canvas = HeapInUse();
+  const int strokes = static_cast<int>(state.range(0));
+  for (int s = 0; s <= strokes; ++s) {
+    DrawAcross(page.engine, s);
+  }
+  const size_t held = HeapInUse() - canvas;
+  QUndoStack& stack = page.stack;
+  std::vector<double> undoUs;
+  std::vector<double> redoUs;
+  const auto microseconds = [](const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    undoUs.push_back(microseconds([&] { stack.undo(); }));
+    state.SetIterationTime(undoUs.back() / 1e6);
+    redoUs.push_back(microseconds([&] { stack.redo(); }));
+  }
+  state.counters["strokes"] = strokes;
+  state.counters["page_MB"] = static_cast<double>(held) / (1 << 20);
+  state.counters["canvas_MB"] = static_cast<double>(canvas - before) / (1 << 20);
+  state.counters["undo_p50_us"] = Percentile(undoUs, 0.5);
+  state.counters["redo_p50_us"] = Percentile(redoUs, 0.5);
+}
+// The redo between two undos costs a stroke: a fixed count of rounds.
+BENCHMARK(UndoOnAPageOf)->Arg(0)->Arg(100)->Arg(999)->Iterations(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void Redraw500Strokes(benchmark::State& state) {
   QWidget host;

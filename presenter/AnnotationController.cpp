@@ -71,6 +71,7 @@ bool AnnotationController::StartAnnotation(bool retain) {
     window_ = window;
     ConnectAnnotationWindow(window_);
     penBacklog_.Reset();
+    undoBacklog_.Reset();
   }
   const platform::desktop::ScreenSize screen = platform::desktop::Desktop::PrimaryScreenSize();
   screenWidth_ = screen.width;
@@ -146,7 +147,10 @@ void AnnotationController::ConnectAnnotationWindow(ScreenAnnotation* window) {
   connect(this, &AnnotationController::bringTop, window, &ScreenAnnotation::OnBringTop);
   connect(this, &AnnotationController::setPage, window, &ScreenAnnotation::OnPage);
   connect(this, &AnnotationController::transparentBackground, window, &ScreenAnnotation::OnTransparentBackground);
-  connect(this, &AnnotationController::undoredo, window, &ScreenAnnotation::OnUndoRedo);
+  connect(this, &AnnotationController::undoredo, window, [this, window](int step) {
+    undoBacklog_.Taken();
+    window->OnUndoRedo(step);
+  });
   connect(this, &AnnotationController::setCloseButtonVisible, window, &ScreenAnnotation::OnSetCloseButtonVisible);
   connect(this, &AnnotationController::hideAnnotation, window, &QWidget::hide);
   connect(this, &AnnotationController::showAnnotation, window, &QWidget::show);
@@ -183,6 +187,7 @@ void AnnotationController::StopAnnotation() {
     window_->deleteLater();
     window_ = nullptr;
     penBacklog_.Reset();
+    undoBacklog_.Reset();
   }
 }
 
@@ -262,7 +267,12 @@ void AnnotationController::EnableWriting(bool enable) {
   }
 }
 
-void AnnotationController::UndoRedo(int step) { emit undoredo(step); }
+void AnnotationController::UndoRedo(int step) {
+  Lock lock = Acquire("UndoRedo");
+  if (lock.owns_lock() && window_ != nullptr && undoBacklog_.Admit()) {
+    emit undoredo(step);
+  }
+}
 
 void AnnotationController::ShowAnnotation() { emit showAnnotation(); }
 

@@ -12,6 +12,7 @@
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/geometry/Rect.h"
 #include "presenter/PenBacklog.h"
+#include "presenter/UndoBacklog.h"
 
 class PhoneLink;
 class ScreenAnnotation;
@@ -68,7 +69,7 @@ class AnnotationController : public QObject {
   void SetPenWidth(int width);
   void ClearWriting();
   void EnableWriting(bool enable);
-  // Negative steps undo.
+  // Negative steps undo. Steps beyond UndoBacklog's that wait for the window are dropped.
   void UndoRedo(int step);
   void ShowAnnotation();
   void HideAnnotation();
@@ -137,4 +138,5 @@ class AnnotationController : public QObject {
   std::atomic<int32_t> screenWidth_{0};
   std::atomic<int32_t> screenHeight_{0};
   PenBacklog penBacklog_;
+  UndoBacklog undoBacklog_;
 };

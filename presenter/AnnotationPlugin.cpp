@@ -43,6 +43,8 @@ QRect ToLogical(const QRect& r) {
   return QRect(left, top, right - left, bottom - top);
 }
 
+std::size_t BytesOf(const std::unique_ptr<InkPatch>& patch) { return patch ? patch->Bytes() : 0; }
+
 QPoint ScalePointByDevicePixelRatio(const QPoint& p) {
   const double ratio = GetDevicePixelRatio();
   return QPoint(static_cast<int>(p.x() * ratio), static_cast<int>(p.y() * ratio));
@@ -62,6 +64,7 @@ bool AnnotationPlugin::Attach(QWidget* widget, std::shared_ptr<AnnotationPluginM
   }
   writingEnabled_ = false;
   pens_.clear();
+  penUnder_.clear();
   widget_ = widget;
   background_ = background;
   widget_->installEventFilter(this);
@@ -75,7 +78,7 @@ bool AnnotationPlugin::Attach(QWidget* widget, std::shared_ptr<AnnotationPluginM
   mapper_ = std::move(mapper);
   AddPen(0);
   FillCanvas(background_);
-  strokes_.clear();
+  ForgetStrokes();
   clampedExit_.reset();
   lastDirtyRect_ = drawingArea_;
   return true;
@@ -89,6 +92,7 @@ void AnnotationPlugin::SetCanvasRect(const RECT& rect) {
   for (const Pen& pen : pens_) {
     pen->Reset();
   }
+  ForgetPensUnder();
   FillCanvas(background_);
   RenderStrokes();
   lastDirtyRect_ = drawingArea_;
@@ -110,6 +114,7 @@ int AnnotationPlugin::AddPen(uint32_t color) {
   auto pen = std::make_shared<CurvePen>();
   pen->SetColor(color);
   pens_.push_back(pen);
+  penUnder_.emplace_back();
   return static_cast<int>(pens_.size()) - 1;
 }
 
@@ -171,7 +176,7 @@ bool AnnotationPlugin::PenDown(int pen, const QPoint& p) {
   CurvePen& curve = *pens_[pen];
   if (curve.IsDown()) {
     curve.Close();
-    DrawLastSegment(curve);
+    DrawLastSegment(pen);
     PushStrokeCommand(pen);
   }
   clampedExit_.reset();
@@ -179,6 +184,7 @@ bool AnnotationPlugin::PenDown(int pen, const QPoint& p) {
     return false;
   }
   curve.Begin(ToStroke(p));
+  BeginUnder(pen);
   return true;
 }
 
@@ -191,8 +197,11 @@ bool AnnotationPlugin::PenMove(int pen, const QPoint& p) {
     if (!TakesMove(curve)) {
       return true;
     }
+    if (!curve.IsDown()) {
+      BeginUnder(pen);
+    }
     curve.MoveTo(ToStroke(p));
-    DrawLastSegment(curve);
+    DrawLastSegment(pen);
     clampedExit_.reset();
   } else if (curve.IsDown() && !clampedExit_) {
     clampedExit_ = ClampToDrawingArea(p);
@@ -214,11 +223,14 @@ bool AnnotationPlugin::PenUp(int pen, const QPoint& p) {
     clampedExit_.reset();
   }
   // An up ends a stroke even at its point limit; one without a stroke would begin one.
-  if (!curve.IsDown() && !PageHasRoom()) {
-    return true;
+  if (!curve.IsDown()) {
+    if (!PageHasRoom()) {
+      return true;
+    }
+    BeginUnder(pen);
   }
   curve.End(ToStroke(end));
-  DrawLastSegment(curve);
+  DrawLastSegment(pen);
   PushStrokeCommand(pen);
   return true;
 }
@@ -264,13 +276,32 @@ bool AnnotationPlugin::TakesMove(const CurvePen& curve) {
   return false;
 }
 
-void AnnotationPlugin::DrawLastSegment(const CurvePen& curve) {
+void AnnotationPlugin::DrawLastSegment(int pen) {
+  const CurvePen& curve = *pens_[pen];
+  // Ink of two strokes at once: neither can be taken away by putting back what it was drawn over.
+  for (std::size_t other = 0; other < pens_.size(); ++other) {
+    if (static_cast<int>(other) != pen && pens_[other]->IsDown()) {
+      penUnder_[other].reset();
+    }
+  }
+  if (penUnder_[pen] && curve.Points() > 0) {
+    penUnder_[pen]->Take(canvas_, curve.SegmentInk(curve.Points() - 1, transform_, widthFactor_));
+  }
   curve.RenderLastSegment(canvas_, transform_, widthFactor_);
   lastDirtyRect_ = curve.SegmentRect();
   UpdateDirtyRegion();
 }
 
+void AnnotationPlugin::BeginUnder(int pen) { penUnder_[pen] = std::make_unique<InkPatch>(); }
+
+void AnnotationPlugin::ForgetPensUnder() {
+  for (std::unique_ptr<InkPatch>& under : penUnder_) {
+    under.reset();
+  }
+}
+
 void AnnotationPlugin::PushStrokeCommand(int pen) {
+  std::unique_ptr<InkPatch> under = std::move(penUnder_[pen]);
   QUndoStack* stack = ActiveStack();
   if (stack == nullptr) {
     CLOG(WARNING) << "no active undo stack; the stroke is not recorded";
@@ -281,10 +312,15 @@ void AnnotationPlugin::PushStrokeCommand(int pen) {
     CLOG(WARNING) << "the page is full; the stroke is not recorded";
     return;
   }
+  if (under) {
+    under->Seal(canvas_);
+  }
   auto stroke = std::make_shared<CurvePen>(*pens_[pen]);
   drawnStroke_ = stroke.get();
+  drawnUnder_ = std::move(under);
   stack->push(new AddAnnotationCommand(stroke, mapper_));
   drawnStroke_ = nullptr;
+  drawnUnder_.reset();
 }
 
 void AnnotationPlugin::FillCanvas(uint32_t value) {
@@ -293,12 +329,56 @@ void AnnotationPlugin::FillCanvas(uint32_t value) {
 }
 
 void AnnotationPlugin::RenderStrokes(const QRect& clip) {
-  for (const std::weak_ptr<CurvePen>& weak : strokes_) {
-    const Pen stroke = weak.lock();
-    if (stroke && (clip.isNull() || InkArea(*stroke).intersects(clip))) {
+  for (Recorded& recorded : strokes_) {
+    const Pen stroke = recorded.stroke.lock();
+    if (!stroke) {
+      continue;
+    }
+    if (clip.isNull()) {
+      // A canvas drawn anew: what each stroke is drawn over now.
+      underBytes_ -= BytesOf(recorded.under);
+      recorded.under = DrawKeepingUnder(*stroke);
+      underBytes_ += BytesOf(recorded.under);
+      TrimUnder();
+    } else if (InkArea(*stroke).intersects(clip)) {
+      // Drawn again as it was: what the strokes above it keep stays true.
       stroke->Render(canvas_, transform_, widthFactor_, clip);
     }
   }
+}
+
+std::unique_ptr<InkPatch> AnnotationPlugin::DrawKeepingUnder(const CurvePen& stroke) {
+  auto under = std::make_unique<InkPatch>();
+  for (std::size_t i = 0; i < stroke.Points(); ++i) {
+    under->Take(canvas_, stroke.SegmentInk(i, transform_, widthFactor_));
+  }
+  stroke.Render(canvas_, transform_, widthFactor_);
+  under->Seal(canvas_);
+  return under;
+}
+
+void AnnotationPlugin::Record(std::weak_ptr<CurvePen> stroke, std::unique_ptr<InkPatch> under) {
+  underBytes_ += BytesOf(under);
+  strokes_.push_back(Recorded{std::move(stroke), std::move(under)});
+  TrimUnder();
+}
+
+void AnnotationPlugin::TrimUnder() {
+  const std::size_t budget = kKeptCanvases * static_cast<std::size_t>(canvas_.sizeInBytes());
+  for (Recorded& recorded : strokes_) {
+    if (underBytes_ <= budget) {
+      break;
+    }
+    underBytes_ -= BytesOf(recorded.under);
+    recorded.under.reset();
+  }
+}
+
+void AnnotationPlugin::ForgetStrokes() {
+  strokes_.clear();
+  underBytes_ = 0;
+  popped_ = nullptr;
+  poppedUnder_.reset();
 }
 
 QRect AnnotationPlugin::InkArea(const CurvePen& stroke) const {
@@ -311,6 +391,7 @@ QRect AnnotationPlugin::InkArea(const CurvePen& stroke) const {
 
 void AnnotationPlugin::RenderAll() {
   FillCanvas(0);
+  ForgetPensUnder();
   RenderStrokes();
   for (const Pen& pen : pens_) {
     if (pen->IsDown()) {
@@ -327,17 +408,25 @@ void AnnotationPlugin::Redraw() {
 }
 
 void AnnotationPlugin::Redraw(const CurvePen& removed) {
-  const QRect area = InkArea(removed) & canvas_.rect();
-  if (area.isEmpty()) {
-    return;
-  }
-  background_ = 0;
-  {
+  const std::unique_ptr<InkPatch> under = popped_ == &removed ? std::move(poppedUnder_) : nullptr;
+  popped_ = nullptr;
+  poppedUnder_.reset();
+  QRect area;
+  if (under) {
+    area = under->Restore(canvas_);
+  } else {
+    area = InkArea(removed) & canvas_.rect();
+    if (area.isEmpty()) {
+      return;
+    }
+    background_ = 0;
     QPainter painter(&canvas_);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(area, Qt::transparent);
+    painter.end();
+    RenderStrokes(area);
   }
-  RenderStrokes(area);
+  ForgetPensUnder();
   for (const Pen& pen : pens_) {
     if (pen->IsDown() && InkArea(*pen).intersects(area)) {
       pen->Render(canvas_, transform_, widthFactor_, area);
@@ -347,33 +436,44 @@ void AnnotationPlugin::Redraw(const CurvePen& removed) {
 }
 
 void AnnotationPlugin::Reset() {
-  strokes_.clear();
+  ForgetStrokes();
   FillCanvas(background_);
   for (const Pen& pen : pens_) {
     pen->Reset();
   }
+  ForgetPensUnder();
   lastDirtyRect_ = drawingArea_;
 }
 
 void AnnotationPlugin::ClearStrokes() {
-  strokes_.clear();
+  ForgetStrokes();
   FillCanvas(background_);
+  ForgetPensUnder();
 }
 
 void AnnotationPlugin::AddStroke(std::weak_ptr<CurvePen> stroke) {
+  std::unique_ptr<InkPatch> under;
   if (const Pen pen = stroke.lock()) {
-    if (pen.get() != drawnStroke_) {
-      pen->Render(canvas_, transform_, widthFactor_);
+    if (pen.get() == drawnStroke_) {
+      under = std::move(drawnUnder_);
+    } else {
+      ForgetPensUnder();
+      under = DrawKeepingUnder(*pen);
     }
     UpdateWidget(InkArea(*pen) & canvas_.rect());
   }
-  strokes_.push_back(std::move(stroke));
+  Record(std::move(stroke), std::move(under));
 }
 
 void AnnotationPlugin::PopStroke() {
-  if (!strokes_.empty()) {
-    strokes_.pop_back();
+  if (strokes_.empty()) {
+    return;
   }
+  Recorded& last = strokes_.back();
+  popped_ = last.stroke.lock().get();
+  underBytes_ -= BytesOf(last.under);
+  poppedUnder_ = std::move(last.under);
+  strokes_.pop_back();
 }
 
 int AnnotationPlugin::Pen0Width() const { return pens_.empty() ? 0 : static_cast<int>(pens_[0]->Width()); }

@@ -13,6 +13,7 @@
 
 #include "platform/geometry/Rect.h"
 #include "platform/log/LogRateLimit.h"
+#include "presenter/InkPatch.h"
 
 class AnnotationPluginMapper;
 class CurvePen;
@@ -26,13 +27,18 @@ class QWidget;
 // from the host, draws them onto its own canvas in the widget's device pixels and records every
 // finished stroke as a command on the active stack of the host's undo group. Strokes are kept in
 // stroke space: device pixels through the inverse of the engine's transform. A move draws only its
-// new segment and a recorded stroke only itself, so a stroke costs the same however many a page
-// holds; the page (the active stack) takes InkLimits' strokes and points, no more. Lives in its
-// host; every call on the GUI thread.
+// new segment and a recorded stroke only itself; the engine keeps what each recorded stroke was
+// drawn over (an InkPatch, up to kKeptCanvases canvases' worth, the newest strokes first), and an
+// undo puts that back. So drawing or undoing a stroke costs the same however many a page holds;
+// the page (the active stack) takes InkLimits' strokes and points, no more. Lives in its host;
+// every call on the GUI thread.
 class AnnotationPlugin : public QObject {
  public:
   static constexpr int kMinPenWidth = 3;
   static constexpr int kMaxPenWidth = 200;
+  // What the engine keeps of the canvas under its strokes, in canvases. An undo of an older stroke
+  // draws again every stroke where it lay.
+  static constexpr std::size_t kKeptCanvases = 4;
 
   AnnotationPlugin() = default;
   ~AnnotationPlugin() override;
@@ -68,7 +74,8 @@ class AnnotationPlugin : public QObject {
   // Draws every recorded stroke and every pen that is down onto a cleared canvas and updates the
   // whole widget.
   void Redraw();
-  // The same for the part of the canvas that `removed` covered, once it is no longer a stroke.
+  // The same for the part of the canvas that `removed` covered, once it is no longer a stroke: what
+  // it was drawn over is put back when the engine kept it.
   void Redraw(const CurvePen& removed);
   // Forgets the strokes, clears the canvas and resets the pens; the widget is not updated.
   void Reset();
@@ -77,6 +84,7 @@ class AnnotationPlugin : public QObject {
   // Draws the stroke on top of the others (unless this engine drew it already as it was written)
   // and updates the widget where it lies.
   void AddStroke(std::weak_ptr<CurvePen> stroke);
+  // Forgets the last stroke; what it was drawn over waits for the Redraw of that stroke.
   void PopStroke();
 
   // The last pen event's area in device pixels, grown by twice pen 0's width.
@@ -90,6 +98,12 @@ class AnnotationPlugin : public QObject {
 
  private:
   using Pen = std::shared_ptr<CurvePen>;
+
+  // A recorded stroke and what it was drawn over; null when that is not kept.
+  struct Recorded {
+    std::weak_ptr<CurvePen> stroke;
+    std::unique_ptr<InkPatch> under;
+  };
 
   bool ValidPen(int pen) const { return pen >= 0 && pen < static_cast<int>(pens_.size()); }
   bool Inside(const QPoint& p) const;
@@ -107,8 +121,18 @@ class AnnotationPlugin : public QObject {
   bool PageHasRoom();
   // Whether `curve` may take a move: a stroke under its point limit, or a new one on a page with room.
   bool TakesMove(const CurvePen& curve);
-  // Draws the segment `curve` just emitted and updates the widget there.
-  void DrawLastSegment(const CurvePen& curve);
+  // Draws the segment `pen` just emitted and updates the widget there.
+  void DrawLastSegment(int pen);
+  // `pen` begins a stroke: what it is drawn over is kept from now on.
+  void BeginUnder(int pen);
+  // The canvas changed under the strokes in progress: what they were drawn over is lost.
+  void ForgetPensUnder();
+  // `stroke` drawn onto the canvas, keeping what it is drawn over.
+  std::unique_ptr<InkPatch> DrawKeepingUnder(const CurvePen& stroke);
+  void Record(std::weak_ptr<CurvePen> stroke, std::unique_ptr<InkPatch> under);
+  void ForgetStrokes();
+  // Drops what the oldest strokes were drawn over until the rest fits kKeptCanvases.
+  void TrimUnder();
   void PushStrokeCommand(int pen);
   void UpdateDirtyRegion();
   void UpdateWidget(const QRect& deviceArea);
@@ -124,13 +148,21 @@ class AnnotationPlugin : public QObject {
   std::vector<Pen> pens_;
   uint32_t background_ = 0;
   QUndoGroup* undoGroup_ = nullptr;
-  std::vector<std::weak_ptr<CurvePen>> strokes_;
+  std::vector<Recorded> strokes_;
+  // By pen: what its stroke in progress is drawn over; null once something else drew there.
+  std::vector<std::unique_ptr<InkPatch>> penUnder_;
+  std::size_t underBytes_ = 0;
+  // The stroke popped last and what it was drawn over, for the redraw that follows.
+  const CurvePen* popped_ = nullptr;
+  std::unique_ptr<InkPatch> poppedUnder_;
   QTransform transform_;
   QTransform inverse_;
   std::shared_ptr<AnnotationPluginMapper> mapper_;
   double widthFactor_ = 1.0;
   std::optional<QPoint> clampedExit_;
-  // The stroke being recorded, whose ink this engine's canvas shows already.
+  // The stroke being recorded, whose ink this engine's canvas shows already, and what it was drawn
+  // over.
   const CurvePen* drawnStroke_ = nullptr;
+  std::unique_ptr<InkPatch> drawnUnder_;
   platform::LogRateLimit limitLog_{1, std::chrono::seconds(1)};
 };

@@ -4,8 +4,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QPolygon>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -82,6 +84,18 @@ void CurvePen::RenderLastSegment(QImage& canvas, const QTransform& transform, do
   if (!segments_.empty()) {
     RenderFrom(segments_.size() - 1, canvas, transform, widthFactor, QRect());
   }
+}
+
+QRect CurvePen::SegmentInk(std::size_t i, const QTransform& transform, double widthFactor) const {
+  const Segment& segment = segments_.at(i);
+  QPolygon corners;
+  corners << segment.start << segment.control1 << segment.control2 << segment.end;
+  // A Bezier lies within its points' bounds; a dot reaches one pixel to the right. The transform
+  // scales the width as it scales the points.
+  const QRect bounds = transform.map(corners).boundingRect().adjusted(0, 0, 1, 0);
+  const double scale = std::sqrt(std::abs(transform.determinant()));
+  const int margin = static_cast<int>(std::ceil(width_ * widthFactor * scale / 2)) + 2;
+  return bounds.adjusted(-margin, -margin, margin, margin);
 }
 
 void CurvePen::RenderFrom(std::size_t first, QImage& canvas, const QTransform& transform, double widthFactor,

@@ -40,6 +40,8 @@ class CurvePen {
   void RenderLastSegment(QImage& canvas, const QTransform& transform, double widthFactor) const;
   // One segment per point taken since the stroke began.
   std::size_t Points() const { return segments_.size(); }
+  // The device pixels that segment `i` may ink when drawn as Render draws it.
+  QRect SegmentInk(std::size_t i, const QTransform& transform, double widthFactor) const;
 
   // Bounds of the last segment, and of every segment of the stroke grown by 1 (where its ink lies).
   const RECT& SegmentRect() const { return segmentRect_; }

@@ -10,6 +10,7 @@
 #include "phone/features/commands/AnnotationProtocolHandler.h"
 #include "phone/tests/TestPackets.h"
 #include "presenter/PenBacklog.h"
+#include "presenter/UndoBacklog.h"
 #include "presenter/tests/AnnotationScene.h"
 
 namespace {
@@ -367,6 +368,43 @@ TEST_F(AnnotationFromThePhoneTest, APenStrokeDrawsRedAcrossTheMiddleAndUndoTakes
   Pen(0xD1, 0, 0);
   Pen(0xD3, 0, 0);
   EXPECT_TRUE(Red(*window, 1, 1));
+}
+
+TEST_F(AnnotationFromThePhoneTest, AnUndoBurstReachesTheScreenOnlyAsFastAsItTakesThemAndTheNextUndoStillWorks) {
+  Json(R"({"act":6,"cmd":0,"color":16711680,"penwidth":8})");
+  ScreenAnnotation* window = ShownWindow();
+  ASSERT_NE(window, nullptr);
+  constexpr int kDots = 30;
+  const auto dotX = [](int i) { return 2000 + i * 2000; };
+  for (int i = 0; i < kDots; ++i) {
+    Pen(0xD1, dotX(i), 32768);
+    Pen(0xD3, dotX(i), 32768);
+  }
+  const auto dotsLeft = [&] {
+    int left = 0;
+    for (int i = 0; i < kDots; ++i) {
+      left += Red(*window, dotX(i) * screen_.width() / 65536, screen_.height() / 2) ? 1 : 0;
+    }
+    return left;
+  };
+  ASSERT_EQ(dotsLeft(), kDots);
+  std::atomic<int> sent{0};
+  QObject counter;
+  QObject::connect(&controller_, &AnnotationController::undoredo, &counter, [&] { ++sent; }, Qt::DirectConnection);
+  // The packet worker takes a thousand undos while this, the GUI thread, takes none.
+  std::thread worker([this] {
+    for (int i = 0; i < 1000; ++i) {
+      Json(R"({"act":6,"cmd":8,"step":-1})");
+    }
+  });
+  worker.join();
+  const int burst = sent.load();
+  EXPECT_EQ(burst, static_cast<int>(UndoBacklog::kMostWaiting));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(dotsLeft(), kDots - burst);
+
+  Json(R"({"act":6,"cmd":8,"step":-1})");
+  EXPECT_EQ(dotsLeft(), kDots - burst - 1);
 }
 
 TEST_F(AnnotationFromThePhoneTest, APointAtTheFarEndLandsOnePixelPastTheEdgeAndInksOnlyTheCanvas) {

@@ -2,7 +2,11 @@
 
 #include <QMouseEvent>
 
+#include <time.h>
+
 #include <climits>
+#include <functional>
+#include <vector>
 
 #include "presenter/AddAnnotationCommand.h"
 #include "presenter/InkLimits.h"
@@ -163,6 +167,114 @@ TEST(AnnotationPluginTest, UndoingAStrokeThatCrossesOthersGivesTheIdenticalImage
   ASSERT_NE(host.engine.Canvas(), before);
   host.stack.undo();
   EXPECT_EQ(host.engine.Canvas(), before);
+}
+
+// Stroke `n` of `points` points, zigzagging from the left edge of the canvas to the right, so that
+// every such stroke crosses every other.
+void AcrossTheCanvas(EngineHost& host, int n, int points, int pen = 0) {
+  const QSize size = host.engine.Canvas().size();
+  const auto at = [&](int i) {
+    return QPoint(i * (size.width() - 1) / points, (n * 7 + (i % 2) * size.height() / 2 + i * 3) % size.height());
+  };
+  host.engine.PenDown(pen, at(0));
+  for (int i = 1; i < points; ++i) {
+    host.engine.PenMove(pen, at(i));
+  }
+  host.engine.PenUp(pen, at(points));
+}
+
+// An undo puts back what its stroke was drawn over when the engine kept that, and draws the strokes
+// again where it lay when not: the image is the same either way.
+TEST(AnnotationPluginTest, EachUndoGivesTheImageBeforeItsStrokeAndEachRedoTheImageAfter) {
+  struct Case {
+    const char* name;
+    QSize canvas;
+    int strokes;
+    // Drawn anew after this many strokes (as after a resize): what is kept is taken again.
+    int drawnAnewAfter;
+  };
+  const Case cases[] = {
+      {"every stroke's ink kept", QSize(200, 100), 12, -1},
+      // Four canvases of 64 x 48 hold what a few dozen strokes were drawn over; the older are drawn
+      // again.
+      {"more strokes than the engine keeps", QSize(64, 48), 300, -1},
+      {"kept again on a canvas drawn anew", QSize(200, 100), 12, 7},
+  };
+  for (const Case& c : cases) {
+    EngineHost host(c.canvas.width(), c.canvas.height());
+    std::vector<QImage> images{host.engine.Canvas()};
+    for (int n = 0; n < c.strokes; ++n) {
+      if (n == c.drawnAnewAfter) {
+        host.engine.SetCanvasRect(RECT{0, 0, c.canvas.width(), c.canvas.height()});
+        ASSERT_EQ(host.engine.Canvas(), images.back()) << c.name;
+      }
+      AcrossTheCanvas(host, n, 8, n % 2 == 0 ? 0 : host.phonePen);
+      images.push_back(host.engine.Canvas());
+    }
+    ASSERT_EQ(host.stack.count(), c.strokes) << c.name;
+    for (int n = c.strokes - 1; n >= 0; --n) {
+      host.stack.undo();
+      ASSERT_EQ(host.engine.Canvas(), images[n]) << c.name << ", undo to " << n;
+    }
+    for (int n = 1; n <= c.strokes; ++n) {
+      host.stack.redo();
+      ASSERT_EQ(host.engine.Canvas(), images[n]) << c.name << ", redo to " << n;
+    }
+  }
+}
+
+TEST(AnnotationPluginTest, UndoingStrokesDrawnWithTwoPensAtOnceGivesWhatDrawingTheRestGives) {
+  EngineHost host;
+  host.engine.PenDown(0, QPoint(10, 20));
+  host.engine.PenDown(host.phonePen, QPoint(10, 80));
+  for (int x = 20; x <= 190; x += 10) {
+    host.engine.PenMove(0, QPoint(x, 20 + x / 3));
+    host.engine.PenMove(host.phonePen, QPoint(x, 80 - x / 3));  // the two cross
+  }
+  host.engine.PenUp(0, QPoint(190, 80));
+  AcrossTheCanvas(host, 1, 6);  // on top, drawn alone
+  host.engine.PenUp(host.phonePen, QPoint(190, 20));
+  ASSERT_EQ(host.stack.count(), 3);
+  while (host.stack.index() > 0) {
+    host.stack.undo();
+    const QImage undone = host.engine.Canvas();
+    host.engine.Redraw();
+    ASSERT_EQ(undone, host.engine.Canvas()) << host.stack.index() << " strokes left";
+  }
+  EXPECT_EQ(host.InkedCount(), 0);
+}
+
+// The processor time this thread spends in `work`.
+double CpuSecondsOf(const std::function<void()>& work) {
+  timespec start{};
+  timespec end{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+  work();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+  return static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
+}
+
+// A burst of undos (single steps, then one step of 50, as the phone may send them) on a page where
+// every stroke crosses every other costs what drawing those strokes cost, not what the page costs.
+// Drawing the page again at each undo would take about a hundred times the page.
+TEST(AnnotationPluginTest, ABurstOfUndosOnAFullPageCostsLessThanDrawingThePage) {
+  EngineHost host(640, 360, 10);
+  constexpr int kStrokes = 300;
+  const double page = CpuSecondsOf([&] {
+    for (int n = 0; n < kStrokes; ++n) {
+      AcrossTheCanvas(host, n, 20);
+    }
+  });
+  ASSERT_EQ(host.stack.count(), kStrokes);
+  const double undos = CpuSecondsOf([&] {
+    for (int i = 0; i < 50; ++i) {
+      host.stack.undo();
+    }
+    host.stack.setIndex(host.stack.index() - 50);
+  });
+  EXPECT_EQ(host.stack.index(), kStrokes - 100);
+  EXPECT_LT(undos, page / 2) << "100 undos took " << undos << " s of processor time, the page of " << kStrokes
+                             << " strokes " << page << " s";
 }
 
 TEST(AnnotationPluginTest, APageTakesItsMostStrokesAndAnUndoMakesRoomAgain) {
