@@ -562,8 +562,19 @@ class StudentWithASessionTest(unittest.TestCase):
         reply.ParseFromString(payload)
         return reply.updateConfirm
 
-    def cycles_ended(self):
-        return self.machine.log().count("----End DownloadProgram----")
+    def cycles_ended(self, key):
+        """The update cycles for `key` that ended: the service's own cycle at its start, or another
+        application's, may end in between."""
+        threads = set()
+        ended = 0
+        for line in self.machine.log().splitlines():
+            fields = line.split()
+            thread = fields[2] if len(fields) > 2 else None
+            if "Begin DownloadProgram" in line and key + ".ini" in line:
+                threads.add(thread)
+            elif "----End DownloadProgram----" in line and thread in threads:
+                ended += 1
+        return ended
 
     def offer_delta(self, key, files):
         content = delta_archive(files)
@@ -654,10 +665,10 @@ class StudentWithASessionTest(unittest.TestCase):
             command, payload = self.as_student(APP_REQ, request(root_key, install_dir, name="学生"))
             self.assertEqual((command, update_answer(payload).updateCode), (REP, pb.UpdateMessage.UPDATE_NOT_EXIST))
         self.assertFalse(os.path.exists(machine.config_file(root_key)), "a request naming / records nothing")
-        ended = self.cycles_ended()
+        ended = self.cycles_ended(OTHER_KEY)
         command, _ = self.as_student(APP_REQ, request(OTHER_KEY, homes, name="学生"))
         self.assertEqual(command, REP)
-        self.assertTrue(wait_until(lambda: self.cycles_ended() > ended), machine.log())
+        self.assertTrue(wait_until(lambda: self.cycles_ended(OTHER_KEY) > ended), machine.log())
         config = machine.config_file(OTHER_KEY)
         self.assertEqual(ini_value(config, "Owner", "RegisteredBy"), str(self.student))
         self.assertIsNone(ini_value(config, "Owner", "InstallDir"))
@@ -665,9 +676,9 @@ class StudentWithASessionTest(unittest.TestCase):
         self.assertFalse(self.confirmed(self.as_student(CONFIRM, confirm(OTHER_KEY))))
 
         # Root names the homes' folder itself: the copy refuses the student's folder in it.
-        ended = self.cycles_ended()
+        ended = self.cycles_ended(KEY)
         self.as_root(APP_REQ, request(KEY, homes, name="学生"))
-        self.assertTrue(wait_until(lambda: self.cycles_ended() > ended), machine.log())
+        self.assertTrue(wait_until(lambda: self.cycles_ended(KEY) > ended), machine.log())
         self.assertIn("refused to copy into or out of " + homes + "/", machine.log())
         self.assertNotEqual(ini_value(machine.config_file(KEY), "Owner", "DeltaReady"), "true")
 
