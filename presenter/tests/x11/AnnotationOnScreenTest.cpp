@@ -327,8 +327,12 @@ TEST_F(AnnotationOnScreenTest, WithoutAWindowManagerTheOverlayIsOneWindowOnTopOf
   EXPECT_EQ(QRect(attributes.x, attributes.y, attributes.width, attributes.height), QRect(0, 0, kWidth, kHeight));
   EXPECT_EQ(topmost(), overlay);
 
-  probe.Raise();  // another window comes forward; the slide show's move brings the overlay back
-  EXPECT_EQ(topmost(), probe.window());
+  // Another window comes forward: the overlay is raised over it again, on its own and at the slide
+  // show's next move.
+  probe.Raise();
+  Pump([&] { return topmost() == overlay; });
+  EXPECT_EQ(topmost(), overlay);
+  probe.Raise();
   FromWorker([&] { controller_->BringTop(); });
   Pump([&] { return topmost() == overlay; });
   EXPECT_EQ(topmost(), overlay);
