@@ -1,5 +1,6 @@
 """PresenterHost driven from a test: started in the PC's namespace with a private home, its
-standard output read on a thread, one command at a time answered "OK <command>"."""
+standard output read on a thread, one command at a time answered "OK <command>"; and the run of a
+presenter test module's cases from the phone's side against it."""
 
 import os
 import queue
@@ -54,3 +55,23 @@ class PresenterHost:
     def log_tail(self, size=8000):
         with open(self.log_path, errors="replace") as log:
             return log.read()[-size:]
+
+
+def run_tests_from_phone_side(net, program, home, args, keep):
+    """Starts PresenterHost on the display that DISPLAY names and runs the test cases from the phone's
+    side; `keep` is handed the host first (the cases reach it through their module). The exit status."""
+    os.environ["QT_QPA_PLATFORM"] = "xcb"
+    # Qt's X11 keyboard set-up hands strndup names that are not NUL-terminated, which the sanitizer's
+    # strict string checks take for overreads.
+    os.environ["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":strict_string_checks=0"
+    os.environ["CORVANE_MAGNIFIER_RECORD"] = os.path.join(home, "magnifier.log")
+    host = PresenterHost(net, program, home)
+    try:
+        keep(host)
+        if not host.ready(60):
+            print(host.log_tail())
+            print("PresenterHost did not start")
+            return 1
+        return e2e_host.run_tests_from_phone_side(net, args, host.log_path)
+    finally:
+        host.stop()

@@ -24,7 +24,7 @@ sys.path.insert(0, HERE)
 import e2e_host  # noqa: E402
 import netns  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
-from presenter_host import PresenterHost  # noqa: E402
+import presenter_host  # noqa: E402
 import waiting  # noqa: E402
 import xvfb_server  # noqa: E402
 
@@ -576,8 +576,13 @@ def start_display(net):
     return server, display
 
 
+def keep_host(host):
+    global HOST
+    HOST = host
+
+
 def main():
-    global NET, HOST, HOME, DISPLAY
+    global NET, HOME, DISPLAY
     parser = argparse.ArgumentParser()
     parser.add_argument("--host", required=True)
     args, rest = parser.parse_known_args()
@@ -595,20 +600,7 @@ def main():
             server, DISPLAY = start_display(net)
             try:
                 os.environ["DISPLAY"] = DISPLAY
-                os.environ["QT_QPA_PLATFORM"] = "xcb"
-                # Qt's X11 keyboard set-up hands strndup names that are not NUL-terminated, which the
-                # sanitizer's strict string checks take for overreads.
-                os.environ["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":strict_string_checks=0"
-                os.environ["CORVANE_MAGNIFIER_RECORD"] = os.path.join(HOME, "magnifier.log")
-                HOST = PresenterHost(net, args.host, HOME)
-                try:
-                    if not HOST.ready(60):
-                        print(HOST.log_tail())
-                        print("PresenterHost did not start")
-                        return 1
-                    return e2e_host.run_tests_from_phone_side(net, rest, HOST.log_path)
-                finally:
-                    HOST.stop()
+                return presenter_host.run_tests_from_phone_side(net, args.host, HOME, rest, keep_host)
             finally:
                 stop_compositor()
                 server.kill()
