@@ -172,6 +172,8 @@ class PictureWindow : public QWidget {
   int ReportType() const;
   int ShownPictureAngle() const;
   void OpenInFullView(PictureWidget* widget);
+  // The grid shown and its cell at `position`; null (logged) when there is none.
+  PictureWidget* GridCellToFill(unsigned position);
   void AttachUndoStack(PictureWidget* widget);
   void UpdatePageText();
   void UpdateButtonsEnabled();

@@ -27,13 +27,20 @@ bool PictureWindow::SetPicture(unsigned position, std::wstring fileName, int ang
   return SetPictureWithAnnotationMapper(position, std::move(fileName), angle, std::move(photo), std::move(mapper));
 }
 
-bool PictureWindow::SetPictureWithAnnotationMapper(unsigned position, std::wstring fileName, int angle,
-                                                   PictureDecoder::Photo photo,
-                                                   std::shared_ptr<AnnotationPluginMapper> spMapper) {
+PictureWidget* PictureWindow::GridCellToFill(unsigned position) {
   pages_->setCurrentIndex(kWindowGridPage);
   PictureWidget* widget = GridWidget(position);
   if (widget == nullptr) {
     CLOG(WARNING) << "no picture cell " << position;
+  }
+  return widget;
+}
+
+bool PictureWindow::SetPictureWithAnnotationMapper(unsigned position, std::wstring fileName, int angle,
+                                                   PictureDecoder::Photo photo,
+                                                   std::shared_ptr<AnnotationPluginMapper> spMapper) {
+  PictureWidget* widget = GridCellToFill(position);
+  if (widget == nullptr) {
     return false;
   }
   widget->SetPicture(fileName, std::move(photo), position, angle, annotationToolBar_->CheckedPenColor(), penWidth_,
@@ -45,10 +52,8 @@ bool PictureWindow::SetPictureWithAnnotationMapper(unsigned position, std::wstri
 
 bool PictureWindow::LoadPictureWithAnnotationMapper(unsigned position, std::wstring fileName, int angle,
                                                     std::shared_ptr<AnnotationPluginMapper> spMapper) {
-  pages_->setCurrentIndex(kWindowGridPage);
-  PictureWidget* widget = GridWidget(position);
+  PictureWidget* widget = GridCellToFill(position);
   if (widget == nullptr) {
-    CLOG(WARNING) << "no picture cell " << position;
     return false;
   }
   widget->LoadPicture(fileName, position, angle, annotationToolBar_->CheckedPenColor(), penWidth_, false,

@@ -2,12 +2,15 @@
 standard output read on a thread, one command at a time answered "OK <command>"; and the run of a
 presenter test module's cases from the phone's side against it."""
 
+import argparse
 import os
 import queue
+import shutil
 import threading
 import time
 
 import e2e_host
+import netns
 
 
 class PresenterHost:
@@ -75,3 +78,20 @@ def run_tests_from_phone_side(net, program, home, args, keep):
         return e2e_host.run_tests_from_phone_side(net, args, host.log_path)
     finally:
         host.stop()
+
+
+def prepare(tools, home_prefix):
+    """A presenter test module's start: its --host argument and the rest of its command line, and a
+    private home holding a ten-slide deck; None, after saying so, when one of `tools` is missing."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--host", required=True)
+    args, rest = parser.parse_known_args()
+    netns.require_root()
+    missing = [tool for tool in tools if shutil.which(tool) is None]
+    if missing:
+        print(f"SKIP: {', '.join(missing)} not installed")
+        return None
+    home = e2e_host.temporary_home(home_prefix)
+    with open(os.path.join(home, "lesson.pptx"), "wb") as deck:
+        deck.write(b"ten slides")
+    return args.host, rest, home

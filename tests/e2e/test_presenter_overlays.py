@@ -15,7 +15,6 @@ rounds, the program built with the sanitizers, and each tool still shows afterwa
 Needs root, Xvfb, openbox, xfwm4, dbus-run-session, xcompmgr, xdotool, xprop and ImageMagick;
 skipped (exit 77) otherwise."""
 
-import argparse
 import ctypes
 import os
 import queue
@@ -33,7 +32,6 @@ sys.path.insert(0, FAKES)
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 
-import e2e_host  # noqa: E402
 import netns  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
 import presenter_host  # noqa: E402
@@ -451,24 +449,17 @@ def keep_host(host):
 
 def main():
     global NET, HOME, DISPLAY
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--host", required=True)
-    args, rest = parser.parse_known_args()
-    netns.require_root()
-    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
-    if missing:
-        print(f"SKIP: {', '.join(missing)} not installed")
+    prepared = presenter_host.prepare(TOOLS, "overlays-")
+    if prepared is None:
         return 77
-    HOME = e2e_host.temporary_home("overlays-")
-    with open(os.path.join(HOME, "lesson.pptx"), "wb") as deck:
-        deck.write(b"ten slides")
+    host, rest, HOME = prepared
     try:
         with netns.NamespacePair(tag="ov") as net:
             NET = net
             server, DISPLAY = xvfb_server.start_xvfb(f"{WIDTH}x{HEIGHT}", prefix=net.pc_command([]))
             try:
                 os.environ["DISPLAY"] = DISPLAY
-                return presenter_host.run_tests_from_phone_side(net, args.host, HOME, rest, keep_host)
+                return presenter_host.run_tests_from_phone_side(net, host, HOME, rest, keep_host)
             finally:
                 server.kill()
                 server.wait()

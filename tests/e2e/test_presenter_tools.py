@@ -7,7 +7,6 @@ the annotation (those two with the compositing manager stopped too). What the te
 server shows: the laser window's place and state, and the dot's colour in a screenshot. Needs
 root, Xvfb, xcompmgr, xdotool, xwininfo, xprop and ImageMagick; skipped (exit 77) otherwise."""
 
-import argparse
 import os
 import re
 import shutil
@@ -21,7 +20,6 @@ sys.path.insert(0, os.path.join(HERE, "..", "fakes"))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 
-import e2e_host  # noqa: E402
 import netns  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
 import presenter_host  # noqa: E402
@@ -583,24 +581,17 @@ def keep_host(host):
 
 def main():
     global NET, HOME, DISPLAY
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--host", required=True)
-    args, rest = parser.parse_known_args()
-    netns.require_root()
-    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
-    if missing:
-        print(f"SKIP: {', '.join(missing)} not installed")
+    prepared = presenter_host.prepare(TOOLS, "presentertools-")
+    if prepared is None:
         return 77
-    HOME = e2e_host.temporary_home("presentertools-")
-    with open(os.path.join(HOME, "lesson.pptx"), "wb") as deck:
-        deck.write(b"ten slides")
+    host, rest, HOME = prepared
     try:
         with netns.NamespacePair(tag="pt") as net:
             NET = net
             server, DISPLAY = start_display(net)
             try:
                 os.environ["DISPLAY"] = DISPLAY
-                return presenter_host.run_tests_from_phone_side(net, args.host, HOME, rest, keep_host)
+                return presenter_host.run_tests_from_phone_side(net, host, HOME, rest, keep_host)
             finally:
                 stop_compositor()
                 server.kill()
