@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """The Debian package of a release build, as an administrator meets it: built with cpack, its file
-list and definitions checked, every program's library path and hardening, lintian's verdict, then
-installed, removed and purged with apt in an isolated copy of this system where neither systemd nor
-polkitd runs (isolated_root.py): what the installation made, what runs afterwards (nothing), and
-what the purge leaves (nothing)."""
+list and definitions checked, every program's library path and hardening, every service unit's
+exposure, lintian's verdict; then, in an isolated copy of this system where neither systemd nor
+polkitd runs (isolated_root.py), installed through sudo from an administrator's account with its
+recommendations and ufw active, a teacher's main program at work, removed and purged: what the
+installation made and said, what runs afterwards (nothing), and what the purge leaves (nothing).
+Last, the update service updates an installation to the next version, built from the same
+sources, keeping the machine's settings, the configuration files and the autostart entry."""
 
 import argparse
 import configparser
@@ -330,41 +333,23 @@ def next_version(version):
     return ".".join(parts)
 
 
-def build_next_package(deb, folder, version):
-    """Package N+1 from package N: what the next release's cpack makes, its version folder, its
-    programs' version marker, its control and scripts naming the next version (one release build
-    serves for both)."""
+def build_next_package(folder, version):
+    """Package N+1 as the next release is made: the release build of the same sources with the next
+    version number (compiled mostly from the compiler cache), then cpack."""
     following = next_version(version)
-    tree = os.path.join(folder, "next")
-    run(["dpkg-deb", "--raw-extract", deb, tree])
-    old_folder, new_folder = "Corvane_" + version, "Corvane_" + following
-    os.rename(os.path.join(tree, ROOT.lstrip("/"), old_folder), os.path.join(tree, ROOT.lstrip("/"), new_folder))
-    latest = os.path.join(tree, ROOT.lstrip("/"), "LatestVersion")
-    os.remove(latest)
-    os.symlink(new_folder, latest)
-    old_marker, new_marker = ("CORVANE-PRODUCT-VERSION:" + v + "\0" for v in (version, following))
-    assert len(old_marker) == len(new_marker)
-    for where, _, names in os.walk(tree):
-        for name in names:
-            path = os.path.join(where, name)
-            if os.path.islink(path):
-                continue
-            with open(path, "rb") as f:
-                data = f.read()
-            changed = data.replace(old_marker.encode(), new_marker.encode())
-            if where.endswith("DEBIAN") or path.endswith(".policy"):
-                changed = changed.replace(old_folder.encode(), new_folder.encode())
-                if name == "control":
-                    changed = changed.replace(b"Version: " + version.encode(), b"Version: " + following.encode())
-            if changed != data:
-                mode = os.stat(path).st_mode
-                with open(path, "wb") as f:
-                    f.write(changed)
-                os.chmod(path, mode)
-    os.remove(os.path.join(tree, "DEBIAN", "md5sums"))
+    sources = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    env = dict(os.environ, CORVANE_JOBS=os.environ.get("CORVANE_JOBS", "4"))
+    result = subprocess.run(["nice", "-n", "19", os.path.join(sources, "scripts", "build-release.sh"),
+                             ARGS.next_build_dir, "-DCORVANE_VERSION=" + following],
+                            capture_output=True, text=True, env=env)
+    assert result.returncode == 0, result.stdout[-4000:] + result.stderr[-4000:]
+    cpack = os.path.join(folder, "cpack-next")
+    run(["cpack", "--config", os.path.join(ARGS.next_build_dir, "CPackConfig.cmake"), "-B", cpack])
+    debs = [name for name in os.listdir(cpack) if name.endswith(".deb")]
+    assert debs == ["corvane_%s_amd64.deb" % following], debs
     package = os.path.join(folder, "corvane_next.deb")
-    run(["dpkg-deb", "-Zgzip", "-z1", "--root-owner-group", "--build", tree, package])
-    shutil.rmtree(tree)
+    shutil.move(os.path.join(cpack, debs[0]), package)
+    shutil.rmtree(cpack)
     return package, following
 
 
@@ -694,7 +679,7 @@ class PackageTest(unittest.TestCase):
         case = tempfile.mkdtemp(prefix="self-update-", dir=self.base)
         root = IsolatedRoot(case)
         shutil.copy(self.deb, root.shared("corvane.deb"))
-        _, following = build_next_package(self.deb, root.share, ARGS.version)
+        _, following = build_next_package(root.share, ARGS.version)
         sources = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
         shutil.copytree(os.path.join(sources, "tests", "fakes"), root.shared("fakes"))
         os.makedirs(root.shared("protocol"))
@@ -738,10 +723,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--version", required=True)
+    # Where the next version's release build goes (beside --build-dir by default).
+    parser.add_argument("--next-build-dir")
     parser.add_argument("--protoc")
     parser.add_argument("--proto")
     ARGS, rest = parser.parse_known_args()
     ARGS.build_dir = os.path.abspath(ARGS.build_dir)
+    ARGS.next_build_dir = os.path.abspath(ARGS.next_build_dir or os.path.join(os.path.dirname(ARGS.build_dir),
+                                                                               "release-next"))
     if not os.path.exists(os.path.join(ARGS.build_dir, "CPackConfig.cmake")):
         print("SKIP: no release build in " + ARGS.build_dir)
         return 77
