@@ -185,7 +185,7 @@ def until(predicate, seconds):
 until(lambda: os.path.exists("/tmp/.X11-unix/X5"), 30)
 env = {"PATH": "/usr/bin:/bin", "HOME": "/home/teacher", "LANG": "C.UTF-8", "DISPLAY": ":5",
        "XDG_RUNTIME_DIR": "/tmp/teacher-run"}
-program = subprocess.Popen(["runuser", "-u", "teacher", "--", "/opt/tavix/Corvane/LatestVersion/Corvane"], env=env,
+program = subprocess.Popen(["/usr/sbin/runuser", "-u", "teacher", "--", "/opt/tavix/Corvane/LatestVersion/Corvane"], env=env,
                            stdout=open(share + "/teacher.out", "w"), stderr=subprocess.STDOUT)
 def listening():
     ports = set()
@@ -657,10 +657,12 @@ class PackageTest(unittest.TestCase):
         self.assertIn("no packages found matching corvane", purged["status"], self.shared_text(root, "admin.out"))
         self.assertEqual(purged["group"], [])
         after = root.snapshot()
-        # The teacher's own settings stay theirs; ufw's state is the test's (it enabled ufw).
+        # The teacher's own settings stay theirs; ufw's state is the test's (it enabled ufw), and
+        # sudo keeps its own marks.
         left = {path: what for path, what in after.items()
                 if before.get(path) != what and not IsolatedRoot.bookkeeping(path)
-                and not path.startswith(("/home/teacher/", "/etc/ufw/", "/var/lib/sudo/"))}
+                and not path.startswith(("/home/teacher/", "/etc/ufw/", "/var/lib/sudo/"))
+                and path != "/home/admin/.sudo_as_admin_successful"}
         self.assertEqual(left, {}, "left on disk after the purge")
         for rules in ("user.rules", "user6.rules"):
             path = os.path.join(root.upper, "etc", "ufw", rules)
