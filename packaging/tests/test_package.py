@@ -187,14 +187,17 @@ env = {"PATH": "/usr/bin:/bin", "HOME": "/home/teacher", "LANG": "C.UTF-8", "DIS
        "XDG_RUNTIME_DIR": "/tmp/teacher-run"}
 program = subprocess.Popen(["/usr/sbin/runuser", "-u", "teacher", "--", "/opt/tavix/Corvane/LatestVersion/Corvane"], env=env,
                            stdout=open(share + "/teacher.out", "w"), stderr=subprocess.STDOUT)
+with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+    ephemeral = range(*(int(n) + i for i, n in enumerate(f.read().split())))
 def listening():
+    """The ports bound on every address, but those the kernel hands out to any socket."""
     ports = set()
     for kind, state in (("tcp", "0A"), ("tcp6", "0A"), ("udp", "07"), ("udp6", "07")):
         with open("/proc/net/" + kind) as f:
             for line in f.readlines()[1:]:
                 fields = line.split()
                 address, port = fields[1].rsplit(":", 1)
-                if fields[3] == state and address.strip("0") == "":
+                if fields[3] == state and address.strip("0") == "" and int(port, 16) not in ephemeral:
                     ports.add((kind.rstrip("6"), int(port, 16)))
     return ports
 served = until(lambda: ("tcp", 7991) in listening() or program.poll() is not None, 120)
@@ -648,6 +651,13 @@ class PackageTest(unittest.TestCase):
         self.assertIsNotNone(removed["conffile"])
         self.assertIsNotNone(removed["settings"])
         self.assertEqual(removed["running"], [], "the teacher's program was told to end")
+        logs = os.path.join(root.upper, "home", "teacher", ".config", "Tavix", "Corvane", "logs")
+        told = ""
+        for name in os.listdir(logs) if os.path.isdir(logs) else []:
+            if not os.path.islink(os.path.join(logs, name)):
+                with open(os.path.join(logs, name), errors="replace") as f:
+                    told += f.read()
+        self.assertIn("asked to end; leaving through the exit sequence", told)
         self.assertIsNone(removed["socket"])
         self.assertEqual(removed["tasks"], [])
         self.assertEqual(removed["autostart"], [])
