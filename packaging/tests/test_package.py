@@ -338,7 +338,8 @@ def next_version(version):
 
 def build_next_package(folder, version):
     """Package N+1 as the next release is made: the release build of the same sources with the next
-    version number (compiled mostly from the compiler cache), then cpack."""
+    version number (the test release_next_build makes it beforehand; here it is only brought up to
+    date, or made when this test runs alone), then cpack."""
     following = next_version(version)
     sources = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
     env = dict(os.environ, CORVANE_JOBS=os.environ.get("CORVANE_JOBS", "4"))
