@@ -200,7 +200,7 @@ def listening():
                 if fields[3] == state and address.strip("0") == "" and int(port, 16) not in ephemeral:
                     ports.add((kind.rstrip("6"), int(port, 16)))
     return ports
-served = until(lambda: ("tcp", 7991) in listening() or program.poll() is not None, 120)
+until(lambda: ("tcp", 7991) in listening() or program.poll() is not None, 120)
 os.makedirs("/run/corvane", mode=0o755, exist_ok=True)
 systemd_socket = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
 systemd_socket.bind("/run/corvane/CorvaneService.sock")
