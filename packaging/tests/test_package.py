@@ -141,7 +141,8 @@ with open("/etc/sudoers.d/admin", "w") as f:
 os.chmod("/etc/sudoers.d/admin", 0o440)
 subprocess.run(["useradd", "--create-home", "--shell", "/bin/sh", "teacher"], check=True)
 def brought():
-    result = subprocess.run(["apt-get", "--simulate", "install", share + "/corvane.deb"], capture_output=True, text=True)
+    result = subprocess.run(["apt-get", "--simulate", "install", share + "/corvane.deb"], capture_output=True,
+                            text=True)
     return [line.split()[1] for line in result.stdout.splitlines() if line.startswith("Inst ")], result
 autostart = sorted(os.listdir("/etc/xdg/autostart"))
 with open("/etc/pam.d/common-password", "rb") as f:
@@ -169,7 +170,7 @@ json.dump(report, open(share + "/machine.json", "w"))
 # In the step that removes the package: the teacher's main program runs on a display of the step's
 # own (its elevated service with the teacher's rights, through the machine's setting, as no systemd
 # starts it here), until it serves the phone's command port; then the ports it listens on, and a
-# socket where systemd would leave the elevated service's. Prints the listening ports as JSON.
+# socket where systemd would leave the elevated service's; teacher.json says what it found.
 TEACHER = r'''
 import json, os, socket, subprocess, sys, time
 share = sys.argv[1]
@@ -185,8 +186,8 @@ def until(predicate, seconds):
 until(lambda: os.path.exists("/tmp/.X11-unix/X5"), 30)
 env = {"PATH": "/usr/bin:/bin", "HOME": "/home/teacher", "LANG": "C.UTF-8", "DISPLAY": ":5",
        "XDG_RUNTIME_DIR": "/tmp/teacher-run"}
-program = subprocess.Popen(["/usr/sbin/runuser", "-u", "teacher", "--", "/opt/tavix/Corvane/LatestVersion/Corvane"], env=env,
-                           stdout=open(share + "/teacher.out", "w"), stderr=subprocess.STDOUT)
+program = subprocess.Popen(["/usr/sbin/runuser", "-u", "teacher", "--", "/opt/tavix/Corvane/LatestVersion/Corvane"],
+                           env=env, stdout=open(share + "/teacher.out", "w"), stderr=subprocess.STDOUT)
 with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
     ephemeral = range(*(int(n) + i for i, n in enumerate(f.read().split())))
 def listening():
