@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <system_error>
 

@@ -1,7 +1,7 @@
 #include "core/settings/IniAccess.h"
 
-#include <cwctype>
 #include <cerrno>
+#include <cwctype>
 #include <filesystem>
 #include <system_error>
 
