@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -140,6 +141,16 @@ class FileLinkFixture : public ::testing::Test {
   static void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  // True when the peer resets the connection (refuses it) within 10 s, not closes it in order.
+  static bool ResetByPeer(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 10000) <= 0) {
+      return false;
+    }
+    char byte;
+    return ::recv(fd, &byte, 1, 0) < 0 && errno == ECONNRESET;
   }
 
   // True when the peer closes the connection within 10 s.

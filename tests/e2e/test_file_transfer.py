@@ -6,6 +6,7 @@ skipped (exit 77) otherwise."""
 import argparse
 import hashlib
 import os
+import select
 import shutil
 import struct
 import subprocess
@@ -19,6 +20,20 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_host  # noqa: E402
 import netns  # noqa: E402
 from phone_simulator import FILE_DATA_PORT, FILE_PORT, PhoneSimulator, file_data_header  # noqa: E402
+
+FAKES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes")
+# The attack on the upload port: its connections, held by a few processes (each within its own
+# descriptor limit); what the host's memory may grow by while they are held (the sanitizer's
+# records of the connections it refused) and once they are gone; the time the command port may
+# take to answer meanwhile.
+ATTACK_CONNECTIONS = 20000
+ATTACKERS = 4
+ATTACK_GROWTH_MB = 96
+RETURNED_GROWTH_MB = 48
+ANSWER_LIMIT = 5
+# The memory the address sanitizer holds back after it is freed: small, so that the host's resident
+# memory tells what it keeps.
+FREED_MEMORY_KEPT_MB = 16
 
 NET = None
 HOST = None
@@ -44,6 +59,23 @@ def tree(root):
             with open(path, "rb") as f:
                 result[path] = hashlib.sha256(f.read()).hexdigest()
     return result
+
+
+def resident_mb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    raise AssertionError(f"no VmRSS for {pid}")
+
+
+def held_count(attacker, timeout):
+    """The connections an idle_connections.py made, once it has tried them all."""
+    ready, _, _ = select.select([attacker.stdout], [], [], timeout)
+    line = attacker.stdout.readline() if ready else ""
+    if not line.startswith("HELD "):
+        raise AssertionError(f"the attacker did not report: {line!r}")
+    return int(line.split()[1])
 
 
 def md5sum(path):
@@ -253,6 +285,51 @@ class FileTransferTest(unittest.TestCase):
             self.assertEqual(self.request(name, b"0123456789", "a" * 32, "p" * 32)["result"], 2)
         self.assertEqual(tree(HOME), before)
 
+    def test_twenty_thousand_idle_connections_to_the_upload_port_leave_the_phone_served(self):
+        """Connections from the phone's address (anyone on the network may use it) that each send a
+        frame head naming no transfer of the phone's and then wait: the PC holds next to no memory
+        for them and gives it back, and the phone's commands and uploads go on meanwhile."""
+        head = (struct.pack(">I", 36 + 1000000) + b"x" * 32).hex()
+        before = resident_mb(HOST.pid)
+        attackers = [subprocess.Popen([sys.executable, os.path.join(FAKES, "idle_connections.py"), "--host", NET.pc_ip,
+                                       "--port", str(FILE_PORT), "--source", NET.phone_ip,
+                                       "--count", str(ATTACK_CONNECTIONS // ATTACKERS), "--send", head],
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+                     for _ in range(ATTACKERS)]
+        try:
+            made = sum(held_count(attacker, 120) for attacker in attackers)
+            self.assertGreater(made, ATTACK_CONNECTIONS * 9 // 10, "the attack did not get under way")
+            held = resident_mb(HOST.pid)
+            self.assertLess(held - before, ATTACK_GROWTH_MB, f"{made} connections took {held - before:.0f} MB")
+            started = time.monotonic()
+            self.phone.send_json({"act": 1, "cmd": 4})
+            self.assertIsNotNone(self.phone.wait_for(is_act(1, 24), 60), "the command port did not answer")
+            self.assertLess(time.monotonic() - started, ANSWER_LIMIT, "the command port answered late")
+            data = os.urandom(300000)
+            md5 = hashlib.md5(data).hexdigest()
+            self.assertEqual(self.request("照片.jpg", data, md5, "g" * 32)["result"], 1)
+            self.phone.send_file_frames("g" * 32, [data[i:i + 60000] for i in range(0, len(data), 60000)])
+            result = self.phone.wait_for(is_act(12, 4), 30)
+            self.assertIsNotNone(result, "the upload did not complete")
+            self.assertEqual(result.json["result"], 1)
+            self.assertEqual(md5sum(os.path.join(self.folder, f"照片_{md5}.jpg")), md5)
+        finally:
+            for attacker in attackers:
+                attacker.stdin.close()
+                try:
+                    attacker.wait(timeout=60)
+                except subprocess.TimeoutExpired:
+                    attacker.kill()  # still connecting: the PC took none for a long while
+                    attacker.wait()
+                attacker.stdout.close()
+        # Whatever the connections took comes back once they are gone.
+        deadline = time.monotonic() + 30
+        while resident_mb(HOST.pid) - before >= RETURNED_GROWTH_MB and time.monotonic() < deadline:
+            time.sleep(0.5)
+        after = resident_mb(HOST.pid)
+        self.assertLess(after - before, RETURNED_GROWTH_MB, f"{after - before:.0f} MB stayed after the connections")
+        self.assertIsNone(HOST.poll(), "the host ended")
+
     def test_a_strangers_connections_to_the_file_ports_are_closed_at_once(self):
         for port in (FILE_PORT, FILE_DATA_PORT):
             self.assertTrue(self.phone.is_closed_at_once(port, NET.stranger_ip), port)
@@ -270,6 +347,8 @@ def main():
     try:
         with netns.NamespacePair(tag="cf") as net:
             NET = net
+            os.environ["ASAN_OPTIONS"] = (os.environ.get("ASAN_OPTIONS", "") +
+                                          f":quarantine_size_mb={FREED_MEMORY_KEPT_MB}").lstrip(":")
             HOST, HOST_LOG = e2e_host.start_host(net, args.host, HOME)
             try:
                 ready = False
