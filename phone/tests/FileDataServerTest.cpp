@@ -326,18 +326,7 @@ TEST_F(FileDataServerTest, SendingStartsAtTheRequestedPosition) {
 TEST_F(FileDataServerTest, ConnectionsPastTheLimitAreResetAndSilentOnesEnd) {
   ZLNetworkManager* manager = ZLNetworkManager::GetInstance();
   manager->SetIdleLimitForTesting(std::chrono::seconds(3));
-  std::vector<int> held;
-  for (std::size_t n = 0; n < ZLNetworkManager::kFileDataConnections; ++n) {
-    held.push_back(Connect());
-  }
-  // Accepted in turn, after those before it.
-  const int refused = Connect();
-  EXPECT_TRUE(ResetByPeer(refused));
-  ::close(refused);
-  for (const int fd : held) {
-    EXPECT_TRUE(ClosedByPeer(fd)) << "a silent connection stayed";
-    ::close(fd);
-  }
+  ExpectPlacesThenIdleEnd([this] { return Connect(); }, ZLNetworkManager::kFileDataConnections);
   manager->SetIdleLimitForTesting(ZLNetworkManager::kIdleLimit);
   const std::string data = RandomBytes(3000, 12);
   const Json::Value header = ReceiveHeader("限.bin", data.size());

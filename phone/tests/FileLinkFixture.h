@@ -153,6 +153,24 @@ class FileLinkFixture : public ::testing::Test {
     return ::recv(fd, &byte, 1, 0) < 0 && errno == ECONNRESET;
   }
 
+  // A port that serves `places` connections at once: that many made by `connect` are served and
+  // one more is reset; those served end once silent for the port's idle limit (which the caller has
+  // made short).
+  static void ExpectPlacesThenIdleEnd(const std::function<int()>& connect, std::size_t places) {
+    std::vector<int> held;
+    for (std::size_t n = 0; n < places; ++n) {
+      held.push_back(connect());
+    }
+    // Accepted in turn, after those before it.
+    const int refused = connect();
+    EXPECT_TRUE(ResetByPeer(refused)) << "one past the places was served";
+    ::close(refused);
+    for (const int fd : held) {
+      EXPECT_TRUE(ClosedByPeer(fd)) << "a silent connection stayed";
+      ::close(fd);
+    }
+  }
+
   // True when the peer closes the connection within 10 s.
   static bool ClosedByPeer(int fd) {
     pollfd p{fd, POLLIN, 0};

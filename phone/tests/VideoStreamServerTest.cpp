@@ -147,17 +147,7 @@ TEST_F(VideoStreamServerTest, AStrangersConnectionIsClosedUnread) {
 // the rest; one that sends nothing for the idle limit ends, and the stream after it is shown.
 TEST_F(VideoStreamServerTest, ConnectionsPastTheLimitAreResetAndSilentOnesEnd) {
   manager_->SetIdleLimitForTesting(std::chrono::seconds(3));
-  std::vector<int> held;
-  for (std::size_t n = 0; n < ZLNetworkManager::kStreamConnections; ++n) {
-    held.push_back(Connect());
-  }
-  const int refused = Connect();
-  EXPECT_TRUE(ResetByPeer(refused));
-  ::close(refused);
-  for (const int fd : held) {
-    EXPECT_TRUE(ClosedByPeer(fd)) << "a silent connection stayed";
-    ::close(fd);
-  }
+  ExpectPlacesThenIdleEnd([this] { return Connect(); }, ZLNetworkManager::kStreamConnections);
   manager_->SetIdleLimitForTesting(ZLNetworkManager::kIdleLimit);
   const int fd = Connect();
   loopback::SendAll(fd, h264test::Frame({0, 0, 0, 1, 0x65, 0x88}));

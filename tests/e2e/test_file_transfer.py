@@ -18,6 +18,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import e2e_host  # noqa: E402
+from e2e_host import resident_mb  # noqa: E402
 import netns  # noqa: E402
 from phone_simulator import FILE_DATA_PORT, FILE_PORT, PhoneSimulator, file_data_header  # noqa: E402
 
@@ -61,14 +62,6 @@ def tree(root):
             with open(path, "rb") as f:
                 result[path] = hashlib.sha256(f.read()).hexdigest()
     return result
-
-
-def resident_mb(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024
-    raise AssertionError(f"no VmRSS for {pid}")
 
 
 class IdleConnections:

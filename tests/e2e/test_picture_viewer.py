@@ -9,6 +9,7 @@ and PID namespace of its own."""
 import hashlib
 import json
 import os
+import re
 import shutil
 import socket
 import struct
@@ -23,6 +24,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 import huge_pictures  # noqa: E402
+from e2e_host import resident_mb  # noqa: E402
 import test_main_program as base  # noqa: E402
 from test_main_program import click, save_screenshot, wait_until  # noqa: E402
 from test_whiteboard_link import in_pc_namespace  # noqa: E402
@@ -59,6 +61,8 @@ FLOOD_GROWTH_MB = 80
 # A forged undo flood: its datagrams (a few seconds' worth), and what the PC may do for it in a
 # second: answers (each a connection to the phone) and log lines.
 UNDO_FLOOD_DATAGRAMS = 300000
+# A line of the program's log (a message may go on over lines of its own).
+LOG_RECORD = re.compile(r"^[IWEF]\d{8} ", re.MULTILINE)
 ANSWERS_A_SECOND = 25
 LOG_LINES_A_SECOND = 100
 
@@ -222,17 +226,9 @@ class PenFlood(DatagramFlood):
 
 
 def large_photo():
-    """A 4000x3000 JPEG, as a phone takes them: a second or so to decode and show."""
-    return subprocess.run(["convert", "-size", "4000x3000", "gradient:red-blue", "-quality", "90", "jpg:-"],
+    """A 2000x1500 JPEG, a phone's photo as it sends them: a fraction of a second to decode and show."""
+    return subprocess.run(["convert", "-size", "2000x1500", "gradient:red-blue", "-quality", "90", "jpg:-"],
                           capture_output=True, check=True, timeout=120).stdout
-
-
-def resident_mb(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024
-    raise AssertionError(f"no VmRSS for {pid}")
 
 
 def information_answer_time(phone):
@@ -634,19 +630,21 @@ class PictureViewerTest(unittest.TestCase):
         self.assertEqual(self.send({"cmd": 1, "filename": self.photos[1], "position": 1}, 23)["result"], True)
         self.side.call(lambda phone: phone.drain(0.5))
         undo = json.dumps({"act": 11, "cmd": 15, "step": -1}).encode()
-        lines = self.inst.log().count("\n")
+        is_undo_answer = lambda m: is_act11(28)(m) and m.json.get("request") == 15  # noqa: E731
+        records = len(LOG_RECORD.findall(self.inst.log()))
         start = time.monotonic()
         flood = self.side.call(lambda phone: DatagramFlood(phone, [b"\x01" + undo]).start())
         try:
+            first = self.side.call(lambda phone: phone.wait_for(is_undo_answer, 60), timeout=90)
+            self.assertIsNotNone(first, "no forged undo was carried out\n" + self.inst.log()[-6000:])
             self.assertTrue(wait_until(lambda: flood.sent >= UNDO_FLOOD_DATAGRAMS, 180), "the flood did not end")
         finally:
             sent = flood.stop()
         lasted = time.monotonic() - start
-        answers = self.side.call(lambda phone: [m for m in phone.drain(2) if is_act11(28)(m)])
-        logged = self.inst.log().count("\n") - lines
-        print(f"{sent} forged undos in {lasted:.1f} s: {len(answers)} answers, {logged} log lines")
-        self.assertGreater(len(answers), 0, "no forged undo was carried out")
-        self.assertLessEqual(len(answers), ANSWERS_A_SECOND * (lasted + 2), "the PC answered too many")
+        answers = 1 + len(self.side.call(lambda phone: [m for m in phone.drain(2) if is_undo_answer(m)]))
+        logged = len(LOG_RECORD.findall(self.inst.log())) - records
+        print(f"{sent} forged undos in {lasted:.1f} s: {answers} answers, {logged} log lines")
+        self.assertLessEqual(answers, ANSWERS_A_SECOND * (lasted + 2), "the PC answered too many")
         self.assertLessEqual(logged, LOG_LINES_A_SECOND * (lasted + 2), "the flood filled the log")
         self.answered_in_time("after the flood")
 
