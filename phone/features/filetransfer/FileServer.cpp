@@ -72,7 +72,7 @@ void FileServer::HandleAccept(const std::shared_ptr<FileSession>& session, bool 
   if (!accepted) {
     // Out of descriptors the connection stays queued: accepting again at once would only spin.
     if (refusalLog_.Admit(skipped)) {
-      CLOG(WARNING) << "accept failed" << " (" << skipped << " such lines left out before)";
+      CLOG(WARNING) << "accept failed (" << skipped << " such lines left out before)";
     }
     AcceptAgainLater();
     return;
@@ -85,11 +85,12 @@ void FileServer::HandleAccept(const std::shared_ptr<FileSession>& session, bool 
   if (!peerError && PhoneFileLink::IsLoggedInPhone(peerIp)) {
     ticket = gate_.Enter(peerIp.ToString());
     if (!ticket && refusalLog_.Admit(skipped)) {
-      CLOG(WARNING) << "refused a connection from " << peerIp << ": " << gate_.Open() << " open already"
-                    << " (" << skipped << " such lines left out before)";
+      CLOG(WARNING) << "refused a connection from " << peerIp << ": " << gate_.Open() << " open already ("
+                    << skipped << " such lines left out before)";
     }
   } else if (refusalLog_.Admit(skipped)) {
-    CLOG(WARNING) << "closed a connection from " << peerIp << ", not the logged-in phone" << " (" << skipped << " such lines left out before)";
+    CLOG(WARNING) << "closed a connection from " << peerIp << ", not the logged-in phone (" << skipped
+                  << " such lines left out before)";
   }
   if (ticket) {
     session->Start(std::move(ticket));
@@ -114,7 +115,8 @@ bool FileServer::Registered(const std::string& key) {
   }
   uint64_t skipped = 0;
   if (refusalLog_.Admit(skipped)) {
-    CLOG(WARNING) << "a frame names no transfer of the phone; its connection is closed" << " (" << skipped << " such lines left out before)";
+    CLOG(WARNING) << "a frame names no transfer of the phone; its connection is closed (" << skipped
+                  << " such lines left out before)";
   }
   return false;
 }

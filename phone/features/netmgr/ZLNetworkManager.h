@@ -28,8 +28,9 @@
 // whiteboard program on 127.0.0.1:3123. Every phone-facing port serves only the logged-in
 // phone's address, which anyone on the network may put on a connection: so each port serves a few
 // connections at once (more are reset), a connection whose phone sends or takes nothing for the
-// port's idle limit ends, and buffers grow with the bytes that arrive. Process-wide (GetInstance, never destroyed); start and stop calls come from
-// the start-up thread, the packet worker or a host; the exchanges run on the caller's thread.
+// port's idle limit ends, and buffers grow with the bytes that arrive. Process-wide (GetInstance,
+// never destroyed); start and stop calls come from the start-up thread, the packet worker or a
+// host; the exchanges run on the caller's thread.
 class ZLNetworkManager {
  public:
   static constexpr uint16_t kFileDataPort = 7992;

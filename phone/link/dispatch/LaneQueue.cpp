@@ -41,6 +41,7 @@ bool LaneQueue::Pop(Command& out, bool wait) {
 }
 
 void LaneQueue::Stop() {
+  // What waits is freed after the lock, as the commands may hold anything.
   std::deque<Command> phone;
   std::deque<Command> datagrams;
   {

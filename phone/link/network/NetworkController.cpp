@@ -289,7 +289,8 @@ bool NetworkController::SendTcpJsonCommand(Ipv4Address destination, uint16_t por
 
 bool NetworkController::SendTcpCommand(Ipv4Address destination, uint16_t port, uint8_t type, const uint8_t* bytes,
                                        std::size_t count, Ipv4Address local) {
-  return MayConnect() && SendOnNewConnection(destination, port, type, bytes, count, local, spareReplySocket_, NoLineFirst);
+  return MayConnect() &&
+         SendOnNewConnection(destination, port, type, bytes, count, local, spareReplySocket_, NoLineFirst);
 }
 
 bool NetworkController::AsynSendTcpJsonCommand(Ipv4Address destination, uint16_t port, const std::string& json,
