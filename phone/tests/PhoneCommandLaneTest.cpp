@@ -5,8 +5,8 @@
 #include <chrono>
 #include <future>
 #include <memory>
-#include <string>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
