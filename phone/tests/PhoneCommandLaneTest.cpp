@@ -167,7 +167,7 @@ TEST(PhoneCommandLaneTest, DatagramsTakeARoomOfTheirOwnAndLeaveTheTcpCommandsThe
 
 // What waits when the lane's thread is free again, and in what order it runs: the phone's
 // commands over TCP first, in their order, then the datagrams' in theirs; a datagram that repeats
-// one that waits is not queued.
+// the newest one that waits is not queued, one that repeats an older one is, as it changes the end.
 TEST(PhoneCommandLaneTest, TheTcpCommandsGoFirstAndRepeatedDatagramsCollapse) {
   struct Post {
     bool datagram;
@@ -189,14 +189,14 @@ TEST(PhoneCommandLaneTest, TheTcpCommandsGoFirstAndRepeatedDatagramsCollapse) {
        {{true, show, {}, "d1", true}, {false, undo, {}, "t1", true}, {true, otherShow, {}, "d2", true},
         {false, show, {}, "t2", true}},
        {"t1", "t2", "d1 (datagram)", "d2 (datagram)"}},
-      {"a datagram that repeats a waiting one is not queued",
+      {"a datagram that repeats the newest waiting one is not queued, one that repeats an older one is",
        {{true, show, {}, "d1", true}, {true, show, {}, "d2", false}, {true, otherShow, {}, "d3", true},
-        {true, show, {}, "d4", false}},
-       {"d1 (datagram)", "d3 (datagram)"}},
+        {true, show, {}, "d4", true}},
+       {"d1 (datagram)", "d3 (datagram)", "d4 (datagram)"}},
       {"the same members in another order or spacing repeat a command, another value does not",
-       {{true, undo, {}, "d1", true}, {true, R"({"step":-2,"cmd":15,"act":11})", {}, "d2", true},
-        {true, R"( {"cmd":15, "step":-1, "act":11} )", {}, "d3", false}},
-       {"d1 (datagram)", "d2 (datagram)"}},
+       {{true, undo, {}, "d1", true}, {true, R"( {"cmd":15, "step":-1, "act":11} )", {}, "d2", false},
+        {true, R"({"step":-2,"cmd":15,"act":11})", {}, "d3", true}},
+       {"d1 (datagram)", "d3 (datagram)"}},
       {"the phone's TCP commands are carried out every time",
        {{false, undo, {}, "t1", true}, {false, undo, {}, "t2", true}},
        {"t1", "t2"}},

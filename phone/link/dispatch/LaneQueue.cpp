@@ -8,7 +8,9 @@ bool LaneQueue::Push(Command command) {
     return false;
   }
   if (command.datagram) {
-    if (!waitingKeys_.insert(command.key).second) {
+    // Only a repeat of the newest: one of an older command would change what the phone's
+    // commands leave on the screen (a show of one photo, another, then the first again).
+    if (!datagrams_.empty() && datagrams_.back().key == command.key) {
       return false;
     }
     datagrams_.push_back(std::move(command));
@@ -33,10 +35,6 @@ bool LaneQueue::Pop(Command& out, bool wait) {
   }
   out = std::move(lane.front());
   lane.pop_front();
-  if (out.datagram) {
-    // Running or done, it no longer stands for the ones that come after it.
-    waitingKeys_.erase(out.key);
-  }
   return true;
 }
 
@@ -49,7 +47,6 @@ void LaneQueue::Stop() {
     stopped_ = true;
     phone.swap(phone_);
     datagrams.swap(datagrams_);
-    waitingKeys_.clear();
     changed_.notify_all();
   }
 }

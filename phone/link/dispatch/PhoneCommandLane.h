@@ -48,7 +48,8 @@ class PhoneCommandLane {
   std::size_t Capacity() const { return capacity_; }
 
   // Queue the command, or a copy of the packet for `handle`; false, with the command dropped, when
-  // its room is taken, when the lane has stopped, or for a datagram that repeats one that waits.
+  // its room is taken, when the lane has stopped, or for a datagram that repeats the newest
+  // datagram that waits.
   bool Post(Command command);
   bool Post(const ZLJsonPacket& packet, std::function<void(const ZLJsonPacket&)> handle);
   bool Post(const CommandPacket& packet, std::function<void(const CommandPacket&)> handle);
