@@ -452,6 +452,113 @@ SQUARE = (240, 224, 208)
 SQUARE_BOX = (880, 460, 1040, 620)
 
 
+FORGED_STROKES = 1000
+
+
+def forged_colour(n):
+    """Stroke n's own colour, (r, g, b): none other of the thousand has it."""
+    return 16 + (n % 100) * 2, 16 + (n // 100) * 20, 160
+
+
+def forged_stroke(n):
+    """Stroke n as pen datagrams: down with its colour at the left edge, fifteen moves to the right
+    edge at a slant of its own, up. Every stroke crosses most others."""
+    y_from = 2000 + (n * 7919) % 61000
+    y_to = 2000 + (n * 104729 + 30000) % 61000
+    at = lambda i: ((1000 + i * 63000 // 16).to_bytes(2, "big")  # noqa: E731
+                    + (y_from + (y_to - y_from) * i // 16).to_bytes(2, "big"))
+    return ([bytes([0xD1]) + at(0) + bytes(forged_colour(n))] + [bytes([0xD2]) + at(i) for i in range(1, 16)]
+            + [bytes([0xD3]) + at(16)])
+
+
+def colour_counts(path):
+    """How many pixels of each colour a picture holds: {(r, g, b): count}."""
+    text = subprocess.run(["convert", path, "-depth", "8", "-format", "%c", "histogram:info:-"],
+                          capture_output=True, text=True, timeout=120).stdout
+    counts = {}
+    for line in text.splitlines():
+        match = re.match(r"\s*(\d+):\s*\(\s*(\d+),\s*(\d+),\s*(\d+)", line)
+        if match:
+            count, r, g, b = (int(v) for v in match.groups())
+            counts[(r, g, b)] = counts.get((r, g, b), 0) + count
+    return counts
+
+
+def differing_pixels(a, b):
+    """How many pixels two pictures of one size differ in."""
+    result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True, timeout=120)
+    match = re.match(r"\s*(\d+)", result.stderr)
+    return int(match.group(1)) if match else None
+
+
+class ForgedUndoTest(unittest.TestCase):
+    """A stranger writes the logged-in phone's address on datagrams: they open the annotation, draw
+    a thousand wide strokes across the screen, each in a colour of its own, then undo 500 in one step
+    and then one at a time, four a second. The GUI thread answers within a fraction of a second
+    throughout, and the screen then shows exactly what drawing the strokes left from blank shows."""
+
+    def setUp(self):
+        self.assertTrue(HOST.command("reset"))
+        self.phone = PhoneSimulator(NET.pc_ip, NET.phone_ip).start()
+        self.addCleanup(self.phone.stop)
+        self.assertIsNotNone(self.phone.login(), "no login answer")
+
+    def tearDown(self):
+        self.phone.send_json({"act": 6, "cmd": 1}, transport="udp")
+        wait_until(lambda: not mapped_full_screen_windows())
+
+    def forged_start(self, command):
+        """A forged start of the annotation, once the GUI thread has taken it."""
+        self.phone.send_json(dict({"act": 6, "cmd": 0, "retain": 0}, **command), transport="udp")
+        state = self.phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 6
+                                    and m.json.get("cmd") == 20, 20)
+        self.assertIsNotNone(state, "no annotation state")
+        self.assertEqual(state.json["state"], "on")
+        self.gui_answer()
+
+    def gui_answer(self):
+        """Seconds until the GUI thread runs what is queued for it now, after what waits before it."""
+        sent = time.monotonic()
+        self.assertTrue(HOST.command("probe", timeout=600), "the GUI thread never answered")
+        return time.monotonic() - sent
+
+    def test_undos_of_a_forged_page_keep_the_gui_answering_and_leave_the_page_exact(self):
+        self.forged_start({"color": 0x0000FF, "penwidth": 40})
+        self.assertTrue(HOST.command("ink 0"), "the datagram opened no annotation")
+        for n in range(FORGED_STROKES):
+            for packet in forged_stroke(n):
+                self.phone.send_bytes(packet)
+            if n % 25 == 24:
+                self.gui_answer()  # the pen's pace: no pen event is dropped
+        self.assertTrue(wait_until(lambda: HOST.command(f"ink {FORGED_STROKES}"), 120),
+                        f"the page does not hold {FORGED_STROKES} strokes")
+
+        answers = []
+        left = FORGED_STROKES - 500
+        self.phone.send_json({"act": 6, "cmd": 8, "step": -500}, transport="udp")
+        while not HOST.command(f"ink {left}"):
+            answers.append(self.gui_answer())
+            time.sleep(0.1)
+        for _ in range(20):
+            self.phone.send_json({"act": 6, "cmd": 8, "step": -1}, transport="udp")
+            answers.append(self.gui_answer())
+            time.sleep(max(0.0, 0.25 - answers[-1]))
+        left -= 20
+        self.assertTrue(wait_until(lambda: HOST.command(f"ink {left}"), 120), f"the page does not come to {left}")
+        self.assertLess(max(answers), 1.0, f"the GUI thread answered after {sorted(answers)[-5:]} s")
+
+        undone = screenshot("forged-undone")
+        counts = colour_counts(undone)
+        gone = {n: counts[forged_colour(n)] for n in range(left, FORGED_STROKES) if counts.get(forged_colour(n), 0) > 20}
+        self.assertEqual(gone, {}, "undone strokes still show")
+        self.assertGreater(counts.get(forged_colour(left - 1), 0), 10000, "the last stroke left does not show")
+
+        # A start again draws the page anew from blank.
+        self.forged_start({})
+        self.assertTrue(wait_until(lambda: HOST.command(f"ink {left}"), 120), "the page came back otherwise")
+        self.assertEqual(differing_pixels(undone, screenshot("forged-from-blank")), 0)
+
+
 def desktop_colour(x, y):
     left, top, right, bottom = SQUARE_BOX
     if left <= x < right and top <= y < bottom:
