@@ -175,10 +175,12 @@ void AnnotationPlugin::SetTransform(int centreX, int centreY, int positionX, int
   transform_ = t;
   inverse_ = t.inverted();
   widthFactor_ = widthFactor;
-  // Ink drawn through the old transform: nothing kept of it holds, and the strokes' work changes.
+  // Ink drawn through the old transform: nothing kept of it holds, the canvas shows strokes no
+  // longer (until it is drawn anew), and the strokes' work changes.
   ForgetUnder();
   ForgetPensUnder();
   ForgetCheckpoints();
+  stray_ = true;
   for (Recorded& recorded : strokes_) {
     recorded.work = 0;
   }

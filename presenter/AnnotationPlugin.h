@@ -234,7 +234,8 @@ class AnnotationPlugin : public QObject {
   std::vector<std::weak_ptr<CurvePen>> undone_;
   InkCheckpoints checkpoints_;
   std::unique_ptr<Rebuild> rebuild_;
-  // Ink on the canvas that no recorded stroke holds (a stroke the page had no room for).
+  // The canvas shows ink that the recorded strokes do not make (a stroke the page had no room for,
+  // strokes through an old transform) until it is drawn anew.
   bool stray_ = false;
   // By pen: how many strokes it began, so that a rebuild sees a pen begin a new one.
   std::vector<uint64_t> penStrokes_;

@@ -151,8 +151,11 @@ TEST(AnnotationRedrawTest, EveryStepShowsThePageDrawnFromBlankAndRedrawsAtMostAS
           penDown = false;
           break;
       }
-      // Posted after the step: it runs between two slices when the step takes more than one.
-      QTimer::singleShot(0, [&] { loopRanMeanwhile = host.engine.Redrawing(); });
+      // Queued after the step: it runs between two slices when the step takes more than one.
+      QTimer probe;
+      probe.setSingleShot(true);
+      QObject::connect(&probe, &QTimer::timeout, [&] { loopRanMeanwhile = host.engine.Redrawing(); });
+      probe.start(0);
       ASSERT_TRUE(host.Settle()) << where;
       const uint64_t redrawn = host.engine.WorkDone().strokesRedrawn - before.strokesRedrawn;
       const uint64_t slices = host.engine.WorkDone().slices - before.slices;
