@@ -26,6 +26,8 @@
 #include <malloc.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QUndoGroup>
@@ -76,6 +78,13 @@ double Settle(const AnnotationPlugin& engine) {
                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   return longest;
+}
+
+// The event loop's turn between two taps: what the engine may do at once comes back.
+void BetweenTaps() {
+  QEventLoop pause;
+  QTimer::singleShot(1, &pause, &QEventLoop::quit);
+  pause.exec();
 }
 
 double MicrosecondsOf(const std::function<void()>& work) {
@@ -259,8 +268,7 @@ void UndoOnAPageOf(benchmark::State& state) {
       stack.redo();
       Settle(page.engine);
     }));
-    // The event loop's turn between two taps.
-    QCoreApplication::processEvents();
+    BetweenTaps();
   }
   state.counters["strokes"] = strokes;
   state.counters["page_MB"] = static_cast<double>(held) / (1 << 20);
@@ -298,7 +306,7 @@ void StepBackOnAForgedPage(benchmark::State& state) {
       }
       page.engine.PenUp(0, ForgedPoint(n, 16));
     }
-    QCoreApplication::processEvents();
+    BetweenTaps();
     const size_t held = HeapInUse() - canvas;
     const uint64_t redrawnBefore = page.engine.WorkDone().strokesRedrawn;
     double longest = 0;
@@ -309,7 +317,7 @@ void StepBackOnAForgedPage(benchmark::State& state) {
     const uint64_t stepRedrawn = page.engine.WorkDone().strokesRedrawn - redrawnBefore;
     std::vector<double> singleMs;
     for (int i = 0; i < 20; ++i) {
-      QCoreApplication::processEvents();
+      BetweenTaps();
       singleMs.push_back(MicrosecondsOf([&] {
                            page.stack.undo();
                            longest = std::max(longest, Settle(page.engine));

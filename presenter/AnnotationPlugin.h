@@ -50,8 +50,10 @@ class AnnotationPlugin : public QObject {
   // segment; a pixel copied counts a quarter.
   struct Work {
     static constexpr uint64_t kSegmentWork = 2000;
-    // Done at a time on the GUI thread before its event loop runs again.
+    // Done at a time on the GUI thread before its event loop runs again, and the time that may take
+    // at most (a machine slower than the count assumes, or memory first touched).
     uint64_t slice = 4000000;
+    int sliceMilliseconds = 10;
     // Drawn between two copies of the canvas.
     uint64_t spacing = 40000000;
     // What the copies of the canvas may take, in canvases.
@@ -198,6 +200,8 @@ class AnnotationPlugin : public QObject {
   uint64_t WorkOf(Recorded& recorded);
   // Takes `work` out of this turn of the event loop's allowance.
   void Spend(uint64_t work);
+  // The work one step of a rebuild may do.
+  uint64_t StepWork() const;
   // A copy of `picture`, which shows the first `strokes` strokes, when a spacing's worth of drawing
   // was done since the newest copy; while other ink lies on it, a rebuild after two spacings.
   void MaybeCheckpoint(const QImage& picture, std::size_t strokes, bool strokesAlone);

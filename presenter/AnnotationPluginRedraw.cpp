@@ -1,5 +1,6 @@
 // AnnotationPlugin's recorded strokes: drawing them, taking them away again, and drawing the canvas
 // anew in slices from the copies it keeps of itself.
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -37,6 +38,11 @@ uint64_t AnnotationPlugin::WorkOf(Recorded& recorded) {
     }
   }
   return recorded.work;
+}
+
+uint64_t AnnotationPlugin::StepWork() const {
+  // Steps of an eighth of a slice, so that the slice's time is looked at often enough.
+  return std::min(allowance_, work_.slice / 8);
 }
 
 void AnnotationPlugin::Spend(uint64_t work) {
@@ -216,8 +222,13 @@ void AnnotationPlugin::OnTurn() {
 }
 
 void AnnotationPlugin::RunSlices() {
+  QElapsedTimer clock;
+  clock.start();
   while (rebuild_ && allowance_ > 0) {
     RebuildStep();
+    if (clock.elapsed() >= work_.sliceMilliseconds) {
+      allowance_ = 0;
+    }
   }
   if (rebuild_ && !turn_.isActive()) {
     turn_.start();
@@ -229,9 +240,9 @@ void AnnotationPlugin::RebuildStep() {
   if (r.restart || (r.restored < checkpoints_.TileCount() && checkpoints_.Nearest(r.base).strokes != r.base)) {
     RestartRebuild();
   } else if (r.restored < checkpoints_.TileCount()) {
-    // About a slice's worth of tiles at a time.
+    // A few tiles at a time: memory written for the first time may cost more than the count says.
     const std::size_t tile = static_cast<std::size_t>(InkCheckpoints::kTile) * InkCheckpoints::kTile;
-    const std::size_t last = r.restored + std::max<std::size_t>(1, allowance_ / CopyWork(tile));
+    const std::size_t last = r.restored + std::clamp<std::size_t>(StepWork() / CopyWork(tile), 1, 16);
     Spend(CopyWork(checkpoints_.Restore(r.canvas, r.base, r.restored, last)));
     r.restored = std::min(last, checkpoints_.TileCount());
   } else if (r.drawn < strokes_.size()) {
@@ -285,7 +296,7 @@ void AnnotationPlugin::DrawStrokeStep() {
   }
   std::size_t end = r.segments;
   uint64_t work = 0;
-  while (end < stroke->Points() && (work == 0 || work < allowance_)) {
+  while (end < stroke->Points() && (work == 0 || work < StepWork())) {
     const QRect ink = stroke->SegmentInk(end, transform_, widthFactor_);
     r.under->Take(r.canvas, ink);
     checkpoints_.Changed(ink);
@@ -340,7 +351,7 @@ bool AnnotationPlugin::DrawPensStep() {
       continue;
     }
     std::size_t end = r.penSegments[pen];
-    while (end < curve.Points() && (work == 0 || work < allowance_)) {
+    while (end < curve.Points() && (work == 0 || work < StepWork())) {
       const QRect ink = curve.SegmentInk(end, transform_, widthFactor_);
       r.pensUnder->Take(r.canvas, ink);
       checkpoints_.Changed(ink);

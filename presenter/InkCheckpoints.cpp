@@ -137,12 +137,15 @@ std::size_t InkCheckpoints::Restore(QImage& picture, std::size_t strokes, std::s
   const std::size_t index = Index(strokes);
   const TileGrid* tiles = (index == 0 || marks_[index - 1].strokes != strokes) ? nullptr : &copies_[index - 1];
   std::size_t pixels = 0;
+  // Once for all rows: each scanLine() asks whether the picture must be detached.
+  uchar* const bits = picture.bits();
+  const qsizetype stride = picture.bytesPerLine();
   for (std::size_t i = first; i < std::min(last, areas_.size()); ++i) {
     const QRect& area = areas_[i];
     const Tile* tile = tiles != nullptr ? (*tiles)[i].get() : nullptr;
     const uint32_t* word = tile != nullptr ? tile->words.data() : nullptr;
     for (int y = area.top(); y <= area.bottom(); ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(picture.scanLine(y)) + area.left();
+      auto* row = reinterpret_cast<uint32_t*>(bits + static_cast<std::ptrdiff_t>(y) * stride) + area.left();
       if (tile == nullptr) {
         std::fill_n(row, area.width(), background_);
       } else if (!tile->runs) {

@@ -23,7 +23,8 @@
 //                                 phone's session does
 //   probe                         answered once the GUI thread has run it, after what waited there
 //   ink <strokes>                 OK when the screen annotation is shown, its page holds that many
-//                                 strokes and its canvas shows them (is not being drawn anew)
+//                                 strokes and its canvas shows them (is not being drawn anew); the
+//                                 window is then painted from it at once
 // The phone's presenter tools (laser pen, spotlight, magnifier, mask, screen annotation) take
 // their commands as in the program.
 // Later presenter tools add their commands to the table in main. Prints "TEMP <user temp folder>"
@@ -254,9 +255,11 @@ int main(int argc, char** argv) {
          bool shown = false;
          onGui([&] {
            for (QWidget* widget : QApplication::topLevelWidgets()) {
-             if (auto* window = qobject_cast<ScreenAnnotation*>(widget)) {
-               shown = shown || (window->isVisible() && window->PageStrokes() == strokes &&
-                                 !window->Engine().Redrawing());
+             auto* window = qobject_cast<ScreenAnnotation*>(widget);
+             if (window != nullptr && window->isVisible() && window->PageStrokes() == strokes &&
+                 !window->Engine().Redrawing()) {
+               window->repaint();
+               shown = true;
              }
            }
          });

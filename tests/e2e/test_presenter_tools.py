@@ -487,8 +487,8 @@ def colour_counts(path):
 def differing_pixels(a, b):
     """How many pixels two pictures of one size differ in."""
     result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True, timeout=120)
-    match = re.match(r"\s*(\d+)", result.stderr)
-    return int(match.group(1)) if match else None
+    match = re.match(r"\s*([0-9.e+]+)", result.stderr)
+    return int(float(match.group(1))) if match else None
 
 
 class ForgedUndoTest(unittest.TestCase):
@@ -502,6 +502,7 @@ class ForgedUndoTest(unittest.TestCase):
         self.phone = PhoneSimulator(NET.pc_ip, NET.phone_ip).start()
         self.addCleanup(self.phone.stop)
         self.assertIsNotNone(self.phone.login(), "no login answer")
+        self.phone.beat()  # the phone stays while the stranger writes
 
     def tearDown(self):
         self.phone.send_json({"act": 6, "cmd": 1}, transport="udp")
@@ -519,7 +520,7 @@ class ForgedUndoTest(unittest.TestCase):
     def gui_answer(self):
         """Seconds until the GUI thread runs what is queued for it now, after what waits before it."""
         sent = time.monotonic()
-        self.assertTrue(HOST.command("probe", timeout=600), "the GUI thread never answered")
+        self.assertTrue(HOST.command("probe", timeout=60), "the GUI thread did not answer within a minute")
         return time.monotonic() - sent
 
     def test_undos_of_a_forged_page_keep_the_gui_answering_and_leave_the_page_exact(self):
@@ -528,8 +529,7 @@ class ForgedUndoTest(unittest.TestCase):
         for n in range(FORGED_STROKES):
             for packet in forged_stroke(n):
                 self.phone.send_bytes(packet)
-            if n % 25 == 24:
-                self.gui_answer()  # the pen's pace: no pen event is dropped
+            self.gui_answer()  # at the pace the screen draws: no pen event is dropped
         self.assertTrue(wait_until(lambda: HOST.command(f"ink {FORGED_STROKES}"), 120),
                         f"the page does not hold {FORGED_STROKES} strokes")
 
@@ -553,10 +553,16 @@ class ForgedUndoTest(unittest.TestCase):
         self.assertEqual(gone, {}, "undone strokes still show")
         self.assertGreater(counts.get(forged_colour(left - 1), 0), 10000, "the last stroke left does not show")
 
-        # A start again draws the page anew from blank.
+        # A start again draws the page anew from blank; the screen shows it once the compositor has.
         self.forged_start({})
         self.assertTrue(wait_until(lambda: HOST.command(f"ink {left}"), 120), "the page came back otherwise")
-        self.assertEqual(differing_pixels(undone, screenshot("forged-from-blank")), 0)
+        differing = {}
+
+        def same_as_undone():
+            differing["pixels"] = differing_pixels(undone, screenshot("forged-from-blank"))
+            return differing["pixels"] == 0
+
+        self.assertTrue(wait_until(same_as_undone, 60), f"{differing['pixels']} pixels differ from the page drawn anew")
 
 
 def desktop_colour(x, y):
