@@ -14,7 +14,7 @@
 //    draws the last stroke in the page's colour (the best case: where it crosses the others it
 //    changed few pixels), 1 in a colour of its own (the usual case). Reports the memory the page's
 //    strokes and what the engine keeps to undo them take (page_MB), the undo's median and the
-//    redo's, which draws the stroke again (its anchor);
+//    redo's, which draws the stroke again (its anchor), and the strokes drawn anew (redrawn);
 //  - StepBackOnAForgedPage: a page of 1000 strokes of 16 points, 40 pixels wide, each across the
 //    canvas in a colour of its own (what a forger's datagrams draw), then one undo step of 500 and
 //    20 single undos, each until the canvas shows it; reports the longest stretch the GUI thread
@@ -258,6 +258,8 @@ void UndoOnAPageOf(benchmark::State& state) {
   QUndoStack& stack = page.stack;
   std::vector<double> undoUs;
   std::vector<double> redoUs;
+  const uint64_t redrawnBefore = page.engine.WorkDone().strokesRedrawn;
+  BetweenTaps();
   for (auto _ : state) {
     undoUs.push_back(MicrosecondsOf([&] {
       stack.undo();
@@ -274,6 +276,10 @@ void UndoOnAPageOf(benchmark::State& state) {
   state.counters["page_MB"] = static_cast<double>(held) / (1 << 20);
   state.counters["canvas_MB"] = static_cast<double>(canvas - before) / (1 << 20);
   state.counters["undo_p50_us"] = Percentile(undoUs, 0.5);
+  state.counters["undo_p90_us"] = Percentile(undoUs, 0.9);
+  // Strokes drawn again while a canvas was drawn anew, in all the rounds: none while each undo puts
+  // back what its stroke was drawn over.
+  state.counters["redrawn"] = static_cast<double>(page.engine.WorkDone().strokesRedrawn - redrawnBefore);
   state.counters["redo_p50_us"] = Percentile(redoUs, 0.5);
 }
 // The redo between two undos costs a stroke: a fixed count of rounds.
