@@ -536,7 +536,9 @@ class ForgedUndoTest(unittest.TestCase):
         answers = []
         left = FORGED_STROKES - 500
         self.phone.send_json({"act": 6, "cmd": 8, "step": -500}, transport="udp")
+        deadline = time.monotonic() + 120
         while not HOST.command(f"ink {left}"):
+            self.assertLess(time.monotonic(), deadline, "the step of 500 never showed")
             answers.append(self.gui_answer())
             time.sleep(0.1)
         for _ in range(20):
@@ -547,11 +549,18 @@ class ForgedUndoTest(unittest.TestCase):
         self.assertTrue(wait_until(lambda: HOST.command(f"ink {left}"), 120), f"the page does not come to {left}")
         self.assertLess(max(answers), 1.0, f"the GUI thread answered after {sorted(answers)[-5:]} s")
 
-        undone = screenshot("forged-undone")
-        counts = colour_counts(undone)
-        gone = {n: counts[forged_colour(n)] for n in range(left, FORGED_STROKES) if counts.get(forged_colour(n), 0) > 20}
-        self.assertEqual(gone, {}, "undone strokes still show")
-        self.assertGreater(counts.get(forged_colour(left - 1), 0), 10000, "the last stroke left does not show")
+        # The screen once the compositor shows the last paint: no undone stroke's colour on it.
+        undone = os.path.join(HOME, "forged-undone.png")
+        seen = {}
+
+        def undone_strokes_gone():
+            seen["counts"] = colour_counts(screenshot("forged-undone"))
+            seen["still"] = {n: seen["counts"][forged_colour(n)] for n in range(left, FORGED_STROKES)
+                             if seen["counts"].get(forged_colour(n), 0) > 20}
+            return not seen["still"]
+
+        self.assertTrue(wait_until(undone_strokes_gone, 60), f"undone strokes still show: {seen['still']}")
+        self.assertGreater(seen["counts"].get(forged_colour(left - 1), 0), 10000, "the last stroke left does not show")
 
         # A start again draws the page anew from blank; the screen shows it once the compositor has.
         self.forged_start({})
