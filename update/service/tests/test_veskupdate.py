@@ -83,9 +83,9 @@ def write_ini(path, sections):
                 f.write("%s=%s\n" % (key, value))
 
 
-def request(key, install_dir, version="1.0", update_type=1, ip=None, name="课件"):
+def request(key, install_dir, version="1.0", update_type=1, ip=None, name="课件", platform="Windows"):
     message = pb.RequestMessage(appKey=key.encode(), appName=name.encode(), version=version.encode(),
-                                platform=b"Windows", installDir=install_dir.encode(), updateType=update_type)
+                                platform=platform.encode(), installDir=install_dir.encode(), updateType=update_type)
     if ip is not None:
         message.ip = ip.encode()
         message.upperAppKey = OTHER_KEY.encode()

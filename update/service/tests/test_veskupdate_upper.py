@@ -157,12 +157,30 @@ class UpperServiceTest(unittest.TestCase):
         self.assertFalse(os.path.exists(um.config_file(STRANGER_APP)))
 
 
+def sign(private_key, path):
+    """The package's signature beside it, as the maker signs its packages."""
+    subprocess.run(["openssl", "dgst", "-sha256", "-sigopt", "rsa_padding_mode:pss", "-sigopt", "rsa_pss_saltlen:32",
+                    "-sign", private_key, "-out", path + ".sig", path], check=True)
+
+
+def debian_package(folder, name, version, path):
+    """A package file as dpkg-deb builds it, `name` at `version`, at `path`."""
+    tree = os.path.join(folder, "包-%s-%s" % (name, version))
+    os.makedirs(os.path.join(tree, "DEBIAN"))
+    with open(os.path.join(tree, "DEBIAN", "control"), "w") as f:
+        f.write("Package: %s\nVersion: %s\nArchitecture: all\nMaintainer: T <t@t.invalid>\nDescription: x\n"
+                % (name, version))
+    subprocess.run(["dpkg-deb", "--build", "--root-owner-group", tree, path], check=True, stdout=subprocess.DEVNULL)
+    with open(path, "rb") as f:
+        return f.read()
+
+
 class FalseUpperTest(unittest.TestCase):
     """Whoever answers as the upper service, with a digest of its own and a body that never ends."""
 
     def setUp(self):
         self.keys = tempfile.mkdtemp(prefix="veskupdate-keys-")
-        self.public_key = make_key(self.keys)[1]
+        self.private_key, self.public_key = make_key(self.keys)
 
     def tearDown(self):
         subprocess.run(["rm", "-rf", self.keys], check=False)
@@ -187,6 +205,73 @@ class FalseUpperTest(unittest.TestCase):
                         upper.wait()
                     lower.machine.close()
                     subprocess.run(["umount", "-l", downloads], check=False)
+
+    def test_a_signed_package_that_is_not_the_one_offered_is_never_installed(self):
+        # The maker signed both: a package of another name, and the product's own of an old version.
+        # A false upper offers each as the product's version 9.9; the signature holds, the digest
+        # matches, yet root's package manager never runs.
+        for name, version in (("othertool", "9.9"), ("corvane", "1.0")):
+            with self.subTest(package=name), netns.NamespacePair("vd") as pair:
+                lower = Side(pair.phone_ns, {"PackageKeyFile": self.public_key})
+                upper = None
+                try:
+                    upper = self.start_false_upper(pair, lower.machine.folder)
+                    self.offer_package(pair, lower, upper, name, version)
+                finally:
+                    if upper is not None:
+                        upper.stdin.close()
+                        upper.kill()
+                        upper.wait()
+                    lower.machine.close()
+
+    def offer_package(self, pair, lower, upper, name, version):
+        lines = queue.Queue()
+        threading.Thread(target=lambda: [lines.put(line.split()) for line in upper.stdout], daemon=True).start()
+
+        def next_line(word):
+            while True:
+                words = lines.get(timeout=90)
+                if words[:1] == [word]:
+                    return words
+
+        port = next_line("PORT")[1]
+        lm = lower.machine
+        folder = os.path.join(lm.folder, "false-upper", LOWER_APP)
+        os.makedirs(folder)
+        package = os.path.join(folder, "9.9.deb")
+        content = debian_package(lm.folder, name, version, package)
+        sign(self.private_key, package)
+        tools = os.path.join(lm.folder, "工具")
+        os.makedirs(tools)
+        for tool, body in (("apt-get", "exit 0"), ("dpkg-query", "exit 1"), ("dpkg", 'exec /usr/bin/dpkg "$@"')):
+            with open(os.path.join(tools, tool), "w") as f:
+                f.write('#!/bin/sh\necho "$*" >> "%s/%s.calls"\n%s\n' % (tools, tool, body))
+            os.chmod(os.path.join(tools, tool), 0o755)
+        lm.env["CORVANE_SYSTEM_TOOLS"] = tools
+        config = lm.config_file(LOWER_APP)
+        base.write_ini(config, {
+            "Owner": {"AppKey": LOWER_APP, "AppName": "Corvane", "VersionBak": "1.0", "InstallDir": lower.app_dir,
+                      "Platform": "Linux", "UpdateType": "Immediately", "RegisteredBy": "0",
+                      "DebianPackage": "corvane"},
+            "Upper": {"ServerIp": pair.pc_ip, "ServerPort": port, "UpdateServerAppKey": UPPER_APP}})
+        lm.start()
+        request = base.pb.AppInfo()
+        request.ParseFromString(bytes.fromhex(next_line("PACKAGE")[2]))
+        self.assertEqual(request.appKey.decode(), LOWER_APP)
+        answer = base.pb.UpdateMessage(updateCode=base.pb.UpdateMessage.UPDATE, appKey=LOWER_APP.encode(),
+                                       updateVersion=b"9.9", updateFileName=b"9.9", platform=b"Linux",
+                                       fileMd5=hashlib.md5(content).hexdigest().encode())
+        upper.stdin.write("ANSWER %s %s\n" % (base.REP.decode(), answer.SerializeToString().hex()))
+        upper.stdin.flush()
+        self.assertTrue(base.wait_until(lambda: base.ini_value(config, "Owner", "Version") == "9.9", 60), lm.log())
+
+        def cycle_ended():
+            log = lm.log()
+            return "----End DownloadProgram----" in log[log.find("accept update message"):]
+
+        self.assertTrue(base.wait_until(cycle_ended, 60), lm.log())
+        self.assertNotIn("installing the package", lm.log())
+        self.assertFalse(os.path.exists(os.path.join(tools, "apt-get.calls")))
 
     @staticmethod
     def start_false_upper(pair, folder):
