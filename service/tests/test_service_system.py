@@ -117,6 +117,8 @@ class SystemServiceTest(unittest.TestCase):
         # systemd's part: the socket unit's socket, root's, open for every user to send to.
         os.makedirs("/run/corvane", mode=0o755)
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+        # PassCredentials=yes: a datagram that waits for the service's start carries its sender too.
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_PASSCRED, 1)
         self.listener.bind(SOCKET)
         os.chmod(SOCKET, 0o666)
         self.addCleanup(self.listener.close)
@@ -253,7 +255,7 @@ class SystemServiceTest(unittest.TestCase):
             if first == "student":
                 self.assertEqual(self.send_as(student, [WAKE, QUERY]), "%r 0" % styled(1), self.log()[-3000:])
             else:
-                self.assertEqual(self.send_as_root([WAKE, QUERY]), styled(1))
+                self.assertEqual(self.send_as_root([WAKE, QUERY]), styled(1), self.log()[-3000:])
             logind("c1", {"c1": session(teacher, ":42", True)})
             self.assertEqual(ended.wait(timeout=60), 0, self.log()[-3000:])
             self.assertEqual(self.send_as(teacher, [WAKE, QUERY]), "%r 0" % styled(1), self.log()[-3000:])

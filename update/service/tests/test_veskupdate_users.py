@@ -370,7 +370,6 @@ class LocalUsersTest(unittest.TestCase):
                                                                    platform="Linux"))[0]
                                    == base.pb.UpdateMessage.UPDATE, 60)
         self.assertTrue(ready, machine.log()[-3000:])
-        self.assertIsNone(base.ini_value(machine.config_file(key), "Owner", "Platform"))
         confirm = self.send(STUDENT, "socket", base.CONFIRM, base.confirm(key))
         line = confirm.stdout.readline().split()
         self.assertEqual(bytes.fromhex(line[0]), base.CONFIRM_REP)
@@ -379,6 +378,7 @@ class LocalUsersTest(unittest.TestCase):
         self.assertFalse(reply.updateConfirm, machine.log()[-3000:])
         self.assertNotIn("installing the package", machine.log())
         self.assertFalse(os.path.exists(os.path.join(self.tools, "apt-get.calls")))
+        self.assertIsNone(base.ini_value(machine.config_file(key), "Owner", "Platform"), "the student chose it")
 
     def test_a_student_makes_a_handful_of_records(self):
         machine = self.machine
