@@ -270,7 +270,7 @@ class FalseUpperTest(unittest.TestCase):
             return "----End DownloadProgram----" in log[log.find("accept update message"):]
 
         self.assertTrue(base.wait_until(cycle_ended, 60), lm.log())
-        self.assertNotIn("installing the package", lm.log())
+        self.assertFalse("installing the package" in lm.log(), lm.log()[-3000:])
         self.assertFalse(os.path.exists(os.path.join(tools, "apt-get.calls")))
 
     @staticmethod

@@ -376,7 +376,7 @@ class LocalUsersTest(unittest.TestCase):
         reply = base.pb.ConfirmMessage()
         reply.ParseFromString(bytes.fromhex(line[1]))
         self.assertFalse(reply.updateConfirm, machine.log()[-3000:])
-        self.assertNotIn("installing the package", machine.log())
+        self.assertFalse("installing the package" in machine.log(), machine.log()[-3000:])
         self.assertFalse(os.path.exists(os.path.join(self.tools, "apt-get.calls")))
         self.assertIsNone(base.ini_value(machine.config_file(key), "Owner", "Platform"), "the student chose it")
 
