@@ -163,16 +163,40 @@ def sign(private_key, path):
                     "-sign", private_key, "-out", path + ".sig", path], check=True)
 
 
-def debian_package(folder, name, version, path):
-    """A package file as dpkg-deb builds it, `name` at `version`, at `path`."""
-    tree = os.path.join(folder, "包-%s-%s" % (name, version))
-    os.makedirs(os.path.join(tree, "DEBIAN"))
-    with open(os.path.join(tree, "DEBIAN", "control"), "w") as f:
-        f.write("Package: %s\nVersion: %s\nArchitecture: all\nMaintainer: T <t@t.invalid>\nDescription: x\n"
-                % (name, version))
-    subprocess.run(["dpkg-deb", "--build", "--root-owner-group", tree, path], check=True, stdout=subprocess.DEVNULL)
-    with open(path, "rb") as f:
-        return f.read()
+class FalseUpper:
+    """Whoever answers as the upper service (tests/fakes/upper_update_service.py) in the pair's PC
+    namespace, with its package web server's folder `web`; ended when the block ends."""
+
+    def __init__(self, pair, folder):
+        self.web = os.path.join(folder, "false-upper")
+        os.makedirs(self.web)
+        env = dict(os.environ, PYTHONPATH=os.path.join(base.ROOT, "tests", "fakes"))
+        self.process = subprocess.Popen(["ip", "netns", "exec", pair.pc_ns, sys.executable,
+                                         os.path.join(base.ROOT, "tests", "fakes", "upper_update_service.py"),
+                                         "--address", pair.pc_ip, "--folder", self.web],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env)
+        self.lines = queue.Queue()
+        threading.Thread(target=lambda: [self.lines.put(line.split()) for line in self.process.stdout],
+                         daemon=True).start()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.process.stdin.close()
+        self.process.kill()
+        self.process.wait()
+
+    def next_line(self, word):
+        """The words of its next line that begins with `word`."""
+        while True:
+            words = self.lines.get(timeout=90)
+            if words[:1] == [word]:
+                return words
+
+    def tell(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
 
 
 class FalseUpperTest(unittest.TestCase):
@@ -194,15 +218,10 @@ class FalseUpperTest(unittest.TestCase):
                 os.makedirs(downloads)
                 # A small disk of the lower's own: a body that is not bounded would fill it.
                 subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64m,mode=0755", "tmpfs", downloads], check=True)
-                upper = None
                 try:
-                    upper = self.start_false_upper(pair, lower.machine.folder)
-                    self.run_lower(pair, lower, upper, downloads, length)
+                    with FalseUpper(pair, lower.machine.folder) as upper:
+                        self.run_lower(pair, lower, upper, downloads, length)
                 finally:
-                    if upper is not None:
-                        upper.stdin.close()
-                        upper.kill()
-                        upper.wait()
                     lower.machine.close()
                     subprocess.run(["umount", "-l", downloads], check=False)
 
@@ -213,41 +232,20 @@ class FalseUpperTest(unittest.TestCase):
         for name, version in (("othertool", "9.9"), ("corvane", "1.0")):
             with self.subTest(package=name), netns.NamespacePair("vd") as pair:
                 lower = Side(pair.phone_ns, {"PackageKeyFile": self.public_key})
-                upper = None
                 try:
-                    upper = self.start_false_upper(pair, lower.machine.folder)
-                    self.offer_package(pair, lower, upper, name, version)
+                    with FalseUpper(pair, lower.machine.folder) as upper:
+                        self.offer_package(pair, lower, upper, name, version)
                 finally:
-                    if upper is not None:
-                        upper.stdin.close()
-                        upper.kill()
-                        upper.wait()
                     lower.machine.close()
 
     def offer_package(self, pair, lower, upper, name, version):
-        lines = queue.Queue()
-        threading.Thread(target=lambda: [lines.put(line.split()) for line in upper.stdout], daemon=True).start()
-
-        def next_line(word):
-            while True:
-                words = lines.get(timeout=90)
-                if words[:1] == [word]:
-                    return words
-
-        port = next_line("PORT")[1]
+        port = upper.next_line("PORT")[1]
         lm = lower.machine
-        folder = os.path.join(lm.folder, "false-upper", LOWER_APP)
-        os.makedirs(folder)
-        package = os.path.join(folder, "9.9.deb")
-        content = debian_package(lm.folder, name, version, package)
+        os.makedirs(os.path.join(upper.web, LOWER_APP))
+        package = os.path.join(upper.web, LOWER_APP, "9.9.deb")
+        content = base.debian_package(lm.folder, name, version, package)
         sign(self.private_key, package)
-        tools = os.path.join(lm.folder, "工具")
-        os.makedirs(tools)
-        for tool, body in (("apt-get", "exit 0"), ("dpkg-query", "exit 1"), ("dpkg", 'exec /usr/bin/dpkg "$@"')):
-            with open(os.path.join(tools, tool), "w") as f:
-                f.write('#!/bin/sh\necho "$*" >> "%s/%s.calls"\n%s\n' % (tools, tool, body))
-            os.chmod(os.path.join(tools, tool), 0o755)
-        lm.env["CORVANE_SYSTEM_TOOLS"] = tools
+        tools = base.package_manager_stand_ins(lm)
         config = lm.config_file(LOWER_APP)
         base.write_ini(config, {
             "Owner": {"AppKey": LOWER_APP, "AppName": "Corvane", "VersionBak": "1.0", "InstallDir": lower.app_dir,
@@ -256,13 +254,12 @@ class FalseUpperTest(unittest.TestCase):
             "Upper": {"ServerIp": pair.pc_ip, "ServerPort": port, "UpdateServerAppKey": UPPER_APP}})
         lm.start()
         request = base.pb.AppInfo()
-        request.ParseFromString(bytes.fromhex(next_line("PACKAGE")[2]))
+        request.ParseFromString(bytes.fromhex(upper.next_line("PACKAGE")[2]))
         self.assertEqual(request.appKey.decode(), LOWER_APP)
         answer = base.pb.UpdateMessage(updateCode=base.pb.UpdateMessage.UPDATE, appKey=LOWER_APP.encode(),
                                        updateVersion=b"9.9", updateFileName=b"9.9", platform=b"Linux",
                                        fileMd5=hashlib.md5(content).hexdigest().encode())
-        upper.stdin.write("ANSWER %s %s\n" % (base.REP.decode(), answer.SerializeToString().hex()))
-        upper.stdin.flush()
+        upper.tell("ANSWER %s %s" % (base.REP.decode(), answer.SerializeToString().hex()))
         self.assertTrue(base.wait_until(lambda: base.ini_value(config, "Owner", "Version") == "9.9", 60), lm.log())
 
         def cycle_ended():
@@ -273,30 +270,10 @@ class FalseUpperTest(unittest.TestCase):
         self.assertFalse("installing the package" in lm.log(), lm.log()[-3000:])
         self.assertFalse(os.path.exists(os.path.join(tools, "apt-get.calls")))
 
-    @staticmethod
-    def start_false_upper(pair, folder):
-        web = os.path.join(folder, "false-upper")
-        os.makedirs(web)
-        env = dict(os.environ, PYTHONPATH=os.path.join(base.ROOT, "tests", "fakes"))
-        return subprocess.Popen(["ip", "netns", "exec", pair.pc_ns, sys.executable,
-                                 os.path.join(base.ROOT, "tests", "fakes", "upper_update_service.py"),
-                                 "--address", pair.pc_ip, "--folder", web],
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env)
-
     def run_lower(self, pair, lower, upper, downloads, length):
-        lines = queue.Queue()
-        threading.Thread(target=lambda: [lines.put(line.split()) for line in upper.stdout], daemon=True).start()
-
-        def next_line(word):
-            while True:
-                words = lines.get(timeout=90)
-                if words[:1] == [word]:
-                    return words
-
-        port = next_line("PORT")[1]
+        port = upper.next_line("PORT")[1]
         path = "/%s/6.6.exe" % LOWER_APP
-        upper.stdin.write("ENDLESS %s %s\n" % (path, length))
-        upper.stdin.flush()
+        upper.tell("ENDLESS %s %s" % (path, length))
         lm = lower.machine
         config = lm.config_file(LOWER_APP)
         base.write_ini(config, {
@@ -307,14 +284,13 @@ class FalseUpperTest(unittest.TestCase):
         lm.start()
 
         request = base.pb.AppInfo()
-        request.ParseFromString(bytes.fromhex(next_line("PACKAGE")[2]))
+        request.ParseFromString(bytes.fromhex(upper.next_line("PACKAGE")[2]))
         self.assertEqual(request.appKey.decode(), LOWER_APP)
         answer = base.pb.UpdateMessage(updateCode=base.pb.UpdateMessage.FORCE_UPDATE, appKey=LOWER_APP.encode(),
                                        updateVersion=b"6.6", updateFileName=b"6.6", platform=b"Windows",
                                        fileMd5=hashlib.md5(PACKAGE).hexdigest().encode())
-        upper.stdin.write("ANSWER %s %s\n" % (base.REP.decode(), answer.SerializeToString().hex()))
-        upper.stdin.flush()
-        sent = int(next_line("SENT")[2])
+        upper.tell("ANSWER %s %s" % (base.REP.decode(), answer.SerializeToString().hex()))
+        sent = int(upper.next_line("SENT")[2])
         self.assertLess(sent, 32 << 20, "the lower kept reading the endless body")
         # The request failed: the lower falls back to its own cloud.
         self.assertTrue(base.wait_until(lambda: "/api/v1/update" in lm.requests, 60), lm.log())

@@ -156,19 +156,6 @@ print("held", len(held), flush=True)
 sys.stdin.read()
 """
 
-# A package file as dpkg-deb builds it: `name` at `version`.
-def debian_package(folder, name, version):
-    tree = os.path.join(folder, "包-%s-%s" % (name, version))
-    os.makedirs(os.path.join(tree, "DEBIAN"))
-    with open(os.path.join(tree, "DEBIAN", "control"), "w") as f:
-        f.write("Package: %s\nVersion: %s\nArchitecture: all\nMaintainer: T <t@t.invalid>\nDescription: x\n"
-                % (name, version))
-    path = tree + ".deb"
-    subprocess.run(["dpkg-deb", "--build", "--root-owner-group", tree, path], check=True, stdout=subprocess.DEVNULL)
-    with open(path, "rb") as f:
-        return f.read()
-
-
 def rss(pid):
     with open("/proc/%d/status" % pid) as f:
         for line in f:
@@ -211,14 +198,7 @@ class LocalUsersTest(unittest.TestCase):
         self.addCleanup(self.machine.close)
         self.app_dir = os.path.join(self.machine.folder, "应用")
         os.makedirs(self.app_dir)
-        # The package manager as root would run it: a stand-in that records its calls.
-        self.tools = os.path.join(self.machine.folder, "工具")
-        os.makedirs(self.tools)
-        for name, body in (("apt-get", "exit 0"), ("dpkg-query", "exit 1"), ("dpkg", 'exec /usr/bin/dpkg "$@"')):
-            with open(os.path.join(self.tools, name), "w") as f:
-                f.write('#!/bin/sh\necho "$*" >> "%s/%s.calls"\n%s\n' % (self.tools, name, body))
-            os.chmod(os.path.join(self.tools, name), 0o755)
-        self.machine.env["CORVANE_SYSTEM_TOOLS"] = self.tools
+        self.tools = base.package_manager_stand_ins(self.machine)
         self.service = self.machine.start()
         self.assertTrue(self.machine.wait_listening(), self.machine.log())
 
@@ -365,7 +345,8 @@ class LocalUsersTest(unittest.TestCase):
         # some other name for it. Root's package manager never runs for a record a user made.
         machine = self.machine
         key = "5e1f000000000000000000000000000000000005"
-        machine.offer(key, "0.1", debian_package(machine.folder, "redu5-notours", "0.1"))
+        machine.offer(key, "0.1", base.debian_package(machine.folder, "redu5-notours", "0.1",
+                                                      os.path.join(machine.folder, "redu5.deb")))
         ready = waiting.wait_until(lambda: self.answer_of(self.ask(STUDENT, "socket", key, version="0.0.1",
                                                                    platform="Linux"))[0]
                                    == base.pb.UpdateMessage.UPDATE, 60)
