@@ -111,6 +111,28 @@ std::string DebianPackage::InstalledVersion(const std::string& package) {
   return output.substr(sizeof kInstalled - 1);
 }
 
+std::string DebianPackage::OwnerOf(const std::string& path) {
+  std::string output;
+  if (path.empty() || path[0] != '/' || SystemTool::Run("dpkg-query", {"--search", "--", path}, output) != 0) {
+    return std::string();
+  }
+  // "<package>: <path>", after any line about a diversion.
+  std::string owner;
+  for (std::size_t at = 0; at < output.size();) {
+    const std::size_t end = std::min(output.find('\n', at), output.size());
+    const std::string line = output.substr(at, end - at);
+    at = end + 1;
+    const std::string tail = ": " + path;
+    if (line.size() > tail.size() && line.compare(line.size() - tail.size(), std::string::npos, tail) == 0) {
+      if (!owner.empty()) {
+        return std::string();
+      }
+      owner = line.substr(0, line.size() - tail.size());
+    }
+  }
+  return IsPackageName(owner) ? owner : std::string();
+}
+
 bool DebianPackage::IsLater(const std::string& a, const std::string& b) {
   const auto plain = [](const std::string& version) {
     return !version.empty() && version.size() <= kNameLimit && version[0] != '-' &&

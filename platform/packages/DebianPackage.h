@@ -27,6 +27,9 @@ class DebianPackage {
   // The version of `package` installed on this machine (dpkg-query, a system tool); empty when it is
   // not installed or cannot be asked.
   static std::string InstalledVersion(const std::string& package);
+  // The package the file at `path` was installed from (dpkg-query --search, a system tool); empty
+  // when none, or more than one, owns it or dpkg cannot be asked.
+  static std::string OwnerOf(const std::string& path);
   // `a` is a later version than `b` in Debian's order (dpkg --compare-versions, a system tool);
   // false when either is no version or dpkg cannot be asked.
   static bool IsLater(const std::string& a, const std::string& b);

@@ -1,8 +1,8 @@
 #include "update/service/RecordLimit.h"
 
+#include <filesystem>
 #include <mutex>
 
-#include "platform/log/Log.h"
 #include "update/service/AppConfigFile.h"
 #include "update/service/RecordOwner.h"
 #include "update/service/ServiceFiles.h"
@@ -18,6 +18,10 @@ bool RecordLimit::Claim(const std::string& configFile, uid_t user, std::string& 
   int own = 0;
   int users = 0;
   for (const std::string& file : AppConfigFile::ListConfigFiles()) {
+    const std::filesystem::path name(file);
+    if (name.extension() != ".ini" || !AppConfigFile::IsAppKey(name.stem().string())) {
+      continue;  // a temporary file a write left behind
+    }
     std::string registeredBy;
     AppConfigFile::GetIniValue(file, AppConfigFile::kOwner, RecordOwner::kKey, registeredBy);
     own += registeredBy == self ? 1 : 0;
