@@ -27,6 +27,10 @@ class KnownFolders {
   // executable's folder, where the package installs them beside each version's programs, else "lib"
   // beside that folder, where the build puts them (build/bin and build/lib).
   static std::string ProgramLibraries();
+  // The program `name` of this installation, which it starts by absolute path: beside the
+  // executable, where the package installs each version's programs, else in "bin" beside the
+  // executable's folder, where the build puts them for its test programs (build/bin and build/tests).
+  static std::string SiblingProgram(const std::string& name);
 
   // Creates `path` and its parents (0755 for new parents). True when it is a directory afterwards.
   static bool EnsureDirectory(const std::string& path);

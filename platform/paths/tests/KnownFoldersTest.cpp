@@ -68,3 +68,9 @@ TEST(KnownFoldersTest, PrivateDirectoryRefusesALink) {
 TEST(KnownFoldersTest, ExecutablePathIsThisProgram) {
   EXPECT_EQ(std::filesystem::path(KnownFolders::ExecutablePath()).filename(), "platform_paths_tests");
 }
+
+TEST(KnownFoldersTest, SiblingProgramsAreFoundBesideTheProgramElseInTheBuildsProgramFolder) {
+  const std::filesystem::path self(KnownFolders::ExecutablePath());
+  EXPECT_EQ(KnownFolders::SiblingProgram(self.filename().string()), self.string());
+  EXPECT_EQ(KnownFolders::SiblingProgram("程序"), (self.parent_path().parent_path() / "bin" / "程序").string());
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+#include "picture/decoder/PictureFit.h"
+
+// One decode in the helper program CorvaneDecoder, which the program starts for every picture from
+// outside: it reads the file from descriptor kInput, refuses what PictureScan refuses and a stored
+// size PictureFit does not decode, decodes within the address-space budget it sets itself once the
+// format's decoder is loaded, and leaves the pixels, paintable and at the kind's size, in the
+// shared memory of descriptor kPixels. What it answers is a DecoderReply. The helper's one thread.
+class DecoderJob {
+ public:
+  static constexpr int kInput = 0;
+  static constexpr int kReply = 1;
+  static constexpr int kPixels = 3;
+
+  DecoderJob(PictureFit::Kind kind, int64_t memoryBytes, QString suffix);
+
+  // The reply.
+  std::string Run();
+
+ private:
+  // The file, unless it is larger than PictureFit::kMaxFileBytes or cannot be read.
+  static bool ReadInput(QByteArray& bytes);
+  // Sets the address-space limit to what the helper maps now plus the budget.
+  void LimitMemory() const;
+  // `image` at `size`, in a format QPainter draws fast and onto.
+  static QImage Paintable(QImage image, const QSize& size);
+  // Copies `image` into the shared memory; empty, else why not.
+  static std::string Store(const QImage& image);
+
+  PictureFit::Kind kind_;
+  int64_t memoryBytes_;
+  QString suffix_;
+};
