@@ -8,7 +8,7 @@
 
 #include "platform/paths/KnownFolders.h"
 
-const DecoderProcess::Limits PictureDecodePool::kLimits{int64_t{1} << 30, 12, std::chrono::seconds(30)};
+const DecoderProcess::Limits PictureDecodePool::kLimits{int64_t{1} << 30, 15, std::chrono::seconds(45)};
 
 PictureDecodePool::PictureDecodePool(std::string program, DecoderProcess::Limits limits, int maxRunning)
     : program_(std::move(program)),

@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "picture/decoder/DecoderReply.h"
-#include "picture/scan/PictureScan.h"
 
 namespace {
 
@@ -90,17 +89,20 @@ std::string DecoderJob::Store(const QImage& image) {
   return std::string();
 }
 
-std::string DecoderJob::Run() {
+std::string DecoderJob::Prepare() {
   QByteArray bytes;
   if (!ReadInput(bytes)) {
     return DecoderReply::Refused("a picture file that cannot be read or is larger than " +
                                  std::to_string(PictureFit::kMaxFileBytes) + " bytes");
   }
-  const PictureScan scan = PictureScan::Of(bytes, suffix_);
-  bytes.clear();
-  if (!scan.Passed()) {
-    return DecoderReply::Refused(scan.Refusal());
-  }
+  scan_ = PictureScan::Of(bytes, suffix_);
+  return scan_.Passed() ? std::string() : DecoderReply::Refused(scan_.Refusal());
+}
+
+bool DecoderJob::DrawsText() const { return scan_.Format() == "svg"; }
+
+std::string DecoderJob::Decode() {
+  const PictureScan& scan = scan_;
   QBuffer buffer;
   buffer.setData(scan.Bytes());
   buffer.open(QIODevice::ReadOnly);
@@ -113,8 +115,10 @@ std::string DecoderJob::Run() {
   LimitMemory();
   // From the header alone, where the decoder reads one: nothing is decoded before it has passed.
   QSize stored = reader.size();
-  if (stored.isValid() && !PictureFit::IsDecodable(stored)) {
-    return DecoderReply::Refused("picture of " + SizeText(stored) + " refused");
+  for (const QSize& header : {stored, scan.Canvas()}) {
+    if (!header.isEmpty() && !PictureFit::IsDecodable(header)) {
+      return DecoderReply::Refused("picture of " + SizeText(header) + " refused");
+    }
   }
   if (scan.ScalesWhileDecoding() && stored.isValid() && PictureFit::SizeFor(kind_, stored) != stored) {
     reader.setScaledSize(PictureFit::SizeFor(kind_, stored));

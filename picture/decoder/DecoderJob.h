@@ -8,6 +8,7 @@
 #include <string>
 
 #include "picture/decoder/PictureFit.h"
+#include "picture/scan/PictureScan.h"
 
 // One decode in the helper program CorvaneDecoder, which the program starts for every picture from
 // outside: it reads the file from descriptor kInput, refuses what PictureScan refuses and a stored
@@ -22,8 +23,12 @@ class DecoderJob {
 
   DecoderJob(PictureFit::Kind kind, int64_t memoryBytes, QString suffix);
 
-  // The reply.
-  std::string Run();
+  // Reads the file and chooses its decoder: empty, else the reply that refuses it.
+  std::string Prepare();
+  // Whether that decoder draws text (an SVG's), with the fonts a QGuiApplication gives.
+  bool DrawsText() const;
+  // Decodes with it: the reply.
+  std::string Decode();
 
  private:
   // The file, unless it is larger than PictureFit::kMaxFileBytes or cannot be read.
@@ -38,4 +43,5 @@ class DecoderJob {
   PictureFit::Kind kind_;
   int64_t memoryBytes_;
   QString suffix_;
+  PictureScan scan_;
 };

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -79,14 +80,23 @@ int main(int argc, char** argv) {
   SetLimit(RLIMIT_CPU, static_cast<rlim_t>(seconds));
   std::set_new_handler(OutOfMemory);
   qInstallMessageHandler(Silent);
-  // Fonts for an SVG's texts, and no display: the helper has no business with the screen.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  qunsetenv("DISPLAY");
-  qunsetenv("WAYLAND_DISPLAY");
-  int qtArgc = 1;
-  char* qtArgv[] = {argv[0], nullptr};
-  QGuiApplication application(qtArgc, qtArgv);
-  WriteAll(DecoderJob::kReply, DecoderJob(kind, budget, QString::fromUtf8(argv[4])).Run());
+  DecoderJob job(kind, budget, QString::fromUtf8(argv[4]));
+  std::string reply = job.Prepare();
+  if (reply.empty()) {
+    // Fonts for an SVG's texts, without a display: the helper has no business with the screen.
+    // The other decoders need no application object, whose start would be most of their cost.
+    std::unique_ptr<QGuiApplication> application;
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    if (job.DrawsText()) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+      qunsetenv("DISPLAY");
+      qunsetenv("WAYLAND_DISPLAY");
+      application = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
+    }
+    reply = job.Decode();
+  }
+  WriteAll(DecoderJob::kReply, reply);
   // Nothing is left to free or flush: the program reads the reply and the pixels.
   ::_exit(0);
 }

@@ -73,6 +73,8 @@ PictureScan PictureScan::Of(const QByteArray& bytes, const QString& suffix) {
 void PictureScan::Check() {
   if (format_.isEmpty()) {
     refusal_ = "not a picture format the picture windows read";
+  } else if (format_ == "gif") {
+    canvas_ = QSize(static_cast<int>(ScanBytes(bytes_).Le16(6)), static_cast<int>(ScanBytes(bytes_).Le16(8)));
   } else if (format_ == "mng") {
     refusal_ = "an MNG file, whose own chunks copy and magnify its images";
   } else if (format_ == "svgz") {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include <string>
@@ -25,6 +26,9 @@ class PictureScan {
   // Whether the format's decoder scales while it decodes (JPEG, SVG), so that the size to ask of
   // it comes from its header; the others are decoded whole and scaled afterwards.
   bool ScalesWhileDecoding() const;
+  // The picture its decoder paints on, where the header names one that the decoder's own size
+  // does not tell: a GIF's logical screen, whatever its frames say. Empty otherwise.
+  QSize Canvas() const { return canvas_; }
 
  private:
   static QByteArray FormatOf(const QByteArray& bytes, const QString& suffix);
@@ -33,4 +37,5 @@ class PictureScan {
   QByteArray format_;
   QByteArray bytes_;
   std::string refusal_;
+  QSize canvas_;
 };

@@ -31,6 +31,7 @@ class ScanBytes {
   }
 
   uint32_t U8(uint64_t pos) const { return Has(pos, 1) ? data_[pos] : 0; }
+  uint32_t Le16(uint64_t pos) const { return Has(pos, 2) ? U8(pos) | (U8(pos + 1) << 8) : 0; }
 
  private:
   const uint8_t* data_;

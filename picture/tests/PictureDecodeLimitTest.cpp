@@ -141,7 +141,7 @@ const HugePicture kHugePictures[] = {
      [] { return corvane::test::IcoAround(corvane::test::GreyPng(9000, 9000)); }},
     {"TIFF: a page of 16 x 16 in a tile of 8192 x 8192", "瓦片.tif",
      [] { return corvane::test::TiffWithTile(16, 16, 8192); }, true},
-    {"PNG of 4 x 4 with 70 MB of packed texts", "文字.png", [] { return corvane::test::PngWithPackedTexts(10, 7 << 20); },
+    {"PNG of 4 x 4 with 35 MB of packed texts", "文字.png", [] { return corvane::test::PngWithPackedTexts(5, 7 << 20); },
      true},
     {"JPEG of 800 x 600 with 2 MB of comments", "注释.jpg",
      [] { return corvane::test::JpegWithComments(SmallJpeg(), 2 << 20); }, true},

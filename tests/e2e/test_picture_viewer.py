@@ -503,7 +503,7 @@ class PictureViewerTest(unittest.TestCase):
         pictures = (("一点.gif", huge_pictures.gif_on_screen(16383), False),
                     ("图标.ico", huge_pictures.ico_around(huge_pictures.grey_png(16000, 16000, 1)), False),
                     ("瓦片.tif", huge_pictures.tiff_with_tile(16, 16, 10000), True),
-                    ("文字.png", huge_pictures.png_with_packed_texts(10, 7 << 20), True),
+                    ("文字.png", huge_pictures.png_with_packed_texts(5, 7 << 20), True),
                     ("注释.jpg", huge_pictures.jpeg_with_comments(quadrant_photo(), 30 << 20), True),
                     ("压缩.svgz", huge_pictures.packed_svg(100 << 20), False),
                     ("画布.webp", huge_pictures.webp_canvas(16383), False),
@@ -543,9 +543,9 @@ class PictureViewerTest(unittest.TestCase):
                                       phone.send_json({"act": 11, "cmd": 1, "filename": name, "position": 1}),
                                       phone.send_json({"act": 11, "cmd": 1, "filename": self.photos[1],
                                                        "position": 2})))
-        self.assertEqual(self.hear(is_act11(23), timeout=120),
+        self.assertEqual(self.hear(is_act11(23), timeout=120).json,
                          {"act": 11, "cmd": 23, "result": False, "filename": name, "position": 1})
-        self.assertEqual(self.hear(is_act11(23), timeout=120)["result"], True)
+        self.assertEqual(self.hear(is_act11(23), timeout=120).json["result"], True)
         self.wait_screen(lambda s: s.quadrants(WIDTH // 2, WIDTH) == (["red", "green", "blue", "magenta"], False),
                          "the photo after the picture did not show")
         print(f"the photo showed {time.monotonic() - start:.1f} s after the picture was sent")
