@@ -15,11 +15,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/BenchRun.h"
+#include "bench/PhotoLikeImage.h"
 #include "picture/PictureDecodePool.h"
 #include "platform/paths/KnownFolders.h"
 #include "platform/text/TextCodec.h"
@@ -28,18 +28,9 @@ namespace {
 
 std::vector<std::string> g_pictures;
 
-// A photo-like JPEG of `width` x `height` (a textured gradient with noise).
+// A photo-like JPEG of `width` x `height`.
 bool MakePhoto(const std::string& path, int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  std::mt19937 random(static_cast<unsigned>(width));
-  for (int y = 0; y < image.height(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      const int noise = static_cast<int>(random() % 24);
-      row[x] = qRgb((x / 16 + noise) & 0xFF, (y / 12 + noise) & 0xFF, ((x ^ y) / 32 + noise) & 0xFF);
-    }
-  }
-  return image.save(QString::fromStdString(path), "JPEG", 90);
+  return PhotoLikeImage(width, height).save(QString::fromStdString(path), "JPEG", 90);
 }
 
 // What the program did in itself: the picture at the size shown, paintable.

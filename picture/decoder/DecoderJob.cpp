@@ -78,7 +78,8 @@ std::string DecoderJob::Store(const QImage& image) {
   if (::fstat(kPixels, &memory) != 0 || bytes > static_cast<std::size_t>(memory.st_size)) {
     return "no shared memory for a picture of " + SizeText(image.size());
   }
-  void* pixels = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, kPixels, 0);
+  // Every page is written: taken at once rather than one fault each.
+  void* pixels = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, kPixels, 0);
   if (pixels == MAP_FAILED) {
     return std::string("the shared memory cannot be mapped: ") + std::strerror(errno);
   }

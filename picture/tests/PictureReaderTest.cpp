@@ -74,13 +74,19 @@ TEST(PictureReaderTest, AHeaderClaimingAHugePictureIsNeverDecodedWhole) {
   EXPECT_TRUE(PictureReader::Read(path.toStdWString()).isNull());
 }
 
+// A picture of `size` in `colour`, saved as `name` (its suffix naming the format) in `folder`.
+QString SavedPicture(const QTemporaryDir& folder, const QString& name, QSize size, Qt::GlobalColor colour) {
+  const QString path = folder.path() + "/" + name;
+  QImage picture(size, QImage::Format_RGB32);
+  picture.fill(colour);
+  EXPECT_TRUE(picture.save(path));
+  return path;
+}
+
 TEST(PictureReaderTest, ALargePhotoIsDecodedScaledDown) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  const QString path = folder.path() + QStringLiteral("/大.jpg");
-  QImage photo(6000, 4000, QImage::Format_RGB32);
-  photo.fill(Qt::darkCyan);
-  ASSERT_TRUE(photo.save(path, "JPG"));
+  const QString path = SavedPicture(folder, QStringLiteral("大.jpg"), QSize(6000, 4000), Qt::darkCyan);
   EXPECT_EQ(PictureReader::Read(path.toStdWString()).size(), QSize(5730, 3820));
 }
 
@@ -89,17 +95,13 @@ TEST(PictureReaderTest, AFileReadBeforeIsNotDecodedAgainUnlessItChanged) {
   CORVANE_CASE_IN_OWN_PROCESS();
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  const QString path = folder.path() + QStringLiteral("/再看.png");
-  QImage photo(300, 200, QImage::Format_RGB32);
-  photo.fill(Qt::darkCyan);
-  ASSERT_TRUE(photo.save(path, "PNG"));
+  const QString path = SavedPicture(folder, QStringLiteral("再看.png"), QSize(300, 200), Qt::darkCyan);
   ASSERT_EQ(PictureReader::Read(path.toStdWString()).size(), QSize(300, 200));
   // No helper runs from here on: what is read comes from what was decoded before.
   PictureDecodePool::Shared().Stop();
   EXPECT_EQ(PictureReader::Read(path.toStdWString()).size(), QSize(300, 200));
   EXPECT_TRUE(PictureReader::Read(path.toStdWString(), PictureFit::Kind::kThumbnail).isNull());
-  photo.fill(Qt::red);
-  ASSERT_TRUE(photo.save(path, "PNG"));
+  SavedPicture(folder, QStringLiteral("再看.png"), QSize(300, 200), Qt::red);
   EXPECT_TRUE(PictureReader::Read(path.toStdWString()).isNull()) << "a changed file is decoded anew";
 }
 
