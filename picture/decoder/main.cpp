@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   ::prctl(PR_SET_DUMPABLE, 0);
   ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+  // The starting thread's blocked signals are not the helper's.
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
   SetLimit(RLIMIT_CORE, 0);
   PictureFit::Kind kind = PictureFit::Kind::kPhoto;
   long long budget = 0;
