@@ -25,8 +25,12 @@ DecoderJob::DecoderJob(PictureFit::Kind kind, int64_t memoryBytes, QString suffi
     : kind_(kind), memoryBytes_(memoryBytes), suffix_(std::move(suffix)) {}
 
 bool DecoderJob::ReadInput(QByteArray& bytes) {
-  // One byte more than allowed tells a file that is too large.
-  bytes.resize(static_cast<int>(PictureFit::kMaxFileBytes + 1));
+  struct stat file {};
+  if (::fstat(kInput, &file) != 0 || file.st_size > PictureFit::kMaxFileBytes) {
+    return false;
+  }
+  // One byte more than it holds tells a file that grew meanwhile.
+  bytes.resize(static_cast<int>(file.st_size + 1));
   int64_t filled = 0;
   while (filled < bytes.size()) {
     const ssize_t got = ::read(kInput, bytes.data() + filled, static_cast<std::size_t>(bytes.size() - filled));
@@ -42,7 +46,7 @@ bool DecoderJob::ReadInput(QByteArray& bytes) {
     filled += got;
   }
   bytes.resize(static_cast<int>(filled));
-  return filled <= PictureFit::kMaxFileBytes;
+  return filled <= file.st_size;
 }
 
 void DecoderJob::LimitMemory() const {
@@ -103,11 +107,10 @@ std::string DecoderJob::Prepare() {
 bool DecoderJob::DrawsText() const { return scan_.Format() == "svg"; }
 
 std::string DecoderJob::Decode() {
-  const PictureScan& scan = scan_;
   QBuffer buffer;
-  buffer.setData(scan.Bytes());
+  buffer.setData(scan_.Bytes());
   buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, scan.Format());
+  QImageReader reader(&buffer, scan_.Format());
   // The decoder is the scanned format's, whatever its own guess; the EXIF turn is the program's.
   reader.setAutoDetectImageFormat(false);
   reader.setAutoTransform(false);
@@ -116,19 +119,19 @@ std::string DecoderJob::Decode() {
   LimitMemory();
   // From the header alone, where the decoder reads one: nothing is decoded before it has passed.
   QSize stored = reader.size();
-  for (const QSize& header : {stored, scan.Canvas()}) {
+  for (const QSize& header : {stored, scan_.Canvas()}) {
     if (!header.isEmpty() && !PictureFit::IsDecodable(header)) {
       return DecoderReply::Refused("picture of " + SizeText(header) + " refused");
     }
   }
-  if (scan.ScalesWhileDecoding() && stored.isValid() && PictureFit::SizeFor(kind_, stored) != stored) {
+  if (scan_.ScalesWhileDecoding() && stored.isValid() && PictureFit::SizeFor(kind_, stored) != stored) {
     reader.setScaledSize(PictureFit::SizeFor(kind_, stored));
   }
   QImage image = reader.read();
   if (image.isNull()) {
     return DecoderReply::Refused("unreadable picture: " + reader.errorString().toStdString());
   }
-  if (!scan.ScalesWhileDecoding() || !stored.isValid()) {
+  if (!scan_.ScalesWhileDecoding() || !stored.isValid()) {
     stored = image.size();
     if (!PictureFit::IsDecodable(stored)) {
       return DecoderReply::Refused("picture of " + SizeText(stored) + " refused");

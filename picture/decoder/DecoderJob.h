@@ -31,7 +31,7 @@ class DecoderJob {
   std::string Decode();
 
  private:
-  // The file, unless it is larger than PictureFit::kMaxFileBytes or cannot be read.
+  // The file, unless it is not a file of at most PictureFit::kMaxFileBytes or cannot be read.
   static bool ReadInput(QByteArray& bytes);
   // Sets the address-space limit to what the helper maps now plus the budget.
   void LimitMemory() const;
