@@ -20,6 +20,7 @@
 #include "core/utils/GlobalConfig.h"
 #include "mainwindow/CorvaneFrame.h"
 #include "mainwindow/CorvaneWidget.h"
+#include "picture/PictureDecoder.h"
 #include "platform/crashreport/CrashSDK.h"
 #include "platform/desktop/DisplayProbe.h"
 #include "platform/log/Log.h"
@@ -190,6 +191,8 @@ int main(int argc, char** argv) {
   const int result = QApplication::exec();
 
   CLOG(INFO) << "exit";
+  // A picture command waiting for a decode comes back at once, and no helper outlives the program.
+  PictureDecoder::Stop();
   CorvaneInitHelper::StopClients();
   CorvaneInitHelper::UnInitHttp();
   // Stopped before the notice, so that it does not start the service that is told to end.

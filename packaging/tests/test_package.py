@@ -391,7 +391,8 @@ class PackageTest(unittest.TestCase):
 
     def test_the_package_lays_out_what_the_launcher_and_repair_program_expect(self):
         version = ROOT + "/" + self.version_folder
-        expected = [version + "/" + name for name in ("Corvane", "CorvaneService", "Mendex", "tool/amd64/devtool")]
+        expected = [version + "/" + name
+                    for name in ("Corvane", "CorvaneDecoder", "CorvaneService", "Mendex", "tool/amd64/devtool")]
         expected += [version + "/lib/" + name for name in LIBRARIES + ["impress_bridge.py"]]
         expected += [version + "/" + name for name in ("corvane_zh.qm", "corvane_tw.qm", "corvane_en.qm",
                                                        "lang/lang_EN.ini", "logo.png",
@@ -411,8 +412,8 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(self.files[ROOT + "/LatestVersion"][2], "./opt/tavix/Corvane/LatestVersion -> "
                          + self.version_folder)
         for path in (ROOT + "/CorvaneLauncher/CorvaneLauncher", ROOT + "/VeskUpdate/VeskUpdate",
-                     version + "/Corvane", version + "/CorvaneService", version + "/Mendex",
-                     "/usr/libexec/corvane/setup-machine"):
+                     version + "/Corvane", version + "/CorvaneDecoder", version + "/CorvaneService",
+                     version + "/Mendex", "/usr/libexec/corvane/setup-machine"):
             self.assertEqual(self.files[path][0], "-rwxr-xr-x", path)
         # Nothing a run or a test left in the build, everything root's and nobody else's to change.
         for path, (mode, owner, _) in self.files.items():

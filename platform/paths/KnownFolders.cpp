@@ -116,6 +116,15 @@ std::string KnownFolders::ProgramLibraries() {
   return (programFolder.parent_path() / "lib").string();
 }
 
+std::string KnownFolders::SiblingProgram(const std::string& name) {
+  const std::filesystem::path programFolder = std::filesystem::path(ExecutablePath()).parent_path();
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(programFolder / name, ec)) {
+    return (programFolder / name).string();
+  }
+  return (programFolder.parent_path() / "bin" / name).string();
+}
+
 bool KnownFolders::EnsureDirectory(const std::string& path, mode_t mode) {
   if (path.empty()) {
     return false;

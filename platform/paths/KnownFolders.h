@@ -29,6 +29,10 @@ class KnownFolders {
   // executable's folder, where the package installs them beside each version's programs, else "lib"
   // beside that folder, where the build puts them (build/bin and build/lib).
   static std::string ProgramLibraries();
+  // The program `name` of this installation, which it starts by absolute path: beside the
+  // executable, where the package installs each version's programs, else in "bin" beside the
+  // executable's folder, where the build puts them for its test programs (build/bin and build/tests).
+  static std::string SiblingProgram(const std::string& name);
 
   // Creates `path` and its missing parents, each folder it makes with `mode` exactly, whatever the
   // caller's umask (which could leave a root program's folder writable by everyone, or take the

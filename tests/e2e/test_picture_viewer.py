@@ -508,33 +508,34 @@ class PictureViewerTest(unittest.TestCase):
         self.assertLess(huge_pictures.peak_resident(self.process), limit)
         self.assertIsNone(self.process.poll(), "the program ended")
 
-    def test_pictures_that_cost_more_than_their_headers_say_show_nowhere_and_the_phone_hears_false(self):
+    def test_pictures_that_cost_more_than_their_headers_say_cost_the_program_nothing(self):
         """Small files whose decoders would take far more than their headers say, in the four-picture
         window: a one-pixel frame on a huge GIF screen, an icon around a huge PNG, a TIFF page in a
         huge tile, packed PNG texts, a JPEG full of comments, a packed SVG, a WebP canvas; and a
-        long thin PNG, which the window is also paged to (its thumbnail). Each is refused, the phone
-        hears false, the program's peak memory stays within the bound and the window still shows
-        a photo."""
-        pictures = (("一点.gif", huge_pictures.gif_on_screen(16383)),
-                    ("图标.ico", huge_pictures.ico_around(huge_pictures.grey_png(16000, 16000, 1))),
-                    ("瓦片.tif", huge_pictures.tiff_with_tile(16, 16, 10000)),
-                    ("文字.png", huge_pictures.png_with_packed_texts(10, 7 << 20)),
-                    ("注释.jpg", huge_pictures.jpeg_with_comments(quadrant_photo(), 30 << 20)),
-                    ("压缩.svgz", huge_pictures.packed_svg(100 << 20)),
-                    ("画布.webp", huge_pictures.webp_canvas(16383)),
-                    ("细长.png", huge_pictures.grey_png(1000000, 18, 1)))
+        long thin PNG, which the window is also paged to (its thumbnail). Each is decoded by the
+        helper, outside the program: those whose picture passes the program's bounds show, the
+        others are refused and the phone hears false; the program's peak memory stays within the
+        bound and the window still shows a photo."""
+        pictures = (("一点.gif", huge_pictures.gif_on_screen(16383), False),
+                    ("图标.ico", huge_pictures.ico_around(huge_pictures.grey_png(16000, 16000, 1)), False),
+                    ("瓦片.tif", huge_pictures.tiff_with_tile(16, 16, 10000), True),
+                    ("文字.png", huge_pictures.png_with_packed_texts(5, 7 << 20), True),
+                    ("注释.jpg", huge_pictures.jpeg_with_comments(quadrant_photo(), 30 << 20), True),
+                    ("压缩.svgz", huge_pictures.packed_svg(100 << 20), False),
+                    ("画布.webp", huge_pictures.webp_canvas(16383), False),
+                    ("细长.png", huge_pictures.grey_png(1000000, 18, 1), False))
         names = [self.side.call(lambda phone, n=n, d=d: self.send_photo(phone, n, d), timeout=180)
-                 for n, d in pictures]
+                 for n, d, _ in pictures]
         limit = huge_pictures.peak_resident(self.process) + huge_pictures.GROWTH_BOUND
         self.assertEqual(self.ask_within_memory({"cmd": 0, "template": "1111", "opentype": 0}, 20, limit)["result"],
                          True)
-        for index, name in enumerate(names):
+        for index, (name, (_, _, shown)) in enumerate(zip(names, pictures)):
             position = index % 3 + 2
             self.assertEqual(self.ask_within_memory({"cmd": 1, "filename": name, "position": position}, 23, limit),
-                             {"act": 11, "cmd": 23, "result": False, "filename": name, "position": position})
+                             {"act": 11, "cmd": 23, "result": shown, "filename": name, "position": position})
         self.assertEqual(self.ask_within_memory({"cmd": 1, "filename": self.photos[1], "position": 1}, 23,
                                                 limit)["result"], True)
-        # Paged to, the long thin picture has its thumbnail made, on the decoding thread: refused too.
+        # Paged to, the long thin picture has its thumbnail made, on a decoding thread: refused too.
         thin = f"picture of {1000000}x{18} refused"
         refusals = self.inst.log().count(thin)
         self.send({"cmd": 7, "position": (len(names) - 1) % 3 + 2})
@@ -543,6 +544,55 @@ class PictureViewerTest(unittest.TestCase):
         self.wait_screen(lambda s: s.quadrants(0, WIDTH // 2) == (["red", "green", "blue", "magenta"], False),
                          "the photo beside the refused ones is not shown")
         self.assertLess(huge_pictures.peak_resident(self.process), limit)
+        self.assertIsNone(self.process.poll(), "the program ended")
+
+    def test_a_picture_that_paints_for_minutes_holds_up_no_photo_after_it(self):
+        """A packed SVG of 199,000 rectangles, each the whole canvas, which kept a renderer busy for
+        a quarter of an hour, and right after it an ordinary photo, as the phone sends them: the
+        picture's helper is ended by its processor-time limit and the phone hears the picture
+        cannot be shown; the photo shows within seconds."""
+        name = self.side.call(lambda phone: self.send_photo(phone, "油画.svgz",
+                                                            huge_pictures.svgz_of_full_canvas_rectangles()))
+        self.assertEqual(self.send({"cmd": 0, "template": "12", "opentype": 0}, 20)["result"], True)
+        start = time.monotonic()
+        self.side.call(lambda phone: (phone.drain(0.2),
+                                      phone.send_json({"act": 11, "cmd": 1, "filename": name, "position": 1}),
+                                      phone.send_json({"act": 11, "cmd": 1, "filename": self.photos[1],
+                                                       "position": 2})))
+        self.assertEqual(self.hear(is_act11(23), timeout=120).json,
+                         {"act": 11, "cmd": 23, "result": False, "filename": name, "position": 1})
+        self.assertEqual(self.hear(is_act11(23), timeout=120).json["result"], True)
+        self.wait_screen(lambda s: s.quadrants(WIDTH // 2, WIDTH) == (["red", "green", "blue", "magenta"], False),
+                         "the photo after the picture did not show")
+        print(f"the photo showed {time.monotonic() - start:.1f} s after the picture was sent")
+        self.assertIn("processor time", self.inst.log())
+        self.assertIsNone(self.process.poll(), "the program ended")
+
+    def test_pictures_whose_decoding_costs_beyond_their_size_are_decoded_outside_the_program(self):
+        """Pictures as the attacker sent them, one after the other into one cell: a WebP of 140,000
+        animation frames each inside the last (its reader went that many calls deep), an icon whose
+        65,535 entries all point at one PNG of a million empty chunks, an XBM whose first defines
+        name 32767 x 32767 before its own 8 x 8, a PNG of 16 bits a channel and a progressive JPEG,
+        each of 20 megapixels or more, which the program took hundreds of megabytes to decode. Each is decoded by the helper: the program lives, its memory stays within
+        the bound (far within it for the pictures it does not show), the phone hears each answer,
+        and the pictures that show are on the screen."""
+        pictures = (("嵌套.webp", huge_pictures.nested_webp(), False),
+                    ("重复.ico", huge_pictures.ico_of_repeated_entries(), True),
+                    ("说谎.xbm", huge_pictures.lying_xbm(), False),
+                    ("十六位.png", huge_pictures.rgba16_png(5000, 4000), True),
+                    ("渐进.jpg", huge_pictures.progressive_colour_jpeg(6000, 4000), True))
+        names = [self.side.call(lambda phone, n=n, d=d: self.send_photo(phone, n, d), timeout=180)
+                 for n, d, _ in pictures]
+        self.assertEqual(self.send({"cmd": 0, "template": "1", "opentype": 0}, 20)["result"], True)
+        for name, (_, _, shown) in zip(names, pictures):
+            base_peak = huge_pictures.peak_resident(self.process)
+            bound = huge_pictures.GROWTH_BOUND if shown else huge_pictures.HELPER_GROWTH_BOUND
+            answer = self.ask_within_memory({"cmd": 1, "filename": name, "position": 1}, 23, base_peak + bound)
+            self.assertEqual(answer, {"act": 11, "cmd": 23, "result": shown, "filename": name, "position": 1})
+            if name.endswith(".png"):
+                self.wait_screen(lambda s: s.photo_box() is not None and s.colour(WIDTH // 2, HEIGHT // 2) == "red",
+                                 "the 16-bit picture is not shown red")
+                save_screenshot(self.inst.env, "picture-16-bit")
         self.assertIsNone(self.process.poll(), "the program ended")
 
     def answered_in_time(self, when):

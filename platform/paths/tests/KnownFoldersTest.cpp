@@ -103,3 +103,9 @@ TEST(KnownFoldersTest, NewFoldersTakeTheirModeNotTheUmask) {
   EXPECT_FALSE(KnownFolders::EnsureDirectory(file + "/below"));
   EXPECT_FALSE(KnownFolders::EnsureDirectory(file));
 }
+
+TEST(KnownFoldersTest, SiblingProgramsAreFoundBesideTheProgramElseInTheBuildsProgramFolder) {
+  const std::filesystem::path self(KnownFolders::ExecutablePath());
+  EXPECT_EQ(KnownFolders::SiblingProgram(self.filename().string()), self.string());
+  EXPECT_EQ(KnownFolders::SiblingProgram("程序"), (self.parent_path().parent_path() / "bin" / "程序").string());
+}
