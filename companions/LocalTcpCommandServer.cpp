@@ -83,7 +83,7 @@ bool LocalTcpCommandServer::Init(LocalPacketQueue* queue, int threadCount, uint1
     return true;
   }
   // Called again after the port was taken: the threads of the first call serve on.
-  for (int i = impl_->threads.empty() ? 0 : threadCount; i < threadCount; ++i) {
+  while (impl_->threads.size() < static_cast<std::size_t>(threadCount)) {
     impl_->threads.emplace_back([this] { impl_->io.run(); });
   }
   CLOG(INFO) << "Local Tcp Command Server Init: port is " << port;

@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import netns  # noqa: E402
 import test_main_program as base  # noqa: E402
 from test_main_program import (Installation, PhoneSide, WindowClicks, click, main_window_geometry,  # noqa: E402
-                               save_screenshot, skip_unless_root_and, start_openbox, wait_until)
+                               save_screenshot, skip_unless_root_and, wait_until)
 
 PHONE_PORT = 7991
 TEACHER_PHONE = "王老师的手机"
@@ -163,11 +163,7 @@ class NoTrayTest(WindowClicks, unittest.TestCase):
     def test_the_close_button_leaves_the_window_within_reach(self):
         for desktop in ("bare", "openbox"):
             with self.subTest(desktop):
-                inst = Installation()
-                self.addCleanup(inst.close)
-                if desktop == "openbox":
-                    start_openbox(self, inst.env)
-                process, window = self.start_program(inst)
+                inst, process, window = self.start_on(desktop)
                 self.close_window(inst, window)
                 self.assertIsNone(process.poll(), "close ended the program")
                 if desktop == "bare":
@@ -190,11 +186,7 @@ class NoTrayTest(WindowClicks, unittest.TestCase):
     def test_menus_without_a_compositing_manager_have_no_black_band(self):
         for desktop in ("bare", "openbox"):
             with self.subTest(desktop):
-                inst = Installation()
-                self.addCleanup(inst.close)
-                if desktop == "openbox":
-                    start_openbox(self, inst.env)
-                _, window = self.start_program(inst)
+                inst, _, window = self.start_on(desktop)
                 x, y, width, height = self.open_title_menu(inst, window)
                 save_screenshot(inst.env, f"no-compositor-title-menu-{desktop}")
                 # The outermost pixel is the grey frame, the band inside it the menu's own dark, where

@@ -41,7 +41,7 @@ bool FileServer::Init(int threadCount, uint16_t port) {
     return true;
   }
   // Called again after the port was taken: the threads of the first call serve on.
-  for (int i = impl_->threads.empty() ? 0 : threadCount; i < threadCount; ++i) {
+  while (impl_->threads.size() < static_cast<std::size_t>(threadCount)) {
     impl_->threads.emplace_back([this] { impl_->service.run(); });
   }
   CLOG(INFO) << "File Server Init: port is " << port;

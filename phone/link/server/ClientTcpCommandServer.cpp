@@ -49,7 +49,7 @@ bool ClientTcpCommandServer::Init(ReceivedPacketQueue* queue, int threadCount,
     return true;
   }
   // Called again after the port was taken: the threads of the first call serve on.
-  for (int i = impl_->threads.empty() ? 0 : threadCount; i < threadCount; ++i) {
+  while (impl_->threads.size() < static_cast<std::size_t>(threadCount)) {
     impl_->threads.emplace_back([this] { impl_->io.run(); });
   }
   CLOG(INFO) << "Tcp Command Server Init: port is " << port;
