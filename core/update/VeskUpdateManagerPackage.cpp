@@ -7,6 +7,7 @@
 #include "core/utils/CommonUtils.h"
 #include "platform/log/Log.h"
 #include "platform/packages/DebianPackage.h"
+#include "platform/paths/KnownFolders.h"
 #include "platform/paths/OwnerOnlyPath.h"
 #include "platform/process/Process.h"
 #include "update/protocol/UpdateFolders.h"
@@ -25,8 +26,7 @@ std::string UpdateInfoFilePath() { return (fs::path(GetConfigDirectoryA()) / kUp
 // Truncates the record and writes `text`; false when the record could not be written whole.
 bool WriteRecord(const std::string& text) {
   const std::string path = UpdateInfoFilePath();
-  std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
+  platform::KnownFolders::EnsureDirectory(fs::path(path).parent_path().string());
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << text;
   file.close();

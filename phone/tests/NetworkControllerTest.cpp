@@ -13,6 +13,7 @@
 #include "phone/features/filetransfer/FileServer.h"
 #include "phone/link/client/ClientController.h"
 #include "phone/link/network/NetworkController.h"
+#include "phone/link/packet/DatagramScope.h"
 #include "phone/link/server/ClientTcpCommandServer.h"
 #include "phone/link/server/ClientUdpCommandServer.h"
 #include "phone/tests/LoopbackPeer.h"
@@ -218,6 +219,30 @@ TEST_F(NetworkControllerTest, AnAsynchronousConnectThatHangsGivesUpItsSocket) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_EQ(PendingConnects(port), before) << "the send still holds its socket";
+}
+
+// Anyone may write the phone's address on a datagram: while a datagram's command is carried out,
+// the connections it may open are bounded per second; while the phone's TCP commands are, not.
+TEST_F(NetworkControllerTest, ADatagramsCommandsOpenABoundedNumberOfConnectionsASecond) {
+  uint16_t port = 0;
+  const int listener = loopback::ListenTcp(port, 256);
+  const int tries = 3 * NetworkController::kDatagramConnectionsPerSecond;
+  int sent = 0;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    const DatagramScope scope;
+    for (int i = 0; i < tries; ++i) {
+      sent += controller_.SendTcpJsonCommand(kSendLoopback, port, "{}", Ipv4Address()) ? 1 : 0;
+    }
+  }
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_GE(sent, NetworkController::kDatagramConnectionsPerSecond);
+  // One second's share in every second begun.
+  EXPECT_LE(sent, NetworkController::kDatagramConnectionsPerSecond * (seconds.count() + 2));
+  for (int i = 0; i < tries; ++i) {
+    EXPECT_TRUE(controller_.SendTcpJsonCommand(kSendLoopback, port, "{}", Ipv4Address())) << i;
+  }
+  ::close(listener);
 }
 
 TEST_F(NetworkControllerTest, UdpCommandsAreTheTypeByteThenTheBytes) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace platform {
@@ -28,8 +30,10 @@ class KnownFolders {
   // beside that folder, where the build puts them (build/bin and build/lib).
   static std::string ProgramLibraries();
 
-  // Creates `path` and its parents (0755 for new parents). True when it is a directory afterwards.
-  static bool EnsureDirectory(const std::string& path);
+  // Creates `path` and its missing parents, each folder it makes with `mode` exactly, whatever the
+  // caller's umask (which could leave a root program's folder writable by everyone, or take the
+  // reading bits away). Existing folders keep their modes. True when it is a directory afterwards.
+  static bool EnsureDirectory(const std::string& path, mode_t mode = 0755);
   // Creates `path` (parents 0755) as a 0700 folder and checks that it is a real folder owned by
   // this user; an existing one of ours gets mode 0700.
   static bool EnsurePrivateDirectory(const std::string& path);

@@ -7,7 +7,9 @@ serves every test, each case starts from a closed viewer. As root the whole run 
 and PID namespace of its own."""
 
 import hashlib
+import json
 import os
+import re
 import shutil
 import socket
 import struct
@@ -22,6 +24,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 import huge_pictures  # noqa: E402
+from e2e_host import resident_mb  # noqa: E402
 import test_main_program as base  # noqa: E402
 from test_main_program import click, save_screenshot, wait_until  # noqa: E402
 from test_whiteboard_link import in_pc_namespace  # noqa: E402
@@ -55,6 +58,13 @@ LOGIN_LIMIT = 5
 FLOOD_PACKETS = 1200000
 FREED_MEMORY_KEPT_MB = 16
 FLOOD_GROWTH_MB = 80
+# A forged undo flood: its datagrams (a few seconds' worth), and what the PC may do for it in a
+# second: answers (each a connection to the phone) and log lines.
+UNDO_FLOOD_DATAGRAMS = 300000
+# A line of the program's log (a message may go on over lines of its own).
+LOG_RECORD = re.compile(r"^[IWEF]\d{8} ", re.MULTILINE)
+ANSWERS_A_SECOND = 25
+LOG_LINES_A_SECOND = 100
 
 
 def quadrant_photo(orientation=None):
@@ -167,23 +177,18 @@ def pen_packet(code, x, y):
     return bytes([0, code, x >> 8, x & 0xFF, y >> 8, y & 0xFF])
 
 
-class PenFlood:
-    """Strokes of the picture pen (0xF4 down, 0xF5 moves, 0xF6 up) from the phone's address, as fast
-    as one socket sends them, from a thread of the phone's namespace until stopped."""
+class DatagramFlood:
+    """The datagrams `packets`, over and over, from the phone's address (anyone on the network may
+    write it), as fast as one socket sends them, from a thread of the phone's namespace until
+    stopped."""
 
-    def __init__(self, phone):
+    def __init__(self, phone, packets):
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.sock.bind((phone.own_ip, 0))
         self.target = (phone.pc_ip, phone.udp_port)
         self.sent = 0
         self.stopped = threading.Event()
-        self.strokes = []
-        # Across the middle of the picture only: the quadrants' middles, which the checks of the screen
-        # read, stay clear of the ink.
-        for stroke in range(32):
-            y = 26000 + stroke * 400
-            moves = [pen_packet(0xF5, 3000 + i * 290, y + (i % 9) * 150) for i in range(200)]
-            self.strokes.append([pen_packet(0xF4, 3000, y), *moves, pen_packet(0xF6, 62000, y)])
+        self.packets = packets
         self.thread = threading.Thread(target=self._run, daemon=True)
 
     def start(self):
@@ -198,21 +203,32 @@ class PenFlood:
 
     def _run(self):
         while not self.stopped.is_set():
-            for stroke in self.strokes:
-                for packet in stroke:
-                    try:
-                        self.sock.sendto(packet, self.target)
-                    except OSError:
-                        pass  # a full send queue: the next one goes
-                    self.sent += 1
+            for packet in self.packets:
+                try:
+                    self.sock.sendto(packet, self.target)
+                except OSError:
+                    pass  # a full send queue: the next one goes
+                self.sent += 1
 
 
-def resident_mb(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024
-    raise AssertionError(f"no VmRSS for {pid}")
+class PenFlood(DatagramFlood):
+    """Strokes of the picture pen (0xF4 down, 0xF5 moves, 0xF6 up)."""
+
+    def __init__(self, phone):
+        strokes = []
+        # Across the middle of the picture only: the quadrants' middles, which the checks of the screen
+        # read, stay clear of the ink.
+        for stroke in range(32):
+            y = 26000 + stroke * 400
+            moves = [pen_packet(0xF5, 3000 + i * 290, y + (i % 9) * 150) for i in range(200)]
+            strokes.extend([pen_packet(0xF4, 3000, y), *moves, pen_packet(0xF6, 62000, y)])
+        super().__init__(phone, strokes)
+
+
+def large_photo():
+    """A 2000x1500 JPEG, a phone's photo as it sends them: a fraction of a second to decode and show."""
+    return subprocess.run(["convert", "-size", "2000x1500", "gradient:red-blue", "-quality", "90", "jpg:-"],
+                          capture_output=True, check=True, timeout=120).stdout
 
 
 def information_answer_time(phone):
@@ -569,6 +585,70 @@ class PictureViewerTest(unittest.TestCase):
                          "the screen did not turn the photo after the flood")
         most.append(resident_mb(pid))
         self.assertLess(max(most) - before, FLOOD_GROWTH_MB, "the flood took memory the program keeps")
+
+    def phone_answer_times(self, rounds):
+        """Seconds until the phone's own picture requests over TCP (an undo of no steps) are answered,
+        one after the other."""
+        def ask(phone):
+            phone.drain(0.1)
+            start = time.monotonic()
+            phone.send_json({"act": 11, "cmd": 15, "step": 0})
+            answer = phone.wait_for(lambda m: is_act11(28)(m) and m.json.get("request") == 15, 60)
+            return None if answer is None else round(time.monotonic() - start, 3)
+        return [self.side.call(ask, timeout=90) for _ in range(rounds)]
+
+    def test_forged_shows_of_a_stored_photo_leave_the_phones_own_commands_answered_in_time(self):
+        """Datagrams with the phone's address on them ask again and again to show a large photo the
+        phone stored (its name is all a forger needs). The phone's own picture requests wait for one
+        forged show at most (a second or so), and its own show of another photo is answered and
+        seen."""
+        big = self.side.call(lambda phone: self.send_photo(phone, "大照片.jpg", large_photo()), timeout=180)
+        self.open_both()
+        forged = json.dumps({"act": 11, "cmd": 1, "filename": big, "position": 2}, ensure_ascii=False).encode()
+        seen = len(self.inst.log())
+        flood = self.side.call(lambda phone: DatagramFlood(phone, [b"\x01" + forged]).start())
+        delays = None
+        try:
+            self.assertTrue(wait_until(lambda: "picture viewer cmd=1 from" in self.inst.log()[seen:], 60),
+                            "no forged show was carried out")
+            delays = self.phone_answer_times(5)
+            self.assertTrue(all(delay is not None and delay < LOGIN_LIMIT for delay in delays),
+                            f"the phone's requests were answered after {delays} s ({flood.sent} datagrams)")
+            answer = self.send({"cmd": 1, "filename": self.photos[1], "position": 1}, 23, timeout=LOGIN_LIMIT)
+            self.assertEqual(answer["result"], True)
+            self.wait_screen(lambda s: s.quadrants(0, WIDTH // 2) == (["red", "green", "blue", "magenta"], False),
+                             "the phone's own photo is not shown during the flood")
+        finally:
+            sent = flood.stop()
+        shows = self.inst.log()[seen:].count("picture viewer cmd=1 from")
+        print(f"{sent} forged shows sent, {shows} carried out; the phone answered after {delays} s")
+
+    def test_a_forged_undo_flood_opens_few_connections_to_the_phone_and_writes_few_log_lines(self):
+        """Datagrams with the phone's address on them undo a step of the picture's ink, as fast as a
+        stranger sends them. Each undo carried out is answered over a connection of its own: their
+        number, and the log's lines, stay within a bound per second."""
+        self.assertEqual(self.send({"cmd": 0, "template": "1", "opentype": 0, "color": 0xFF0000, "penwidth": 4},
+                                   20)["result"], True)
+        self.assertEqual(self.send({"cmd": 1, "filename": self.photos[1], "position": 1}, 23)["result"], True)
+        self.side.call(lambda phone: phone.drain(0.5))
+        undo = json.dumps({"act": 11, "cmd": 15, "step": -1}).encode()
+        is_undo_answer = lambda m: is_act11(28)(m) and m.json.get("request") == 15  # noqa: E731
+        records = len(LOG_RECORD.findall(self.inst.log()))
+        start = time.monotonic()
+        flood = self.side.call(lambda phone: DatagramFlood(phone, [b"\x01" + undo]).start())
+        try:
+            first = self.side.call(lambda phone: phone.wait_for(is_undo_answer, 60), timeout=90)
+            self.assertIsNotNone(first, "no forged undo was carried out\n" + self.inst.log()[-6000:])
+            self.assertTrue(wait_until(lambda: flood.sent >= UNDO_FLOOD_DATAGRAMS, 180), "the flood did not end")
+        finally:
+            sent = flood.stop()
+        lasted = time.monotonic() - start
+        answers = 1 + len(self.side.call(lambda phone: [m for m in phone.drain(2) if is_undo_answer(m)]))
+        logged = len(LOG_RECORD.findall(self.inst.log())) - records
+        print(f"{sent} forged undos in {lasted:.1f} s: {answers} answers, {logged} log lines")
+        self.assertLessEqual(answers, ANSWERS_A_SECOND * (lasted + 2), "the PC answered too many")
+        self.assertLessEqual(logged, LOG_LINES_A_SECOND * (lasted + 2), "the flood filled the log")
+        self.answered_in_time("after the flood")
 
     def test_the_document_camera_program_shows_its_bar_and_takes_the_photos(self):
         camera = in_pc_namespace(self.net, lambda: ScriptedWhiteboard(DOCUMENT_CAMERA_PORT, version="3",

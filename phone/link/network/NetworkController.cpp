@@ -30,6 +30,7 @@
 #include "phone/link/network/CommandFrames.h"
 #include "phone/link/network/LocalCommandPort.h"
 #include "phone/link/packet/CommandPacket.h"
+#include "phone/link/packet/DatagramScope.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -274,8 +275,24 @@ void NetworkController::StopSendService() {
   impl_->sendThreads.clear();
 }
 
+bool NetworkController::MayConnect() {
+  uint64_t skipped = 0;
+  if (!DatagramScope::Active() || datagramConnections_.Admit(skipped)) {
+    return true;
+  }
+  if (datagramConnectionsLog_.Admit(skipped)) {
+    CLOG(WARNING) << "a datagram's command asks for more than " << kDatagramConnectionsPerSecond
+                  << " connections a second; not sent"
+                  << (skipped == 0 ? std::string() : " (" + std::to_string(skipped) + " more before)");
+  }
+  return false;
+}
+
 bool NetworkController::SendTcpJsonCommand(Ipv4Address destination, uint16_t port, const std::string& json,
                                            Ipv4Address local) {
+  if (!MayConnect()) {
+    return false;
+  }
   // The line comes once the frame is out and its connection closed, so that writing it does not
   // keep the phone waiting for its answer; but before any line that says why the send failed.
   bool logged = false;
@@ -294,11 +311,15 @@ bool NetworkController::SendTcpJsonCommand(Ipv4Address destination, uint16_t por
 
 bool NetworkController::SendTcpCommand(Ipv4Address destination, uint16_t port, uint8_t type, const uint8_t* bytes,
                                        std::size_t count, Ipv4Address local) {
-  return SendOnNewConnection(destination, port, type, bytes, count, local, spareReplySocket_, NoLineFirst);
+  return MayConnect() &&
+         SendOnNewConnection(destination, port, type, bytes, count, local, spareReplySocket_, NoLineFirst);
 }
 
 bool NetworkController::AsynSendTcpJsonCommand(Ipv4Address destination, uint16_t port, const std::string& json,
                                                Ipv4Address local) {
+  if (!MayConnect()) {
+    return false;
+  }
   CLOG(INFO) << "Send Tcp Json Command Asynchronously:" << RedactedTextForLog(json);
   return AsynSendTcpCommand(destination, port, CommandPacket::kJsonCommand, json, local);
 }

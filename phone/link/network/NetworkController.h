@@ -14,6 +14,7 @@
 #include "phone/link/queue/ReceivedPacketQueue.h"
 #include "phone/link/server/ClientTcpCommandServer.h"
 #include "phone/link/server/ClientUdpCommandServer.h"
+#include "platform/log/LogRateLimit.h"
 
 class LocalCommandPort;
 
@@ -28,6 +29,10 @@ class NetworkController {
   // packet worker (and with it every later command and the heartbeat) for minutes.
   static constexpr std::chrono::milliseconds kConnectTimeout{3000};
   static constexpr std::chrono::milliseconds kWriteTimeout{3000};
+  // Connections to the phone opened a second, at most, while carrying out commands that came in
+  // datagrams (DatagramScope): anyone may write the phone's address on a datagram, and each answer
+  // is a connection and a log line. Those beyond are not sent, with a log line a second.
+  static constexpr int kDatagramConnectionsPerSecond = 20;
 
   NetworkController();
   ~NetworkController();
@@ -88,6 +93,9 @@ class NetworkController {
   // session changed since the send was asked for.
   void HandleTcpConnect(PendingSend& send);
   void StopSendService();
+  // False, with a log line a second at most, when a datagram's command has opened its share of
+  // connections this second; true outside a datagram's command.
+  bool MayConnect();
 
   // Members in the order they are built (torn down in reverse).
   ReceivedPacketQueue phoneQueue_;
@@ -98,6 +106,8 @@ class NetworkController {
   uint16_t fileServerPort_ = 0;
   std::atomic<LocalCommandPort*> localPort_{nullptr};
   SpareReplySocket spareReplySocket_;
+  platform::LogRateLimit datagramConnections_{kDatagramConnectionsPerSecond, std::chrono::seconds(1)};
+  platform::LogRateLimit datagramConnectionsLog_{1, std::chrono::seconds(1)};
   std::unique_ptr<Impl> impl_;
   // The steps of Init done so far, on start-up's thread.
   std::size_t initStepsDone_ = 0;
