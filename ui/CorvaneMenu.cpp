@@ -68,8 +68,8 @@ QString CorvaneMenu::LookSheet(bool composited) {
            " border-width: 7px 2px 6px 3px; color: white; padding: 6px 1px; }" +
            items;
   }
-  // Without one the shadow's half-transparent pixels come out black: a one-pixel grey frame as
-  // the main window's instead, the entries where the shadow leaves them.
+  // Without one the shadow's half-transparent pixels come out black: a one-pixel grey frame, as
+  // the main window has, instead.
   return "QMenu { background-color: rgb(39, 40, 43); border: 1px solid rgb(75, 75, 75); color: white;"
          " padding: 12px 2px 11px 3px; }" +
          items;
