@@ -57,22 +57,22 @@ void CorvaneMenu::ApplyLook(QMenu* menu) {
 }
 
 QString CorvaneMenu::LookSheet(bool composited) {
-  const QString items =
-      "QMenu::item { padding: 7px 30px; }"
-      "QMenu::icon { left: 8px; }"
-      "QMenu::item:selected { background-color: rgb(0, 150, 250); }";
+  return "QMenu { " + FrameLook(composited) + " color: white; }"
+         "QMenu::item { padding: 7px 30px; }"
+         "QMenu::icon { left: 8px; }"
+         "QMenu::item:selected { background-color: rgb(0, 150, 250); }";
+}
+
+QString CorvaneMenu::FrameLook(bool composited) {
   if (composited) {
-    // The border image draws the menu's shadow, which only a compositing manager blends with
-    // what lies below.
-    return "QMenu { border-image: url(:/fixed/Resources/menu_shadow.png) 7 3 3 3;"
-           " border-width: 7px 2px 6px 3px; color: white; padding: 6px 1px; }" +
-           items;
+    // The border image draws the shadow, which only a compositing manager blends with what lies
+    // below.
+    return "border-image: url(:/fixed/Resources/menu_shadow.png) 7 3 3 3;"
+           " border-width: 7px 2px 6px 3px; padding: 6px 1px;";
   }
   // Without one the shadow's half-transparent pixels come out black: a one-pixel grey frame, as
   // the main window has, instead.
-  return "QMenu { background-color: rgb(39, 40, 43); border: 1px solid rgb(75, 75, 75); color: white;"
-         " padding: 12px 2px 11px 3px; }" +
-         items;
+  return "background-color: rgb(39, 40, 43); border: 1px solid rgb(75, 75, 75); padding: 12px 2px 11px 3px;";
 }
 
 void CorvaneMenu::Retranslate() {

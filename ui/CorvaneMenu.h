@@ -20,6 +20,8 @@ class CorvaneMenu : public QMenu {
   static void ApplyLook(QMenu* menu);
   // The style sheet of that look, with or without a compositing manager.
   static QString LookSheet(bool composited);
+  // The declarations of that look's frame alone, which the program's other popups share.
+  static QString FrameLook(bool composited);
 
  signals:
   void settingClick();

@@ -187,15 +187,25 @@ class NoTrayTest(WindowClicks, unittest.TestCase):
         for desktop in ("bare", "openbox"):
             with self.subTest(desktop):
                 inst, _, window = self.start_on(desktop)
-                x, y, width, height = self.open_title_menu(inst, window)
-                save_screenshot(inst.env, f"no-compositor-title-menu-{desktop}")
-                # The outermost pixel is the grey frame, the band inside it the menu's own dark, where
-                # a shadow drawn for a compositing manager comes out black.
-                for name, ring, colour in (("frame", (x, y, width, 1), (75, 75, 75)),
-                                           ("band", (x + 2, y + 2, width - 4, 1), (39, 40, 43))):
-                    self.assertGreater(pixels_like(inst.env, ring, colour, tolerance=12), (width - 4) * 9 // 10,
-                                       f"{desktop}: the menu's {name} is not {colour}")
+                x, y, width, _ = window
+                # The title-bar menu and the download button's popup, the third and fourth of the
+                # title bar's 48-pixel buttons from the right.
+                for popup, buttons_from_right in (("title-menu", 2), ("download-popup", 3)):
+                    self.assert_framed_in_grey(inst, desktop, popup,
+                                               self.open_menu(inst, x + width - 1 - 48 * buttons_from_right - 24,
+                                                              y + 1 + 24))
+                    subprocess.run(["xdotool", "key", "Escape"], env=inst.env, check=True, timeout=30)
                 self.doCleanups()
+
+    def assert_framed_in_grey(self, inst, desktop, popup, geometry):
+        x, y, width, _ = geometry
+        save_screenshot(inst.env, f"no-compositor-{popup}-{desktop}")
+        # The outermost pixel is the grey frame, the band inside it the popup's own dark, where a
+        # shadow drawn for a compositing manager comes out black.
+        for name, ring, colour in (("frame", (x, y, width, 1), (75, 75, 75)),
+                                   ("band", (x + 2, y + 2, width - 4, 1), (39, 40, 43))):
+            self.assertGreater(pixels_like(inst.env, ring, colour, tolerance=12), (width - 4) * 9 // 10,
+                               f"{desktop}: the {popup}'s {name} is not {colour}")
 
 
 def main():
