@@ -105,7 +105,8 @@ int VeskUpdateProgram::EnsureDirectory(const std::string& path) {
   if (fs::exists(path, ec)) {
     return 0;
   }
-  if (ec || !fs::create_directories(path, ec) || ec || !fs::is_directory(path, ec)) {
+  // Root's folders: made 0755 whatever umask the service was started with.
+  if (ec || !platform::KnownFolders::EnsureDirectory(path, 0755)) {
     return -1;
   }
   return 1;
