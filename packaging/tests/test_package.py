@@ -405,7 +405,7 @@ try:
         if os.path.exists("/etc/xdg/autostart/Corvane.desktop") else None
     report["log"] = [l for l in log().splitlines() if "apt-get: " in l or "Install" in l][-200:]
     if mode == "box":
-        report["log"] += log("/root/.config/Tavix/CorvaneService/logs", "").splitlines()[-200:]
+        report["elevated"] = log("/root/.config/Tavix/CorvaneService/logs", "").splitlines()[-300:]
 finally:
     service.send_signal(signal.SIGTERM)
     report["service_status"] = service.wait(timeout=60)
@@ -844,7 +844,11 @@ class PackageTest(unittest.TestCase):
             self.assertEqual(report["offered"], offered)
             self.assertTrue(report["recorded"], self.shared_text(root, "teacher.out")[-4000:])
             self.assertIsInstance(report["box"], dict, report["box"])
-            self.assertTrue(report["installed"], "\n".join(report["log"]))
+            elevated = "\n".join(report["elevated"])
+            self.assertIn("question box: A new version of Corvane is ready. Install it now?", elevated)
+            # The elevated service installed it, and ended the teacher's program.
+            self.assertTrue(report["installed"], elevated)
+            self.assertIn("apt-get: Setting up corvane (%s)" % following, elevated)
             self.assertTrue(report["program_ended"])
             self.assert_the_machine_kept_its_settings(report, following)
 
