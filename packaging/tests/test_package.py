@@ -5,8 +5,9 @@ exposure, lintian's verdict; then, in an isolated copy of this system where neit
 polkitd runs (isolated_root.py), installed through sudo from an administrator's account with its
 recommendations and ufw active, a teacher's main program at work, removed and purged: what the
 installation made and said, what runs afterwards (nothing), and what the purge leaves (nothing).
-Last, the update service updates an installation to the next version, built from the same
-sources, keeping the machine's settings, the configuration files and the autostart entry."""
+Last, an installation is updated to the next version, built from the same sources, by the update
+service and, in another, from the teacher's update box, each keeping the machine's settings, the
+configuration files and the autostart entry."""
 
 import argparse
 import configparser
@@ -209,11 +210,15 @@ json.dump({"ports": sorted(listening()), "ended": program.poll()}, open(share + 
 '''
 
 # Inside the isolated root, in a network namespace of its own: version N installed, the fake cloud
-# offers N+1 with its signature, the installed update service downloads it for an application that
-# asks and confirms, and installs it through apt-get; then the launcher starts the newest program.
+# offers N+1 with its signature and the installed update service downloads it. With "service", an
+# application asks it and confirms, the update service installs it through apt-get, then the
+# launcher starts the newest program. With "box", a teacher's main program runs on a display with
+# openbox and wakes the elevated service as systemd would; its start-up check records the package,
+# and at the program's next start it offers it in its box; the test clicks Yes, and the elevated
+# service installs it.
 SELF_UPDATE = r'''
-import hashlib, json, os, signal, socket, subprocess, sys, threading, time
-share, next_version = sys.argv[1], sys.argv[2]
+import hashlib, json, os, pwd, select, signal, socket, subprocess, sys, threading, time
+share, next_version, mode = sys.argv[1], sys.argv[2], sys.argv[3]
 sys.path[:0] = [share + "/fakes", share + "/protocol"]
 import socket_frames as frames
 import ServerClient_pb2 as pb
@@ -233,11 +238,11 @@ def until(predicate, seconds):
         time.sleep(0.2)
     return predicate()
 
-def log():
+def log(folder=base + "/logs", prefix="VeskUpdate-Server"):
     text = ""
-    for name in sorted(os.listdir(base + "/logs")) if os.path.isdir(base + "/logs") else []:
-        if name.startswith("VeskUpdate-Server") and name.endswith(".log"):
-            text += open(base + "/logs/" + name, errors="replace").read()
+    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        if name.startswith(prefix) and name.endswith(".log"):
+            text += open(os.path.join(folder, name), errors="replace").read()
     return text
 
 def ask(command, payload):
@@ -293,20 +298,105 @@ with open("/tmp/scenario.json", "w") as f:
                "files": {name: {"status": 200, "body_hex": package.hex()}},
                "sign_key": "/tmp/maker.key"}, f)
 env = {"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "HOME": "/root", "LANG": "C.UTF-8"}
+
+def teacher_clicks_yes(offered):
+    """The teacher's main program, started twice; the elevated service's box at the second start,
+    seen and answered with a click on Yes. What was seen and done, as report entries."""
+    seen = {"clicked": False, "box": None}
+    if not offered:
+        return seen
+    subprocess.run(["useradd", "--create-home", "--shell", "/bin/sh", "--groups", "corvane", "teacher"], check=True)
+    uid = pwd.getpwnam("teacher").pw_uid
+    runtime = "/run/user/%d" % uid
+    os.makedirs(runtime)
+    os.chown(runtime, uid, uid)
+    os.chmod(runtime, 0o700)
+    # logind's state: the teacher's session in front on seat0, on display :5.
+    for folder, name, text in (("sessions", "c1", "UID=%d\nUSER=teacher\nACTIVE=1\nREMOTE=0\nCLASS=user\n"
+                                                  "TYPE=x11\nDISPLAY=:5\nSEAT=seat0\n" % uid),
+                               ("seats", "seat0", "IS_SEAT0=1\nACTIVE=c1\nACTIVE_UID=%d\n" % uid)):
+        os.makedirs("/run/systemd/" + folder, exist_ok=True)
+        with open("/run/systemd/%s/%s" % (folder, name), "w") as f:
+            f.write(text)
+    display = dict(env, DISPLAY=":5")
+    subprocess.Popen(["Xvfb", ":5", "-nolisten", "tcp", "-screen", "0", "1280x800x24"], stdout=subprocess.DEVNULL,
+                     stderr=subprocess.DEVNULL)
+    until(lambda: os.path.exists("/tmp/.X11-unix/X5"), 30)
+    teacher = {"PATH": "/usr/bin:/bin", "HOME": "/home/teacher", "LANG": "C.UTF-8", "DISPLAY": ":5",
+               "XDG_RUNTIME_DIR": runtime}
+    subprocess.Popen(["/usr/sbin/runuser", "-u", "teacher", "--", "openbox"], env=teacher,
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # systemd's part: the socket unit's socket, and the elevated service started at a datagram
+    # with it as descriptor 3, again after it ended.
+    os.makedirs("/run/corvane", mode=0o755)
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_PASSCRED, 1)
+    listener.bind("/run/corvane/CorvaneService.sock")
+    os.chmod("/run/corvane/CorvaneService.sock", 0o666)
+    fd = listener.fileno()
+    starts = []
+    def activate():
+        while len(starts) < 2 and select.select([listener], [], [], 600)[0]:
+            starts.append(subprocess.Popen(["/bin/sh", "-c", "exec 3<&%d %d<&-; LISTEN_PID=$$ LISTEN_FDS=1 exec \"$0\""
+                                            % (fd, fd), ROOT + "/LatestVersion/CorvaneService"],
+                                           env=env, pass_fds=(fd,), stdin=subprocess.DEVNULL,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            starts[-1].wait()
+    threading.Thread(target=activate, daemon=True).start()
+    record = "/root/.config/Tavix/CorvaneService/VeskUpdateInfo.txt"
+    recorded = lambda: os.path.exists(record) and open(record).read().strip()
+    program = lambda: subprocess.Popen(["/usr/sbin/runuser", "-u", "teacher", "--",
+                                        ROOT + "/LatestVersion/Corvane"], env=teacher,
+                                       stdout=open(share + "/teacher.out", "a"), stderr=subprocess.STDOUT)
+    first = program()
+    seen["recorded"] = until(recorded, 120)
+    # The lesson ends: the program (not runuser, which would kill it 2 s later) leaves through its
+    # exit sequence, which ends the service too.
+    main = os.path.realpath(ROOT + "/LatestVersion/Corvane")
+    for pid in os.listdir("/proc"):
+        if pid.isdigit() and os.path.realpath("/proc/%s/exe" % pid) == main:
+            os.kill(int(pid), signal.SIGTERM)
+    first.wait(timeout=60)
+    until(lambda: starts and starts[0].poll() is not None, 60)
+    second = program()
+    title = lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Corvane update$"],
+                                   env=display, capture_output=True, text=True).stdout.split()
+    box = until(title, 120)
+    if not box:
+        seen["box"] = "no box; windows: " + subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
+                                                          env=display, capture_output=True, text=True).stdout
+        second.kill()
+        return seen
+    window = box[0]
+    shape = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=display, capture_output=True,
+                           text=True).stdout
+    seen["box"] = dict(line.split("=", 1) for line in shape.split())
+    # Yes, left of No at the box's lower right: Qt's buttons of at least 80 pixels, 6 apart, 11
+    # from the box's edges.
+    x, y = int(seen["box"]["WIDTH"]) - 11 - 80 - 6 - 40, int(seen["box"]["HEIGHT"]) - 11 - 12
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"], env=display, check=True)
+    seen["clicked"] = True
+    seen["program_ended"] = bool(until(lambda: second.poll() is not None, 300))
+    return seen
+
 service = subprocess.Popen([ROOT + "/VeskUpdate/VeskUpdate"], env=env, stdin=subprocess.DEVNULL,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+newest = lambda: subprocess.run(["dpkg-query", "-W", "-f=${Version} ${db:Status-Abbrev}", "corvane"],
+                                capture_output=True, text=True).stdout.split() == [next_version, "ii"]
 try:
     offered = until(ready, 120)
     report["offered"] = offered.updateFileName.decode() if offered else log()[-6000:]
-    confirm = pb.ConfirmMessage(updateConfirm=True, appKey=KEY.encode()).SerializeToString()
-    reply = pb.ConfirmMessage()
-    reply.ParseFromString(ask(CONFIRM, confirm)[1])
-    report["confirmed"] = reply.updateConfirm
-    # The package configured in its new version, and the service's word on the installation's end.
-    installed = lambda: subprocess.run(["dpkg-query", "-W", "-f=${Version} ${db:Status-Abbrev}", "corvane"],
-                                       capture_output=True, text=True).stdout.split() == [next_version, "ii"] \
-        and "DebianPackage::Install installed /var/lib/tavix" in log()
-    report["installed"] = bool(until(installed, 300 if report["confirmed"] else 1))
+    if mode == "box":
+        report.update(teacher_clicks_yes(bool(offered)))
+        report["installed"] = bool(until(newest, 300 if report["clicked"] else 1))
+    else:
+        confirm = pb.ConfirmMessage(updateConfirm=True, appKey=KEY.encode()).SerializeToString()
+        reply = pb.ConfirmMessage()
+        reply.ParseFromString(ask(CONFIRM, confirm)[1])
+        report["confirmed"] = reply.updateConfirm
+        # The package configured in its new version, and the service's word on the installation's end.
+        installed = lambda: newest() and "DebianPackage::Install installed /var/lib/tavix" in log()
+        report["installed"] = bool(until(installed, 300 if report["confirmed"] else 1))
     report["latest"] = os.readlink(ROOT + "/LatestVersion")
     report["settings"] = open("/etc/corvane/config.ini", encoding="utf-8").read()
     report["profile"] = open("/etc/ufw/applications.d/corvane").read()
@@ -314,10 +404,15 @@ try:
     report["autostart"] = open("/etc/xdg/autostart/Corvane.desktop").read() \
         if os.path.exists("/etc/xdg/autostart/Corvane.desktop") else None
     report["log"] = [l for l in log().splitlines() if "apt-get: " in l or "Install" in l][-200:]
+    if mode == "box":
+        report["elevated"] = log("/root/.config/Tavix/CorvaneService/logs", "").splitlines()[-300:]
 finally:
     service.send_signal(signal.SIGTERM)
     report["service_status"] = service.wait(timeout=60)
     cloud.kill()
+if mode == "box":
+    json.dump(report, open(share + "/self-update.json", "w"))
+    sys.exit(0)
 # The launcher (as started with no argument) starts the newest main program; the elevation
 # command here only records what it was asked to run.
 with open("/tmp/elevate", "w") as f:
@@ -691,13 +786,11 @@ class PackageTest(unittest.TestCase):
         except FileNotFoundError:
             return ""
 
-    def test_the_update_service_installs_the_next_version_of_the_package(self):
-        if not ARGS.protoc or not shutil.which("openssl"):
-            self.skipTest("needs protoc and openssl")
-        case = tempfile.mkdtemp(prefix="self-update-", dir=self.base)
-        root = IsolatedRoot(case)
+    def self_update(self, mode, package, following):
+        """SELF_UPDATE in a fresh isolated root with N+1 at the fake cloud; its report."""
+        root = IsolatedRoot(tempfile.mkdtemp(prefix="self-update-%s-" % mode, dir=self.base))
         shutil.copy(self.deb, root.shared("corvane.deb"))
-        _, following = build_next_package(root.share, ARGS.version)
+        shutil.copy(package, root.shared("corvane_next.deb"))
         sources = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
         shutil.copytree(os.path.join(sources, "tests", "fakes"), root.shared("fakes"))
         os.makedirs(root.shared("protocol"))
@@ -705,18 +798,16 @@ class PackageTest(unittest.TestCase):
         run([ARGS.protoc, "-I", folder, "--python_out", root.shared("protocol"), os.path.join(folder, name)])
         with open(root.shared("self_update.py"), "w") as f:
             f.write(SELF_UPDATE)
-        result = root.run("python3 %s/self_update.py %s %s" % (SHARE, SHARE, following), timeout=900, network=True)
+        result = root.run("python3 %s/self_update.py %s %s %s" % (SHARE, SHARE, following, mode), timeout=900,
+                          network=True)
         self.assertEqual(result.returncode, 0, result.stdout[-4000:] + result.stderr[-4000:])
         with open(root.shared("self-update.json")) as f:
-            report = json.load(f)
-        self.maxDiff = None
-        self.assertEqual(report["offered"], "/var/lib/tavix/Tavix/Veskupdate/veskupdate/NginxDownload/"
-                         "3c6e0b8a9042f1a7d5e2c8b4f6a1d9e07b3c5f28/%s.deb" % following)
-        self.assertTrue(report["confirmed"])
-        self.assertTrue(report["installed"], "\n".join(report["log"]))
+            return root, json.load(f)
+
+    def assert_the_machine_kept_its_settings(self, report, following):
+        """The machine's settings, the administrator's changes to the configuration files and the
+        autostart entry survive; what an earlier version kept in its own folder was carried over."""
         self.assertEqual(report["latest"], "Corvane_" + following)
-        # The machine's settings, the administrator's changes to the configuration files and the
-        # autostart entry survive; what an earlier version kept in its own folder was carried over.
         settings = configparser.ConfigParser(interpolation=None)
         settings.optionxform = str
         settings.read_string(report["settings"])
@@ -728,12 +819,38 @@ class PackageTest(unittest.TestCase):
         self.assertFalse(report["earlier"])
         self.assertIsNotNone(report["autostart"])
         self.assertIn("Corvane_" + following, report["autostart"])
-        # The installation's output went to the service's log, and its result.
-        self.assertTrue(any("apt-get: Setting up corvane (%s)" % following in line for line in report["log"]),
-                        "\n".join(report["log"]))
-        self.assertEqual(report["service_status"], 0)
-        newest = ROOT + "/Corvane_" + following + "/Corvane"
-        self.assertEqual(report["launched"], [newest, newest])
+
+    def test_the_next_version_is_installed_by_the_update_service_and_from_the_teachers_box(self):
+        if not ARGS.protoc or not shutil.which("openssl"):
+            self.skipTest("needs protoc and openssl")
+        package, following = build_next_package(self.base, ARGS.version)
+        offered = ("/var/lib/tavix/Tavix/Veskupdate/veskupdate/NginxDownload/3c6e0b8a9042f1a7d5e2c8b4f6a1d9e07b3c5f28/"
+                   "%s.deb" % following)
+        self.maxDiff = None
+        with self.subTest("an application confirms at the update service's endpoint"):
+            _, report = self.self_update("service", package, following)
+            self.assertEqual(report["offered"], offered)
+            self.assertTrue(report["confirmed"])
+            self.assertTrue(report["installed"], "\n".join(report["log"]))
+            self.assert_the_machine_kept_its_settings(report, following)
+            # The installation's output went to the service's log, and its result.
+            self.assertTrue(any("apt-get: Setting up corvane (%s)" % following in line for line in report["log"]),
+                            "\n".join(report["log"]))
+            self.assertEqual(report["service_status"], 0)
+            newest = ROOT + "/Corvane_" + following + "/Corvane"
+            self.assertEqual(report["launched"], [newest, newest])
+        with self.subTest("the teacher answers Yes in the elevated service's box"):
+            root, report = self.self_update("box", package, following)
+            self.assertEqual(report["offered"], offered)
+            self.assertTrue(report["recorded"], self.shared_text(root, "teacher.out")[-4000:])
+            self.assertIsInstance(report["box"], dict, report["box"])
+            elevated = "\n".join(report["elevated"])
+            self.assertIn("question box: A new version of Corvane is ready. Install it now?", elevated)
+            # The elevated service installed it, and ended the teacher's program.
+            self.assertTrue(report["installed"], elevated)
+            self.assertIn("apt-get: Setting up corvane (%s)" % following, elevated)
+            self.assertTrue(report["program_ended"])
+            self.assert_the_machine_kept_its_settings(report, following)
 
 
 def main():
