@@ -34,6 +34,7 @@
 #include "startup/ElevatedService.h"
 #include "startup/FontConfigWarmUp.h"
 #include "startup/InstanceMutexes.h"
+#include "startup/NetworkListening.h"
 #include "startup/PanelBindings.h"
 #include "startup/PresentationBackend.h"
 #include "startup/ServiceWatchdog.h"
@@ -167,7 +168,10 @@ int main(int argc, char** argv) {
   if (!CorvaneInitHelper::InitPhoneFeatures()) {
     return 1;
   }
-  CorvaneInitHelper::InitNetwork();
+  // Tried again, the main window saying which port, while another program holds one.
+  auto listening = std::make_unique<NetworkListening>(NetworkListening::ProgramServers(),
+                                                      [panel](uint16_t heldPort) { panel->ShowPortInUse(heldPort); });
+  CorvaneInitHelper::InitNetwork(*listening);
 
   // On the first start the guide comes first and shows the window when it closes.
   const bool firstOpen = Singleton<ApplicationSetting>::Instance()->IsFirstOpen();
@@ -202,6 +206,7 @@ int main(int argc, char** argv) {
   WriteSlidehostConnectionState(false);
   ReleaseLogger();
 
+  listening.reset();
   deferred.reset();
   application->removeNativeEventFilter(panel);
   window.reset();

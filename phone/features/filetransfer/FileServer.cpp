@@ -40,12 +40,16 @@ FileServer::~FileServer() {
 }
 
 bool FileServer::Init(int threadCount, uint16_t port) {
-  for (int i = 0; i < threadCount; ++i) {
+  if (impl_->acceptor.is_open()) {
+    return true;
+  }
+  // Called again after the port was taken: the threads of the first call serve on.
+  while (impl_->threads.size() < static_cast<std::size_t>(threadCount)) {
     impl_->threads.emplace_back([this] { impl_->service.run(); });
   }
   CLOG(INFO) << "File Server Init: port is " << port;
   std::string error;
-  if (!ListeningAcceptor::Open(impl_->acceptor, {tcp::v4(), port}, true, error)) {
+  if (!ListeningAcceptor::Open(impl_->acceptor, {tcp::v4(), port}, error)) {
     CLOG(ERROR) << "Tcp Command Server Start Error : " << error;
     return false;
   }

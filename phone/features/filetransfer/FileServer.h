@@ -25,8 +25,8 @@ struct FileServerLimits {
 // closed at once. Anyone on the network may put the phone's address on a connection, so what a
 // connection costs is bounded: no buffer of its own (a body is read, as it arrives, into one buffer
 // of each server thread) and a place at the gate that idling gives up. Made by start-up, which
-// hands its Init to NetworkController; Init is called once on its owner's thread, all accepts,
-// reads and writes then run on the server's own thread(s).
+// hands its Init to NetworkController; Init is called on its owner's thread (again only after it
+// failed), all accepts, reads and writes then run on the server's own thread(s).
 class FileServer {
  public:
   static constexpr uint16_t kPort = 7995;
@@ -41,7 +41,8 @@ class FileServer {
   FileServer& operator=(const FileServer&) = delete;
 
   // Listens on 0.0.0.0:`port` (0: a port of the system's choice) and runs the service on
-  // `threadCount` threads; false when the port cannot be opened.
+  // `threadCount` threads; false when the port cannot be opened. Called again then, it tries the
+  // port anew on the threads already started.
   bool Init(int threadCount, uint16_t port = kPort);
   // The port listened on, 0 before Init.
   uint16_t LocalPort() const;
