@@ -30,7 +30,8 @@ void PendingPictures::Begin(int place, const std::wstring& path, Show show, Answ
         uint64_t skipped = 0;
         if (droppedLog_.Admit(skipped)) {
           CLOG(WARNING) << "a datagram's picture dropped: the datagrams' decoding allowance is spent"
-                        << (skipped == 0 ? std::string() : " (" + std::to_string(skipped) + " such lines left out before)");
+                        << (skipped == 0 ? std::string()
+                                         : " (" + std::to_string(skipped) + " such lines left out before)");
         }
         return;
       }

@@ -145,7 +145,8 @@ bool PictureViewerController::ShowGridCell(unsigned position) {
   PictureWindow* window = pictureWindow_.load();
   bool shown = false;
   if (window != nullptr) {
-    GuiThreadCall::Run("picture cell", [&] { shown = pictureWindow_.load() == window && window->ShowGridCell(position); });
+    GuiThreadCall::Run("picture cell",
+                       [&] { shown = pictureWindow_.load() == window && window->ShowGridCell(position); });
   }
   return shown;
 }

@@ -75,7 +75,8 @@ PictureViewerProtocolHandler::PictureViewerProtocolHandler()
           })) {
   sender_->Start(queue_.get());
   lane_ = std::make_unique<PhoneCommandLane>(Name(), kWaitingCommands);
-  pictures_ = std::make_unique<PendingPictures>([this](std::function<void()> work) { return lane_->Post(std::move(work)); });
+  pictures_ =
+      std::make_unique<PendingPictures>([this](std::function<void()> work) { return lane_->Post(std::move(work)); });
 }
 
 PictureViewerProtocolHandler::~PictureViewerProtocolHandler() {

@@ -25,10 +25,10 @@ class ZLJsonPacket;
 // the packet worker; a picture is decoded off the lane (PendingPictures), so that it holds up no
 // command. Each answer leaves once its command is done: those that show a picture (cmd 1, 11 and
 // 12) once it shows or is known not to, so cmd 23 says whether the picture really shows; a later
-// show in the same place, or a new window, answers a waiting one false at once. What the teacher does in
-// a picture window on the PC goes back to the phone: JSON reports through a bounded queue that the
-// handler's own sender thread drains into the phone's TCP 7991 (producers never wait for the
-// network), pen strokes as byte commands to its UDP 7990. Reached through
+// show in the same place, or a new window, answers a waiting one false at once. What the teacher
+// does in a picture window on the PC goes back to the phone: JSON reports through a bounded queue
+// that the handler's own sender thread drains into the phone's TCP 7991 (producers never wait for
+// the network), pen strokes as byte commands to its UDP 7990. Reached through
 // Singleton<PictureViewerProtocolHandler>::Instance; any thread.
 class PictureViewerProtocolHandler : public PhoneFeature {
  public:
