@@ -261,7 +261,12 @@ TEST_F(PictureViewerCommandsTest, ALaterPictureInItsCellOrANewWindowAnswersAWait
       expected.push_back(Parsed(answer));
     }
     EXPECT_EQ(Answers(expected.size()), expected) << c.name;
-    const PictureWidget* cell = controller_->GetActivePictureWindow()->GridWidget(1);
+    // A new window lays its grid out once this thread takes the request, which may come after the
+    // answer.
+    const PictureWidget* cell = nullptr;
+    ASSERT_TRUE(corvane::test::PumpUntil(
+        [&] { return (cell = controller_->GetActivePictureWindow()->GridWidget(1)) != nullptr; }))
+        << c.name;
     EXPECT_EQ(platform::TextCodec::WideToPath(cell->FilePath()).filename().u8string(), c.cellOne) << c.name;
   }
 }
