@@ -52,8 +52,9 @@ bool OpenFullView() {
   white.fill(Qt::white);
   white.save(QString::fromStdString(photo.string()));
   PictureShowClass* show = Singleton<PictureShowClass>::Instance();
-  const bool open = show->CreateTemplate("00", u"", u"") && show->AddPictureIntoPicControl(photo, 1) &&
-                    show->AddPictureIntoPicControl(photo, 2) && show->RequestFullPicture(1);
+  const QImage decoded = PictureShowClass::ReadPhoto(photo);
+  const bool open = show->CreateTemplate("00", u"", u"") && show->AddPictureIntoPicControl(decoded, photo, 1) &&
+                    show->AddPictureIntoPicControl(decoded, photo, 2) && show->RequestFullPicture(1);
   show->SetPenColor(0x00FF0000u);  // blue
   return open;
 }

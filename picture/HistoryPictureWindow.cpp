@@ -32,32 +32,39 @@ std::wstring HistoryPictureWindow::EntryPath(const std::wstring& fileName) {
   return relative ? ReceivedPicturePath(platform::TextCodec::WideToUtf8(fileName)) : fileName;
 }
 
-void HistoryPictureWindow::Init(unsigned position, PictureDecoder::Photo photo, unsigned penColor, unsigned penWidth,
-                                bool retain, bool* ok) {
+unsigned HistoryPictureWindow::Init(unsigned position, unsigned penColor, unsigned penWidth, bool retain,
+                                    std::wstring& path) {
   InitMultiPicture(QByteArrayLiteral("1"), penColor, penWidth, retain);
-  const bool shown = ShowPosition(position, std::move(photo));
-  if (ok != nullptr) {
-    *ok = shown;
-  }
+  return Ask(position, path);
 }
 
-void HistoryPictureWindow::SetPosition(unsigned position, PictureDecoder::Photo photo, bool* result) {
+unsigned HistoryPictureWindow::AskPosition(unsigned position, std::wstring& path) {
   if (static_cast<int>(position) != CurrentPosition()) {
     CacheShownThumbnail();
   }
-  const bool shown = ShowPosition(position, std::move(photo));
-  if (result != nullptr) {
-    *result = shown;
-  }
+  return Ask(position, path);
 }
 
-bool HistoryPictureWindow::ShowPosition(unsigned position, PictureDecoder::Photo photo) {
+unsigned HistoryPictureWindow::Ask(unsigned position, std::wstring& path) {
   AssertInGUIThread(kHistoryThreadCheck);
   if (position < 1 || position > entries_.size()) {
     CLOG(WARNING) << "no history picture " << position;
-    return false;
+    return 0;
   }
-  // A page the teacher asked for earlier is not shown over this one.
+  path = entries_[position - 1].path;
+  pendingPosition_ = position;
+  return ++pageRequests_;
+}
+
+std::optional<bool> HistoryPictureWindow::ShowAsked(unsigned request, unsigned position, PictureDecoder::Photo photo) {
+  if (request != pageRequests_) {
+    return std::nullopt;
+  }
+  return ShowPosition(position, std::move(photo));
+}
+
+bool HistoryPictureWindow::ShowPosition(unsigned position, PictureDecoder::Photo photo) {
+  // A page asked for earlier is not shown over this one.
   ++pageRequests_;
   pendingPosition_ = 0;
   currentIndex_ = static_cast<int>(position) - 1;
@@ -100,15 +107,12 @@ void HistoryPictureWindow::OnSetPrice(unsigned position, int price) {
 }
 
 void HistoryPictureWindow::PageTo(unsigned position, bool reportShown) {
-  const std::wstring path = FileNameAt(static_cast<int>(position) - 1);
-  const unsigned request = ++pageRequests_;
-  pendingPosition_ = position;
+  std::wstring path;
+  const unsigned request = Ask(position, path);
   PictureDecoder::DecodeLater(this, path, [this, position, request, reportShown](PictureDecoder::Photo photo) {
-    if (request != pageRequests_) {
-      return;
+    if (const std::optional<bool> shown = ShowAsked(request, position, std::move(photo))) {
+      ReportHistoryPositionToPhone(static_cast<unsigned>(CurrentPosition()), *shown || !reportShown);
     }
-    const bool shown = ShowPosition(position, std::move(photo));
-    ReportHistoryPositionToPhone(static_cast<unsigned>(CurrentPosition()), shown || !reportShown);
   });
 }
 

@@ -3,6 +3,7 @@
 #include <boost/noncopyable.hpp>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,15 @@ class HistoryPictureWindow : public PictureWindow, private boost::noncopyable {
   // The path the window pages to for the name `fileName`. Any thread.
   static std::wstring EntryPath(const std::wstring& fileName);
 
-  // The phone's commands, with the picture at `position` decoded beforehand (off the GUI thread).
-  void Init(unsigned position, PictureDecoder::Photo photo, unsigned penColor, unsigned penWidth, bool retain,
-            bool* ok);
-  void SetPosition(unsigned position, PictureDecoder::Photo photo, bool* result);
+  // The phone's commands: Init shows the window and asks for the picture at `position`,
+  // AskPosition asks for another. The number of the request, 0 (nothing changes) for a position
+  // outside the list, and in `path` the file whose photo, decoded off the GUI thread, ShowAsked
+  // takes; paging goes on from the position asked for meanwhile.
+  unsigned Init(unsigned position, unsigned penColor, unsigned penWidth, bool retain, std::wstring& path);
+  unsigned AskPosition(unsigned position, std::wstring& path);
+  // Shows `photo` for the request `request` of `position`: whether it shows; nothing when a later
+  // page was asked for since, by the teacher or the phone.
+  std::optional<bool> ShowAsked(unsigned request, unsigned position, PictureDecoder::Photo photo);
 
   void OnRotatePicture(unsigned position, int angle) override;
   void OnSetPrice(unsigned position, int price) override;
@@ -50,8 +56,10 @@ class HistoryPictureWindow : public PictureWindow, private boost::noncopyable {
     int medal = -1;
   };
 
-  // Shows `photo` for `position`. False, with the position moved, when the picture's file is gone
-  // or the picture cannot be shown; false, with nothing changed, for a position outside the list.
+  // The request for `position`, as AskPosition, without the thumbnail of the page left.
+  unsigned Ask(unsigned position, std::wstring& path);
+  // Shows `photo` for `position`, one of the list. False, with the position moved, when the
+  // picture's file is gone or the picture cannot be shown.
   bool ShowPosition(unsigned position, PictureDecoder::Photo photo);
   // The teacher's paging: the picture is decoded on the decoding thread and shown when it is done,
   // then the phone is told the position, with whether it shows unless `reportShown` is false.

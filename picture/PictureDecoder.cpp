@@ -102,7 +102,7 @@ void PictureDecoder::DecodeLater(QObject* receiver, const std::wstring& path, st
 void PictureDecoder::RunLater(QObject* receiver, std::function<void()> work, std::function<void()> done) {
   // Made and read on the GUI thread only.
   QPointer<QObject> target(receiver);
-  DecodingThreads().Post([target, work = std::move(work), done = std::move(done)] {
+  Run([target, work = std::move(work), done = std::move(done)] {
     work();
     QCoreApplication* application = QCoreApplication::instance();
     if (application == nullptr || done == nullptr) {
@@ -118,6 +118,8 @@ void PictureDecoder::RunLater(QObject* receiver, std::function<void()> work, std
         Qt::QueuedConnection);
   });
 }
+
+void PictureDecoder::Run(std::function<void()> work) { DecodingThreads().Post(std::move(work)); }
 
 void PictureDecoder::Stop() {
   // The helpers first: a thread waiting for one then comes back at once.

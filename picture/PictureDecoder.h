@@ -8,13 +8,14 @@
 
 class QObject;
 
-// Decodes the pictures the GUI thread shows, off the GUI thread: kDecodingThreads threads of its
-// own take the requests in turn and hand each photo back to the GUI thread, so that a picture whose
-// decoding runs up to its bounds holds up no other. A thread that may wait (the phone's picture
-// commands) decodes with Decode itself. Any thread.
+// Decodes the pictures the program shows off the threads that show them or answer the phone:
+// kDecodingThreads threads of its own take the requests in turn, one for each helper the decoding
+// pool runs at once, so that a picture whose decoding runs up to its bounds holds up no other while
+// a helper is free. The GUI thread's requests hand each photo back to it; the phone's picture
+// commands take theirs on their own lane (PendingPictures). Any thread.
 class PictureDecoder {
  public:
-  static constexpr int kDecodingThreads = 2;
+  static constexpr int kDecodingThreads = 3;
 
   // Ready to paint: decoded through PictureReader, in a paintable format and turned upright by the
   // file's EXIF orientation; null when the file cannot be decoded or is refused.
@@ -28,6 +29,8 @@ class PictureDecoder {
   // Runs `work` on a decoding thread, then `done` on the GUI thread unless `receiver` is gone (or
   // null). Called on the GUI thread.
   static void RunLater(QObject* receiver, std::function<void()> work, std::function<void()> done);
+  // Runs `work` on a decoding thread, unless the decoding has stopped. Any thread.
+  static void Run(std::function<void()> work);
   // At the program's end: the decoding helpers that run are killed, the work not begun is dropped
   // and the decoding threads are joined; later decodes give nothing. Any thread but a decoding one.
   static void Stop();

@@ -68,19 +68,13 @@ bool PictureShowClass::CreateTemplate(const std::string& layout, const std::u16s
   return opened;
 }
 
-bool PictureShowClass::AddPictureIntoPicControl(const std::filesystem::path& path, int position) {
+bool PictureShowClass::AddPictureIntoPicControl(const QImage& photo, const std::filesystem::path& path, int position) {
   CLOG(INFO) << "AddPictureIntoPicControl begin";
   const auto main = MainWithWindow("AddPictureIntoPicControl");
   if (!main) {
     return false;
   }
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
-    CLOG(WARNING) << "PathFileExists false";
-    return false;
-  }
-  // Decoded before anything is counted: a photo that cannot be shown takes no slot.
-  const QImage photo = ReadPhoto(path);
+  // A photo that cannot be shown takes no slot.
   if (photo.isNull() || photo.width() <= 0 || photo.height() <= 0) {
     CLOG(WARNING) << "the photo cannot be decoded";
     return false;

@@ -42,7 +42,9 @@ class PictureShowClass {
 
   // False for a template that is not in the table, or when no window could be made.
   bool CreateTemplate(const std::string& layout, const std::u16string& mainTitle, const std::u16string& fullTitle);
-  bool AddPictureIntoPicControl(const std::filesystem::path& path, int position);
+  // `photo`, decoded from `path` (ReadPhoto), into slot `position`; false without a show, for a
+  // null photo and for a slot the show lacks or when all its slots are taken.
+  bool AddPictureIntoPicControl(const QImage& photo, const std::filesystem::path& path, int position);
   bool RequestFullPicture(int position);
   void CloseAllWindows();
   void CloseFullPicture();
@@ -53,7 +55,8 @@ class PictureShowClass {
   void SetEventReceiver(PictureShowEventBaseClass* receiver) { events_.store(receiver); }
   PictureShowEventBaseClass* EventReceiver() const { return events_.load(); }
   ImageResource& Images() const;
-  // The photo in a paintable format; null when the file cannot be decoded. Any name, any locale.
+  // The photo in a paintable format; null when the file cannot be decoded. Any name, any locale;
+  // any thread but the GUI thread (it waits for the decoding).
   static QImage ReadPhoto(const std::filesystem::path& path);
 
   // The full view's place while it is open: the phone's pen acts only there.

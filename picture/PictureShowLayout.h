@@ -20,6 +20,9 @@ class PictureShowLayout {
     kFourColumns,
   };
 
+  // The most photos a layout has.
+  static constexpr int kMostSlots = 4;
+
   // False for a text that is not one of the templates ("0", "1", "00" ... "1111").
   static bool LayoutOf(const std::string& layout, Layout& out);
   // The slots of the main window's client area (width by height), slot n at index n - 1.

@@ -3,12 +3,12 @@
 #include <QThread>
 
 #include <mutex>
+#include <utility>
 
 #include "core/gui/GuiThreadCall.h"
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
 #include "picture/HistoryPictureWindow.h"
-#include "picture/PictureDecoder.h"
 #include "picture/PicturePresenterTools.h"
 #include "picture/PictureWindow.h"
 #include "picture/ThumbnailCache.h"
@@ -74,20 +74,15 @@ void PictureViewerController::ConnectPictureWindow(PictureWindow* window) {
   connect(window, &PictureWindow::Closed, this, &PictureViewerController::ShowScreenAnnotation, Qt::DirectConnection);
 }
 
-bool PictureViewerController::InitHistoryPictureViewer(const std::vector<std::wstring>& fileNames, unsigned position,
-                                                       unsigned color, unsigned width, bool retain) {
+PictureViewerController::HistoryPage PictureViewerController::InitHistoryPictureViewer(
+    const std::vector<std::wstring>& fileNames, unsigned position, unsigned color, unsigned width, bool retain) {
+  HistoryPage page;
   if (fileNames.empty()) {
     CLOG(WARNING) << "receive open history picture viewer request with empty file queue";
-    return false;
-  }
-  // Decoded here, off the GUI thread, before anything changes.
-  PictureDecoder::Photo photo;
-  if (position >= 1 && position <= fileNames.size()) {
-    photo = PictureDecoder::Decode(HistoryPictureWindow::EntryPath(fileNames[position - 1]));
+    return page;
   }
   DestroyPictureWindows();
   Guard guard(lock_);
-  bool ok = false;
   // Made, joined and shown in one go on the GUI thread: a window the caller gave up on is never made.
   GuiThreadCall::Run("history picture window", [&] {
     HistoryPictureWindow* window = Singleton<WidgetFactory>::Instance()->CreateHistoryPictureWindow(fileNames);
@@ -98,37 +93,42 @@ bool PictureViewerController::InitHistoryPictureViewer(const std::vector<std::ws
     ConnectPictureWindow(window);
     penBacklog_.Reset();
     historyWindow_.store(window);
-    window->Init(position, photo, color, width, retain, &ok);
+    std::wstring path;
+    const unsigned request = window->Init(position, color, width, retain, path);
+    page = {window, request, position, std::move(path)};
   });
-  return ok;
+  return page;
 }
 
-bool PictureViewerController::SetHistoryPictureWindowPosition(unsigned position) {
+PictureViewerController::HistoryPage PictureViewerController::SetHistoryPictureWindowPosition(unsigned position) {
   Guard guard(lock_);
+  HistoryPage page;
   HistoryPictureWindow* window = historyWindow_.load();
   if (window == nullptr) {
-    return false;
+    return page;
   }
   // Still the controller's in each call: a window put away meanwhile is deleted on this thread
   // only later.
-  std::wstring path;
-  if (!GuiThreadCall::Run("history picture path", [&] {
-        if (historyWindow_.load() == window) {
-          path = window->FileNameAt(static_cast<int>(position) - 1);
-        }
-      })) {
-    return false;
-  }
-  // Decoded here, off the GUI thread.
-  const PictureDecoder::Photo photo = path.empty() ? nullptr : PictureDecoder::Decode(path);
-  bool result = false;
   GuiThreadCall::Run("history picture position", [&] {
     if (historyWindow_.load() == window) {
-      window->SetPosition(position, photo, &result);
+      std::wstring path;
+      const unsigned request = window->AskPosition(position, path);
+      page = {window, request, position, std::move(path)};
       window->OnHidePreview();
     }
   });
-  return result;
+  return page;
+}
+
+bool PictureViewerController::ShowHistoryPicture(const HistoryPage& page, PictureDecoder::Photo photo) {
+  Guard guard(lock_);
+  bool shown = false;
+  GuiThreadCall::Run("history picture", [&] {
+    if (historyWindow_.load() == page.window) {
+      shown = page.window->ShowAsked(page.request, page.position, photo).value_or(false);
+    }
+  });
+  return shown;
 }
 
 PictureWindow* PictureViewerController::GetActivePictureWindow() const {
@@ -140,23 +140,26 @@ PictureWindow* PictureViewerController::GetActivePictureWindow() const {
   return picture != nullptr ? picture : history;
 }
 
-bool PictureViewerController::SetPicture(unsigned position, const std::wstring& path) {
-  if (pictureWindow_.load() == nullptr) {
-    return false;
-  }
-  // Decoded here, off the GUI thread and outside the lock.
-  const PictureDecoder::Photo photo = PictureDecoder::Decode(path);
+bool PictureViewerController::ShowGridCell(unsigned position) {
   Guard guard(lock_);
   PictureWindow* window = pictureWindow_.load();
-  if (window == nullptr) {
-    return false;
-  }
   bool shown = false;
-  GuiThreadCall::Run("picture", [&] {
-    if (pictureWindow_.load() == window) {
-      shown = window->SetPicture(position, path, 0, photo);
-    }
-  });
+  if (window != nullptr) {
+    GuiThreadCall::Run("picture cell",
+                       [&] { shown = pictureWindow_.load() == window && window->ShowGridCell(position); });
+  }
+  return shown;
+}
+
+bool PictureViewerController::SetPicture(unsigned position, const std::wstring& path, PictureDecoder::Photo photo) {
+  Guard guard(lock_);
+  PictureWindow* window = pictureWindow_.load();
+  bool shown = false;
+  if (window != nullptr) {
+    GuiThreadCall::Run("picture", [&] {
+      shown = pictureWindow_.load() == window && window->PlacePicture(position, path, photo);
+    });
+  }
   return shown;
 }
 

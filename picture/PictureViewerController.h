@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/PictureDecoder.h"
 #include "picture/WideStringMetaType.h"
 #include "presenter/PenBacklog.h"
 
@@ -31,10 +32,15 @@ class PictureViewerController : public QObject {
   // Replaces any picture window by a new one laid out from `layout` (one digit a cell). False when
   // no window could be made in time.
   bool InitMultiPicture(const std::string& layout, unsigned color, unsigned width, bool retain);
-  // Whether the picture shows: false without a picture window, for a cell it lacks, for a picture
-  // that cannot be decoded or is refused, and when the GUI thread did not get to it in time. Waits
-  // for the window to have decoded it.
-  bool SetPicture(unsigned position, const std::wstring& path);
+  // The phone is to show a picture in cell `position`: the grid comes to the front, where the
+  // picture goes once it is decoded (SetPicture). False without a picture window, for a cell it
+  // lacks and when the GUI thread did not get to it in time.
+  bool ShowGridCell(unsigned position);
+  // Puts `photo`, decoded from `path`, into cell `position` (and the full view when that shows the
+  // cell). Whether the picture shows: false without a picture window, for a cell it lacks, for no
+  // photo (a picture that cannot be decoded or is refused) and when the GUI thread did not get to
+  // it in time.
+  bool SetPicture(unsigned position, const std::wstring& path, PictureDecoder::Photo photo);
   bool OpenFullPicture(unsigned position);
   void CloseFullPictureViewer();
   // Closes the windows and gives the screen annotation back.
@@ -51,14 +57,24 @@ class PictureViewerController : public QObject {
   bool AnnotationColor(unsigned color);
   bool AnnotationUndoRedo(int step);
   bool AnnotationClear();
+  // The phone's request for a picture of the history window: the file to decode for it, off the
+  // GUI thread, before ShowHistoryPicture shows it. Not asked (request 0) without a window, for a
+  // position outside its list and when the GUI thread did not get to it in time.
+  struct HistoryPage {
+    HistoryPictureWindow* window = nullptr;
+    unsigned request = 0;
+    unsigned position = 0;
+    std::wstring path;
+  };
   // Replaces any window by a history window paging through `fileNames` (bare names from the phone
-  // are looked up in its receive folder), showing `position`. False for an empty list (the windows
-  // stay as they are), when the picture at `position` is not shown and when the GUI thread did not
-  // get to it in time.
-  bool InitHistoryPictureViewer(const std::vector<std::wstring>& fileNames, unsigned position, unsigned color,
-                                unsigned width, bool retain);
-  // False without a history window, for a position outside its list and for a missing picture.
-  bool SetHistoryPictureWindowPosition(unsigned position);
+  // are looked up in its receive folder) and asks for `position`. Nothing changes for an empty
+  // list.
+  HistoryPage InitHistoryPictureViewer(const std::vector<std::wstring>& fileNames, unsigned position, unsigned color,
+                                       unsigned width, bool retain);
+  HistoryPage SetHistoryPictureWindowPosition(unsigned position);
+  // Whether the page's `photo` shows: false when the window is gone or has been asked for another
+  // page since, for a missing picture and when the GUI thread did not get to it in time.
+  bool ShowHistoryPicture(const HistoryPage& page, PictureDecoder::Photo photo);
   // The files the open window (picture or history window) shows, for the whiteboard program; empty
   // without a window or when the GUI thread did not get to it in time.
   std::vector<std::wstring> GetPicturesInsertToVN();

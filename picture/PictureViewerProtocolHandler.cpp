@@ -13,8 +13,10 @@
 #include "phone/features/workqueue/TaskThread.h"
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/CommandPacket.h"
+#include "phone/link/packet/DatagramScope.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "phone/link/dispatch/PhoneCommandLane.h"
+#include "picture/PendingPictures.h"
 #include "picture/PictureCompanions.h"
 #include "picture/PictureViewerController.h"
 #include "picture/ReceivedPicturePath.h"
@@ -29,6 +31,9 @@ constexpr uint8_t kPenDownFullPicture = 0xF7;
 constexpr std::size_t kPenBytes = 5;
 // What cmd 0 gives for a picture window that could not be made (the phone hears result false).
 constexpr int kNotOpened = -1;
+// The history window's page among the places of the pictures the phone shows; the picture
+// window's cells are 1 to 4.
+constexpr int kHistoryPlace = 0;
 
 // A flag of the command: false when it is missing or not a JSON boolean.
 bool MemberFlag(const Json::Value& value, const char* member) {
@@ -70,10 +75,13 @@ PictureViewerProtocolHandler::PictureViewerProtocolHandler()
           })) {
   sender_->Start(queue_.get());
   lane_ = std::make_unique<PhoneCommandLane>(Name(), kWaitingCommands);
+  pictures_ =
+      std::make_unique<PendingPictures>([this](std::function<void()> work) { return lane_->Post(std::move(work)); });
 }
 
 PictureViewerProtocolHandler::~PictureViewerProtocolHandler() {
   lane_->Stop();
+  pictures_->Stop();
   sender_->Stop();
 }
 
@@ -84,19 +92,19 @@ void PictureViewerProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet)
   CLOG(INFO) << "picture viewer cmd=" << cmd << " from " << packet.PeerIpText();
   switch (cmd) {
     case 0:
+      // The pictures on their way to the windows of before are not shown.
+      pictures_->SupersedeAll();
       ReplyMultiPictureOpened(packet, OnInitMultiPicture(command));
       break;
-    case 1: {
-      const std::string fileName = MemberText(command, "filename");
-      const unsigned position = MemberPosition(command, "position");
-      ReplySetPicture(packet, OnSetPicture(fileName, position), fileName, position);
+    case 1:
+      OnSetPicture(packet);
       break;
-    }
     case 2:
       ReplyFullPictureOpened(packet, controller->OpenFullPicture(MemberPosition(command, "position")));
       break;
     case 3:
       if (MemberNumber(command, "type") == 1) {
+        pictures_->SupersedeAll();
         controller->ClosePictureViewer();
       } else if (MemberNumber(command, "type") == 2) {
         controller->CloseFullPictureViewer();
@@ -126,11 +134,10 @@ void PictureViewerProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet)
       ReplyRequestResult(packet, 10, OnInsertShownPicturesToWhiteboard());
       break;
     case 11:
-      ReplyRequestResult(packet, 11, OnOpenHistory(command));
+      OnOpenHistory(packet);
       break;
     case 12:
-      ReplyRequestResult(packet, 12,
-                         controller->SetHistoryPictureWindowPosition(MemberPosition(command, "position")));
+      ShowHistoryPage(packet, controller->SetHistoryPictureWindowPosition(MemberPosition(command, "position")));
       break;
     case 13:
       SendViewerState(0);
@@ -171,7 +178,8 @@ int PictureViewerProtocolHandler::OnInitMultiPicture(const Json::Value& command)
   return opened ? 0 : kNotOpened;
 }
 
-bool PictureViewerProtocolHandler::OnOpenHistory(const Json::Value& command) {
+void PictureViewerProtocolHandler::OnOpenHistory(const ZLJsonPacket& packet) {
+  const Json::Value& command = packet.Value();
   const Json::Value& names = command.isObject() ? command["filenames"] : Json::Value::nullSingleton();
   std::vector<std::wstring> fileNames;
   if (names.isArray()) {
@@ -182,9 +190,30 @@ bool PictureViewerProtocolHandler::OnOpenHistory(const Json::Value& command) {
                                           : std::wstring());
     }
   }
-  return Singleton<PictureViewerController>::Instance()->InitHistoryPictureViewer(
-      fileNames, MemberPosition(command, "position"), ToColorRef(MemberInt64(command, "color")),
-      static_cast<unsigned>(std::max(0, MemberNumber(command, "penwidth"))), MemberNumber(command, "retain") != 0);
+  if (!fileNames.empty()) {
+    // A new window: the pictures on their way to the windows of before are not shown.
+    pictures_->SupersedeAll();
+  }
+  ShowHistoryPage(packet, Singleton<PictureViewerController>::Instance()->InitHistoryPictureViewer(
+                              fileNames, MemberPosition(command, "position"), ToColorRef(MemberInt64(command, "color")),
+                              static_cast<unsigned>(std::max(0, MemberNumber(command, "penwidth"))),
+                              MemberNumber(command, "retain") != 0));
+}
+
+void PictureViewerProtocolHandler::ShowHistoryPage(const ZLJsonPacket& packet,
+                                                   const PictureViewerController::HistoryPage& page) {
+  const int request = packet.GetCmd();
+  auto answer = [this, packet, request](bool shown) { ReplyRequestResult(packet, request, shown); };
+  if (page.request == 0) {
+    answer(false);
+    return;
+  }
+  pictures_->Begin(
+      kHistoryPlace, page.path,
+      [page](PictureDecoder::Photo photo) {
+        return Singleton<PictureViewerController>::Instance()->ShowHistoryPicture(page, std::move(photo));
+      },
+      std::move(answer));
 }
 
 bool PictureViewerProtocolHandler::ReceivedFilePath(const std::string& fileName, std::wstring& path) {
@@ -198,15 +227,30 @@ bool PictureViewerProtocolHandler::ReceivedFilePath(const std::string& fileName,
   return true;
 }
 
-bool PictureViewerProtocolHandler::OnSetPicture(const std::string& fileName, unsigned position) {
+void PictureViewerProtocolHandler::OnSetPicture(const ZLJsonPacket& packet) {
+  const std::string fileName = MemberText(packet.Value(), "filename");
+  const unsigned position = MemberPosition(packet.Value(), "position");
+  auto answer = [this, packet, fileName, position](bool shown) { ReplySetPicture(packet, shown, fileName, position); };
   std::wstring path;
   if (!ReceivedFilePath(fileName, path)) {
-    return false;
+    answer(false);
+    return;
   }
   if (whiteboardMode_) {
-    return PictureCompanions::Bound().insertFile(path);
+    answer(PictureCompanions::Bound().insertFile(path));
+    return;
   }
-  return Singleton<PictureViewerController>::Instance()->SetPicture(position, path);
+  PictureViewerController* controller = Singleton<PictureViewerController>::Instance();
+  if (!controller->ShowGridCell(position)) {
+    answer(false);
+    return;
+  }
+  pictures_->Begin(
+      static_cast<int>(position), path,
+      [controller, position, path](PictureDecoder::Photo photo) {
+        return controller->SetPicture(position, path, std::move(photo));
+      },
+      std::move(answer));
 }
 
 bool PictureViewerProtocolHandler::OnInsertFilesToWhiteboard(const Json::Value& names) {
@@ -231,6 +275,7 @@ bool PictureViewerProtocolHandler::OnInsertShownPicturesToWhiteboard() {
   if (pictures.empty() || !PictureCompanions::Bound().insertPictures(pictures)) {
     return false;
   }
+  pictures_->SupersedeAll();
   controller->DestroyPictureWindows();
   return true;
 }
@@ -276,6 +321,9 @@ void PictureViewerProtocolHandler::Reply(const ZLJsonPacket& packet, int cmd,
   if (!Phone().IsClientConnected()) {
     return;
   }
+  // Also when it leaves after its picture was decoded: what a datagram's command makes the PC
+  // send stays bounded.
+  const DatagramScope scope(packet.IsDatagram());
   Json::Value answer = PhoneMessage::Make(kPictureViewerAct, cmd);
   for (const auto& member : members) {
     answer[member.first] = member.second;

@@ -11,20 +11,24 @@
 #include <vector>
 
 #include "phone/link/dispatch/PhoneFeature.h"
+#include "picture/PictureViewerController.h"
 
 class BoundedBlockingQueue;
 class CommandPacket;
+class PendingPictures;
 class PhoneCommandLane;
 class TaskThread;
 class ZLJsonPacket;
 
 // The picture viewer's side of act 11 and the pen bytes 0xF4-0xF9. The phone's commands run one
-// after the other on the handler's own command lane, so that a picture being decoded, or a window
-// being waited for, never holds the packet worker; their answers leave in the commands' order, each
-// once its command is done (cmd 23 says whether the picture really shows). What the teacher does in
-// a picture window on the PC goes back to the phone: JSON reports through a bounded queue that the
-// handler's own sender thread drains into the phone's TCP 7991 (producers never wait for the
-// network), pen strokes as byte commands to its UDP 7990. Reached through
+// after the other on the handler's own command lane, so that a window being waited for never holds
+// the packet worker; a picture is decoded off the lane (PendingPictures), so that it holds up no
+// command. Each answer leaves once its command is done: those that show a picture (cmd 1, 11 and
+// 12) once it shows or is known not to, so cmd 23 says whether the picture really shows; a later
+// show in the same place, or a new window, answers a waiting one false at once. What the teacher
+// does in a picture window on the PC goes back to the phone: JSON reports through a bounded queue
+// that the handler's own sender thread drains into the phone's TCP 7991 (producers never wait for
+// the network), pen strokes as byte commands to its UDP 7990. Reached through
 // Singleton<PictureViewerProtocolHandler>::Instance; any thread.
 class PictureViewerProtocolHandler : public PhoneFeature {
  public:
@@ -73,8 +77,11 @@ class PictureViewerProtocolHandler : public PhoneFeature {
  private:
   // The phone's commands; each returns what its answer carries.
   int OnInitMultiPicture(const Json::Value& command);
-  bool OnSetPicture(const std::string& fileName, unsigned position);
-  bool OnOpenHistory(const Json::Value& command);
+  // The commands that show a picture start its decoding and return; the picture shows, and the
+  // phone hears whether it does, once it is decoded.
+  void OnSetPicture(const ZLJsonPacket& packet);
+  void OnOpenHistory(const ZLJsonPacket& packet);
+  void ShowHistoryPage(const ZLJsonPacket& packet, const PictureViewerController::HistoryPage& page);
   bool OnInsertFilesToWhiteboard(const Json::Value& names);
   bool OnInsertShownPicturesToWhiteboard();
   bool OnUndoRedo(int step);
@@ -97,5 +104,7 @@ class PictureViewerProtocolHandler : public PhoneFeature {
   std::unique_ptr<BoundedBlockingQueue> queue_;
   bool whiteboardMode_ = false;  // the pictures of the last cmd 0 went to the whiteboard program
   std::unique_ptr<TaskThread> sender_;  // after the queue: it is stopped before the queue goes
+  // Stopped right after the lane, before anything else goes.
+  std::unique_ptr<PendingPictures> pictures_;
   std::unique_ptr<PhoneCommandLane> lane_;  // last: stopped first, before what its commands use
 };

@@ -98,6 +98,14 @@ class PictureWindow : public QWidget {
   bool SetPicture(unsigned position, std::wstring fileName, int angle, PictureDecoder::Photo photo);
   bool SetPictureWithAnnotationMapper(unsigned position, std::wstring fileName, int angle, PictureDecoder::Photo photo,
                                       std::shared_ptr<AnnotationPluginMapper> spMapper);
+  // The phone is to show a picture in cell `position`: the grid comes to the front, and the cell
+  // keeps what it shows until the picture is decoded (PlacePicture). False for a cell the grid
+  // lacks.
+  bool ShowGridCell(unsigned position);
+  // The phone's `photo`, decoded from `fileName`, in cell `position`, and in the full view when
+  // that shows the cell; the page stays as it is. Whether it shows: false for a cell the grid
+  // lacks and for no photo (the missing-picture placeholder).
+  bool PlacePicture(unsigned position, std::wstring fileName, PictureDecoder::Photo photo);
   // The same with the file decoded on the decoding thread: the cell shows it once it is done.
   // False for a cell the grid lacks.
   bool LoadPictureWithAnnotationMapper(unsigned position, std::wstring fileName, int angle,
@@ -213,6 +221,8 @@ class PictureWindow : public QWidget {
   QLabel* loadingLabel_ = nullptr;
   std::vector<QPointer<PictureWidget>> gridWidgets_;
   QPointer<PictureWidget> fullWidget_;
+  // The grid cell the full view was last opened from, 0 for none.
+  unsigned fullCell_ = 0;
   QPointer<AnnotationToolBar> annotationToolBar_;
   QPointer<PictureWindowToolBar> closeBar_;
   QPointer<PictureWindowToolBar> returnBar_;

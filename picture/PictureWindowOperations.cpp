@@ -4,6 +4,8 @@
 #include <QUndoGroup>
 #include <QUndoStack>
 
+#include <algorithm>
+
 #include "core/notify/Singleton.h"
 #include "picture/PicturePreviewModel.h"
 #include "picture/PicturePreviewWidget.h"
@@ -50,6 +52,28 @@ bool PictureWindow::SetPictureWithAnnotationMapper(unsigned position, std::wstri
   return widget->HasPicture();
 }
 
+bool PictureWindow::ShowGridCell(unsigned position) { return GridCellToFill(position) != nullptr; }
+
+bool PictureWindow::PlacePicture(unsigned position, std::wstring fileName, PictureDecoder::Photo photo) {
+  if (CurrentPage() != kWindowFullPage) {
+    return SetPicture(position, std::move(fileName), 0, std::move(photo));
+  }
+  PictureWidget* widget = GridWidget(position);
+  if (widget == nullptr) {
+    CLOG(WARNING) << "no picture cell " << position;
+    return false;
+  }
+  widget->SetPicture(fileName, std::move(photo), position, 0, annotationToolBar_->CheckedPenColor(), penWidth_, false,
+                     MapperFor(fileName), IsReportSuppressed());
+  // Opened large before its picture was there: the full view follows the cell. Another picture
+  // shown large keeps its pen's strokes.
+  if (fullCell_ == position) {
+    OpenInFullView(widget);
+  }
+  UpdateButtonsEnabled();
+  return widget->HasPicture();
+}
+
 bool PictureWindow::LoadPictureWithAnnotationMapper(unsigned position, std::wstring fileName, int angle,
                                                     std::shared_ptr<AnnotationPluginMapper> spMapper) {
   PictureWidget* widget = GridCellToFill(position);
@@ -92,6 +116,8 @@ void PictureWindow::OpenInFullView(PictureWidget* widget) {
   if (!fullWidget_ || widget == nullptr) {
     return;
   }
+  const auto cell = std::find(gridWidgets_.begin(), gridWidgets_.end(), widget);
+  fullCell_ = cell != gridWidgets_.end() ? static_cast<unsigned>(cell - gridWidgets_.begin()) + 1 : 0;
   fullWidget_->CopyPicture(*widget, annotationToolBar_->CheckedPenColor(), penWidth_, MapperFor(widget->FilePath()),
                            IsReportSuppressed());
   if (widget->HasMedal()) {

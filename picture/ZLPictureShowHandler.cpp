@@ -1,8 +1,10 @@
 #include "picture/ZLPictureShowHandler.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QString>
 
+#include <memory>
 #include <utility>
 
 #include "core/notify/Singleton.h"
@@ -11,10 +13,14 @@
 #include "phone/features/fileaction/PhoneFilePath.h"
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/CommandPacket.h"
+#include "phone/link/packet/DatagramScope.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "phone/link/dispatch/PhoneCommandLane.h"
+#include "picture/PendingPictures.h"
 #include "picture/PictureShowClass.h"
+#include "picture/PictureShowLayout.h"
 #include "platform/log/Log.h"
+#include "platform/text/TextCodec.h"
 
 namespace {
 
@@ -25,8 +31,9 @@ ZLPictureShowHandler::Show ShowOfPictureShowClass() {
                             const std::u16string& fullTitle) {
     return show()->CreateTemplate(layout, mainTitle, fullTitle);
   };
-  s.addPicture = [show](const std::filesystem::path& path, int position) {
-    return show()->AddPictureIntoPicControl(path, position);
+  s.readPhoto = PictureShowClass::ReadPhoto;
+  s.addPicture = [show](const QImage& photo, const std::filesystem::path& path, int position) {
+    return show()->AddPictureIntoPicControl(photo, path, position);
   };
   s.requestFullPicture = [show](int position) { return show()->RequestFullPicture(position); };
   s.closeAllWindows = [show] { show()->CloseAllWindows(); };
@@ -58,9 +65,19 @@ ZLPictureShowHandler::ZLPictureShowHandler() : ZLPictureShowHandler(ShowOfPictur
 ZLPictureShowHandler::ZLPictureShowHandler(Show show)
     : show_(std::move(show)),
       events_([this](int cmd, int position) { SendPictureShowNotice(cmd, position); }),
-      lane_(std::make_unique<PhoneCommandLane>(Name(), kWaitingCommands)) {}
+      lane_(std::make_unique<PhoneCommandLane>(Name(), kWaitingCommands)) {
+  photos_ = std::make_unique<PendingPictures>(
+      [this](std::function<void()> work) { return lane_->Post(std::move(work)); }, PictureDecoder::Run,
+      [read = show_.readPhoto](const std::wstring& path) -> PictureDecoder::Photo {
+        QImage photo = read(platform::TextCodec::WideToPath(path));
+        return photo.isNull() ? nullptr : std::make_shared<const QImage>(std::move(photo));
+      });
+}
 
-ZLPictureShowHandler::~ZLPictureShowHandler() { lane_->Stop(); }
+ZLPictureShowHandler::~ZLPictureShowHandler() {
+  lane_->Stop();
+  photos_->Stop();
+}
 
 void ZLPictureShowHandler::UseWhiteboard(Whiteboard whiteboard) { whiteboard_ = std::move(whiteboard); }
 
@@ -95,6 +112,8 @@ void ZLPictureShowHandler::ProcessBytePacket(const CommandPacket& packet) {
 int ZLPictureShowHandler::ProcessJsonPacket(const ZLJsonPacket& packet) {
   switch (packet.GetCmd()) {
     case 0:
+      // The photos on their way to the show of before are not shown.
+      photos_->SupersedeAll();
       StartShow(packet);
       return 1;
     case 1:
@@ -103,6 +122,7 @@ int ZLPictureShowHandler::ProcessJsonPacket(const ZLJsonPacket& packet) {
       DoOpenFullPicture(packet);
       return 1;
     case 3:
+      photos_->SupersedeAll();
       show_.closeAllWindows();
       return 1;
     case 4:
@@ -182,19 +202,32 @@ int ZLPictureShowHandler::AddPicture(const ZLJsonPacket& packet) {
     }
     return 1;
   }
-  bool result = false;
-  if (found) {
-    result = show_.addPicture(path, position);
-  } else {
-    CLOG(WARNING) << "picture-show photo name refused: " << fileName;
-  }
   CLOG(INFO) << "DoAddPictureToShow pos =" << position << " name=" << fileName;
+  if (!found) {
+    CLOG(WARNING) << "picture-show photo name refused: " << fileName;
+  } else if (position < 1 || position > PictureShowLayout::kMostSlots) {
+    CLOG(WARNING) << "no picture-show slot " << position;
+  } else {
+    photos_->Begin(
+        position, platform::TextCodec::PathToWide(path),
+        [this, path, position](PictureDecoder::Photo photo) {
+          // A photo that cannot be shown takes no slot.
+          return photo != nullptr && show_.addPicture(*photo, path, position);
+        },
+        [this, packet, fileName, position](bool shown) { AnswerPhoto(packet, fileName, position, shown); });
+    return 1;
+  }
+  AnswerPhoto(packet, fileName, position, false);
+  return 1;
+}
+
+void ZLPictureShowHandler::AnswerPhoto(const ZLJsonPacket& packet, const std::string& fileName, int position,
+                                       bool result) {
   Json::Value answer = PictureShowMessage(25);
   answer["result"] = result;
   answer["filename"] = fileName;
   answer["position"] = position;
   Answer(packet, std::move(answer));
-  return 1;
 }
 
 void ZLPictureShowHandler::CollectForWhiteboard(const std::filesystem::path& path, int position) {
@@ -244,6 +277,9 @@ uint32_t ZLPictureShowHandler::ColorRefOf(uint32_t rgb) {
 }
 
 void ZLPictureShowHandler::Answer(const ZLJsonPacket& packet, Json::Value message) {
+  // Also when it leaves after its photo was decoded: what a datagram's command makes the PC send
+  // stays bounded.
+  const DatagramScope scope(packet.IsDatagram());
   Phone().SendJson(packet.GetPeerIp(), StyledJson(message), packet.GetLocalIp());
 }
 

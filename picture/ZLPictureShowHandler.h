@@ -12,17 +12,20 @@
 #include "phone/link/dispatch/PhoneFeature.h"
 #include "picture/PicutreShowEventClass.h"
 
+class PendingPictures;
 class PhoneCommandLane;
 class PictureShowEventBaseClass;
+class QImage;
 class ZLJsonPacket;
 
 // Picture shows (act 9): the phone starts a show with a layout template, sends its photos, opens
 // one full screen, awards medals, clears the ink, sets the pen colour and closes the show. The
 // photos go to the picture-show windows, or to the whiteboard program when the phone asks for it
 // and the program runs. The phone's commands and pen bytes run one after the other on the handler's
-// own command lane, which alone touches the whiteboard collection: a photo is decoded there, never
-// on the packet worker, and its answer leaves once it shows or has failed. Notices come from the
-// template thread.
+// own command lane, which alone touches the whiteboard collection. A photo is decoded off the lane
+// (PendingPictures), so that it holds up no command, and goes to its slot on the lane once decoded:
+// its answer leaves then, or false at once when a later photo for its slot or a new show comes
+// first. Notices come from the template thread.
 // Reached through Singleton<ZLPictureShowHandler>::Instance.
 class ZLPictureShowHandler : public PhoneFeature {
  public:
@@ -32,7 +35,9 @@ class ZLPictureShowHandler : public PhoneFeature {
   struct Show {
     std::function<bool(const std::string& layout, const std::u16string& mainTitle, const std::u16string& fullTitle)>
         createTemplate;
-    std::function<bool(const std::filesystem::path& path, int position)> addPicture;
+    // The photo of `path`, decoded off the handler's lane; null when it cannot be shown.
+    std::function<QImage(const std::filesystem::path& path)> readPhoto;
+    std::function<bool(const QImage& photo, const std::filesystem::path& path, int position)> addPicture;
     std::function<bool(int position)> requestFullPicture;
     std::function<void()> closeAllWindows;
     std::function<void()> closeFullPicture;
@@ -83,6 +88,7 @@ class ZLPictureShowHandler : public PhoneFeature {
  private:
   void StartShow(const ZLJsonPacket& packet);
   int AddPicture(const ZLJsonPacket& packet);
+  void AnswerPhoto(const ZLJsonPacket& packet, const std::string& fileName, int position, bool result);
   void CollectForWhiteboard(const std::filesystem::path& path, int position);
   void SetMedal(const ZLJsonPacket& packet);
   void SetPenColor(const ZLJsonPacket& packet);
@@ -96,5 +102,7 @@ class ZLPictureShowHandler : public PhoneFeature {
   std::size_t expectedCount_ = 0;
   std::size_t sentCount_ = 0;
   Json::Value pending_;
+  // Stopped right after the lane, before anything else goes.
+  std::unique_ptr<PendingPictures> photos_;
   std::unique_ptr<PhoneCommandLane> lane_;  // last: stopped first, before what its commands use
 };

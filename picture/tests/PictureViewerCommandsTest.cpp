@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <future>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,10 +71,8 @@ class PictureViewerCommandsTest : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
-  // The answers the command brought, as JSON.
-  std::vector<Json::Value> Send(const std::string& json) {
-    const CommandPacket packet = MakeJsonPacket(json, "10.0.0.2");
-    handler_.ProcessJsonPacket(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
+  // The answers that reached the phone since last asked, as JSON.
+  std::vector<Json::Value> Taken() {
     std::vector<Json::Value> answers;
     for (const RecordingPhone::Sent& sent : phone_.Take()) {
       EXPECT_EQ(sent.destination, "10.0.0.2");
@@ -81,6 +80,29 @@ class PictureViewerCommandsTest : public ::testing::Test {
       answers.push_back(sent.json);
     }
     return answers;
+  }
+  // The answers the command brought while it was carried out, as JSON.
+  std::vector<Json::Value> Send(const std::string& json) {
+    const CommandPacket packet = MakeJsonPacket(json, "10.0.0.2");
+    handler_.ProcessJsonPacket(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
+    return Taken();
+  }
+  // The answers, once `count` have come: a picture's comes once it is decoded and shown, by this,
+  // the GUI thread, whose events run meanwhile.
+  std::vector<Json::Value> Answers(std::size_t count, std::vector<Json::Value> answers = {}) {
+    EXPECT_TRUE(corvane::test::PumpUntil([&] {
+      for (Json::Value& answer : Taken()) {
+        answers.push_back(std::move(answer));
+      }
+      return answers.size() >= count;
+    }));
+    return answers;
+  }
+  // The answer to a command that shows a picture.
+  Json::Value SendShow(const std::string& json) {
+    const std::vector<Json::Value> answers = Answers(1, Send(json));
+    EXPECT_EQ(answers.size(), 1u);
+    return answers.empty() ? Json::Value() : answers.front();
   }
   void SendPen(std::vector<uint8_t> bytes) {
     bytes.insert(bytes.begin(), 0);
@@ -120,8 +142,8 @@ TEST_F(PictureViewerCommandsTest, OpensTheWindowAndPutsAReceivedPhotoIn) {
             std::vector<Json::Value>{Parsed(R"({"act":11,"cmd":20,"result":true,"opentype":0,"supportGlow":true})")});
   ASSERT_NE(controller_->GetActivePictureWindow(), nullptr);
   EXPECT_EQ(controller_->GetActivePictureWindow()->PictureCount(), 2);
-  EXPECT_EQ(Send(R"({"act":11,"cmd":1,"filename":"照片.jpg","position":1})"),
-            std::vector<Json::Value>{Parsed(R"({"act":11,"cmd":23,"result":true,"filename":"照片.jpg","position":1})")});
+  EXPECT_EQ(SendShow(R"({"act":11,"cmd":1,"filename":"照片.jpg","position":1})"),
+            Parsed(R"({"act":11,"cmd":23,"result":true,"filename":"照片.jpg","position":1})"));
   EXPECT_EQ(Send(R"({"act":11,"cmd":2,"position":2})"),
             std::vector<Json::Value>{Parsed(R"({"act":11,"cmd":21,"result":true})")});
 }
@@ -152,13 +174,13 @@ TEST_F(PictureViewerCommandsTest, APictureIsAnsweredTrueOnlyWhenItShows) {
     Json::Value expected = Parsed(R"({"act":11,"cmd":23,"position":1})");
     expected["filename"] = c.name;
     expected["result"] = c.shown;
-    EXPECT_EQ(Send(Json::FastWriter().write(command)), std::vector<Json::Value>{expected}) << c.name;
+    EXPECT_EQ(SendShow(Json::FastWriter().write(command)), expected) << c.name;
     // What does not show leaves the missing-picture placeholder in its cell.
     EXPECT_EQ(controller_->GetActivePictureWindow()->GridWidget(1)->IsMissing(), !c.shown) << c.name;
   }
 }
 
-TEST_F(PictureViewerCommandsTest, PicturesNeverHoldThePacketWorkerAndTheAnswersKeepTheirOrder) {
+TEST_F(PictureViewerCommandsTest, PicturesHoldNeitherThePacketWorkerNorTheCommandsAfterThem) {
   Receive("照片.jpg");
   Receive("巨幅渐进.jpg", corvane::test::ProgressiveJpeg(12000, 12000));
   // The packet worker hands the commands on; the GUI thread, which shows the pictures, is this one.
@@ -169,36 +191,84 @@ TEST_F(PictureViewerCommandsTest, PicturesNeverHoldThePacketWorkerAndTheAnswersK
       }
     });
   };
-  std::vector<Json::Value> answers;
-  auto answered = [&](std::size_t count) {
-    return corvane::test::PumpUntil([&] {
-      for (const RecordingPhone::Sent& sent : phone_.Take()) {
-        answers.push_back(sent.json);
-      }
-      return answers.size() >= count;
-    });
-  };
   auto opened = worker({R"({"act":11,"cmd":0,"template":"12"})"});
-  ASSERT_TRUE(answered(1));
+  ASSERT_EQ(Answers(1).size(), 1u);
   opened.get();
-  answers.clear();
 
   auto handed = worker({R"({"act":11,"cmd":1,"filename":"照片.jpg","position":1})",
                         R"({"act":11,"cmd":1,"filename":"巨幅渐进.jpg","position":2})",
-                        R"({"act":11,"cmd":2,"position":1})",
-                        R"({"act":11,"cmd":11,"filenames":["巨幅渐进.jpg","照片.jpg"],"position":1})"});
+                        R"({"act":11,"cmd":2,"position":1})"});
   // Nothing is shown while this thread does not run its events: the worker must not wait for it.
   const bool returned = handed.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
   EXPECT_TRUE(returned) << "the packet worker waited for a picture";
   EXPECT_TRUE(phone_.Take().empty()) << "answered before the picture was shown";
-  ASSERT_TRUE(answered(4));
+  const std::vector<Json::Value> answers = Answers(3);
   handed.get();
-  EXPECT_EQ(answers, (std::vector<Json::Value>{
-                         Parsed(R"({"act":11,"cmd":23,"result":true,"filename":"照片.jpg","position":1})"),
-                         Parsed(R"({"act":11,"cmd":23,"result":false,"filename":"巨幅渐进.jpg","position":2})"),
-                         Parsed(R"({"act":11,"cmd":21,"result":true})"),
-                         Parsed(R"({"act":11,"cmd":28,"request":11,"result":false})"),
-                     }));
+  // The command after the pictures is carried out before they are decoded and shown.
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[0], Parsed(R"({"act":11,"cmd":21,"result":true})"));
+  EXPECT_EQ(std::set<std::string>({Json::FastWriter().write(answers[1]), Json::FastWriter().write(answers[2])}),
+            std::set<std::string>({Json::FastWriter().write(Parsed(
+                                       R"({"act":11,"cmd":23,"result":true,"filename":"照片.jpg","position":1})")),
+                                   Json::FastWriter().write(Parsed(
+                                       R"({"act":11,"cmd":23,"result":false,"filename":"巨幅渐进.jpg","position":2})"))}));
+  // Opened large before it was decoded, the picture shows large once it is.
+  PictureWindow* window = controller_->GetActivePictureWindow();
+  ASSERT_NE(window->ShownPicture(), nullptr);
+  EXPECT_TRUE(window->ShownPicture()->HasPicture());
+  EXPECT_EQ(window->ShownPicture()->Position(), 1u);
+}
+
+TEST_F(PictureViewerCommandsTest, ALaterPictureInItsCellOrANewWindowAnswersAWaitingPictureFalse) {
+  Receive("甲.jpg");
+  Receive("乙.jpg", PhotoBytes());
+  struct Case {
+    const char* name;
+    std::vector<const char*> commands;  // after a two-cell window opened
+    std::vector<const char*> answers;
+    const char* cellOne;  // what cell 1 of the window then open shows, once answered
+  };
+  const Case cases[] = {
+      {"another picture in its cell",
+       {R"({"act":11,"cmd":1,"filename":"甲.jpg","position":1})", R"({"act":11,"cmd":1,"filename":"乙.jpg","position":1})"},
+       {R"({"act":11,"cmd":23,"result":false,"filename":"甲.jpg","position":1})",
+        R"({"act":11,"cmd":23,"result":true,"filename":"乙.jpg","position":1})"},
+       "乙.jpg"},
+      {"the same picture again in its cell",
+       {R"({"act":11,"cmd":1,"filename":"甲.jpg","position":1})", R"({"act":11,"cmd":1,"filename":"甲.jpg","position":1})"},
+       {R"({"act":11,"cmd":23,"result":false,"filename":"甲.jpg","position":1})",
+        R"({"act":11,"cmd":23,"result":true,"filename":"甲.jpg","position":1})"},
+       "甲.jpg"},
+      {"a new window",
+       {R"({"act":11,"cmd":1,"filename":"甲.jpg","position":1})", R"({"act":11,"cmd":0,"template":"12"})"},
+       {R"({"act":11,"cmd":23,"result":false,"filename":"甲.jpg","position":1})",
+        R"({"act":11,"cmd":20,"result":true,"opentype":0,"supportGlow":true})"},
+       ""},
+      {"a history window",
+       {R"({"act":11,"cmd":1,"filename":"甲.jpg","position":1})",
+        R"({"act":11,"cmd":11,"filenames":["乙.jpg"],"position":1})"},
+       {R"({"act":11,"cmd":23,"result":false,"filename":"甲.jpg","position":1})",
+        R"({"act":11,"cmd":28,"request":11,"result":true})"},
+       "乙.jpg"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Send(R"({"act":11,"cmd":0,"template":"12"})").size(), 1u) << c.name;
+    for (const char* command : c.commands) {
+      Post(command);
+    }
+    std::vector<Json::Value> expected;
+    for (const char* answer : c.answers) {
+      expected.push_back(Parsed(answer));
+    }
+    EXPECT_EQ(Answers(expected.size()), expected) << c.name;
+    // A new window lays its grid out once this thread takes the request, which may come after the
+    // answer.
+    const PictureWidget* cell = nullptr;
+    ASSERT_TRUE(corvane::test::PumpUntil(
+        [&] { return (cell = controller_->GetActivePictureWindow()->GridWidget(1)) != nullptr; }))
+        << c.name;
+    EXPECT_EQ(platform::TextCodec::WideToPath(cell->FilePath()).filename().u8string(), c.cellOne) << c.name;
+  }
 }
 
 TEST_F(PictureViewerCommandsTest, NamesOutsideTheReceiveFolderAreRefused) {

@@ -13,6 +13,7 @@
 
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
+#include "picture/PictureDecoder.h"
 #include "picture/PicturePresenterTools.h"
 #include "picture/PictureViewerController.h"
 #include "picture/PictureWidget.h"
@@ -39,7 +40,9 @@ class PictureViewerControllerTest : public ::testing::Test {
 };
 
 TEST_F(PictureViewerControllerTest, RequestsWithoutAWindowFail) {
-  EXPECT_FALSE(controller_->SetPicture(1, L"照片.jpg"));
+  EXPECT_FALSE(controller_->ShowGridCell(1));
+  EXPECT_FALSE(controller_->SetPicture(1, L"照片.jpg", std::make_shared<const QImage>(4, 3, QImage::Format_RGB32)));
+  EXPECT_EQ(controller_->SetHistoryPictureWindowPosition(1).request, 0u);
   EXPECT_FALSE(controller_->OpenFullPicture(1));
   EXPECT_TRUE(controller_->GetPicturesInsertToVN().empty());
   EXPECT_EQ(controller_->GetActivePictureWindow(), nullptr);
@@ -69,7 +72,8 @@ TEST_F(PictureViewerControllerTest, TwoRequestsFromAWorkerLeaveOneWindow) {
   ASSERT_TRUE(photo.save(path, "JPG"));
   bool shown = false;
   std::thread asker([&] {
-    shown = controller_->SetPicture(1, path.toStdWString()) && !controller_->SetPicture(1, L"没有.jpg");
+    shown = controller_->SetPicture(1, path.toStdWString(), PictureDecoder::Decode(path.toStdWString())) &&
+            !controller_->SetPicture(1, L"没有.jpg", PictureDecoder::Decode(L"没有.jpg"));
   });
   ASSERT_TRUE(PumpUntil([&] { return controller_->GetActivePictureWindow()->GridWidget(1)->IsMissing(); }));
   asker.join();
@@ -94,8 +98,16 @@ TEST_F(PictureViewerControllerTest, WhicheverWindowIsOpenHandsItsShownPictureOve
   };
   const Case cases[] = {
       {"the picture window",
-       [&] { return controller_->InitMultiPicture("1", 0x0000FF, 5, false) && controller_->SetPicture(1, blue); }},
-      {"the history window", [&] { return controller_->InitHistoryPictureViewer({red, blue}, 2, 0x0000FF, 5, false); }},
+       [&] {
+         return controller_->InitMultiPicture("1", 0x0000FF, 5, false) &&
+                controller_->SetPicture(1, blue, PictureDecoder::Decode(blue));
+       }},
+      {"the history window",
+       [&] {
+         const PictureViewerController::HistoryPage page =
+             controller_->InitHistoryPictureViewer({red, blue}, 2, 0x0000FF, 5, false);
+         return page.request != 0 && controller_->ShowHistoryPicture(page, PictureDecoder::Decode(page.path));
+       }},
   };
   for (const Case& c : cases) {
     // The phone's commands come from a worker; this, the GUI thread, runs the windows.

@@ -17,6 +17,7 @@
 
 #include "core/notify/Singleton.h"
 #include "picture/PictureCompanions.h"
+#include "picture/PictureDecoder.h"
 #include "picture/PictureViewerController.h"
 #include "picture/PictureViewerProtocolHandler.h"
 #include "picture/PictureWidget.h"
@@ -62,7 +63,8 @@ class PictureWindowBarsTest : public ::testing::Test {
     EXPECT_TRUE(controller_->InitMultiPicture(layout, kBarsRedPen, 6, false));
     PictureWindow* window = controller_->GetActivePictureWindow();
     for (int position = 1; window != nullptr && position <= window->PictureCount(); ++position) {
-      EXPECT_TRUE(controller_->SetPicture(static_cast<unsigned>(position), Photo(position)));
+      const std::wstring path = Photo(position);
+      EXPECT_TRUE(controller_->SetPicture(static_cast<unsigned>(position), path, PictureDecoder::Decode(path)));
     }
     return window;
   }

@@ -8,6 +8,7 @@
 
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
+#include "picture/PictureDecoder.h"
 #include "picture/PictureViewerController.h"
 #include "picture/PictureWidget.h"
 #include "picture/PictureWindow.h"
@@ -61,13 +62,18 @@ class PictureWindowTest : public ::testing::Test {
     controller_->AnnotationUp(2, 8000 + length, y);
   }
 
+  // The phone's picture, decoded, in cell `position`.
+  bool Show(unsigned position, const std::wstring& path) {
+    return controller_->SetPicture(position, path, PictureDecoder::Decode(path));
+  }
+
   QTemporaryDir folder_;
   PictureViewerController* controller_ = Singleton<PictureViewerController>::Instance();
 };
 
 TEST_F(PictureWindowTest, UndoAndRedoStepThroughThePhotosStrokes) {
   ASSERT_TRUE(controller_->InitMultiPicture("1", kRedPen, 8, false));
-  ASSERT_TRUE(controller_->SetPicture(1, GreyPhoto(QStringLiteral("黑板.jpg"))));
+  ASSERT_TRUE(Show(1, GreyPhoto(QStringLiteral("黑板.jpg"))));
   controller_->AnnotationEnable(1, kRedPen, true);
   ASSERT_TRUE(controller_->GetActivePictureWindow()->IsPenMode());
   ASSERT_EQ(RedPixels(), 0);
@@ -101,8 +107,9 @@ TEST_F(PictureWindowTest, TheTemplateLengthGivesTheGrid) {
     EXPECT_EQ(window->PictureCount(), c.cells) << c.layout;
     EXPECT_EQ(window->GridWidget(0), nullptr);
     EXPECT_EQ(window->GridWidget(c.cells + 1), nullptr);
-    EXPECT_EQ(controller_->SetPicture(static_cast<unsigned>(c.cells + 1), GreyPhoto(QStringLiteral("格.jpg"))), false)
-        << "a cell past the grid shows nothing";
+    const unsigned past = static_cast<unsigned>(c.cells + 1);
+    EXPECT_FALSE(controller_->ShowGridCell(past)) << "a cell past the grid shows nothing";
+    EXPECT_FALSE(Show(past, GreyPhoto(QStringLiteral("格.jpg")))) << "a cell past the grid shows nothing";
     EXPECT_EQ(window->CurrentPage(), 0);
   }
 }
@@ -110,8 +117,8 @@ TEST_F(PictureWindowTest, TheTemplateLengthGivesTheGrid) {
 TEST_F(PictureWindowTest, OpensPagesAndTurnsAPhoto) {
   ASSERT_TRUE(controller_->InitMultiPicture("12", kRedPen, 8, false));
   PictureWindow* window = controller_->GetActivePictureWindow();
-  ASSERT_TRUE(controller_->SetPicture(1, GreyPhoto(QStringLiteral("一.jpg"))));
-  ASSERT_TRUE(controller_->SetPicture(2, GreyPhoto(QStringLiteral("二.jpg"))));
+  ASSERT_TRUE(Show(1, GreyPhoto(QStringLiteral("一.jpg"))));
+  ASSERT_TRUE(Show(2, GreyPhoto(QStringLiteral("二.jpg"))));
   EXPECT_EQ(window->ShownPicture(), nullptr);
   ASSERT_TRUE(controller_->OpenFullPicture(1));
   EXPECT_EQ(window->CurrentPage(), 1);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -30,7 +33,9 @@ struct ShowRecord {
       calls.push_back("template " + layout + (mainTitle.empty() || fullTitle.empty() ? " untitled" : ""));
       return answer;
     };
-    s.addPicture = [this](const std::filesystem::path& path, int position) {
+    // Any file is a photo.
+    s.readPhoto = [](const std::filesystem::path&) { return QImage(8, 6, QImage::Format_RGB32); };
+    s.addPicture = [this](const QImage&, const std::filesystem::path& path, int position) {
       calls.push_back("add " + path.u8string() + " " + std::to_string(position));
       return answer;
     };
@@ -89,9 +94,23 @@ class ZLPictureShowHandlerTest : public ::testing::Test {
     return handler_.ProcessJsonPacket(ZLJsonPacket(ZLJsonPacket::Parse(raw.Payload(), raw.Length()), raw));
   }
 
-  std::vector<Json::Value> Answers() {
+  std::vector<Json::Value> Answers() { return AnswersOf(phone_); }
+  // The answers at `phone` once `count` have come: a photo's comes once it is decoded.
+  static std::vector<Json::Value> AnswersOnceThere(RecordingPhone& phone, std::size_t count) {
     std::vector<Json::Value> answers;
-    for (const RecordingPhone::Sent& sent : phone_.Take()) {
+    EXPECT_TRUE(corvane::test::PollUntil(
+        [&] {
+          for (Json::Value& answer : AnswersOf(phone)) {
+            answers.push_back(std::move(answer));
+          }
+          return answers.size() >= count;
+        },
+        std::chrono::seconds(20)));
+    return answers;
+  }
+  static std::vector<Json::Value> AnswersOf(RecordingPhone& phone) {
+    std::vector<Json::Value> answers;
+    for (const RecordingPhone::Sent& sent : phone.Take()) {
       EXPECT_EQ(sent.how, "sync");
       EXPECT_EQ(sent.destination, "10.0.0.2");
       EXPECT_EQ(sent.local, "10.0.0.1");
@@ -168,21 +187,25 @@ TEST_F(ZLPictureShowHandlerTest, APhotoIsLookedForInItsPhonesFolderAndAnswered) 
   Command(R"({"act":9,"cmd":0,"opentype":1,"template":"00"})");
   Answers();
   EXPECT_EQ(Command(R"({"act":9,"cmd":1,"deviceUUID":"设备-1","filename":"照片.jpg","position":2})"), 1);
+  // Added to the show before it is answered.
+  const std::vector<Json::Value> answers = AnswersOnceThere(phone_, 1);
   ASSERT_EQ(show_.calls.size(), 2u);
   EXPECT_EQ(show_.calls[1], "add " + PhotoPath("设备-1", "照片.jpg") + " 2");
-  const std::vector<Json::Value> answers = Answers();
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0], ParsedShowAnswer(R"({"act":9,"cmd":25,"result":true,"filename":"照片.jpg","position":2})"));
 }
 
-TEST_F(ZLPictureShowHandlerTest, APhotoNeverHoldsThePacketWorkerAndTheAnswersKeepTheirOrder) {
+TEST_F(ZLPictureShowHandlerTest, APhotoHoldsNeitherThePacketWorkerNorTheCommandsAfterIt) {
   std::promise<void> decoded;
   const std::shared_future<void> release = decoded.get_future().share();
   ZLPictureShowHandler::Show show = show_.Make();
   // The first photo takes until the test lets it go; the second cannot be decoded.
-  show.addPicture = [release](const std::filesystem::path&, int position) {
+  show.readPhoto = [release](const std::filesystem::path& path) {
+    if (path.filename() != std::filesystem::u8path("一.jpg")) {
+      return QImage();
+    }
     release.wait();
-    return position == 1;
+    return QImage(8, 6, QImage::Format_RGB32);
   };
   RecordingPhone phone;
   ZLPictureShowHandler handler(std::move(show));
@@ -198,26 +221,68 @@ TEST_F(ZLPictureShowHandlerTest, APhotoNeverHoldsThePacketWorkerAndTheAnswersKee
   });
   const bool returned = packetWorker.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
   EXPECT_TRUE(returned) << "the packet worker waited for a photo";
-  std::vector<Json::Value> answers;
-  auto collect = [&] {
-    for (const RecordingPhone::Sent& sent : phone.Take()) {
-      answers.push_back(sent.json);
-    }
-    return answers.size() >= 4;
-  };
-  collect();
-  for (const Json::Value& answer : answers) {
-    EXPECT_NE(answer["cmd"].asInt(), 25) << "a photo answered before it was decoded";
+  // Everything but the photo still being decoded is answered: the command after it too.
+  std::vector<std::string> answered;
+  for (const Json::Value& answer : AnswersOnceThere(phone, 3)) {
+    answered.push_back(Json::FastWriter().write(answer));
   }
+  std::vector<std::string> expected;
+  for (const char* answer : {R"({"act":9,"cmd":20,"result":true,"opentype":0})", R"({"act":9,"cmd":21,"result":true})",
+                             R"({"act":9,"cmd":25,"result":false,"filename":"二.jpg","position":2})"}) {
+    expected.push_back(Json::FastWriter().write(ParsedShowAnswer(answer)));
+  }
+  std::sort(answered.begin(), answered.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(answered, expected);
   decoded.set_value();
   packetWorker.get();
-  ASSERT_TRUE(corvane::test::PollUntil(collect, std::chrono::seconds(20)));
-  EXPECT_EQ(answers, (std::vector<Json::Value>{
-                         ParsedShowAnswer(R"({"act":9,"cmd":20,"result":true,"opentype":0})"),
-                         ParsedShowAnswer(R"({"act":9,"cmd":25,"result":true,"filename":"一.jpg","position":1})"),
-                         ParsedShowAnswer(R"({"act":9,"cmd":25,"result":false,"filename":"二.jpg","position":2})"),
-                         ParsedShowAnswer(R"({"act":9,"cmd":21,"result":true})"),
-                     }));
+  EXPECT_EQ(AnswersOnceThere(phone, 1),
+            std::vector<Json::Value>{
+                ParsedShowAnswer(R"({"act":9,"cmd":25,"result":true,"filename":"一.jpg","position":1})")});
+}
+
+TEST_F(ZLPictureShowHandlerTest, ALaterPhotoForItsSlotOrANewShowAnswersAWaitingPhotoFalse) {
+  struct Case {
+    const char* name;
+    const char* after;  // what the phone sends while the first photo is decoded
+    std::vector<const char*> answers;
+  };
+  const Case cases[] = {
+      {"another photo for its slot", R"({"act":9,"cmd":1,"deviceUUID":"设备","filename":"二.jpg","position":1})",
+       {R"({"act":9,"cmd":25,"result":false,"filename":"一.jpg","position":1})",
+        R"({"act":9,"cmd":25,"result":true,"filename":"二.jpg","position":1})"}},
+      {"a new show", R"({"act":9,"cmd":0,"opentype":0,"template":"00"})",
+       {R"({"act":9,"cmd":25,"result":false,"filename":"一.jpg","position":1})",
+        R"({"act":9,"cmd":20,"result":true,"opentype":0})"}},
+      {"the show closed", R"({"act":9,"cmd":3})",
+       {R"({"act":9,"cmd":25,"result":false,"filename":"一.jpg","position":1})"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::promise<void> decoded;
+    const std::shared_future<void> release = decoded.get_future().share();
+    ZLPictureShowHandler::Show show = show_.Make();
+    show.readPhoto = [release](const std::filesystem::path& path) {
+      if (path.filename() == std::filesystem::u8path("一.jpg")) {
+        release.wait();
+      }
+      return QImage(8, 6, QImage::Format_RGB32);
+    };
+    RecordingPhone phone;
+    ZLPictureShowHandler handler(std::move(show));
+    handler.UsePhone(phone);
+    for (const char* json : {R"({"act":9,"cmd":1,"deviceUUID":"设备","filename":"一.jpg","position":1})", c.after}) {
+      const CommandPacket raw = MakeJsonPacket(json, "10.0.0.2");
+      handler.ProcessJsonPacket(ZLJsonPacket(ZLJsonPacket::Parse(raw.Payload(), raw.Length()), raw));
+    }
+    std::vector<Json::Value> expected;
+    for (const char* answer : c.answers) {
+      expected.push_back(ParsedShowAnswer(answer));
+    }
+    EXPECT_EQ(AnswersOnceThere(phone, expected.size()), expected);
+    // The first photo's decoding ends after: it goes nowhere.
+    decoded.set_value();
+  }
 }
 
 TEST_F(ZLPictureShowHandlerTest, APhotoNameLeavingTheReceiveFolderIsAnsweredFalse) {

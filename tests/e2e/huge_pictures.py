@@ -3,9 +3,11 @@ kind Qt's readers decode at full size whatever size is asked of them, small file
 take far more than their headers say, and files whose decoding costs processor time or memory
 beyond all proportion to their size. And the peak resident memory of the program, by which the
 end-to-end tests tell that such a picture was not decoded in it: decoding the progressive JPEG of
-65500 x 65500 takes 8.6 GB, the grey PNG of 23000 x 23000 529 MB."""
+65500 x 65500 takes 8.6 GB, the grey PNG of 23000 x 23000 529 MB. And the decoding helpers the
+program runs, by which they tell that a picture is still being decoded."""
 
 import gzip
+import os
 import struct
 import time
 import zlib
@@ -184,3 +186,19 @@ def answer_within_memory(test, process, ask, limit, timeout=60):
             return answer
     test.fail("no answer in time")
     return None
+
+
+def decoding_helpers(process):
+    """How many decoding helpers the program `process` runs now."""
+    helpers = 0
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read()
+        except OSError:
+            continue  # ended meanwhile
+        name, rest = fields[fields.index("(") + 1:fields.rindex(")")], fields[fields.rindex(")") + 2:].split()
+        helpers += name == "CorvaneDecoder" and int(rest[1]) == process.pid
+    return helpers

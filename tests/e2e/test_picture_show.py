@@ -73,6 +73,10 @@ def is_blue(rgb):
     return rgb[2] > 180 and rgb[0] < 90 and rgb[1] < 90
 
 
+def is_green(rgb):
+    return rgb[1] > 100 and rgb[0] < 60 and rgb[2] < 60
+
+
 def pointer(env):
     text = subprocess.run(["xdotool", "getmouselocation"], env=env, capture_output=True, text=True,
                           timeout=30).stdout
@@ -132,13 +136,13 @@ class PictureShowTest(unittest.TestCase):
         self.assertIsNotNone(answer, f"no act 9 cmd {answer_cmd}\n" + self.inst.log()[-3000:])
         return answer.json
 
-    def photo(self, name, size):
-        """A white JPEG of `size` sent over act 12; the name the PC stored it under."""
-        key = (name, size)
+    def photo(self, name, size, colour="white"):
+        """A JPEG of `size` in one `colour` sent over act 12; the name the PC stored it under."""
+        key = (name, size, colour)
         if key not in PictureShowTest.photos:
             with tempfile.TemporaryDirectory() as folder:
                 path = os.path.join(folder, "photo.jpg")
-                subprocess.run(["convert", "-size", size, "xc:white", path], check=True, timeout=120)
+                subprocess.run(["convert", "-size", size, "xc:" + colour, path], check=True, timeout=120)
                 with open(path, "rb") as f:
                     PictureShowTest.photos[key] = self.upload(name, f.read())
         return PictureShowTest.photos[key]
@@ -290,6 +294,37 @@ class PictureShowTest(unittest.TestCase):
         stored = self.photo("第一张.jpg", "1600x1200")
         self.assertEqual(add(stored, 1)["result"], True)
         self.assertLess(huge_pictures.peak_resident(self.process), limit)
+        self.assertIsNone(self.process.poll(), "the program ended")
+
+    def test_a_photo_after_a_picture_that_paints_for_minutes_shows_while_it_is_decoded(self):
+        """A packed SVG of 199,000 rectangles, each the whole canvas, into the first slot, and while
+        its helper paints a green photo into the second, as the phone sends them: the photo shows,
+        and the phone hears so, before the picture's helper is ended by its processor-time limit and
+        the phone hears the picture cannot be shown."""
+        env = self.inst.env
+        painting = self.upload("油画.svgz", huge_pictures.svgz_of_full_canvas_rectangles())
+        green = self.photo("绿色照片.jpg", "1600x1200", "green")
+        answer = self.ask({"cmd": 0, "opentype": 0, "template": "00"}, 20)
+        self.assertEqual((answer["result"], answer["opentype"]), (True, 0))
+        self.side.call(lambda phone: (phone.drain(0.2), phone.send_json(
+            {"act": 9, "cmd": 1, "filename": painting, "deviceUUID": PHONE_ID, "position": 1})))
+        self.assertTrue(wait_until(lambda: huge_pictures.decoding_helpers(self.process) > 0, 30),
+                        "the picture's helper did not start")
+        self.send({"cmd": 1, "filename": green, "deviceUUID": PHONE_ID, "position": 2})
+
+        def answer_25():
+            message = self.side.call(lambda phone: phone.wait_for(act9(25), 120), timeout=150)
+            self.assertIsNotNone(message, self.inst.log()[-3000:])
+            return message.json
+
+        # The photo is answered once it shows, the picture once its helper has ended: the photo's
+        # answer comes first.
+        self.assertEqual(answer_25(), {"act": 9, "cmd": 25, "result": True, "filename": green, "position": 2})
+        # The second slot of template "00" lies at (980, 190), 920 x 690.
+        self.assertTrue(wait_until(lambda: all(is_green(p) for p in pixels(env, 1440, 535)), 30),
+                        "the photo does not show in its slot")
+        save_screenshot(env, "picture_show_photo_beside_a_painting")
+        self.assertEqual(answer_25(), {"act": 9, "cmd": 25, "result": False, "filename": painting, "position": 1})
         self.assertIsNone(self.process.poll(), "the program ended")
 
     def test_with_the_whiteboard_program_the_photos_go_there(self):

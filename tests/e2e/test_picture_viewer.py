@@ -548,23 +548,29 @@ class PictureViewerTest(unittest.TestCase):
 
     def test_a_picture_that_paints_for_minutes_holds_up_no_photo_after_it(self):
         """A packed SVG of 199,000 rectangles, each the whole canvas, which kept a renderer busy for
-        a quarter of an hour, and right after it an ordinary photo, as the phone sends them: the
-        picture's helper is ended by its processor-time limit and the phone hears the picture
-        cannot be shown; the photo shows within seconds."""
+        a quarter of an hour, and while its helper paints an ordinary photo, as the phone sends
+        them: the photo shows, and the phone hears so, before the picture's helper is ended by its
+        processor-time limit and the phone hears the picture cannot be shown."""
         name = self.side.call(lambda phone: self.send_photo(phone, "油画.svgz",
                                                             huge_pictures.svgz_of_full_canvas_rectangles()))
+        # A photo the program has not decoded before.
+        photo = self.side.call(lambda phone: self.send_photo(phone, "随后的照片.jpg", quadrant_photo(3)))
         self.assertEqual(self.send({"cmd": 0, "template": "12", "opentype": 0}, 20)["result"], True)
-        start = time.monotonic()
         self.side.call(lambda phone: (phone.drain(0.2),
-                                      phone.send_json({"act": 11, "cmd": 1, "filename": name, "position": 1}),
-                                      phone.send_json({"act": 11, "cmd": 1, "filename": self.photos[1],
-                                                       "position": 2})))
+                                      phone.send_json({"act": 11, "cmd": 1, "filename": name, "position": 1})))
+        self.assertTrue(wait_until(lambda: huge_pictures.decoding_helpers(self.process) > 0, 30),
+                        "the picture's helper did not start")
+        self.side.call(lambda phone: phone.send_json({"act": 11, "cmd": 1, "filename": photo, "position": 2}))
+        # The photo is answered once it shows, the picture once its helper has ended: the photo's
+        # answer comes first.
+        self.assertEqual(self.hear(is_act11(23), timeout=120).json,
+                         {"act": 11, "cmd": 23, "result": True, "filename": photo, "position": 2})
+        # Turned by its orientation 3: upside down.
+        self.wait_screen(lambda s: s.quadrants(WIDTH // 2, WIDTH) == (["magenta", "blue", "green", "red"], False),
+                         "the photo after the picture does not show")
+        save_screenshot(self.inst.env, "photo-beside-a-painting-picture")
         self.assertEqual(self.hear(is_act11(23), timeout=120).json,
                          {"act": 11, "cmd": 23, "result": False, "filename": name, "position": 1})
-        self.assertEqual(self.hear(is_act11(23), timeout=120).json["result"], True)
-        self.wait_screen(lambda s: s.quadrants(WIDTH // 2, WIDTH) == (["red", "green", "blue", "magenta"], False),
-                         "the photo after the picture did not show")
-        print(f"the photo showed {time.monotonic() - start:.1f} s after the picture was sent")
         self.assertIn("processor time", self.inst.log())
         self.assertIsNone(self.process.poll(), "the program ended")
 

@@ -222,12 +222,17 @@ class PictureShowWindowsTest : public corvane::test::XServer {
     pointer_->Release();
   }
 
+  // The photo of `path`, decoded, into slot `position`.
+  bool Add(const std::filesystem::path& path, int position) {
+    return show_->AddPictureIntoPicControl(PictureShowClass::ReadPhoto(path), path, position);
+  }
+
   // Two photos, side by side, in template "00"; an 800 x 600 photo fills 920 x 690 at (20, 190) and
   // (980, 190), and the full view's 1320 x 990 at (300, 40).
   void ShowTwoWhitePhotos() {
     ASSERT_TRUE(show_->CreateTemplate("00", u"课堂照片", u"全屏"));
-    ASSERT_TRUE(show_->AddPictureIntoPicControl(Photo("白板一.png", 800, 600, Qt::white), 1));
-    ASSERT_TRUE(show_->AddPictureIntoPicControl(Photo("白板二.png", 800, 600, Qt::white), 2));
+    ASSERT_TRUE(Add(Photo("白板一.png", 800, 600, Qt::white), 1));
+    ASSERT_TRUE(Add(Photo("白板二.png", 800, 600, Qt::white), 2));
   }
 
   std::string folder_;
@@ -258,29 +263,29 @@ TEST_F(PictureShowWindowsTest, TemplatesLayTheirSlotsAndPhotosFitThem) {
   // A new template replaces the show.
   ASSERT_TRUE(show_->CreateTemplate("0", u"", u""));
   ASSERT_NE(MainWindow(), 0u);
-  EXPECT_TRUE(show_->AddPictureIntoPicControl(Photo("大照片.jpg", 4000, 3000, Qt::white), 1));
+  EXPECT_TRUE(Add(Photo("大照片.jpg", 4000, 3000, Qt::white), 1));
   auto shown = Slots(true);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_TRUE(SamePlace(shown[0].state, 300, 40, 1320, 990));
   EXPECT_TRUE(ScreenShows(960, 540, 0xFFFFFF, 8));
 
   // A slot that exists takes a photo again in place of the first; others are refused.
-  EXPECT_TRUE(show_->AddPictureIntoPicControl(Photo("高照片.png", 300, 990, Qt::green), 1));
+  EXPECT_TRUE(Add(Photo("高照片.png", 300, 990, Qt::green), 1));
   shown = Slots(true);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_TRUE(SamePlace(shown[0].state, 810, 40, 300, 990));
   EXPECT_TRUE(ScreenShows(960, 540, 0x00FF00, 16));
-  EXPECT_FALSE(show_->AddPictureIntoPicControl(Photo("第二张.png", 80, 60, Qt::white), 2));
-  EXPECT_FALSE(show_->AddPictureIntoPicControl(folder_ + "没有.png", 1));
+  EXPECT_FALSE(Add(Photo("第二张.png", 80, 60, Qt::white), 2));
+  EXPECT_FALSE(Add(folder_ + "没有.png", 1));
   const std::string broken = folder_ + "坏的.jpg";
   { std::ofstream(broken) << "not a picture"; }
-  EXPECT_FALSE(show_->AddPictureIntoPicControl(std::filesystem::u8path(broken), 1));
+  EXPECT_FALSE(Add(std::filesystem::u8path(broken), 1));
   // One photo: nothing opens in full.
   EXPECT_FALSE(show_->RequestFullPicture(1));
   EXPECT_FALSE(FullViewOpen());
   show_->CloseAllWindows();
   EXPECT_EQ(MainWindow(), 0u);
-  EXPECT_FALSE(show_->AddPictureIntoPicControl(Photo("晚了.png", 80, 60, Qt::white), 1));
+  EXPECT_FALSE(Add(Photo("晚了.png", 80, 60, Qt::white), 1));
 }
 
 TEST_F(PictureShowWindowsTest, InkOnTheFullViewIsBurntInAndClearingRestoresThePhoto) {
@@ -290,7 +295,7 @@ TEST_F(PictureShowWindowsTest, InkOnTheFullViewIsBurntInAndClearingRestoresThePh
   ASSERT_TRUE(FullViewOpen());
   EXPECT_TRUE(ScreenShows(960, 540, 0xFFFFFF, 8));
   // A photo sent meanwhile goes into its slot behind the full view.
-  ASSERT_TRUE(show_->AddPictureIntoPicControl(Photo("第二张.png", 800, 600, Qt::green), 2));
+  ASSERT_TRUE(Add(Photo("第二张.png", 800, 600, Qt::green), 2));
   EXPECT_EQ(ChildrenOf(display_, MainWindow()).back().className, kFullClass);
   show_->SetPenColor(kBlueColorRef);
   Line(400, 900, 300);
