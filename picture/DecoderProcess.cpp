@@ -177,8 +177,8 @@ DecodeOutcome DecoderProcess::Run(const std::string& program, int file, const QS
   } else if (overWallClock) {
     outcome.ending = DecodeOutcome::Ending::kOverWallClock;
     outcome.detail = "it took longer than " + std::to_string(limits.wallClock.count()) + " ms";
-  } else if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL) &&
-             processor + 0.5 >= limits.processorSeconds) {
+  } else if (WIFSIGNALED(status) &&
+             (WTERMSIG(status) == SIGXCPU || (WTERMSIG(status) == SIGKILL && processor + 0.5 >= limits.processorSeconds))) {
     outcome.ending = DecodeOutcome::Ending::kOverProcessorTime;
     outcome.detail = "it used its " + std::to_string(limits.processorSeconds) + " s of processor time";
   } else if (WIFSIGNALED(status)) {

@@ -51,8 +51,8 @@ bool ReadCount(const char* text, long long& value) {
   return end != text && *end == '\0' && value > 0;
 }
 
-void SetLimit(int resource, rlim_t value) {
-  const rlimit limit{value, value};
+void SetLimit(int resource, rlim_t soft, rlim_t hard) {
+  const rlimit limit{soft, hard};
   ::setrlimit(resource, &limit);
 }
 
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  SetLimit(RLIMIT_CORE, 0);
+  SetLimit(RLIMIT_CORE, 0, 0);
   PictureFit::Kind kind = PictureFit::Kind::kPhoto;
   long long budget = 0;
   long long seconds = 0;
@@ -81,7 +81,11 @@ int main(int argc, char** argv) {
       !ReadCount(argv[3], seconds)) {
     return kUsageExit;
   }
-  SetLimit(RLIMIT_CPU, static_cast<rlim_t>(seconds));
+  // The soft limit ends the helper with SIGXCPU, which nothing else sends: its end tells the program
+  // the reason even where the time the kernel counted for the limit (by ticks) and the time it
+  // reports at the end (exact) differ, as they do on a loaded machine. The hard limit a second
+  // later is the backstop.
+  SetLimit(RLIMIT_CPU, static_cast<rlim_t>(seconds), static_cast<rlim_t>(seconds) + 1);
   std::set_new_handler(OutOfMemory);
   qInstallMessageHandler(Silent);
   DecoderJob job(kind, budget, QString::fromUtf8(argv[4]));
