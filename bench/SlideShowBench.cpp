@@ -511,6 +511,8 @@ class ImpressRun {
     PrintInOrder(name, "the command to the screen", commandMs);
     PrintInOrder(name, "the office's own step to the screen", officeMs);
     PrintInOrder(name, "the command to its answer", answerMs);
+    // A failed run's figures are no row.
+    if (state.error_occurred()) return;
     state.counters["answers_before_screen"] = early;
     command = Report(state, commandMs, "ms");
     byOffice = Summarise(officeMs);
