@@ -20,6 +20,7 @@
 #include "core/utils/GlobalConfig.h"
 #include "mainwindow/CorvaneFrame.h"
 #include "mainwindow/CorvaneWidget.h"
+#include "picture/PictureDecoder.h"
 #include "platform/crashreport/CrashSDK.h"
 #include "platform/desktop/DisplayProbe.h"
 #include "platform/log/Log.h"
@@ -33,6 +34,7 @@
 #include "startup/ElevatedService.h"
 #include "startup/FontConfigWarmUp.h"
 #include "startup/InstanceMutexes.h"
+#include "startup/NetworkListening.h"
 #include "startup/PanelBindings.h"
 #include "startup/PresentationBackend.h"
 #include "startup/ServiceWatchdog.h"
@@ -166,7 +168,10 @@ int main(int argc, char** argv) {
   if (!CorvaneInitHelper::InitPhoneFeatures()) {
     return 1;
   }
-  CorvaneInitHelper::InitNetwork();
+  // Tried again, the main window saying which port, while another program holds one.
+  auto listening = std::make_unique<NetworkListening>(NetworkListening::ProgramServers(),
+                                                      [panel](uint16_t heldPort) { panel->ShowPortInUse(heldPort); });
+  CorvaneInitHelper::InitNetwork(*listening);
 
   // On the first start the guide comes first and shows the window when it closes.
   const bool firstOpen = Singleton<ApplicationSetting>::Instance()->IsFirstOpen();
@@ -190,6 +195,8 @@ int main(int argc, char** argv) {
   const int result = QApplication::exec();
 
   CLOG(INFO) << "exit";
+  // A picture command waiting for a decode comes back at once, and no helper outlives the program.
+  PictureDecoder::Stop();
   CorvaneInitHelper::StopClients();
   CorvaneInitHelper::UnInitHttp();
   // Stopped before the notice, so that it does not start the service that is told to end.
@@ -199,6 +206,7 @@ int main(int argc, char** argv) {
   WriteSlidehostConnectionState(false);
   ReleaseLogger();
 
+  listening.reset();
   deferred.reset();
   application->removeNativeEventFilter(panel);
   window.reset();
