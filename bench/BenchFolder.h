@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -10,8 +9,8 @@
 // A folder of the benchmark run's own, made by mkdtemp below the temporary folder: two runs side by
 // side never share a name there, not even in PID namespaces of their own, where each run is
 // process 1 and a name made of its process id is the same. The temporary folder is $TMPDIR made
-// absolute (a relative one is taken from the working folder), else /tmp. The folder goes with the
-// object, with what it holds.
+// absolute (a relative one is taken from the working folder), else /tmp, as the run began with it.
+// The folder goes with the object, with what it holds.
 class BenchFolder {
  public:
   explicit BenchFolder(const std::string& prefix) : path_(Make(prefix)) {}
@@ -31,19 +30,30 @@ class BenchFolder {
     return ::mkdtemp(pattern.data()) != nullptr ? std::filesystem::path(pattern) : std::filesystem::path();
   }
 
-  // Makes a relative $TMPDIR absolute, for this process and what it starts: the office took a
-  // relative one for a URL that was none, and never opened its deck.
-  static void MakeTemporaryFolderAbsolute() {
-    if (std::getenv("TMPDIR") != nullptr) ::setenv("TMPDIR", TemporaryFolder().c_str(), 1);
+  // Points $TMPDIR, for this process and what it starts, at a new folder of the run's own below the
+  // temporary folder, which goes when the process ends: what the benchmarks and the program keep
+  // there under fixed names (the program's own temporary folder among them) is then this run's
+  // alone, and the folder is absolute, as the office needs it for a URL (it took a relative one
+  // for a URL that was none, and never opened its deck). When no folder can be made, $TMPDIR is
+  // only made absolute.
+  // Called again, it keeps the same folder.
+  static void UsePrivateTemporaryFolder() {
+    static const BenchFolder folder("corvane-bench-tmp");
+    const std::filesystem::path path = folder.Path().empty() ? TemporaryFolder() : folder.Path();
+    ::setenv("TMPDIR", path.c_str(), 1);
   }
 
-  // $TMPDIR as an absolute path; /tmp when it is unset or names no folder.
-  static std::filesystem::path TemporaryFolder() {
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error) return "/tmp";
-    const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
-    return error ? std::filesystem::path("/tmp") : absolute.lexically_normal();
+  // The temporary folder the run began with, taken once: $TMPDIR as an absolute path, /tmp when it
+  // is unset or names no folder. The run's own folders are made there, its private one among them.
+  static const std::filesystem::path& TemporaryFolder() {
+    static const std::filesystem::path folder = [] {
+      std::error_code error;
+      const std::filesystem::path found = std::filesystem::temp_directory_path(error);
+      if (error) return std::filesystem::path("/tmp");
+      const std::filesystem::path absolute = std::filesystem::absolute(found, error);
+      return error ? std::filesystem::path("/tmp") : absolute.lexically_normal();
+    }();
+    return folder;
   }
 
  private:

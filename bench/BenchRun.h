@@ -14,12 +14,12 @@
 
 // Runs the program's benchmarks with the product's log lines going to files in a new folder
 // `<logFolder>-XXXXXX` of the run's own below the temporary folder, which stays after the run, as
-// the product writes them (in the zone the product's logger names). A relative $TMPDIR is made
-// absolute first.
+// the product writes them (in the zone the product's logger names); the rest of the run's files go
+// to a temporary folder of its own (BenchFolder::UsePrivateTemporaryFolder).
 inline void RunBenchmarksLoggingTo(const char* logFolder, int& argc, char** argv) {
-  BenchFolder::MakeTemporaryFolderAbsolute();
   NameLocalTimeZone();
   const std::filesystem::path logs = BenchFolder::Make(logFolder);
+  BenchFolder::UsePrivateTemporaryFolder();
   if (!logs.empty()) {
     FLAGS_log_dir = logs.string();
     std::fprintf(stderr, "log files in %s\n", FLAGS_log_dir.c_str());
