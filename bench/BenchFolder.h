@@ -35,8 +35,7 @@ class BenchFolder {
   // there under fixed names (the program's own temporary folder among them) is then this run's
   // alone, and the folder is absolute, as the office needs it for a URL (it took a relative one
   // for a URL that was none, and never opened its deck). When no folder can be made, $TMPDIR is
-  // only made absolute.
-  // Called again, it keeps the same folder.
+  // only made absolute. Called again, it keeps the same folder.
   static void UsePrivateTemporaryFolder() {
     static const BenchFolder folder("corvane-bench-tmp");
     const std::filesystem::path path = folder.Path().empty() ? TemporaryFolder() : folder.Path();
