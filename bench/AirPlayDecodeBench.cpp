@@ -32,6 +32,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "bench/BenchRun.h"
 #include "media/airplay/FFmpegMirrorDataDecoder.h"
 #include "media/airplay/MirrorDataProcessor.h"
@@ -70,11 +71,13 @@ bool Run(std::vector<std::string> args) {
 
 // The stream, made once; empty units when ffmpeg or the MP4 reader failed.
 const Stream& TestStream() {
+  static const BenchFolder folder("corvane-airplay-bench");
   static const Stream stream = [] {
     Stream s;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "corvane-airplay-bench";
-    std::filesystem::create_directories(folder);
-    s.path = (folder / "a.mp4").string();
+    if (folder.Path().empty()) {
+      return s;
+    }
+    s.path = (folder.Path() / "a.mp4").string();
     if (!Run({"/usr/bin/ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=60", "-frames:v",
               std::to_string(kFrames), "-c:v", "libx264", "-preset", "veryfast", "-bf", "0", "-g", "60", "-pix_fmt",
               "yuvj420p", s.path})) {

@@ -5,9 +5,7 @@
 //                        bench/airplay_feed.py sends 300 units at 30 a second and notes when each
 //                        went on the same monotonic clock. Median and p95 in milliseconds.
 // Needs ffmpeg with libx264 and python3 with PyAV; without them the benchmark is skipped.
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "bench/BenchRun.h"
 #include "bench/ScreenNumberWatcher.h"
 #include "core/notify/Singleton.h"
@@ -24,6 +23,7 @@
 #include "media/AirPlayController.h"
 #include "media/SDLMessageThread.h"
 #include "platform/process/Process.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace fs = std::filesystem;
@@ -32,10 +32,9 @@ namespace {
 
 constexpr int kFrames = 300;
 
-fs::path WorkFolder() {
-  static const fs::path folder = fs::temp_directory_path() / ("corvane-airplay-latency-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  return folder;
+const fs::path& WorkFolder() {
+  static const BenchFolder folder("corvane-airplay-latency");
+  return folder.Path();
 }
 
 bool Run(const std::string& program, const std::vector<std::string>& arguments, long timeoutMs) {
@@ -66,22 +65,6 @@ fs::path NumberedMovie() {
   return path;
 }
 
-// A loopback port nobody listens on now.
-int FreePort() {
-  const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = 0;
-  if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  ::close(probe);
-  return port;
-}
-
 // When the feeder handed each unit over, by unit index.
 std::vector<ScreenNumberWatcher::Clock::time_point> SendTimes(const fs::path& path) {
   std::vector<ScreenNumberWatcher::Clock::time_point> sent(kFrames);
@@ -103,7 +86,7 @@ void StartReceiver() {
     return;
   }
   started = true;
-  ::setenv("CORVANE_AIRPLAY_SENDER_PORT", std::to_string(FreePort()).c_str(), 1);
+  ::setenv("CORVANE_AIRPLAY_SENDER_PORT", std::to_string(corvane::test::FreeLoopbackPort()).c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (WorkFolder() / "config").c_str(), 1);
   Singleton<ApplicationSetting>::Instance()->Init();
   AirPlayController* controller = Singleton<AirPlayController>::Instance();
@@ -168,7 +151,5 @@ int main(int argc, char** argv) {
   RunBenchmarksLoggingTo("corvane-airplay-latency-bench", argc, argv);
   Singleton<AirPlayController>::Instance()->StopAirPlay();
   Singleton<SDLMessageThread>::Instance()->Stop();
-  std::error_code ignored;
-  fs::remove_all(WorkFolder(), ignored);
   return 0;
 }

@@ -4,19 +4,26 @@
 #include <glog/logging.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "platform/log/Logger.h"
 
-// Runs the program's benchmarks with the product's log lines going to files in `logFolder` below
-// the temporary folder, as the product writes them (in the zone the product's logger names).
+// Runs the program's benchmarks with the product's log lines going to files in a new folder
+// `<logFolder>-XXXXXX` of the run's own below the temporary folder, which stays after the run, as
+// the product writes them (in the zone the product's logger names); the rest of the run's files go
+// to a temporary folder of its own (BenchFolder::UsePrivateTemporaryFolder).
 inline void RunBenchmarksLoggingTo(const char* logFolder, int& argc, char** argv) {
   NameLocalTimeZone();
-  const std::filesystem::path logs = std::filesystem::temp_directory_path() / logFolder;
-  std::filesystem::create_directories(logs);
-  FLAGS_log_dir = logs.string();
+  const std::filesystem::path logs = BenchFolder::Make(logFolder);
+  BenchFolder::UsePrivateTemporaryFolder();
+  if (!logs.empty()) {
+    FLAGS_log_dir = logs.string();
+    std::fprintf(stderr, "log files in %s\n", FLAGS_log_dir.c_str());
+  }
   google::InitGoogleLogging(argv[0]);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/BenchFolder.h"
 #include "bench/BenchRun.h"
 #include "libs/camera/RQTCam.h"
 
@@ -84,10 +85,11 @@ BENCHMARK(BM_ResidentMemoryOverPreview)->Unit(benchmark::kSecond)->Iterations(1)
 
 int main(int argc, char** argv) {
   // One simulated camera streaming its first format, 2592x1944 MJPG, at 10 frames a second.
-  const std::filesystem::path scenario = std::filesystem::temp_directory_path() / "corvane-preview-memory.json";
+  const BenchFolder folder("corvane-preview-memory");
+  if (folder.Path().empty()) return 1;
+  const std::filesystem::path scenario = folder.Path() / "scenario.json";
   std::ofstream(scenario) << R"({"devices": [{"name": "讲台摄像头", "fps": 10}]})";
   ::setenv("CORVANE_CAMERA_SIM", scenario.c_str(), 1);
   RunBenchmarksLoggingTo("corvane-camera-preview-memory-bench", argc, argv);
-  std::filesystem::remove(scenario);
   return 0;
 }

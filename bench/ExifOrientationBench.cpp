@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "bench/BenchRun.h"
 #include "bench/PhotoLikeImage.h"
 #include "picture/image/BitmapUtils.h"
@@ -89,6 +90,8 @@ BENCHMARK(ExifOrientationOf12MpJpeg)->Unit(benchmark::kMillisecond)->UseRealTime
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The files below have fixed names: in a temporary folder of the run's own.
+  BenchFolder::UsePrivateTemporaryFolder();
   const QByteArray app1 = App1Of(ReadAll(CORVANE_BINARY_DIR "/testdata/exif/orientation-6-II.jpg"));
   const std::string folder = platform::KnownFolders::UserTemp();
   if (app1.isEmpty() || folder.empty()) {

@@ -41,6 +41,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "bench/Md5sumRun.h"
 #include "core/identity/MD5.h"
 #include "core/notify/Singleton.h"
@@ -309,10 +310,11 @@ void PrintRatios() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  char folder[] = "/tmp/corvane-file-bench-XXXXXX";
-  if (::mkdtemp(folder) == nullptr) {
+  const BenchFolder run("corvane-file-bench");
+  if (run.Path().empty()) {
     return 1;
   }
+  const char* folder = run.Path().c_str();
   for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR",
                            "CORVANE_SYSTEM_ROOT"}) {
     ::setenv(name, folder, 1);
@@ -348,7 +350,5 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   ZLNetworkManager::GetInstance()->StopFileDataServer();
   PrintRatios();
-  std::error_code error;
-  fs::remove_all(folder, error);
   return 0;
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "mainwindow/CorvaneWidget.h"
@@ -59,10 +60,11 @@ BENCHMARK(UnchangedQRTickBesideAddressList)->UseManualTime()->Iterations(500)->U
 }  // namespace
 
 int main(int argc, char** argv) {
-  char folder[] = "/tmp/corvane-qr-tick-bench-XXXXXX";
-  if (::mkdtemp(folder) == nullptr) {
+  const BenchFolder run("corvane-qr-tick-bench");
+  if (run.Path().empty()) {
     return 1;
   }
+  const char* folder = run.Path().c_str();
   for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR",
                            "CORVANE_SYSTEM_ROOT"}) {
     ::setenv(name, folder, 1);

@@ -44,11 +44,13 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 // After Qt: Xlib's macros clash with its names.
+#include "bench/BenchFolder.h"
 #include "tests/support/XvfbDisplay.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -166,8 +168,8 @@ struct Installation {
   std::vector<std::string> environment;
 
   Installation() {
-    std::string pattern = (fs::temp_directory_path() / "corvane-bench-XXXXXX").string();
-    root = ::mkdtemp(pattern.data());
+    root = BenchFolder::Make("corvane-bench");
+    if (root.empty()) throw std::runtime_error("no folder for the installation in the temporary folder");
     const fs::path bin = root / "bin";
     fs::create_directories(bin / "corvane");
     const fs::path source = BuildFolder() / "bin";
@@ -246,8 +248,8 @@ class SessionBus {
 
   // False when the daemon is missing or did not make its socket within 30 s.
   bool Start() {
-    std::string pattern = (fs::temp_directory_path() / "corvane-bench-bus-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
+    folder_ = BenchFolder::Make("corvane-bench-bus");
+    if (folder_.empty()) return false;
     const std::string socket = (folder_ / "bus").string();
     const std::string address = "--address=unix:path=" + socket;
     const char* argv[] = {kDaemon, "--session", "--nofork", "--nopidfile", address.c_str(), nullptr};

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "bench/BenchRun.h"
 #include "bench/Md5sumRun.h"
 #include "core/identity/MD5.h"
@@ -77,6 +78,8 @@ BENCHMARK(Md5BesideMd5sum)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The files below have fixed names: in a temporary folder of the run's own.
+  BenchFolder::UsePrivateTemporaryFolder();
   benchmark::Initialize(&argc, argv);
   const std::string folder = platform::KnownFolders::UserTemp();
   if (folder.empty()) {

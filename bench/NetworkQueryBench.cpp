@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "core/netenv/InternetConnectionChecker.h"
 #include "core/netenv/NetworkUtils.h"
 #include "platform/net/Adapters.h"
@@ -91,20 +91,16 @@ void Tick(benchmark::State& state) {
 class FakeNmcli {
  public:
   FakeNmcli() {
-    if (::mkdtemp(folder_) != nullptr) {
-      path_ = std::string(folder_) + "/nmcli";
+    if (!folder_.Path().empty()) {
+      path_ = (folder_.Path() / "nmcli").string();
       std::ofstream(path_) << "#!/bin/sh\nprintf '*:Classroom\\n:Lab\\n'\n";
       ::chmod(path_.c_str(), 0700);
     }
   }
-  ~FakeNmcli() {
-    ::unlink(path_.c_str());
-    ::rmdir(folder_);
-  }
   const std::string& path() const { return path_; }
 
  private:
-  char folder_[32] = "/tmp/corvane-bench-XXXXXX";
+  const BenchFolder folder_{"corvane-nmcli-bench"};
   std::string path_;
 };
 

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "bench/BenchRun.h"
 #include "bench/ScreenNumberWatcher.h"
 #include "core/notify/Singleton.h"
@@ -31,6 +32,7 @@
 #include "media/StreamDecoder.h"
 #include "media/ZLVideoDisplay.h"
 #include "platform/process/Process.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/H264AccessUnits.h"
 #include "tests/support/XvfbDisplay.h"
 
@@ -41,10 +43,9 @@ namespace {
 
 constexpr int kFps = 30;
 
-fs::path WorkFolder() {
-  static const fs::path folder = fs::temp_directory_path() / ("corvane-phone-stream-bench-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  return folder;
+const fs::path& WorkFolder() {
+  static const BenchFolder folder("corvane-phone-stream-bench");
+  return folder.Path();
 }
 
 bool Run(const std::string& program, const std::vector<std::string>& arguments) {
@@ -115,7 +116,7 @@ std::vector<double> OurLatency(const std::vector<std::vector<uint8_t>>& units) {
 
 // ffplay listening on a local port, fed the raw stream.
 std::vector<double> FfplayLatency(const std::vector<std::vector<uint8_t>>& units) {
-  const int port = 20000 + getpid() % 20000;
+  const int port = corvane::test::FreeLoopbackPort();
   pid_t pid = 0;
   if (!platform::Process::Start("/usr/bin/ffplay",
                                 {"-hide_banner", "-loglevel", "error", "-fflags", "nobuffer", "-flags", "low_delay",
@@ -260,7 +261,5 @@ int main(int argc, char** argv) {
   RunBenchmarksLoggingTo("corvane-phone-stream-bench", argc, argv);
   Singleton<ZLVideoDisplay>::Instance()->quit();
   Singleton<SDLMessageThread>::Instance()->Stop();
-  std::error_code ignored;
-  fs::remove_all(WorkFolder(), ignored);
   return 0;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "bench/BenchRun.h"
 #include "bench/PhotoLikeImage.h"
 #include "picture/PictureDecodePool.h"
@@ -81,6 +82,8 @@ BENCHMARK(DecodeThroughTheHelper)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The files below have fixed names: in a temporary folder of the run's own.
+  BenchFolder::UsePrivateTemporaryFolder();
   const std::string folder = platform::KnownFolders::UserTemp();
   if (folder.empty()) {
     std::cerr << "no private temporary folder\n";

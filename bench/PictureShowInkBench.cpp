@@ -22,6 +22,7 @@
 #include "presenter/XlibThreads.h"
 
 // After Qt: Xlib's macros clash with its names.
+#include "bench/BenchFolder.h"
 #include "bench/PacketToScreen.h"
 #include "bench/PrivateScreen.h"
 #include <X11/extensions/XTest.h>
@@ -47,7 +48,8 @@ std::vector<uint8_t> PenBytes(uint8_t command, int x, int y) {
 }
 
 bool OpenFullView() {
-  const std::filesystem::path photo = std::filesystem::temp_directory_path() / "picture_show_bench.png";
+  static const BenchFolder folder("corvane-picture-show-bench");
+  const std::filesystem::path photo = folder.Path() / "white.png";
   QImage white(800, 600, QImage::Format_RGB32);
   white.fill(Qt::white);
   white.save(QString::fromStdString(photo.string()));

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "bench/BenchRun.h"
 #include "platform/paths/KnownFolders.h"
 #include "platform/quellonpaper/libQuellonPaper.h"
@@ -80,6 +81,8 @@ BENCHMARK(EnhanceBesideQtRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime(
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The files below have fixed names: in a temporary folder of the run's own.
+  BenchFolder::UsePrivateTemporaryFolder();
   const std::string folder = platform::KnownFolders::UserTemp();
   if (folder.empty()) {
     std::cerr << "no private temporary folder\n";

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <string>
 #include <thread>
 
+#include "bench/BenchFolder.h"
 #include "service/CommandServer.h"
 
 // The service's command socket with its command thread, at a socket file in a fresh temporary folder.
@@ -26,11 +25,8 @@ class RunningCommandServer {
 
   // A socket file name in a folder of this run.
   static std::string SocketPath(const char* name) {
-    static const std::string folder = [] {
-      char pattern[] = "/tmp/corvane-service-bench-XXXXXX";
-      return std::string(::mkdtemp(pattern) != nullptr ? pattern : "/tmp");
-    }();
-    return folder + "/" + name;
+    static const BenchFolder folder("corvane-service-bench");
+    return (folder.Path() / name).string();
   }
 
  private:

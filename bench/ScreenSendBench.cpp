@@ -47,6 +47,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "bench/BenchRun.h"
 #include "media/ZLCaptureManager.h"
 #include "media/ZLH264Encoder.h"
@@ -276,9 +277,8 @@ Span RunFfmpeg(int64_t height, const std::string& framerate, const std::vector<s
 }
 
 std::string StreamPath() {
-  return (std::filesystem::temp_directory_path() /
-          ("corvane-screen-send-bench-" + std::to_string(::getpid()) + ".h264"))
-      .string();
+  static const BenchFolder folder("corvane-screen-send-bench");
+  return (folder.Path() / "stream.h264").string();
 }
 
 uint64_t TakeFileBytes(const std::string& path) {

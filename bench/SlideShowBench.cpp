@@ -43,6 +43,7 @@
 
 #include <boost/asio/ip/address_v4.hpp>
 
+#include "bench/BenchFolder.h"
 #include "bench/BenchRun.h"
 #include "libs/slidara/Slidara.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
@@ -59,6 +60,7 @@
 #include "platform/automation/PowerPointDispatchIds.h"
 #include "platform/automation/fake/FakePresentationApp.h"
 #include "platform/automation/impress/ImpressApplication.h"
+#include "platform/automation/impress/OfficePipe.h"
 #include "presenter/ZLPresenterActionProcessor.h"
 #include "tests/support/XvfbDisplay.h"
 // Last: Xlib's macros.
@@ -75,7 +77,8 @@ struct Percentiles {
   double p99 = 0;
 };
 
-Percentiles Summarise(std::vector<double>& samples) {
+// On a copy: the samples keep the order they were taken in.
+Percentiles Summarise(std::vector<double> samples) {
   Percentiles result;
   if (samples.empty()) return result;
   std::sort(samples.begin(), samples.end());
@@ -85,7 +88,7 @@ Percentiles Summarise(std::vector<double>& samples) {
 }
 
 // Summarises the samples into the benchmark's p50 and p99 counters, named with their unit.
-Percentiles Report(benchmark::State& state, std::vector<double>& samples, const std::string& unit) {
+Percentiles Report(benchmark::State& state, const std::vector<double>& samples, const std::string& unit) {
   const Percentiles result = Summarise(samples);
   state.counters["p50_" + unit] = result.p50;
   state.counters["p99_" + unit] = result.p99;
@@ -284,9 +287,8 @@ class ImpressOnScreen {
         !display_.Start("1280x800")) {
       return false;
     }
-    const std::string home =
-        std::filesystem::temp_directory_path() / ("corvane-impress-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home);
+    if (home_.Path().empty()) return false;
+    const std::string home = home_.Path().string();
     const std::string deck = home + "/课件.odp";
     std::string command = "python3 " CORVANE_SOURCE_DIR "/tests/fakes/impress_deck.py '" + deck + "'";
     for (uint32_t colour : kImpressColours) {
@@ -306,11 +308,11 @@ class ImpressOnScreen {
 </oor:items>
 )";
     platform::automation::ImpressApplication::Options options;
-    options.pipe = "corvane_impress_bench_" + std::to_string(::getpid());
+    // A pipe in a folder of its own, which no other run (nor user) can take.
+    options.pipe = pipe_->Name();
     // The office opens the deck as the teacher's does; the program only asks it to listen.
     options.officeArgs = {"-env:UserInstallation=file://" + home + "/profile"};
     if (!StartOffice(options, deck)) return false;
-    pipe_ = options.pipe;
     application_ = std::make_unique<platform::automation::ImpressApplication>(options);
     application_->Install();
     // The first start of a fresh profile is slow: creations are tried until the deck is open
@@ -329,11 +331,14 @@ class ImpressOnScreen {
     }
     return false;
   }
-  const std::string& Pipe() const { return pipe_; }
+  const std::string& Pipe() const { return pipe_->Name(); }
 
   ~ImpressOnScreen() {
     application_.reset();
-    if (office_ > 0) ::kill(-office_, SIGKILL);
+    if (office_ > 0) {
+      ::kill(-office_, SIGKILL);
+      ::waitpid(office_, nullptr, 0);
+    }
   }
 
  private:
@@ -355,7 +360,8 @@ class ImpressOnScreen {
   }
 
   corvane::test::XvfbDisplay display_;
-  std::string pipe_;
+  BenchFolder home_{"corvane-impress-bench"};
+  const std::unique_ptr<platform::automation::OfficePipe> pipe_ = platform::automation::OfficePipe::Draw();
   std::unique_ptr<platform::automation::ImpressApplication> application_;
   pid_t office_ = 0;
 };
@@ -498,8 +504,15 @@ class ImpressRun {
     if (!byOffice) answerMs.push_back(step.answerMs);
   }
   // The command's p50 and p99 on the screen and to its answer, the office's beside them, and the
-  // answers that came too early.
-  void Finish(benchmark::State& state, Percentiles& command, Percentiles& byOffice, Percentiles& answer) {
+  // answers that came too early; each sample printed in the order it was taken (the command's and
+  // the office's took turns), so that a drift or a stall shows where it happened.
+  void Finish(benchmark::State& state, const char* name, Percentiles& command, Percentiles& byOffice,
+              Percentiles& answer) {
+    PrintInOrder(name, "the command to the screen", commandMs);
+    PrintInOrder(name, "the office's own step to the screen", officeMs);
+    PrintInOrder(name, "the command to its answer", answerMs);
+    // A failed run's figures are no row.
+    if (state.error_occurred()) return;
     state.counters["answers_before_screen"] = early;
     command = Report(state, commandMs, "ms");
     byOffice = Summarise(officeMs);
@@ -511,6 +524,12 @@ class ImpressRun {
   }
 
  private:
+  static void PrintInOrder(const char* name, const char* what, const std::vector<double>& samples) {
+    std::printf("%s, %s, ms in the order taken:", name, what);
+    for (double sample : samples) std::printf(" %.1f", sample);
+    std::printf("\n");
+  }
+
   std::vector<double> commandMs;
   std::vector<double> officeMs;
   std::vector<double> answerMs;
@@ -550,10 +569,12 @@ void NextSlideOnScreenImpress(benchmark::State& state) {
       run.Take(byOffice, step);
       if (!byOffice) elapsed = step.screenMs;
     }
+    // The error ends the turn above; the run ends with it.
+    if (state.error_occurred()) break;
     state.SetIterationTime(elapsed / 1e3);
   }
   run.StopShow();
-  run.Finish(state, g_impress, g_impressOffice, g_impressAnswer);
+  run.Finish(state, __func__, g_impress, g_impressOffice, g_impressAnswer);
 }
 BENCHMARK(NextSlideOnScreenImpress)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
@@ -580,7 +601,7 @@ void FirstNextSlideOnScreenImpress(benchmark::State& state) {
     state.SetIterationTime(step.screenMs / 1e3);
     byOffice = !byOffice;
   }
-  run.Finish(state, g_impressFirst, g_impressOfficeFirst, g_impressFirstAnswer);
+  run.Finish(state, __func__, g_impressFirst, g_impressOfficeFirst, g_impressFirstAnswer);
 }
 BENCHMARK(FirstNextSlideOnScreenImpress)->UseManualTime()->Iterations(16)->Unit(benchmark::kMillisecond);
 
@@ -618,10 +639,12 @@ void TwoNextSlidesOnScreenImpress(benchmark::State& state) {
       run.Take(byOffice, step);
       if (!byOffice) elapsed = step.screenMs;
     }
+    // The error ends the turn above; the run ends with it.
+    if (state.error_occurred()) break;
     state.SetIterationTime(elapsed / 1e3);
   }
   run.StopShow();
-  run.Finish(state, g_impressTwo, g_impressOfficeTwo, g_impressTwoAnswer);
+  run.Finish(state, __func__, g_impressTwo, g_impressOfficeTwo, g_impressTwoAnswer);
 }
 BENCHMARK(TwoNextSlidesOnScreenImpress)->UseManualTime()->Iterations(16)->Unit(benchmark::kMillisecond);
 

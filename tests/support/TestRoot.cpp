@@ -34,7 +34,10 @@ std::string CaseFolder() {
 }
 
 void EnterTestRoot() {
-  std::string base = std::filesystem::temp_directory_path().string() + "/corvane-test-XXXXXX";
+  // Absolute: the folders below become HOME and the like, which must not change meaning in a
+  // process started in another working folder.
+  std::string base =
+      std::filesystem::absolute(std::filesystem::temp_directory_path()).string() + "/corvane-test-XXXXXX";
   if (::mkdtemp(base.data()) == nullptr) {
     throw std::runtime_error("cannot create the test root");
   }

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -24,24 +26,47 @@ namespace corvane::test {
 // every network namespace shares: -displayfd takes none, and a server of another namespace could
 // then take the same number and replace this one's socket file (see tests/support/xvfb_server.py).
 // The server counts as up once the one that answers is the one named in that lock file.
+// The number is drawn from CORVANE_TEST_DISPLAYS ("<first>-<last>", both included) when it is set,
+// so that runs side by side can each keep to a range of their own; else from 100 to 29999.
 class XvfbDisplay {
  public:
   static constexpr char kXvfb[] = "/usr/bin/Xvfb";
+  static constexpr char kRangeVariable[] = "CORVANE_TEST_DISPLAYS";
 
   static bool Installed() { return ::access(kXvfb, X_OK) == 0; }
 
-  // False when no server came up (each try waits at most 30 s). `depth` is bits per pixel; `options`
-  // go to Xvfb as they are (such as "-extension", "Composite" for a server without it).
+  // False when no server came up (each try waits at most 30 s), or when CORVANE_TEST_DISPLAYS is
+  // no range. `depth` is bits per pixel; `options` go to Xvfb as they are (such as "-extension",
+  // "Composite" for a server without it).
   bool Start(const std::string& size = "1280x800", int depth = 24, const std::vector<std::string>& options = {}) {
+    int first = 0;
+    int last = 0;
+    if (!Range(first, last)) {
+      std::fprintf(stderr, "%s is not <first>-<last> with 0 <= first <= last\n", kRangeVariable);
+      return false;
+    }
+    const int count = last - first + 1;
     std::random_device seed;
-    const int first = 100 + static_cast<int>(seed() % 29900);
-    for (int number = first; number < first + 50; ++number) {
+    const int drawn = static_cast<int>(seed() % static_cast<unsigned>(count));
+    for (int i = 0; i < std::min(count, kTries); ++i) {
+      const int number = first + (drawn + i) % count;
       if (TryStart(number, size + "x" + std::to_string(depth), options)) {
         ::setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
         return true;
       }
     }
     return false;
+  }
+
+  // The display numbers to draw from; false when CORVANE_TEST_DISPLAYS is set but no range.
+  static bool Range(int& first, int& last) {
+    first = 100;
+    last = 29999;
+    const char* text = std::getenv(kRangeVariable);
+    if (text == nullptr) return true;
+    int end = 0;
+    return std::sscanf(text, "%d-%d%n", &first, &last, &end) == 2 && text[end] == '\0' && 0 <= first &&
+           first <= last;
   }
 
   ~XvfbDisplay() {
@@ -100,6 +125,8 @@ class XvfbDisplay {
     server_ = 0;
     return false;
   }
+
+  static constexpr int kTries = 50;
 
   pid_t server_ = 0;
 };

@@ -6,7 +6,9 @@ later one replaces the earlier one's socket file in /tmp/.X11-unix: clients in a
 (which reach a server through that file) then talk to the wrong server. A server started with an
 explicit number takes Xvfb's lock file /tmp/.X<n>-lock, shared by every namespace, and gives up
 when another server holds it; so each server here gets a number of its own, and counts as up once
-the server that answers there is the one named in that lock file."""
+the server that answers there is the one named in that lock file. The number is drawn from
+CORVANE_TEST_DISPLAYS ("<first>-<last>", both included) when it is set, so that runs side by side
+can each keep to a range of their own; else from 100 to 29999 (as tests/support/XvfbDisplay.h)."""
 
 import os
 import random
@@ -15,6 +17,24 @@ import subprocess
 import time
 
 XVFB = "/usr/bin/Xvfb"
+RANGE_VARIABLE = "CORVANE_TEST_DISPLAYS"
+TRIES = 50
+
+
+def display_range():
+    """The display numbers to draw from, (first, last); raises RuntimeError when
+    CORVANE_TEST_DISPLAYS is set but no range."""
+    text = os.environ.get(RANGE_VARIABLE)
+    if text is None:
+        return 100, 29999
+    first, _, last = text.partition("-")
+    try:
+        first, last = int(first), int(last)
+    except ValueError:
+        first, last = -1, -1
+    if not 0 <= first <= last:
+        raise RuntimeError(f"{RANGE_VARIABLE} is not <first>-<last> with 0 <= first <= last: {text!r}")
+    return first, last
 
 
 def _answers(number):
@@ -50,8 +70,10 @@ def stop(process):
 def start_xvfb(size, prefix=(), timeout=30.0):
     """Starts Xvfb with a `size` screen ("1024x768"), through the command `prefix` (a network
     namespace's, say); returns (process, ":<n>"). Raises RuntimeError when no server came up."""
-    first = random.randrange(100, 30000)
-    for number in range(first, first + 50):
+    first, last = display_range()
+    count = last - first + 1
+    drawn = random.randrange(count)
+    for number in (first + (drawn + i) % count for i in range(min(count, TRIES))):
         process = subprocess.Popen([*prefix, XVFB, f":{number}", "-screen", "0", size + "x24", "-nolisten", "tcp",
                                     "-noreset"],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -70,18 +70,20 @@ TEST(PeriodicTaskTest, RunsEachIntervalAndStopEndsTheWaitAtOnce) {
   PeriodicTask task;
   task.SetInterval(20);
   std::atomic<int> runs{0};
-  task.Start([&] { ++runs; });
+  // The third run sets a long interval, which takes effect with the next wait: no wait of the
+  // short interval is still under way once the third run is counted, so three is the count, and
+  // stopping ends the long wait without another run.
+  task.Start([&] {
+    if (++runs == 3) task.SetInterval(60000);
+  });
   ASSERT_TRUE(WaitUntil([&] { return runs >= 3; }));
-
-  // A long interval takes effect with the next wait; stopping ends that wait without another run.
-  task.SetInterval(60000);
   std::this_thread::sleep_for(milliseconds(100));
-  const int before = runs;
+  EXPECT_EQ(runs, 3) << "the long interval did not take effect";
   const auto stopAt = steady_clock::now();
   task.Stop();
   EXPECT_FALSE(task.IsRunning());
   std::this_thread::sleep_for(milliseconds(100));
-  EXPECT_EQ(runs, before);
+  EXPECT_EQ(runs, 3);
   EXPECT_LT(steady_clock::now() - stopAt, milliseconds(20000));
 }
 

@@ -294,6 +294,13 @@ class Office:
             raise no_show()
         return controller
 
+    def show_runs(self, place):
+        """Raises, as show_controller does, while the deck's show does not run, with one call into
+        the office fewer: for the objects on the way to the show's view, which each question of a
+        slide step passes."""
+        if not self.presentation(place).isRunning():
+            raise no_show()
+
     # --- the show --------------------------------------------------------------------------
     def run(self, place):
         presentation = self.presentation(place)
@@ -343,11 +350,13 @@ class Office:
             controller.addSlideShowListener(self.listener)
             self.listened = controller
 
-    def move(self, controller, step):
-        """Moves the show; a move to another slide returns once the office says that slide is on
-        the screen, or SETTLE_S after the move."""
+    def move(self, controller, step, before=None):
+        """Moves the show from the slide at index `before` (asked when not given); a move to
+        another slide returns once the office says that slide is on the screen, or SETTLE_S after
+        the move."""
         self.listen(controller)
-        before = controller.getCurrentSlideIndex()
+        if before is None:
+            before = controller.getCurrentSlideIndex()
         self.arrived.clear()
         step()
         if controller.getCurrentSlideIndex() != before:
@@ -491,7 +500,7 @@ class Office:
         if dispid == PRES_SAVED:
             return {"i": 0 if doc.isModified() else -1}
         if dispid == PRES_SHOW_WINDOW:
-            self.show_controller(place)
+            self.show_runs(place)
             return ref("window", place)
         return NotImplemented
 
@@ -638,9 +647,10 @@ class Office:
         return NotImplemented
 
     def m_window(self, target, dispid, kind, args):
-        controller = self.show_controller(target["doc"])
         if kind == "get" and dispid == WINDOW_VIEW:
+            self.show_runs(target["doc"])
             return ref("view", target["doc"])
+        controller = self.show_controller(target["doc"])
         if kind == "call" and dispid == WINDOW_ACTIVATE:
             controller.activate()
             return None
@@ -649,7 +659,6 @@ class Office:
     def m_view(self, target, dispid, kind, args):
         place = target["doc"]
         controller = self.show_controller(place)
-        count = controller.getSlideCount()
         if dispid == VIEW_POINTER:
             if kind == "get":
                 return {"i": self.pointer}
@@ -681,16 +690,17 @@ class Office:
         elif dispid == VIEW_LAST:
             self.move(controller, controller.gotoLastSlide)
         elif dispid == VIEW_NEXT:
-            if controller.getCurrentSlideIndex() + 1 >= count:
+            current = controller.getCurrentSlideIndex()
+            if current + 1 >= controller.getSlideCount():
                 self.presentation(place).end()
             else:
-                self.move(controller, controller.gotoNextSlide)
+                self.move(controller, controller.gotoNextSlide, current)
         elif dispid == VIEW_PREVIOUS:
             if controller.getCurrentSlideIndex() > 0:
                 self.move(controller, controller.gotoPreviousSlide)
         elif dispid == VIEW_GOTO:
             index = int(arg(args, 0))
-            if index < 1 or index > count:
+            if index < 1 or index > controller.getSlideCount():
                 raise Fault(E_FAIL, "SlideShowView.GotoSlide : Integer out of range.")
             self.move(controller, lambda: controller.gotoSlideIndex(index - 1))
         elif dispid == VIEW_EXIT:
