@@ -22,6 +22,7 @@
 #include "mainwindow/CorvaneWidget.h"
 #include "platform/crashreport/CrashSDK.h"
 #include "platform/desktop/DisplayProbe.h"
+#include "platform/desktop/X11Errors.h"
 #include "platform/log/Log.h"
 #include "platform/log/Logger.h"
 #include "platform/shellexec/ShellExecute.h"
@@ -149,6 +150,8 @@ int main(int argc, char** argv) {
   // video windows' SDL renderer opens OpenGL for itself when one is shown.
   QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
   auto application = std::make_unique<QApplication>(qtArgc, qtArgv);
+  // Qt's X platform put its own X error handlers in: they keep serving Qt's connection.
+  platform::desktop::X11Errors::Install();
   QApplication::setQuitOnLastWindowClosed(false);
   SubstituteInterfaceFonts();
   auto styleSheet = std::make_unique<QFile>(":/fixed/Resources/global.qss");

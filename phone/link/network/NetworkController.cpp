@@ -206,6 +206,8 @@ NetworkController::~NetworkController() {
   StopSendService();
 }
 
+void NetworkController::StopPhoneWorkers() { phoneWorkers_.Stop(); }
+
 void NetworkController::AttachFileServer(std::function<bool()> start) { startFileServer_ = std::move(start); }
 
 void NetworkController::AttachLocalCommandPort(LocalCommandPort* port) { localPort_ = port; }
