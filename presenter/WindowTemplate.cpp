@@ -40,6 +40,18 @@ void KeepAbove(Display* display, Window window) {
                   1);
 }
 
+// Maps the window on top. An overlay kept on top goes to the bottom instead while the overlays are
+// off the screen (a locked session, a screen locker), never over a locker: TopmostWindows takes it
+// off the screen with the others and brings it back with them.
+void MapRaised(Display* display, Window window, bool topmost) {
+  if (topmost && platform::desktop::TopmostWindows::OffScreen()) {
+    XLowerWindow(display, window);
+    XMapWindow(display, window);
+  } else {
+    XMapRaised(display, window);
+  }
+}
+
 }  // namespace
 
 WindowTemplate::~WindowTemplate() { CLOG(INFO) << "Destruct window " << title_; }
@@ -157,7 +169,7 @@ bool WindowTemplate::CreateNativeWindow(int x, int y, int width, int height, boo
     }
   });
   if ((style & kStyleVisible) != 0) {
-    XMapRaised(display, window);
+    MapRaised(display, window, topmost);
   }
   XSync(display, False);
   CLOG(INFO) << title_ << ": window 0x" << std::hex << window << " of class " << className;
@@ -319,7 +331,7 @@ void WindowTemplate::ShowWindow(bool show) {
       return;
     }
     if (show) {
-      XMapRaised(display, window);
+      MapRaised(display, window, parent_ == nullptr && (GetExStyle() & kExStyleTopmost) != 0);
     } else {
       XUnmapWindow(display, window);
     }

@@ -72,6 +72,12 @@ void StackingWatch::Run(const std::atomic<bool>& stop, int wake) {
   while (!stop) {
     if (restacked) {
       restacked = !Check();  // a raise put off to the next second
+      // XCB reads the events that come during the check's requests into its queue, where a poll
+      // of the connection does not see them.
+      if (ReadEvents() && !restacked) {
+        restacked = true;
+        continue;
+      }
     }
     int wait = -1;
     if (restacked) {
@@ -107,13 +113,18 @@ bool StackingWatch::ReadEvents() {
         restacked = true;
         break;
       case XCB_CONFIGURE_NOTIFY: {
-        // A window moved or resized keeps its neighbour below: no new stacking.
+        // A window moved or resized (a pen that follows the phone) keeps its neighbour below: no new
+        // stacking. The same neighbour with the same place is a raise again (two windows that take
+        // turns on top each find their old neighbour below them every time).
         const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event.get());
-        auto known = below_.find(configure->window);
-        if (known == below_.end() || known->second != configure->above_sibling) {
-          below_[configure->window] = configure->above_sibling;
-          restacked = true;
-        }
+        const Placement now{configure->above_sibling, configure->x, configure->y, configure->width,
+                            configure->height};
+        auto known = placements_.find(configure->window);
+        const bool moved = known != placements_.end() && known->second.below == now.below &&
+                           (known->second.x != now.x || known->second.y != now.y ||
+                            known->second.width != now.width || known->second.height != now.height);
+        placements_[configure->window] = now;
+        restacked = restacked || !moved;
         break;
       }
       case XCB_UNMAP_NOTIFY:
@@ -122,7 +133,7 @@ bool StackingWatch::ReadEvents() {
         break;
       case XCB_DESTROY_NOTIFY: {
         const xcb_window_t window = reinterpret_cast<const xcb_destroy_notify_event_t*>(event.get())->window;
-        below_.erase(window);
+        placements_.erase(window);
         restacked = Forget(window) || restacked;
         break;
       }
@@ -168,9 +179,11 @@ bool StackingWatch::Check() {
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
   const int count = xcb_query_tree_children_length(tree.get());
   std::vector<xcb_window_t> shown;  // bottom first
-  std::vector<xcb_window_t> over;   // other programs' windows above an overlay, to raise over
+  int highestShown = -1;
+  std::vector<xcb_window_t> over;  // other programs' windows above an overlay, to raise over
+  int highestOver = -1;
   xcb_window_t ceiling = XCB_NONE;  // the lowest window the overlays stay below
-  bool aboveCeiling = false;
+  int ceilingAt = -1;
   for (int i = 0; i < count; ++i) {
     const xcb_window_t window = children[i];
     const bool overlay = listed.count(window) != 0;
@@ -182,17 +195,20 @@ bool StackingWatch::Check() {
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
       continue;
     }
+    bool staysAbove = kept;
     if (overlay) {
       shown.push_back(window);
-      aboveCeiling = aboveCeiling || ceiling != XCB_NONE;
-    } else if (kept) {
-      ceiling = ceiling == XCB_NONE ? window : ceiling;
-    } else if (ceiling == XCB_NONE && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && !OwnWindow(window)) {
-      if (MayRaiseOver(window, *attributes)) {
+      highestShown = i;
+    } else if (!kept && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && !OwnWindow(window)) {
+      staysAbove = !MayRaiseOver(window, *attributes);
+      if (!staysAbove) {
         over.push_back(window);
-      } else {
-        ceiling = window;
+        highestOver = i;
       }
+    }
+    if (staysAbove && ceiling == XCB_NONE) {
+      ceiling = window;
+      ceilingAt = i;
     }
   }
   {
@@ -202,7 +218,10 @@ bool StackingWatch::Check() {
       return true;
     }
   }
-  if (over.empty() && !aboveCeiling) {
+  // Just below the lowest window they stay under; but over a window of another program that lies
+  // above that one, on top (one that keeps itself on top comes back above them by itself).
+  const bool toTop = ceiling == XCB_NONE || highestOver > ceilingAt;
+  if (over.empty() && (toTop || highestShown < ceilingAt)) {
     return true;
   }
   const Clock::time_point now = Clock::now();
@@ -221,7 +240,7 @@ bool StackingWatch::Check() {
       if (list_.windows.count(overlay) == 0) {
         continue;
       }
-      if (ceiling == XCB_NONE) {
+      if (toTop) {
         const uint32_t above = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(connection_, overlay, XCB_CONFIG_WINDOW_STACK_MODE, &above);
       } else {
@@ -236,9 +255,12 @@ bool StackingWatch::Check() {
   raisedOver_.insert(over.begin(), over.end());
   lastRaise_ = now;
   if (raises_ == 1) {
-    CLOG(INFO) << shown.size() << " overlay(s) raised over " << over.size() << " window(s)"
-               << (ceiling != XCB_NONE ? ", below window 0x" : "") << std::hex
-               << (ceiling != XCB_NONE ? ceiling : 0);
+    if (toTop) {
+      CLOG(INFO) << shown.size() << " overlay(s) raised over " << over.size() << " window(s)";
+    } else {
+      CLOG(INFO) << shown.size() << " overlay(s) raised over " << over.size() << " window(s), below window 0x"
+                 << std::hex << ceiling;
+    }
   }
   return true;
 }

@@ -78,6 +78,11 @@ class Keeper {
     }
   }
 
+  bool OffScreen() {
+    std::lock_guard<std::mutex> guard(list_.lock);
+    return list_.sessionLocked || !list_.lockers.empty();
+  }
+
   bool LeavesAbove(xcb_window_t window) {
     std::lock_guard<std::mutex> guard(list_.lock);
     return list_.sessionLocked || !list_.lockers.empty() || list_.leftAbove.count(window) != 0;
@@ -119,6 +124,8 @@ void TopmostWindows::Add(uintptr_t window) {
 void TopmostWindows::Remove(uintptr_t window) { Keeper::Instance().Remove(static_cast<xcb_window_t>(window)); }
 
 void TopmostWindows::SetSessionLocked(bool locked) { Keeper::Instance().SetSessionLocked(locked); }
+
+bool TopmostWindows::OffScreen() { return Keeper::Instance().OffScreen(); }
 
 bool TopmostWindows::LeavesAbove(uintptr_t window) {
   return Keeper::Instance().LeavesAbove(static_cast<xcb_window_t>(window));

@@ -25,8 +25,12 @@ class TopmostWindows {
   // While the session is locked the shown overlays are unmapped, and mapped again, in their place,
   // when it unlocks (those still listed); nothing is raised meanwhile.
   static void SetSessionLocked(bool locked);
+  // Whether the overlays are kept off the screen now: the session is locked, or a screen locker
+  // shows. An overlay shown meanwhile goes to the bottom of the stack, not the top; the watch then
+  // takes it off the screen with the others and brings it back with them.
+  static bool OffScreen();
   // Whether the overlays stay below `window`, another program's top-level window (a screen locker,
-  // a window that keeps itself on top), or below every window while the session is locked: an
+  // a window that keeps itself on top), or below every window while they are off the screen: an
   // overlay that raises itself asks first.
   static bool LeavesAbove(uintptr_t window);
 };

@@ -260,7 +260,9 @@ void ZoomWindow::SetMapped(bool mapped) {
   s.mapped = mapped;
   if (mapped) {
     s.background->Take();
-    PlaceBelowKeptWindows();
+    if (platform::desktop::TopmostWindows::OffScreen()) {
+      XLowerWindow(s.display, s.window);  // a window made last lies on top of all, a screen locker's too
+    }
     XMapWindow(s.display, s.window);  // in its place: TrackWindows raises it where it may go
     return;
   }
@@ -269,28 +271,6 @@ void ZoomWindow::SetMapped(bool mapped) {
     XDamageDestroy(s.display, tracked.second);
   }
   s.damages.clear();
-}
-
-void ZoomWindow::PlaceBelowKeptWindows() {
-  Session& s = *session_;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(s.display, DefaultRootWindow(s.display), &parent, &parent, &children, &count)) {
-    return;
-  }
-  for (unsigned int i = 0; i < count; ++i) {
-    if (children[i] != s.window && platform::desktop::TopmostWindows::LeavesAbove(children[i])) {
-      XWindowChanges below{};
-      below.sibling = children[i];
-      below.stack_mode = Below;
-      XConfigureWindow(s.display, s.window, CWSibling | CWStackMode, &below);
-      break;
-    }
-  }
-  if (children != nullptr) {
-    XFree(children);
-  }
 }
 
 void ZoomWindow::ReadEvents() {

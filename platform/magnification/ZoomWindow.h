@@ -32,9 +32,6 @@ class ZoomWindow : public ScreenZoom {
   // The window's thread: takes each new view, follows the windows below and paints.
   void Run();
   void SetMapped(bool mapped);
-  // Before a map: below the lowest window the program's overlays stay under (a screen locker), or
-  // below every window while the session is locked; a window made last lies on top of all.
-  void PlaceBelowKeptWindows();
   // Notes damage and changes of the windows on the screen.
   void ReadEvents();
   // Watches the damage of every top-level window and keeps the zoom on top of them.

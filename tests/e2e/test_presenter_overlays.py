@@ -450,8 +450,9 @@ def desktop(manager, with_compositor):
 class ScreenLockerTest(Lesson):
     # A plain X server, and a window manager with and without a compositing manager.
     DESKTOPS = ((None, False), ("openbox", False), ("xfwm4", True))
-    # Where the ink, the spotlight's dark and its spot, and the laser pen show while the tools are up.
-    SAMPLES = ((960, 300), (100, 100), (960, 540), (480, 270))
+    # Where the spotlight's dark and the ink in its spot show while the tools are up (the laser pen
+    # lies below the spotlight's dark).
+    SAMPLES = ((100, 100), (920, 540), (1000, 540), (480, 270))
 
     def test_a_screen_locker_stays_over_the_overlays_and_gets_the_pointer(self):
         for manager, with_compositor in self.DESKTOPS:
@@ -464,14 +465,21 @@ class ScreenLockerTest(Lesson):
                     self.close_tools()
                     show.close()
 
+    @staticmethod
+    def tools_up(screen, seen):
+        seen.update(corner=screen.at(100, 100), ink=screen.at(920, 540))
+        return is_dark(seen["corner"]) and is_green(seen["ink"])
+
     def locked_over_the_tools(self, name):
+        # The ink across the middle, the spotlight over it (the ink shows in its spot), the laser pen.
+        # Every overlay shows without a compositing manager: the locker must get the pointer that
+        # the spotlight then holds.
         self.start_annotation()
-        self.stroke(300)
+        self.stroke(540)
         self.phone.send_json({"act": 10, "cmd": 10})
         self.phone.send_json({"act": 10, "cmd": 0, "cursor": 1})
         self.phone.send_bytes(bytes([0xC1]) + (0x4000).to_bytes(2, "big") + (0x4000).to_bytes(2, "big") + b"\0\0")
-        self.screen_shows(f"{name}-tools", lambda screen, seen: self.ink_along(300)(screen, seen)
-                          and is_dark(screen.at(100, 100)))
+        self.screen_shows(f"{name}-tools", self.tools_up)
         locker = Locker()
         try:
             self.assertEqual(locker.line("KEYBOARD "), "KEYBOARD yes")
@@ -494,8 +502,7 @@ class ScreenLockerTest(Lesson):
             locker.close()
         self.phone.send_json({"act": 10, "cmd": 22})
         # Unlocked, the tools are back as they were.
-        self.screen_shows(f"{name}-unlocked", lambda screen, seen: self.ink_along(300)(screen, seen)
-                          and self.ink_along(500)(screen, seen) and is_dark(screen.at(100, 100)))
+        self.screen_shows(f"{name}-unlocked", self.tools_up)
 
 
 class KeptOnTopTest(Lesson):
@@ -509,15 +516,18 @@ class KeptOnTopTest(Lesson):
         try:
             self.assertTrue(wait_until(lambda: "keeps itself on top" in HOST.log_tail(20000), 30),
                             "the overlays never left the notice on top")
-            # New overlays come and go meanwhile; the notice stays above them, the ink beside it shows.
+            raises = notice.raises()
+            self.assertLessEqual(raises, 3, "the overlays fought the notice")
+            # New overlays come and go meanwhile: each comes up over the notice once, as any new
+            # window does, and the notice raises itself over it, no more.
             for cursor in (1, 2):
                 self.phone.send_json({"act": 10, "cmd": 0, "cursor": cursor})
                 self.phone.send_json({"act": 10, "cmd": 2})
-            self.stroke(700)
+            self.stroke(800)
             self.screen_shows("notice-on-top", lambda screen, seen: seen.update(middle=screen.at(960, 540))
                               or (near(seen["middle"], LOCKER) and is_green(screen.at(440, 540))
-                                  and self.ink_along(700)(screen, seen)))
-            self.assertLessEqual(notice.raises(), 3, "the overlays fought the notice")
+                                  and self.ink_along(800)(screen, seen)))
+            self.assertLessEqual(notice.raises(), raises + 2, "the overlays fought the notice")
         finally:
             notice.close()
         self.screen_shows("ink-after-the-notice", self.ink_along(540))

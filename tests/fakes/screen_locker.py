@@ -46,12 +46,14 @@ X.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.
                          ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
                          ctypes.POINTER(ctypes.c_uint)]
 X.XFree.argtypes = [ctypes.c_void_p]
+X.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
 
 GRAB_SUCCESS, GRAB_MODE_ASYNC, CURRENT_TIME = 0, 1, 0
 CW_BACK_PIXEL, CW_OVERRIDE_REDIRECT = 1 << 1, 1 << 9
 STRUCTURE_NOTIFY, SUBSTRUCTURE_NOTIFY, EXPOSURE = 1 << 17, 1 << 19, 1 << 15
 BUTTON_PRESS_MASK, BUTTON_RELEASE_MASK, POINTER_MOTION_MASK = 1 << 2, 1 << 3, 1 << 6
 MAP_NOTIFY, CONFIGURE_NOTIFY, EXPOSE = 19, 22, 12
+IS_VIEWABLE = 2
 # How long each grab is tried: lockers try for a while, since a menu may hold the input just then.
 GRAB_TRIES, GRAB_PAUSE = 200, 0.005
 
@@ -63,6 +65,17 @@ class SetWindowAttributes(ctypes.Structure):
                 ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("event_mask", ctypes.c_long),
                 ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", ctypes.c_int),
                 ("colormap", ctypes.c_ulong), ("cursor", ctypes.c_ulong)]
+
+
+class WindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
 
 
 class AnyEvent(ctypes.Structure):
@@ -116,28 +129,38 @@ class Locker:
                                                 CURRENT_TIME))
 
     def on_top(self):
+        """Whether no shown window lies above its own (unmapped ones hide nothing)."""
         root, parent = ctypes.c_ulong(), ctypes.c_ulong()
         children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
         if not X.XQueryTree(self.d, self.root, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(children),
                             ctypes.byref(count)):
             return True
-        top = children[count.value - 1] if count.value else self.w
+        stack = [children[i] for i in range(count.value)]
         X.XFree(children)
-        return top == self.w
+        for window in reversed(stack):
+            if window == self.w:
+                return True
+            attributes = WindowAttributes()
+            if X.XGetWindowAttributes(self.d, window, ctypes.byref(attributes)) and \
+                    attributes.map_state == IS_VIEWABLE:
+                return False
+        return True
 
     def events(self):
-        """Handles the events that wait; whether the window was mapped or exposed among them."""
+        """Handles the events that wait, also those that came during its own requests; whether the
+        window was mapped or exposed among them."""
         shown = False
-        restacked = False
         event = Event()
         while X.XPending(self.d) > 0:
-            X.XNextEvent(self.d, ctypes.byref(event))
-            shown = shown or (event.type in (MAP_NOTIFY, EXPOSE) and event.any.window == self.w)
-            restacked = restacked or event.type in (MAP_NOTIFY, CONFIGURE_NOTIFY)
-        if restacked and not self.on_top():
-            X.XRaiseWindow(self.d, self.w)
-            X.XFlush(self.d)
-            self.raises += 1
+            restacked = False
+            while X.XPending(self.d) > 0:
+                X.XNextEvent(self.d, ctypes.byref(event))
+                shown = shown or (event.type in (MAP_NOTIFY, EXPOSE) and event.any.window == self.w)
+                restacked = restacked or event.type in (MAP_NOTIFY, CONFIGURE_NOTIFY)
+            if restacked and not self.on_top():
+                X.XRaiseWindow(self.d, self.w)
+                X.XFlush(self.d)
+                self.raises += 1
         return shown
 
 
