@@ -194,6 +194,7 @@ int main(int argc, char** argv) {
 
   CLOG(INFO) << "exit";
   CorvaneInitHelper::StopClients();
+  CorvaneInitHelper::StopDrawing();
   CorvaneInitHelper::UnInitHttp();
   // Stopped before the notice, so that it does not start the service that is told to end.
   watchdog->Stop();

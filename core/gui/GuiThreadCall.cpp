@@ -21,11 +21,12 @@ struct CallState {
   Stage stage = Stage::kQueued;
 };
 
-// The calls that wait without a limit, given up when the event loop ends: nothing would run them.
+// The calls that wait without a limit, given up when the event loop ends (nothing would run them)
+// or the program closes the calls.
 struct OpenCalls {
   std::mutex mutex;
   QPointer<QCoreApplication> watched;
-  bool loopEnded = false;
+  bool closed = false;
   std::set<std::shared_ptr<CallState>> calls;
 };
 
@@ -51,23 +52,16 @@ void WatchTheEventLoop() {
   {
     std::lock_guard<std::mutex> lock(open.mutex);
     open.watched = application;
-    open.loopEnded = false;
+    open.closed = false;
   }
-  QObject::connect(application, &QCoreApplication::aboutToQuit, application, [] {
-    OpenCalls& ending = Open();
-    std::lock_guard<std::mutex> guard(ending.mutex);
-    ending.loopEnded = true;
-    for (const auto& call : ending.calls) {
-      GiveUp(*call);
-    }
-  });
+  QObject::connect(application, &QCoreApplication::aboutToQuit, application, &GuiThreadCall::Close);
 }
 
 // False when the event loop of `application` has ended; else `state` is listed until Forget.
 bool List(QCoreApplication* application, const std::shared_ptr<CallState>& state) {
   OpenCalls& open = Open();
   std::lock_guard<std::mutex> lock(open.mutex);
-  if (open.watched != application || open.loopEnded) {
+  if (open.watched != application || open.closed) {
     return false;
   }
   open.calls.insert(state);
@@ -129,6 +123,15 @@ bool GuiThreadCall::Run(const char* what, const std::function<void()>& work, std
   }
   state->changed.wait(lock, [&] { return state->stage == Stage::kDone; });
   return true;
+}
+
+void GuiThreadCall::Close() {
+  OpenCalls& open = Open();
+  std::lock_guard<std::mutex> lock(open.mutex);
+  open.closed = true;
+  for (const auto& call : open.calls) {
+    GiveUp(*call);
+  }
 }
 
 bool GuiThreadCall::RunToEnd(const char* what, const std::function<void()>& work) {

@@ -19,6 +19,10 @@ class GuiThreadCall {
   static bool Run(const char* what, const std::function<void()>& work, std::chrono::milliseconds limit = kLimit);
   // For work whose answer is worth waiting for however busy the GUI thread is: waits until it has
   // run, with a log line when that takes longer than kLimit. False, and the work never runs, when
-  // the application's event loop ends first (or has ended), or without an application.
+  // the application's event loop ends first (or has ended), Close came first, or without an
+  // application.
   static bool RunToEnd(const char* what, const std::function<void()>& work);
+  // At the program's end, before the threads that may wait here are joined: what waits in
+  // RunToEnd is given up, and RunToEnd refuses from now on, as after the event loop's end.
+  static void Close();
 };

@@ -214,6 +214,19 @@ void ZoomWindow::Run() {
         s.restacked = true;
       }
     }
+    if (platform::desktop::X11Errors::Broken(s.display)) {
+      // The X server went away: nothing to show any more; answer and wait for the end.
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        s.shown = s.taken;
+        answered_.notify_all();
+      }
+      pollfd wake = {s.wake, POLLIN, 0};
+      ::poll(&wake, 1, -1);
+      uint64_t count = 0;
+      (void)::read(s.wake, &count, sizeof count);
+      continue;
+    }
     SetMapped(s.view.factor > 1.0);
     ReadEvents();
     if (s.mapped && s.restacked) {
