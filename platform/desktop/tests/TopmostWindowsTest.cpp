@@ -83,6 +83,9 @@ class OtherProgram {
         ++raises_;
         continue;
       }
+      if (XPending(display_) > 0) {
+        continue;  // came during the stacking query
+      }
       pollfd ready[] = {{ConnectionNumber(display_), POLLIN, 0}, {stop_, POLLIN, 0}};
       ::poll(ready, 2, -1);
       if ((ready[1].revents & POLLIN) != 0) {
