@@ -9,8 +9,13 @@ overlay over that window in turn, and the screenshot shows what the class sees: 
 annotation's close button, the spotlight's dark surround, the laser pen and its trail, the zoom;
 a click reaches neither the show under the spotlight and the mask nor under the annotation, where
 it draws. On a plain X server a stroke sent after the answer "on" shows whole over a window that
-another program put up after it. Last, the phone switches every tool on and off for hundreds of
-rounds, the program built with the sanitizers, and each tool still shows afterwards.
+another program put up after it, and a tick mark drawn in big steps ends where the finger lifted. A
+screen locker (tests/fakes/screen_locker.py) that comes up over the tools stays over them, gets the
+pointer the spotlight held and never has to raise itself; the tools come back when it goes. A
+window of another program that keeps itself on top is left there after a few raises. Last, the
+phone switches every tool on and off for hundreds of rounds, the program built with the
+sanitizers, each tool still shows afterwards, and the log holds no X error that the switching
+brings on.
 
 Needs root, Xvfb, openbox, xfwm4, dbus-run-session, xcompmgr, xdotool, xprop and ImageMagick;
 skipped (exit 77) otherwise."""
@@ -431,6 +436,27 @@ def zoom_count():
             return sum(1 for line in record if line.startswith("MagSetFullscreenTransform 2.0"))
     except FileNotFoundError:
         return 0
+
+
+class StrokeEndTest(Lesson):
+    def test_a_tick_mark_ends_on_the_screen_where_the_finger_lifted(self):
+        # Big steps, as a quick tick gives them: down, one step down to the right, lifted high up
+        # on the right. The smoothed curve lags behind each point until the finger lifts.
+        self.start_annotation()
+        (x0, y0), (x1, y1), (x2, y2) = (900, 500), (1000, 600), (1200, 300)
+        for code, x, y in ((0xD1, x0, y0), (0xD2, x1, y1), (0xD3, x2, y2)):
+            colour = bytes([0, 255, 0]) if code == 0xD1 else b""
+            self.phone.send_bytes(bytes([code]) + units(x, WIDTH).to_bytes(2, "big")
+                                  + units(y, HEIGHT).to_bytes(2, "big") + colour)
+
+        def whole(screen, seen):
+            seen["lift"] = [(x, y) for x in range(x2 - 3, x2 + 2) for y in range(y2 - 1, y2 + 4)
+                            if is_green(screen.at(x, y))]
+            seen["arms"] = [is_green(screen.at(x, y)) for x, y in ((x0 + 20, y0 + 20), (1100, 450))]
+            seen["beyond"] = is_green(screen.at(x2 + 8, y2 - 12))
+            return bool(seen["lift"]) and all(seen["arms"]) and not seen["beyond"]
+
+        self.screen_shows("tick-mark", whole)
 
 
 class NoDesktop:
