@@ -170,6 +170,7 @@ bool WindowTemplate::CreateNativeWindow(int x, int y, int width, int height, boo
   });
   if ((style & kStyleVisible) != 0) {
     MapRaised(display, window, topmost);
+    shown_ = true;
   }
   XSync(display, False);
   CLOG(INFO) << title_ << ": window 0x" << std::hex << window << " of class " << className;
@@ -330,11 +331,15 @@ void WindowTemplate::ShowWindow(bool show) {
     if (window == 0) {
       return;
     }
-    if (show) {
-      MapRaised(display, window, parent_ == nullptr && (GetExStyle() & kExStyleTopmost) != 0);
-    } else {
+    const bool topmost = parent_ == nullptr && (GetExStyle() & kExStyleTopmost) != 0;
+    if (show && !(topmost && shown_)) {
+      // An overlay already shown stays where it is: TopmostWindows keeps it on top, and a raise at
+      // every show (the laser pen's every point) would take turns with the zoom's own.
+      MapRaised(display, window, topmost);
+    } else if (!show) {
       XUnmapWindow(display, window);
     }
+    shown_ = show;
     XSync(display, False);
   });
 }

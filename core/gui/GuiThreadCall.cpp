@@ -97,21 +97,32 @@ void Queue(QCoreApplication* application, const std::shared_ptr<CallState>& stat
       Qt::QueuedConnection);
 }
 
-bool OnGuiThread(const QCoreApplication* application) { return QThread::currentThread() == application->thread(); }
+// The application whose GUI thread is to run `work` for this caller; null when there is none (with
+// a log line) or when this is that thread, which then has run `work` (`ran`).
+QCoreApplication* ApplicationElsewhere(const char* what, const std::function<void()>& work, bool& ran) {
+  QCoreApplication* application = QCoreApplication::instance();
+  ran = false;
+  if (application == nullptr) {
+    CLOG(ERROR) << what << ": no application";
+    return nullptr;
+  }
+  if (QThread::currentThread() == application->thread()) {
+    work();
+    ran = true;
+    return nullptr;
+  }
+  return application;
+}
 
 }  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(WatchTheEventLoop)
 
 bool GuiThreadCall::Run(const char* what, const std::function<void()>& work, std::chrono::milliseconds limit) {
-  QCoreApplication* application = QCoreApplication::instance();
+  bool ran = false;
+  QCoreApplication* application = ApplicationElsewhere(what, work, ran);
   if (application == nullptr) {
-    CLOG(ERROR) << what << ": no application";
-    return false;
-  }
-  if (OnGuiThread(application)) {
-    work();
-    return true;
+    return ran;
   }
   auto state = std::make_shared<CallState>();
   Queue(application, state, &work);
@@ -135,14 +146,10 @@ void GuiThreadCall::Close() {
 }
 
 bool GuiThreadCall::RunToEnd(const char* what, const std::function<void()>& work) {
-  QCoreApplication* application = QCoreApplication::instance();
+  bool ran = false;
+  QCoreApplication* application = ApplicationElsewhere(what, work, ran);
   if (application == nullptr) {
-    CLOG(ERROR) << what << ": no application";
-    return false;
-  }
-  if (OnGuiThread(application)) {
-    work();
-    return true;
+    return ran;
   }
   auto state = std::make_shared<CallState>();
   if (!List(application, state)) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -113,18 +114,19 @@ bool StackingWatch::ReadEvents() {
         restacked = true;
         break;
       case XCB_CONFIGURE_NOTIFY: {
-        // A window moved or resized (a pen that follows the phone) keeps its neighbour below: no new
-        // stacking. The same neighbour with the same place is a raise again (two windows that take
-        // turns on top each find their old neighbour below them every time).
+        // A window moved or resized (a pen that follows the phone), or raised where it already was,
+        // keeps its neighbour below: no new stacking.
         const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event.get());
-        const Placement now{configure->above_sibling, configure->x, configure->y, configure->width,
-                            configure->height};
-        auto known = placements_.find(configure->window);
-        const bool moved = known != placements_.end() && known->second.below == now.below &&
-                           (known->second.x != now.x || known->second.y != now.y ||
-                            known->second.width != now.width || known->second.height != now.height);
-        placements_[configure->window] = now;
-        restacked = restacked || !moved;
+        auto known = below_.find(configure->window);
+        if (known == below_.end() || known->second != configure->above_sibling) {
+          // Its old neighbour above has a new one below now: two windows that take turns on top
+          // each find their old neighbour below them every time.
+          for (auto it = below_.begin(); it != below_.end();) {
+            it = it->second == configure->window ? below_.erase(it) : std::next(it);
+          }
+          below_[configure->window] = configure->above_sibling;
+          restacked = true;
+        }
         break;
       }
       case XCB_UNMAP_NOTIFY:
@@ -133,7 +135,7 @@ bool StackingWatch::ReadEvents() {
         break;
       case XCB_DESTROY_NOTIFY: {
         const xcb_window_t window = reinterpret_cast<const xcb_destroy_notify_event_t*>(event.get())->window;
-        placements_.erase(window);
+        below_.erase(window);
         restacked = Forget(window) || restacked;
         break;
       }

@@ -72,15 +72,8 @@ class StackingWatch {
   uint16_t rootHeight_ = 0;
   xcb_atom_t pidAtom_ = XCB_ATOM_NONE;
   uint32_t ownPid_ = 0;
-  // Where each window lies, as the last ConfigureNotify told it.
-  struct Placement {
-    xcb_window_t below;
-    int16_t x;
-    int16_t y;
-    uint16_t width;
-    uint16_t height;
-  };
-  std::map<xcb_window_t, Placement> placements_;
+  // Each window's neighbour below it, as the ConfigureNotify events told it.
+  std::map<xcb_window_t, xcb_window_t> below_;
   // The other programs' windows the last raise went over, and when.
   std::set<xcb_window_t> raisedOver_;
   Clock::time_point lastRaise_;

@@ -11,7 +11,6 @@ network and PID namespace of its own."""
 import glob
 import os
 import signal
-import subprocess
 import sys
 import threading
 import unittest
@@ -99,6 +98,33 @@ def tools_drawing(side, net):
     return drawing
 
 
+def sanitizer_reports(inst):
+    text = ""
+    for name in sorted(os.listdir(inst.root)):
+        if name.startswith("sanitizer."):
+            with open(os.path.join(inst.root, name), errors="replace") as report:
+                text += report.read()
+    return text
+
+
+def end_while_drawing(test, inst, tag, end):
+    """Starts the program of `inst` (after its first run) with a phone in the namespace pair `tag`,
+    has the tools draw, ends the program with `end` while they do and waits for it: its exit status,
+    None when it did not end within a minute."""
+    os.makedirs(inst.program_folder(), exist_ok=True)
+    open(os.path.join(inst.program_folder(), "first"), "w").close()
+    with netns.NamespacePair(tag=tag) as net, PhoneSide(net) as side:
+        process = inst.start(prefix=net.pc_command([]))
+        test.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()})")
+        drawing = tools_drawing(side, net)
+        try:
+            end(process)
+            wait_until(lambda: process.poll() is not None, 60)
+            return process.poll()
+        finally:
+            drawing.stop()
+
+
 class EndsWhileDrawingTest(unittest.TestCase):
     def setUp(self):
         skip_unless_root_and(self, "convert")
@@ -107,32 +133,12 @@ class EndsWhileDrawingTest(unittest.TestCase):
         for end in range(ENDS):
             inst = Installation()
             try:
-                os.makedirs(inst.program_folder(), exist_ok=True)
-                open(os.path.join(inst.program_folder(), "first"), "w").close()
-                with netns.NamespacePair(tag="pe") as net, PhoneSide(net) as side:
-                    process = inst.start(prefix=net.pc_command([]))
-                    self.assertTrue(inst.wait_ready(process), f"end {end}: not ready (exit code {process.poll()})")
-                    drawing = tools_drawing(side, net)
-                    try:
-                        process.send_signal(signal.SIGTERM)
-                        ended = wait_until(lambda: process.poll() is not None, 60)
-                    finally:
-                        drawing.stop()
-                    self.assertTrue(ended, f"end {end}: the program does not end\n{inst.log()[-3000:]}")
-                    code = process.returncode
-                report = inst.crash_reports() + self.sanitizer_reports(inst)
+                code = end_while_drawing(self, inst, "pe", lambda process: process.send_signal(signal.SIGTERM))
+                self.assertIsNotNone(code, f"end {end}: the program does not end\n{inst.log()[-3000:]}")
+                report = inst.crash_reports() + sanitizer_reports(inst)
                 self.assertEqual((code, report), (0, ""), f"end {end}\n{inst.log()[-3000:]}")
             finally:
                 inst.close()
-
-    @staticmethod
-    def sanitizer_reports(inst):
-        text = ""
-        for name in sorted(os.listdir(inst.root)):
-            if name.startswith("sanitizer."):
-                with open(os.path.join(inst.root, name), errors="replace") as report:
-                    text += report.read()
-        return text
 
 
 class ServerGoneTest(unittest.TestCase):
@@ -144,23 +150,12 @@ class ServerGoneTest(unittest.TestCase):
         inst = Installation()
         try:
             inst.env["DISPLAY"] = display
-            os.makedirs(inst.program_folder(), exist_ok=True)
-            open(os.path.join(inst.program_folder(), "first"), "w").close()
-            with netns.NamespacePair(tag="px") as net, PhoneSide(net) as side:
-                process = inst.start(prefix=net.pc_command([]))
-                self.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()})")
-                drawing = tools_drawing(side, net)
-                try:
-                    server.kill()
-                    server.wait()
-                    ended = wait_until(lambda: process.poll() is not None, 60)
-                finally:
-                    drawing.stop()
-                self.assertTrue(ended, "the program lives on without its X server")
-                # Qt's X platform ends the program with status 1 when its own connection breaks.
-                self.assertIn(process.returncode, (0, 1), f"ended with {process.returncode}")
-                crashes = glob.glob(os.path.join(inst.program_folder(), "crash-*.txt"))
-                self.assertEqual((crashes, EndsWhileDrawingTest.sanitizer_reports(inst)), ([], ""))
+            code = end_while_drawing(self, inst, "px", lambda process: (server.kill(), server.wait()))
+            self.assertIsNotNone(code, "the program lives on without its X server")
+            # Qt's X platform ends the program with status 1 when its own connection breaks.
+            self.assertIn(code, (0, 1), f"ended with {code}")
+            crashes = glob.glob(os.path.join(inst.program_folder(), "crash-*.txt"))
+            self.assertEqual((crashes, sanitizer_reports(inst)), ([], ""))
         finally:
             if server.poll() is None:
                 server.kill()

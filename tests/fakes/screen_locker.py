@@ -19,26 +19,12 @@ import time
 
 import lifeline
 
-X = ctypes.cdll.LoadLibrary("libX11.so.6")
-X.XOpenDisplay.restype = ctypes.c_void_p
-X.XOpenDisplay.argtypes = [ctypes.c_char_p]
-X.XDefaultRootWindow.restype = ctypes.c_ulong
-X.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-X.XDefaultScreen.argtypes = [ctypes.c_void_p]
-X.XDisplayWidth.argtypes = [ctypes.c_void_p, ctypes.c_int]
-X.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+from show_window import X, open_display
+
 X.XCreateWindow.restype = ctypes.c_ulong
 X.XCreateWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
                             ctypes.c_uint, ctypes.c_int, ctypes.c_uint, ctypes.c_void_p, ctypes.c_ulong,
                             ctypes.c_void_p]
-X.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
-X.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
-X.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-X.XRaiseWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-X.XPending.argtypes = [ctypes.c_void_p]
-X.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
-X.XFlush.argtypes = [ctypes.c_void_p]
-X.XConnectionNumber.argtypes = [ctypes.c_void_p]
 X.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
 X.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint, ctypes.c_int, ctypes.c_int,
                            ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
@@ -89,16 +75,7 @@ class Event(ctypes.Union):
 
 class Locker:
     def __init__(self, colour, geometry, override_redirect):
-        self.d = X.XOpenDisplay(None)
-        if not self.d:
-            sys.exit("no X display")
-        screen = X.XDefaultScreen(self.d)
-        self.root = X.XDefaultRootWindow(self.d)
-        width, height, left, top = X.XDisplayWidth(self.d, screen), X.XDisplayHeight(self.d, screen), 0, 0
-        if geometry:
-            size, left, top = geometry.split("+")
-            width, height = (int(v) for v in size.split("x"))
-            left, top = int(left), int(top)
+        self.d, self.root, (left, top, width, height) = open_display(geometry)
         attributes = SetWindowAttributes(background_pixel=int(colour, 16), override_redirect=int(override_redirect))
         self.w = X.XCreateWindow(self.d, self.root, left, top, width, height, 0, 0, 1, None,
                                  CW_BACK_PIXEL | CW_OVERRIDE_REDIRECT, ctypes.byref(attributes))

@@ -71,18 +71,24 @@ class Event(ctypes.Union):
                 ("pad", ctypes.c_long * 24)]
 
 
+def open_display(geometry):
+    """A connection to the test's display, its root window and the window's place: the whole screen,
+    or `geometry` (WxH+X+Y); ends the program without a display."""
+    display = X.XOpenDisplay(None)
+    if not display:
+        sys.exit("no X display")
+    screen = X.XDefaultScreen(display)
+    width, height, left, top = X.XDisplayWidth(display, screen), X.XDisplayHeight(display, screen), 0, 0
+    if geometry:
+        size, left, top = geometry.split("+")
+        width, height = (int(v) for v in size.split("x"))
+        left, top = int(left), int(top)
+    return display, X.XDefaultRootWindow(display), (left, top, width, height)
+
+
 class ShowWindow:
     def __init__(self, colour, geometry, fullscreen, mark):
-        self.d = X.XOpenDisplay(None)
-        if not self.d:
-            sys.exit("no X display")
-        screen = X.XDefaultScreen(self.d)
-        self.root = X.XDefaultRootWindow(self.d)
-        width, height, left, top = X.XDisplayWidth(self.d, screen), X.XDisplayHeight(self.d, screen), 0, 0
-        if geometry:
-            size, left, top = geometry.split("+")
-            width, height = (int(v) for v in size.split("x"))
-            left, top = int(left), int(top)
+        self.d, self.root, (left, top, width, height) = open_display(geometry)
         self.w = X.XCreateSimpleWindow(self.d, self.root, left, top, width, height, 0, 0, int(colour, 16))
         X.XStoreName(self.d, self.w, b"Presenting: lesson" if fullscreen else b"notice")
         pid = ctypes.c_long(os.getpid())
