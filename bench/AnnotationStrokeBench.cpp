@@ -8,17 +8,26 @@
 //    turns, stroke by stroke, with its anchor: the same stroke's 40 segments drawn alone with the
 //    same pen on a canvas of the same size (alone_p50_us); the ratios of the medians are printed
 //    last;
-//  - UndoOnAPageOf/<strokes>: undoing the last of a page of that many strokes of 200 points, each
-//    from the left edge to the right at a slant of its own (every stroke crosses nearly every
-//    other), 10 pixels wide, then doing it again; reports the memory the page's strokes and what
-//    the engine keeps to undo them take (page_MB), the undo's median and the redo's, which draws
-//    the stroke again (its anchor);
+//  - UndoOnAPageOf/<strokes>/<colour>: undoing the last of a page of that many strokes of 200
+//    points, each from the left edge to the right at a slant of its own (every stroke crosses
+//    nearly every other), 10 pixels wide, until the canvas shows it, then doing it again; colour 0
+//    draws the last stroke in the page's colour (the best case: where it crosses the others it
+//    changed few pixels), 1 in a colour of its own (the usual case). Reports the memory the page's
+//    strokes and what the engine keeps to undo them take (page_MB), the undo's median and the
+//    redo's, which draws the stroke again (its anchor), and the strokes drawn anew (redrawn);
+//  - StepBackOnAForgedPage: a page of 1000 strokes of 16 points, 40 pixels wide, each across the
+//    canvas in a colour of its own (what a forger's datagrams draw), then one undo step of 500 and
+//    20 single undos, each until the canvas shows it; reports the longest stretch the GUI thread
+//    worked without its event loop running (longest_slice_ms), the strokes drawn again, the
+//    copies' memory, and as the anchor the 500 strokes left drawn from blank with QPainter;
 //  - Redraw500Strokes: AnnotationPlugin::Redraw with 500 recorded strokes of 40 points, as after a
 //    zoom or turn of a picture; reports the canvas's and the undo history's memory.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QUndoGroup>
@@ -56,6 +65,32 @@ QImage Canvas() {
   QImage canvas(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
   canvas.fill(0);
   return canvas;
+}
+
+// Runs the event loop until the engine's canvas shows its strokes; the longest the loop waited for
+// one turn (a slice of the engine's work), in milliseconds.
+double Settle(const AnnotationPlugin& engine) {
+  double longest = 0;
+  while (engine.Redrawing()) {
+    const auto start = std::chrono::steady_clock::now();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    longest = std::max(longest,
+                       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  return longest;
+}
+
+// The event loop's turn between two taps: what the engine may do at once comes back.
+void BetweenTaps() {
+  QEventLoop pause;
+  QTimer::singleShot(1, &pause, &QEventLoop::quit);
+  pause.exec();
+}
+
+double MicrosecondsOf(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
 CurvePen StrokeOf(int points) {
@@ -175,6 +210,7 @@ void StrokeOnAPageOf(benchmark::State& state) {
     state.SetIterationTime(strokeUs.back() / 1e6);
     // The page stays at its size: the stroke is undone again, unmeasured.
     stack.undo();
+    Settle(engine);
     ++next;
     engineFirst = !engineFirst;
   }
@@ -213,30 +249,113 @@ void UndoOnAPageOf(benchmark::State& state) {
   const size_t canvas = HeapInUse();
   const int strokes = static_cast<int>(state.range(0));
   for (int s = 0; s <= strokes; ++s) {
+    if (s == strokes && state.range(1) != 0) {
+      page.engine.SetPenColor(0, 0x00A0FF);  // orange on the blue page
+    }
     DrawAcross(page.engine, s);
   }
   const size_t held = HeapInUse() - canvas;
   QUndoStack& stack = page.stack;
   std::vector<double> undoUs;
   std::vector<double> redoUs;
-  const auto microseconds = [](const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-  };
+  const uint64_t redrawnBefore = page.engine.WorkDone().strokesRedrawn;
+  BetweenTaps();
   for (auto _ : state) {
-    undoUs.push_back(microseconds([&] { stack.undo(); }));
+    undoUs.push_back(MicrosecondsOf([&] {
+      stack.undo();
+      Settle(page.engine);
+    }));
     state.SetIterationTime(undoUs.back() / 1e6);
-    redoUs.push_back(microseconds([&] { stack.redo(); }));
+    redoUs.push_back(MicrosecondsOf([&] {
+      stack.redo();
+      Settle(page.engine);
+    }));
+    BetweenTaps();
   }
   state.counters["strokes"] = strokes;
   state.counters["page_MB"] = static_cast<double>(held) / (1 << 20);
   state.counters["canvas_MB"] = static_cast<double>(canvas - before) / (1 << 20);
   state.counters["undo_p50_us"] = Percentile(undoUs, 0.5);
+  state.counters["undo_p90_us"] = Percentile(undoUs, 0.9);
+  // Strokes drawn again while a canvas was drawn anew, in all the rounds: none while each undo puts
+  // back what its stroke was drawn over.
+  state.counters["redrawn"] = static_cast<double>(page.engine.WorkDone().strokesRedrawn - redrawnBefore);
   state.counters["redo_p50_us"] = Percentile(redoUs, 0.5);
 }
 // The redo between two undos costs a stroke: a fixed count of rounds.
-BENCHMARK(UndoOnAPageOf)->Arg(0)->Arg(100)->Arg(999)->Iterations(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(UndoOnAPageOf)
+    ->ArgsProduct({{0, 100, 999}, {0, 1}})
+    ->Iterations(50)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// Forged stroke `n`: 16 points from the left edge to the right at a slant of its own.
+QPoint ForgedPoint(int n, int i) {
+  const int from = 40 + (n * 7919) % (kHeight - 80);
+  const int to = 40 + (n * 104729 + kHeight / 2) % (kHeight - 80);
+  return QPoint(60 + i * (kWidth - 120) / 16, from + (to - from) * i / 16);
+}
+
+uint32_t ForgedColour(int n) { return static_cast<uint32_t>(0xA00000 + (n / 100) * 20 * 256 + (n % 100) * 2 + 16); }
+
+void StepBackOnAForgedPage(benchmark::State& state) {
+  constexpr int kStrokes = 1000;
+  for (auto _ : state) {
+    Page page;
+    page.engine.SetPenWidth(0, 40);
+    const size_t canvas = HeapInUse();
+    for (int n = 0; n < kStrokes; ++n) {
+      page.engine.SetPenColor(0, ForgedColour(n));
+      page.engine.PenDown(0, ForgedPoint(n, 0));
+      for (int i = 1; i < 16; ++i) {
+        page.engine.PenMove(0, ForgedPoint(n, i));
+      }
+      page.engine.PenUp(0, ForgedPoint(n, 16));
+    }
+    BetweenTaps();
+    const size_t held = HeapInUse() - canvas;
+    const uint64_t redrawnBefore = page.engine.WorkDone().strokesRedrawn;
+    double longest = 0;
+    const double stepMs = MicrosecondsOf([&] {
+                            page.stack.setIndex(kStrokes - 500);
+                            longest = Settle(page.engine);
+                          }) / 1000;
+    const uint64_t stepRedrawn = page.engine.WorkDone().strokesRedrawn - redrawnBefore;
+    std::vector<double> singleMs;
+    for (int i = 0; i < 20; ++i) {
+      BetweenTaps();
+      singleMs.push_back(MicrosecondsOf([&] {
+                           page.stack.undo();
+                           longest = std::max(longest, Settle(page.engine));
+                         }) /
+                         1000);
+    }
+    // The anchor: the 480 strokes left drawn from blank, each whole, with QPainter.
+    QImage plain = Canvas();
+    const double anchorMs = MicrosecondsOf([&] {
+                              QPainter painter(&plain);
+                              painter.setRenderHint(QPainter::Antialiasing);
+                              for (int n = 0; n < kStrokes - 520; ++n) {
+                                QPainterPath path(ForgedPoint(n, 0));
+                                for (int i = 1; i <= 16; ++i) {
+                                  path.lineTo(ForgedPoint(n, i));
+                                }
+                                painter.setPen(QPen(QColor(0, 0, 0xFF), 40, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                                painter.drawPath(path);
+                              }
+                            }) / 1000;
+    state.SetIterationTime(stepMs / 1000);
+    state.counters["step_500_ms"] = stepMs;
+    state.counters["step_redrawn"] = static_cast<double>(stepRedrawn);
+    state.counters["single_p50_ms"] = Percentile(singleMs, 0.5);
+    state.counters["single_max_ms"] = Percentile(singleMs, 1.0);
+    state.counters["longest_slice_ms"] = longest;
+    state.counters["copies_MB"] = static_cast<double>(page.engine.CheckpointBytes()) / (1 << 20);
+    state.counters["page_MB"] = static_cast<double>(held) / (1 << 20);
+    state.counters["anchor_480_from_blank_ms"] = anchorMs;
+  }
+}
+BENCHMARK(StepBackOnAForgedPage)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void Redraw500Strokes(benchmark::State& state) {
   QWidget host;
@@ -254,6 +373,7 @@ void Redraw500Strokes(benchmark::State& state) {
   const size_t withHistory = HeapInUse();
   for (auto _ : state) {
     engine.Redraw();
+    Settle(engine);
   }
   state.counters["canvas_MB"] = static_cast<double>(withCanvas - before) / (1 << 20);
   state.counters["history_MB"] = static_cast<double>(withHistory - withCanvas) / (1 << 20);

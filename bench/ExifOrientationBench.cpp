@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/BenchRun.h"
+#include "bench/PhotoLikeImage.h"
 #include "picture/image/BitmapUtils.h"
 #include "platform/paths/KnownFolders.h"
 #include "platform/text/TextCodec.h"
@@ -46,15 +46,7 @@ QByteArray App1Of(const std::vector<char>& jpeg) {
 
 // A 4000 x 3000 photo-like JPEG (a textured gradient with noise) carrying the sample's EXIF block.
 bool MakePhoto(const std::string& path, const QByteArray& app1) {
-  QImage image(4000, 3000, QImage::Format_RGB32);
-  std::mt19937 random(4000);
-  for (int y = 0; y < image.height(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      const int noise = static_cast<int>(random() % 24);
-      row[x] = qRgb((x / 16 + noise) & 0xFF, (y / 12 + noise) & 0xFF, ((x ^ y) / 32 + noise) & 0xFF);
-    }
-  }
+  const QImage image = PhotoLikeImage(4000, 3000);
   QByteArray jpeg;
   QBuffer buffer(&jpeg);
   if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPEG", 90)) return false;

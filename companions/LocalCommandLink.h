@@ -16,6 +16,7 @@ class LocalCommandLink : public LocalCommandPort {
 
   bool StartWorkers() override;
   bool StartServer() override;
+  uint16_t ServerPort() const override { return port_; }
   std::size_t GetSessionCount() override;
   void NotifyStatusChanged() override;
   void SendStatusWithError(int errorCode) override;

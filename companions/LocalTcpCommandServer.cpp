@@ -79,12 +79,16 @@ LocalTcpCommandServer::~LocalTcpCommandServer() {
 
 bool LocalTcpCommandServer::Init(LocalPacketQueue* queue, int threadCount, uint16_t port) {
   queue_ = queue;
-  for (int i = 0; i < threadCount; ++i) {
+  if (impl_->acceptor.is_open()) {
+    return true;
+  }
+  // Called again after the port was taken: the threads of the first call serve on.
+  while (impl_->threads.size() < static_cast<std::size_t>(threadCount)) {
     impl_->threads.emplace_back([this] { impl_->io.run(); });
   }
   CLOG(INFO) << "Local Tcp Command Server Init: port is " << port;
   std::string error;
-  if (!ListeningAcceptor::Open(impl_->acceptor, {boost::asio::ip::address_v4::loopback(), port}, false, error)) {
+  if (!ListeningAcceptor::Open(impl_->acceptor, {boost::asio::ip::address_v4::loopback(), port}, error)) {
     CLOG(ERROR) << "Local Tcp Command Server Start Error : " << error;
     return false;
   }

@@ -31,7 +31,8 @@ class LocalTcpCommandServer {
   LocalTcpCommandServer& operator=(const LocalTcpCommandServer&) = delete;
 
   // Starts the threads and listens on 127.0.0.1:`port`. False, with the start error logged, when
-  // the port cannot be opened.
+  // the port cannot be opened; called again then, it tries the port anew on the threads already
+  // started.
   bool Init(LocalPacketQueue* queue, int threadCount, uint16_t port = kPort);
   // The port listened on (useful when Init was given port 0).
   uint16_t LocalPort() const;

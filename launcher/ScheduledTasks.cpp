@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/paths/KnownFolders.h"
 #include "platform/tasks/TaskStore.h"
 
 namespace {
@@ -22,13 +23,11 @@ std::string Reason(int error) {
 
 // The store's folder, made when missing; prints the failure.
 bool ReachStore() {
-  const std::filesystem::path folder(platform::TaskStore::StoreFolder());
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (!error && std::filesystem::is_directory(folder, error)) {
+  errno = 0;
+  if (platform::KnownFolders::EnsureDirectory(platform::TaskStore::StoreFolder())) {
     return true;
   }
-  const int code = error ? error.value() : ENOTDIR;
+  const int code = errno != 0 ? errno : ENOTDIR;
   std::printf("Cannot get Root Folder pointer: %s", Reason(code).c_str());
   return false;
 }

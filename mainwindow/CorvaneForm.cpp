@@ -138,7 +138,9 @@ void CorvaneForm::Setup(QWidget* panel) {
   infoStackedWidget = Stack("infoStackedWidget", pageInfo);
   infoLayout->addWidget(infoStackedWidget);
   QWidget* qrPage = Page(infoStackedWidget, "page_4");
-  auto* qrRow = new QHBoxLayout(qrPage);
+  auto* qrColumn = new QVBoxLayout(qrPage);
+  auto* qrRow = new QHBoxLayout();
+  qrColumn->addLayout(qrRow, 1);
   auto* left = new QVBoxLayout();
   qrRow->addLayout(left);
   labelQRCode = new TextOverlayLabel(qrPage);
@@ -212,7 +214,7 @@ void CorvaneForm::Setup(QWidget* panel) {
   }
 
   // The right column is as wide as its separator lines: the hotspot hint wraps inside them and
-  // the password's value ends where they end.
+  // the values of the computer name and the password end where they end, under "Edit".
   auto* rightColumn = new QWidget(qrPage);
   rightColumn->setObjectName("rightColumn");
   rightColumn->setFixedWidth(76 + kColumnWidth);
@@ -241,6 +243,7 @@ void CorvaneForm::Setup(QWidget* panel) {
   labelComputerNameSet = Text("labelComputerNameSet", qrPage);
   labelComputerNameSet->setTextFormat(Qt::PlainText);
   labelComputerNameSet->setStyleSheet(valueStyle);
+  labelComputerNameSet->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   grid->addWidget(labelComputerNameSet, 0, 1);
   QLabel* passwordTitle = Text("labelPassword", qrPage);
   passwordTitle->setStyleSheet(kTooltipStyle);
@@ -277,6 +280,12 @@ void CorvaneForm::Setup(QWidget* panel) {
   howtoConnectButton = LinkButton("howtoConnectButton", qrPage);
   right->addWidget(howtoConnectButton, 0, Qt::AlignLeft);
   right->addStretch(1);
+  labelPortInUse = Text("labelPortInUse", qrPage);
+  labelPortInUse->setTextFormat(Qt::PlainText);
+  labelPortInUse->setWordWrap(true);
+  labelPortInUse->setStyleSheet("color:rgb(216, 25, 48);font-size:14px;font-family:\"Microsoft YaHei\";");
+  labelPortInUse->hide();
+  qrColumn->addWidget(labelPortInUse);
 
   QWidget* phonePage = Page(infoStackedWidget, "page_5");
   auto* phoneLayout = new QVBoxLayout(phonePage);

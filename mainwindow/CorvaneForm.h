@@ -34,6 +34,8 @@ class CorvaneForm {
   SpinLabel* labelStartingHotspot = nullptr;
   QLabel* labelHotspot = nullptr;
   QPushButton* howtoConnectButton = nullptr;
+  // Across the foot of the QR page, in the error colour; hidden while nothing is wrong.
+  QLabel* labelPortInUse = nullptr;
   QLabel* labelPhoneIcon = nullptr;
   QLabel* labelClientName = nullptr;
   QPushButton* pushButtonDisconnect = nullptr;

@@ -255,22 +255,48 @@ void CorvaneFrame::onShowWindow() {
 }
 
 void CorvaneFrame::onTrayOpenClick() {
-  if (!guideShowing_) {
+  if (guideShowing_) {
+    RaiseGuide();
+  } else {
     showNormal();
   }
 }
 
 void CorvaneFrame::onTrayiconActivated(QSystemTrayIcon::ActivationReason reason) {
-  if ((reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger) && !guideShowing_) {
-    showNormal();
-    raise();
-    activateWindow();
+  if (reason != QSystemTrayIcon::DoubleClick && reason != QSystemTrayIcon::Trigger) {
+    return;
+  }
+  if (guideShowing_) {
+    RaiseGuide();
+    return;
+  }
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+void CorvaneFrame::RaiseGuide() {
+  // The frame stays hidden while the guide is up: its box is what the teacher is brought back to.
+  if (guideBox_) {
+    guideBox_->showNormal();
+    guideBox_->raise();
+    guideBox_->activateWindow();
   }
 }
 
 void CorvaneFrame::onCloseClicked() {
   FrameAnalytics()->SendConnectCloseCorvane();
-  hide();
+  PutAway();
+}
+
+void CorvaneFrame::PutAway() {
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    hide();
+    return;
+  }
+  // Hidden, the window could only come back through a second start of the program.
+  CLOG(INFO) << "no system tray: the window is minimised instead of hidden";
+  showMinimized();
 }
 
 void CorvaneFrame::onMinimizedClieked() {
@@ -314,6 +340,7 @@ void CorvaneFrame::ShowUserGuide(bool firstRun) {
     box->setParent(this, box->windowFlags());
   }
   guide->showFirstPage();
+  guideBox_ = box.get();
   if (box->exec() == QDialog::Rejected) {
     SendGuideCloseEvent(*guide);
   }
@@ -347,7 +374,7 @@ void CorvaneFrame::SendGuideCloseEvent(const UserGuideWidget& guide) {
 
 void CorvaneFrame::closeEvent(QCloseEvent* event) {
   if (!exiting_) {
-    hide();
+    PutAway();
     event->ignore();
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QPoint>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 #include "mainwindow/ScreenLockWatcher.h"
@@ -20,8 +21,9 @@ class UserGuideWidget;
 
 // The program's main window: a frameless frame with its own title bar above the main panel, the
 // tray icon with its menu, and the window's message endpoint through which a second copy of the
-// program and the elevated service reach it. Closing only hides it; the tray menu's exit ends the
-// program (the title-bar menu's, on a desktop without a tray). GUI thread only.
+// program and the elevated service reach it. Closing only hides it in the tray, or minimises it on
+// a desktop without a tray, whence nothing would bring a hidden window back; the tray menu's exit
+// ends the program (the title-bar menu's, on a desktop without a tray). GUI thread only.
 class CorvaneFrame : public QFrame {
   Q_OBJECT
 
@@ -73,6 +75,10 @@ class CorvaneFrame : public QFrame {
  private:
   QWidget* BuildTitleBar();
   void Retranslate();
+  // Hides the window in the tray, or minimises it where no tray shows.
+  void PutAway();
+  // Brings the first-run guide's box to the front, from the tray while the guide is up.
+  void RaiseGuide();
   // The usage event for a guide the user closed, by the page it was on.
   static void SendGuideCloseEvent(const UserGuideWidget& guide);
 
@@ -93,6 +99,7 @@ class CorvaneFrame : public QFrame {
   DownloadAppWidget* downloadPopup_;
   bool bubbleWanted_ = false;
   bool guideShowing_ = false;
+  QPointer<QWidget> guideBox_;
   WindowMessageDelivery messages_;
   ScreenLockWatcher screenLock_;
 };

@@ -9,12 +9,14 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <arpa/inet.h>
 #include <mutex>
 #include <utility>
 
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/gui/UIController.h"
 #include "core/lang/LanguageManager.h"
+#include "core/net/Ipv4Address.h"
 #include "core/netenv/InternetConnectionChecker.h"
 #include "core/netenv/NetworkUtils.h"
 #include "core/notify/Singleton.h"
@@ -25,6 +27,8 @@
 #include "mainwindow/RunLauncherElevated.h"
 #include "phone/hotspot/HotspotController.h"
 #include "phone/link/client/ClientController.h"
+#include "phone/link/server/ClientTcpCommandServer.h"
+#include "phone/link/server/ClientUdpCommandServer.h"
 #include "platform/log/Log.h"
 #include "platform/net/Adapters.h"
 #include "platform/qrcode/QrGenerator.h"
@@ -153,8 +157,16 @@ bool CorvaneWidget::nativeEventFilter(const QByteArray& eventType, void* message
 
 std::vector<uint32_t> CorvaneWidget::QueryLocalIPTable() {
   const bool skipMappingNet = IsFType() && !links_.panel.hotspot.IsMcuHotspot();
-  return QRCodeText::LocalIpTable(links_.boardIp ? links_.boardIp() : 0, platform::Adapters::List(),
-                                  skipMappingNet);
+  std::vector<uint32_t> table = QRCodeText::LocalIpTable(links_.boardIp ? links_.boardIp() : 0,
+                                                         platform::Adapters::List(), skipMappingNet);
+  // Asked every second for the QR code: the log hears of the addresses when they change.
+  if (table != loggedLocalIps_) {
+    for (const uint32_t address : table) {
+      CLOG(INFO) << "local ip " << Ipv4Address(ntohl(address));
+    }
+    loggedLocalIps_ = table;
+  }
+  return table;
 }
 
 bool CorvaneWidget::IsFType() const { return links_.isFType && links_.isFType(); }
@@ -217,6 +229,23 @@ void CorvaneWidget::onUpdateQRCode() {
     UpdateNetworkInfo();
   } else if (!ui_.labelQRCode->IsOverlayTextEmpty()) {
     UpdateNetworkInfo();
+  }
+}
+
+void CorvaneWidget::ShowPortInUse(uint16_t port) {
+  portInUse_ = port;
+  RetranslatePortInUse();
+  ui_.labelPortInUse->setVisible(port != 0);
+}
+
+void CorvaneWidget::RetranslatePortInUse() {
+  if (portInUse_ == ClientTcpCommandServer::kPort || portInUse_ == ClientUdpCommandServer::kPort) {
+    ui_.labelPortInUse->setText(
+        tr("Phones cannot connect: another program is using port %1. Corvane listens on it as soon as it is free.")
+            .arg(portInUse_));
+  } else if (portInUse_ != 0) {
+    ui_.labelPortInUse->setText(
+        tr("Another program is using port %1. Corvane listens on it as soon as it is free.").arg(portInUse_));
   }
 }
 
@@ -425,6 +454,7 @@ void CorvaneWidget::changeEvent(QEvent* event) {
     }
     hotspotStatusManager_->onUpdateHotspotInfo();
     SetVersionText();
+    RetranslatePortInUse();
     connect(ui_.comboBoxLanguage, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CorvaneWidget::onLanguageChange);
   }

@@ -73,6 +73,10 @@ class CorvaneWidget : public QWidget, public QAbstractNativeEventFilter {
   // The text the QR code carries now, in the chosen form.
   std::string BuildQRCodeText();
 
+  // Tells the teacher on the QR page that another program holds `port`, which the program's
+  // servers could not listen on; 0 takes the notice away.
+  void ShowPortInUse(uint16_t port);
+
  signals:
   void languageChange(int index);
   void popMessage(const QString& message);
@@ -125,6 +129,7 @@ class CorvaneWidget : public QWidget, public QAbstractNativeEventFilter {
   void CheckWithoutWireless();
   void ShowWiredPage();
   void ShowNetworkFailed(int page);
+  void RetranslatePortInUse();
   void InitSettingPage();
   void startQRCodeTimer();
   void stopQRCodeTimer();
@@ -140,6 +145,9 @@ class CorvaneWidget : public QWidget, public QAbstractNativeEventFilter {
   QTimer* qrTimer_;
   QPointer<QWidget> calibrateWindow_;
   std::string lastQRCodeText_;
+  // The addresses last written to the log: they are logged again only when they change.
+  std::vector<uint32_t> loggedLocalIps_;
+  uint16_t portInUse_ = 0;
   // The text whose image could not be made: tried again only when the text changes, so a text
   // that cannot be encoded is logged once, not every second.
   std::string failedQRCodeText_;

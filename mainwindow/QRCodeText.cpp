@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "platform/log/Log.h"
 
@@ -39,7 +40,6 @@ std::vector<uint32_t> QRCodeText::LocalIpTable(uint32_t boardIp, std::vector<pla
         !IsUsable(parsed.s_addr, skipMappingNet)) {
       continue;
     }
-    CLOG(INFO) << "local ip " << adapter.ipv4Addresses.front();
     table.push_back(parsed.s_addr);
   }
   return table;
@@ -66,7 +66,14 @@ std::string QRCodeText::BuildUrl(const std::string& rawText, const std::string& 
   }
   QUrl url(QString::fromStdString(downloadUrl), QUrl::StrictMode);
   if (!url.isValid() || url.scheme().isEmpty()) {
-    CLOG(WARNING) << "the download address does not parse, using the raw text: " << url.errorString().toStdString();
+    // The QR code is built every second: an address is logged once, not each time.
+    static std::mutex mutex;
+    static std::string logged;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (logged != downloadUrl) {
+      logged = downloadUrl;
+      CLOG(WARNING) << "the download address does not parse, using the raw text: " << url.errorString().toStdString();
+    }
     return rawText;
   }
   const QByteArray encoded = QUrl::toPercentEncoding(QString::fromUtf8(rawText.data(), static_cast<int>(rawText.size())));

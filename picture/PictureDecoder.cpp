@@ -8,24 +8,48 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
+#include "picture/PictureDecodePool.h"
 #include "picture/PictureReader.h"
 #include "picture/image/BitmapUtils.h"
 
 namespace {
 
-// One thread, taking the work in the order it came. Made on first use and never destroyed, like
-// the program's other process-wide workers.
-class DecodeThread {
+// The decoding threads, taking the work in the order it came. Made on first use and never
+// destroyed: work may be posted until the program's end.
+class DecodeThreads {
  public:
-  DecodeThread() : thread_([this] { Run(); }) { thread_.detach(); }
+  DecodeThreads() {
+    for (int i = 0; i < PictureDecoder::kDecodingThreads; ++i) {
+      threads_.emplace_back([this] { Run(); });
+    }
+  }
 
   void Post(std::function<void()> work) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      if (stopped_) {
+        return;
+      }
       queue_.push_back(std::move(work));
     }
     changed_.notify_one();
+  }
+
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stopped_) {
+        return;
+      }
+      stopped_ = true;
+      queue_.clear();
+    }
+    changed_.notify_all();
+    for (std::thread& thread : threads_) {
+      thread.join();
+    }
   }
 
  private:
@@ -34,7 +58,10 @@ class DecodeThread {
       std::function<void()> work;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return !queue_.empty(); });
+        changed_.wait(lock, [this] { return stopped_ || !queue_.empty(); });
+        if (stopped_) {
+          return;
+        }
         work = std::move(queue_.front());
         queue_.pop_front();
       }
@@ -45,12 +72,13 @@ class DecodeThread {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::function<void()>> queue_;
-  std::thread thread_;
+  bool stopped_ = false;
+  std::vector<std::thread> threads_;
 };
 
-DecodeThread& DecodingThread() {
-  static DecodeThread* thread = new DecodeThread();
-  return *thread;
+DecodeThreads& DecodingThreads() {
+  static auto* threads = new DecodeThreads();
+  return *threads;
 }
 
 }  // namespace
@@ -60,7 +88,6 @@ PictureDecoder::Photo PictureDecoder::Decode(const std::wstring& path) {
   if (photo.isNull()) {
     return nullptr;
   }
-  photo = PictureReader::Paintable(std::move(photo));
   BitmapUtils::RotateBitmap(photo, BitmapUtils::GetImageRotationAngle(path));
   return std::make_shared<const QImage>(std::move(photo));
 }
@@ -75,7 +102,7 @@ void PictureDecoder::DecodeLater(QObject* receiver, const std::wstring& path, st
 void PictureDecoder::RunLater(QObject* receiver, std::function<void()> work, std::function<void()> done) {
   // Made and read on the GUI thread only.
   QPointer<QObject> target(receiver);
-  DecodingThread().Post([target, work = std::move(work), done = std::move(done)] {
+  DecodingThreads().Post([target, work = std::move(work), done = std::move(done)] {
     work();
     QCoreApplication* application = QCoreApplication::instance();
     if (application == nullptr || done == nullptr) {
@@ -90,4 +117,10 @@ void PictureDecoder::RunLater(QObject* receiver, std::function<void()> work, std
         },
         Qt::QueuedConnection);
   });
+}
+
+void PictureDecoder::Stop() {
+  // The helpers first: a thread waiting for one then comes back at once.
+  PictureDecodePool::Shared().Stop();
+  DecodingThreads().Stop();
 }

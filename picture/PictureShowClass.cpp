@@ -30,8 +30,7 @@ ImageResource& PictureShowClass::Images() const {
 }
 
 QImage PictureShowClass::ReadPhoto(const std::filesystem::path& path) {
-  const QImage photo = PictureReader::Read(CommonUtils::Utf8ToWide(path.u8string()));
-  return photo.isNull() ? photo : PictureReader::Paintable(photo);
+  return PictureReader::Read(CommonUtils::Utf8ToWide(path.u8string()));
 }
 
 std::shared_ptr<PictureShowMainWindow> PictureShowClass::Main() {

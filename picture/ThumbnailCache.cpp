@@ -1,21 +1,13 @@
 #include "picture/ThumbnailCache.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "picture/PictureDecoder.h"
 #include "picture/PictureReader.h"
 #include "picture/image/BitmapUtils.h"
 
-QSize ThumbnailCache::ThumbnailSize(const QSize& stored) {
-  const QSize cover = stored.scaled(kBoxWidth, kBoxHeight, Qt::KeepAspectRatioByExpanding);
-  const QSize bound(kBoxWidth * kMaxBoxes, kBoxHeight * kMaxBoxes);
-  const QSize size = cover.boundedTo(bound) == cover ? cover : stored.scaled(bound, Qt::KeepAspectRatio);
-  return QSize(std::max(1, size.width()), std::max(1, size.height()));
-}
-
 QImage ThumbnailCache::Make(const std::wstring& path) {
-  QImage thumbnail = PictureReader::ReadScaled(path, ThumbnailSize);
+  QImage thumbnail = PictureReader::Read(path, PictureFit::Kind::kThumbnail);
   if (!thumbnail.isNull()) {
     // The EXIF turn is ours.
     BitmapUtils::RotateImage(thumbnail, BitmapUtils::GetImageRotationAngle(path));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QSize>
 
 #include <functional>
 #include <map>
@@ -13,24 +12,15 @@
 class QObject;
 
 // The preview strip's thumbnails, one per picture file, read once: scaled so that they cover the
-// strip's thumbnail box and turned upright by the file's EXIF orientation. A file that cannot be
-// read, or that PictureReader refuses, keeps a null thumbnail. The GUI thread asks for them with
-// Find and LoadLater, which make them on the decoding thread; the lock is never held while a file
-// is decoded. Reached through Singleton<ThumbnailCache>::Instance; any thread.
+// strip's thumbnail box (PictureFit::ThumbnailSize) and turned upright by the file's EXIF
+// orientation. A file that cannot be read, or that PictureReader refuses, keeps a null thumbnail.
+// The GUI thread asks for them with Find and LoadLater, which make them on a decoding thread; the
+// lock is never held while a file is decoded. Reached through Singleton<ThumbnailCache>::Instance; any thread.
 class ThumbnailCache {
  public:
-  static constexpr int kBoxWidth = 174;
-  static constexpr int kBoxHeight = 98;
-  // A thumbnail overhangs the box, but within this many boxes each way: a long, thin picture is
-  // fitted into that bound instead.
-  static constexpr int kMaxBoxes = 4;
-
-  // The size a picture stored at `stored` is thumbnailed at.
-  static QSize ThumbnailSize(const QSize& stored);
-
   // Makes the thumbnail of `path` on the calling thread unless it is cached.
   void Load(const std::wstring& path);
-  // Makes it on the decoding thread unless it is cached or being made; `made` follows on the GUI
+  // Makes it on a decoding thread unless it is cached or being made; `made` follows on the GUI
   // thread unless `receiver` is gone (or null). Called on the GUI thread.
   void LoadLater(const std::wstring& path, QObject* receiver, std::function<void()> made);
   // A copy of the thumbnail of `path`, turned further by `angle` degrees; made here if need be.
@@ -41,7 +31,7 @@ class ThumbnailCache {
   void Clear();
 
  private:
-  // Decoded through PictureReader, scaled down while decoding where the format can.
+  // Decoded through PictureReader at the thumbnail's size.
   static QImage Make(const std::wstring& path);
   // Under the lock: whether `path` is cached or being made.
   bool Known(const std::wstring& path) const;

@@ -43,14 +43,18 @@ QRect ToLogical(const QRect& r) {
   return QRect(left, top, right - left, bottom - top);
 }
 
-std::size_t BytesOf(const std::unique_ptr<InkPatch>& patch) { return patch ? patch->Bytes() : 0; }
-
 QPoint ScalePointByDevicePixelRatio(const QPoint& p) {
   const double ratio = GetDevicePixelRatio();
   return QPoint(static_cast<int>(p.x() * ratio), static_cast<int>(p.y() * ratio));
 }
 
 }  // namespace
+
+AnnotationPlugin::AnnotationPlugin() : allowance_(work_.slice) {
+  turn_.setSingleShot(true);
+  turn_.setInterval(0);
+  connect(&turn_, &QTimer::timeout, this, [this] { OnTurn(); });
+}
 
 AnnotationPlugin::~AnnotationPlugin() {
   if (widget_ != nullptr) {
@@ -65,6 +69,7 @@ bool AnnotationPlugin::Attach(QWidget* widget, std::shared_ptr<AnnotationPluginM
   writingEnabled_ = false;
   pens_.clear();
   penUnder_.clear();
+  penStrokes_.clear();
   widget_ = widget;
   background_ = background;
   widget_->installEventFilter(this);
@@ -89,12 +94,20 @@ void AnnotationPlugin::SetCanvasRect(const RECT& rect) {
   drawingArea_ = rect;
   canvas_ = QImage(std::max(0, rect.right - rect.left), std::max(0, rect.bottom - rect.top),
                    QImage::Format_ARGB32_Premultiplied);
-  for (const Pen& pen : pens_) {
-    pen->Reset();
+  for (std::size_t pen = 0; pen < pens_.size(); ++pen) {
+    pens_[pen]->Reset();
+    ++penStrokes_[pen];
   }
   ForgetPensUnder();
   FillCanvas(background_);
-  RenderStrokes();
+  // What is kept was drawn on the old canvas.
+  ForgetUnder();
+  ForgetCheckpoints();
+  rebuild_.reset();
+  stray_ = false;
+  if (!strokes_.empty()) {
+    StartRebuild(false);
+  }
   lastDirtyRect_ = drawingArea_;
 }
 
@@ -115,6 +128,7 @@ int AnnotationPlugin::AddPen(uint32_t color) {
   pen->SetColor(color);
   pens_.push_back(pen);
   penUnder_.emplace_back();
+  penStrokes_.push_back(0);
   return static_cast<int>(pens_.size()) - 1;
 }
 
@@ -154,9 +168,25 @@ void AnnotationPlugin::SetTransform(int centreX, int centreY, int positionX, int
   t.rotate(static_cast<float>(angle));
   t.translate(-centreX, -centreY);
   t.scale(0.2, 0.2);
+  const double widthFactor = 5.0f / scale;
+  if (t == transform_ && widthFactor == widthFactor_) {
+    return;
+  }
   transform_ = t;
   inverse_ = t.inverted();
-  widthFactor_ = 5.0f / scale;
+  widthFactor_ = widthFactor;
+  // Ink drawn through the old transform: nothing kept of it holds, the canvas shows strokes no
+  // longer (until it is drawn anew), and the strokes' work changes.
+  ForgetUnder();
+  ForgetPensUnder();
+  ForgetCheckpoints();
+  stray_ = true;
+  for (Recorded& recorded : strokes_) {
+    recorded.work = 0;
+  }
+  if (rebuild_) {
+    rebuild_->restart = true;
+  }
 }
 
 bool AnnotationPlugin::Inside(const QPoint& p) const {
@@ -184,7 +214,7 @@ bool AnnotationPlugin::PenDown(int pen, const QPoint& p) {
     return false;
   }
   curve.Begin(ToStroke(p));
-  BeginUnder(pen);
+  PenBegins(pen);
   return true;
 }
 
@@ -198,7 +228,7 @@ bool AnnotationPlugin::PenMove(int pen, const QPoint& p) {
       return true;
     }
     if (!curve.IsDown()) {
-      BeginUnder(pen);
+      PenBegins(pen);
     }
     curve.MoveTo(ToStroke(p));
     DrawLastSegment(pen);
@@ -227,7 +257,7 @@ bool AnnotationPlugin::PenUp(int pen, const QPoint& p) {
     if (!PageHasRoom()) {
       return true;
     }
-    BeginUnder(pen);
+    PenBegins(pen);
   }
   curve.End(ToStroke(end));
   DrawLastSegment(pen);
@@ -284,15 +314,30 @@ void AnnotationPlugin::DrawLastSegment(int pen) {
       penUnder_[other].reset();
     }
   }
-  if (penUnder_[pen] && curve.Points() > 0) {
-    penUnder_[pen]->Take(canvas_, curve.SegmentInk(curve.Points() - 1, transform_, widthFactor_));
+  if (curve.Points() > 0) {
+    const QRect ink = curve.SegmentInk(curve.Points() - 1, transform_, widthFactor_);
+    if (penUnder_[pen]) {
+      penUnder_[pen]->Take(canvas_, ink);
+    }
+    // While a canvas is drawn anew, this one only shows the pen until then.
+    if (!rebuild_) {
+      checkpoints_.Changed(ink);
+    }
   }
   curve.RenderLastSegment(canvas_, transform_, widthFactor_);
   lastDirtyRect_ = curve.SegmentRect();
   UpdateDirtyRegion();
 }
 
-void AnnotationPlugin::BeginUnder(int pen) { penUnder_[pen] = std::make_unique<InkPatch>(); }
+void AnnotationPlugin::PenBegins(int pen) {
+  ++penStrokes_[pen];
+  // What a canvas being drawn anew covers is not this one's.
+  penUnder_[pen] = rebuild_ ? nullptr : std::make_unique<InkPatch>();
+}
+
+bool AnnotationPlugin::AnyPenDown() const {
+  return std::any_of(pens_.begin(), pens_.end(), [](const Pen& pen) { return pen->IsDown(); });
+}
 
 void AnnotationPlugin::ForgetPensUnder() {
   for (std::unique_ptr<InkPatch>& under : penUnder_) {
@@ -305,11 +350,13 @@ void AnnotationPlugin::PushStrokeCommand(int pen) {
   QUndoStack* stack = ActiveStack();
   if (stack == nullptr) {
     CLOG(WARNING) << "no active undo stack; the stroke is not recorded";
+    stray_ = !rebuild_;
     return;
   }
   // Two pens may both have begun on the last free place: the undo depth holds all the same.
   if (static_cast<std::size_t>(stack->index()) >= InkLimits::kPageStrokes) {
     CLOG(WARNING) << "the page is full; the stroke is not recorded";
+    stray_ = !rebuild_;
     return;
   }
   if (under) {
@@ -328,59 +375,6 @@ void AnnotationPlugin::FillCanvas(uint32_t value) {
   canvas_.fill(value);
 }
 
-void AnnotationPlugin::RenderStrokes(const QRect& clip) {
-  for (Recorded& recorded : strokes_) {
-    const Pen stroke = recorded.stroke.lock();
-    if (!stroke) {
-      continue;
-    }
-    if (clip.isNull()) {
-      // A canvas drawn anew: what each stroke is drawn over now.
-      underBytes_ -= BytesOf(recorded.under);
-      recorded.under = DrawKeepingUnder(*stroke);
-      underBytes_ += BytesOf(recorded.under);
-      TrimUnder();
-    } else if (InkArea(*stroke).intersects(clip)) {
-      // Drawn again as it was: what the strokes above it keep stays true.
-      stroke->Render(canvas_, transform_, widthFactor_, clip);
-    }
-  }
-}
-
-std::unique_ptr<InkPatch> AnnotationPlugin::DrawKeepingUnder(const CurvePen& stroke) {
-  auto under = std::make_unique<InkPatch>();
-  for (std::size_t i = 0; i < stroke.Points(); ++i) {
-    under->Take(canvas_, stroke.SegmentInk(i, transform_, widthFactor_));
-  }
-  stroke.Render(canvas_, transform_, widthFactor_);
-  under->Seal(canvas_);
-  return under;
-}
-
-void AnnotationPlugin::Record(std::weak_ptr<CurvePen> stroke, std::unique_ptr<InkPatch> under) {
-  underBytes_ += BytesOf(under);
-  strokes_.push_back(Recorded{std::move(stroke), std::move(under)});
-  TrimUnder();
-}
-
-void AnnotationPlugin::TrimUnder() {
-  const std::size_t budget = kKeptCanvases * static_cast<std::size_t>(canvas_.sizeInBytes());
-  for (Recorded& recorded : strokes_) {
-    if (underBytes_ <= budget) {
-      break;
-    }
-    underBytes_ -= BytesOf(recorded.under);
-    recorded.under.reset();
-  }
-}
-
-void AnnotationPlugin::ForgetStrokes() {
-  strokes_.clear();
-  underBytes_ = 0;
-  popped_ = nullptr;
-  poppedUnder_.reset();
-}
-
 QRect AnnotationPlugin::InkArea(const CurvePen& stroke) const {
   const RECT r = TransformRect(stroke.DirtyRect(), transform_);
   // The transform scales the width as it scales the points.
@@ -389,57 +383,12 @@ QRect AnnotationPlugin::InkArea(const CurvePen& stroke) const {
   return QRect(QPoint(r.left - margin, r.top - margin), QPoint(r.right + margin, r.bottom + margin));
 }
 
-void AnnotationPlugin::RenderAll() {
-  FillCanvas(0);
-  ForgetPensUnder();
-  RenderStrokes();
-  for (const Pen& pen : pens_) {
-    if (pen->IsDown()) {
-      pen->Render(canvas_, transform_, widthFactor_);
-    }
-  }
-}
-
-void AnnotationPlugin::Redraw() {
-  RenderAll();
-  if (widget_ != nullptr) {
-    widget_->update();
-  }
-}
-
-void AnnotationPlugin::Redraw(const CurvePen& removed) {
-  const std::unique_ptr<InkPatch> under = popped_ == &removed ? std::move(poppedUnder_) : nullptr;
-  popped_ = nullptr;
-  poppedUnder_.reset();
-  QRect area;
-  if (under) {
-    area = under->Restore(canvas_);
-  } else {
-    area = InkArea(removed) & canvas_.rect();
-    if (area.isEmpty()) {
-      return;
-    }
-    background_ = 0;
-    QPainter painter(&canvas_);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(area, Qt::transparent);
-    painter.end();
-    RenderStrokes(area);
-  }
-  ForgetPensUnder();
-  for (const Pen& pen : pens_) {
-    if (pen->IsDown() && InkArea(*pen).intersects(area)) {
-      pen->Render(canvas_, transform_, widthFactor_, area);
-    }
-  }
-  UpdateWidget(area);
-}
-
 void AnnotationPlugin::Reset() {
   ForgetStrokes();
   FillCanvas(background_);
-  for (const Pen& pen : pens_) {
-    pen->Reset();
+  for (std::size_t pen = 0; pen < pens_.size(); ++pen) {
+    pens_[pen]->Reset();
+    ++penStrokes_[pen];
   }
   ForgetPensUnder();
   lastDirtyRect_ = drawingArea_;
@@ -449,31 +398,6 @@ void AnnotationPlugin::ClearStrokes() {
   ForgetStrokes();
   FillCanvas(background_);
   ForgetPensUnder();
-}
-
-void AnnotationPlugin::AddStroke(std::weak_ptr<CurvePen> stroke) {
-  std::unique_ptr<InkPatch> under;
-  if (const Pen pen = stroke.lock()) {
-    if (pen.get() == drawnStroke_) {
-      under = std::move(drawnUnder_);
-    } else {
-      ForgetPensUnder();
-      under = DrawKeepingUnder(*pen);
-    }
-    UpdateWidget(InkArea(*pen) & canvas_.rect());
-  }
-  Record(std::move(stroke), std::move(under));
-}
-
-void AnnotationPlugin::PopStroke() {
-  if (strokes_.empty()) {
-    return;
-  }
-  Recorded& last = strokes_.back();
-  popped_ = last.stroke.lock().get();
-  underBytes_ -= BytesOf(last.under);
-  poppedUnder_ = std::move(last.under);
-  strokes_.pop_back();
 }
 
 int AnnotationPlugin::Pen0Width() const { return pens_.empty() ? 0 : static_cast<int>(pens_[0]->Width()); }

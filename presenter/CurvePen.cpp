@@ -78,13 +78,18 @@ void CurvePen::EmitSegment() {
 }
 
 void CurvePen::Render(QImage& canvas, const QTransform& transform, double widthFactor, const QRect& clip) const {
-  RenderFrom(0, canvas, transform, widthFactor, clip);
+  RenderFrom(0, segments_.size(), canvas, transform, widthFactor, clip);
 }
 
 void CurvePen::RenderLastSegment(QImage& canvas, const QTransform& transform, double widthFactor) const {
   if (!segments_.empty()) {
-    RenderFrom(segments_.size() - 1, canvas, transform, widthFactor, QRect());
+    RenderFrom(segments_.size() - 1, segments_.size(), canvas, transform, widthFactor, QRect());
   }
+}
+
+void CurvePen::RenderSegments(std::size_t first, std::size_t last, QImage& canvas, const QTransform& transform,
+                              double widthFactor) const {
+  RenderFrom(first, std::min(last, segments_.size()), canvas, transform, widthFactor, QRect());
 }
 
 QRect CurvePen::SegmentInk(std::size_t i, const QTransform& transform, double widthFactor) const {
@@ -99,9 +104,9 @@ QRect CurvePen::SegmentInk(std::size_t i, const QTransform& transform, double wi
   return bounds.adjusted(-margin, -margin, margin, margin);
 }
 
-void CurvePen::RenderFrom(std::size_t first, QImage& canvas, const QTransform& transform, double widthFactor,
-                          const QRect& clip) const {
-  if (first >= segments_.size() || canvas.isNull()) {
+void CurvePen::RenderFrom(std::size_t first, std::size_t last, QImage& canvas, const QTransform& transform,
+                          double widthFactor, const QRect& clip) const {
+  if (first >= last || canvas.isNull()) {
     return;
   }
   const QColor color(color_ & 0xFF, (color_ >> 8) & 0xFF, (color_ >> 16) & 0xFF);
@@ -113,7 +118,7 @@ void CurvePen::RenderFrom(std::size_t first, QImage& canvas, const QTransform& t
   painter.setTransform(transform);
   painter.setPen(QPen(color, width_ * widthFactor, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   painter.setBrush(Qt::NoBrush);
-  for (std::size_t i = first; i < segments_.size(); ++i) {
+  for (std::size_t i = first; i < last; ++i) {
     const Segment& segment = segments_[i];
     QPainterPath path(segment.start);
     if (segment.start == segment.control1 && segment.start == segment.control2 && segment.start == segment.end) {

@@ -39,6 +39,9 @@ class CurvePen {
   void Render(QImage& canvas, const QTransform& transform, double widthFactor, const QRect& clip = QRect()) const;
   // Only the last segment: what a move or an up adds to a stroke already drawn.
   void RenderLastSegment(QImage& canvas, const QTransform& transform, double widthFactor) const;
+  // Segments `first` up to `last` (not included): a stroke drawn a part at a time.
+  void RenderSegments(std::size_t first, std::size_t last, QImage& canvas, const QTransform& transform,
+                      double widthFactor) const;
   // One segment per point taken since the stroke began.
   std::size_t Points() const { return segments_.size(); }
   // The device pixels that segment `i` may ink when drawn as Render draws it.
@@ -60,8 +63,8 @@ class CurvePen {
   };
 
   void EmitSegment();
-  void RenderFrom(std::size_t first, QImage& canvas, const QTransform& transform, double widthFactor,
-                  const QRect& clip) const;
+  void RenderFrom(std::size_t first, std::size_t last, QImage& canvas, const QTransform& transform,
+                  double widthFactor, const QRect& clip) const;
 
   uint32_t color_ = 0;
   uint32_t width_ = 1;

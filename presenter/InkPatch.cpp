@@ -96,6 +96,7 @@ void InkPatch::Seal(const QImage& canvas) {
       runs_.resize(first);  // the stroke left this tile as it was
     }
   }
+  sealed_ = true;
   tiles_ = std::move(changed);
   tiles_.shrink_to_fit();
   runs_.shrink_to_fit();
@@ -108,6 +109,14 @@ QRect InkPatch::Restore(QImage& canvas) const {
   for (const Tile& tile : tiles_) {
     if (!canvas.rect().contains(tile.area)) {
       continue;  // taken from a larger canvas
+    }
+    written |= tile.area;
+    if (!sealed_) {
+      const uint32_t* copy = copies_.data() + tile.first;
+      for (int y = tile.area.top(); y <= tile.area.bottom(); ++y, copy += tile.area.width()) {
+        std::copy_n(copy, tile.area.width(), reinterpret_cast<uint32_t*>(canvas.scanLine(y)) + tile.area.left());
+      }
+      continue;
     }
     std::size_t run = tile.first;
     uint32_t left = 0;
@@ -131,7 +140,6 @@ QRect InkPatch::Restore(QImage& canvas) const {
         left -= static_cast<uint32_t>(count);
       }
     }
-    written |= tile.area;
   }
   return written;
 }

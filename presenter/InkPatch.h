@@ -21,8 +21,11 @@ class InkPatch {
   void Take(const QImage& canvas, const QRect& area);
   // The stroke is drawn on `canvas`: keeps only the pixels it changed. Nothing is taken after.
   void Seal(const QImage& canvas);
-  // Writes every kept pixel of a sealed patch back onto `canvas`; returns the area written.
+  // Writes every kept pixel back onto `canvas`: of a sealed patch those the stroke changed, of one
+  // not sealed yet every pixel of the tiles taken. Returns the area written.
   QRect Restore(QImage& canvas) const;
+  // The pixels a Restore goes over.
+  std::size_t Pixels() const { return tiles_.size() * kTile * kTile; }
   // What the patch holds in memory.
   std::size_t Bytes() const;
 
@@ -34,6 +37,7 @@ class InkPatch {
   };
 
   int tilesAcross_ = 0;
+  bool sealed_ = false;
   // Which tiles of the canvas are kept, by tile index, and their pixels as taken; emptied once
   // sealed.
   std::vector<bool> kept_;

@@ -64,6 +64,8 @@ ScreenAnnotation::ScreenAnnotation() {
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_TranslucentBackground);
   undoGroup_ = new QUndoGroup(this);
+  // An undo may show only once the canvas is drawn anew, a slice at a time.
+  engine_.SetOnRedrawn([this] { UpdateInputShape(); });
   CLOG(INFO) << "screen annotation made";
 }
 
@@ -170,6 +172,11 @@ void ScreenAnnotation::OnUndoRedo(int step) {
     stack->setIndex(static_cast<int>(target));
     UpdateInputShape();
   }
+}
+
+int ScreenAnnotation::PageStrokes() const {
+  const QUndoStack* stack = undoGroup_->activeStack();
+  return stack != nullptr ? stack->index() : 0;
 }
 
 void ScreenAnnotation::OnTransparentBackground() {

@@ -28,6 +28,8 @@ class ScreenAnnotation : public QWidget {
   // What the window draws and shows, for tests.
   const AnnotationPlugin& Engine() const { return engine_; }
   int CurrentPage() const { return currentPage_; }
+  // The strokes the current page shows, for tests.
+  int PageStrokes() const;
 
  public slots:
   // Shows the window over the whole primary screen on `page`; a valid `rect` (logical pixels)

@@ -43,11 +43,20 @@ void ZLPresenterActionProcessor::StartSlideShow(const ZLJsonPacket& packet) {
     std::lock_guard<std::mutex> lock(areaMutex_);
     area = area_;
   }
+  int width = area.right - area.left;
+  int height = area.bottom - area.top;
+  // The area stays as the last show left it; before any show was found it is empty, which is no
+  // size the phone can map onto. It gets the screen's, over which the tools work without a show.
+  if (width <= 0 || height <= 0) {
+    const platform::desktop::ScreenSize screen = platform::desktop::Desktop::PrimaryScreenSize();
+    width = screen.width;
+    height = screen.height;
+  }
   Json::Value size;
   size["act"] = 4;
   size["cmd"] = 22;
-  size["width"] = area.right - area.left;
-  size["height"] = area.bottom - area.top;
+  size["width"] = width;
+  size["height"] = height;
   Reply(packet, StyledJson(size));
 
   PostMode(ModeStartNotification);

@@ -6,11 +6,13 @@
 #include <system_error>
 
 #include "core/utils/CommonUtils.h"
+#include "core/utils/GlobalConfig.h"
 #include "core/utils/ParsedVersion.h"
 #include "platform/log/Log.h"
 #include "repair/FirewallRules.h"
 #include "repair/InstallRegistry.h"
 #include "repair/LauncherCommand.h"
+#include "repair/MachineSettings.h"
 #include "repair/VersionLink.h"
 #include "repair/VersionPruning.h"
 
@@ -24,6 +26,7 @@ bool Mendex::Run() {
   const std::string installRoot = fs::path(own).parent_path().string();
   const std::string ownName = fs::path(own).filename().string();
   VersionLink::ReplaceLatestVersionLink(installRoot, ownName);
+  MachineSettings::CarryOver(installRoot, ownName, GlobalConfig::Path());
 
   const std::string mainPath = SiblingProgramPath("Corvane");
   const std::string servicePath = SiblingProgramPath("CorvaneService");

@@ -82,6 +82,9 @@ PACKAGES=(
   # the package's check: lintian reads it as Debian's archive would; the package is installed into
   # an isolated copy of this system, which must hold what it depends on
   lintian pkexec
+  # ... as an administrator meets it: through sudo, with ufw active; Debian's verdict on the
+  # hardening of every program (hardening-check)
+  sudo ufw devscripts
 )
 
 missing=()

@@ -69,6 +69,12 @@ void CommandServer::EnqueueCommandPacket() {
       continue;
     }
     if (!SenderCheck::IsTrustedSender(from.uid)) {
+      if (SenderCheck::IsNewUserAtTheScreen(from.uid)) {
+        // Its datagram is lost; its program finds the service gone and wakes it for its user.
+        CLOG(INFO) << ">> uid " << from.uid << " is at the screen now: the service ends";
+        Stop();
+        break;
+      }
       drops_.Drop("datagram from uid " + std::to_string(static_cast<long long>(from.uid)) +
                   ", not root or the desktop user, dropped");
       continue;

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <memory>
 
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/crash/CrashReportSetup.h"
@@ -16,6 +17,7 @@
 #include "platform/mutex/NamedMutex.h"
 #include "service/CommandServer.h"
 #include "service/ServiceCrashReport.h"
+#include "service/SessionWatch.h"
 #include "service/SystemService.h"
 #include "service/checks/ServiceControl.h"
 #include "service/checks/StartupChecks.h"
@@ -81,9 +83,13 @@ int CorvaneService::Run() {
   const int activation = SystemService::ActivationSocket();
   CommandServer server(activation >= 0 ? std::string() : ServiceEndpoint::UserPath());
   InstallTerminationSignals(server);
-  if (activation >= 0 && server.Adopt(activation, ServiceEndpoint::kSystemPath) &&
-      !SystemService::ServeTheWakingUser(server)) {
-    CLOG(WARNING) << ">> stopped before anyone it serves asked for it";
+  std::unique_ptr<SessionWatch> screen;
+  if (activation >= 0 && server.Adopt(activation, ServiceEndpoint::kSystemPath)) {
+    if (SystemService::ServeTheWakingUser(server)) {
+      screen = SystemService::FollowTheScreen(server);
+    } else {
+      CLOG(WARNING) << ">> stopped before anyone it serves asked for it";
+    }
   }
 
   CLOG(INFO) << ">> CheckFirewallException";

@@ -16,4 +16,7 @@ class SenderCheck {
   static bool IsTrustedSender(uid_t sender);
   // From now on the desktop user counts only while its session is in front.
   static void ServeActiveSessionOnly();
+  // A system service's: `sender` is the user of the session in front now, another user than the
+  // one served (the service then ends, SessionWatch).
+  static bool IsNewUserAtTheScreen(uid_t sender);
 };

@@ -68,22 +68,42 @@ std::string HomeOf(uid_t user) {
              : "";
 }
 
+// The file at `path` opened for reading when it is a plain file of `user`'s own, -1 otherwise. Its
+// name is first only looked up, without following a link and without opening what it names: root
+// opening a device (a terminal, a tape) has effects of its own. Only the very file that was looked
+// at is then opened, through its descriptor.
+int OpenUsersPlainFile(const std::string& path, uid_t user) {
+  const int found = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (found < 0) {
+    return -1;
+  }
+  struct stat info {};
+  int fd = -1;
+  if (::fstat(found, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == user && info.st_size <= kAuthorityLimit) {
+    const std::string self = "/proc/self/fd/" + std::to_string(found);
+    fd = ::open(self.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  }
+  ::close(found);
+  struct stat opened {};
+  if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)) {
+    ::close(fd);
+    fd = -1;
+  }
+  return fd;
+}
+
 // The user's authority file, when it is a plain file of the user's own (never a link, never a file
-// of root's or another user's that the user merely named), copied into root's folder. The path of
-// the copy, or empty.
+// of root's or another user's that the user merely named, never a device), copied into root's
+// folder. The path of the copy, or empty.
 std::string CopyAuthority(const std::string& path, uid_t user, const std::string& folder) {
   if (path.empty() || path[0] != '/') {
     return std::string();
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = OpenUsersPlainFile(path, user);
   if (fd < 0) {
     return std::string();
   }
-  struct stat info {};
-  std::string cookie;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == user && info.st_size <= kAuthorityLimit) {
-    cookie = ReadAll(fd, static_cast<std::size_t>(kAuthorityLimit));
-  }
+  const std::string cookie = ReadAll(fd, static_cast<std::size_t>(kAuthorityLimit));
   ::close(fd);
   struct stat place {};
   if (cookie.empty() || ::lstat(folder.c_str(), &place) != 0 || !S_ISDIR(place.st_mode) || place.st_uid != 0 ||
@@ -116,9 +136,10 @@ bool SessionDisplay::IsLocalDisplay(const std::string& display) {
 
 void SessionDisplay::Use(pid_t waker, uid_t user, const std::string& sessionDisplay, const std::string& folder) {
   std::map<std::string, std::string> environment = EnvironmentOf(waker, user);
-  const std::string display = IsLocalDisplay(environment["DISPLAY"]) ? environment["DISPLAY"]
-                              : IsLocalDisplay(sessionDisplay)      ? sessionDisplay
-                                                                     : std::string();
+  // The session's own display as logind knows it; the waking program's only where logind names none.
+  const std::string display = IsLocalDisplay(sessionDisplay)          ? sessionDisplay
+                              : IsLocalDisplay(environment["DISPLAY"]) ? environment["DISPLAY"]
+                                                                       : std::string();
   if (display.empty()) {
     ::unsetenv("DISPLAY");
     CLOG(WARNING) << ">> no display of the session is known: input and message boxes wait for one";

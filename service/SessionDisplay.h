@@ -4,10 +4,10 @@
 
 #include <string>
 
-// The X display a system service works on for its user: the display (":N") and X authority of the
-// program that woke it, when that program runs as the user; else the display logind names for the
-// session and the user's own ~/.Xauthority. The authority file is copied, once checked to be the
-// user's own plain file, into root's `folder`, and the process's DISPLAY and XAUTHORITY name what
+// The X display a system service works on for its user: the display (":N") logind names for the
+// session, else that of the program that woke it (when it runs as the user), and the X authority of
+// that program, else the user's own ~/.Xauthority. The authority file is copied, once checked to be
+// the user's own plain file, into root's `folder`, and the process's DISPLAY and XAUTHORITY name what
 // was found, so that every X connection the service opens reaches that session. Called on the main
 // thread before any other thread starts (it changes the environment).
 class SessionDisplay {

@@ -12,6 +12,7 @@
 #include "service/CommandServer.h"
 #include "service/SenderCheck.h"
 #include "service/SessionDisplay.h"
+#include "service/SessionWatch.h"
 
 int SystemService::ActivationSocket() {
   // Only this process's own hand-over counts; the variables go, so the programs it runs do not
@@ -46,4 +47,8 @@ bool SystemService::ServeTheWakingUser(CommandServer& server) {
   const CommandSocket::Sender& waker = server.FirstSender();
   SessionDisplay::Use(waker.uid == user ? waker.pid : 0, user, session.display, endpoint.substr(0, endpoint.rfind('/')));
   return true;
+}
+
+std::unique_ptr<SessionWatch> SystemService::FollowTheScreen(CommandServer& server) {
+  return std::make_unique<SessionWatch>(platform::DesktopUser::Id(), [&server](uid_t) { server.Stop(); });
 }

@@ -18,7 +18,6 @@
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
 #include "platform/json/JsonTextReader.h"
-#include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/hotspot/HotspotController.h"
 #include "phone/hotspot/service/ServiceCommand.h"
 #include "phone/link/client/ClientController.h"
@@ -30,6 +29,7 @@
 #include "platform/log/Logger.h"
 #include "platform/registry/RegistryStore.h"
 #include "presenter/MaskWindowController.h"
+#include "startup/NetworkListening.h"
 #include "startup/PhoneFeatures.h"
 #include "ui/PopUpMessage.h"
 #include "ui/UpdateWidget.h"
@@ -95,18 +95,15 @@ bool CorvaneInitHelper::InitPhoneFeatures() {
   return true;
 }
 
-void CorvaneInitHelper::InitNetwork() {
+void CorvaneInitHelper::InitNetwork(NetworkListening& listening) {
   CLOG(INFO) << "init network";
   UpdateWidget::SetServiceSender([](const std::vector<uint8_t>& command) {
     ForwardByteCommandToService(CommandPacket(command.data(), static_cast<int32_t>(command.size())));
   });
-  if (!Singleton<NetworkController>::Instance()->Init(1)) {
+  if (!listening.Start()) {
     CLOG(WARNING) << "listen network fail,port is used";
     PopUpMessage(QCoreApplication::translate("CorvaneInitHelper", "listen network fail,port is used")).exec();
   }
-  ZLNetworkManager* fileNetwork = ZLNetworkManager::GetInstance();
-  CLOG(INFO) << "init old file network";
-  fileNetwork->StartFileDataServer();
 }
 
 void CorvaneInitHelper::StopClients() { Singleton<ClientController>::Instance()->Stop(); }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+class NetworkListening;
+
 // The start-up and exit steps of the main program that main calls one by one, in its order.
 // Main thread only.
 class CorvaneInitHelper {
@@ -17,9 +19,9 @@ class CorvaneInitHelper {
   static void InitHttp();
   // Joins the features to the phone link; false when two claim the same command.
   static bool InitPhoneFeatures();
-  // Opens the phone's servers; a port that cannot be opened is told to the user and start-up goes
-  // on without the servers that did not start.
-  static void InitNetwork();
+  // Opens the phone's servers through `listening`; a port that cannot be opened is told to the
+  // user and start-up goes on, `listening` trying the servers that did not start again.
+  static void InitNetwork(NetworkListening& listening);
   static void StopClients();
   // What draws stops before what it draws with goes: the phone's commands are carried out no
   // more, every tool the phone started ends with its windows and threads (as when the phone

@@ -116,7 +116,7 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry) {
   static FileServer* const fileServer = new FileServer();
   static LocalCommandLink* const localCommands = new LocalCommandLink();
   NetworkController* network = Singleton<NetworkController>::Instance();
-  network->AttachFileServer([] { return fileServer->Init(1); });
+  network->AttachFileServer([] { return fileServer->Init(1); }, FileServer::kPort);
   // The local command peer drives the hotspot and the phone's session and reads their state.
   localCommands->UseControls(PhoneFeatureBindings::LocalCommands());
   network->AttachLocalCommandPort(localCommands);
@@ -160,6 +160,12 @@ bool PhoneFeatures::Join(PhoneFeatureRegistry& registry, const Features& feature
     // A slide show closes the picture windows before it starts.
     ZLPresenterActionProcessor::Instance()->SetPictureWindowCloser(
         [] { Singleton<PictureViewerController>::Instance()->DestroyPictureWindows(); });
+  }
+  if (has(Feature::kClient)) {
+    // The connection the phone logged in on lives as long as its session, however long the
+    // phone stays silent on it; other connections are cut after the command server's idle limit.
+    Singleton<NetworkController>::Instance()->SetIdleExemption(
+        [](uint64_t connection) { return Singleton<ClientProtocolHandler>::Instance()->IsLoginConnection(connection); });
   }
   if (has(Feature::kClient) && has(Feature::kAnnotation)) {
     // The session shows and hides the annotation's close button.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/net/ServiceEndpoint.h"
 #include "platform/log/Log.h"
 #include "platform/process/Process.h"
 #include "startup/ElevatedService.h"
@@ -77,7 +78,10 @@ void ServiceWatchdog::ServiceWatchdogThread() {
     if (state != ServiceState::kGone) {
       continue;
     }
-    if (history_.size() == 2) {
+    // The system service ends whenever another user's session comes to the front; waking it again
+    // through its socket asks the user nothing, and systemd bounds how often it starts.
+    const bool woken = ServiceEndpoint::SystemServiceListens();
+    if (!woken && history_.size() == 2) {
       if (NowMs() - history_.front() < static_cast<uint64_t>(kRestartWindow.count())) {
         CLOG(WARNING) << "the service ended three times within five minutes; it is not started again";
         break;
@@ -85,7 +89,9 @@ void ServiceWatchdog::ServiceWatchdogThread() {
       history_.pop_front();
     }
     ElevatedService::LaunchCorvaneService();
-    history_.push_back(NowMs());
+    if (!woken) {
+      history_.push_back(NowMs());
+    }
   }
   std::lock_guard<std::mutex> lock(mutex_);
   running_ = false;

@@ -8,7 +8,9 @@
 #include <thread>
 
 // Starts the elevated service again whenever it is gone, at most twice within five minutes: the
-// third loss within five minutes of the first of two restarts ends the watch for good. Start and
+// third loss within five minutes of the first of two restarts ends the watch for good. The
+// installation's system service is woken through its socket whenever it is gone, uncounted: it ends
+// at every switch of user at the screen, and systemd bounds its starts. Start and
 // Stop belong to the main thread; the watch runs on a thread of its own. Stop ends the watch and
 // joins it: once the program is shutting down (or has handed over to an update) the service is
 // meant to be gone and must not come back.

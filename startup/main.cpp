@@ -20,6 +20,7 @@
 #include "core/utils/GlobalConfig.h"
 #include "mainwindow/CorvaneFrame.h"
 #include "mainwindow/CorvaneWidget.h"
+#include "picture/PictureDecoder.h"
 #include "platform/crashreport/CrashSDK.h"
 #include "platform/desktop/DisplayProbe.h"
 #include "platform/desktop/X11Errors.h"
@@ -34,6 +35,7 @@
 #include "startup/ElevatedService.h"
 #include "startup/FontConfigWarmUp.h"
 #include "startup/InstanceMutexes.h"
+#include "startup/NetworkListening.h"
 #include "startup/PanelBindings.h"
 #include "startup/PresentationBackend.h"
 #include "startup/ServiceWatchdog.h"
@@ -169,7 +171,10 @@ int main(int argc, char** argv) {
   if (!CorvaneInitHelper::InitPhoneFeatures()) {
     return 1;
   }
-  CorvaneInitHelper::InitNetwork();
+  // Tried again, the main window saying which port, while another program holds one.
+  auto listening = std::make_unique<NetworkListening>(NetworkListening::ProgramServers(),
+                                                      [panel](uint16_t heldPort) { panel->ShowPortInUse(heldPort); });
+  CorvaneInitHelper::InitNetwork(*listening);
 
   // On the first start the guide comes first and shows the window when it closes.
   const bool firstOpen = Singleton<ApplicationSetting>::Instance()->IsFirstOpen();
@@ -193,6 +198,8 @@ int main(int argc, char** argv) {
   const int result = QApplication::exec();
 
   CLOG(INFO) << "exit";
+  // A picture command waiting for a decode comes back at once, and no helper outlives the program.
+  PictureDecoder::Stop();
   CorvaneInitHelper::StopClients();
   CorvaneInitHelper::StopDrawing();
   CorvaneInitHelper::UnInitHttp();
@@ -203,6 +210,7 @@ int main(int argc, char** argv) {
   WriteSlidehostConnectionState(false);
   ReleaseLogger();
 
+  listening.reset();
   deferred.reset();
   application->removeNativeEventFilter(panel);
   window.reset();

@@ -6,6 +6,7 @@
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
+#include "platform/compositing/CompositorWatch.h"
 #include "platform/log/Log.h"
 #include "ui/DesktopOpener.h"
 #include "ui/MakerSite.h"
@@ -48,13 +49,30 @@ CorvaneMenu::CorvaneMenu(QWidget* parent)
 void CorvaneMenu::ApplyLook(QMenu* menu) {
   menu->setWindowFlags(menu->windowFlags() | Qt::Popup | Qt::FramelessWindowHint);
   menu->setAttribute(Qt::WA_TranslucentBackground);
-  // The border image draws the menu's shadow.
-  menu->setStyleSheet(
-      "QMenu { border-image: url(:/fixed/Resources/menu_shadow.png) 7 3 3 3;"
-      " border-width: 7px 2px 6px 3px; color: white; padding: 6px 1px; }"
-      "QMenu::item { padding: 7px 30px; }"
-      "QMenu::icon { left: 8px; }"
-      "QMenu::item:selected { background-color: rgb(0, 150, 250); }");
+  menu->setStyleSheet(LookSheet(false));
+  // A compositing manager may start or end while the program runs: looked at each opening.
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
+    menu->setStyleSheet(LookSheet(platform::compositing::CompositorWatch::CompositedNow()));
+  });
+}
+
+QString CorvaneMenu::LookSheet(bool composited) {
+  return "QMenu { " + FrameLook(composited) + " color: white; }"
+         "QMenu::item { padding: 7px 30px; }"
+         "QMenu::icon { left: 8px; }"
+         "QMenu::item:selected { background-color: rgb(0, 150, 250); }";
+}
+
+QString CorvaneMenu::FrameLook(bool composited) {
+  if (composited) {
+    // The border image draws the shadow, which only a compositing manager blends with what lies
+    // below.
+    return "border-image: url(:/fixed/Resources/menu_shadow.png) 7 3 3 3;"
+           " border-width: 7px 2px 6px 3px; padding: 6px 1px;";
+  }
+  // Without one the shadow's half-transparent pixels come out black: a one-pixel grey frame, as
+  // the main window has, instead.
+  return "background-color: rgb(39, 40, 43); border: 1px solid rgb(75, 75, 75); padding: 12px 2px 11px 3px;";
 }
 
 void CorvaneMenu::Retranslate() {

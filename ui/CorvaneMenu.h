@@ -15,8 +15,13 @@ class CorvaneMenu : public QMenu {
 
   void Retranslate();
 
-  // Gives `menu` the program's menu look (dark, with its drawn shadow); the tray's menu shares it.
+  // Gives `menu` the program's menu look (dark, with its drawn shadow where a compositing manager
+  // runs, a grey frame where none does); the tray's menu shares it.
   static void ApplyLook(QMenu* menu);
+  // The style sheet of that look, with or without a compositing manager.
+  static QString LookSheet(bool composited);
+  // The declarations of that look's frame alone, which the program's other popups share.
+  static QString FrameLook(bool composited);
 
  signals:
   void settingClick();

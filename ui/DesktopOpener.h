@@ -21,5 +21,6 @@ class DesktopOpener {
 
  private:
   static void Open(const QString& target, const QString& failure, QWidget* parent);
-  static void Tell(const QString& text, QWidget* parent);
+  // `address`: what the teacher is to open elsewhere, shown whole on a line of its own.
+  static void Tell(const QString& text, const QString& address, QWidget* parent);
 };

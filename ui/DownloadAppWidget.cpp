@@ -5,6 +5,9 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include "platform/compositing/CompositorWatch.h"
+#include "ui/CorvaneMenu.h"
+
 DownloadAppWidget::DownloadAppWidget(QWidget* parent) : QWidget(parent) {
   setObjectName("DownloadAppWidget");
   resize(156, 169);
@@ -12,22 +15,19 @@ DownloadAppWidget::DownloadAppWidget(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* inner = new QWidget(this);
-  inner->setObjectName("innerWidget");
-  inner->setStyleSheet(
-      "#innerWidget { border-image: url(:/fixed/Resources/menu_shadow.png) 7 3 3 3; "
-      "border-width: 7px 2px 6px 3px; padding: 6px 1px; }");
-  outer->addWidget(inner);
-  auto* layout = new QVBoxLayout(inner);
+  inner_ = new QWidget(this);
+  inner_->setObjectName("innerWidget");
+  outer->addWidget(inner_);
+  auto* layout = new QVBoxLayout(inner_);
   layout->setSpacing(10);
   layout->setContentsMargins(20, 20, 20, 20);
-  auto* code = new QLabel(inner);
+  auto* code = new QLabel(inner_);
   code->setObjectName("labelDownApp");
   code->setFixedSize(100, 100);
   code->setScaledContents(true);
   code->setPixmap(QPixmap(":/Corvane/Resources/Corvane/downloadQRCode.png"));
   layout->addWidget(code, 0, Qt::AlignHCenter);
-  labelDownloadAppTip_ = new QLabel(inner);
+  labelDownloadAppTip_ = new QLabel(inner_);
   labelDownloadAppTip_->setObjectName("labelDownloadAppTip");
   QFont font("微软雅黑");
   font.setPointSize(10);
@@ -36,6 +36,13 @@ DownloadAppWidget::DownloadAppWidget(QWidget* parent) : QWidget(parent) {
   layout->addWidget(labelDownloadAppTip_);
   RetranslateUi();
   raise();
+}
+
+void DownloadAppWidget::showEvent(QShowEvent* event) {
+  // A compositing manager may start or end while the program runs: looked at each showing.
+  inner_->setStyleSheet("#innerWidget { " +
+                        CorvaneMenu::FrameLook(platform::compositing::CompositorWatch::CompositedNow()) + " }");
+  QWidget::showEvent(event);
 }
 
 void DownloadAppWidget::RetranslateUi() {

@@ -7,12 +7,10 @@
 #include <cerrno>
 
 bool ListeningAcceptor::Open(boost::asio::ip::tcp::acceptor& acceptor, const boost::asio::ip::tcp::endpoint& endpoint,
-                             bool reuseAddress, std::string& errorText) {
+                             std::string& errorText) {
   try {
     acceptor.open(endpoint.protocol());
-    if (reuseAddress) {
-      acceptor.set_option(boost::asio::ip::tcp::acceptor::reuse_address(true));
-    }
+    acceptor.set_option(boost::asio::ip::tcp::acceptor::reuse_address(true));
     acceptor.bind(endpoint);
     acceptor.listen(boost::asio::socket_base::max_listen_connections);
     return true;

@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -79,6 +80,7 @@ bool SimpleService::Start(int threadCount) {
 }
 
 void SimpleService::Stop() {
+  std::uint64_t connection = 0;
   impl_->work.reset();
   impl_->context.stop();
   for (auto& thread : impl_->threads) {
@@ -89,38 +91,42 @@ void SimpleService::Stop() {
     std::lock_guard<std::mutex> lock(socketMutex_);
     CloseSocket();
     impl_->reconnectTimer.cancel();
+    connection = connection_;
   }
   state_ = kDisconnected;
-  WakeConnectWaiters();
+  // An attempt the stopped I/O threads never finished is over as well.
+  Settle(connection);
 }
 
 int SimpleService::AsynConnect() {
-  int expected = kDisconnected;
-  if (!state_.compare_exchange_strong(expected, kConnecting)) {
-    return expected;
-  }
-  CLOG(INFO) << "Asynchronously connect to " << (name_.empty() ? "server" : name_);
-  try {
-    std::lock_guard<std::mutex> lock(socketMutex_);
-    const std::uint64_t connection = ++connection_;
-    const boost::asio::ip::tcp::endpoint peer(boost::asio::ip::address_v4::loopback(), port_);
-    impl_->socket.async_connect(peer, [this, connection](const boost::system::error_code& error) {
-      ConnectDone(connection, error);
-    });
-    return 0;
-  } catch (const std::exception& e) {
-    CLOG(ERROR) << "async_connect failed. Error information:" << e.what();
-  } catch (...) {
-    CLOG(ERROR) << "async_connect failed.";
-  }
-  // No attempt is under way, so the client must be free to try again.
+  std::uint64_t connection = 0;
   {
+    // The state and the attempt's number change together, so a caller that finds an attempt under
+    // way knows which one it waits for.
     std::lock_guard<std::mutex> lock(socketMutex_);
+    int expected = kDisconnected;
+    if (!state_.compare_exchange_strong(expected, kConnecting)) {
+      return expected;
+    }
+    connection = ++connection_;
+    CLOG(INFO) << "Asynchronously connect to " << (name_.empty() ? "server" : name_);
+    try {
+      const boost::asio::ip::tcp::endpoint peer(boost::asio::ip::address_v4::loopback(), port_);
+      impl_->socket.async_connect(peer, [this, connection](const boost::system::error_code& error) {
+        ConnectDone(connection, error);
+      });
+      return 0;
+    } catch (const std::exception& e) {
+      CLOG(ERROR) << "async_connect failed. Error information:" << e.what();
+    } catch (...) {
+      CLOG(ERROR) << "async_connect failed.";
+    }
+    // No attempt is under way, so the client must be free to try again.
     CloseSocket();
+    state_ = kDisconnected;
   }
-  state_ = kDisconnected;
   OnError();
-  WakeConnectWaiters();
+  Settle(connection);
   return 0;
 }
 
@@ -157,24 +163,25 @@ void SimpleService::ConnectDone(std::uint64_t connection, const boost::system::e
     OnError();
     OnConnectFailed();
   }
-  WakeConnectWaiters();
+  Settle(connection);
 }
 
 bool SimpleService::SyncConnect() {
-  auto waiter = std::make_shared<NotifyEvent>();
-  {
-    std::lock_guard<std::mutex> lock(connectWaitersMutex_);
-    connectWaiters_.insert(waiter);
-  }
   AsynConnect();
   // On an I/O thread the attempt cannot complete while this call waits for it.
-  if (state_ == kConnecting && !OnIoThread()) {
-    waiter->Wait(kConnectWaitMs);
+  if (OnIoThread()) {
+    return state_ == kConnected;
   }
+  std::uint64_t attempt = 0;
   {
-    std::lock_guard<std::mutex> lock(connectWaitersMutex_);
-    connectWaiters_.erase(waiter);
+    std::lock_guard<std::mutex> lock(socketMutex_);
+    attempt = connection_;
   }
+  // Waits for this attempt's own end, its callbacks included: the end of an earlier attempt, or
+  // a state that has changed while its callbacks still run, is not this one's.
+  std::unique_lock<std::mutex> lock(settleMutex_);
+  settledChanged_.wait_for(lock, std::chrono::milliseconds(kConnectWaitMs),
+                           [&] { return settled_ >= attempt; });
   return state_ == kConnected;
 }
 
@@ -194,15 +201,12 @@ bool SimpleService::OnIoThread() {
   return impl_->context.get_executor().running_in_this_thread();
 }
 
-void SimpleService::WakeConnectWaiters() {
-  std::set<std::shared_ptr<NotifyEvent>> waiters;
+void SimpleService::Settle(std::uint64_t connection) {
   {
-    std::lock_guard<std::mutex> lock(connectWaitersMutex_);
-    waiters.swap(connectWaiters_);
+    std::lock_guard<std::mutex> lock(settleMutex_);
+    settled_ = std::max(settled_, connection);
   }
-  for (const auto& waiter : waiters) {
-    waiter->Notify();
-  }
+  settledChanged_.notify_all();
 }
 
 void SimpleService::ReadHead(std::uint64_t connection) {

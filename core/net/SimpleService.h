@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -10,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -105,7 +105,8 @@ class SimpleService {
   // Writes the whole frame within the write time-out; socket lock held.
   bool WriteFrame(const std::vector<char>& frame);
   void CloseSocket();  // socket lock held
-  void WakeConnectWaiters();
+  // Marks attempts up to `connection` as ended and wakes SyncConnect's waits.
+  void Settle(std::uint64_t connection);
   // Whose socket the listener accepted the connection into, waiting a moment for the accept;
   // socket lock held.
   Listener CheckListener();
@@ -125,8 +126,9 @@ class SimpleService {
   std::uint64_t droppedConnection_ = 0;             // socket lock; last one reported as broken
   std::array<unsigned char, 4> head_{};             // the single read chain's length field
 
-  std::mutex connectWaitersMutex_;
-  std::set<std::shared_ptr<NotifyEvent>> connectWaiters_;
+  std::mutex settleMutex_;
+  std::condition_variable settledChanged_;
+  std::uint64_t settled_ = 0;  // settle lock; the newest attempt whose end and callbacks are done
 
   std::mutex replyWaitersMutex_;
   std::multimap<int, std::shared_ptr<NotifyEvent>> replyWaiters_;

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <system_error>
@@ -50,10 +51,8 @@ void ApplicationSetting::Init() {
   CLOG(INFO) << "set config dir:" << configDirectory.string();
   if (!PathExistsA(configDirectory.string())) {
     CLOG(INFO) << "create config dir:" << configDirectory.string();
-    std::error_code error;
-    fs::create_directories(configDirectory, error);
-    if (error) {
-      CLOG(ERROR) << "create config dir fail:" << error.message();
+    if (!platform::KnownFolders::EnsureDirectory(configDirectory.string())) {
+      CLOG(ERROR) << "create config dir fail: errno " << errno;
     }
   }
   configFilePath_ = platform::TextCodec::PathToWide(configDirectory / "config.ini");

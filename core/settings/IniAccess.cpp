@@ -1,5 +1,6 @@
 #include "core/settings/IniAccess.h"
 
+#include <cerrno>
 #include <cwctype>
 #include <filesystem>
 #include <system_error>
@@ -8,6 +9,7 @@
 #include "core/utils/CommonUtils.h"
 #include "platform/ini/IniFile.h"
 #include "platform/log/Log.h"
+#include "platform/paths/KnownFolders.h"
 
 namespace {
 
@@ -41,10 +43,8 @@ int ParseProfileInt(const std::wstring& text) {
 std::string PathWithFolder(const std::wstring& file) {
   const std::filesystem::path path(ResolvedPath(file));
   if (path.has_parent_path() && !PathExistsA(path.parent_path().string())) {
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (error) {
-      CLOG(WARNING) << "cannot create the folder of " << path.string() << ": " << error.message();
+    if (!platform::KnownFolders::EnsureDirectory(path.parent_path().string())) {
+      CLOG(WARNING) << "cannot create the folder of " << path.string() << ", errno " << errno;
       return std::string();
     }
   }

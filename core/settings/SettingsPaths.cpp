@@ -1,5 +1,6 @@
 #include "core/settings/SettingsPaths.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -21,9 +22,8 @@ constexpr char kBrandFolder[] = "Tavix";
 bool CreateFileWithParents(const fs::path& path) {
   std::error_code error;
   if (path.has_parent_path() && !fs::exists(path.parent_path(), error)) {
-    fs::create_directories(path.parent_path(), error);
-    if (error) {
-      CLOG(WARNING) << "cannot create the folder of " << path.string() << ": " << error.message();
+    if (!platform::KnownFolders::EnsureDirectory(path.parent_path().string())) {
+      CLOG(WARNING) << "cannot create the folder of " << path.string() << ", errno " << errno;
     }
   }
   // Appending never truncates a file that exists after all.
@@ -70,9 +70,8 @@ std::wstring GetConfigDirectoryW() {
     fs::path folder(GetAppDataDirectoryA());
     for (const std::string& level : {std::string(kBrandFolder), GetExeStemA()}) {
       folder /= level;
-      std::error_code error;
-      if (!fs::exists(folder, error) && !fs::create_directory(folder, error) && error) {
-        CLOG(WARNING) << "cannot create " << folder.string() << ": " << error.message();
+      if (!platform::KnownFolders::EnsureDirectory(folder.string())) {
+        CLOG(WARNING) << "cannot create " << folder.string() << ", errno " << errno;
       }
     }
     return platform::TextCodec::PathToWide(folder);

@@ -411,12 +411,37 @@ TEST_F(VeskUpdateTest, ADebianPackageTellsItsVersionAndIsInstalledThroughThePack
 
   corvane::test::StandInTools tools;
   tools.Put("apt-get", "exit \"$(cat \"$TOOLS/status\" 2>/dev/null || echo 0)\"");
+  // This program was installed from the package "corvane", at 3.0.0.0.
+  tools.Put("dpkg-query", "case \"$1\" in --search) printf '%s: %s\\n' \"$(cat \"$TOOLS/owner\")\" \"$3\";; "
+                          "*) cat \"$TOOLS/installed\";; esac");
+  tools.Put("dpkg", "exec /usr/bin/dpkg \"$@\"");
+  tools.Write("owner", "corvane");
+  tools.Write("installed", "installed 3.0.0.0");
   EXPECT_TRUE(manager_.RunPackage());
   ASSERT_EQ(tools.Calls("apt-get").size(), 1u);
   EXPECT_EQ(tools.Calls("apt-get")[0].rfind("install --yes ", 0), 0u);
   EXPECT_NE(tools.Calls("apt-get")[0].find(" " + package), std::string::npos);
   tools.Write("status", "100\n");
   EXPECT_FALSE(manager_.RunPackage()) << "a failed installation is no update";
+
+  // Whoever put it in the download folder: only a later version of the program's own package.
+  tools.Write("status", "0\n");
+  const struct {
+    const char* name;
+    const char* owner;
+    const char* installed;
+  } refused[] = {
+      {"another package than the program's", "corvane-tools", "installed 3.0.0.0"},
+      {"no later than the installed version", "corvane", "installed 3.1.0.0"},
+      {"a program installed from no package", "", ""},
+  };
+  for (const auto& c : refused) {
+    tools.Write("owner", c.owner);
+    tools.Write("installed", c.installed);
+    tools.Write("apt-get.calls", "");
+    EXPECT_FALSE(manager_.RunPackage()) << c.name;
+    EXPECT_TRUE(tools.Calls("apt-get").empty()) << c.name;
+  }
 }
 
 TEST_F(VeskUpdateTest, AFolderOutsideTheDownloadFolderIsNeverRemoved) {

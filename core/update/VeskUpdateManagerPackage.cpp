@@ -7,6 +7,7 @@
 #include "core/utils/CommonUtils.h"
 #include "platform/log/Log.h"
 #include "platform/packages/DebianPackage.h"
+#include "platform/paths/KnownFolders.h"
 #include "platform/paths/OwnerOnlyPath.h"
 #include "platform/process/Process.h"
 #include "update/protocol/UpdateFolders.h"
@@ -25,8 +26,7 @@ std::string UpdateInfoFilePath() { return (fs::path(GetConfigDirectoryA()) / kUp
 // Truncates the record and writes `text`; false when the record could not be written whole.
 bool WriteRecord(const std::string& text) {
   const std::string path = UpdateInfoFilePath();
-  std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
+  platform::KnownFolders::EnsureDirectory(fs::path(path).parent_path().string());
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << text;
   file.close();
@@ -56,6 +56,25 @@ fs::path ResolveInsideDownloadDirectory(const std::string& path, fs::path& root)
     }
   }
   return part == resolved.end() ? fs::path() : resolved;
+}
+
+// The package manager installs a Debian package as root, with its dependencies and scripts: only a
+// later version of the very package this program was installed from, as the package's control says
+// from inside the file, whoever put it in the download folder (an upper service, a download that
+// replaced the one offered). A program installed otherwise takes no Debian package.
+bool IsOwnNewerPackage(const std::string& package) {
+  const std::string own = platform::DebianPackage::OwnerOf(platform::KnownFolders::ExecutablePath());
+  const std::string installed = platform::DebianPackage::InstalledVersion(own);
+  std::string name;
+  std::string version;
+  if (own.empty() || !platform::DebianPackage::Fields(package, name, version) || name != own ||
+      (!installed.empty() && !platform::DebianPackage::IsLater(version, installed))) {
+    CLOG(ERROR) << "refused to install " << package << " (" << name.substr(0, 100) << " " << version.substr(0, 100)
+                << "): not a later version of the package this program was installed from ("
+                << (own.empty() ? "none" : own + " " + installed) << ")";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -128,7 +147,7 @@ bool VeskUpdateManager::RunPackage() {
   }
   // A Debian package is installed through the package manager, and waited for: its result decides.
   if (platform::DebianPackage::IsPackageFile(package.string())) {
-    return platform::DebianPackage::Install(package.string(), {});
+    return IsOwnNewerPackage(package.string()) && platform::DebianPackage::Install(package.string(), {});
   }
   pid_t pid = 0;
   if (!platform::Process::Start(package.string(), {}, pid)) {

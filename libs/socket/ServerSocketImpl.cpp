@@ -26,7 +26,17 @@ boost::function<void(Args...)> Bind(const boost::weak_ptr<ServerSocketImpl>& ser
 }  // namespace
 
 ServerSocketImpl::ServerSocketImpl(const ServerSocketOptions& options)
-    : options_(options), keepAliveTimer_(std::make_unique<PeriodicTask>()) {}
+    : options_(options), keepAliveTimer_(std::make_unique<PeriodicTask>()) {
+  for (const std::string& text : options.expectedAddresses) {
+    boost::system::error_code error;
+    const auto address = boost::asio::ip::make_address(text, error);
+    if (error) {
+      CLOG(ERROR) << "expected peer address " << text.substr(0, 100) << " is no address, ignored";
+    } else {
+      expected_.insert(address);
+    }
+  }
+}
 
 ServerSocketImpl::~ServerSocketImpl() {
   Stop();
@@ -111,7 +121,10 @@ void ServerSocketImpl::AddConnection(const ServerStreamPtr& stream) {
   {
     std::lock_guard<std::mutex> lock(lock_);
     refusal = LimitPassedLocked(address);
-    if (refusal.empty() && liveSet_.insert(stream).second) ++perAddress_[address];
+    if (refusal.empty() && liveSet_.insert(stream).second) {
+      ++perAddress_[address];
+      expectedHeld_ += expected_.count(address) != 0 ? 1 : 0;
+    }
   }
   if (!refusal.empty()) {
     LogLimited("connection from " + address.to_string() + " refused: " + refusal);
@@ -120,7 +133,8 @@ void ServerSocketImpl::AddConnection(const ServerStreamPtr& stream) {
 }
 
 std::string ServerSocketImpl::LimitPassedLocked(const boost::asio::ip::address& address) const {
-  if (static_cast<int64_t>(liveSet_.size()) >= options_.maxConnections) {
+  const bool expected = expected_.count(address) != 0;
+  if (!expected && static_cast<int64_t>(liveSet_.size()) - expectedHeld_ >= options_.maxConnections) {
     return "more than the maximum number of connections=" + std::to_string(options_.maxConnections);
   }
   const auto sameAddress = perAddress_.find(address);
@@ -142,6 +156,7 @@ void ServerSocketImpl::ClearConnections() {
   std::lock_guard<std::mutex> lock(lock_);
   liveSet_.clear();
   perAddress_.clear();
+  expectedHeld_ = 0;
 }
 
 void ServerSocketImpl::CheckKeepAlive() {
@@ -196,8 +211,10 @@ void ServerSocketImpl::OnStreamDisconnected(const ServerStreamPtr& stream) {
   {
     std::lock_guard<std::mutex> lock(lock_);
     if (liveSet_.erase(stream) != 0) {
-      const auto address = perAddress_.find(stream->RemoteEndpoint().address());
+      const auto peer = stream->RemoteEndpoint().address();
+      const auto address = perAddress_.find(peer);
       if (address != perAddress_.end() && --address->second <= 0) perAddress_.erase(address);
+      expectedHeld_ -= expected_.count(peer) != 0 ? 1 : 0;
     }
   }
   StreamCallback callback;

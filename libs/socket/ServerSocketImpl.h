@@ -22,7 +22,8 @@
 namespace SocketNamespace {
 
 // A TCP server of packages: listens on one endpoint, keeps the set of live connections up to
-// maxConnections in all and maxConnectionsPerAddress from one address, closes connections idle
+// maxConnections in all (the expected addresses' besides) and maxConnectionsPerAddress from one
+// address, closes connections idle
 // longer than keepAliveSeconds or that have not completed a package in packageSeconds (swept every
 // second; refusals are logged at most once a second) and hands
 // the owner the connected, received and disconnected notifications of every connection. Owned through
@@ -75,6 +76,9 @@ class ServerSocketImpl : public boost::enable_shared_from_this<ServerSocketImpl>
   std::mutex lock_;  // guards the live set and the count per address
   std::set<ServerStreamPtr> liveSet_;
   std::map<boost::asio::ip::address, int32_t> perAddress_;
+  // Of the live set, the connections from the expected addresses.
+  int32_t expectedHeld_ = 0;
+  std::set<boost::asio::ip::address> expected_;
   platform::LogRateLimit limitLog_{1, std::chrono::seconds(1)};
   const ServerSocketOptions options_;
   std::mutex callbackMutex_;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "libs/socket/PackageFormat.h"
 
@@ -12,6 +14,10 @@ struct ServerSocketOptions {
   int32_t maxConnections = 4096;
   // Most live connections from one peer address; 0 = no limit of its own.
   int32_t maxConnectionsPerAddress = 0;
+  // Peer addresses (numeric) that are expected: their connections are held only to
+  // maxConnectionsPerAddress, never to maxConnections, which bounds the connections of all other
+  // addresses together. So however many addresses others use, the expected peers get their places.
+  std::vector<std::string> expectedAddresses;
   // Close a connection idle longer than this; 0 = never.
   uint32_t keepAliveSeconds = 60;
   // Close a connection that has not completed the package it began this long ago (a peer that

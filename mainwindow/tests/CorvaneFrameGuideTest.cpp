@@ -43,6 +43,9 @@ struct DuringGuide {
   bool seen = false;
   bool frameVisible = true;
   bool frameVisibleAfterTrayOpen = true;
+  // The guide's box, minimised, came back at the tray's Open and at a click on the icon.
+  bool boxBackAtTrayOpen = false;
+  bool boxBackAtTrayClick = false;
   QWidget* boxParent = nullptr;
 };
 
@@ -78,8 +81,13 @@ class CorvaneFrameGuideTest : public ::testing::Test {
       during_.seen = true;
       during_.frameVisible = frame_->isVisible();
       during_.boxParent = box->parentWidget();
+      box->showMinimized();
       frame_->onTrayOpenClick();
       during_.frameVisibleAfterTrayOpen = frame_->isVisible();
+      during_.boxBackAtTrayOpen = box->isVisible() && !box->isMinimized();
+      box->showMinimized();
+      frame_->onTrayiconActivated(QSystemTrayIcon::Trigger);
+      during_.boxBackAtTrayClick = box->isVisible() && !box->isMinimized() && !frame_->isVisible();
       act(box);
     });
   }
@@ -132,6 +140,8 @@ TEST_P(GuideEndTest, TheFrameHidesWhileTheGuideRunsAndAClosedGuideReportsItsPage
   EXPECT_TRUE(during_.seen);
   EXPECT_FALSE(during_.frameVisible);
   EXPECT_FALSE(during_.frameVisibleAfterTrayOpen) << "tray Open while the guide is up";
+  EXPECT_TRUE(during_.boxBackAtTrayOpen) << "tray Open does not bring the guide back";
+  EXPECT_TRUE(during_.boxBackAtTrayClick) << "a click on the tray icon does not bring the guide back";
   EXPECT_EQ(during_.boxParent, nullptr) << "the first run's box has a parent";
   EXPECT_TRUE(frame_->isVisible());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/netenv/NetworkUtils.h"
@@ -86,14 +87,24 @@ TEST_F(CorvaneFrameTest, MenuPagesAndBackSwitchTitleAndPanelTogether) {
   }
 }
 
-TEST_F(CorvaneFrameTest, ClosingHidesTheWindowAndKeepsTheTrayIcon) {
+// Where no system tray is (the offscreen desktop has none), closing leaves the window minimised,
+// not hidden where nothing would bring it back; a second copy's message brings it up. (Hidden in
+// the tray where one is: the end-to-end tests with a tray host.)
+TEST_F(CorvaneFrameTest, ClosingWithoutATrayMinimisesTheWindowAndKeepsTheProgram) {
+  ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
   frame_->show();
-  EXPECT_FALSE(frame_->close());
-  EXPECT_FALSE(frame_->isVisible());
-  frame_->onShowWindow();
-  EXPECT_TRUE(frame_->isVisible());
-  frame_->onCloseClicked();
-  EXPECT_FALSE(frame_->isVisible());
+  const std::pair<const char*, std::function<void()>> closes[] = {
+      {"window closed", [this] { EXPECT_FALSE(frame_->close()); }},
+      {"close button", [this] { QTest::mouseClick(Child<QPushButton>("closeButton"), Qt::LeftButton); }},
+  };
+  for (const auto& [name, close] : closes) {
+    close();
+    EXPECT_TRUE(frame_->isVisible()) << name;
+    EXPECT_TRUE(frame_->isMinimized()) << name;
+    frame_->onShowWindow();
+    EXPECT_TRUE(frame_->isVisible()) << name;
+    EXPECT_FALSE(frame_->isMinimized()) << name;
+  }
   auto* tray = frame_->findChild<QSystemTrayIcon*>();
   ASSERT_NE(tray, nullptr);
   EXPECT_TRUE(tray->isVisible());

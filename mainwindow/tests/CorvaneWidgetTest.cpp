@@ -8,7 +8,10 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,6 +34,8 @@
 #include "tests/support/FakeSysfs.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/OffscreenApp.h"
+#include "tests/support/OwnNetwork.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/TestRoot.h"
 #include "ui/TextOverlayLabel.h"
 
@@ -371,6 +376,64 @@ TEST_F(CorvaneWidgetTest, ATextTooLongToEncodeLeavesTheCodeEmptyAndIsLoggedOnce)
     lines += line.find("no QR image") != std::string::npos ? 1 : 0;
   }
   EXPECT_EQ(lines, 1);
+}
+
+// A port another program holds is told at the foot of the QR page, in words that say what the
+// teacher loses: the phone itself for the command ports, the port alone for the others.
+TEST_F(CorvaneWidgetTest, APortInUseIsToldOnTheQRPageUntilItIsFree) {
+  Make();
+  auto* notice = Child<QLabel>("labelPortInUse");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isHidden()) << "a notice while every port listens";
+  struct Case {
+    uint16_t port;
+    bool phonesShutOut;
+  };
+  for (const Case& c : {Case{7991, true}, Case{7990, true}, Case{7995, false}, Case{7996, false}}) {
+    widget_->ShowPortInUse(c.port);
+    EXPECT_FALSE(notice->isHidden()) << c.port;
+    EXPECT_TRUE(notice->text().contains(QString::number(c.port))) << notice->text().toStdString();
+    EXPECT_EQ(notice->text().contains("Phones cannot connect"), c.phonesShutOut) << notice->text().toStdString();
+  }
+  widget_->ShowPortInUse(0);
+  EXPECT_TRUE(notice->isHidden());
+}
+
+// The QR code is refreshed every second: the PC's addresses reach the log when they change, not
+// at every refresh.
+TEST_F(CorvaneWidgetTest, TheAddressesAreLoggedWhenTheyChangeNotEverySecond) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root for a network of the case's own with addresses in it";
+  }
+  CORVANE_CASE_IN_OWN_PROCESS();
+  ASSERT_TRUE(corvane::test::EnterOwnNetwork());
+  // The adapter list reads the links from the test's sysfs and their addresses from the kernel.
+  const auto addAddress = [this](const char* link, const char* address) {
+    sysfs_.Add(link, std::string("virtual/net/") + link);
+    const std::string command = std::string("ip link add ") + link + " type veth peer name " + link +
+                                "p && ip addr add " + address + "/24 dev " + link + " && ip link set " + link + " up";
+    return std::system(command.c_str()) == 0;
+  };
+  ASSERT_TRUE(addAddress("veth0", "10.9.8.7"));
+  corvane::test::LogCapture log;
+  Make();
+  const auto count = [&log](const std::string& text) {
+    int lines = 0;
+    for (const std::string& line : log.Lines()) {
+      lines += line.find(text) != std::string::npos ? 1 : 0;
+    }
+    return lines;
+  };
+  for (int tick = 0; tick < 3; ++tick) {
+    QMetaObject::invokeMethod(widget_.get(), "onUpdateQRCode");
+  }
+  EXPECT_EQ(count("local ip 10.9.8.7"), 1);
+  ASSERT_TRUE(addAddress("veth1", "10.9.9.9"));
+  for (int tick = 0; tick < 3; ++tick) {
+    QMetaObject::invokeMethod(widget_.get(), "onUpdateQRCode");
+  }
+  EXPECT_EQ(count("local ip 10.9.9.9"), 1);
+  EXPECT_EQ(count("local ip 10.9.8.7"), 2) << "the changed list is logged whole";
 }
 
 }  // namespace

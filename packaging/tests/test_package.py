@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """The Debian package of a release build, as an administrator meets it: built with cpack, its file
-list and definitions checked, every program's library path and hardening, lintian's verdict, then
-installed, removed and purged with apt in an isolated copy of this system where neither systemd nor
-polkitd runs (isolated_root.py): what the installation made, what runs afterwards (nothing), and
-what the purge leaves (nothing)."""
+list and definitions checked, every program's library path and hardening, every service unit's
+exposure, lintian's verdict; then, in an isolated copy of this system where neither systemd nor
+polkitd runs (isolated_root.py), installed through sudo from an administrator's account with its
+recommendations and ufw active, a teacher's main program at work, removed and purged: what the
+installation made and said, what runs afterwards (nothing), and what the purge leaves (nothing).
+Last, the update service updates an installation to the next version, built from the same
+sources, keeping the machine's settings, the configuration files and the autostart entry."""
 
 import argparse
 import configparser
@@ -31,28 +34,24 @@ UNITS = ["VeskUpdate.service", "CorvaneService.socket", "CorvaneService.service"
 # with the other sockets; the elevated service itself only by its socket.
 WANTED_BY = {"VeskUpdate.service": ["multi-user.target.wants"], "CorvaneService.socket": ["sockets.target.wants"],
              "CorvaneService.service": []}
-# The ports the phone reaches the PC on; the service's UDP 7989 takes only the main program's.
+# The ports the phone reaches the PC on; the service's UDP 7989 takes only the main program's, and
+# TCP 7000, which the AirPlay stand-in holds without listening, serves nobody on the network.
 PHONE_PORTS = {("udp", 7990), ("tcp", 7991), ("tcp", 7992), ("tcp", 7994), ("tcp", 7995), ("tcp", 7997), ("tcp", 7998),
-               ("tcp", 7999), ("tcp", 7000)}
-# What the programs run when a feature is used, and the packages that hold them.
-RECOMMENDED = {"network-manager", "nftables", "libreoffice-impress", "python3-uno", "ffmpeg", "xdg-utils",
-               "network-manager-gnome"}
-
-# Lintian's tags the package keeps, and why. Anything else it reports fails the test.
-ACCEPTED_TAGS = {
-    # The product lays itself out below /opt/tavix/Corvane as its launcher and repair program expect:
-    # version folders side by side, "LatestVersion" renewed by the repair program, updates that add
-    # a version folder beside the running one. Debian's archive keeps /opt to the administrator.
-    "dir-or-file-in-opt",
-    # The release build keeps line tables (-g1), so that logs and crash reports name files and lines.
-    "unstripped-binary-or-object",
-    # The desktop entry starts the newest version through the "LatestVersion" link, which lintian
-    # does not follow: the link is a file of the package, the program one of its version folder.
-    "desktop-command-not-in-package",
-    # The office helper serves slide shows in Impress alone, which need python3-uno (recommended,
-    # and it brings python3); the main program runs it through /usr/bin/python3 only then.
-    "python3-script-but-no-python3-dep",
-}
+               ("tcp", 7999)}
+# What the features run, and the packages that hold them; what only a settings link opens is a
+# suggestion.
+RECOMMENDED = {"network-manager", "nftables", "libreoffice-impress", "python3", "python3-uno", "ffmpeg", "xdg-utils"}
+SUGGESTED = {"network-manager-gnome", "firewalld | ufw"}
+# What Recommends must not bring along: a keyring that edits PAM's password stack, the network
+# applet, a polkit agent, and their autostart entries.
+NOT_BROUGHT = {"gnome-keyring", "libpam-gnome-keyring", "network-manager-gnome", "policykit-1-gnome"}
+# The machine's settings, which every version reads, and the files of the package that keep an
+# administrator's changes.
+MACHINE_SETTINGS = "/etc/corvane/config.ini"
+CONFFILES = [MACHINE_SETTINGS, "/etc/ufw/applications.d/corvane"]
+# systemd-analyze security's exposure of each service unit at most (10 is a unit without any
+# hardening): what each keeps is what its work needs.
+EXPOSURE = {"VeskUpdate.service": 6.9, "CorvaneService.service": 5.8}
 
 
 def run(command, **kwargs):
@@ -90,9 +89,11 @@ running = []
 for pid in os.listdir("/proc"):
     if pid.isdigit() and int(pid) not in (os.getpid(), os.getppid()):
         try:
-            running.append(os.readlink("/proc/%s/exe" % pid))
+            exe = os.readlink("/proc/%s/exe" % pid)
         except OSError:
-            pass
+            continue
+        if exe.startswith("/opt/tavix/"):
+            running.append(exe)
 report = {
     "status": run("dpkg-query", "-W", "-f=${db:Status-Abbrev}", "corvane")[1].strip(),
     "owners": {u: run("dpkg", "-S", "/lib/systemd/system/" + u)[1].strip() for u in sys.argv[3:]},
@@ -105,6 +106,10 @@ report = {
     "tasks": listing("/var/lib/tavix/tasks"),
     "autostart": [n for n in listing("/etc/xdg/autostart") or [] if n.startswith("Corvane")],
     "conffile": entry("/etc/ufw/applications.d/corvane"),
+    "settings": entry("/etc/corvane/config.ini"),
+    "socket": entry("/run/corvane/CorvaneService.sock"),
+    "admin_home": sorted(os.listdir("/home/admin")) if os.path.isdir("/home/admin") else None,
+    "ufw": run("ufw", "status")[1] if os.access("/usr/sbin/ufw", os.X_OK) else None,
     "running": running,
     "record": None,
 }
@@ -123,6 +128,85 @@ if stage == "installed":
 json.dump(report, open(out, "w"))
 '''
 
+
+# Inside the isolated root, with the machine's network: the accounts of an administrator (in the
+# group sudo) and of a teacher, and what Recommends bring with the package, fetched and installed as
+# apt installs them; a JSON report of what they were.
+MACHINE = r'''
+import json, os, subprocess, sys
+share = sys.argv[1]
+subprocess.run(["useradd", "--create-home", "--shell", "/bin/sh", "--groups", "sudo", "admin"], check=True)
+with open("/etc/sudoers.d/admin", "w") as f:
+    f.write("admin ALL=(ALL) NOPASSWD: ALL\n")
+os.chmod("/etc/sudoers.d/admin", 0o440)
+subprocess.run(["useradd", "--create-home", "--shell", "/bin/sh", "teacher"], check=True)
+def brought():
+    result = subprocess.run(["apt-get", "--simulate", "install", share + "/corvane.deb"], capture_output=True,
+                            text=True)
+    return [line.split()[1] for line in result.stdout.splitlines() if line.startswith("Inst ")], result
+autostart = sorted(os.listdir("/etc/xdg/autostart"))
+with open("/etc/pam.d/common-password", "rb") as f:
+    pam = f.read()
+def install(packages):
+    others = [p for p in packages if p != "corvane"]
+    if not others:
+        return [0, ""]
+    done = subprocess.run(["apt-get", "install", "--yes", "--quiet"] + others, capture_output=True, text=True)
+    return [done.returncode, done.stdout[-3000:] + done.stderr[-3000:]]
+packages, result = brought()
+report = {"simulated": result.stdout[-3000:] + result.stderr[-3000:], "install": install(packages)}
+if report["install"][0] != 0:
+    # The machine's package lists may be older than the archive.
+    subprocess.run(["apt-get", "update", "--quiet"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    packages, result = brought()
+    report["install"] = install(packages)
+report["brought"] = packages
+report["new_autostart"] = sorted(set(os.listdir("/etc/xdg/autostart")) - set(autostart))
+with open("/etc/pam.d/common-password", "rb") as f:
+    report["pam_changed"] = f.read() != pam
+json.dump(report, open(share + "/machine.json", "w"))
+'''
+
+# In the step that removes the package: the teacher's main program runs on a display of the step's
+# own (its elevated service with the teacher's rights, through the machine's setting, as no systemd
+# starts it here), until it serves the phone's command port; then the ports it listens on, and a
+# socket where systemd would leave the elevated service's; teacher.json says what it found.
+TEACHER = r'''
+import json, os, socket, subprocess, sys, time
+share = sys.argv[1]
+subprocess.Popen(["Xvfb", ":5", "-nolisten", "tcp", "-screen", "0", "1280x800x24"],
+                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+os.makedirs("/tmp/teacher-run", mode=0o700)
+subprocess.run(["chown", "teacher:", "/tmp/teacher-run"], check=True)
+def until(predicate, seconds):
+    end = time.time() + seconds
+    while not predicate() and time.time() < end:
+        time.sleep(0.1)
+    return predicate()
+until(lambda: os.path.exists("/tmp/.X11-unix/X5"), 30)
+env = {"PATH": "/usr/bin:/bin", "HOME": "/home/teacher", "LANG": "C.UTF-8", "DISPLAY": ":5",
+       "XDG_RUNTIME_DIR": "/tmp/teacher-run"}
+program = subprocess.Popen(["/usr/sbin/runuser", "-u", "teacher", "--", "/opt/tavix/Corvane/LatestVersion/Corvane"],
+                           env=env, stdout=open(share + "/teacher.out", "w"), stderr=subprocess.STDOUT)
+with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+    ephemeral = range(*(int(n) + i for i, n in enumerate(f.read().split())))
+def listening():
+    """The ports bound on every address, but those the kernel hands out to any socket."""
+    ports = set()
+    for kind, state in (("tcp", "0A"), ("tcp6", "0A"), ("udp", "07"), ("udp6", "07")):
+        with open("/proc/net/" + kind) as f:
+            for line in f.readlines()[1:]:
+                fields = line.split()
+                address, port = fields[1].rsplit(":", 1)
+                if fields[3] == state and address.strip("0") == "" and int(port, 16) not in ephemeral:
+                    ports.add((kind.rstrip("6"), int(port, 16)))
+    return ports
+until(lambda: ("tcp", 7991) in listening() or program.poll() is not None, 120)
+os.makedirs("/run/corvane", mode=0o755, exist_ok=True)
+systemd_socket = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+systemd_socket.bind("/run/corvane/CorvaneService.sock")
+json.dump({"ports": sorted(listening()), "ended": program.poll()}, open(share + "/teacher.json", "w"))
+'''
 
 # Inside the isolated root, in a network namespace of its own: version N installed, the fake cloud
 # offers N+1 with its signature, the installed update service downloads it for an application that
@@ -173,6 +257,15 @@ def ready():
 
 subprocess.run(["apt-get", "install", "--yes", "--no-install-recommends", share + "/corvane.deb"], check=True,
                stdout=subprocess.DEVNULL)
+# The administrator's: a setting of the machine, a line in the ufw profile, and the settings an
+# earlier version kept in its own folder, whose programs the package manager took already.
+subprocess.run(["sed", "-i", "s|^DeepFreezeConsole=.*|DeepFreezeConsole=/opt/冰点/DFC|", "/etc/corvane/config.ini"],
+               check=True)
+with open("/etc/ufw/applications.d/corvane", "a") as f:
+    f.write("# the administrator's\n")
+os.makedirs(ROOT + "/Corvane_3.0.9.9/corvane")
+with open(ROOT + "/Corvane_3.0.9.9/corvane/config.ini", "w") as f:
+    f.write("[GENERAL]\nWpsLibrary=/opt/wps/libwpsapi.so\n")
 # The maker's key: the cloud signs the package, the service takes only what it signed.
 os.makedirs(base, mode=0o755, exist_ok=True)  # the installation registered the program there
 subprocess.run(["openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out",
@@ -215,6 +308,11 @@ try:
         and "DebianPackage::Install installed /var/lib/tavix" in log()
     report["installed"] = bool(until(installed, 300 if report["confirmed"] else 1))
     report["latest"] = os.readlink(ROOT + "/LatestVersion")
+    report["settings"] = open("/etc/corvane/config.ini", encoding="utf-8").read()
+    report["profile"] = open("/etc/ufw/applications.d/corvane").read()
+    report["earlier"] = os.path.exists(ROOT + "/Corvane_3.0.9.9")
+    report["autostart"] = open("/etc/xdg/autostart/Corvane.desktop").read() \
+        if os.path.exists("/etc/xdg/autostart/Corvane.desktop") else None
     report["log"] = [l for l in log().splitlines() if "apt-get: " in l or "Install" in l][-200:]
 finally:
     service.send_signal(signal.SIGTERM)
@@ -225,9 +323,8 @@ finally:
 with open("/tmp/elevate", "w") as f:
     f.write("#!/bin/sh\necho \"$@\" > /tmp/elevated\n")
 os.chmod("/tmp/elevate", 0o755)
-os.makedirs(ROOT + "/CorvaneLauncher/corvane", exist_ok=True)
-with open(ROOT + "/CorvaneLauncher/corvane/config.ini", "w") as f:
-    f.write("[GENERAL]\nElevationCommand=/tmp/elevate\n")
+subprocess.run(["sed", "-i", "s|^ElevationCommand=.*|ElevationCommand=/tmp/elevate|", "/etc/corvane/config.ini"],
+               check=True)
 subprocess.run([ROOT + "/CorvaneLauncher/CorvaneLauncher"], env=env, capture_output=True, timeout=120)
 report["launched"] = open("/tmp/elevated").read().split() if os.path.exists("/tmp/elevated") else None
 json.dump(report, open(share + "/self-update.json", "w"))
@@ -240,41 +337,24 @@ def next_version(version):
     return ".".join(parts)
 
 
-def build_next_package(deb, folder, version):
-    """Package N+1 from package N: what the next release's cpack makes, its version folder, its
-    programs' version marker, its control and scripts naming the next version (one release build
-    serves for both)."""
+def build_next_package(folder, version):
+    """Package N+1 as the next release is made: the release build of the same sources with the next
+    version number (the test release_next_build makes it beforehand; here it is only brought up to
+    date, or made when this test runs alone), then cpack."""
     following = next_version(version)
-    tree = os.path.join(folder, "next")
-    run(["dpkg-deb", "--raw-extract", deb, tree])
-    old_folder, new_folder = "Corvane_" + version, "Corvane_" + following
-    os.rename(os.path.join(tree, ROOT.lstrip("/"), old_folder), os.path.join(tree, ROOT.lstrip("/"), new_folder))
-    latest = os.path.join(tree, ROOT.lstrip("/"), "LatestVersion")
-    os.remove(latest)
-    os.symlink(new_folder, latest)
-    old_marker, new_marker = ("CORVANE-PRODUCT-VERSION:" + v + "\0" for v in (version, following))
-    assert len(old_marker) == len(new_marker)
-    for where, _, names in os.walk(tree):
-        for name in names:
-            path = os.path.join(where, name)
-            if os.path.islink(path):
-                continue
-            with open(path, "rb") as f:
-                data = f.read()
-            changed = data.replace(old_marker.encode(), new_marker.encode())
-            if where.endswith("DEBIAN") or path.endswith(".policy"):
-                changed = changed.replace(old_folder.encode(), new_folder.encode())
-                if name == "control":
-                    changed = changed.replace(b"Version: " + version.encode(), b"Version: " + following.encode())
-            if changed != data:
-                mode = os.stat(path).st_mode
-                with open(path, "wb") as f:
-                    f.write(changed)
-                os.chmod(path, mode)
-    os.remove(os.path.join(tree, "DEBIAN", "md5sums"))
+    sources = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    env = dict(os.environ, CORVANE_JOBS=os.environ.get("CORVANE_JOBS", "4"))
+    result = subprocess.run(["nice", "-n", "19", os.path.join(sources, "scripts", "build-release.sh"),
+                             ARGS.next_build_dir, "-DCORVANE_VERSION=" + following],
+                            capture_output=True, text=True, env=env)
+    assert result.returncode == 0, result.stdout[-4000:] + result.stderr[-4000:]
+    cpack = os.path.join(folder, "cpack-next")
+    run(["cpack", "--config", os.path.join(ARGS.next_build_dir, "CPackConfig.cmake"), "-B", cpack])
+    debs = [name for name in os.listdir(cpack) if name.endswith(".deb")]
+    assert debs == ["corvane_%s_amd64.deb" % following], debs
     package = os.path.join(folder, "corvane_next.deb")
-    run(["dpkg-deb", "-Zgzip", "-z1", "--root-owner-group", "--build", tree, package])
-    shutil.rmtree(tree)
+    shutil.move(os.path.join(cpack, debs[0]), package)
+    shutil.rmtree(cpack)
     return package, following
 
 
@@ -288,6 +368,8 @@ class PackageTest(unittest.TestCase):
         debs = [name for name in os.listdir(os.path.join(cls.base, "cpack")) if name.endswith(".deb")]
         assert len(debs) == 1, debs
         cls.deb = os.path.join(cls.base, "cpack", debs[0])
+        dbgsyms = [name for name in os.listdir(os.path.join(cls.base, "cpack")) if name.endswith(".ddeb")]
+        cls.dbgsym = os.path.join(cls.base, "cpack", dbgsyms[0]) if len(dbgsyms) == 1 else None
         cls.files = {}
         for line in run(["dpkg-deb", "--contents", cls.deb]).splitlines():
             mode, owner, _, _, _, path = line.split(None, 5)
@@ -309,7 +391,8 @@ class PackageTest(unittest.TestCase):
 
     def test_the_package_lays_out_what_the_launcher_and_repair_program_expect(self):
         version = ROOT + "/" + self.version_folder
-        expected = [version + "/" + name for name in ("Corvane", "CorvaneService", "Mendex", "tool/amd64/devtool")]
+        expected = [version + "/" + name
+                    for name in ("Corvane", "CorvaneDecoder", "CorvaneService", "Mendex", "tool/amd64/devtool")]
         expected += [version + "/lib/" + name for name in LIBRARIES + ["impress_bridge.py"]]
         expected += [version + "/" + name for name in ("corvane_zh.qm", "corvane_tw.qm", "corvane_en.qm",
                                                        "lang/lang_EN.ini", "logo.png",
@@ -320,7 +403,8 @@ class PackageTest(unittest.TestCase):
                      "/usr/share/polkit-1/actions/com.tavix.corvane.policy",
                      "/usr/lib/firewalld/services/corvane.xml", "/etc/ufw/applications.d/corvane",
                      "/usr/libexec/corvane/setup-machine", "/usr/share/doc/corvane/copyright",
-                     "/usr/share/doc/corvane/changelog.gz"]
+                     "/usr/share/doc/corvane/changelog.gz", "/usr/share/lintian/overrides/corvane",
+                     MACHINE_SETTINGS]
         expected += ["/lib/systemd/system/" + unit for unit in UNITS]
         self.assertNotIn("/etc/systemd/system", {os.path.dirname(path) for path in self.files})
         for path in expected:
@@ -328,8 +412,8 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(self.files[ROOT + "/LatestVersion"][2], "./opt/tavix/Corvane/LatestVersion -> "
                          + self.version_folder)
         for path in (ROOT + "/CorvaneLauncher/CorvaneLauncher", ROOT + "/VeskUpdate/VeskUpdate",
-                     version + "/Corvane", version + "/CorvaneService", version + "/Mendex",
-                     "/usr/libexec/corvane/setup-machine"):
+                     version + "/Corvane", version + "/CorvaneDecoder", version + "/CorvaneService",
+                     version + "/Mendex", "/usr/libexec/corvane/setup-machine"):
             self.assertEqual(self.files[path][0], "-rwxr-xr-x", path)
         # Nothing a run or a test left in the build, everything root's and nobody else's to change.
         for path, (mode, owner, _) in self.files.items():
@@ -337,21 +421,41 @@ class PackageTest(unittest.TestCase):
             self.assertTrue(mode[0] == "l" or mode[8] != "w", path)
             self.assertNotIn("s", mode[:10], path)
             self.assertTrue(path == "/" or path.startswith(("/opt", "/usr", "/etc", "/lib")), path)
-        self.assertNotIn(version + "/corvane", self.files)  # a run's configuration
+        # Every program folder's settings are the machine's, which an update keeps; no run's own.
+        for folder in (version, ROOT + "/CorvaneLauncher", ROOT + "/VeskUpdate"):
+            self.assertEqual(self.files[folder + "/corvane"][0], "drwxr-xr-x")
+            self.assertEqual(self.files[folder + "/corvane/config.ini"][2],
+                             ".%s/corvane/config.ini -> %s" % (folder, MACHINE_SETTINGS))
+        self.assertEqual([path for path in self.files if path.startswith(version + "/corvane/")],
+                         [version + "/corvane/config.ini"])
+        settings = ini(self.unpacked(MACHINE_SETTINGS))["GENERAL"]
+        self.assertEqual(dict(settings), {"DeepFreezeConsole": "", "AppKey": "3c6e0b8a9042f1a7d5e2c8b4f6a1d9e07b3c5f28",
+                                          "ElevationCommand": "/usr/bin/pkexec"})
         fields = run(["dpkg-deb", "--field", self.deb, "Package", "Version"])
         self.assertEqual(fields, "Package: corvane\nVersion: %s\n" % ARGS.version)
         # The codec, window and HTTP libraries the programs load at their first call, which their
         # dynamic sections do not name, are dependencies of the package all the same.
-        depends = {item.split()[0] for item in self.field("Depends").split(",")}
+        depends = [item.split()[0] for item in self.field("Depends").split(",")]
+        self.assertEqual(sorted(depends), sorted(set(depends)), "a package named twice")
         for soname in ("libavcodec.so.59", "libavformat.so.59", "libavdevice.so.59", "libswscale.so.6",
                        "libx264.so.164", "libSDL2-2.0.so.0", "libSDL2_ttf-2.0.so.0", "libcurl.so.4"):
             owner = run(["dpkg-query", "--search", "/usr/lib/x86_64-linux-gnu/" + soname]).split(":")[0]
             self.assertIn(owner, depends, soname)
         self.assertEqual({item.strip() for item in self.field("Recommends").split(",")}, RECOMMENDED)
+        self.assertEqual({item.strip() for item in self.field("Suggests").split(",")}, SUGGESTED)
+        description = self.field("Description").splitlines()
+        self.assertGreater(len(description), 2)
+        for line in description[1:]:
+            self.assertRegex(line, r"^ [^ ;]", "an extended description line")
         for script in ("postinst", "prerm", "postrm"):
             self.assertEqual(os.stat(os.path.join(self.control, script)).st_mode & 0o7777, 0o755)
         with open(os.path.join(self.control, "conffiles")) as f:
-            self.assertEqual(f.read().split(), ["/etc/ufw/applications.d/corvane"])
+            self.assertEqual(f.read().split(), CONFFILES)
+        # The debug information goes apart, for the programs' build ids.
+        self.assertTrue(self.dbgsym)
+        debug = [path for path in run(["dpkg-deb", "--contents", self.dbgsym]).split()
+                 if path.startswith("./usr/lib/debug/.build-id/") and path.endswith(".debug")]
+        self.assertGreaterEqual(len(debug), len(LIBRARIES) + 6)
 
     def test_no_program_finds_a_library_outside_the_installation_and_each_is_hardened(self):
         elves = [path for path, (mode, _, _) in self.files.items()
@@ -369,8 +473,19 @@ class PackageTest(unittest.TestCase):
                 # Every symbol bound at load, the relocated data read-only then.
                 self.assertRegex(dynamic, r"\(FLAGS(_1)?\)\s+Flags:.*\b(BIND_NOW|NOW)\b")
                 self.assertIn("GNU_RELRO", run(["readelf", "--program-headers", "--wide", self.unpacked(path)]))
+                # Stack protected, and stripped (the debug information is in the dbgsym package).
+                symbols = run(["readelf", "--dyn-syms", "--wide", self.unpacked(path)])
+                self.assertRegex(symbols, r"\b__stack_chk_fail\b")
+                self.assertNotIn(".debug_line", run(["readelf", "--sections", "--wide", self.unpacked(path)]))
+                # Debian's own verdict on the hardening its build flags give (the fortified calls
+                # are lintian's to judge below: hardening-check also counts a program whose calls
+                # the compiler could not size as unprotected).
+                if shutil.which("hardening-check"):
+                    result = subprocess.run(["hardening-check", "--nocfprotection", "--nofortify",
+                                             self.unpacked(path)], capture_output=True, text=True)
+                    self.assertEqual(result.returncode, 0, result.stdout)
 
-    def test_lintian_reports_only_the_accepted_tags(self):
+    def test_lintian_reports_nothing_the_package_does_not_say_why_it_keeps(self):
         if not shutil.which("lintian"):
             self.skipTest("lintian is not installed (scripts/install-deps.sh installs it)")
         result = subprocess.run(["lintian", "--no-tag-display-limit", self.deb], capture_output=True, text=True,
@@ -380,7 +495,13 @@ class PackageTest(unittest.TestCase):
             match = re.match(r"([EW]): corvane(?: \w+)?: (\S+)", line)
             if match:
                 tags.add(match.group(2))
-        self.assertEqual(tags - ACCEPTED_TAGS, set(), result.stdout)
+        # The tags that stay are overridden by the package's own file, each with its reason.
+        self.assertEqual(tags, set(), result.stdout)
+        with open(self.unpacked("/usr/share/lintian/overrides/corvane")) as f:
+            lines = [line.rstrip("\n") for line in f]
+        for number, line in enumerate(lines):
+            if line and not line.startswith("#"):
+                self.assertTrue(number > 0 and lines[number - 1].startswith("#"), "no reason for " + line)
         # Fortified calls wherever the compiler could check them, in every program.
         self.assertNotIn("hardening-no-fortify-functions", result.stdout)
 
@@ -420,30 +541,73 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(unit["Service"]["ExecStart"], '"%s/VeskUpdate/VeskUpdate"' % ROOT)
         self.assertEqual(unit["Install"]["WantedBy"], "multi-user.target")
 
-    def test_installed_removed_and_purged_in_a_copy_of_the_system_without_systemd_or_polkit(self):
+    def test_each_service_unit_is_hardened_as_far_as_its_work_allows(self):
+        if not shutil.which("systemd-analyze"):
+            self.skipTest("systemd-analyze is not installed")
+        services = [unit for unit in UNITS if unit.endswith(".service")]
+        self.assertEqual(set(services), set(EXPOSURE))
+        for unit in services:
+            with self.subTest(unit=unit):
+                result = subprocess.run(["systemd-analyze", "security", "--offline=true",
+                                         self.unpacked("/lib/systemd/system/" + unit)],
+                                        capture_output=True, text=True)
+                match = re.search(r"Overall exposure level for \S+: ([0-9.]+)", result.stdout)
+                self.assertIsNotNone(match, result.stdout + result.stderr)
+                self.assertLessEqual(float(match.group(1)), EXPOSURE[unit], result.stdout)
+
+    def test_an_administrator_installs_removes_and_purges_it_with_a_teacher_at_work(self):
+        """In a copy of the system without systemd or polkit, ufw active: an administrator's account
+        installs the package with the README's command through sudo (Recommends on), a teacher's
+        main program runs, the administrator removes and purges the package."""
         case = tempfile.mkdtemp(prefix="isolated-", dir=self.base)
         root = IsolatedRoot(case)
         shutil.copy(self.deb, root.shared("corvane.deb"))
-        with open(root.shared("inspect.py"), "w") as f:
-            f.write(INSPECT)
+        for name, text in (("inspect.py", INSPECT), ("machine.py", MACHINE), ("teacher.py", TEACHER)):
+            with open(root.shared(name), "w") as f:
+                f.write(text)
+        # The elevated service with the teacher's own rights, where no systemd starts it.
+        with open(root.shared("same-user"), "w") as f:
+            f.write('#!/bin/sh\nexec "$@"\n')
+        os.chmod(root.shared("same-user"), 0o755)
+        as_admin = "su --login admin --command 'sudo %s' >> %s/admin.out 2>&1" % ("%s", SHARE)
 
-        def step(name, commands):
+        def step(name, commands, network=True):
             # Output into a pipe the test reads to its end: a daemon left holding it would hang here.
             script = "set -e\n%s\npython3 %s/inspect.py %s %s/%s.json %s" % (
                 commands, SHARE, name, SHARE, name, " ".join(UNITS))
-            result = root.run(script)
-            self.assertEqual(result.returncode, 0, "%s: %s%s" % (name, result.stdout[-6000:], result.stderr[-3000:]))
+            result = root.run(script, network=network)
+            self.assertEqual(result.returncode, 0, "%s: %s%s%s" % (name, result.stdout[-6000:], result.stderr[-3000:],
+                                                                   self.shared_text(root, "admin.out")[-6000:]))
             with open(root.shared(name + ".json")) as f:
-                return json.load(f), result.stdout + result.stderr
+                return json.load(f)
 
         # What an earlier installation or test left on this machine does not count.
-        root.run("rm -rf /var/lib/tavix /root/.config/Tavix /etc/xdg/autostart/Corvane*.desktop")
+        root.run("rm -rf /var/lib/tavix /root/.config/Tavix /etc/xdg/autostart/Corvane*.desktop /etc/corvane")
+        result = root.run("python3 %s/machine.py %s" % (SHARE, SHARE), timeout=900)
+        self.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr[-3000:])
+        with open(root.shared("machine.json")) as f:
+            machine = json.load(f)
+        # Recommends bring what the features run, and nothing that changes the desktop's log-in.
+        self.assertIn("corvane", machine["brought"], machine["simulated"])
+        self.assertEqual(machine["install"][0], 0, machine["install"][1])
+        self.assertEqual(set(machine["brought"]) & NOT_BROUGHT, set(), machine["brought"])
+        self.assertEqual(machine["new_autostart"], [])
+        self.assertFalse(machine["pam_changed"])
         before = root.snapshot()
 
-        installed, output = step("installed", "apt-get install --yes --no-install-recommends "
-                                              "%s/corvane.deb" % SHARE)
+        installed = step("installed", "ufw --force enable >/dev/null\n" +
+                         as_admin % ("apt install --yes %s/corvane.deb" % SHARE) +
+                         "\nadduser --quiet teacher corvane")
+        output = self.shared_text(root, "admin.out")
         self.assertEqual(installed["status"], "ii", output)
         self.assertEqual(installed["running"], [], "nothing runs after the installation")
+        # Nothing in the home of the administrator who ran it.
+        self.assertNotIn(".config", installed["admin_home"])
+        # The phone's ports, opened to anyone and said so, with the way to admit only the classroom.
+        self.assertEqual(sorted(line.split()[0] for line in installed["ufw"].splitlines() if "Corvane" in line),
+                         ["Corvane", "Corvane"], installed["ufw"])
+        self.assertIn("ufw admits the phone's ports from any address", output)
+        self.assertIn("ufw allow from 192.168.1.0/24 to any app Corvane", output)
         for unit in UNITS:
             # A file of the package, enabled for the first boot of a system with systemd.
             self.assertEqual(installed["owners"][unit], "corvane: /lib/systemd/system/" + unit)
@@ -453,6 +617,7 @@ class PackageTest(unittest.TestCase):
             self.assertEqual(installed["verify"], [0, ""])
         self.assertIn("libplatform_desktop.so => /opt/tavix/Corvane/", installed["ldd"])
         self.assertNotIn("not found", installed["ldd"])
+        self.assertEqual(installed["settings"][:3], [oct(0o100644), 0, 0])
         # The group and the lock folder with its lock files.
         self.assertEqual(installed["group"], ["corvane"])
         gid = int(run(["getent", "group", "root"]).split(":")[2])
@@ -475,21 +640,56 @@ class PackageTest(unittest.TestCase):
                      "InstallDir=" + version, "AppName=Corvane"):
             self.assertIn(line, record.splitlines())
 
-        removed, output = step("removed", "apt-get remove --yes corvane")
-        self.assertEqual(removed["status"], "rc", output)  # the configuration stays, so purge finds it
+        removed = step("removed", "ufw --force enable >/dev/null\n"
+                       "sed -i 's|^ElevationCommand=.*|ElevationCommand=%s/same-user|' %s\n"
+                       "python3 %s/teacher.py %s\n" % (SHARE, MACHINE_SETTINGS, SHARE, SHARE) +
+                       as_admin % "apt remove --yes corvane")
+        with open(root.shared("teacher.json")) as f:
+            teacher = json.load(f)
+        # The teacher's program served the phone on the ports the firewall opens, and no other.
+        self.assertIsNone(teacher["ended"], self.shared_text(root, "teacher.out")[-4000:])
+        self.assertIn(["tcp", 7991], teacher["ports"])
+        self.assertLessEqual({tuple(port) for port in teacher["ports"]}, PHONE_PORTS)
+        self.assertEqual(removed["status"], "rc", self.shared_text(root, "admin.out"))  # the configuration stays
         self.assertIsNotNone(removed["conffile"])
-        self.assertEqual(removed["running"], [])
+        self.assertIsNotNone(removed["settings"])
+        self.assertEqual(removed["running"], [], "the teacher's program was told to end")
+        logs = os.path.join(root.upper, "home", "teacher", ".config", "Tavix", "Corvane", "logs")
+        told = ""
+        for name in os.listdir(logs) if os.path.isdir(logs) else []:
+            if not os.path.islink(os.path.join(logs, name)):
+                with open(os.path.join(logs, name), errors="replace") as f:
+                    told += f.read()
+        self.assertIn("asked to end; leaving through the exit sequence", told)
+        self.assertIsNone(removed["socket"])
         self.assertEqual(removed["tasks"], [])
         self.assertEqual(removed["autostart"], [])
+        self.assertNotIn("Corvane", removed["ufw"])
 
-        purged, output = step("purged", "apt-get purge --yes corvane")
-        self.assertIn("no packages found matching corvane", purged["status"], output)
+        purged = step("purged", as_admin % "apt purge --yes corvane")
+        self.assertIn("no packages found matching corvane", purged["status"], self.shared_text(root, "admin.out"))
         self.assertEqual(purged["group"], [])
         after = root.snapshot()
+        # The teacher's own settings stay theirs; ufw's state is the test's (it enabled ufw), and
+        # sudo keeps its own marks.
         left = {path: what for path, what in after.items()
-                if before.get(path) != what and not IsolatedRoot.bookkeeping(path)}
+                if before.get(path) != what and not IsolatedRoot.bookkeeping(path)
+                and not path.startswith(("/home/teacher/", "/etc/ufw/", "/var/lib/sudo/"))
+                and path != "/home/admin/.sudo_as_admin_successful"}
         self.assertEqual(left, {}, "left on disk after the purge")
+        for rules in ("user.rules", "user6.rules"):
+            path = os.path.join(root.upper, "etc", "ufw", rules)
+            if os.path.exists(path):
+                with open(path) as f:
+                    self.assertNotIn("Corvane", f.read())
 
+    @staticmethod
+    def shared_text(root, name):
+        try:
+            with open(root.shared(name), errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
 
     def test_the_update_service_installs_the_next_version_of_the_package(self):
         if not ARGS.protoc or not shutil.which("openssl"):
@@ -497,7 +697,7 @@ class PackageTest(unittest.TestCase):
         case = tempfile.mkdtemp(prefix="self-update-", dir=self.base)
         root = IsolatedRoot(case)
         shutil.copy(self.deb, root.shared("corvane.deb"))
-        _, following = build_next_package(self.deb, root.share, ARGS.version)
+        _, following = build_next_package(root.share, ARGS.version)
         sources = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
         shutil.copytree(os.path.join(sources, "tests", "fakes"), root.shared("fakes"))
         os.makedirs(root.shared("protocol"))
@@ -515,6 +715,19 @@ class PackageTest(unittest.TestCase):
         self.assertTrue(report["confirmed"])
         self.assertTrue(report["installed"], "\n".join(report["log"]))
         self.assertEqual(report["latest"], "Corvane_" + following)
+        # The machine's settings, the administrator's changes to the configuration files and the
+        # autostart entry survive; what an earlier version kept in its own folder was carried over.
+        settings = configparser.ConfigParser(interpolation=None)
+        settings.optionxform = str
+        settings.read_string(report["settings"])
+        self.assertEqual(dict(settings["GENERAL"]), {"DeepFreezeConsole": "/opt/冰点/DFC",
+                                                     "AppKey": "3c6e0b8a9042f1a7d5e2c8b4f6a1d9e07b3c5f28",
+                                                     "ElevationCommand": "/usr/bin/pkexec",
+                                                     "WpsLibrary": "/opt/wps/libwpsapi.so"})
+        self.assertTrue(report["profile"].endswith("# the administrator's\n"))
+        self.assertFalse(report["earlier"])
+        self.assertIsNotNone(report["autostart"])
+        self.assertIn("Corvane_" + following, report["autostart"])
         # The installation's output went to the service's log, and its result.
         self.assertTrue(any("apt-get: Setting up corvane (%s)" % following in line for line in report["log"]),
                         "\n".join(report["log"]))
@@ -528,10 +741,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--version", required=True)
+    # Where the next version's release build goes (beside --build-dir by default).
+    parser.add_argument("--next-build-dir")
     parser.add_argument("--protoc")
     parser.add_argument("--proto")
     ARGS, rest = parser.parse_known_args()
     ARGS.build_dir = os.path.abspath(ARGS.build_dir)
+    ARGS.next_build_dir = os.path.abspath(ARGS.next_build_dir or os.path.join(os.path.dirname(ARGS.build_dir),
+                                                                               "release-next"))
     if not os.path.exists(os.path.join(ARGS.build_dir, "CPackConfig.cmake")):
         print("SKIP: no release build in " + ARGS.build_dir)
         return 77

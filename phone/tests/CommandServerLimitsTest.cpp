@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "phone/link/server/ClientTcpCommandServer.h"
 #include "phone/tests/LoopbackPeer.h"
 #include "tests/support/DescriptorExhaustion.h"
+#include "tests/support/Waiting.h"
 
 namespace {
 
@@ -139,6 +141,35 @@ TEST_F(CommandServerLimitsTest, AConnectionWithoutACompleteFrameIsClosedAfterThe
   EXPECT_TRUE(ClosedWithin(trickle, 0));
   EXPECT_FALSE(ClosedWithin(busy, 0)) << "frames keep a connection open";
   EXPECT_TRUE(ClosedWithin(busy, 5000)) << "and silence closes it";
+}
+
+// The logged-in phone's own connection outlives the idle limit for as long as its owner keeps it;
+// a stranger's silent connection is still closed.
+TEST_F(CommandServerLimitsTest, AnExemptConnectionOutlivesTheIdleLimitUntilItsExemptionEnds) {
+  CommandConnectionLimits limits;
+  limits.idle = milliseconds(300);
+  server_ = std::make_unique<ClientTcpCommandServer>(limits);
+  std::atomic<uint64_t> kept{CommandPacket::kDatagram};
+  server_->SetIdleExemption([&kept](uint64_t connection) { return connection == kept.load(); });
+  ASSERT_TRUE(server_->Init(&queue_, 1, address_v4::any(), 0));
+  // The phone's frame comes first, so its idle limit runs out before the stranger's.
+  const int phone = ConnectFrom("127.0.0.1", server_->LocalPort());
+  const int stranger = ConnectFrom("127.0.0.2", server_->LocalPort());
+  open_ = {phone, stranger};
+  loopback::SendAll(phone, kFrame);
+  ReceivedPacket entry;
+  ASSERT_TRUE(corvane::test::PollUntil([&] { return queue_.Pop(entry, false); }));
+  kept = entry.connection;
+  loopback::SendAll(stranger, kFrame);
+  ASSERT_TRUE(corvane::test::PollUntil([&] { return queue_.Pop(entry, false); }));
+
+  EXPECT_TRUE(ClosedWithin(stranger, 5000)) << "the stranger's silence is not cut";
+  EXPECT_FALSE(ClosedWithin(phone, 0)) << "the phone's connection went with the stranger's";
+  EXPECT_FALSE(ClosedWithin(phone, 700)) << "the phone's connection went after more than twice the limit";
+  loopback::SendAll(phone, kFrame);
+  ASSERT_TRUE(corvane::test::PollUntil([&] { return queue_.Pop(entry, false); })) << "the kept connection is not read";
+  kept = CommandPacket::kDatagram;
+  EXPECT_TRUE(ClosedWithin(phone, 5000)) << "the connection outlives its exemption";
 }
 
 TEST_F(CommandServerLimitsTest, AFailedAcceptWaitsAndAcceptsOnceDescriptorsAreBack) {

@@ -321,6 +321,21 @@ TEST_F(FileDataServerTest, SendingStartsAtTheRequestedPosition) {
   }
 }
 
+// Anyone may put the phone's address on a connection: the port serves so many at once and resets
+// the rest; one that sends nothing for the idle limit ends, and its place serves a reception.
+TEST_F(FileDataServerTest, ConnectionsPastTheLimitAreResetAndSilentOnesEnd) {
+  ZLNetworkManager* manager = ZLNetworkManager::GetInstance();
+  manager->SetIdleLimitForTesting(std::chrono::seconds(3));
+  ExpectPlacesThenIdleEnd([this] { return Connect(); }, ZLNetworkManager::kFileDataConnections);
+  manager->SetIdleLimitForTesting(ZLNetworkManager::kIdleLimit);
+  const std::string data = RandomBytes(3000, 12);
+  const Json::Value header = ReceiveHeader("限.bin", data.size());
+  AskStartPosition(header);
+  Upload(header, data, ZLFileTransferManager::kBlockSize);
+  EXPECT_EQ(ReadFile(folder_ / "限.bin"), data);
+  EXPECT_EQ(Completions("tx-7"), 1u);
+}
+
 TEST_F(FileDataServerTest, UnknownCommandsBadNamesAndStrangersAreClosedWithoutAReply) {
   WriteFile(ReceiveRoot() / "secret.txt", "secret");
   Json::Value unknown;

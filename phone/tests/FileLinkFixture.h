@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -140,6 +141,34 @@ class FileLinkFixture : public ::testing::Test {
   static void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  // True when the peer resets the connection (refuses it) within 10 s, not closes it in order.
+  static bool ResetByPeer(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 10000) <= 0) {
+      return false;
+    }
+    char byte;
+    return ::recv(fd, &byte, 1, 0) < 0 && errno == ECONNRESET;
+  }
+
+  // A port that serves `places` connections at once: that many made by `connect` are served and
+  // one more is reset; those served end once silent for the port's idle limit (which the caller has
+  // made short).
+  static void ExpectPlacesThenIdleEnd(const std::function<int()>& connect, std::size_t places) {
+    std::vector<int> held;
+    for (std::size_t n = 0; n < places; ++n) {
+      held.push_back(connect());
+    }
+    // Accepted in turn, after those before it.
+    const int refused = connect();
+    EXPECT_TRUE(ResetByPeer(refused)) << "one past the places was served";
+    ::close(refused);
+    for (const int fd : held) {
+      EXPECT_TRUE(ClosedByPeer(fd)) << "a silent connection stayed";
+      ::close(fd);
+    }
   }
 
   // True when the peer closes the connection within 10 s.

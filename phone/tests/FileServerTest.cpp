@@ -15,6 +15,7 @@
 #include "phone/tests/FileLinkFixture.h"
 #include "phone/tests/LoopbackPeer.h"
 #include "tests/support/OtherUser.h"
+#include "tests/support/Waiting.h"
 
 namespace fs = std::filesystem;
 
@@ -46,9 +47,14 @@ class FileServerTest : public FileLinkFixture {
  protected:
   void SetUp() override {
     FileLinkFixture::SetUp();
-    server_ = std::make_unique<FileServer>();
-    ASSERT_TRUE(server_->Init(1, 0));
+    Serve(FileServerLimits());
     folder_ = ReceiveRoot() / kGuid;
+  }
+
+  void Serve(const FileServerLimits& limits) {
+    server_.reset();
+    server_ = std::make_unique<FileServer>(limits);
+    ASSERT_TRUE(server_->Init(1, 0));
   }
 
   void TearDown() override {
@@ -180,8 +186,6 @@ TEST_F(FileServerTest, RepeatedRequestIsAnsweredWithTheRegisteredTransfersPositi
   ASSERT_EQ(Request("r.bin", data.size(), md5)["result"].asInt(), 1);
   const int fd = Connect();
   loopback::SendAll(fd, Frame(kKey, data.substr(0, 700)));
-  // A frame with an unknown key is dropped and the connection stays open.
-  loopback::SendAll(fd, Frame(std::string(32, 'z'), "ignored"));
   for (int i = 0; i < 1000 && FileTransferRegistry::GetInstance()->Find(kKey)->GetReceived() < 700; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -375,6 +379,100 @@ TEST_F(FileServerTest, StrangersConnectionIsClosedAtOnce) {
   const int second = Connect();
   EXPECT_TRUE(ClosedByPeer(second)) << "no phone logged in: nobody is served";
   ::close(second);
+}
+
+// Anyone on the network may open connections from the phone's address: one whose head names no
+// transfer of the phone's is closed at once, and the transfer it carried before keeps its progress.
+TEST_F(FileServerTest, AHeadNamingNoTransferClosesItsConnectionAndKeepsTheProgressBeforeIt) {
+  const std::string data = RandomBytes(900, 9);
+  ASSERT_EQ(Request("u.bin", data.size(), MD5(data).ToString())["result"].asInt(), 1);
+  const int stranger = Connect();
+  loopback::SendAll(stranger, Frame(std::string(32, 'z'), "ignored"));
+  EXPECT_TRUE(ClosedByPeer(stranger)) << "a head for no transfer";
+  ::close(stranger);
+  const int fd = Connect();
+  loopback::SendAll(fd, Frame(kKey, data.substr(0, 400)));
+  loopback::SendAll(fd, Frame(std::string(32, 'z'), "ignored"));
+  EXPECT_TRUE(ClosedByPeer(fd));
+  ::close(fd);
+  Sent progress;
+  ASSERT_TRUE(WaitFor(12, 3, progress));
+  EXPECT_EQ(progress.json["position"].asUInt64(), 400u);
+  EXPECT_EQ(ReadFile(folder_ / "u.bin.config"), LittleEndian(400));
+  EXPECT_EQ(FileTransferRegistry::GetInstance()->Find(kKey), nullptr);
+}
+
+// Connections beyond the limits are reset as they come; those kept are served, and their places
+// come free as they close.
+TEST_F(FileServerTest, ConnectionsPastTheLimitsAreRefusedAndThePlacesComeBack) {
+  struct Case {
+    const char* name;
+    std::size_t perAddress;
+    std::size_t total;
+    std::size_t kept;
+  };
+  const Case cases[] = {
+      {"bounded by address", 2, 5, 2},
+      {"bounded in all", 4, 3, 3},
+  };
+  for (const Case& c : cases) {
+    Serve({c.perAddress, c.total, std::chrono::seconds(60)});
+    std::vector<int> held;
+    for (std::size_t n = 0; n < c.kept; ++n) {
+      held.push_back(Connect());
+    }
+    ASSERT_TRUE(corvane::test::PollUntil([&] { return server_->OpenConnections() == c.kept; })) << c.name;
+    const int refused = Connect();
+    EXPECT_TRUE(ClosedByPeer(refused)) << c.name;
+    ::close(refused);
+    EXPECT_EQ(server_->OpenConnections(), c.kept) << c.name;
+    for (const int fd : held) {
+      ::close(fd);
+    }
+    ASSERT_TRUE(corvane::test::PollUntil([&] { return server_->OpenConnections() == 0; })) << c.name;
+  }
+  // A place that came free serves a transfer.
+  const std::string data = RandomBytes(700, 10);
+  const std::string md5 = MD5(data).ToString();
+  ASSERT_EQ(Request("p.bin", data.size(), md5)["result"].asInt(), 1);
+  const int fd = Connect();
+  loopback::SendAll(fd, Frame(kKey, data));
+  Sent result;
+  ASSERT_TRUE(WaitFor(12, 4, result));
+  ::close(fd);
+  EXPECT_EQ(result.json["result"].asInt(), 1);
+}
+
+// A connection that sends nothing for the idle limit is closed: before its first head, inside a
+// head, or inside a body, whose transfer then keeps its progress.
+TEST_F(FileServerTest, ConnectionsThatFallSilentAreClosedAndTheirTransferKeepsItsProgress) {
+  Serve({16, 64, std::chrono::milliseconds(300)});
+  const std::string data = RandomBytes(1000, 11);
+  ASSERT_EQ(Request("i.bin", data.size(), MD5(data).ToString())["result"].asInt(), 1);
+  const std::vector<uint8_t> frame = Frame(kKey, data);
+  struct Case {
+    const char* name;
+    std::size_t sent;  // bytes of the frame sent before the silence
+  };
+  const Case cases[] = {
+      {"nothing sent", 0},
+      {"half a head", 20},
+  };
+  for (const Case& c : cases) {
+    const int fd = Connect();
+    loopback::SendAll(fd, std::vector<uint8_t>(frame.begin(), frame.begin() + c.sent));
+    EXPECT_TRUE(ClosedByPeer(fd)) << c.name;
+    ::close(fd);
+  }
+  EXPECT_EQ(SentCount(), 1u) << "a transfer was closed by a connection that never named it";
+  const int fd = Connect();
+  loopback::SendAll(fd, std::vector<uint8_t>(frame.begin(), frame.begin() + 36 + 250));
+  EXPECT_TRUE(ClosedByPeer(fd)) << "half a body";
+  ::close(fd);
+  Sent progress;
+  ASSERT_TRUE(WaitFor(12, 3, progress));
+  EXPECT_EQ(progress.json["position"].asUInt64(), 250u);
+  ASSERT_TRUE(corvane::test::PollUntil([&] { return server_->OpenConnections() == 0; }));
 }
 
 TEST_F(FileServerTest, CloseAllKeepsTheProgressOfEveryOpenTransfer) {

@@ -10,10 +10,16 @@
 #include <vector>
 
 #include "core/notify/Singleton.h"
+#include "phone/features/filetransfer/FileServer.h"
 #include "phone/link/client/ClientController.h"
 #include "phone/link/network/NetworkController.h"
+#include "phone/link/packet/DatagramScope.h"
+#include "phone/link/server/ClientTcpCommandServer.h"
+#include "phone/link/server/ClientUdpCommandServer.h"
 #include "phone/tests/LoopbackPeer.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/OwnNetwork.h"
+#include "tests/support/OwnProcess.h"
 
 using corvane::test::LogCapture;
 
@@ -215,6 +221,30 @@ TEST_F(NetworkControllerTest, AnAsynchronousConnectThatHangsGivesUpItsSocket) {
   EXPECT_EQ(PendingConnects(port), before) << "the send still holds its socket";
 }
 
+// Anyone may write the phone's address on a datagram: while a datagram's command is carried out,
+// the connections it may open are bounded per second; while the phone's TCP commands are, not.
+TEST_F(NetworkControllerTest, ADatagramsCommandsOpenABoundedNumberOfConnectionsASecond) {
+  uint16_t port = 0;
+  const int listener = loopback::ListenTcp(port, 256);
+  const int tries = 3 * NetworkController::kDatagramConnectionsPerSecond;
+  int sent = 0;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    const DatagramScope scope;
+    for (int i = 0; i < tries; ++i) {
+      sent += controller_.SendTcpJsonCommand(kSendLoopback, port, "{}", Ipv4Address()) ? 1 : 0;
+    }
+  }
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_GE(sent, NetworkController::kDatagramConnectionsPerSecond);
+  // One second's share in every second begun.
+  EXPECT_LE(sent, NetworkController::kDatagramConnectionsPerSecond * (seconds.count() + 2));
+  for (int i = 0; i < tries; ++i) {
+    EXPECT_TRUE(controller_.SendTcpJsonCommand(kSendLoopback, port, "{}", Ipv4Address())) << i;
+  }
+  ::close(listener);
+}
+
 TEST_F(NetworkControllerTest, UdpCommandsAreTheTypeByteThenTheBytes) {
   const uint8_t heartbeat = 0x00;
   ASSERT_TRUE(controller_.SendUdpByteCommand(kSendLoopback, udpPort_, &heartbeat, 1, kSendLoopback));
@@ -252,6 +282,57 @@ TEST_F(NetworkControllerTest, SendLogsHidePasswords) {
   EXPECT_TRUE(log.Contains("Send Udp Json Command:"));
   EXPECT_TRUE(log.Contains("Send Tcp Json Command:"));
   EXPECT_FALSE(log.Contains("hunter2"));
+}
+
+// A port another program holds at start-up: Init stops there and names it; called again once the
+// port is free, it goes on from there, and every server listens.
+TEST(NetworkControllerListenTest, AHeldPortIsNamedAndListenedOnOnceItIsFree) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "the product's fixed ports need a network of the case's own (root)";
+  }
+  CORVANE_CASE_IN_OWN_PROCESS();
+  ASSERT_TRUE(corvane::test::EnterOwnNetwork());
+  struct Held {
+    const char* name;
+    uint16_t port;
+    int type;
+  };
+  const Held cases[] = {
+      {"phone commands", ClientTcpCommandServer::kPort, SOCK_STREAM},
+      {"phone datagrams", ClientUdpCommandServer::kPort, SOCK_DGRAM},
+      {"file transfers", FileServer::kPort, SOCK_STREAM},
+  };
+  for (const Held& held : cases) {
+    SCOPED_TRACE(held.name);
+    FileServer fileServer;
+    NetworkController controller;
+    controller.AttachFileServer([&fileServer] { return fileServer.Init(1); }, FileServer::kPort);
+    const int other = ::socket(AF_INET, held.type, 0);
+    const int on = 1;
+    ::setsockopt(other, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address = loopback::Address(held.port);
+    ASSERT_EQ(::bind(other, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    if (held.type == SOCK_STREAM) {
+      ASSERT_EQ(::listen(other, 1), 0);
+    }
+    EXPECT_FALSE(controller.Init(1));
+    EXPECT_EQ(controller.UnopenedPort(), held.port);
+    EXPECT_FALSE(controller.Init(1)) << "tried again while still held";
+    ::close(other);
+    EXPECT_TRUE(controller.Init(1));
+    EXPECT_EQ(controller.UnopenedPort(), 0);
+    EXPECT_TRUE(controller.Init(1)) << "a call once all listen changes nothing";
+    for (const uint16_t port : {ClientTcpCommandServer::kPort, FileServer::kPort}) {
+      const int fd = loopback::ConnectTcp(port);
+      EXPECT_GE(fd, 0) << port << " does not listen";
+      ::close(fd);
+    }
+    const int datagrams = ::socket(AF_INET, SOCK_DGRAM, 0);
+    address = loopback::Address(ClientUdpCommandServer::kPort);
+    EXPECT_NE(::bind(datagrams, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+        << "nothing took the datagram port";
+    ::close(datagrams);
+  }
 }
 
 TEST(SessionIdTest, EachSessionIdIsANewCanonicalUuid) {

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "phone/tests/TestPackets.h"
 #include "phone/link/dispatch/PhoneCommandLane.h"
+#include "phone/link/packet/DatagramScope.h"
 #include "tests/support/Waiting.h"
 
 namespace {
@@ -75,35 +80,180 @@ TEST(PhoneCommandLaneTest, CommandsRunInOrderOffThePosterAndByteCommandsLeaveHal
   EXPECT_FALSE(lane.Post(MakePacket({0, 0xF5, 0, 0}, "10.0.0.2"), record)) << "a stopped lane took a command";
 }
 
-// JSON commands in datagrams (anyone may put the phone's address on one) take at most half the
-// room, as byte commands do: the phone's awaited commands over TCP keep the rest.
-TEST(PhoneCommandLaneTest, JsonDatagramsLeaveHalfTheRoomToTheJsonOverTcp) {
+// Holds a lane's thread with a command of the phone's until released, so that what is posted
+// meanwhile waits; records what then runs, in order, with whether it ran as a datagram's command.
+class HeldLane {
+ public:
+  explicit HeldLane(PhoneCommandLane& lane) : lane_(lane), release_(go_.get_future().share()) {
+    const CommandPacket raw = MakeJsonPacket(R"({"act":11,"cmd":13})", "10.0.0.2");
+    EXPECT_TRUE(lane_.Post(ZLJsonPacket(ZLJsonPacket::Parse(raw.Payload(), raw.Length()), raw),
+                           [this](const ZLJsonPacket&) {
+                             holding_ = true;
+                             release_.wait();
+                           }));
+    EXPECT_TRUE(corvane::test::PollUntil([this] { return holding_.load(); }));
+  }
+  // Stops the lane: nothing runs on it once the recorder is gone.
+  ~HeldLane() {
+    Release();
+    lane_.Stop();
+  }
+
+  bool PostJson(const std::string& text, uint64_t connection, const std::string& name) {
+    const CommandPacket raw = MakeJsonPacket(text, "10.0.0.2", connection);
+    return lane_.Post(ZLJsonPacket(ZLJsonPacket::Parse(raw.Payload(), raw.Length()), raw),
+                      [this, name](const ZLJsonPacket&) { Record(name); });
+  }
+  bool PostBytes(const std::vector<uint8_t>& bytes, uint64_t connection, const std::string& name) {
+    std::vector<uint8_t> packet{0};
+    packet.insert(packet.end(), bytes.begin(), bytes.end());
+    return lane_.Post(MakePacket(packet, "10.0.0.2", "10.0.0.1", connection),
+                      [this, name](const CommandPacket&) { Record(name); });
+  }
+  void Release() {
+    if (!released_) {
+      released_ = true;
+      go_.set_value();
+    }
+  }
+  // What ran, once `count` commands have; "(datagram)" marks those that ran as a datagram's.
+  std::vector<std::string> Ran(std::size_t count) {
+    EXPECT_TRUE(corvane::test::PollUntil([&] {
+      std::lock_guard<std::mutex> lock(mutex_);
+      return ran_.size() >= count;
+    })) << "fewer commands ran than were queued";
+    // A datagram posted last runs after every other (those of the phone's connections go first):
+    // once it has, nothing more is coming.
+    auto done = std::make_shared<std::promise<void>>();
+    EXPECT_TRUE(lane_.Post(MakePacket({0, 0xFF}, "10.0.0.2", "10.0.0.1", CommandPacket::kDatagram),
+                           [done](const CommandPacket&) { done->set_value(); }));
+    EXPECT_EQ(done->get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ran_;
+  }
+
+ private:
+  void Record(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ran_.push_back(DatagramScope::Active() ? name + " (datagram)" : name);
+  }
+
+  PhoneCommandLane& lane_;
+  std::promise<void> go_;
+  std::shared_future<void> release_;
+  std::atomic<bool> holding_{false};
+  bool released_ = false;
+  std::mutex mutex_;
+  std::vector<std::string> ran_;
+};
+
+// Datagrams (anyone may put the phone's address on one) have a room of their own, half the lane's:
+// however many wait, the phone's commands over TCP keep all of theirs.
+TEST(PhoneCommandLaneTest, DatagramsTakeARoomOfTheirOwnAndLeaveTheTcpCommandsTheirs) {
   PhoneCommandLane lane("放大镜", 8);
-  std::promise<void> go;
-  const std::shared_future<void> release = go.get_future().share();
-  std::atomic<bool> holding{false};
-  const auto post = [&lane, &holding, release](uint64_t connection) {
-    const CommandPacket raw = MakeJsonPacket(R"({"act":10,"cmd":20})", "10.0.0.2", connection);
-    return lane.Post(ZLJsonPacket(ZLJsonPacket::Parse(raw.Payload(), raw.Length()), raw),
-                     [&holding, release](const ZLJsonPacket&) {
-                       holding = true;
-                       release.wait();
-                     });
-  };
-  ASSERT_TRUE(post(kTestConnection));
-  ASSERT_TRUE(corvane::test::PollUntil([&] { return holding.load(); }));
+  HeldLane held(lane);
   int datagrams = 0;
-  while (post(CommandPacket::kDatagram)) {
+  while (held.PostJson(R"({"act":10,"cmd":21,"center_x":)" + std::to_string(datagrams) + "}",
+                       CommandPacket::kDatagram, "datagram")) {
     ++datagrams;
   }
-  EXPECT_EQ(datagrams, 3) << "half the room, the running command's place counted";
+  EXPECT_EQ(datagrams, 4) << "half the room";
   int overTcp = 0;
-  while (post(kTestConnection)) {
+  while (held.PostJson(R"({"act":10,"cmd":20})", kTestConnection, "tcp")) {
     ++overTcp;
   }
-  EXPECT_EQ(overTcp, 4) << "the datagrams took more than half";
-  go.set_value();
-  lane.Stop();
+  EXPECT_EQ(overTcp, 7) << "the whole room but the running command's place";
+}
+
+// What waits when the lane's thread is free again, and in what order it runs: the phone's
+// commands over TCP first, in their order, then the datagrams' in theirs; a datagram that repeats
+// the newest one that waits is not queued, one that repeats an older one is, as it changes the end.
+TEST(PhoneCommandLaneTest, TheTcpCommandsGoFirstAndRepeatedDatagramsCollapse) {
+  struct Post {
+    bool datagram;
+    std::string json;  // empty: the byte command `bytes`
+    std::vector<uint8_t> bytes;
+    std::string name;
+    bool queued;
+  };
+  const std::string show = R"({"act":11,"cmd":1,"filename":"课件.jpg","position":1})";
+  const std::string otherShow = R"({"act":11,"cmd":1,"filename":"课件.jpg","position":2})";
+  const std::string undo = R"({"act":11,"cmd":15,"step":-1})";
+  struct Case {
+    const char* name;
+    std::vector<Post> posts;
+    std::vector<std::string> ran;
+  };
+  const Case cases[] = {
+      {"the phone's TCP commands overtake the datagrams that came before them",
+       {{true, show, {}, "d1", true}, {false, undo, {}, "t1", true}, {true, otherShow, {}, "d2", true},
+        {false, show, {}, "t2", true}},
+       {"t1", "t2", "d1 (datagram)", "d2 (datagram)"}},
+      {"a datagram that repeats the newest waiting one is not queued, one that repeats an older one is",
+       {{true, show, {}, "d1", true}, {true, show, {}, "d2", false}, {true, otherShow, {}, "d3", true},
+        {true, show, {}, "d4", true}},
+       {"d1 (datagram)", "d3 (datagram)", "d4 (datagram)"}},
+      {"the same members in another order or spacing repeat a command, another value does not",
+       {{true, undo, {}, "d1", true}, {true, R"( {"cmd":15, "step":-1, "act":11} )", {}, "d2", false},
+        {true, R"({"step":-2,"cmd":15,"act":11})", {}, "d3", true}},
+       {"d1 (datagram)", "d3 (datagram)"}},
+      {"the phone's TCP commands are carried out every time",
+       {{false, undo, {}, "t1", true}, {false, undo, {}, "t2", true}},
+       {"t1", "t2"}},
+      {"a TCP command is no repeat of a waiting datagram",
+       {{true, undo, {}, "d1", true}, {false, undo, {}, "t1", true}, {true, undo, {}, "d2", false}},
+       {"t1", "d1 (datagram)"}},
+      {"byte datagrams collapse as JSON ones do, in one order with them",
+       {{true, "", {0xF5, 0x10, 0x00, 0x20, 0x00}, "move", true},
+        {true, "", {0xF5, 0x10, 0x00, 0x20, 0x00}, "same move", false},
+        {true, undo, {}, "undo", true},
+        {true, "", {0xF6, 0x10, 0x00, 0x20, 0x00}, "up", true},
+        {false, "", {0xF5, 0x10, 0x00, 0x20, 0x00}, "move over TCP", true}},
+       {"move over TCP", "move (datagram)", "undo (datagram)", "up (datagram)"}},
+  };
+  for (const Case& c : cases) {
+    PhoneCommandLane lane("图片", 1000);
+    HeldLane held(lane);
+    std::size_t queued = 0;
+    for (const Post& post : c.posts) {
+      const uint64_t connection = post.datagram ? CommandPacket::kDatagram : kTestConnection;
+      const bool taken = post.json.empty() ? held.PostBytes(post.bytes, connection, post.name)
+                                           : held.PostJson(post.json, connection, post.name);
+      EXPECT_EQ(taken, post.queued) << c.name << ": " << post.name;
+      queued += taken;
+    }
+    held.Release();
+    EXPECT_EQ(held.Ran(queued), c.ran) << c.name;
+  }
+}
+
+// Datagrams' commands run while their allowance lasts: cheap JSON ones twenty at a time, then no
+// more until it has grown again; byte commands on an allowance of their own, and the phone's TCP
+// commands on none.
+TEST(PhoneCommandLaneTest, DatagramsPastTheirAllowanceAreDroppedAndOthersStillRun) {
+  PhoneCommandLane lane("图片", 1000);
+  HeldLane held(lane);
+  const int floods = 200;
+  for (int n = 0; n < floods; ++n) {
+    ASSERT_TRUE(held.PostJson(R"({"act":11,"cmd":15,"step":-)" + std::to_string(n + 1) + "}",
+                              CommandPacket::kDatagram, "undo"));
+  }
+  ASSERT_TRUE(held.PostBytes({0xF4, 0, 1, 0, 1}, CommandPacket::kDatagram, "pen"));
+  for (int n = 0; n < 30; ++n) {
+    ASSERT_TRUE(held.PostJson(R"({"act":11,"cmd":13})", kTestConnection, "tcp"));
+  }
+  held.Release();
+  // The thirty over TCP and the pen's down at least; then the undos that found allowance.
+  std::vector<std::string> ran = held.Ran(31);
+  const auto count = [&ran](const std::string& name) {
+    return std::count(ran.begin(), ran.end(), name);
+  };
+  EXPECT_EQ(count("tcp"), 30);
+  EXPECT_EQ(count("pen (datagram)"), 1);
+  const long undos = count("undo (datagram)");
+  const long allowed = PhoneCommandLane::kJsonDatagramTime / PhoneCommandLane::kJsonDatagramLeast;
+  EXPECT_GE(undos, allowed) << "a second's allowance at once";
+  EXPECT_LT(undos, allowed + 10) << "datagrams ran past their allowance";
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ void RecordOntoSmallDisk(const SmallDiskCase& c, SmallDiskOutcome& out) {
   });
   corvane::test::LogCapture log;
   SaveEventLog events;
-  RecorderSaveWorkItem(events.Events(), fds[1], disk / "record", c.keepFree).DoWork(nullptr);
+  RecorderSaveWorkItem(events.Events(), fds[1], disk / "record", nullptr, c.keepFree).DoWork(nullptr);
   phone.join();
   ::close(fds[0]);
   std::string calls;

@@ -143,6 +143,18 @@ TEST_F(VideoStreamServerTest, AStrangersConnectionIsClosedUnread) {
   EXPECT_TRUE(display_->Units().empty());
 }
 
+// Anyone may put the phone's address on a connection: the port serves so many at once and resets
+// the rest; one that sends nothing for the idle limit ends, and the stream after it is shown.
+TEST_F(VideoStreamServerTest, ConnectionsPastTheLimitAreResetAndSilentOnesEnd) {
+  manager_->SetIdleLimitForTesting(std::chrono::seconds(3));
+  ExpectPlacesThenIdleEnd([this] { return Connect(); }, ZLNetworkManager::kStreamConnections);
+  manager_->SetIdleLimitForTesting(ZLNetworkManager::kIdleLimit);
+  const int fd = Connect();
+  loopback::SendAll(fd, h264test::Frame({0, 0, 0, 1, 0x65, 0x88}));
+  EXPECT_TRUE(display_->WaitForUnits(1));
+  ::close(fd);
+}
+
 TEST_F(VideoStreamServerTest, AStoppedDisplayEndsTheStream) {
   display_->accept = false;
   const int fd = Connect();

@@ -9,25 +9,16 @@
 
 namespace {
 
-constexpr int kZlibWindow = 15;
-// Added to the window bits, zlib reads a gzip wrapper.
-constexpr int kGzipWrapper = 16;
+// The zlib window, with the flag by which zlib reads a gzip wrapper.
+constexpr int kGzipWindowBits = 15 + 16;
 constexpr std::size_t kInflateChunk = 64 * 1024;
 
 }  // namespace
 
-BoundedInflate::Result BoundedInflate::Zlib(const ScanBytes& packed, int64_t bound, bool keep) {
-  return Inflate(packed, bound, keep, kZlibWindow);
-}
-
 BoundedInflate::Result BoundedInflate::Gzip(const ScanBytes& packed, int64_t bound) {
-  return Inflate(packed, bound, true, kZlibWindow + kGzipWrapper);
-}
-
-BoundedInflate::Result BoundedInflate::Inflate(const ScanBytes& packed, int64_t bound, bool keep, int windowBits) {
   Result result;
   z_stream stream{};
-  if (inflateInit2(&stream, windowBits) != Z_OK) {
+  if (inflateInit2(&stream, kGzipWindowBits) != Z_OK) {
     return result;
   }
   std::vector<Bytef> out(kInflateChunk);
@@ -39,17 +30,10 @@ BoundedInflate::Result BoundedInflate::Inflate(const ScanBytes& packed, int64_t 
     stream.avail_out = static_cast<uInt>(out.size());
     status = inflate(&stream, Z_NO_FLUSH);
     const auto produced = static_cast<int64_t>(out.size() - stream.avail_out);
-    if (status != Z_OK && status != Z_STREAM_END) {
+    if ((status != Z_OK && status != Z_STREAM_END) || produced > bound - result.bytes.size()) {
       break;
     }
-    if (produced > bound - result.size) {
-      result.size = bound + 1;
-      break;
-    }
-    result.size += produced;
-    if (keep) {
-      result.bytes.append(reinterpret_cast<const char*>(out.data()), static_cast<int>(produced));
-    }
+    result.bytes.append(reinterpret_cast<const char*>(out.data()), static_cast<int>(produced));
     if (status == Z_OK && produced == 0 && stream.avail_in == 0) {
       // The input ended before the stream did.
       break;

@@ -1,19 +1,8 @@
 #include "picture/scan/PictureScan.h"
 
-#include <algorithm>
-#include <cstring>
-
-#include "picture/scan/BitmapScan.h"
 #include "picture/scan/BoundedInflate.h"
-#include "picture/scan/GifScan.h"
-#include "picture/scan/IconScan.h"
-#include "picture/scan/JpegScan.h"
-#include "picture/scan/PngScan.h"
 #include "picture/scan/ScanBytes.h"
 #include "picture/scan/SvgScan.h"
-#include "picture/scan/TextHeaderScan.h"
-#include "picture/scan/TiffScan.h"
-#include "picture/scan/WebpScan.h"
 
 namespace {
 
@@ -77,98 +66,32 @@ PictureScan PictureScan::Of(const QByteArray& bytes, const QString& suffix) {
   PictureScan scan;
   scan.bytes_ = bytes;
   scan.format_ = FormatOf(bytes, suffix);
-  scan.ScanFormat();
+  scan.Check();
   return scan;
 }
 
-void PictureScan::ScanFormat() {
-  const ScanBytes bytes(bytes_);
+void PictureScan::Check() {
   if (format_.isEmpty()) {
-    Refuse("not a picture format the picture windows read");
-  } else if (format_ == "jpeg") {
-    JpegScan::Scan(bytes, *this);
-  } else if (format_ == "png") {
-    PngScan::Scan(bytes, *this);
+    refusal_ = "not a picture format the picture windows read";
   } else if (format_ == "gif") {
-    GifScan::Scan(bytes, *this);
-  } else if (format_ == "bmp") {
-    BitmapScan::ScanBmp(bytes, *this);
-  } else if (format_ == "ico" || format_ == "cur") {
-    IconScan::ScanIco(bytes, *this);
-  } else if (format_ == "icns") {
-    IconScan::ScanIcns(bytes, *this);
-  } else if (format_ == "tiff") {
-    TiffScan::Scan(bytes, *this);
-  } else if (format_ == "webp") {
-    WebpScan::Scan(bytes, *this);
-  } else if (format_ == "tga") {
-    BitmapScan::ScanTga(bytes, *this);
-  } else if (format_ == "wbmp") {
-    BitmapScan::ScanWbmp(bytes, *this);
-  } else if (format_ == "pbm" || format_ == "pgm" || format_ == "ppm") {
-    TextHeaderScan::ScanPnm(bytes, *this);
-  } else if (format_ == "xbm") {
-    TextHeaderScan::ScanXbm(bytes, *this);
-  } else if (format_ == "xpm") {
-    TextHeaderScan::ScanXpm(bytes, *this);
+    canvas_ = QSize(static_cast<int>(ScanBytes(bytes_).Le16(6)), static_cast<int>(ScanBytes(bytes_).Le16(8)));
+  } else if (format_ == "mng") {
+    refusal_ = "an MNG file, whose own chunks copy and magnify its images";
   } else if (format_ == "svgz") {
     // Unpacked here, within the bound, and read as the SVG it holds: the SVG reader's own unpacking
     // knows no bound.
-    const BoundedInflate::Result document = BoundedInflate::Gzip(bytes, SvgScan::kMaxDocumentBytes);
+    const BoundedInflate::Result document = BoundedInflate::Gzip(ScanBytes(bytes_), SvgScan::kMaxDocumentBytes);
     if (!document.complete) {
-      Refuse("an SVG whose packed document is broken or larger than " + std::to_string(SvgScan::kMaxDocumentBytes) +
-             " bytes");
+      refusal_ = "an SVG whose packed document is broken or larger than " +
+                 std::to_string(SvgScan::kMaxDocumentBytes) + " bytes";
       return;
     }
     bytes_ = document.bytes;
     format_ = "svg";
-    SvgScan::Scan(bytes_, *this);
+    refusal_ = SvgScan::Refusal(bytes_);
   } else if (format_ == "svg") {
-    SvgScan::Scan(bytes_, *this);
-  } else {
-    // MNG: its own chunks copy, paste and magnify its images, so what its decoder holds cannot be
-    // told from the chunks.
-    Refuse("a " + format_.toStdString() + " file, whose decoding cannot be bounded beforehand");
+    refusal_ = SvgScan::Refusal(bytes_);
   }
 }
 
 bool PictureScan::ScalesWhileDecoding() const { return format_ == "jpeg" || format_ == "svg"; }
-
-void PictureScan::Image(int64_t width, int64_t height, const char* what) {
-  if (width < 0 || height < 0) {
-    Refuse(std::string(what) + " of a negative size");
-  } else if (width > 0 && height > kMaxPixels / width) {
-    Refuse(std::string(what) + " of " + std::to_string(width) + "x" + std::to_string(height) + ": more than " +
-           std::to_string(kMaxPixels) + " pixels");
-  }
-}
-
-void PictureScan::Picture(int64_t width, int64_t height, const char* what) {
-  Image(width, height, what);
-  const bool icon = format_ == "ico" || format_ == "cur" || format_ == "icns";
-  if (Passed() && !icon && !picture_.isValid()) {
-    // Within the pixel bound, so each side fits an int.
-    picture_ = QSize(static_cast<int>(std::min<int64_t>(width, kMaxPixels)),
-                     static_cast<int>(std::min<int64_t>(height, kMaxPixels)));
-  }
-}
-
-void PictureScan::Metadata(int64_t bytes) {
-  metadata_ += bytes;
-  if (metadata_ > kMaxMetadataBytes) {
-    Refuse("more than " + std::to_string(kMaxMetadataBytes) + " bytes of metadata");
-  }
-}
-
-void PictureScan::Text(int64_t bytes) {
-  text_ += bytes;
-  if (text_ > kMaxTextBytes) {
-    Refuse("more than " + std::to_string(kMaxTextBytes) + " bytes of comments and texts");
-  }
-}
-
-void PictureScan::Refuse(const std::string& why) {
-  if (refusal_.empty()) {
-    refusal_ = why;
-  }
-}

@@ -7,8 +7,7 @@
 #include <cstring>
 
 // A read-only view of a picture file's bytes, or of a part of it, for the scanners: every read is
-// checked against its end, and a read past it gives 0, so that a scanner asks Has before it trusts
-// a value. Does not own the bytes.
+// checked against its end, and a read past it gives 0. Does not own the bytes.
 class ScanBytes {
  public:
   explicit ScanBytes(const QByteArray& bytes)
@@ -32,13 +31,7 @@ class ScanBytes {
   }
 
   uint32_t U8(uint64_t pos) const { return Has(pos, 1) ? data_[pos] : 0; }
-  uint32_t Be16(uint64_t pos) const { return Has(pos, 2) ? (U8(pos) << 8) | U8(pos + 1) : 0; }
   uint32_t Le16(uint64_t pos) const { return Has(pos, 2) ? U8(pos) | (U8(pos + 1) << 8) : 0; }
-  uint32_t Le24(uint64_t pos) const { return Has(pos, 3) ? Le16(pos) | (U8(pos + 2) << 16) : 0; }
-  uint32_t Be32(uint64_t pos) const { return Has(pos, 4) ? (Be16(pos) << 16) | Be16(pos + 2) : 0; }
-  uint32_t Le32(uint64_t pos) const { return Has(pos, 4) ? Le16(pos) | (Le16(pos + 2) << 16) : 0; }
-  uint64_t Be64(uint64_t pos) const { return Has(pos, 8) ? (uint64_t{Be32(pos)} << 32) | Be32(pos + 4) : 0; }
-  uint64_t Le64(uint64_t pos) const { return Has(pos, 8) ? Le32(pos) | (uint64_t{Le32(pos + 4)} << 32) : 0; }
 
  private:
   const uint8_t* data_;

@@ -2,9 +2,12 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +17,7 @@
 #include "picture/PictureShowClass.h"
 #include "picture/PictureWidget.h"
 #include "picture/ThumbnailCache.h"
+#include "picture/decoder/PictureFit.h"
 #include "picture/tests/HugePictures.h"
 #include "picture/tests/TestImageCache.h"
 #include "platform/text/TextCodec.h"
@@ -22,9 +26,9 @@
 
 namespace {
 
-// Far below what decoding the pictures below took while their headers were believed (the icon's
-// 9000 x 9000 grey PNG 81 MB, most hundreds of megabytes, the GIF and the style sheet read from
-// /dev/zero gigabytes), far above what reading a file and its headers does.
+// Far below what decoding the pictures below takes (the icon's 9000 x 9000 grey PNG 81 MB, most
+// hundreds of megabytes, the GIF and the style sheet read from /dev/zero gigabytes), which the
+// helper process pays, far above what handing a file to it and taking a small picture back does.
 constexpr size_t kDecodeBound = 64u << 20;
 
 struct StoredSizeCase {
@@ -38,7 +42,7 @@ void PrintTo(const StoredSizeCase& c, std::ostream* os) { *os << c.name; }
 class PictureStoredSizeTest : public ::testing::TestWithParam<StoredSizeCase> {};
 
 TEST_P(PictureStoredSizeTest, PicturesUpToTheLimitMayBeDecoded) {
-  EXPECT_EQ(PictureReader::IsDecodable(GetParam().stored), GetParam().decodable);
+  EXPECT_EQ(PictureFit::IsDecodable(GetParam().stored), GetParam().decodable);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,7 +71,7 @@ void PrintTo(const ThumbnailCase& c, std::ostream* os) { *os << c.name; }
 class ThumbnailSizeTest : public ::testing::TestWithParam<ThumbnailCase> {};
 
 TEST_P(ThumbnailSizeTest, CoversTheBoxButNeverFarBeyondIt) {
-  EXPECT_EQ(ThumbnailCache::ThumbnailSize(GetParam().stored), GetParam().thumbnail);
+  EXPECT_EQ(PictureFit::ThumbnailSize(GetParam().stored), GetParam().thumbnail);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct DecodePath {
   const char* name;
   std::function<bool(const std::wstring& path, ImageResource& images)> decodes;
+  // It comes out as a file of the picture's own format, which only a format Qt writes gives.
+  bool writesTheFormat = false;
 };
 
 const DecodePath kDecodePaths[] = {
@@ -94,7 +100,8 @@ const DecodePath kDecodePaths[] = {
        PictureWidget widget(false, images);
        widget.SetPicture(path, PictureDecoder::Decode(path), 1, 0, 0, 3, false, nullptr, false);
        return !widget.SaveAnnotatedPicture().empty();
-     }},
+     },
+     true},
     {"preview thumbnail", [](const std::wstring& path, ImageResource&) { return !ThumbnailCache().Get(path, 0).isNull(); }},
     {"picture show",
      [](const std::wstring& path, ImageResource&) {
@@ -117,9 +124,14 @@ struct HugePicture {
   const char* name;
   const char* file;
   QByteArray (*make)();
+  // Whether it comes out: decoded by the helper within its bounds. The others are refused or
+  // ended by a bound.
+  bool shows = false;
   // When set, the file is lengthened to this many bytes (zeros the file system need not store).
   qint64 fileBytes = 0;
 };
+
+void PrintTo(const HugePicture& picture, std::ostream* os) { *os << picture.name; }
 
 const HugePicture kHugePictures[] = {
     {"progressive JPEG of 12000 x 12000", "巨幅渐进.jpg", [] { return corvane::test::ProgressiveJpeg(12000, 12000); }},
@@ -128,17 +140,19 @@ const HugePicture kHugePictures[] = {
     {"icon: 256 x 256 around a PNG of 9000 x 9000", "图标.ico",
      [] { return corvane::test::IcoAround(corvane::test::GreyPng(9000, 9000)); }},
     {"TIFF: a page of 16 x 16 in a tile of 8192 x 8192", "瓦片.tif",
-     [] { return corvane::test::TiffWithTile(16, 16, 8192); }},
-    {"PNG of 4 x 4 with 70 MB of packed texts", "文字.png", [] { return corvane::test::PngWithPackedTexts(10, 7 << 20); }},
+     [] { return corvane::test::TiffWithTile(16, 16, 8192); }, true},
+    {"PNG of 4 x 4 with 35 MB of packed texts", "文字.png", [] { return corvane::test::PngWithPackedTexts(5, 7 << 20); },
+     true},
     {"JPEG of 800 x 600 with 2 MB of comments", "注释.jpg",
-     [] { return corvane::test::JpegWithComments(SmallJpeg(), 2 << 20); }},
+     [] { return corvane::test::JpegWithComments(SmallJpeg(), 2 << 20); }, true},
     {"long thin PNG of 1000000 x 18", "细长.png", [] { return corvane::test::GreyPng(1'000'000, 18); }},
-    {"SVG whose nested uses draw a million rectangles", "嵌套.svg", [] { return corvane::test::SvgOfNestedUses(6); }},
+    {"SVG whose nested uses draw a million rectangles", "嵌套.svg", [] { return corvane::test::SvgOfNestedUses(6); },
+     true},
     {"SVG that draws a PNG of 12000 x 12000", "内嵌.svg",
      [] { return corvane::test::SvgWithPicture(corvane::test::GreyPng(12000, 12000)); }},
     {"packed SVG of 100 MB", "压缩.svgz", [] { return corvane::test::PackedSvg(100 << 20); }},
     {"SVG whose style sheet is /dev/zero", "样式.svg", [] { return corvane::test::SvgWithStyleSheet("/dev/zero"); }},
-    {"JPEG file of 65 MB", "大文件.jpg", [] { return SmallJpeg(); }, qint64{65} << 20},
+    {"JPEG file of 65 MB", "大文件.jpg", [] { return SmallJpeg(); }, false, qint64{65} << 20},
     // The other formats of Qt's plugins, whose decoders keep to what their headers say.
     {"Apple icon around a PNG of 9000 x 9000", "图标.icns",
      [] { return corvane::test::IcnsAround(corvane::test::GreyPng(9000, 9000)); }},
@@ -147,7 +161,7 @@ const HugePicture kHugePictures[] = {
     {"TGA of 12000 x 12000", "位图.tga", [] { return corvane::test::TgaHeader(12000, 12000); }},
 };
 
-class PictureDecodeLimitTest : public ::testing::Test {
+class PictureDecodeLimitTest : public ::testing::TestWithParam<HugePicture> {
  protected:
   void SetUp() override {
     corvane::test::OffscreenApp();
@@ -169,21 +183,33 @@ class PictureDecodeLimitTest : public ::testing::Test {
   std::unique_ptr<ImageResource> images_;
 };
 
-TEST_F(PictureDecodeLimitTest, EveryDecodeOfAPhonesPictureRefusesAHugeOneBeforeDecodingIt) {
-  for (const HugePicture& picture : kHugePictures) {
-    const std::wstring path = Write(picture);
-    for (const DecodePath& decode : kDecodePaths) {
-      ASSERT_TRUE(corvane::test::ResetPeakResident());
-      const size_t before = corvane::test::ResidentBytes();
-      EXPECT_FALSE(decode.decodes(path, *images_)) << decode.name << ", " << picture.name;
-      EXPECT_LT(corvane::test::PeakResidentBytes(), before + kDecodeBound) << decode.name << ", " << picture.name;
-    }
+TEST_P(PictureDecodeLimitTest, EveryDecodeOfAPhonesPictureKeepsWhatItCostsOutOfTheProgram) {
+  const std::wstring path = Write(GetParam());
+  const bool written = QImageWriter::supportedImageFormats().contains(
+      QFileInfo(QString::fromStdWString(path)).suffix().toLatin1());
+  for (const DecodePath& decode : kDecodePaths) {
+    ASSERT_TRUE(corvane::test::ResetPeakResident());
+    const size_t before = corvane::test::ResidentBytes();
+    EXPECT_EQ(decode.decodes(path, *images_), GetParam().shows && (written || !decode.writesTheFormat)) << decode.name;
+    EXPECT_LT(corvane::test::PeakResidentBytes(), before + kDecodeBound) << decode.name;
   }
 }
 
-TEST_F(PictureDecodeLimitTest, AFortyEightMegapixelPhotoStillShows) {
-  const std::wstring path = Write({"", "手机照片.jpg", [] { return corvane::test::ProgressiveJpeg(8000, 6000); }});
-  EXPECT_EQ(PictureReader::Read(path).size(), QSize(5120, 3840));
+INSTANTIATE_TEST_SUITE_P(Pictures, PictureDecodeLimitTest, ::testing::ValuesIn(kHugePictures),
+                         [](const ::testing::TestParamInfo<HugePicture>& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c != '\0'; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           }
+                           return name;
+                         });
+
+TEST(PictureDecodeSizeTest, AFortyEightMegapixelPhotoStillShows) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.path() + QStringLiteral("/手机照片.jpg");
+  ASSERT_TRUE(corvane::test::WriteBytes(path, corvane::test::ProgressiveJpeg(8000, 6000)));
+  EXPECT_EQ(PictureReader::Read(path.toStdWString()).size(), QSize(5120, 3840));
 }
 
 }  // namespace

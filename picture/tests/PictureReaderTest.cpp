@@ -6,7 +6,10 @@
 
 #include <cstdint>
 
+#include "picture/PictureDecodePool.h"
 #include "picture/PictureReader.h"
+#include "picture/decoder/PictureFit.h"
+#include "tests/support/OwnProcess.h"
 
 namespace {
 
@@ -18,14 +21,14 @@ struct DecodeSizeCase {
 
 void PrintTo(const DecodeSizeCase& c, std::ostream* os) { *os << c.name; }
 
-class PictureReaderSizeTest : public ::testing::TestWithParam<DecodeSizeCase> {};
+class PhotoSizeTest : public ::testing::TestWithParam<DecodeSizeCase> {};
 
-TEST_P(PictureReaderSizeTest, ScalesOnlyWhatIsAboveTheLimit) {
-  EXPECT_EQ(PictureReader::DecodedSize(GetParam().stored), GetParam().decoded);
+TEST_P(PhotoSizeTest, ScalesOnlyWhatIsAboveTheLimit) {
+  EXPECT_EQ(PictureFit::PhotoSize(GetParam().stored), GetParam().decoded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sizes, PictureReaderSizeTest,
+    Sizes, PhotoSizeTest,
     ::testing::Values(DecodeSizeCase{"AtTheLimit", QSize(5730, 3840), QSize(5730, 3840)},
                       DecodeSizeCase{"Small", QSize(40, 30), QSize(40, 30)},
                       DecodeSizeCase{"TwelveMegapixels", QSize(4000, 3000), QSize(4000, 3000)},
@@ -71,14 +74,35 @@ TEST(PictureReaderTest, AHeaderClaimingAHugePictureIsNeverDecodedWhole) {
   EXPECT_TRUE(PictureReader::Read(path.toStdWString()).isNull());
 }
 
+// A picture of `size` in `colour`, saved as `name` (its suffix naming the format) in `folder`.
+QString SavedPicture(const QTemporaryDir& folder, const QString& name, QSize size, Qt::GlobalColor colour) {
+  const QString path = folder.path() + "/" + name;
+  QImage picture(size, QImage::Format_RGB32);
+  picture.fill(colour);
+  EXPECT_TRUE(picture.save(path));
+  return path;
+}
+
 TEST(PictureReaderTest, ALargePhotoIsDecodedScaledDown) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  const QString path = folder.path() + QStringLiteral("/大.jpg");
-  QImage photo(6000, 4000, QImage::Format_RGB32);
-  photo.fill(Qt::darkCyan);
-  ASSERT_TRUE(photo.save(path, "JPG"));
+  const QString path = SavedPicture(folder, QStringLiteral("大.jpg"), QSize(6000, 4000), Qt::darkCyan);
   EXPECT_EQ(PictureReader::Read(path.toStdWString()).size(), QSize(5730, 3820));
+}
+
+TEST(PictureReaderTest, AFileReadBeforeIsNotDecodedAgainUnlessItChanged) {
+  // It stops the program's decoding helpers.
+  CORVANE_CASE_IN_OWN_PROCESS();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = SavedPicture(folder, QStringLiteral("再看.png"), QSize(300, 200), Qt::darkCyan);
+  ASSERT_EQ(PictureReader::Read(path.toStdWString()).size(), QSize(300, 200));
+  // No helper runs from here on: what is read comes from what was decoded before.
+  PictureDecodePool::Shared().Stop();
+  EXPECT_EQ(PictureReader::Read(path.toStdWString()).size(), QSize(300, 200));
+  EXPECT_TRUE(PictureReader::Read(path.toStdWString(), PictureFit::Kind::kThumbnail).isNull());
+  SavedPicture(folder, QStringLiteral("再看.png"), QSize(300, 200), Qt::red);
+  EXPECT_TRUE(PictureReader::Read(path.toStdWString()).isNull()) << "a changed file is decoded anew";
 }
 
 }  // namespace

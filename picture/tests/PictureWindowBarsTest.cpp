@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
@@ -65,11 +66,14 @@ class PictureWindowBarsTest : public ::testing::Test {
     }
     return window;
   }
+  // Written once: the windows opened after the first show it as the phone's photo shown again.
   std::wstring Photo(int position) {
-    QImage photo(400, 300, QImage::Format_RGB32);
-    photo.fill(QColor(120, 120, 120));
     const QString path = folder_.filePath(QStringLiteral("课堂照片%1.jpg").arg(position));
-    EXPECT_TRUE(photo.save(path, "JPG"));
+    if (!QFileInfo::exists(path)) {
+      QImage photo(400, 300, QImage::Format_RGB32);
+      photo.fill(QColor(120, 120, 120));
+      EXPECT_TRUE(photo.save(path, "JPG"));
+    }
     return path.toStdWString();
   }
   // Page 0 as it is, page 1 with the first photo large, page 2 the loading page.

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <string>
 
 #include "core/gui/WidgetFactory.h"
@@ -33,9 +34,16 @@ class PictureWindowTest : public ::testing::Test {
     EXPECT_TRUE(photo.save(path, "JPG"));
     return path.toStdWString();
   }
-  // Pixels of the red pen in the window as it paints now.
+  // Pixels of the red pen in the window as it paints once its canvases are whole (a canvas drawn
+  // anew is drawn in slices from the event loop).
   int RedPixels() {
-    const QImage shown = controller_->GetActivePictureWindow()->grab().toImage();
+    PictureWindow* window = controller_->GetActivePictureWindow();
+    EXPECT_TRUE(corvane::test::PumpUntil([window] {
+      const QList<PictureWidget*> widgets = window->findChildren<PictureWidget*>();
+      return std::none_of(widgets.begin(), widgets.end(),
+                          [](PictureWidget* widget) { return widget->AnnotationEngine().Redrawing(); });
+    }));
+    const QImage shown = window->grab().toImage();
     int red = 0;
     for (int y = 0; y < shown.height(); ++y) {
       for (int x = 0; x < shown.width(); ++x) {

@@ -28,7 +28,9 @@ bool ProgramFirewall::RuleExists(const std::string& name, bool phonePorts) {
 bool ProgramFirewall::AddRule(const FirewallRule& rule, bool phonePorts) {
   const FirewallKind kind = SystemFirewall::Running();
   if (kind != FirewallKind::None) {
-    return !phonePorts || SystemFirewall::OpenPorts(kind);
+    // An administrator who admitted the ports only from the classroom network keeps that rule:
+    // opening them to everyone again would undo it at every installation and update.
+    return !phonePorts || SystemFirewall::PortsOpen(kind) || SystemFirewall::OpenPorts(kind);
   }
   return FirewallRuleStore::AddIfMissing(rule);
 }

@@ -16,7 +16,8 @@ class ProgramFirewall {
   // Whether a rule of that name is in place; `phonePorts` says whether the program takes the
   // phone's traffic.
   static bool RuleExists(const std::string& name, bool phonePorts);
-  // Adds the rule (in the store, only when that name does not hold that program yet).
+  // Adds the rule (in the store, only when that name does not hold that program yet; in firewalld
+  // or ufw, the phone's ports only when no rule of ours admits them yet).
   static bool AddRule(const FirewallRule& rule, bool phonePorts);
   // Removes a program's rules from the store; firewalld's and ufw's ports stay open for the
   // copies of the program that remain.

@@ -45,6 +45,33 @@ bool UfwAllowsApplication() {
   return false;
 }
 
+// Our service in any zone of firewalld's lasting configuration, or named by a rich rule there (the
+// administrator's way to admit only the classroom network).
+bool FirewalldAdmitsService() {
+  std::string output;
+  if (SystemTool::Run(kFirewallCmd, {"--permanent", "--list-all-zones"}, output) != 0) {
+    return false;
+  }
+  const std::string service = SystemFirewall::kFirewalldService;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("service name=\"" + service + "\"") != std::string::npos) {
+      return true;
+    }
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word) || word != "services:") {
+      continue;
+    }
+    while (words >> word) {
+      if (word == service) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 FirewallKind SystemFirewall::Running() {
@@ -58,7 +85,8 @@ FirewallKind SystemFirewall::Running() {
 bool SystemFirewall::PortsOpen(FirewallKind kind) {
   switch (kind) {
     case FirewallKind::Firewalld:
-      return SystemTool::Run(kFirewallCmd, {FirewalldServiceArgument("--query-service")}) == 0;
+      return SystemTool::Run(kFirewallCmd, {FirewalldServiceArgument("--query-service")}) == 0 ||
+             FirewalldAdmitsService();
     case FirewallKind::Ufw:
       return UfwAllowsApplication();
     default:

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "platform/log/Log.h"
@@ -26,6 +28,8 @@ constexpr char kArchiveHead[] = "!<arch>\ndebian-binary";
 constexpr char kDpkgDeb[] = "/usr/bin/dpkg-deb";
 constexpr std::size_t kVersionOutputLimit = 4096;
 constexpr long kVersionLimitMs = 30000;
+// Longer names and versions are refused.
+constexpr std::size_t kNameLimit = 256;
 // A line longer than this is logged in pieces.
 constexpr std::size_t kLogLineLimit = 4096;
 
@@ -55,15 +59,86 @@ bool DebianPackage::IsPackageFile(const std::string& path) {
 }
 
 std::string DebianPackage::Version(const std::string& path) {
+  std::string package;
+  std::string version;
+  return Fields(path, package, version) ? version : std::string();
+}
+
+bool DebianPackage::Fields(const std::string& path, std::string& package, std::string& version) {
   std::string output;
-  if (!IsPackageFile(path) ||
-      CommandOutput::Run(kDpkgDeb, {"--field", path, "Version"}, kVersionOutputLimit, kVersionLimitMs, output) != 0) {
+  if (!IsPackageFile(path) || CommandOutput::Run(kDpkgDeb, {"--field", path, "Package", "Version"},
+                                                 kVersionOutputLimit, kVersionLimitMs, output) != 0) {
+    return false;
+  }
+  // "Package: <name>" and "Version: <version>", a line each, in the order asked.
+  std::map<std::string, std::string> fields;
+  for (std::size_t at = 0; at < output.size();) {
+    const std::size_t end = std::min(output.find('\n', at), output.size());
+    const std::string line = output.substr(at, end - at);
+    const std::size_t colon = line.find(": ");
+    if (colon != std::string::npos) {
+      fields[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    at = end + 1;
+  }
+  package = fields["Package"];
+  version = fields["Version"];
+  while (!version.empty() && version.back() == ' ') {
+    version.pop_back();
+  }
+  return IsPackageName(package) && !version.empty() && version.find('/') == std::string::npos;
+}
+
+bool DebianPackage::IsPackageName(const std::string& name) {
+  const auto allowed = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+  };
+  return name.size() >= 2 && name.size() <= kNameLimit && std::isalnum(static_cast<unsigned char>(name[0])) &&
+         std::all_of(name.begin(), name.end(), allowed);
+}
+
+std::string DebianPackage::InstalledVersion(const std::string& package) {
+  std::string output;
+  if (!IsPackageName(package) ||
+      SystemTool::Run("dpkg-query", {"--showformat=${db:Status-Status} ${Version}", "--show", "--", package},
+                      output) != 0) {
     return std::string();
   }
-  while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) {
-    output.pop_back();
+  constexpr char kInstalled[] = "installed ";
+  if (output.rfind(kInstalled, 0) != 0 || output.find('\n') != std::string::npos) {
+    return std::string();
   }
-  return output.find_first_of("\n/") == std::string::npos ? output : std::string();
+  return output.substr(sizeof kInstalled - 1);
+}
+
+std::string DebianPackage::OwnerOf(const std::string& path) {
+  std::string output;
+  if (path.empty() || path[0] != '/' || SystemTool::Run("dpkg-query", {"--search", "--", path}, output) != 0) {
+    return std::string();
+  }
+  // "<package>: <path>", after any line about a diversion.
+  std::string owner;
+  for (std::size_t at = 0; at < output.size();) {
+    const std::size_t end = std::min(output.find('\n', at), output.size());
+    const std::string line = output.substr(at, end - at);
+    at = end + 1;
+    const std::string tail = ": " + path;
+    if (line.size() > tail.size() && line.compare(line.size() - tail.size(), std::string::npos, tail) == 0) {
+      if (!owner.empty()) {
+        return std::string();
+      }
+      owner = line.substr(0, line.size() - tail.size());
+    }
+  }
+  return IsPackageName(owner) ? owner : std::string();
+}
+
+bool DebianPackage::IsLater(const std::string& a, const std::string& b) {
+  const auto plain = [](const std::string& version) {
+    return !version.empty() && version.size() <= kNameLimit && version[0] != '-' &&
+           version.find_first_of(" \n/") == std::string::npos;
+  };
+  return plain(a) && plain(b) && SystemTool::Run("dpkg", {"--compare-versions", a, "gt", b}) == 0;
 }
 
 bool DebianPackage::Install(const std::string& path, const std::vector<std::string>& environment,
@@ -75,7 +150,8 @@ bool DebianPackage::Install(const std::string& path, const std::vector<std::stri
   }
   std::vector<std::string> variables{"DEBIAN_FRONTEND=noninteractive"};
   variables.insert(variables.end(), environment.begin(), environment.end());
-  const std::vector<std::string> arguments{"install", "--yes", "--no-install-recommends",
+  const std::vector<std::string> arguments{"install", "--yes", "--no-install-recommends", "--no-remove",
+                                           "--no-allow-downgrades",
                                            "-o", "Dpkg::Options::=--force-confdef",
                                            "-o", "Dpkg::Options::=--force-confold",
                                            "-o", "DPkg::Lock::Timeout=300", path};

@@ -18,11 +18,28 @@ class DebianPackage {
   // The package's own version (its control's Version, read with /usr/bin/dpkg-deb); empty when it
   // cannot be read.
   static std::string Version(const std::string& path);
+  // The package's control fields Package and Version; false when the file is no package or either
+  // field cannot be read.
+  static bool Fields(const std::string& path, std::string& package, std::string& version);
+  // A Debian package name: lower-case letters, digits, "+", "-" and ".", at least two, starting
+  // with a letter or digit.
+  static bool IsPackageName(const std::string& name);
+  // The version of `package` installed on this machine (dpkg-query, a system tool); empty when it is
+  // not installed or cannot be asked.
+  static std::string InstalledVersion(const std::string& package);
+  // The package the file at `path` was installed from (dpkg-query --search, a system tool); empty
+  // when none, or more than one, owns it or dpkg cannot be asked.
+  static std::string OwnerOf(const std::string& path);
+  // `a` is a later version than `b` in Debian's order (dpkg --compare-versions, a system tool);
+  // false when either is no version or dpkg cannot be asked.
+  static bool IsLater(const std::string& a, const std::string& b);
   // Installs the package file with apt-get (a system tool, platform::SystemTool): without
   // questions, keeping configuration files an administrator changed, without recommended packages,
-  // waiting for another installation's lock. `environment` ("NAME=value") is added to apt-get's and
-  // so to the package's scripts'. Every line the installation writes goes to the log. True when it
-  // ended with success within `limit`; one still running then is ended with all it started.
+  // waiting for another installation's lock, and refusing to remove or downgrade any package (the
+  // package's dependencies may not take another one away). `environment` ("NAME=value") is added to
+  // apt-get's and so to the package's scripts'. Every line the installation writes goes to the log.
+  // True when it ended with success within `limit`; one still running then is ended with all it
+  // started.
   static bool Install(const std::string& path, const std::vector<std::string>& environment,
                       std::chrono::milliseconds limit = kInstallLimit);
 };

@@ -116,13 +116,40 @@ std::string KnownFolders::ProgramLibraries() {
   return (programFolder.parent_path() / "lib").string();
 }
 
-bool KnownFolders::EnsureDirectory(const std::string& path) {
+std::string KnownFolders::SiblingProgram(const std::string& name) {
+  const std::filesystem::path programFolder = std::filesystem::path(ExecutablePath()).parent_path();
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(programFolder / name, ec)) {
+    return (programFolder / name).string();
+  }
+  return (programFolder.parent_path() / "bin" / name).string();
+}
+
+bool KnownFolders::EnsureDirectory(const std::string& path, mode_t mode) {
   if (path.empty()) {
     return false;
   }
+  std::filesystem::path folder = std::filesystem::path(path).lexically_normal();
+  if (!folder.has_filename() && folder.has_parent_path()) {
+    folder = folder.parent_path();  // a trailing separator
+  }
   std::error_code ec;
-  std::filesystem::create_directories(path, ec);
-  return std::filesystem::is_directory(path, ec);
+  if (std::filesystem::is_directory(folder, ec)) {
+    return true;
+  }
+  if (folder.has_parent_path() && folder.parent_path() != folder &&
+      !EnsureDirectory(folder.parent_path().string(), mode)) {
+    return false;
+  }
+  if (::mkdir(folder.c_str(), mode) == 0) {
+    // The umask took bits away from what mkdir made; the folder is ours and new.
+    if (::chmod(folder.c_str(), mode) != 0) {
+      return false;
+    }
+  } else if (errno != EEXIST) {
+    return false;
+  }
+  return std::filesystem::is_directory(folder, ec);
 }
 
 bool KnownFolders::EnsurePrivateDirectory(const std::string& path) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace platform {
@@ -27,9 +29,15 @@ class KnownFolders {
   // executable's folder, where the package installs them beside each version's programs, else "lib"
   // beside that folder, where the build puts them (build/bin and build/lib).
   static std::string ProgramLibraries();
+  // The program `name` of this installation, which it starts by absolute path: beside the
+  // executable, where the package installs each version's programs, else in "bin" beside the
+  // executable's folder, where the build puts them for its test programs (build/bin and build/tests).
+  static std::string SiblingProgram(const std::string& name);
 
-  // Creates `path` and its parents (0755 for new parents). True when it is a directory afterwards.
-  static bool EnsureDirectory(const std::string& path);
+  // Creates `path` and its missing parents, each folder it makes with `mode` exactly, whatever the
+  // caller's umask (which could leave a root program's folder writable by everyone, or take the
+  // reading bits away). Existing folders keep their modes. True when it is a directory afterwards.
+  static bool EnsureDirectory(const std::string& path, mode_t mode = 0755);
   // Creates `path` (parents 0755) as a 0700 folder and checks that it is a real folder owned by
   // this user; an existing one of ours gets mode 0700.
   static bool EnsurePrivateDirectory(const std::string& path);

@@ -17,9 +17,17 @@ namespace platform {
 std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
                                                   const std::vector<std::string>& arguments) {
   pid_t pid = 0;
-  if (!Process::Start(program, arguments, pid)) {
-    return nullptr;
-  }
+  return Process::Start(program, arguments, pid) ? Hold(pid) : nullptr;
+}
+
+std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
+                                                  const std::vector<std::string>& arguments,
+                                                  const std::vector<int>& descriptors) {
+  pid_t pid = 0;
+  return Process::StartWithDescriptors(program, arguments, descriptors, pid) ? Hold(pid) : nullptr;
+}
+
+std::unique_ptr<ChildProcess> ChildProcess::Hold(pid_t pid) {
   // An unreaped child keeps its pid, so the pidfd names this child even if it has already ended.
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   if (pidfd < 0) {
@@ -51,19 +59,29 @@ bool ChildProcess::Running() const {
   return ::poll(&entry, 1, 0) == 0;  // the pidfd becomes readable when the child ends
 }
 
+void ChildProcess::Kill() {
+  if (!reaped_ && ::syscall(SYS_pidfd_send_signal, pidfd_, SIGKILL, nullptr, 0) != 0 && errno != ESRCH) {
+    CLOG(WARNING) << "pidfd_send_signal: " << std::strerror(errno);
+  }
+}
+
 void ChildProcess::Terminate() {
   if (reaped_) {
     return;
   }
-  if (::syscall(SYS_pidfd_send_signal, pidfd_, SIGKILL, nullptr, 0) != 0 && errno != ESRCH) {
-    CLOG(WARNING) << "pidfd_send_signal: " << std::strerror(errno);
-  }
-  Reap();
+  Kill();
+  int status = 0;
+  rusage usage{};
+  Reap(status, usage);
 }
 
-void ChildProcess::Reap() {
-  int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+void ChildProcess::Reap(int& status, rusage& usage) {
+  status = 0;
+  usage = rusage{};
+  if (reaped_) {
+    return;
+  }
+  while (::wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   reaped_ = true;
 }

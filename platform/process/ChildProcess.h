@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <memory>
@@ -15,6 +16,9 @@ class ChildProcess {
  public:
   // Starts `program` (an absolute path) with `arguments`; null when it cannot be started.
   static std::unique_ptr<ChildProcess> Start(const std::string& program, const std::vector<std::string>& arguments);
+  // The same with `descriptors` as its only descriptors (Process::StartWithDescriptors).
+  static std::unique_ptr<ChildProcess> Start(const std::string& program, const std::vector<std::string>& arguments,
+                                             const std::vector<int>& descriptors);
 
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -23,12 +27,18 @@ class ChildProcess {
   pid_t Pid() const { return pid_; }
   // True while the child has not ended.
   bool Running() const;
-  // Ends the child (SIGKILL through its pidfd) and reaps it.
+  // Readable (poll) once the child has ended.
+  int EndDescriptor() const { return pidfd_; }
+  // Sends the child SIGKILL through its pidfd, without waiting for it.
+  void Kill();
+  // Ends the child (Kill) and reaps it.
   void Terminate();
+  // Waits for the child to end and reaps it: its wait status and the resources it used.
+  void Reap(int& status, rusage& usage);
 
  private:
   ChildProcess(pid_t pid, int pidfd) : pid_(pid), pidfd_(pidfd) {}
-  void Reap();
+  static std::unique_ptr<ChildProcess> Hold(pid_t pid);
 
   pid_t pid_;
   int pidfd_;

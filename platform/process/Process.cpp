@@ -21,6 +21,14 @@ extern char** environ;
 namespace platform {
 namespace {
 
+void CloseAll(const std::vector<int>& descriptors) {
+  for (const int descriptor : descriptors) {
+    if (descriptor >= 0) {
+      ::close(descriptor);
+    }
+  }
+}
+
 std::string BaseName(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -145,9 +153,14 @@ bool Process::StartInGroupWithOutput(const std::string& program, const std::vect
   return Spawn(program, arguments, environment, std::string(), Detach::kGroup, pid, output);
 }
 
+bool Process::StartWithDescriptors(const std::string& program, const std::vector<std::string>& arguments,
+                                   const std::vector<int>& descriptors, pid_t& pid) {
+  return Spawn(program, arguments, {}, std::string(), Detach::kNone, pid, -1, &descriptors);
+}
+
 bool Process::Spawn(const std::string& program, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment, const std::string& workingDirectory,
-                    Detach detach, pid_t& pid, int output) {
+                    Detach detach, pid_t& pid, int output, const std::vector<int>* descriptors) {
   if (program.empty() || program[0] != '/') {
     CLOG(ERROR) << "refused to start a program without an absolute path: " << program;
     return false;
@@ -171,7 +184,31 @@ bool Process::Spawn(const std::string& program, const std::vector<std::string>& 
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  // Each descriptor to hand on, first moved above the numbers they go to, so that none is
+  // overwritten before it is handed on; closed here once the program has them.
+  std::vector<int> handed;
+  if (descriptors != nullptr) {
+    const int count = static_cast<int>(descriptors->size());
+    for (int i = 0; i < count; ++i) {
+      const int source = (*descriptors)[i];
+      const int high = source < 0 ? -1 : ::fcntl(source, F_DUPFD_CLOEXEC, count);
+      if (source >= 0 && high < 0) {
+        CLOG(WARNING) << "cannot hand descriptor " << source << " to " << program << ": " << std::strerror(errno);
+        CloseAll(handed);
+        posix_spawn_file_actions_destroy(&actions);
+        return false;
+      }
+      handed.push_back(high);
+      if (high < 0) {
+        posix_spawn_file_actions_addopen(&actions, i, "/dev/null", O_RDWR, 0);
+      } else {
+        posix_spawn_file_actions_adddup2(&actions, high, i);
+      }
+    }
+    posix_spawn_file_actions_addclosefrom_np(&actions, count);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
   if (detach == Detach::kDaemon) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
@@ -199,6 +236,7 @@ bool Process::Spawn(const std::string& program, const std::vector<std::string>& 
   const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
+  CloseAll(handed);
   if (error != 0) {
     CLOG(WARNING) << "cannot start " << program << ", error " << error;
     return false;

@@ -39,6 +39,11 @@ class Process {
   static bool StartInGroup(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& workingDirectory, pid_t& pid);
 
+  // Starts `program` as Start does with `descriptors` as its descriptors 0, 1, 2...: descriptor i is
+  // a duplicate of descriptors[i] (-1: /dev/null), and it inherits no other descriptor of ours.
+  static bool StartWithDescriptors(const std::string& program, const std::vector<std::string>& arguments,
+                                   const std::vector<int>& descriptors, pid_t& pid);
+
   // Starts `program` as StartInGroup does in our working directory, with `environment` as Start
   // takes it and its standard output and error into `output` (a descriptor of ours, such as a pipe's
   // write end, which the caller closes afterwards).
@@ -67,10 +72,10 @@ class Process {
  private:
   enum class Detach { kNone, kGroup, kDaemon };
   // An empty `workingDirectory` keeps ours; a negative `output` keeps our standard output and error
-  // (a daemon's go to /dev/null).
+  // (a daemon's go to /dev/null); `descriptors`, when given, are all the program gets.
   static bool Spawn(const std::string& program, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment, const std::string& workingDirectory,
-                    Detach detach, pid_t& pid, int output = -1);
+                    Detach detach, pid_t& pid, int output = -1, const std::vector<int>* descriptors = nullptr);
 };
 
 }  // namespace platform

@@ -75,6 +75,7 @@ TEST(AnnotationPluginTest, AReleaseOutsideWithoutAnExitLeavesTheStrokeOpenUntilT
   host.engine.PenDown(0, QPoint(150, 20));
   EXPECT_EQ(host.stack.count(), 1);
   host.engine.Redraw();
+  ASSERT_TRUE(host.Settle());
   EXPECT_TRUE(host.Red(40, 50));  // the open stroke was recorded, not lost
 }
 
@@ -87,9 +88,11 @@ TEST(AnnotationPluginTest, UndoThenRedoGivesTheIdenticalImage) {
   ASSERT_NE(one, two);
 
   host.stack.undo();
+  ASSERT_TRUE(host.Settle());
   EXPECT_EQ(host.engine.Canvas(), one);
   EXPECT_FALSE(host.Inked(100, 80));
   host.stack.redo();
+  ASSERT_TRUE(host.Settle());
   EXPECT_EQ(host.engine.Canvas(), two);
 }
 
@@ -99,6 +102,7 @@ TEST(AnnotationPluginTest, StrokesClearedFromTheStackAreGoneAtTheNextRedraw) {
   ASSERT_GT(host.InkedCount(), 0);
   host.stack.clear();
   host.engine.Redraw();
+  ASSERT_TRUE(host.Settle());
   EXPECT_EQ(host.InkedCount(), 0);
 }
 
@@ -117,6 +121,7 @@ TEST(AnnotationPluginTest, TwoPensDrawingAtOnceKeepTheirOwnStrokes) {
     ASSERT_FALSE(host.Inked(100, y)) << y;  // neither stroke reaches across to the other
   }
   host.stack.undo();
+  ASSERT_TRUE(host.Settle());
   EXPECT_TRUE(host.Red(100, 20));
   EXPECT_FALSE(host.Inked(100, 80));
 }
@@ -192,6 +197,7 @@ TEST(AnnotationPluginTest, AStrokeDrawnAsItIsWrittenLooksTheSameDrawnAgain) {
   ASSERT_EQ(host.stack.count(), 2);
   const QImage written = host.engine.Canvas();
   host.engine.Redraw();
+  ASSERT_TRUE(host.Settle());
   EXPECT_EQ(host.engine.Canvas(), written);
 }
 
@@ -203,6 +209,7 @@ TEST(AnnotationPluginTest, UndoingAStrokeThatCrossesOthersGivesTheIdenticalImage
   host.Stroke(QPoint(20, 10), QPoint(180, 90));
   ASSERT_NE(host.engine.Canvas(), before);
   host.stack.undo();
+  ASSERT_TRUE(host.Settle());
   EXPECT_EQ(host.engine.Canvas(), before);
 }
 
@@ -243,6 +250,7 @@ TEST(AnnotationPluginTest, EachUndoGivesTheImageBeforeItsStrokeAndEachRedoTheIma
     for (int n = 0; n < c.strokes; ++n) {
       if (n == c.drawnAnewAfter) {
         host.engine.SetCanvasRect(RECT{0, 0, c.canvas.width(), c.canvas.height()});
+        ASSERT_TRUE(host.Settle());
         ASSERT_EQ(host.engine.Canvas(), images.back()) << c.name;
       }
       AcrossTheCanvas(host, n, 8, n % 2 == 0 ? 0 : host.phonePen);
@@ -251,10 +259,12 @@ TEST(AnnotationPluginTest, EachUndoGivesTheImageBeforeItsStrokeAndEachRedoTheIma
     ASSERT_EQ(host.stack.count(), c.strokes) << c.name;
     for (int n = c.strokes - 1; n >= 0; --n) {
       host.stack.undo();
+      ASSERT_TRUE(host.Settle());
       ASSERT_EQ(host.engine.Canvas(), images[n]) << c.name << ", undo to " << n;
     }
     for (int n = 1; n <= c.strokes; ++n) {
       host.stack.redo();
+      ASSERT_TRUE(host.Settle());
       ASSERT_EQ(host.engine.Canvas(), images[n]) << c.name << ", redo to " << n;
     }
   }
@@ -274,8 +284,10 @@ TEST(AnnotationPluginTest, UndoingStrokesDrawnWithTwoPensAtOnceGivesWhatDrawingT
   ASSERT_EQ(host.stack.count(), 3);
   while (host.stack.index() > 0) {
     host.stack.undo();
+    ASSERT_TRUE(host.Settle());
     const QImage undone = host.engine.Canvas();
     host.engine.Redraw();
+    ASSERT_TRUE(host.Settle());
     ASSERT_EQ(undone, host.engine.Canvas()) << host.stack.index() << " strokes left";
   }
   EXPECT_EQ(host.InkedCount(), 0);
@@ -308,6 +320,7 @@ TEST(AnnotationPluginTest, ABurstOfUndosOnAFullPageCostsLessThanDrawingThePage) 
       host.stack.undo();
     }
     host.stack.setIndex(host.stack.index() - 50);
+    ASSERT_TRUE(host.Settle());
   });
   EXPECT_EQ(host.stack.index(), kStrokes - 100);
   EXPECT_LT(undos, page / 2) << "100 undos took " << undos << " s of processor time, the page of " << kStrokes
@@ -333,6 +346,7 @@ TEST(AnnotationPluginTest, APageTakesItsMostStrokesAndAnUndoMakesRoomAgain) {
   EXPECT_FALSE(host.Inked(300, 380));
 
   host.stack.undo();
+  ASSERT_TRUE(host.Settle());
   host.Stroke(QPoint(200, 350), QPoint(380, 350));
   EXPECT_TRUE(host.Red(300, 350));
   EXPECT_EQ(static_cast<std::size_t>(host.stack.count()), InkLimits::kPageStrokes);
@@ -397,10 +411,12 @@ TEST(AnnotationPluginTest, AResizeKeepsTheStrokesAndUndoStillRemovesTheLast) {
   host.Stroke(QPoint(20, 20), QPoint(180, 20));
   host.Stroke(QPoint(20, 80), QPoint(180, 80));
   host.engine.SetCanvasRect(RECT{0, 0, 300, 150});
+  ASSERT_TRUE(host.Settle());
   ASSERT_EQ(host.engine.Canvas().size(), QSize(300, 150));
   EXPECT_TRUE(host.Red(100, 20));
   EXPECT_TRUE(host.Red(100, 80));
   host.stack.undo();
+  ASSERT_TRUE(host.Settle());
   EXPECT_TRUE(host.Red(100, 20));
   EXPECT_FALSE(host.Inked(100, 80));
   host.Stroke(QPoint(200, 120), QPoint(280, 120));  // the new part of the canvas takes ink

@@ -43,6 +43,12 @@ struct EngineHost : WithOffscreenApp {
     engine.PenUp(pen, to);
   }
 
+  // Runs the event loop until the canvas shows the strokes: work longer than a slice runs a slice
+  // at a time from it.
+  bool Settle() {
+    return PumpUntil([this] { return !engine.Redrawing(); });
+  }
+
   bool Inked(int x, int y) const { return qAlpha(engine.Canvas().pixel(x, y)) > 0; }
   bool Red(int x, int y) const {
     const QRgb p = engine.Canvas().pixel(x, y);

@@ -248,10 +248,14 @@ TEST_F(ScreenAnnotationTest, AResizeKeepsTheStrokesAndUndoStillRemovesTheLast) {
   PhoneStroke(QPoint(50, 200), QPoint(300, 200));
   window_.setWindowState(Qt::WindowNoState);
   window_.setGeometry(0, 0, 400, 300);
-  ASSERT_TRUE(PumpUntil([&] { return window_.Engine().Canvas().size() == QSize(400, 300); }));
+  // The new canvas is drawn in slices from the event loop.
+  ASSERT_TRUE(PumpUntil([&] {
+    return window_.Engine().Canvas().size() == QSize(400, 300) && !window_.Engine().Redrawing();
+  }));
   EXPECT_TRUE(Red(window_, 150, 100));
   EXPECT_TRUE(Red(window_, 150, 200));
   window_.OnUndoRedo(-1);
+  ASSERT_TRUE(PumpUntil([&] { return !window_.Engine().Redrawing(); }));
   EXPECT_TRUE(Red(window_, 150, 100));
   EXPECT_FALSE(Inked(window_, 150, 200));
 }

@@ -22,6 +22,7 @@
 #include "platform/automation/PowerPointDispatchIds.h"
 #include "presenter/ZLPresenterActionProcessor.h"
 #include "tests/support/OffscreenApp.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/Waiting.h"
 
@@ -237,6 +238,38 @@ TEST_F(ProcessorTest, TheSlideShowAreaFitsTheSlideAndIsKeptWhenTheSlideHasNoHeig
   RECT area;
   processor_->GetSlideShowRect(&area);
   EXPECT_EQ((std::vector<int>{area.left, area.top, area.right, area.bottom}), (std::vector<int>{0, 150, 1600, 1050}));
+}
+
+TEST_F(ProcessorTest, AStartThatFindsNoDeckSizesTheScreenBeforeAnyShowAndTheLastShowsAreaAfterOne) {
+  // The processor keeps the last show's area for the process: here, no show was found yet.
+  CORVANE_CASE_IN_OWN_PROCESS();
+  app_.SetScreenSize(1366, 768);
+  FakeDeck wide = Deck(3);
+  wide.slideWidth = 960;
+  wide.slideHeight = 540;
+  struct Step {
+    const char* name;
+    std::function<void()> before;
+    int code;
+    int width;
+    int height;
+  } steps[] = {
+      {"no deck open yet", [] {}, -2, 1366, 768},
+      {"the deck opened", [&] {
+         app_.OpenDeck(wide);
+         app_.SetShowWindowRect({0, 0, 1600, 1200});
+       }, 0, 1600, 900},
+      {"the application gone", [&] { app_.Kill(); }, -2, 1600, 900},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.before();
+    const std::vector<RecordingPhone::Sent> sent = Run(R"({"act":4,"cmd":0,"startpage":1})");
+    EXPECT_EQ(Only(sent, 20)["errorcode1"].asInt(), step.code);
+    const Json::Value size = Only(sent, 22);
+    EXPECT_EQ((std::vector<int>{size["width"].asInt(), size["height"].asInt()}),
+              (std::vector<int>{step.width, step.height}));
+  }
 }
 
 TEST_F(ProcessorTest, BadMembersReadAsDefaultsAndRefusedJumpsGetNoAnswer) {

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Mendex run from a version folder of an installation root of its own: the LatestVersion link, the
-firewall rules, the registry values, the launcher run elevated to re-register the log-on tasks
-(through the recording elevation command, or directly when Mendex runs as root, as the package's
-script runs it) and the pruning of old version folders."""
+machine's settings an earlier version kept, the firewall rules, the registry values, the launcher
+run elevated to re-register the log-on tasks (through the recording elevation command, or directly
+when Mendex runs as root, as the package's script runs it) and the pruning of old version folders."""
 
 import argparse
 import os
@@ -156,6 +156,44 @@ class MendexTest(unittest.TestCase):
         self.assertEqual(sorted(n for n in os.listdir(self.install.root) if n.startswith("Corvane_")),
                          ["Corvane_3.0.10.1", "Corvane_3.0.12.100", "Corvane_3.0.2.1", "Corvane_3.0.9.5"])
         self.assertEqual(os.readlink(os.path.join(self.install.root, "LatestVersion")), "Corvane_3.0.2.1")
+
+    def test_the_settings_an_earlier_version_kept_beside_it_are_carried_over_once(self):
+        self.install_versions(VERSIONS[2:])
+        # The running version's settings file is a link to the machine's file, as the package lays
+        # it out; that file holds the written defaults.
+        machine = os.path.join(self.install.base, "etc", "corvane", "config.ini")
+        os.makedirs(os.path.dirname(machine))
+        with open(machine, "w", encoding="utf-8") as f:
+            f.write("; the machine's settings\n[GENERAL]\nDeepFreezeConsole=\nAppKey=default\n"
+                    f"ElevationCommand={self.install.elevate}\n")
+        os.chmod(machine, 0o644)
+        self.run_mendex("3.0.12.100")  # puts Mendex in place; nothing to carry over yet
+        own = os.path.join(self.folder("3.0.12.100"), "corvane", "config.ini")
+        os.remove(own)
+        os.symlink(machine, own)
+        # What two earlier versions kept beside their programs; the older one's programs are gone
+        # already (the package manager took them), only the settings held its folder.
+        old = {"3.0.9.5": "[GENERAL]\nDeepFreezeConsole=/opt/冰点/DFC\nAppKey=old\n[Other]\nKey=值\n",
+               "3.0.10.1": "[GENERAL]\nAppKey=newer\n"}
+        for version, text in old.items():
+            os.makedirs(os.path.join(self.folder(version), "corvane"))
+            with open(os.path.join(self.folder(version), "corvane", "config.ini"), "w", encoding="utf-8") as f:
+                f.write(text)
+        for name in ("Corvane", "CorvaneService"):
+            os.remove(os.path.join(self.folder("3.0.9.5"), name))
+
+        for _ in range(2):
+            self.run_mendex("3.0.12.100")
+            self.assertTrue(os.path.islink(own))
+            settings = read_ini(machine)
+            self.assertEqual(dict(settings["GENERAL"]), {"DeepFreezeConsole": "/opt/冰点/DFC", "AppKey": "newer",
+                                                         "ElevationCommand": self.install.elevate})
+            self.assertEqual(dict(settings["Other"]), {"Key": "值"})
+            with open(machine, encoding="utf-8") as f:
+                self.assertTrue(f.read().startswith("; the machine's settings\n"))
+            self.assertEqual(os.stat(machine).st_mode & 0o777, 0o644)
+            self.assertFalse(os.path.exists(self.folder("3.0.9.5")))
+            self.assertEqual(sorted(os.listdir(self.folder("3.0.10.1"))), ["Corvane", "CorvaneService"])
 
     def test_entries_that_are_no_version_folder_are_left_alone(self):
         self.install_versions(VERSIONS)

@@ -13,6 +13,7 @@
 #include "core/utils/CommonUtils.h"
 #include "platform/firewall/ProgramFirewall.h"
 #include "platform/log/Log.h"
+#include "platform/paths/KnownFolders.h"
 #include "platform/process/Process.h"
 
 namespace {
@@ -102,7 +103,7 @@ void StartupChecks::LieBaoWiFiAnalytics() {
     return;
   }
   SendEvent(AnalyticsEventNames::kCollectionLieBaoWiFiSetup);
-  std::filesystem::create_directories(marker.parent_path(), ec);
+  platform::KnownFolders::EnsureDirectory(marker.parent_path().string());
   std::ofstream(marker).close();
   CLOG(INFO) << "LiebaoWiFi exists.";
 }

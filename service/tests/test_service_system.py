@@ -1,18 +1,23 @@
 #!/usr/bin/python3
 """CorvaneService as the installation's system service: started at the first datagram on the socket
-systemd made (played here by the test, which hands the bound socket over as systemd does), it serves
-the user of the active local session as logind's state files tell it (written into a /run of the
-test's own) on that session's display, and root; nobody is asked for a password, and another user,
-or the session's user once another session is in front, commands nothing. Runs in network, PID and
-mount namespaces of its own. Needs root; skipped (exit 77) otherwise."""
+systemd made (played here by the test, which hands the bound socket over as systemd does, and starts
+the service again at the next datagram once it has ended), it serves the user of the active local
+session as logind's state files tell it (written into a /run of the test's own) on that session's
+display, and root; nobody is asked for a password, and another user, or the session's user once the
+greeter is in front, commands nothing. When another user's session comes to the front the service
+ends, and the next datagram starts it for that user. Runs in network, PID and mount namespaces of its
+own. Needs root; skipped (exit 77) otherwise."""
 
+import ctypes
 import json
 import os
+import select
 import shutil
 import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -45,17 +50,54 @@ except socket.timeout:
 """
 
 
+def write_state(path, text):
+    """A state file as logind writes it: a new file renamed into place."""
+    with open(path + ".new", "w") as f:
+        f.write(text)
+    os.replace(path + ".new", path)
+
+
 def logind(active_session, sessions):
-    """logind's state files: the seat's active session and each session's record."""
-    shutil.rmtree("/run/systemd", ignore_errors=True)
-    os.makedirs("/run/systemd/seats")
-    os.makedirs("/run/systemd/sessions")
-    uid = sessions[active_session]["UID"]
-    with open("/run/systemd/seats/seat0", "w") as f:
-        f.write("IS_SEAT0=1\nACTIVE=%s\nACTIVE_UID=%d\n" % (active_session, uid))
+    """logind's state files: the seat's active session (none: the greeter) and each session's record;
+    sessions no longer listed are gone."""
+    os.makedirs("/run/systemd/seats", exist_ok=True)
+    os.makedirs("/run/systemd/sessions", exist_ok=True)
+    for name in os.listdir("/run/systemd/sessions"):
+        if name not in sessions:
+            os.remove(os.path.join("/run/systemd/sessions", name))
     for name, fields in sessions.items():
-        with open("/run/systemd/sessions/" + name, "w") as f:
-            f.write("".join("%s=%s\n" % item for item in fields.items()))
+        write_state("/run/systemd/sessions/" + name, "".join("%s=%s\n" % item for item in fields.items()))
+    seat = "IS_SEAT0=1\n"
+    if active_session is not None:
+        seat += "ACTIVE=%s\nACTIVE_UID=%d\n" % (active_session, sessions[active_session]["UID"])
+    write_state("/run/systemd/seats/seat0", seat)
+
+
+def session(user, display, active):
+    return {"UID": user.uid, "USER": user.name, "ACTIVE": int(active), "REMOTE": 0, "CLASS": "user", "TYPE": "x11",
+            "DISPLAY": display, "SEAT": "seat0"}
+
+
+class OpenWatch:
+    """Tells whether anything opened a file since the watch began (inotify's IN_OPEN); looking a
+    name up without opening it (O_PATH) does not count."""
+
+    IN_OPEN = 0x20
+
+    def __init__(self, path):
+        self.libc = ctypes.CDLL("libc.so.6", use_errno=True)
+        self.fd = self.libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+        if self.fd < 0 or self.libc.inotify_add_watch(self.fd, path.encode(), self.IN_OPEN) < 0:
+            raise OSError(ctypes.get_errno(), "inotify")
+
+    def opened(self):
+        try:
+            return len(os.read(self.fd, 4096)) > 0
+        except BlockingIOError:
+            return False
+
+    def close(self):
+        os.close(self.fd)
 
 
 class SystemServiceTest(unittest.TestCase):
@@ -75,10 +117,14 @@ class SystemServiceTest(unittest.TestCase):
         # systemd's part: the socket unit's socket, root's, open for every user to send to.
         os.makedirs("/run/corvane", mode=0o755)
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+        # PassCredentials=yes: a datagram that waits for the service's start carries its sender too.
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_PASSCRED, 1)
         self.listener.bind(SOCKET)
         os.chmod(SOCKET, 0o666)
         self.addCleanup(self.listener.close)
         self.process = None
+        self.started = []
+        self.activating = None
 
     def start(self):
         """Starts the service as systemd does at the first datagram: the socket as descriptor 3."""
@@ -88,12 +134,40 @@ class SystemServiceTest(unittest.TestCase):
             ["/bin/sh", "-c", move + 'LISTEN_PID=$$ LISTEN_FDS=1 exec "$0"', SERVICE],
             env=self.env, pass_fds=(fd,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
-        self.addCleanup(self.stop)
+        self.started.append(self.process)
+        self.addCleanup(self.stop, self.process)
 
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+    @staticmethod
+    def stop(process):
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+    def activate_like_systemd(self):
+        """From now on, as systemd does: once the service has ended, the next datagram that waits on
+        the socket starts it again."""
+        stop_read, stop_write = os.pipe()
+        self.addCleanup(os.close, stop_read)
+
+        def activation():
+            while True:
+                if self.process is not None:
+                    self.process.wait()
+                ready, _, _ = select.select([self.listener, stop_read], [], [])
+                if stop_read in ready:
+                    return
+                self.start()
+
+        self.activating = threading.Thread(target=activation, daemon=True)
+        self.activating.start()
+
+        def end():
+            os.close(stop_write)
+            for process in list(self.started):
+                self.stop(process)
+            self.activating.join(timeout=30)
+
+        self.addCleanup(end)
 
     def send_as(self, user, datagrams, wait=5.0, env=None):
         script = SENDER % wait
@@ -144,21 +218,23 @@ class SystemServiceTest(unittest.TestCase):
             self.assertIn(">> serving uid %d, the user of the active local session c1" % teacher.uid, log)
             self.assertIn("datagram from uid %d, not root or the user of the active local session, dropped"
                           % student.uid, log)
-            # The display and authority of the teacher's program, the authority as root's own copy.
-            self.assertIn(">> display :7 of uid %d, X authority taken from %s" % (teacher.uid, authority), log)
+            # The display logind names for the teacher's session, not the one the program named; the
+            # authority of the teacher's program, as root's own copy.
+            self.assertIn(">> display :42 of uid %d, X authority taken from %s" % (teacher.uid, authority), log)
             info = os.stat("/run/corvane/Xauthority")
             self.assertEqual((info.st_uid, info.st_mode & 0o7777), (0, 0o600))
             with open("/run/corvane/Xauthority", "rb") as f:
                 self.assertEqual(f.read(), b"teacher's cookie")
 
-            # Another session in front: the teacher commands nothing until it is back.
-            sessions["c1"]["ACTIVE"], sessions["c2"]["ACTIVE"] = 0, 1
-            logind("c2", sessions)
+            # The greeter in front (the teacher switches user): the teacher commands nothing, not even
+            # the stop, until its session is back.
+            sessions["c1"]["ACTIVE"] = 0
+            logind(None, sessions)
             self.assertTrue(wait_until(lambda: self.send_as(teacher, [QUERY], wait=0.3) == "silence", timeout=10))
             self.assertEqual(self.send_as(student, [QUERY], wait=1.0), "silence")
             self.assertEqual(self.send_as(teacher, [b"\x00\xff"], wait=0.5), "silence")
             self.assertIsNone(self.process.poll(), "a stop command of a session in the background was obeyed")
-            sessions["c1"]["ACTIVE"], sessions["c2"]["ACTIVE"] = 1, 0
+            sessions["c1"]["ACTIVE"] = 1
             logind("c1", sessions)
             self.assertTrue(wait_until(lambda: self.send_as(teacher, [QUERY], wait=0.5) == "%r 0" % styled(1),
                                        timeout=10))
@@ -167,6 +243,47 @@ class SystemServiceTest(unittest.TestCase):
             self.send_as(teacher, [b"\x00\xff"], wait=0.1)
             self.assertEqual(self.process.wait(timeout=60), 0, self.log()[-3000:])
             self.assertTrue(os.path.exists(SOCKET))
+
+    def follow_the_screen(self, first):
+        """The first to wake the service: the student at the screen, who leaves without the stop
+        command, or root with nobody but the greeter in front. The teacher who logs in next is served."""
+        with TestUser("a") as teacher, TestUser("b") as student:
+            logind(*(("c2", {"c2": session(student, ":43", True)}) if first == "student" else (None, {})))
+            self.start()
+            ended = self.process
+            self.activate_like_systemd()
+            if first == "student":
+                self.assertEqual(self.send_as(student, [WAKE, QUERY]), "%r 0" % styled(1), self.log()[-3000:])
+            else:
+                self.assertEqual(self.send_as_root([WAKE, QUERY]), styled(1), self.log()[-3000:])
+            logind("c1", {"c1": session(teacher, ":42", True)})
+            self.assertEqual(ended.wait(timeout=60), 0, self.log()[-3000:])
+            self.assertEqual(self.send_as(teacher, [WAKE, QUERY]), "%r 0" % styled(1), self.log()[-3000:])
+            log = self.log()
+            self.assertIn(">> uid %d is at the screen now" % teacher.uid, log)
+            self.assertIn(">> serving uid %d, the user of the active local session c1" % teacher.uid, log)
+            self.assertIn(">> display :42 of uid %d" % teacher.uid, log)
+
+    def test_after_a_student_leaves_the_teacher_at_the_screen_is_served(self):
+        self.follow_the_screen("student")
+
+    def test_after_root_woke_the_service_at_the_greeter_the_teacher_who_logs_in_is_served(self):
+        self.follow_the_screen("root")
+
+    def test_an_authority_that_names_no_plain_file_is_never_opened(self):
+        # Root opening a device or a pipe has effects of its own: the service only looks the name up.
+        with TestUser("a") as teacher:
+            logind("c1", {"c1": session(teacher, ":42", True)})
+            pipe = os.path.join(self.root, "pipe")
+            os.mkfifo(pipe)
+            os.chown(pipe, teacher.uid, teacher.uid)
+            watch = OpenWatch(pipe)
+            self.addCleanup(watch.close)
+            self.start()
+            env = {"PATH": "/usr/bin:/bin", "XAUTHORITY": pipe}
+            self.assertEqual(self.send_as(teacher, [WAKE, QUERY], env=env), "%r 0" % styled(1), self.log()[-3000:])
+            self.assertIn(">> display :42 of uid %d, X authority none" % teacher.uid, self.log())
+            self.assertFalse(watch.opened(), "the service opened the pipe the user named")
 
     def test_a_user_who_names_a_file_of_roots_as_its_authority_gets_no_copy_of_it(self):
         with TestUser("a") as teacher:

@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "core/net/ServiceEndpoint.h"
 #include "platform/process/Process.h"
 #include "platform/shellexec/ShellExecute.h"
 #include "startup/ServiceWatchdog.h"
 #include "tests/support/DescriptorExhaustion.h"
+#include "tests/support/OwnProcess.h"
+#include "tests/support/ServiceSocketPeer.h"
 #include "tests/support/TestRoot.h"
 
 namespace {
@@ -42,6 +48,28 @@ TEST(ServiceWatchdogTest, AServiceThatCannotBeLookedForIsNotCountedAsGone) {
   platform::Process::Kill(static_cast<uint32_t>(service), SIGKILL);
   int code = 0;
   platform::Process::Wait(service, 5000, code);
+}
+
+// The system service ends whenever another user's session comes to the front: the teacher's
+// program wakes it again through its socket however often that happens, not twice only.
+TEST(ServiceWatchdogTest, TheSystemServiceIsWokenWheneverItIsGone) {
+  CORVANE_CASE_IN_OWN_PID_NAMESPACE();
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root for the system service's socket in a /run of its own";
+  }
+  ASSERT_EQ(::mount("corvane-run", "/run", "tmpfs", 0, nullptr), 0);
+  ASSERT_EQ(::mkdir("/run/corvane", 0755), 0);
+  corvane::test::ServiceSocketPeer service(ServiceEndpoint::kSystemPath);
+  ASSERT_TRUE(service.Bound());
+  ServiceWatchdog watchdog(std::chrono::milliseconds(50));
+  watchdog.Start();
+  int wakes = 0;
+  while (wakes < 4 && !service.Receive(5000).empty()) {
+    ++wakes;
+  }
+  EXPECT_EQ(wakes, 4);
+  EXPECT_TRUE(watchdog.Running());
+  watchdog.Stop();
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 // Options: --password <text> sets the connection password; --accept-duplicate-login lets a second
 // login of the logged-in phone replace its session; --beat-timeout-ms <ms> shortens the silence
 // that ends a session, --beat-check-ms <ms> the time between two heartbeats (and looks at the
-// silence), --service-reply-timeout-ms <ms> the wait for the elevated service's answer, for
-// tests that wait them out, and --login-pause-ms <ms> the first pause after wrong passwords;
+// silence), --service-reply-timeout-ms <ms> the wait for the elevated service's answer,
+// --command-idle-ms <ms> the silence after which the command server cuts a connection, for tests
+// that wait them out, and --login-pause-ms <ms> the first pause after wrong passwords;
 // --magnifier joins the program's magnifier (act 10 cmds 20-22) on $DISPLAY.
 // Settings live below $HOME, the screen is $DISPLAY's. Prints "READY" once the servers listen; exits 1 with "listen network
 // fail,port is used" when they cannot. Runs until stdin closes.
@@ -82,6 +83,11 @@ int main(int argc, char** argv) {
       LoginThrottle::SetFirstPauseForTesting(std::chrono::milliseconds(std::stol(argv[++i])));
     } else if (std::strcmp(argv[i], "--service-reply-timeout-ms") == 0 && i + 1 < argc) {
       SetServiceReplyTimeoutForTesting(std::chrono::milliseconds(std::stol(argv[++i])));
+    } else if (std::strcmp(argv[i], "--command-idle-ms") == 0 && i + 1 < argc) {
+      // Before anything makes the controller, which takes the limits when it is made.
+      CommandConnectionLimits limits;
+      limits.idle = std::chrono::milliseconds(std::stol(argv[++i]));
+      NetworkController::SetCommandLimitsForTesting(limits);
     }
   }
   // The controller takes its timing when it is made.

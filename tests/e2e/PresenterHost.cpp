@@ -21,6 +21,10 @@
 //   uncover                       closes it
 //   closebutton on|off            shows or hides the screen annotation's close button, as the
 //                                 phone's session does
+//   probe                         answered once the GUI thread has run it, after what waited there
+//   ink <strokes>                 OK when the screen annotation is shown, its page holds that many
+//                                 strokes and its canvas shows them (is not being drawn anew); the
+//                                 window is then painted from it at once
 // The phone's presenter tools (laser pen, spotlight, magnifier, mask, screen annotation) take
 // their commands as in the program.
 // Later presenter tools add their commands to the table in main. Prints "TEMP <user temp folder>"
@@ -238,6 +242,28 @@ int main(int argc, char** argv) {
            controller->HideCloseButton();
          }
          return true;
+       }},
+      {"probe",
+       [&](std::istringstream&) {
+         onGui([] {});
+         return true;
+       }},
+      {"ink",
+       [&](std::istringstream& args) {
+         int strokes = -1;
+         if (!(args >> strokes)) return false;
+         bool shown = false;
+         onGui([&] {
+           for (QWidget* widget : QApplication::topLevelWidgets()) {
+             auto* window = qobject_cast<ScreenAnnotation*>(widget);
+             if (window != nullptr && window->isVisible() && window->PageStrokes() == strokes &&
+                 !window->Engine().Redrawing()) {
+               window->repaint();
+               shown = true;
+             }
+           }
+         });
+         return shown;
        }},
       {"window",
        [&](std::istringstream& args) {

@@ -44,6 +44,15 @@ def start_host(net, program, home, args=()):
     return process, log_path
 
 
+def resident_mb(pid):
+    """The resident memory of process `pid`, in MB."""
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    raise AssertionError(f"no VmRSS for {pid}")
+
+
 def run_tests_from_phone_side(net, argv, host_log):
     """Moves this process to the phone's namespace and runs the test cases; 0 when all passed.
     On failure the tail of the host's log is printed."""

@@ -1,8 +1,9 @@
 """Pictures as an attacker sends them: a few hundred bytes whose header claims a huge picture of a
-kind Qt's readers decode at full size whatever size is asked of them, and small files whose
-decoders take far more than their headers say. And the peak resident memory of the program, by
-which the end-to-end tests tell that such a picture was refused, not decoded: decoding the
-progressive JPEG of 65500 x 65500 takes 8.6 GB, the grey PNG of 23000 x 23000 529 MB."""
+kind Qt's readers decode at full size whatever size is asked of them, small files whose decoders
+take far more than their headers say, and files whose decoding costs processor time or memory
+beyond all proportion to their size. And the peak resident memory of the program, by which the
+end-to-end tests tell that such a picture was not decoded in it: decoding the progressive JPEG of
+65500 x 65500 takes 8.6 GB, the grey PNG of 23000 x 23000 529 MB."""
 
 import gzip
 import struct
@@ -11,6 +12,9 @@ import zlib
 
 # What the program may grow by while it refuses them; far below what decoding either takes.
 GROWTH_BOUND = 200 << 20
+# What it may grow by while its helper decodes, or refuses, a picture it does not show: far below
+# the smallest of those decodes (the lying XBM's 134 MB).
+HELPER_GROWTH_BOUND = 64 << 20
 
 
 def progressive_jpeg(width, height):
@@ -20,6 +24,19 @@ def progressive_jpeg(width, height):
             + b"\xff\xc2\x00\x0b\x08" + struct.pack(">HH", height, width) + b"\x01\x01\x11\x00"
             + b"\xff\xc4\x00\x14\x00\x01" + b"\x00" * 15 + b"\x00"
             + b"\xff\xda\x00\x08\x01\x01\x00\x00\x00\x00" + b"\x00" * 16
+            + b"\xff\xd9")
+
+
+def progressive_colour_jpeg(width, height):
+    """A progressive JPEG of three full-resolution components whose one scan gives every block the
+    DC value 0: its decoder keeps the coefficients of the whole picture, six bytes a pixel."""
+    components = b"".join(bytes([index, 0x11, 0]) for index in (1, 2, 3))
+    return (b"\xff\xd8"
+            + b"\xff\xdb\x00\x43\x00" + b"\x01" * 64
+            + b"\xff\xc2" + struct.pack(">HBHHB", 8 + 3 * 3, 8, height, width, 3) + components
+            + b"\xff\xc4\x00\x14\x00\x01" + b"\x00" * 15 + b"\x00"
+            + b"\xff\xda" + struct.pack(">HB", 6 + 2 * 3, 3) + b"\x01\x00\x02\x00\x03\x00" + b"\x00\x00\x00"
+            + b"\x00" * 64
             + b"\xff\xd9")
 
 
@@ -34,6 +51,60 @@ def grey_png(width, height, level=9):
     data = b"".join(compressor.compress(row) for _ in range(height)) + compressor.flush()
     header = struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)
     return b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", header) + _chunk(b"IDAT", data) + _chunk(b"IEND", b"")
+
+
+def rgba16_png(width, height, rgba=(0xFFFF, 0, 0, 0xFFFF)):
+    """A PNG of 16 bits a channel, every pixel `rgba`, compressed row by row: its decoder holds eight
+    bytes a pixel."""
+    compressor = zlib.compressobj(9)
+    row = b"\x00" + struct.pack(">HHHH", *rgba) * width
+    data = b"".join(compressor.compress(row) for _ in range(height)) + compressor.flush()
+    header = struct.pack(">IIBBBBB", width, height, 16, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", header) + _chunk(b"IDAT", data) + _chunk(b"IEND", b"")
+
+
+def ico_of_repeated_entries(entries=65535, empty_chunks=1000000):
+    """An icon whose `entries` directory entries all point at one PNG of one pixel with
+    `empty_chunks` empty chunks before its picture: a reader that follows each entry reads the same
+    chunks again for each."""
+    header = struct.pack(">IIBBBBB", 1, 1, 8, 0, 0, 0, 0)
+    empty = _chunk(b"prVt", b"")
+    png = (b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", header) + empty * empty_chunks
+           + _chunk(b"IDAT", zlib.compress(b"\x00\x00")) + _chunk(b"IEND", b""))
+    offset = 6 + 16 * entries
+    entry = struct.pack("<BBBBHHII", 1, 1, 0, 0, 1, 8, len(png), offset)
+    return struct.pack("<HHH", 0, 1, entries) + entry * entries + png
+
+
+def lying_xbm(side=32767):
+    """An XBM that names a picture of 8 x 8, after two defines of `side` that the XBM reader takes
+    for the width and the height."""
+    return (f"#define lie_x_hot {side}\n#define lie_y_hot {side}\n"
+            "#define lie_width 8\n#define lie_height 8\n"
+            "static char lie_bits[] = {\n" + ", ".join(["0xff"] * 8) + "};\n").encode()
+
+
+def nested_webp(frames=140000):
+    """An animated WebP whose `frames` animation frames each hold the next, around a picture of one
+    pixel: a reader that follows them by recursion goes `frames` calls deep."""
+    picture = b"VP8L" + struct.pack("<I", 6) + b"\x2f" + bytes(5)
+    headers, inner = [], len(picture)
+    for _ in range(frames):
+        headers.append(b"ANMF" + struct.pack("<I", 16 + inner) + bytes(6) + bytes(6) + bytes(4))
+        inner += 8 + 16
+    body = (b"WEBP" + b"VP8X" + struct.pack("<I", 10) + b"\x02" + bytes(3) + bytes(6)
+            + b"ANIM" + struct.pack("<I", 6) + bytes(6)
+            + b"".join(reversed(headers)) + picture)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def svgz_of_full_canvas_rectangles(count=199000, width=5730, height=3840):
+    """A packed SVG of `count` rectangles, each covering the whole canvas of `width` x `height`: a
+    few dozen kilobytes that take a renderer minutes of painting."""
+    rectangle = f'<rect width="{width}" height="{height}" fill="#123456"/>'.encode()
+    document = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}">'.encode()
+                + rectangle * count + b"</svg>")
+    return gzip.compress(document, 9)
 
 
 def gif_on_screen(side):

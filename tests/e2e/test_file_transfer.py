@@ -6,6 +6,7 @@ skipped (exit 77) otherwise."""
 import argparse
 import hashlib
 import os
+import select
 import shutil
 import struct
 import subprocess
@@ -17,8 +18,25 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import e2e_host  # noqa: E402
+from e2e_host import resident_mb  # noqa: E402
 import netns  # noqa: E402
 from phone_simulator import FILE_DATA_PORT, FILE_PORT, PhoneSimulator, file_data_header  # noqa: E402
+
+FAKES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes")
+# The attack on the upload port: its connections, held by a few processes; what the host's memory
+# may grow by while they are held and once they are gone (the freed memory the sanitizer holds back
+# and its records of it: 35 MB, against 1.3 GB when each connection held a buffer), and by as many
+# connections again (nothing: the memory serves again); the time the command port may take to
+# answer meanwhile.
+ATTACK_CONNECTIONS = 20000
+ATTACKERS = 4
+ATTACK_GROWTH_MB = 64
+RETURNED_GROWTH_MB = 64
+AGAIN_GROWTH_MB = 8
+ANSWER_LIMIT = 5
+# The memory the address sanitizer holds back after it is freed: small, so that the host's resident
+# memory tells what it keeps.
+FREED_MEMORY_KEPT_MB = 16
 
 NET = None
 HOST = None
@@ -44,6 +62,44 @@ def tree(root):
             with open(path, "rb") as f:
                 result[path] = hashlib.sha256(f.read()).hexdigest()
     return result
+
+
+class IdleConnections:
+    """`count` connections to the upload port from the phone's address, held by a few attacker
+    processes (each within its own descriptor limit), each sending a frame head that names no
+    transfer and announces a megabyte, then waiting; `made` is how many were made. Closed at the
+    end of the with block."""
+
+    HEAD = (struct.pack(">I", 36 + 1000000) + b"x" * 32).hex()
+
+    def __init__(self, count):
+        self.attackers = [subprocess.Popen([sys.executable, os.path.join(FAKES, "idle_connections.py"),
+                                            "--host", NET.pc_ip, "--port", str(FILE_PORT), "--source", NET.phone_ip,
+                                            "--count", str(count // ATTACKERS), "--send", self.HEAD],
+                                           stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+                          for _ in range(ATTACKERS)]
+        self.made = 0
+
+    def __enter__(self):
+        for attacker in self.attackers:
+            ready, _, _ = select.select([attacker.stdout], [], [], 120)
+            line = attacker.stdout.readline() if ready else ""
+            if not line.startswith("HELD "):
+                self.__exit__()
+                raise AssertionError(f"an attacker did not report: {line!r}")
+            self.made += int(line.split()[1])
+        return self
+
+    def __exit__(self, *exc):
+        for attacker in self.attackers:
+            attacker.stdin.close()
+            try:
+                attacker.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                attacker.kill()  # still connecting: the PC took none for a long while
+                attacker.wait()
+            attacker.stdout.close()
+        return False
 
 
 def md5sum(path):
@@ -253,6 +309,38 @@ class FileTransferTest(unittest.TestCase):
             self.assertEqual(self.request(name, b"0123456789", "a" * 32, "p" * 32)["result"], 2)
         self.assertEqual(tree(HOME), before)
 
+    def test_twenty_thousand_idle_connections_to_the_upload_port_leave_the_phone_served(self):
+        """Connections from the phone's address (anyone on the network may use it) that each send a
+        frame head naming no transfer of the phone's and then wait, twice over: the PC holds next to
+        no memory for them, the second time none more, and the phone's commands and uploads go on
+        meanwhile."""
+        before = resident_mb(HOST.pid)
+        with IdleConnections(ATTACK_CONNECTIONS) as attack:
+            self.assertGreater(attack.made, ATTACK_CONNECTIONS * 9 // 10, "the attack did not get under way")
+            held = resident_mb(HOST.pid)
+            self.assertLess(held - before, ATTACK_GROWTH_MB, f"{attack.made} connections took {held - before:.0f} MB")
+            # The request goes over the command port; its answer comes within the limit.
+            data = os.urandom(300000)
+            md5 = hashlib.md5(data).hexdigest()
+            started = time.monotonic()
+            self.assertEqual(self.request("照片.jpg", data, md5, "g" * 32)["result"], 1)
+            self.assertLess(time.monotonic() - started, ANSWER_LIMIT, "the command port answered late")
+            self.phone.send_file_frames("g" * 32, [data[i:i + 60000] for i in range(0, len(data), 60000)])
+            result = self.phone.wait_for(is_act(12, 4), 30)
+            self.assertIsNotNone(result, "the upload did not complete")
+            self.assertEqual(result.json["result"], 1)
+            self.assertEqual(md5sum(os.path.join(self.folder, f"照片_{md5}.jpg")), md5)
+        after = resident_mb(HOST.pid)
+        # What the first connections took serves the next: the memory is the program's to use again.
+        with IdleConnections(ATTACK_CONNECTIONS) as attack:
+            self.assertGreater(attack.made, ATTACK_CONNECTIONS * 9 // 10, "the second attack did not get under way")
+        again = resident_mb(HOST.pid)
+        print(f"resident {before:.0f} MB before, {held:.0f} MB while held, {after:.0f} MB after, "
+              f"{again:.0f} MB after as many again")
+        self.assertLess(after - before, RETURNED_GROWTH_MB, f"{after - before:.0f} MB stayed after the connections")
+        self.assertLess(again - after, AGAIN_GROWTH_MB, f"as many again took {again - after:.0f} MB more")
+        self.assertIsNone(HOST.poll(), "the host ended")
+
     def test_a_strangers_connections_to_the_file_ports_are_closed_at_once(self):
         for port in (FILE_PORT, FILE_DATA_PORT):
             self.assertTrue(self.phone.is_closed_at_once(port, NET.stranger_ip), port)
@@ -270,6 +358,8 @@ def main():
     try:
         with netns.NamespacePair(tag="cf") as net:
             NET = net
+            os.environ["ASAN_OPTIONS"] = (os.environ.get("ASAN_OPTIONS", "") +
+                                          f":quarantine_size_mb={FREED_MEMORY_KEPT_MB}").lstrip(":")
             HOST, HOST_LOG = e2e_host.start_host(net, args.host, HOME)
             try:
                 ready = False

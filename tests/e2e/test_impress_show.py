@@ -3,17 +3,18 @@
 Corvane runs with PresentationBackend=Impress in the PC's network namespace and a PID namespace of
 its own, the phone simulator in the phone's namespace, on a private Xvfb. The test opens a
 five-slide deck (each slide one colour) under a Chinese name in an office of its own (one start for
-the class; the user profile lies in the test's home) listening on the program's UNO pipe, and
-checks what the screen shows. The office keeps its pipes in /tmp whatever $TMPDIR says: the whole
-test runs behind a /tmp of its own, so that its office, X server and program neither reach nor are
-reached by those of another test or of the user. The office listens on the program's pipe because
-the program asks it to: the test opens the deck plainly, as the teacher does, before the phone's
-first start, and once a show has ended only the deck's window is left of the office. The size
-message after a start is the slide's area as the screen shows it. Without an office, the phone's
-questions start none. Another user who reads the pipe's name off the command lines in /proc cannot
-listen under it first, the show still starts, and the phone's other commands are answered
-meanwhile. --wm runs a window manager on the X server (openbox, xfwm4), as every teacher's desktop
-has one. Needs root and the office; skipped (exit 77) otherwise."""
+the class; the user profile lies in the test's home) listening on the program's UNO pipe, and checks
+what the screen shows. The office keeps its pipes in /tmp whatever $TMPDIR says: the whole test runs
+behind a /tmp of its own, so that its office, X server and program neither reach nor are reached by
+those of another test or of the user. The office listens on the program's pipe because the program
+asks it to: the test opens the deck plainly, as the teacher does, before the phone's first start,
+and once a show has ended only the deck's window is left of the office. The size message after a
+start is the slide's area as the screen shows it. The phone presses start once: the first start
+after the program started finds the deck opened first. Without an office, the phone's questions and
+its start start none. Another user who reads the pipe's name off the command lines in /proc cannot
+listen under it first, the show still starts, and the phone's other commands are answered meanwhile.
+--wm runs a window manager on the X server (openbox, xfwm4), as every teacher's desktop has one.
+Needs root and the office; skipped (exit 77) otherwise."""
 
 import argparse
 import os
@@ -50,7 +51,6 @@ COLOURS = [(255, 0, 0), (0, 192, 0), (0, 0, 255), (255, 255, 0), (255, 0, 255)]
 AREA = (0, 40, 1280, 760)
 LASER_CLASS = "CORVANE_LASER_PEN"
 NO_PRESENTATION = -2  # the start's answer while no deck is open
-BUSY = -3  # the answer to a command the office did not carry out within the library's 10 s
 INK_RED = (255, 0, 0)
 
 NOBODY = 65534
@@ -62,6 +62,7 @@ INSTALL = None
 DECK = None
 OFFICE = None
 PROGRAM = None
+PROGRAM_COMMAND = None  # what runs the program in the PC's namespaces
 SHOTS = None
 WINDOW_MANAGER = None
 
@@ -284,25 +285,24 @@ class ImpressShowTest(unittest.TestCase):
         self.phone.send_json({"act": 4, "cmd": 1})
         self.phone.wait_for(is_act4(20), 30)
 
-    def start_show(self, timeout=120):
-        """Starts the show from the phone, again while the office has no deck open for it (an office
-        on a fresh profile restarts itself once after its first start) or answered busy (on a loaded
-        machine the office may take longer than the library waits to start a first show, which
-        then runs; the phone says so and the teacher presses again); the start's answer and the
-        area size."""
-        answers = {}
+    def start_show(self, seq=7):
+        """Starts the show from the phone with one press, as the teacher does, and checks that it
+        started: the start's answer and the size message that follows it."""
+        self.phone.drain(0.2)
+        self.phone.send_json({"act": 4, "cmd": 0, "startpage": 1, "seq": seq})
+        return self.started(seq)
 
-        def started():
-            self.phone.drain(0.2)
-            self.phone.send_json({"act": 4, "cmd": 0, "startpage": 1, "seq": 7})
-            reply = self.phone.wait_for(is_act4(20), 30)
-            answers["reply"] = reply.json if reply else None
-            answers["size"] = self.phone.wait_for(is_act4(22), 20) if reply else None
-            return reply is not None and reply.json.get("errorcode1") not in (NO_PRESENTATION, BUSY)
-
-        self.assertTrue(wait_until(started, timeout), f"no show: {answers}")
-        self.assertIsNotNone(answers["size"], "no size message after the start")
-        return answers["reply"], answers["size"].json
+    def started(self, seq):
+        """The answer to the start numbered `seq`, which says the show runs, and the size message
+        after it, which is never empty."""
+        # Generous: the office answers slowly on a loaded machine, and a quick answer ends the wait.
+        reply = self.phone.wait_for(answer_to(seq), 60)
+        self.assertIsNotNone(reply, "no answer to the start")
+        self.assertEqual(reply.json["errorcode1"], 0, f"the start failed: {reply.json}")
+        size = self.phone.wait_for(is_act4(22), 20)
+        self.assertIsNotNone(size, "no size message after the start")
+        self.assertGreater(min(size.json["width"], size.json["height"]), 0, size.json)
+        return reply.json, size.json
 
     def step(self, command, page):
         self.phone.send_json(command)
@@ -386,6 +386,24 @@ class ImpressShowTest(unittest.TestCase):
                 end()
                 left, titles = only_the_deck_is_left()
                 screenshot(f"{end.__name__}-after")
+                self.assertTrue(left, f"the office shows {titles} after the end")
+
+    def test_c_the_first_start_after_the_program_starts_again_runs_the_show(self):
+        # The teacher quits the program and starts it again, the deck still open in the office, which
+        # outlives the program; each time the phone logs in again and one press starts the show.
+        for start in (1, 2):
+            with self.subTest(start=start):
+                restart_program()
+                self.assertIsNone(OFFICE.poll(), "the teacher's office ended with the program")
+                self.assertIsNotNone(self.phone.login(), "no login answer")
+                reply, size = self.start_show()
+                self.assertEqual((reply["status"], reply["currentPage"], reply["totalPage"]), (1, 1, 5), reply)
+                self.assertEqual((size["width"], size["height"]), (AREA[2] - AREA[0], AREA[3] - AREA[1]))
+                shown, seen = screen_shows(f"again-{start}", COLOURS[0])
+                self.assertTrue(shown, f"the show's first slide is not on the screen: {seen}")
+                self.phone.send_json({"act": 4, "cmd": 1, "seq": 2})
+                self.assertIsNotNone(self.phone.wait_for(answer_to(2), 30), "no answer to the end")
+                left, titles = only_the_deck_is_left()
                 self.assertTrue(left, f"the office shows {titles} after the end")
 
     def test_the_laser_pen_and_the_ink_land_on_the_slide(self):
@@ -473,6 +491,16 @@ class ImpressShowTest(unittest.TestCase):
             self.assertIsNotNone(state, "no annotation state")
             self.assertEqual(state.json["state"], "on")
             self.phone.send_json({"act": 6, "cmd": 1})
+            # A start finds no presentation. Its size message is the last show's area, or the
+            # screen's before any show ran: never empty.
+            self.phone.send_json({"act": 4, "cmd": 0, "startpage": 1, "seq": 4})
+            reply = self.phone.wait_for(answer_to(4), 30)
+            self.assertIsNotNone(reply, "no answer to the start")
+            self.assertEqual(reply.json["errorcode1"], NO_PRESENTATION, reply.json)
+            size = self.phone.wait_for(is_act4(22), 20)
+            self.assertIsNotNone(size, "no size message after the start")
+            self.assertIn((size.json["width"], size.json["height"]),
+                          [(WIDTH, HEIGHT), (AREA[2] - AREA[0], AREA[3] - AREA[1])])
         finally:
             watching.set()
             watcher.join()
@@ -509,9 +537,8 @@ class ImpressShowTest(unittest.TestCase):
                                                                  and m.json.get("cmd") == 24), 60)
         self.assertIsNotNone(first, "neither command was answered")
         self.assertEqual((first.json["act"], first.json["cmd"]), (1, 24), "the start held the phone's other command")
-        self.assertIsNotNone(self.phone.wait_for(is_act4(20), 60), "no answer to the start")
-        # The office serves the program (a busy first start is pressed again).
-        reply, _ = self.start_show(180)
+        # The office serves the program.
+        reply, _ = self.started(8)
         self.assertEqual((reply["status"], reply["currentPage"], reply["totalPage"]), (1, 1, 5), reply)
         pipes = program_pipes()
         self.assertTrue(pipes, "no office helper below the program")
@@ -540,10 +567,31 @@ class ImpressShowTest(unittest.TestCase):
         # one), and once it is on the screen the next start from the phone runs there.
         OFFICE = start_office()
         self.assertTrue(wait_until(office_shows_the_deck, 180), "the deck did not open again")
-        reply, _ = self.start_show(180)
+        reply, _ = self.start_show()
         self.assertEqual((reply["status"], reply["currentPage"], reply["totalPage"]), (1, 1, 5), reply)
         shown, seen = screen_shows("after-kill", COLOURS[0])
         self.assertTrue(shown, f"the new office's show is not on the screen: {seen}")
+
+
+def quit_program():
+    """The program ends as when the teacher quits it (unshare passes no signal on)."""
+    program = main_program.child_of(PROGRAM.pid)
+    if program is not None:
+        os.kill(program, signal.SIGTERM)
+
+
+def restart_program():
+    """The teacher quits the program and starts it again; once it is ready."""
+    global PROGRAM
+    quit_program()
+    status = PROGRAM.wait(60)
+    if status != 0:
+        raise AssertionError(f"the program quit with exit status {status}")
+    ready = INSTALL.log().count(main_program.READY_LINE)
+    PROGRAM = INSTALL.start(prefix=PROGRAM_COMMAND)
+    if not wait_until(lambda: INSTALL.log().count(main_program.READY_LINE) > ready or PROGRAM.poll() is not None,
+                      120) or PROGRAM.poll() is not None:
+        raise AssertionError(f"the program is not ready again (exit code {PROGRAM.poll()})")
 
 
 def reopen_office():
@@ -565,7 +613,7 @@ def office_shows_the_deck():
 
 
 def main():
-    global NET, INSTALL, DECK, OFFICE, PROGRAM, SHOTS, WINDOW_MANAGER
+    global NET, INSTALL, DECK, OFFICE, PROGRAM, PROGRAM_COMMAND, SHOTS, WINDOW_MANAGER
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--service", required=True)
@@ -608,9 +656,9 @@ def main():
         with netns.NamespacePair(tag="im") as net:
             NET = net
             errors = os.path.join(INSTALL.root, "program.err")
-            process = PROGRAM = INSTALL.start(prefix=net.pc_command(["unshare", "--pid", "--fork", "--mount-proc",
-                                                                     "--kill-child", "sh", "-c",
-                                                                     f'exec "$0" "$@" 2>>{errors}']))
+            PROGRAM_COMMAND = net.pc_command(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "sh", "-c",
+                                              f'exec "$0" "$@" 2>>{errors}'])
+            process = PROGRAM = INSTALL.start(prefix=PROGRAM_COMMAND)
             if not INSTALL.wait_ready(process):
                 print(f"the program is not ready (exit code {process.poll()})")
                 print(INSTALL.log()[-8000:] + INSTALL.crash_reports())
@@ -629,16 +677,16 @@ def main():
             side.join()
             ok = result["program"].result.wasSuccessful()
             if not ok:
-                print(f"---- program (exit status {process.poll()}) log (tail) ----")
+                print(f"---- program (exit status {PROGRAM.poll()}) log (tail) ----")
                 print(INSTALL.log()[-8000:] + INSTALL.crash_reports())
                 with open(errors, errors="replace") as text:
                     print(text.read()[-8000:])
                 if SHOTS:
                     with open(os.path.join(SHOTS, "program.log"), "w", encoding="utf-8") as kept:
                         kept.write(INSTALL.log())
-            process.send_signal(signal.SIGTERM)
+            quit_program()
             try:
-                process.wait(timeout=60)
+                PROGRAM.wait(timeout=60)
             except subprocess.TimeoutExpired:
                 pass
             return 0 if ok else 1

@@ -826,6 +826,16 @@ class WindowClicks:
         self.assertIsNotNone(geometry, "the window is not viewable")
         return process, geometry
 
+    def start_on(self, desktop):
+        """A new installation's program on the bare X server, or under openbox for "openbox":
+        (inst, process, window)."""
+        inst = Installation()
+        self.addCleanup(inst.close)
+        if desktop == "openbox":
+            start_openbox(self, inst.env)
+        process, window = self.start_program(inst)
+        return inst, process, window
+
     def open_menu(self, inst, x, y, button=1):
         """Clicks (x, y) and returns the geometry of the menu that opens there. A click that a loaded
         machine delivers before the program took the pointer is lost: a few bounded tries."""
@@ -947,11 +957,7 @@ class TrayTest(WindowClicks, unittest.TestCase):
     def test_without_a_tray_the_title_bar_menu_ends_the_program(self):
         for desktop in ("bare X server", "openbox"):
             with self.subTest(desktop):
-                inst = Installation()
-                self.addCleanup(inst.close)
-                if desktop == "openbox":
-                    start_openbox(self, inst.env)
-                process, window = self.start_program(inst)
+                inst, process, window = self.start_on(desktop)
                 menu = self.open_title_menu(inst, window)
                 self.assert_on_screen_and_dark(inst, menu, f"no-tray-title-menu-{desktop.split()[0]}")
                 # Exit is the last entry, whose middle lies 19 pixels above the menu's foot.

@@ -40,7 +40,20 @@ BEAT_CHECK = 0.5
 SERVICE_WAIT = 4
 # The time a login's answer may take, quiet link or not.
 LOGIN_LIMIT = 5
+# The command server's idle limit (60 s), shortened for the test that waits it out.
+COMMAND_IDLE = 1.5
 SHORT_BEATS = ["--beat-timeout-ms", str(BEAT_TIMEOUT * 1000), "--beat-check-ms", str(int(BEAT_CHECK * 1000))]
+
+
+def closed_by_pc(sock, timeout):
+    """Whether the PC closes (or resets) `sock` within `timeout` seconds."""
+    sock.settimeout(timeout)
+    try:
+        return sock.recv(1) == b""
+    except ConnectionResetError:
+        return True
+    except socket.timeout:
+        return False
 
 
 def is_act(act, cmd=None):
@@ -244,6 +257,32 @@ class SessionTest(unittest.TestCase):
         self.assertIsNotNone(reply)
         self.assertEqual(reply.json.get("seq"), 40, f"the phone was dropped: {reply.json}")
         self.phone.send_json({"act": 1, "cmd": 6, "enable": True})
+
+    def test_the_phones_own_connection_outlives_the_idle_limit_and_a_strangers_does_not(self):
+        # The command server cuts a connection silent for 60 s; shortened here, the phone stays
+        # silent on the connection it logged in on for more than twice the limit, then presses.
+        use_host(self, ["--command-idle-ms", str(int(COMMAND_IDLE * 1000))])
+        self.phone.logout()
+        with self.phone.open_connection() as own:
+            login = self.phone.login(connection=own, name="王老师的手机")
+            self.assertIsNotNone(login, "no login answer")
+            self.assertEqual(login.json["result"], "1")
+            self.phone.beat()
+            # Opened after the phone's last frame: each one's end means the phone has been silent
+            # for at least a limit more.
+            for round_ in range(2):
+                others = {"stranger": socket.create_connection((NET.pc_ip, 7991), timeout=5,
+                                                              source_address=(NET.stranger_ip, 0)),
+                          "the phone's other connection": self.phone.connect()}
+                for name, sock in others.items():
+                    with sock:
+                        self.assertTrue(closed_by_pc(sock, timeout=COMMAND_IDLE + 30),
+                                        f"round {round_}: {name}'s silent connection is not cut")
+            self.phone.drain(0.2)
+            own.send_json({"act": 15, "cmd": 1, "seq": 90})
+            reply = self.phone.wait_for(lambda m: is_act(15)(m) or is_act(1, 23)(m))
+            self.assertIsNotNone(reply, "the press after the silence was not answered\n" + HOST.log()[-2000:])
+            self.assertEqual(reply.json.get("seq"), 90, f"the phone was dropped: {reply.json}")
 
     def test_the_same_phone_is_refused_while_logged_in_and_another_replaces_it(self):
         self.assertEqual(self.log_in()["result"], "1")

@@ -7,7 +7,9 @@ serves every test, each case starts from a closed viewer. As root the whole run 
 and PID namespace of its own."""
 
 import hashlib
+import json
 import os
+import re
 import shutil
 import socket
 import struct
@@ -22,6 +24,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 import huge_pictures  # noqa: E402
+from e2e_host import resident_mb  # noqa: E402
 import test_main_program as base  # noqa: E402
 from test_main_program import click, save_screenshot, wait_until  # noqa: E402
 from test_whiteboard_link import in_pc_namespace  # noqa: E402
@@ -55,6 +58,13 @@ LOGIN_LIMIT = 5
 FLOOD_PACKETS = 1200000
 FREED_MEMORY_KEPT_MB = 16
 FLOOD_GROWTH_MB = 80
+# A forged undo flood: its datagrams (a few seconds' worth), and what the PC may do for it in a
+# second: answers (each a connection to the phone) and log lines.
+UNDO_FLOOD_DATAGRAMS = 300000
+# A line of the program's log (a message may go on over lines of its own).
+LOG_RECORD = re.compile(r"^[IWEF]\d{8} ", re.MULTILINE)
+ANSWERS_A_SECOND = 25
+LOG_LINES_A_SECOND = 100
 
 
 def quadrant_photo(orientation=None):
@@ -167,23 +177,18 @@ def pen_packet(code, x, y):
     return bytes([0, code, x >> 8, x & 0xFF, y >> 8, y & 0xFF])
 
 
-class PenFlood:
-    """Strokes of the picture pen (0xF4 down, 0xF5 moves, 0xF6 up) from the phone's address, as fast
-    as one socket sends them, from a thread of the phone's namespace until stopped."""
+class DatagramFlood:
+    """The datagrams `packets`, over and over, from the phone's address (anyone on the network may
+    write it), as fast as one socket sends them, from a thread of the phone's namespace until
+    stopped."""
 
-    def __init__(self, phone):
+    def __init__(self, phone, packets):
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.sock.bind((phone.own_ip, 0))
         self.target = (phone.pc_ip, phone.udp_port)
         self.sent = 0
         self.stopped = threading.Event()
-        self.strokes = []
-        # Across the middle of the picture only: the quadrants' middles, which the checks of the screen
-        # read, stay clear of the ink.
-        for stroke in range(32):
-            y = 26000 + stroke * 400
-            moves = [pen_packet(0xF5, 3000 + i * 290, y + (i % 9) * 150) for i in range(200)]
-            self.strokes.append([pen_packet(0xF4, 3000, y), *moves, pen_packet(0xF6, 62000, y)])
+        self.packets = packets
         self.thread = threading.Thread(target=self._run, daemon=True)
 
     def start(self):
@@ -198,21 +203,32 @@ class PenFlood:
 
     def _run(self):
         while not self.stopped.is_set():
-            for stroke in self.strokes:
-                for packet in stroke:
-                    try:
-                        self.sock.sendto(packet, self.target)
-                    except OSError:
-                        pass  # a full send queue: the next one goes
-                    self.sent += 1
+            for packet in self.packets:
+                try:
+                    self.sock.sendto(packet, self.target)
+                except OSError:
+                    pass  # a full send queue: the next one goes
+                self.sent += 1
 
 
-def resident_mb(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024
-    raise AssertionError(f"no VmRSS for {pid}")
+class PenFlood(DatagramFlood):
+    """Strokes of the picture pen (0xF4 down, 0xF5 moves, 0xF6 up)."""
+
+    def __init__(self, phone):
+        strokes = []
+        # Across the middle of the picture only: the quadrants' middles, which the checks of the screen
+        # read, stay clear of the ink.
+        for stroke in range(32):
+            y = 26000 + stroke * 400
+            moves = [pen_packet(0xF5, 3000 + i * 290, y + (i % 9) * 150) for i in range(200)]
+            strokes.extend([pen_packet(0xF4, 3000, y), *moves, pen_packet(0xF6, 62000, y)])
+        super().__init__(phone, strokes)
+
+
+def large_photo():
+    """A 2000x1500 JPEG, a phone's photo as it sends them: a fraction of a second to decode and show."""
+    return subprocess.run(["convert", "-size", "2000x1500", "gradient:red-blue", "-quality", "90", "jpg:-"],
+                          capture_output=True, check=True, timeout=120).stdout
 
 
 def information_answer_time(phone):
@@ -492,33 +508,34 @@ class PictureViewerTest(unittest.TestCase):
         self.assertLess(huge_pictures.peak_resident(self.process), limit)
         self.assertIsNone(self.process.poll(), "the program ended")
 
-    def test_pictures_that_cost_more_than_their_headers_say_show_nowhere_and_the_phone_hears_false(self):
+    def test_pictures_that_cost_more_than_their_headers_say_cost_the_program_nothing(self):
         """Small files whose decoders would take far more than their headers say, in the four-picture
         window: a one-pixel frame on a huge GIF screen, an icon around a huge PNG, a TIFF page in a
         huge tile, packed PNG texts, a JPEG full of comments, a packed SVG, a WebP canvas; and a
-        long thin PNG, which the window is also paged to (its thumbnail). Each is refused, the phone
-        hears false, the program's peak memory stays within the bound and the window still shows
-        a photo."""
-        pictures = (("一点.gif", huge_pictures.gif_on_screen(16383)),
-                    ("图标.ico", huge_pictures.ico_around(huge_pictures.grey_png(16000, 16000, 1))),
-                    ("瓦片.tif", huge_pictures.tiff_with_tile(16, 16, 10000)),
-                    ("文字.png", huge_pictures.png_with_packed_texts(10, 7 << 20)),
-                    ("注释.jpg", huge_pictures.jpeg_with_comments(quadrant_photo(), 30 << 20)),
-                    ("压缩.svgz", huge_pictures.packed_svg(100 << 20)),
-                    ("画布.webp", huge_pictures.webp_canvas(16383)),
-                    ("细长.png", huge_pictures.grey_png(1000000, 18, 1)))
+        long thin PNG, which the window is also paged to (its thumbnail). Each is decoded by the
+        helper, outside the program: those whose picture passes the program's bounds show, the
+        others are refused and the phone hears false; the program's peak memory stays within the
+        bound and the window still shows a photo."""
+        pictures = (("一点.gif", huge_pictures.gif_on_screen(16383), False),
+                    ("图标.ico", huge_pictures.ico_around(huge_pictures.grey_png(16000, 16000, 1)), False),
+                    ("瓦片.tif", huge_pictures.tiff_with_tile(16, 16, 10000), True),
+                    ("文字.png", huge_pictures.png_with_packed_texts(5, 7 << 20), True),
+                    ("注释.jpg", huge_pictures.jpeg_with_comments(quadrant_photo(), 30 << 20), True),
+                    ("压缩.svgz", huge_pictures.packed_svg(100 << 20), False),
+                    ("画布.webp", huge_pictures.webp_canvas(16383), False),
+                    ("细长.png", huge_pictures.grey_png(1000000, 18, 1), False))
         names = [self.side.call(lambda phone, n=n, d=d: self.send_photo(phone, n, d), timeout=180)
-                 for n, d in pictures]
+                 for n, d, _ in pictures]
         limit = huge_pictures.peak_resident(self.process) + huge_pictures.GROWTH_BOUND
         self.assertEqual(self.ask_within_memory({"cmd": 0, "template": "1111", "opentype": 0}, 20, limit)["result"],
                          True)
-        for index, name in enumerate(names):
+        for index, (name, (_, _, shown)) in enumerate(zip(names, pictures)):
             position = index % 3 + 2
             self.assertEqual(self.ask_within_memory({"cmd": 1, "filename": name, "position": position}, 23, limit),
-                             {"act": 11, "cmd": 23, "result": False, "filename": name, "position": position})
+                             {"act": 11, "cmd": 23, "result": shown, "filename": name, "position": position})
         self.assertEqual(self.ask_within_memory({"cmd": 1, "filename": self.photos[1], "position": 1}, 23,
                                                 limit)["result"], True)
-        # Paged to, the long thin picture has its thumbnail made, on the decoding thread: refused too.
+        # Paged to, the long thin picture has its thumbnail made, on a decoding thread: refused too.
         thin = f"picture of {1000000}x{18} refused"
         refusals = self.inst.log().count(thin)
         self.send({"cmd": 7, "position": (len(names) - 1) % 3 + 2})
@@ -527,6 +544,55 @@ class PictureViewerTest(unittest.TestCase):
         self.wait_screen(lambda s: s.quadrants(0, WIDTH // 2) == (["red", "green", "blue", "magenta"], False),
                          "the photo beside the refused ones is not shown")
         self.assertLess(huge_pictures.peak_resident(self.process), limit)
+        self.assertIsNone(self.process.poll(), "the program ended")
+
+    def test_a_picture_that_paints_for_minutes_holds_up_no_photo_after_it(self):
+        """A packed SVG of 199,000 rectangles, each the whole canvas, which kept a renderer busy for
+        a quarter of an hour, and right after it an ordinary photo, as the phone sends them: the
+        picture's helper is ended by its processor-time limit and the phone hears the picture
+        cannot be shown; the photo shows within seconds."""
+        name = self.side.call(lambda phone: self.send_photo(phone, "油画.svgz",
+                                                            huge_pictures.svgz_of_full_canvas_rectangles()))
+        self.assertEqual(self.send({"cmd": 0, "template": "12", "opentype": 0}, 20)["result"], True)
+        start = time.monotonic()
+        self.side.call(lambda phone: (phone.drain(0.2),
+                                      phone.send_json({"act": 11, "cmd": 1, "filename": name, "position": 1}),
+                                      phone.send_json({"act": 11, "cmd": 1, "filename": self.photos[1],
+                                                       "position": 2})))
+        self.assertEqual(self.hear(is_act11(23), timeout=120).json,
+                         {"act": 11, "cmd": 23, "result": False, "filename": name, "position": 1})
+        self.assertEqual(self.hear(is_act11(23), timeout=120).json["result"], True)
+        self.wait_screen(lambda s: s.quadrants(WIDTH // 2, WIDTH) == (["red", "green", "blue", "magenta"], False),
+                         "the photo after the picture did not show")
+        print(f"the photo showed {time.monotonic() - start:.1f} s after the picture was sent")
+        self.assertIn("processor time", self.inst.log())
+        self.assertIsNone(self.process.poll(), "the program ended")
+
+    def test_pictures_whose_decoding_costs_beyond_their_size_are_decoded_outside_the_program(self):
+        """Pictures as the attacker sent them, one after the other into one cell: a WebP of 140,000
+        animation frames each inside the last (its reader went that many calls deep), an icon whose
+        65,535 entries all point at one PNG of a million empty chunks, an XBM whose first defines
+        name 32767 x 32767 before its own 8 x 8, a PNG of 16 bits a channel and a progressive JPEG,
+        each of 20 megapixels or more, which the program took hundreds of megabytes to decode. Each is decoded by the helper: the program lives, its memory stays within
+        the bound (far within it for the pictures it does not show), the phone hears each answer,
+        and the pictures that show are on the screen."""
+        pictures = (("嵌套.webp", huge_pictures.nested_webp(), False),
+                    ("重复.ico", huge_pictures.ico_of_repeated_entries(), True),
+                    ("说谎.xbm", huge_pictures.lying_xbm(), False),
+                    ("十六位.png", huge_pictures.rgba16_png(5000, 4000), True),
+                    ("渐进.jpg", huge_pictures.progressive_colour_jpeg(6000, 4000), True))
+        names = [self.side.call(lambda phone, n=n, d=d: self.send_photo(phone, n, d), timeout=180)
+                 for n, d, _ in pictures]
+        self.assertEqual(self.send({"cmd": 0, "template": "1", "opentype": 0}, 20)["result"], True)
+        for name, (_, _, shown) in zip(names, pictures):
+            base_peak = huge_pictures.peak_resident(self.process)
+            bound = huge_pictures.GROWTH_BOUND if shown else huge_pictures.HELPER_GROWTH_BOUND
+            answer = self.ask_within_memory({"cmd": 1, "filename": name, "position": 1}, 23, base_peak + bound)
+            self.assertEqual(answer, {"act": 11, "cmd": 23, "result": shown, "filename": name, "position": 1})
+            if name.endswith(".png"):
+                self.wait_screen(lambda s: s.photo_box() is not None and s.colour(WIDTH // 2, HEIGHT // 2) == "red",
+                                 "the 16-bit picture is not shown red")
+                save_screenshot(self.inst.env, "picture-16-bit")
         self.assertIsNone(self.process.poll(), "the program ended")
 
     def answered_in_time(self, when):
@@ -569,6 +635,70 @@ class PictureViewerTest(unittest.TestCase):
                          "the screen did not turn the photo after the flood")
         most.append(resident_mb(pid))
         self.assertLess(max(most) - before, FLOOD_GROWTH_MB, "the flood took memory the program keeps")
+
+    def phone_answer_times(self, rounds):
+        """Seconds until the phone's own picture requests over TCP (an undo of no steps) are answered,
+        one after the other."""
+        def ask(phone):
+            phone.drain(0.1)
+            start = time.monotonic()
+            phone.send_json({"act": 11, "cmd": 15, "step": 0})
+            answer = phone.wait_for(lambda m: is_act11(28)(m) and m.json.get("request") == 15, 60)
+            return None if answer is None else round(time.monotonic() - start, 3)
+        return [self.side.call(ask, timeout=90) for _ in range(rounds)]
+
+    def test_forged_shows_of_a_stored_photo_leave_the_phones_own_commands_answered_in_time(self):
+        """Datagrams with the phone's address on them ask again and again to show a large photo the
+        phone stored (its name is all a forger needs). The phone's own picture requests wait for one
+        forged show at most (a second or so), and its own show of another photo is answered and
+        seen."""
+        big = self.side.call(lambda phone: self.send_photo(phone, "大照片.jpg", large_photo()), timeout=180)
+        self.open_both()
+        forged = json.dumps({"act": 11, "cmd": 1, "filename": big, "position": 2}, ensure_ascii=False).encode()
+        seen = len(self.inst.log())
+        flood = self.side.call(lambda phone: DatagramFlood(phone, [b"\x01" + forged]).start())
+        delays = None
+        try:
+            self.assertTrue(wait_until(lambda: "picture viewer cmd=1 from" in self.inst.log()[seen:], 60),
+                            "no forged show was carried out")
+            delays = self.phone_answer_times(5)
+            self.assertTrue(all(delay is not None and delay < LOGIN_LIMIT for delay in delays),
+                            f"the phone's requests were answered after {delays} s ({flood.sent} datagrams)")
+            answer = self.send({"cmd": 1, "filename": self.photos[1], "position": 1}, 23, timeout=LOGIN_LIMIT)
+            self.assertEqual(answer["result"], True)
+            self.wait_screen(lambda s: s.quadrants(0, WIDTH // 2) == (["red", "green", "blue", "magenta"], False),
+                             "the phone's own photo is not shown during the flood")
+        finally:
+            sent = flood.stop()
+        shows = self.inst.log()[seen:].count("picture viewer cmd=1 from")
+        print(f"{sent} forged shows sent, {shows} carried out; the phone answered after {delays} s")
+
+    def test_a_forged_undo_flood_opens_few_connections_to_the_phone_and_writes_few_log_lines(self):
+        """Datagrams with the phone's address on them undo a step of the picture's ink, as fast as a
+        stranger sends them. Each undo carried out is answered over a connection of its own: their
+        number, and the log's lines, stay within a bound per second."""
+        self.assertEqual(self.send({"cmd": 0, "template": "1", "opentype": 0, "color": 0xFF0000, "penwidth": 4},
+                                   20)["result"], True)
+        self.assertEqual(self.send({"cmd": 1, "filename": self.photos[1], "position": 1}, 23)["result"], True)
+        self.side.call(lambda phone: phone.drain(0.5))
+        undo = json.dumps({"act": 11, "cmd": 15, "step": -1}).encode()
+        is_undo_answer = lambda m: is_act11(28)(m) and m.json.get("request") == 15  # noqa: E731
+        records = len(LOG_RECORD.findall(self.inst.log()))
+        start = time.monotonic()
+        flood = self.side.call(lambda phone: DatagramFlood(phone, [b"\x01" + undo]).start())
+        try:
+            first = self.side.call(lambda phone: phone.wait_for(is_undo_answer, 60), timeout=90)
+            self.assertIsNotNone(first, "no forged undo was carried out\n" + self.inst.log()[-6000:])
+            self.assertTrue(wait_until(lambda: flood.sent >= UNDO_FLOOD_DATAGRAMS, 180), "the flood did not end")
+        finally:
+            sent = flood.stop()
+        lasted = time.monotonic() - start
+        answers = 1 + len(self.side.call(lambda phone: [m for m in phone.drain(2) if is_undo_answer(m)]))
+        logged = len(LOG_RECORD.findall(self.inst.log())) - records
+        print(f"{sent} forged undos in {lasted:.1f} s: {answers} answers, {logged} log lines")
+        self.assertLessEqual(answers, ANSWERS_A_SECOND * (lasted + 2), "the PC answered too many")
+        self.assertLessEqual(logged, LOG_LINES_A_SECOND * (lasted + 2), "the flood filled the log")
+        self.answered_in_time("after the flood")
 
     def test_the_document_camera_program_shows_its_bar_and_takes_the_photos(self):
         camera = in_pc_namespace(self.net, lambda: ScriptedWhiteboard(DOCUMENT_CAMERA_PORT, version="3",

@@ -452,6 +452,128 @@ SQUARE = (240, 224, 208)
 SQUARE_BOX = (880, 460, 1040, 620)
 
 
+FORGED_STROKES = 1000
+
+
+def forged_colour(n):
+    """Stroke n's own colour, (r, g, b): none other of the thousand has it."""
+    return 16 + (n % 100) * 2, 16 + (n // 100) * 20, 160
+
+
+def forged_stroke(n):
+    """Stroke n as pen datagrams: down with its colour at the left edge, fifteen moves to the right
+    edge at a slant of its own, up. Every stroke crosses most others."""
+    y_from = 2000 + (n * 7919) % 61000
+    y_to = 2000 + (n * 104729 + 30000) % 61000
+    at = lambda i: ((1000 + i * 63000 // 16).to_bytes(2, "big")  # noqa: E731
+                    + (y_from + (y_to - y_from) * i // 16).to_bytes(2, "big"))
+    return ([bytes([0xD1]) + at(0) + bytes(forged_colour(n))] + [bytes([0xD2]) + at(i) for i in range(1, 16)]
+            + [bytes([0xD3]) + at(16)])
+
+
+def colour_counts(path):
+    """How many pixels of each colour a picture holds: {(r, g, b): count}."""
+    text = subprocess.run(["convert", path, "-depth", "8", "-format", "%c", "histogram:info:-"],
+                          capture_output=True, text=True, timeout=120).stdout
+    counts = {}
+    for line in text.splitlines():
+        match = re.match(r"\s*(\d+):\s*\(\s*(\d+),\s*(\d+),\s*(\d+)", line)
+        if match:
+            count, r, g, b = (int(v) for v in match.groups())
+            counts[(r, g, b)] = counts.get((r, g, b), 0) + count
+    return counts
+
+
+def differing_pixels(a, b):
+    """How many pixels two pictures of one size differ in."""
+    result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True, timeout=120)
+    match = re.match(r"\s*([0-9.e+]+)", result.stderr)
+    return int(float(match.group(1))) if match else None
+
+
+class ForgedUndoTest(unittest.TestCase):
+    """A stranger writes the logged-in phone's address on datagrams: they open the annotation, draw
+    a thousand wide strokes across the screen, each in a colour of its own, then undo 500 in one step
+    and then one at a time, four a second. The GUI thread answers within a fraction of a second
+    throughout, and the screen then shows exactly what drawing the strokes left from blank shows."""
+
+    def setUp(self):
+        self.assertTrue(HOST.command("reset"))
+        self.phone = PhoneSimulator(NET.pc_ip, NET.phone_ip).start()
+        self.addCleanup(self.phone.stop)
+        self.assertIsNotNone(self.phone.login(), "no login answer")
+        self.phone.beat()  # the phone stays while the stranger writes
+
+    def tearDown(self):
+        self.phone.send_json({"act": 6, "cmd": 1}, transport="udp")
+        wait_until(lambda: not mapped_full_screen_windows())
+
+    def forged_start(self, command):
+        """A forged start of the annotation, once the GUI thread has taken it."""
+        self.phone.send_json(dict({"act": 6, "cmd": 0, "retain": 0}, **command), transport="udp")
+        state = self.phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 6
+                                    and m.json.get("cmd") == 20, 20)
+        self.assertIsNotNone(state, "no annotation state")
+        self.assertEqual(state.json["state"], "on")
+        self.gui_answer()
+
+    def gui_answer(self):
+        """Seconds until the GUI thread runs what is queued for it now, after what waits before it."""
+        sent = time.monotonic()
+        self.assertTrue(HOST.command("probe", timeout=60), "the GUI thread did not answer within a minute")
+        return time.monotonic() - sent
+
+    def test_undos_of_a_forged_page_keep_the_gui_answering_and_leave_the_page_exact(self):
+        self.forged_start({"color": 0x0000FF, "penwidth": 40})
+        self.assertTrue(HOST.command("ink 0"), "the datagram opened no annotation")
+        for n in range(FORGED_STROKES):
+            for packet in forged_stroke(n):
+                self.phone.send_bytes(packet)
+            self.gui_answer()  # at the pace the screen draws: no pen event is dropped
+        self.assertTrue(wait_until(lambda: HOST.command(f"ink {FORGED_STROKES}"), 120),
+                        f"the page does not hold {FORGED_STROKES} strokes")
+
+        answers = []
+        left = FORGED_STROKES - 500
+        self.phone.send_json({"act": 6, "cmd": 8, "step": -500}, transport="udp")
+        deadline = time.monotonic() + 120
+        while not HOST.command(f"ink {left}"):
+            self.assertLess(time.monotonic(), deadline, "the step of 500 never showed")
+            answers.append(self.gui_answer())
+            time.sleep(0.1)
+        for _ in range(20):
+            self.phone.send_json({"act": 6, "cmd": 8, "step": -1}, transport="udp")
+            answers.append(self.gui_answer())
+            time.sleep(max(0.0, 0.25 - answers[-1]))
+        left -= 20
+        self.assertTrue(wait_until(lambda: HOST.command(f"ink {left}"), 120), f"the page does not come to {left}")
+        self.assertLess(max(answers), 1.0, f"the GUI thread answered after {sorted(answers)[-5:]} s")
+
+        # The screen once the compositor shows the last paint: no undone stroke's colour on it.
+        undone = os.path.join(HOME, "forged-undone.png")
+        seen = {}
+
+        def undone_strokes_gone():
+            seen["counts"] = colour_counts(screenshot("forged-undone"))
+            seen["still"] = {n: seen["counts"][forged_colour(n)] for n in range(left, FORGED_STROKES)
+                             if seen["counts"].get(forged_colour(n), 0) > 20}
+            return not seen["still"]
+
+        self.assertTrue(wait_until(undone_strokes_gone, 60), f"undone strokes still show: {seen['still']}")
+        self.assertGreater(seen["counts"].get(forged_colour(left - 1), 0), 10000, "the last stroke left does not show")
+
+        # A start again draws the page anew from blank; the screen shows it once the compositor has.
+        self.forged_start({})
+        self.assertTrue(wait_until(lambda: HOST.command(f"ink {left}"), 120), "the page came back otherwise")
+        differing = {}
+
+        def same_as_undone():
+            differing["pixels"] = differing_pixels(undone, screenshot("forged-from-blank"))
+            return differing["pixels"] == 0
+
+        self.assertTrue(wait_until(same_as_undone, 60), f"{differing['pixels']} pixels differ from the page drawn anew")
+
+
 def desktop_colour(x, y):
     left, top, right, bottom = SQUARE_BOX
     if left <= x < right and top <= y < bottom:

@@ -196,11 +196,17 @@ class PhoneSimulator:
         return sock
 
     def send_file_frames(self, key, slices):
-        """Sends each slice as one TCP 7995 frame on one connection, then closes it."""
+        """Sends each slice as one TCP 7995 frame on one connection, then closes it. The PC closes a
+        connection whose frame names no transfer (one completed already, say) before the rest is sent."""
         with self.connect_port(FILE_PORT) as sock:
-            for piece in slices:
-                sock.sendall(file_frame(key, piece))
-            sock.shutdown(socket.SHUT_WR)
+            try:
+                for piece in slices:
+                    sock.sendall(file_frame(key, piece))
+                sock.shutdown(socket.SHUT_WR)
+            except OSError as closed:
+                if closed.errno in (errno.ECONNRESET, errno.EPIPE, errno.ENOTCONN):
+                    return
+                raise
             _read_until_closed(sock, timeout=2)
 
     def upload_file_data(self, header, data, piece=10240):

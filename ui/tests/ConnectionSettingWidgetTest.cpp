@@ -37,6 +37,7 @@ class CountingLocalPort : public LocalCommandPort {
  public:
   bool StartWorkers() override { return true; }
   bool StartServer() override { return true; }
+  uint16_t ServerPort() const override { return 0; }
   std::size_t GetSessionCount() override { return 1; }
   void NotifyStatusChanged() override { ++pushes; }
   void SendStatusWithError(int) override {}

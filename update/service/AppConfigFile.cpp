@@ -86,6 +86,7 @@ std::string AppConfigFile::GetOwnerVersion(const std::string& f) { return Read(f
 std::string AppConfigFile::GetOwnerVersionBak(const std::string& f) { return Read(f, kOwner, "VersionBak"); }
 std::string AppConfigFile::GetOwnerMd5(const std::string& f) { return Read(f, kOwner, "MD5"); }
 std::string AppConfigFile::GetInstallDir(const std::string& f) { return Read(f, kOwner, "InstallDir"); }
+std::string AppConfigFile::GetOwnerDebianPackage(const std::string& f) { return Read(f, kOwner, kDebianPackage); }
 std::string AppConfigFile::GetUpperUpdateType(const std::string& f) { return Read(f, kUpper, "UpdateType"); }
 std::string AppConfigFile::GetUpperServerIp(const std::string& f) { return Read(f, kUpper, "ServerIp"); }
 std::string AppConfigFile::GetUpperServerAppKey(const std::string& f) { return Read(f, kUpper, "UpdateServerAppKey"); }

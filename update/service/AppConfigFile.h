@@ -20,6 +20,8 @@ class AppConfigFile {
   static constexpr char kOwner[] = "Owner";
   static constexpr char kUpper[] = "Upper";
   static constexpr char kLower[] = "Lower";
+  // Owner key: the Debian package an administrator's registration names for a Linux application.
+  static constexpr char kDebianPackage[] = "DebianPackage";
 
   // 40 lower-case hexadecimal digits.
   static bool IsAppKey(const std::string& text);
@@ -42,6 +44,7 @@ class AppConfigFile {
   static std::string GetOwnerVersionBak(const std::string& fileOrKey);
   static std::string GetOwnerMd5(const std::string& fileOrKey);
   static std::string GetInstallDir(const std::string& fileOrKey);
+  static std::string GetOwnerDebianPackage(const std::string& fileOrKey);
   static std::string GetUpperUpdateType(const std::string& fileOrKey);
   static std::string GetUpperServerIp(const std::string& fileOrKey);
   static std::string GetUpperServerAppKey(const std::string& fileOrKey);

@@ -4,6 +4,7 @@
 
 #include "platform/ini/IniFile.h"
 #include "platform/log/Log.h"
+#include "platform/packages/DebianPackage.h"
 #include "platform/paths/SafePath.h"
 #include "update/service/AppConfigFile.h"
 #include "update/service/InstallFolder.h"
@@ -13,7 +14,7 @@
 namespace {
 
 std::string Fault(const std::string& appKey, const std::string& version, const std::string& installDir,
-                  const std::string& appName, const std::string& platform) {
+                  const std::string& appName, const std::string& platform, const std::string& debianPackage) {
   if (!AppConfigFile::IsAppKey(appKey)) {
     return "the application key is no key";
   }
@@ -30,6 +31,12 @@ std::string Fault(const std::string& appKey, const std::string& version, const s
   if (platform != "Linux" && platform != "Windows") {
     return "the platform is neither Linux nor Windows";
   }
+  if (platform == "Linux" && !platform::DebianPackage::IsPackageName(debianPackage)) {
+    return "a Linux application names the Debian package it was installed from";
+  }
+  if (platform != "Linux" && !debianPackage.empty()) {
+    return "only a Linux application names a Debian package";
+  }
   return std::string();
 }
 
@@ -37,8 +44,8 @@ std::string Fault(const std::string& appKey, const std::string& version, const s
 
 std::string AppRegistration::Register(const std::string& appKey, const std::string& version,
                                       const std::string& installDir, const std::string& appName,
-                                      const std::string& platform) {
-  const std::string fault = Fault(appKey, version, installDir, appName, platform);
+                                      const std::string& platform, const std::string& debianPackage) {
+  const std::string fault = Fault(appKey, version, installDir, appName, platform, debianPackage);
   if (!fault.empty()) {
     CLOG(ERROR) << "registration refused: " << fault;
     return fault;
@@ -58,6 +65,7 @@ std::string AppRegistration::Register(const std::string& appKey, const std::stri
                                                       {owner, "InstallDir", installDir},
                                                       {owner, "AppName", appName},
                                                       {owner, "Platform", platform},
+                                                      {owner, AppConfigFile::kDebianPackage, debianPackage},
                                                       {owner, RecordOwner::kKey, "0"}};
   if (!AppConfigFile::SetIniValues(configFile, entries, removed)) {
     CLOG(ERROR) << "registration not written: " << configFile;

@@ -1,15 +1,17 @@
 #include "update/service/DeltaArchive.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unzip.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "core/analytics/UserAnalytics.h"
 #include "platform/log/Log.h"
+#include "platform/paths/KnownFolders.h"
 #include "platform/paths/SafePath.h"
 
 namespace fs = std::filesystem;
@@ -46,16 +48,21 @@ bool WriteEntry(unzFile archive, const fs::path& target) {
   if (unzOpenCurrentFile(archive) != UNZ_OK) {
     return false;
   }
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  // The unpacked files' modes are copied into the new version folder: 0644 whatever umask the
+  // service was started with.
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  bool written = fd >= 0 && ::fchmod(fd, 0644) == 0;
   std::vector<char> buffer(64 * 1024);
   int read = 0;
-  while (out && (read = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
-    out.write(buffer.data(), read);
+  while (written && (read = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
+    written = ::write(fd, buffer.data(), static_cast<size_t>(read)) == read;
   }
   // A wrong checksum or a short entry shows at the close.
   const bool closed = unzCloseCurrentFile(archive) == UNZ_OK;
-  out.close();
-  return read == 0 && closed && out.good();
+  if (fd >= 0 && ::close(fd) != 0) {
+    written = false;
+  }
+  return written && read == 0 && closed;
 }
 
 bool ExtractCurrent(unzFile archive, const fs::path& workFolder) {
@@ -76,11 +83,9 @@ bool ExtractCurrent(unzFile archive, const fs::path& workFolder) {
   std::error_code ec;
   const fs::path target = workFolder / relative;
   if (entry.back() == '/') {
-    fs::create_directories(target, ec);
-    return !ec;
+    return platform::KnownFolders::EnsureDirectory(target.string(), 0755);
   }
-  fs::create_directories(target.parent_path(), ec);
-  if (ec || !WriteEntry(archive, target)) {
+  if (!platform::KnownFolders::EnsureDirectory(target.parent_path().string(), 0755) || !WriteEntry(archive, target)) {
     CLOG(ERROR) << "cannot unpack " << entry << " of the delta archive";
     return false;
   }
@@ -100,7 +105,7 @@ bool DeltaArchive::UnZip(const std::string& workFolder) {
   UserAnalytics::Accumulate(kUnzipSuccessEvent, "");
   std::error_code ec;
   fs::remove_all(workFolder, ec);
-  bool ok = fs::create_directories(workFolder, ec);
+  bool ok = !fs::exists(workFolder, ec) && platform::KnownFolders::EnsureDirectory(workFolder, 0755);
   int step = ok ? unzGoToFirstFile(archive) : UNZ_OK;
   while (ok && step == UNZ_OK) {
     ok = ExtractCurrent(archive, workFolder);

@@ -1,8 +1,10 @@
 #include "update/service/InstallCheck.h"
 
 #include "platform/log/Log.h"
+#include "platform/packages/DebianPackage.h"
 #include "update/service/AppConfigFile.h"
 #include "update/service/PackageSignature.h"
+#include "update/service/RecordOwner.h"
 #include "update/service/VersionOrder.h"
 #include "update/service/VeskUpdateSettings.h"
 
@@ -26,6 +28,42 @@ bool InstallCheck::IsNoDowngrade(const std::string& configFile) {
   return false;
 }
 
+bool InstallCheck::IsTheRecordsDebianPackage(const std::string& configFile, const std::string& path) {
+  if (!platform::DebianPackage::IsPackageFile(path)) {
+    return true;
+  }
+  std::string refusal;
+  std::string package;
+  std::string version;
+  const std::string named = AppConfigFile::GetOwnerDebianPackage(configFile);
+  const std::string offered = AppConfigFile::GetOwnerVersion(configFile);
+  if (!RecordOwner::IsRegisteredByRoot(configFile)) {
+    refusal = "its record was not registered by root";
+  } else if (!platform::DebianPackage::IsPackageName(named)) {
+    refusal = "its record names no Debian package";
+  } else if (!platform::DebianPackage::Fields(path, package, version)) {
+    refusal = "its control cannot be read";
+  } else if (package != named) {
+    refusal = "it is the package " + package.substr(0, 100) + ", the record names " + named;
+  } else if (version != offered) {
+    refusal = "it is version " + version.substr(0, 100) + ", " + offered.substr(0, 100) + " was offered";
+  } else {
+    const std::string installed = platform::DebianPackage::InstalledVersion(package);
+    const std::string recorded = AppConfigFile::GetOwnerVersionBak(configFile);
+    for (const std::string& before : {installed, recorded}) {
+      if (!before.empty() && !platform::DebianPackage::IsLater(version, before)) {
+        refusal = "version " + version + " is not later than the installed " + before.substr(0, 100);
+        break;
+      }
+    }
+  }
+  if (refusal.empty()) {
+    return true;
+  }
+  CLOG(ERROR) << "the package is not installed: " << refusal << ": " << path;
+  return false;
+}
+
 bool InstallCheck::MayInstall(const std::string& configFile, const std::string& path) {
-  return IsNoDowngrade(configFile) && SignatureHolds(path);
+  return IsNoDowngrade(configFile) && SignatureHolds(path) && IsTheRecordsDebianPackage(configFile, path);
 }

@@ -2,6 +2,20 @@
 
 #include <unistd.h>
 
+#include "platform/session/ActiveSession.h"
+
+namespace {
+
+uid_t ActiveLocalUser() {
+  platform::ActiveSession::Session session;
+  return platform::ActiveSession::Find(session) ? session.uid : static_cast<uid_t>(-1);
+}
+
+}  // namespace
+
+PeerAdmission::PeerAdmission(int perUser, int usersInAll, ScreenUser screenUser)
+    : perUser_(perUser), usersInAll_(usersInAll), screenUser_(screenUser ? std::move(screenUser) : ActiveLocalUser) {}
+
 bool PeerAdmission::Privileged(uid_t user) { return user == 0 || user == ::geteuid(); }
 
 bool PeerAdmission::Admit(uid_t user, std::string& why) {
@@ -15,13 +29,23 @@ bool PeerAdmission::Admit(uid_t user, std::string& why) {
     why = "user " + std::to_string(user) + " holds " + std::to_string(held) + " connections already";
     return false;
   }
-  if (usersHeld_ >= usersInAll_) {
+  if (usersHeld_ >= usersInAll_ && !AtTheScreen(user)) {
     why = "users hold " + std::to_string(usersHeld_) + " connections in all";
     return false;
   }
   ++held_[user];
   ++usersHeld_;
   return true;
+}
+
+bool PeerAdmission::AtTheScreen(uid_t user) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!askedOnce_ || now - asked_ >= kSessionRecheck) {
+    atTheScreen_ = screenUser_();
+    asked_ = now;
+    askedOnce_ = true;
+  }
+  return user == atTheScreen_;
 }
 
 void PeerAdmission::Release(uid_t user) {

@@ -21,3 +21,9 @@ bool RecordOwner::IsRootRecord(const std::string& configFile) {
   AppConfigFile::GetIniValue(configFile, AppConfigFile::kOwner, kKey, registeredBy);
   return registeredBy.empty() ? !AppConfigFile::GetOwnerAppKey(configFile).empty() : registeredBy == "0";
 }
+
+bool RecordOwner::IsRegisteredByRoot(const std::string& configFile) {
+  std::string registeredBy;
+  AppConfigFile::GetIniValue(configFile, AppConfigFile::kOwner, kKey, registeredBy);
+  return registeredBy == "0";
+}

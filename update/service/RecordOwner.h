@@ -21,4 +21,7 @@ class RecordOwner {
   // The record is root's: registered by root, or filled before users were recorded. An
   // application the administrator installed is every user's to ask about, but no user's to change.
   static bool IsRootRecord(const std::string& configFile);
+  // Root itself registered the record (Owner.RegisteredBy 0): the administrator's installation, or
+  // a request of root's. Only such a record has a package installed through the package manager.
+  static bool IsRegisteredByRoot(const std::string& configFile);
 };

@@ -1,6 +1,8 @@
 #include "update/service/ServiceFiles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -61,7 +63,13 @@ bool ServiceFiles::EnsureFile(const std::string& path) {
   if (!parent.empty() && !CreateDirectoryIfMissing(parent)) {
     return false;
   }
-  return std::ofstream(path, std::ios::binary | std::ios::trunc).is_open();
+  // Root's records: 0644 whatever umask the service was started with.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const bool made = fd >= 0 && ::fchmod(fd, 0644) == 0;
+  if (fd >= 0) {
+    ::close(fd);
+  }
+  return made;
 }
 
 std::string ServiceFiles::ReplaceAll(std::string text, const std::string& from, const std::string& to) {

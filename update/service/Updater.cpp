@@ -6,10 +6,16 @@
 #include "update/service/AppConfigFile.h"
 #include "update/service/EnvManager.h"
 #include "update/service/PackageRunner.h"
+#include "update/service/PassOrder.h"
 #include "update/service/UpdateCycle.h"
 #include "update/service/VeskUpdateSettings.h"
 
-Updater::Updater() : zmqServer(downloads), socketServer(downloads), lowerServer(downloads, true) {}
+Updater::Updater()
+    : zmqServer(downloads, EndpointLimits(), &workers),
+      socketServer(downloads, false, EndpointLimits(), &workers),
+      lowerServer(downloads, true) {}
+
+Updater::~Updater() { Stop(); }
 
 void Updater::Start() {
   std::lock_guard<std::mutex> lock(endpointsMutex);
@@ -28,6 +34,8 @@ void Updater::Start() {
 void Updater::Stop() {
   std::lock_guard<std::mutex> lock(endpointsMutex);
   stopped = true;
+  // The requests first: they answer through the endpoints.
+  workers.Stop();
   zmqServer.Stop();
   socketServer.Stop();
   lowerServer.Stop();
@@ -79,9 +87,9 @@ void Updater::StartUptodateClient() {
       CLOG(INFO) << "Configure Directory Is Empty!!";
     }
   }
-  for (const std::string& file : files) {
+  PassOrder::Run(files, [](const std::string& file) {
     CLOG(INFO) << "\n=============Begin StartUptodateClient=============\n";
     UpdateCycle::DownloadProgram(file);
     CLOG(INFO) << "\n=============End StartUptodateClient=============\n";
-  }
+  });
 }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "update/service/DownloadThreads.h"
+#include "update/service/RequestWorkers.h"
 #include "update/service/UptodateSocketServer.h"
 #include "update/service/UptodateZMQServer.h"
 
@@ -15,17 +16,20 @@ class Updater {
   static constexpr char kNginxService[] = "veskupdate-nginx";
 
   Updater();
+  ~Updater();
+  Updater(const Updater&) = delete;
+  Updater& operator=(const Updater&) = delete;
 
   // The ZeroMQ endpoint, then the socket endpoint on 127.0.0.1:39172, then the endpoint for lower
   // update services when the LowerListen setting names one; nothing after a Stop.
   void Start();
-  // Closes the endpoints for good; a handler that runs ends first.
+  // Closes the endpoints for good; the requests that run end first, those that wait are dropped.
   void Stop();
   // Runs "run.bat" of the package web server folder when lower applications are served and the
   // server is not installed, "stop.bat" when none are and it is.
   void CheckNginxState();
-  // One update cycle per application configuration file, one after another; only the service's
-  // own while a restore program runs.
+  // One update cycle per application configuration file, one after another in PassOrder; only the
+  // service's own while a restore program runs.
   void StartUptodateClient();
 
   // Some application serves lower applications. Reads only: an installation folder missing at one
@@ -41,6 +45,7 @@ class Updater {
   std::mutex endpointsMutex;
   bool stopped = false;
   DownloadThreads downloads;
+  RequestWorkers workers;
   UptodateZMQServer zmqServer;
   UptodateSocketServer socketServer;
   UptodateSocketServer lowerServer;

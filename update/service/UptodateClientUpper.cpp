@@ -208,7 +208,10 @@ void UptodateClientBase::OnReceiveUpdateMessage(const std::string& appKey, const
     CLOG(ERROR) << "refused package name or version from the upper service";
     return;
   }
-  const std::string fileName = message.updatefilename() + AppConfigFile::PackageExtensionOf(message.platform());
+  // The record's platform decides what kind of package this is, never the upper service's answer.
+  const std::string fileName =
+      message.updatefilename() +
+      AppConfigFile::PackageExtension(configFile, IsOwner(appKey) ? AppConfigFile::kOwner : AppConfigFile::kLower);
   const std::string folder = AppConfigFile::AppDownloadFolder(appKey);
   const std::string path = folder + "/" + fileName;
   if (VersionOrder::IsVersionOlder(message.updateversion(), localVersion) &&

@@ -7,6 +7,7 @@
 
 #include "core/analytics/UserAnalytics.h"
 #include "platform/log/Log.h"
+#include "platform/packages/DebianPackage.h"
 #include "platform/paths/SafePath.h"
 #include "update/protocol/ProtocolMessage.h"
 #include "update/protocol/ServerClient.pb.h"
@@ -17,9 +18,11 @@
 #include "update/service/DeltaUpdate.h"
 #include "update/service/DownloadThreads.h"
 #include "update/service/EnvManager.h"
+#include "update/service/InstallCheck.h"
 #include "update/service/InstallFolder.h"
 #include "update/service/PackageCheck.h"
 #include "update/service/ProgramOptions.h"
+#include "update/service/RecordLimit.h"
 #include "update/service/RecordOwner.h"
 #include "update/service/RefusalLog.h"
 #include "update/service/ServiceFiles.h"
@@ -36,6 +39,9 @@ constexpr char kAutoUpdate[] = "AutoUpdate";
 constexpr char kManualUpdate[] = "ManualUpdate";
 constexpr char kPushToAppEnd[] = "\n=============End PushToApp=============\n";
 constexpr char kPushToAppLastLine[] = "\n=============End PushToApp=============programThrdID:";
+
+// What Dispatch received, to log once the request is to be served; a request runs on one thread.
+thread_local std::vector<std::string> receivedLines;
 
 // Why a request is refused before anything is recorded; empty when it may be served.
 std::string RequestFault(const RequestMessage& request, const std::string& installDir) {
@@ -59,14 +65,14 @@ std::string RequestFault(const RequestMessage& request, const std::string& insta
 }
 
 // The request's record in one write. The installation folder and the application name place the
-// folders a delta update writes and runs scripts from as root, so only a privileged peer sets them;
-// an application registered by a user gets them from the administrator's configuration file.
+// folders a delta update writes and runs scripts from as root, and the platform decides whether the
+// package manager installs the package as root, so only a privileged peer sets them; an application
+// registered by a user gets them from the administrator's configuration file.
 void RecordApplication(const std::string& configFile, const RequestMessage& request, const std::string& installDir,
                        const std::string& type, uid_t peer) {
   using Entry = platform::IniFile::Entry;
   const std::string owner = AppConfigFile::kOwner;
   std::vector<Entry> entries{{owner, "AppKey", request.appkey()},
-                             {owner, "Platform", request.platform()},
                              {owner, "VersionBak", request.version()},
                              {owner, "UpdateType", type}};
   std::string registeredBy;
@@ -75,6 +81,7 @@ void RecordApplication(const std::string& configFile, const RequestMessage& requ
     entries.push_back({owner, RecordOwner::kKey, std::to_string(peer)});
   }
   if (RecordOwner::IsPrivileged(peer)) {
+    entries.push_back({owner, "Platform", request.platform()});
     entries.push_back({owner, "AppName", request.appname()});
     entries.push_back({owner, "InstallDir", installDir});
     if (!request.ip().empty()) {
@@ -82,9 +89,11 @@ void RecordApplication(const std::string& configFile, const RequestMessage& requ
       entries.push_back({AppConfigFile::kUpper, "UpdateServerAppKey", request.upperappkey()});
     }
   } else {
+    std::string platform;
+    AppConfigFile::GetIniValue(configFile, owner, "Platform", platform);
     if (installDir != AppConfigFile::GetInstallDir(configFile) ||
-        request.appname() != AppConfigFile::GetOwnerAppName(configFile)) {
-      CLOG(WARNING) << "installDir and appName not recorded: only root sets them, the peer is user " << peer;
+        request.appname() != AppConfigFile::GetOwnerAppName(configFile) || request.platform() != platform) {
+      CLOG(WARNING) << "installDir, appName and platform not recorded: only root sets them, the peer is user " << peer;
     }
     if (!request.ip().empty()) {
       CLOG(WARNING) << "upper service address not recorded: only root chooses it, the peer is user " << peer;
@@ -134,10 +143,10 @@ bool UptodateServerBase::Dispatch(const std::string& identity, const std::string
   };
   for (const auto& entry : handlers) {
     if (command == entry.id) {
-      received_ = arrival;
-      received_.push_back(receiveLog + std::string(entry.name));
+      receivedLines = arrival;
+      receivedLines.push_back(receiveLog + std::string(entry.name));
       (this->*entry.handler)(identity, payload, peer);
-      received_.clear();
+      receivedLines.clear();
       return true;
     }
   }
@@ -146,10 +155,10 @@ bool UptodateServerBase::Dispatch(const std::string& identity, const std::string
 }
 
 void UptodateServerBase::LogReceived() {
-  for (const std::string& line : received_) {
+  for (const std::string& line : receivedLines) {
     CLOG(INFO) << line;
   }
-  received_.clear();
+  receivedLines.clear();
 }
 
 void UptodateServerBase::PushToApp(const std::string& identity, const std::string& payload, uid_t peer) {
@@ -169,7 +178,18 @@ void UptodateServerBase::PushToApp(const std::string& identity, const std::strin
   }
   const std::string appKey = request.appkey();
   const std::string configFile = AppConfigFile::ConfigFilePath(appKey);
-  const bool existed = ServiceFiles::PathExists(configFile);
+  bool existed = ServiceFiles::PathExists(configFile);
+  if (!existed && !RecordOwner::IsPrivileged(peer)) {
+    // A user's new record is made theirs at once, within the bound of records users may make.
+    std::string why;
+    if (!RecordLimit::Claim(configFile, peer, why)) {
+      RefusalLog::Note("request of user " + std::to_string(peer) + " for the new record " + appKey + " refused, " +
+                       why);
+      SendNotExist(identity, true);
+      return;
+    }
+    existed = true;
+  }
   const bool mayChange = !existed || RecordOwner::MayChange(configFile, peer);
   // An application the administrator registered is checked for every user who asks, as root
   // recorded it: nothing of the request is recorded.
@@ -245,6 +265,10 @@ bool UptodateServerBase::OfferReadyUpdate(const std::string& identity, const std
     const std::string md5 = AppConfigFile::GetOwnerMd5(configFile);
     canUpdate = !path.empty() && (quiet ? !md5.empty() && PackageCheck::FileMd5(path) == md5
                                         : PackageCheck::CheckFileExist(path, md5, false));
+    // A package the service would refuse to install as root is no update to offer: the elevated
+    // service installs what it is offered.
+    canUpdate = canUpdate &&
+                (!platform::DebianPackage::IsPackageFile(path) || InstallCheck::MayInstall(configFile, path));
   }
   if (delta && !canUpdate && checked) {
     AppConfigFile::SetOwnerIniValue(configFile, "DeltaReady", "false");

@@ -13,8 +13,9 @@ class DownloadThreads;
 // The request logic both serving endpoints share: an endpoint reads a message, calls Dispatch with
 // the peer's identity, the command, the payload and the peer's user, and the handlers answer
 // through the endpoint's SendData. The handlers keep no state between calls: everything lives in
-// the application configuration files, the download folders and the download table. Each endpoint
-// calls them on its one receiving thread; the two endpoints may run them at the same time.
+// the application configuration files, the download folders and the download table. The local
+// endpoints call them on their users' request threads (RequestWorkers), the endpoint for lower
+// services on its receiving thread: different users' requests run at the same time.
 class UptodateServerBase {
  public:
   // Lower applications one request may list; a request with more is refused whole.
@@ -42,9 +43,9 @@ class UptodateServerBase {
   // recorded in one write, and only when its record belongs to the peer (RecordOwner). A record of
   // root's (an application the administrator registered) takes nothing of another user's request,
   // but is checked for it as root recorded it: the cloud asked, a download started. Another user's
-  // record is answered as it stands, and nothing is asked, removed or downloaded for it. The upper
-  // service's address, the installation folder and the application name are recorded only from a
-  // root peer.
+  // record is answered as it stands, and nothing is asked, removed or downloaded for it. A user's
+  // new record is made only within RecordLimit. The upper service's address, the installation
+  // folder, the application name and the platform are recorded only from a root peer.
   void PushToApp(const std::string& identity, const std::string& payload, uid_t peer);
   // A lower update service's query for the package of one of the applications it serves; always
   // answered. Keys that are no keys, an upper file that is missing or does not list the lower
@@ -100,6 +101,4 @@ class UptodateServerBase {
   void SendMessage(const std::string& identity, const std::string& serialized, const std::string& command);
 
   DownloadThreads& downloads_;
-  // What Dispatch received, to log when the request is served; used on the endpoint's thread.
-  std::vector<std::string> received_;
 };

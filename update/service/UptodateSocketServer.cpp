@@ -8,6 +8,7 @@
 #include "update/protocol/UpdateCommands.h"
 #include "update/service/RefusalLog.h"
 #include "update/service/ServedPeer.h"
+#include "update/service/VeskUpdateSettings.h"
 
 using SocketNamespace::PackageParts;
 using SocketNamespace::ServerStreamPtr;
@@ -28,6 +29,9 @@ int UptodateSocketServer::Init() {
   // The local endpoint's own bounds are by user (OnConnected); the transport's is only a ceiling.
   options.maxConnections = forLowerServices ? kLowerConnections : 4096;
   options.maxConnectionsPerAddress = forLowerServices ? kLowerConnectionsPerAddress : 0;
+  if (forLowerServices) {
+    options.expectedAddresses = VeskUpdateSettings::LowerPeers();
+  }
   options.keepAliveSeconds = forLowerServices ? kLowerIdleSeconds : static_cast<uint32_t>(limits.idle.count());
   options.packageSeconds = forLowerServices ? lowerPackageSeconds : static_cast<uint32_t>(limits.unfinished.count());
   options.maxPackageSize = kMaxMessageSize;
@@ -98,7 +102,6 @@ void UptodateSocketServer::OnReceived(const ServerStreamPtr& stream, const Socke
     return;
   }
   UserAnalytics::Accumulate(kConnectSocketEvent, "");
-  currentStream = stream;
   PackageParts parts;
   SocketPackage::Split(package->Data(), static_cast<size_t>(package->Length()), parts);
   const std::string command = parts.Command();
@@ -106,18 +109,44 @@ void UptodateSocketServer::OnReceived(const ServerStreamPtr& stream, const Socke
   if (forLowerServices && command != UpdateCommands::UPDATE_CMD_CLIENT_REQ) {
     RefusalLog::Note("a lower service may only ask for packages, connection closed");
     stream->Close("no lower service request", false);
-    currentStream.reset();
     return;
   }
-  Dispatch(command, command, payload, uid, "Router receive: ",
-           {"receivet data : " + std::to_string(package->Length()) + " bytes", "command : " + command.substr(0, 64),
-            "body : " + std::to_string(payload.size()) + " bytes"});
-  currentStream.reset();
+  const int64_t length = package->Length();
+  if (workers == nullptr) {
+    Handle(stream, command, payload, uid, length);
+  } else if (!workers->Submit(uid, payload.size() + command.size(), [this, stream, command, payload, uid, length] {
+               Handle(stream, command, payload, uid, length);
+             })) {
+    RefusalLog::Note("connection of user " + std::to_string(uid) + " closed: its requests wait at their bound");
+    stream->Close("too many requests waiting", false);
+  }
 }
 
-bool UptodateSocketServer::SendData(const std::string&, const char* data, size_t length, const std::string& command) {
-  if (!currentStream) {
-    return true;
+void UptodateSocketServer::Handle(const ServerStreamPtr& stream, const std::string& command, const std::string& payload,
+                                  uint32_t uid, int64_t length) {
+  std::string id;
+  {
+    std::lock_guard<std::mutex> lock(handledMutex);
+    id = std::to_string(++nextRequest);
+    handled.emplace(id, stream);
+  }
+  Dispatch(id, command, payload, uid, "Router receive: ",
+           {"receivet data : " + std::to_string(length) + " bytes", "command : " + command.substr(0, 64),
+            "body : " + std::to_string(payload.size()) + " bytes"});
+  std::lock_guard<std::mutex> lock(handledMutex);
+  handled.erase(id);
+}
+
+bool UptodateSocketServer::SendData(const std::string& identity, const char* data, size_t length,
+                                    const std::string& command) {
+  ServerStreamPtr stream;
+  {
+    std::lock_guard<std::mutex> lock(handledMutex);
+    const auto found = handled.find(identity);
+    if (found == handled.end()) {
+      return true;
+    }
+    stream = found->second;
   }
   SocketPackage package;
   if (!package.PackMessage(command, data, length)) {
@@ -127,6 +156,6 @@ bool UptodateSocketServer::SendData(const std::string&, const char* data, size_t
   if (!buffer->Append(package.Data(), package.Length())) {
     return false;
   }
-  currentStream->AsyncSend(buffer);
+  stream->AsyncSend(buffer);
   return true;
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "libs/socket/ServerSocket.h"
 #include "update/service/EndpointLimits.h"
 #include "update/service/PeerAdmission.h"
+#include "update/service/RequestWorkers.h"
 #include "update/service/UptodateServerBase.h"
 
 // The socket endpoint: framed packages of the socket transport on 127.0.0.1:39172, where the
@@ -14,15 +18,19 @@
 // as that user. One of a user the service does not serve (ServedPeer), or past the bounds of
 // EndpointLimits (connections by user and in all), is closed at once; a connection idle for the
 // limit's idle time, or that has not completed a package in its unfinished time, is closed, and one
-// whose peer leaves its answers unread is read no further. OnReceived and the handlers run on the
-// server's one stream thread, one package at a time; Init and Stop on the owner's thread.
+// whose peer leaves its answers unread is read no further. OnReceived runs on the server's one
+// stream thread and hands each request to its user's request thread (RequestWorkers), where the
+// handler runs and answers the connection it came on; a connection whose user has as many requests
+// waiting as RequestWorkers keeps is closed. Init and Stop run on the owner's thread.
 //
 // Made `forLowerServices`, it is the endpoint where lower update services on the LAN ask for their
 // packages: any peer may connect, but it may only send UPDATE_CMD_CLIENT_REQ (anything else closes
 // its connection). There a connection idle for kLowerIdleSeconds, or that has not completed a package
 // in lowerPackageSeconds, is closed, and at most kLowerConnections connections are kept, at most
-// kLowerConnectionsPerAddress of one address: with a package's memory growing only with the bytes
+// kLowerConnectionsPerAddress of one address; the addresses of the LowerPeers setting keep theirs
+// besides, whoever holds the others: with a package's memory growing only with the bytes
 // that arrived, the lower services' connections together hold at most about kLowerConnections MiB.
+// Its handlers run on the stream thread (they ask no cloud and run nothing).
 class UptodateSocketServer : public UptodateServerBase {
  public:
   static constexpr int kDefaultPort = 39172;
@@ -33,9 +41,10 @@ class UptodateSocketServer : public UptodateServerBase {
   static constexpr int kLowerConnections = 128;
   static constexpr int kLowerConnectionsPerAddress = 4;
 
+  // Without `workers` the requests run on the stream thread itself.
   UptodateSocketServer(DownloadThreads& downloads, bool forLowerServices = false,
-                       const EndpointLimits& limits = EndpointLimits())
-      : UptodateServerBase(downloads), forLowerServices(forLowerServices), limits(limits) {}
+                       const EndpointLimits& limits = EndpointLimits(), RequestWorkers* workers = nullptr)
+      : UptodateServerBase(downloads), forLowerServices(forLowerServices), limits(limits), workers(workers) {}
   ~UptodateSocketServer() override;
 
   // Listens on listenAddress:listenPort; always 0 (a failed start is logged).
@@ -45,7 +54,7 @@ class UptodateSocketServer : public UptodateServerBase {
   void OnConnected(const SocketNamespace::ServerStreamPtr& stream);
   void OnDisconnected(const SocketNamespace::ServerStreamPtr& stream);
   void OnReceived(const SocketNamespace::ServerStreamPtr& stream, const SocketNamespace::SocketBufferPtr& package);
-  // Answers the connection whose package is being handled; the identity is not used.
+  // Answers the connection of the request `identity` names while its handler runs. Any thread.
   bool SendData(const std::string& identity, const char* data, size_t length, const std::string& command) override;
 
   // Set before Init; tests shorten it.
@@ -54,12 +63,19 @@ class UptodateSocketServer : public UptodateServerBase {
  private:
   // The user that owns the stream's peer socket; false when the kernel does not name one.
   static bool PeerUser(const SocketNamespace::ServerStreamPtr& stream, uid_t& uid);
+  // Runs the handler of one request, its answers going to `stream`.
+  void Handle(const SocketNamespace::ServerStreamPtr& stream, const std::string& command, const std::string& payload,
+              uint32_t uid, int64_t length);
 
   const bool forLowerServices;
   const EndpointLimits limits;
+  RequestWorkers* const workers;
   // Made anew by Init: the connections of an earlier run are gone.
   std::unique_ptr<PeerAdmission> admission;
   bool started = false;
   std::unique_ptr<SocketNamespace::ServerSocket> server;
-  SocketNamespace::ServerStreamPtr currentStream;
+  // The connections of the requests being handled, by the identity their handlers answer.
+  std::mutex handledMutex;
+  std::map<std::string, SocketNamespace::ServerStreamPtr> handled;
+  uint64_t nextRequest = 0;
 };

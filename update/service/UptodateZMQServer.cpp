@@ -38,13 +38,20 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point when, std::chrono::s
 
 }  // namespace
 
-UptodateZMQServer::UptodateZMQServer(DownloadThreads& downloads, const EndpointLimits& limits)
+UptodateZMQServer::UptodateZMQServer(DownloadThreads& downloads, const EndpointLimits& limits,
+                                     RequestWorkers* workers)
     : UptodateServerBase(downloads),
       limits(limits),
+      workers(workers),
       bindPort(ReadZmqListenPort()),
       admission(limits.perUser, limits.usersInAll) {}
 
-UptodateZMQServer::~UptodateZMQServer() { Stop(); }
+UptodateZMQServer::~UptodateZMQServer() {
+  Stop();
+  if (wakeFd >= 0) {
+    ::close(wakeFd);
+  }
+}
 
 int UptodateZMQServer::ReadZmqListenPort() {
   std::string text;
@@ -80,19 +87,22 @@ int UptodateZMQServer::Init() {
 void UptodateZMQServer::Stop() {
   if (state != -1) {
     state = 0;
-    const uint64_t one = 1;
-    if (wakeFd >= 0 && ::write(wakeFd, &one, sizeof one) < 0) {
-      CLOG(ERROR) << "the router thread could not be woken: " << std::strerror(errno);
-    }
+    WakeRouter();
     if (routerThread.joinable()) {
       routerThread.join();
     }
   }
-  if (wakeFd >= 0) {
-    ::close(wakeFd);
-    wakeFd = -1;
-  }
+  std::lock_guard<std::mutex> lock(answersMutex);
+  answers.clear();
   state = -1;
+}
+
+void UptodateZMQServer::WakeRouter() {
+  // The descriptor stays open until the destructor: a request that ends after a stop may still wake.
+  const uint64_t one = 1;
+  if (wakeFd >= 0 && ::write(wakeFd, &one, sizeof one) < 0) {
+    CLOG(ERROR) << "the router thread could not be woken: " << std::strerror(errno);
+  }
 }
 
 bool UptodateZMQServer::InitRouter() {
@@ -123,6 +133,7 @@ void UptodateZMQServer::Router() {
     std::vector<pollfd> polled;
     std::vector<std::string> polledIds;
     while (state == 1) {
+      SendAnswers(Clock::now());
       HandleOneMessageEach();
       const Clock::time_point now = Clock::now();
       CloseFinished(now);
@@ -136,7 +147,7 @@ void UptodateZMQServer::Router() {
         if (connection->Unsent() > 0) {
           events |= POLLOUT;
         }
-        messagesWait = messagesWait || connection->HasMessages();
+        messagesWait = messagesWait || (connection->HasMessages() && !UserBusy(connection->User()));
         wake = std::min(wake, connection->Deadline(limits.idle, limits.unfinished));
         polled.push_back({connection->Fd(), events, 0});
         polledIds.push_back(id);
@@ -230,8 +241,36 @@ void UptodateZMQServer::Admit(int fd, Clock::time_point now) {
 void UptodateZMQServer::HandleOneMessageEach() {
   std::vector<std::string> parts;
   for (const auto& [id, connection] : connections) {
-    if (state == 1 && connection->NextMessage(parts)) {
-      Serve(id, connection->User(), parts);
+    const uid_t user = connection->User();
+    if (state != 1 || !connection->HasMessages() || UserBusy(user) || !connection->NextMessage(parts)) {
+      continue;
+    }
+    if (workers == nullptr || parts.empty() || parts[0] == UpdateCommands::UPDATE_CMD_PING) {
+      Serve(id, user, parts);
+      continue;
+    }
+    size_t bytes = 0;
+    for (const std::string& part : parts) bytes += part.size();
+    // The user runs nothing, so its queue takes the request unless the workers have stopped.
+    workers->Submit(user, bytes, [this, id = id, user, parts] {
+      Serve(id, user, parts);
+      WakeRouter();
+    });
+  }
+}
+
+bool UptodateZMQServer::UserBusy(uid_t user) { return workers != nullptr && workers->Busy(user); }
+
+void UptodateZMQServer::SendAnswers(Clock::time_point now) {
+  std::vector<std::pair<std::string, std::string>> ready;
+  {
+    std::lock_guard<std::mutex> lock(answersMutex);
+    ready.swap(answers);
+  }
+  for (const auto& [id, bytes] : ready) {
+    const auto connection = connections.find(id);
+    if (connection != connections.end()) {
+      connection->second->Send(bytes, now);
     }
   }
 }
@@ -276,10 +315,10 @@ void UptodateZMQServer::Close(std::map<std::string, std::unique_ptr<ZmtpConnecti
 
 bool UptodateZMQServer::SendData(const std::string& identity, const char* data, size_t length,
                                  const std::string& command) {
-  const auto connection = connections.find(identity);
-  if (connection == connections.end()) {
-    return false;
+  {
+    std::lock_guard<std::mutex> lock(answersMutex);
+    answers.emplace_back(identity, ZmtpPeer::Frames({command, std::string(data, length)}));
   }
-  connection->second->Send(ZmtpPeer::Frames({command, std::string(data, length)}), Clock::now());
-  return connection->second->Ending().empty();
+  WakeRouter();
+  return true;
 }

@@ -4,12 +4,14 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "update/service/EndpointLimits.h"
 #include "update/service/PeerAdmission.h"
+#include "update/service/RequestWorkers.h"
 #include "update/service/UptodateServerBase.h"
 #include "update/service/ZmtpConnection.h"
 
@@ -25,9 +27,12 @@
 //   bytes, however it is cut into parts, closes its connection;
 // - connections are bounded by user and in all, idle and unfinished ones are closed, and a peer
 //   that leaves its answers unread is read no further (EndpointLimits);
-// - each connection's messages are handled one per turn, so one peer's flood waits behind the others.
-// The router thread owns the sockets: it accepts, reads, runs the handlers and sends their
-// answers. Init and Stop run on the owner's thread.
+// - each connection's messages are handled one per turn, so one peer's flood waits behind the others;
+// - a request runs on its user's request thread (RequestWorkers), one of each user's at a time:
+//   while one runs, that user's connections are read no further, and the answer goes back to the
+//   router thread to be written.
+// The router thread owns the sockets: it accepts, reads, hands out the requests and writes the
+// answers. Init and Stop run on the owner's thread; SendData on any.
 class UptodateZMQServer : public UptodateServerBase {
  public:
   static constexpr int kDefaultPort = 39171;
@@ -37,13 +42,17 @@ class UptodateZMQServer : public UptodateServerBase {
   // in the backlog meanwhile.
   static constexpr int kAcceptBackoffMs = 500;
 
-  explicit UptodateZMQServer(DownloadThreads& downloads, const EndpointLimits& limits = EndpointLimits());
+  // Without `workers` the requests run on the router thread itself.
+  explicit UptodateZMQServer(DownloadThreads& downloads, const EndpointLimits& limits = EndpointLimits(),
+                             RequestWorkers* workers = nullptr);
   ~UptodateZMQServer() override;
 
   // Starts the router thread; 0, or -1 when it cannot be woken for a stop.
   int Init();
-  // Ends the router thread at once and closes every connection; a later Init starts anew.
+  // Ends the router thread at once and closes every connection; a later Init starts anew. The
+  // requests still running answer nobody.
   void Stop();
+  // Queues the answer for the connection `identity` names; the router thread writes it. Any thread.
   bool SendData(const std::string& identity, const char* data, size_t length, const std::string& command) override;
 
   // ListenPort of section VeskUpdate of "VeskUpdate.ini": a decimal number from 1 to 65535, else
@@ -58,14 +67,20 @@ class UptodateZMQServer : public UptodateServerBase {
   // Accepts the connections waiting in the backlog, with their users.
   void AcceptWaiting(Clock::time_point now);
   void Admit(int fd, Clock::time_point now);
-  // Handles the next message of every connection that has one.
+  // Hands out the next message of every connection that has one and whose user runs no request.
   void HandleOneMessageEach();
+  // The connection's user runs a request: its messages wait.
+  bool UserBusy(uid_t user);
+  // Writes the answers the requests queued.
+  void SendAnswers(Clock::time_point now);
+  void WakeRouter();
   void Serve(const std::string& id, uid_t user, const std::vector<std::string>& parts);
   // Closes the connections that ended or expired.
   void CloseFinished(Clock::time_point now);
   void Close(std::map<std::string, std::unique_ptr<ZmtpConnection>>::iterator connection);
 
   const EndpointLimits limits;
+  RequestWorkers* const workers;
   const std::string bindHost = "127.0.0.1";
   const int bindPort;
   int listenFd = -1;
@@ -78,4 +93,7 @@ class UptodateZMQServer : public UptodateServerBase {
   uint64_t nextId = 0;
   std::map<std::string, std::unique_ptr<ZmtpConnection>> connections;
   Clock::time_point acceptPausedUntil{};
+  // Answers for the router thread to write: connection id and bytes.
+  std::mutex answersMutex;
+  std::vector<std::pair<std::string, std::string>> answers;
 };

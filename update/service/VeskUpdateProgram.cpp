@@ -51,8 +51,8 @@ int VeskUpdateProgram::Main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "-run") {
       CLOG(INFO) << (InstallService() ? "Installing Service Success" : "Installing Service failed");
-    } else if (command == kRegisterArgument && argc == 7) {
-      result = Register(argv[2], argv[3], argv[4], argv[5], argv[6]);
+    } else if (command == kRegisterArgument && (argc == 7 || argc == 8)) {
+      result = Register(argv[2], argv[3], argv[4], argv[5], argv[6], argc == 8 ? argv[7] : "");
     } else {
       CLOG(INFO) << "Error argument!";
     }
@@ -70,11 +70,12 @@ int VeskUpdateProgram::Main(int argc, char** argv) {
 }
 
 int VeskUpdateProgram::Register(const std::string& appKey, const std::string& version, const std::string& installDir,
-                                const std::string& appName, const std::string& platform) {
+                                const std::string& appName, const std::string& platform,
+                                const std::string& debianPackage) {
   // Main found the service's folder this user's: only root registers on an installed PC.
   std::string fault = EnsureDirectory(UpdateFolders::ConfigDirectory()) == -1
                           ? "no configuration folder " + UpdateFolders::ConfigDirectory()
-                          : AppRegistration::Register(appKey, version, installDir, appName, platform);
+                          : AppRegistration::Register(appKey, version, installDir, appName, platform, debianPackage);
   if (!fault.empty()) {
     std::cerr << "VeskUpdate " << kRegisterArgument << ": " << fault << "\n";
     return 1;
@@ -104,7 +105,8 @@ int VeskUpdateProgram::EnsureDirectory(const std::string& path) {
   if (fs::exists(path, ec)) {
     return 0;
   }
-  if (ec || !fs::create_directories(path, ec) || ec || !fs::is_directory(path, ec)) {
+  // Root's folders: made 0755 whatever umask the service was started with.
+  if (ec || !platform::KnownFolders::EnsureDirectory(path, 0755)) {
     return -1;
   }
   return 1;

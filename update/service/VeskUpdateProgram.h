@@ -26,7 +26,7 @@ class VeskUpdateProgram {
   // Writes the record of an installed application (AppRegistration); 0, else 1 with the reason on
   // standard error.
   static int Register(const std::string& appKey, const std::string& version, const std::string& installDir,
-                      const std::string& appName, const std::string& platform);
+                      const std::string& appName, const std::string& platform, const std::string& debianPackage);
   // Registers the running program as the service and starts it; false when it exists already.
   static bool InstallService();
   // 0 the folder existed, 1 it was made with its parents, -1 it could not be made.

@@ -76,3 +76,24 @@ bool VeskUpdateSettings::LowerListen(std::string& address, int& port) {
   port = static_cast<int>(number);
   return true;
 }
+
+std::vector<std::string> VeskUpdateSettings::LowerPeers() {
+  std::vector<std::string> peers;
+  const std::string text = Read("LowerPeers");
+  for (size_t at = 0; at <= text.size() && !text.empty();) {
+    const size_t end = std::min(text.find(',', at), text.size());
+    std::string piece = text.substr(at, end - at);
+    piece.erase(0, piece.find_first_not_of(' '));
+    piece.erase(piece.find_last_not_of(' ') + 1);
+    at = end + 1;
+    boost::system::error_code ec;
+    const auto parsed = boost::asio::ip::make_address_v4(piece, ec);
+    if (ec || peers.size() >= kMaxLowerPeers) {
+      CLOG(ERROR) << "LowerPeers: \"" << piece.substr(0, 100) << "\" ignored (no IPv4 address, or more than "
+                  << kMaxLowerPeers << ")";
+      continue;
+    }
+    peers.push_back(parsed.to_string());
+  }
+  return peers;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The update service's own settings in section [VeskUpdate] of "VeskUpdate.ini" in its base
 // folder, read on every call. Any thread.
@@ -27,6 +28,11 @@ class VeskUpdateSettings {
   // LowerListen: "address:port" of the endpoint that serves lower update services; false when not
   // set or not of that form (logged), and then no such endpoint is opened.
   static bool LowerListen(std::string& address, int& port);
+  // LowerPeers: the IPv4 addresses of the lower services this one serves, separated by ",", at most
+  // kMaxLowerPeers; each keeps its places on that endpoint however many other addresses connect.
+  // Pieces that are no address are dropped (logged).
+  static std::vector<std::string> LowerPeers();
+  static constexpr size_t kMaxLowerPeers = 64;
 
  private:
   static std::string Read(const std::string& key);

@@ -139,8 +139,10 @@ bool ZmtpPeer::TakeCommand(const std::string& body, std::string& reply, std::str
       why = "no READY command";
       return false;
     }
-    if (socketType != "DEALER" && socketType != "REQ" && socketType != "ROUTER") {
-      why = "a " + socketType + " socket cannot talk to a ROUTER";
+    // A REQ socket puts an empty part before its request and waits for an answer behind one: it
+    // would hold its connection for nothing. Only the applications' DEALERs (and ROUTERs) are served.
+    if (socketType != "DEALER" && socketType != "ROUTER") {
+      why = "a " + socketType.substr(0, 32) + " socket is not served";
       return false;
     }
     stage_ = Stage::kTraffic;

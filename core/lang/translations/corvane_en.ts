@@ -385,20 +385,28 @@
         <source>Failed to connect to %1. Please make sure the %1 Camera is connecting with your PC.</source>
         <translation>Failed to connect to %1. Please make sure the %1 Camera is connecting with your PC.</translation>
     </message>
+    <message>
+        <source>Phones cannot connect: another program is using port %1. Corvane listens on it as soon as it is free.</source>
+        <translation>Phones cannot connect: another program is using port %1. Corvane listens on it as soon as it is free.</translation>
+    </message>
+    <message>
+        <source>Another program is using port %1. Corvane listens on it as soon as it is free.</source>
+        <translation>Another program is using port %1. Corvane listens on it as soon as it is free.</translation>
+    </message>
 </context>
 <context>
     <name>DesktopOpener</name>
     <message>
-        <source>The web page cannot be opened. Please open %1 in a web browser.</source>
-        <translation>The web page cannot be opened. Please open %1 in a web browser.</translation>
-    </message>
-    <message>
-        <source>The folder %1 cannot be opened. Please open it in a file manager.</source>
-        <translation>The folder %1 cannot be opened. Please open it in a file manager.</translation>
-    </message>
-    <message>
         <source>The network settings cannot be opened. Please open them in the desktop&apos;s settings.</source>
         <translation>The network settings cannot be opened. Please open them in the desktop&apos;s settings.</translation>
+    </message>
+    <message>
+        <source>The web page cannot be opened. Please open this address in a web browser:</source>
+        <translation>The web page cannot be opened. Please open this address in a web browser:</translation>
+    </message>
+    <message>
+        <source>The folder cannot be opened. Please open it in a file manager:</source>
+        <translation>The folder cannot be opened. Please open it in a file manager:</translation>
     </message>
 </context>
 <context>

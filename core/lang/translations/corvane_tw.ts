@@ -385,20 +385,28 @@
         <source>Failed to connect to %1. Please make sure the %1 Camera is connecting with your PC.</source>
         <translation>無法連線至 %1。請確認 %1 攝影機已連接到電腦。</translation>
     </message>
+    <message>
+        <source>Phones cannot connect: another program is using port %1. Corvane listens on it as soon as it is free.</source>
+        <translation>手機無法連線：連接埠 %1 正被其他程式佔用。連接埠空出後，Corvane 會立即開始監聽。</translation>
+    </message>
+    <message>
+        <source>Another program is using port %1. Corvane listens on it as soon as it is free.</source>
+        <translation>連接埠 %1 正被其他程式佔用。連接埠空出後，Corvane 會立即開始監聽。</translation>
+    </message>
 </context>
 <context>
     <name>DesktopOpener</name>
     <message>
-        <source>The web page cannot be opened. Please open %1 in a web browser.</source>
-        <translation>無法開啟網頁，請在瀏覽器中開啟 %1。</translation>
-    </message>
-    <message>
-        <source>The folder %1 cannot be opened. Please open it in a file manager.</source>
-        <translation>無法開啟資料夾 %1，請在檔案管理員中開啟。</translation>
-    </message>
-    <message>
         <source>The network settings cannot be opened. Please open them in the desktop&apos;s settings.</source>
         <translation>無法開啟網路設定，請在系統設定中開啟。</translation>
+    </message>
+    <message>
+        <source>The web page cannot be opened. Please open this address in a web browser:</source>
+        <translation>無法開啟網頁，請在瀏覽器中開啟以下網址：</translation>
+    </message>
+    <message>
+        <source>The folder cannot be opened. Please open it in a file manager:</source>
+        <translation>無法開啟資料夾，請在檔案管理員中開啟以下資料夾：</translation>
     </message>
 </context>
 <context>

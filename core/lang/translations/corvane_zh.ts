@@ -385,20 +385,28 @@
         <source>Failed to connect to %1. Please make sure the %1 Camera is connecting with your PC.</source>
         <translation>无法连接 %1。请确认 %1 摄像头已连接到电脑。</translation>
     </message>
+    <message>
+        <source>Phones cannot connect: another program is using port %1. Corvane listens on it as soon as it is free.</source>
+        <translation>手机无法连接：端口 %1 正被其他程序占用。端口空出后，Corvane 会立即开始监听。</translation>
+    </message>
+    <message>
+        <source>Another program is using port %1. Corvane listens on it as soon as it is free.</source>
+        <translation>端口 %1 正被其他程序占用。端口空出后，Corvane 会立即开始监听。</translation>
+    </message>
 </context>
 <context>
     <name>DesktopOpener</name>
     <message>
-        <source>The web page cannot be opened. Please open %1 in a web browser.</source>
-        <translation>无法打开网页，请在浏览器中打开 %1。</translation>
-    </message>
-    <message>
-        <source>The folder %1 cannot be opened. Please open it in a file manager.</source>
-        <translation>无法打开文件夹 %1，请在文件管理器中打开。</translation>
-    </message>
-    <message>
         <source>The network settings cannot be opened. Please open them in the desktop&apos;s settings.</source>
         <translation>无法打开网络设置，请在系统设置中打开。</translation>
+    </message>
+    <message>
+        <source>The web page cannot be opened. Please open this address in a web browser:</source>
+        <translation>无法打开网页，请在浏览器中打开以下地址：</translation>
+    </message>
+    <message>
+        <source>The folder cannot be opened. Please open it in a file manager:</source>
+        <translation>无法打开文件夹，请在文件管理器中打开以下文件夹：</translation>
     </message>
 </context>
 <context>

@@ -464,9 +464,14 @@ TEST_P(PanelLookTest, TheGuidesPasswordHintIsGrey) {
 }
 
 // What the teacher is told when the desktop cannot open a page, a folder or the network settings:
-// the program's message box in the program's language.
+// the program's message box in the program's language, the address to open by hand on a line of
+// its own, whole (not broken, nothing such as a full stop put against it).
 TEST_P(PanelLookTest, TheDesktopsFailuresToOpenAreToldInTheProgramsLanguage) {
-  platform::ShellOpener::SetRecorder([](platform::ShellOpener::Verb, const std::string&) { return -1; });
+  std::string opened;
+  platform::ShellOpener::SetRecorder([&opened](platform::ShellOpener::Verb, const std::string& target) {
+    opened = target;
+    return -1;
+  });
   NetworkUtils::SetCommandRunnerForTesting([](const std::string&, const std::vector<std::string>&) { return false; });
   auto* panel = new CorvaneWidget(PanelBindings::Product());
   CorvaneFrame frame(panel, QStringLiteral("Corvane"));
@@ -479,11 +484,23 @@ TEST_P(PanelLookTest, TheDesktopsFailuresToOpenAreToldInTheProgramsLanguage) {
   };
   for (const auto& [screen, click] : clicks) {
     QStringList told;
+    opened.clear();
     QTimer::singleShot(0, [&, screen = screen] {
       QWidget* box = QApplication::activeModalWidget();
       ASSERT_NE(box, nullptr) << screen;
       Shoot(box, (std::string("cannot-open-") + screen).c_str());
       for (QLabel* label : box->findChildren<QLabel*>()) told << label->text();
+      if (!opened.empty()) {
+        const QString address = QString::fromStdString(opened);
+        QLabel* line = nullptr;
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+          line = label->text() == address ? label : line;
+        }
+        ASSERT_NE(line, nullptr) << screen << ": no line holds just " << opened;
+        EXPECT_FALSE(line->wordWrap()) << screen;
+        EXPECT_GE(line->width(), line->sizeHint().width()) << screen << ": the address is cut";
+        EXPECT_TRUE(box->rect().contains(QRect(line->mapTo(box, QPoint(0, 0)), line->size()))) << screen;
+      }
       if (GetParam().type != LanguageManager::kEnglish) {
         ExpectChinese(box, screen);
       }

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/net/SocketAll.h"
+#include "core/net/WriteAllWithin.h"
 #include "platform/json/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "phone/features/fileaction/FileDataHeader.h"
@@ -108,7 +108,7 @@ void ZLFileTransferManager::SendCompletion() {
   PhoneFileLink::SendJson(phoneIp_, StyledJson(message), localIp_);
 }
 
-void ZLFileTransferManager::DoPostFile(const std::string& header, int socket) {
+void ZLFileTransferManager::DoPostFile(const std::string& header, int socket, std::chrono::milliseconds wait) {
   const Json::Value value = FileDataHeader::Read(header);
   const int64_t start = MemberInt64(value, "startposition");
   size_ = start > 0 ? static_cast<uint64_t>(start) : 0;
@@ -133,7 +133,7 @@ void ZLFileTransferManager::DoPostFile(const std::string& header, int socket) {
   std::vector<char> block(kBlockSize);
   for (;;) {
     const std::size_t n = file.Read(block.data(), block.size());
-    if (n == 0 || !SendAll(socket, block.data(), n)) {
+    if (n == 0 || !WriteAllWithin(socket, block.data(), n, wait)) {
       return;
     }
   }

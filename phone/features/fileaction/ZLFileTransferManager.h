@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -26,8 +27,8 @@ class ZLFileTransferManager {
   // written, which ends the reception without a completion message, and after the completion.
   bool WriteChunk(const uint8_t* bytes, std::size_t count);
   // Sends the named file from its start position on the connected socket until the end of the
-  // file, an error or a short send.
-  void DoPostFile(const std::string& header, int socket);
+  // file, an error, a short send or a block the phone does not take within `wait`.
+  void DoPostFile(const std::string& header, int socket, std::chrono::milliseconds wait);
 
   uint64_t GetSize() const { return size_; }
   uint64_t GetReceived() const { return received_; }

@@ -1,43 +1,71 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "phone/link/server/ConnectionGate.h"
+#include "platform/log/LogRateLimit.h"
+
 class FileSession;
+
+// What the file transfer server holds for the phone: connections from one address and in all,
+// and how long a connection may wait for its next bytes before it is closed.
+struct FileServerLimits {
+  std::size_t perAddress = 16;
+  std::size_t total = 64;
+  std::chrono::milliseconds idle{30000};
+};
 
 // The file transfer server on TCP 7995: the phone sends the bytes of accepted act 12 transfers as
 // frames (4-byte big-endian total length, 32-byte transfer key, data). Only the logged-in phone's
-// address is served. Made by start-up, which hands its Init to NetworkController; Init is called
-// once on its owner's thread, all accepts, reads and writes then run on the server's own thread(s).
+// address is served, within the limits; a connection whose head names no registered transfer is
+// closed at once. Anyone on the network may put the phone's address on a connection, so what a
+// connection costs is bounded: no buffer of its own (a body is read, as it arrives, into one buffer
+// of each server thread) and a place at the gate that idling gives up. Made by start-up, which
+// hands its Init to NetworkController; Init is called on its owner's thread (again only after it
+// failed), all accepts, reads and writes then run on the server's own thread(s).
 class FileServer {
  public:
   static constexpr uint16_t kPort = 7995;
+  // The wait before accepting again after an accept failed (out of descriptors, for instance).
+  static constexpr std::chrono::milliseconds kAcceptBackoff{100};
 
   // Nothing listens and no thread runs before Init.
-  FileServer();
+  explicit FileServer(const FileServerLimits& limits = FileServerLimits());
   // Stops the service and joins its threads.
   ~FileServer();
   FileServer(const FileServer&) = delete;
   FileServer& operator=(const FileServer&) = delete;
 
   // Listens on 0.0.0.0:`port` (0: a port of the system's choice) and runs the service on
-  // `threadCount` threads; false when the port cannot be opened.
+  // `threadCount` threads; false when the port cannot be opened. Called again then, it tries the
+  // port anew on the threads already started.
   bool Init(int threadCount, uint16_t port = kPort);
   // The port listened on, 0 before Init.
   uint16_t LocalPort() const;
+  // Connections being served.
+  std::size_t OpenConnections() { return gate_.Open(); }
 
   void StartAccept();
+  // True when `key` names a transfer the phone registered; a line in the log otherwise.
+  bool Registered(const std::string& key);
   void WriteData(const uint8_t* buffer, std::size_t length, const std::string& key);
   void CloseTransfer(const std::string& key);
 
  private:
-  // The I/O service, its threads and the acceptor.
+  // The I/O service, its threads, the acceptor and the back-off timer.
   struct Impl;
 
   // An accept completed; `accepted` is false when it failed.
   void HandleAccept(const std::shared_ptr<FileSession>& session, bool accepted);
+  void AcceptAgainLater();
 
+  const FileServerLimits limits_;
+  ConnectionGate gate_;
+  // Refused connections and heads, which anyone may cause as fast as the network carries them.
+  platform::LogRateLimit refusalLog_{5, std::chrono::seconds(1)};
   std::unique_ptr<Impl> impl_;
 };

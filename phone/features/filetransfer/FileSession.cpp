@@ -1,23 +1,76 @@
 #include "phone/features/filetransfer/FileSession.h"
 
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/read.hpp>
 
 #include <algorithm>
+#include <vector>
 
 #include "phone/features/filetransfer/FileServer.h"
 #include "platform/log/Log.h"
 
-FileSession::FileSession(boost::asio::io_context& service, FileServer* server) : socket_(service), server_(server) {}
+namespace {
+
+// The reading thread's buffer for the bodies of every connection it serves: a piece goes on to its
+// transfer before the thread reads the next.
+std::vector<uint8_t>& PieceBuffer() {
+  thread_local std::vector<uint8_t> piece(FileSession::kPieceSize);
+  return piece;
+}
+
+}  // namespace
+
+FileSession::FileSession(boost::asio::io_context& service, FileServer* server, std::chrono::milliseconds idleLimit)
+    : strand_(boost::asio::make_strand(service)),
+      socket_(strand_),
+      idle_(strand_),
+      idleLimit_(idleLimit),
+      server_(server) {}
 
 std::string FileSession::HeadKey() const {
   return std::string(reinterpret_cast<const char*>(head_.data()) + 4, kKeySize);
 }
 
-void FileSession::Start() {
-  auto self = shared_from_this();
+void FileSession::Start(std::unique_ptr<ConnectionGate::Ticket> ticket) {
+  ticket_ = std::move(ticket);
+  // Started from the accept handler, outside the strand.
+  boost::asio::dispatch(strand_, [self = shared_from_this()] {
+    boost::system::error_code ignored;
+    self->socket_.non_blocking(true, ignored);
+    self->ReadHead();
+  });
+}
+
+void FileSession::Reset() {
+  boost::system::error_code ignored;
+  socket_.set_option(boost::asio::socket_base::linger(true, 0), ignored);
+  socket_.close(ignored);
+}
+
+void FileSession::WatchIdle() {
+  // Setting the deadline again cancels the wait before it.
+  idle_.expires_after(idleLimit_);
+  // The timer holds no reference: a session whose reads have ended goes at once.
+  std::weak_ptr<FileSession> weak = shared_from_this();
+  idle_.async_wait([weak](const boost::system::error_code& error) {
+    const auto self = weak.lock();
+    if (error || !self) {
+      return;
+    }
+    CLOG(INFO) << "closed a file connection that sent nothing for " << self->idleLimit_.count() << " ms";
+    boost::system::error_code ignored;
+    self->socket_.set_option(boost::asio::socket_base::linger(true, 0), ignored);
+    self->Close();
+  });
+}
+
+void FileSession::ReadHead() {
+  WatchIdle();
   boost::asio::async_read(socket_, boost::asio::buffer(head_),
-                          [self](const boost::system::error_code& error, std::size_t) { self->HandleReadHead(error); });
+                          [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
+                            self->HandleReadHead(error);
+                          });
 }
 
 void FileSession::HandleReadHead(const boost::system::error_code& error) {
@@ -26,55 +79,70 @@ void FileSession::HandleReadHead(const boost::system::error_code& error) {
     return;
   }
   const uint32_t total = (uint32_t{head_[0]} << 24) | (uint32_t{head_[1]} << 16) | (uint32_t{head_[2]} << 8) | head_[3];
+  const std::string key = HeadKey();
   if (total < kHeadSize) {
     // The head is whole though its length is not: after a first frame, its key is the one closed.
-    if (!key_.empty()) {
-      key_ = HeadKey();
+    if (!key_.empty() && server_->Registered(key)) {
+      key_ = key;
     }
     Close();
     CLOG(ERROR) << "FileSession::HandleReadHead" << " incorrect length info.";
     return;
   }
-  bodyLeft_ = total - kHeadSize;
-  key_ = HeadKey();
-  try {
-    if (bodyLeft_ > 0 && piece_.empty()) {
-      piece_.resize(kPieceSize);
-    }
-  } catch (const std::bad_alloc&) {
-    CLOG(ERROR) << "Failed to allocate memory. Required size is " << kPieceSize;
+  // A connection for no transfer of the phone's has nothing to wait for.
+  if (!server_->Registered(key)) {
     Close();
     return;
   }
-  ReadBodyPiece();
-}
-
-void FileSession::ReadBodyPiece() {
+  key_ = key;
+  bodyLeft_ = total - kHeadSize;
   if (bodyLeft_ == 0) {
-    Start();
+    ReadHead();
     return;
   }
-  const std::size_t length = static_cast<std::size_t>(std::min<uint64_t>(bodyLeft_, piece_.size()));
-  auto self = shared_from_this();
-  boost::asio::async_read(socket_, boost::asio::buffer(piece_.data(), length),
-                          [self, length](const boost::system::error_code& error, std::size_t) {
-                            self->HandleReadBody(length, error);
-                          });
+  AwaitBody();
 }
 
-void FileSession::HandleReadBody(std::size_t length, const boost::system::error_code& error) {
+void FileSession::AwaitBody() {
+  WatchIdle();
+  socket_.async_wait(boost::asio::ip::tcp::socket::wait_read,
+                     [self = shared_from_this()](const boost::system::error_code& error) {
+                       self->HandleReadBody(error);
+                     });
+}
+
+void FileSession::HandleReadBody(const boost::system::error_code& error) {
   if (error) {
     Close();
     return;
   }
-  server_->WriteData(piece_.data(), length, key_);
+  std::vector<uint8_t>& piece = PieceBuffer();
+  boost::system::error_code readError;
+  const std::size_t length = socket_.read_some(
+      boost::asio::buffer(piece.data(), static_cast<std::size_t>(std::min<uint64_t>(bodyLeft_, piece.size()))),
+      readError);
+  if (readError == boost::asio::error::would_block) {
+    AwaitBody();
+    return;
+  }
+  if (readError) {
+    Close();
+    return;
+  }
+  server_->WriteData(piece.data(), length, key_);
   bodyLeft_ -= length;
-  ReadBodyPiece();
+  if (bodyLeft_ == 0) {
+    ReadHead();
+  } else {
+    AwaitBody();
+  }
 }
 
 void FileSession::Close() {
+  idle_.cancel();
   if (!key_.empty()) {
     server_->CloseTransfer(key_);
+    key_.clear();
   }
   if (socket_.is_open()) {
     boost::system::error_code ignored;

@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "phone/features/workqueue/WorkItemBase.h"
+#include "phone/link/server/ConnectionGate.h"
 
 // Saves one recording connection: the units' bytes go into a new raw H.264 file in `folder`, and
 // the receiver that queued it hears of the file and of the end, when the phone closes or falls
-// silent. Runs on a work-queue thread; owns the connection's socket.
+// silent. Runs on a work-queue thread; owns the connection's socket and its place at the port,
+// given up with the item.
 class RecorderSaveWorkItem : public WorkItemBase {
  public:
   // What the item tells the receiver that queued it, on the work-queue thread.
@@ -27,8 +30,13 @@ class RecorderSaveWorkItem : public WorkItemBase {
 
   // The recording stops, and what was saved is kept, before a unit would leave less than `keepFree`
   // bytes free on the folder's disk, or when a write fails.
-  RecorderSaveWorkItem(Events events, int socket, std::filesystem::path folder, uint64_t keepFree = kKeepFree)
-      : events_(std::move(events)), socket_(socket), folder_(std::move(folder)), keepFree_(keepFree) {}
+  RecorderSaveWorkItem(Events events, int socket, std::filesystem::path folder,
+                       std::unique_ptr<ConnectionGate::Ticket> place = nullptr, uint64_t keepFree = kKeepFree)
+      : events_(std::move(events)),
+        socket_(socket),
+        folder_(std::move(folder)),
+        keepFree_(keepFree),
+        place_(std::move(place)) {}
   void DoWork(void* threadParameter) override;
 
  private:
@@ -39,4 +47,5 @@ class RecorderSaveWorkItem : public WorkItemBase {
   int socket_;
   std::filesystem::path folder_;
   uint64_t keepFree_;
+  std::unique_ptr<ConnectionGate::Ticket> place_;
 };

@@ -1,5 +1,6 @@
 #include "phone/features/netmgr/StreamUnit.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/net/SocketAll.h"
@@ -15,12 +16,20 @@ ReadResult Read(int socket, std::vector<uint8_t>& unit, uint32_t& length) {
   if (length > kMaxLength) {
     return ReadResult::kTooLong;
   }
-  try {
-    unit.resize(length);
-  } catch (const std::bad_alloc&) {
-    return ReadResult::kNoMemory;
+  // The unit grows with what arrives, doubling at most: a length alone holds little memory.
+  unit.clear();
+  while (unit.size() < length) {
+    const std::size_t have = unit.size();
+    try {
+      unit.resize(have + std::min<std::size_t>(length - have, std::max(have, kFirstPiece)));
+    } catch (const std::bad_alloc&) {
+      return ReadResult::kNoMemory;
+    }
+    if (!ReceiveAll(socket, unit.data() + have, unit.size() - have)) {
+      return ReadResult::kClosed;
+    }
   }
-  return ReceiveAll(socket, unit.data(), length) ? ReadResult::kUnit : ReadResult::kClosed;
+  return ReadResult::kUnit;
 }
 
 bool IsKeyFrame(const std::vector<uint8_t>& unit) { return unit.size() > 4 && unit[4] == 0x65; }

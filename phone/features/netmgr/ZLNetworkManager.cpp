@@ -3,8 +3,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -24,6 +26,23 @@ namespace {
 
 Ipv4Address AddressOf(const sockaddr_in& address) { return Ipv4Address(ntohl(address.sin_addr.s_addr)); }
 
+// What a reception's header grows by at most before its bytes have come: a header names one file,
+// and its length field alone must not make the connection hold 64 KiB.
+constexpr std::size_t kHeaderStep = 4096;
+
+// Exactly `length` bytes into `text`, which grows with what arrives; false when the peer closed or
+// fell silent.
+bool ReceiveGrowing(int socket, std::string& text, std::size_t length) {
+  text.clear();
+  while (text.size() < length) {
+    const std::size_t have = text.size();
+    text.resize(have + std::min(kHeaderStep, length - have));
+    if (!ReceiveAll(socket, &text[have], text.size() - have)) {
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -71,6 +90,29 @@ void ZLNetworkManager::StopFileDataServer() {
   fileDataPort_ = 0;
 }
 
+std::unique_ptr<ConnectionGate::Ticket> ZLNetworkManager::Admit(ConnectionGate& gate, int socket, Ipv4Address peer,
+                                                                 std::chrono::milliseconds idle, Ipv4Address only) {
+  const bool phone = (only.IsUnspecified() || peer == only) && PhoneFileLink::IsLoggedInPhone(peer);
+  std::unique_ptr<ConnectionGate::Ticket> ticket = phone ? gate.Enter(peer.ToString()) : nullptr;
+  if (ticket) {
+    const timeval wait{static_cast<time_t>(idle.count() / 1000), static_cast<suseconds_t>(idle.count() % 1000 * 1000)};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    return ticket;
+  }
+  uint64_t skipped = 0;
+  if (refusalLog_.Admit(skipped)) {
+    CLOG(WARNING) << "closed a connection from " << peer
+                  << (phone ? ": as many as the port serves are open" : ", not the logged-in phone")
+                  << " (" << skipped << " such lines left out before)";
+  }
+  // Reset: a refused connection leaves nothing behind.
+  const linger reset{1, 0};
+  ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  ::close(socket);
+  return nullptr;
+}
+
 void ZLNetworkManager::AcceptFileData(int listener) {
   for (;;) {
     sockaddr_in peer{};
@@ -87,9 +129,8 @@ void ZLNetworkManager::AcceptFileData(int listener) {
       continue;
     }
     ConnectionRecord record{socket, AddressOf(peer), Ipv4Address()};
-    if (!PhoneFileLink::IsLoggedInPhone(record.phoneIp)) {
-      CLOG(WARNING) << "closed a connection from " << record.phoneIp << ", not the logged-in phone";
-      ::close(socket);
+    std::unique_ptr<ConnectionGate::Ticket> ticket = Admit(fileDataGate_, socket, record.phoneIp, idleLimit_);
+    if (!ticket) {
       continue;
     }
     sockaddr_in local{};
@@ -102,7 +143,9 @@ void ZLNetworkManager::AcceptFileData(int listener) {
       connections_.insert(socket);
     }
     try {
-      std::thread([this, record] { ServeFileData(record); }).detach();
+      std::thread([this, record, ticket = std::move(ticket)]() mutable {
+        ServeFileData(record, std::move(ticket));
+      }).detach();
     } catch (const std::system_error& error) {
       CLOG(ERROR) << "cannot start a connection thread: " << error.what();
       std::lock_guard<std::mutex> lock(connectionMutex_);
@@ -112,13 +155,13 @@ void ZLNetworkManager::AcceptFileData(int listener) {
   }
 }
 
-void ZLNetworkManager::ServeFileData(ConnectionRecord record) {
+void ZLNetworkManager::ServeFileData(ConnectionRecord record, std::unique_ptr<ConnectionGate::Ticket> ticket) {
   const int socket = record.socket;
   uint8_t lengthBytes[2];
   if (ReceiveAll(socket, lengthBytes, sizeof lengthBytes)) {
     const std::size_t length = (std::size_t{lengthBytes[0]} << 8) | lengthBytes[1];
-    std::string header(length, '\0');
-    if (ReceiveAll(socket, reinterpret_cast<uint8_t*>(&header[0]), length)) {
+    std::string header;
+    if (ReceiveGrowing(socket, header, length)) {
       ZLFileTransferManager manager;
       const int cmd = FileDataHeader::Command(FileDataHeader::Read(header));
       if (cmd == 1 && manager.StartReceive(header, record.phoneIp, record.localIp)) {
@@ -136,7 +179,7 @@ void ZLNetworkManager::ServeFileData(ConnectionRecord record) {
           }
         }
       } else if (cmd == 5) {
-        manager.DoPostFile(header, socket);
+        manager.DoPostFile(header, socket, idleLimit_);
       }
     }
   }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -15,14 +18,19 @@
 #include "core/net/Ipv4Address.h"
 #include "phone/features/netmgr/ListenerSlot.h"
 #include "phone/features/netmgr/RecorderWorkItem.h"
+#include "phone/link/server/ConnectionGate.h"
+#include "platform/log/LogRateLimit.h"
 
 // The phone link's plain-socket servers: the file data server on TCP 7992 (one accepting thread,
 // one thread per connection, each served by a ZLFileTransferManager), the Android phone's video
 // stream on TCP 7994 and the recording receiver on a port of the system's choice (each an
 // accepting thread with a work queue of 20 threads), and the short exchanges with the
 // whiteboard program on 127.0.0.1:3123. Every phone-facing port serves only the logged-in
-// phone's address. Process-wide (GetInstance, never destroyed); start and stop calls come from
-// the start-up thread, the packet worker or a host; the exchanges run on the caller's thread.
+// phone's address, which anyone on the network may put on a connection: so each port serves a few
+// connections at once (more are reset), a connection whose phone sends or takes nothing for the
+// port's idle limit ends, and buffers grow with the bytes that arrive. Process-wide (GetInstance,
+// never destroyed); start and stop calls come from the start-up thread, the packet worker or a
+// host; the exchanges run on the caller's thread.
 class ZLNetworkManager {
  public:
   static constexpr uint16_t kFileDataPort = 7992;
@@ -34,6 +42,11 @@ class ZLNetworkManager {
   static constexpr uint16_t kRecordingPortFirst = 7997;
   static constexpr uint16_t kRecordingPortLast = 7999;
   static constexpr int kRecordingReceiveTimeoutMs = 5000;
+  // Connections each port serves at once: from the phone's address, and in all.
+  static constexpr std::size_t kFileDataConnections = 16;
+  static constexpr std::size_t kStreamConnections = 4;
+  // How long a file data or video stream connection may wait for the phone.
+  static constexpr std::chrono::milliseconds kIdleLimit{60000};
   // How long StopRecordingReceiver waits for the recording to be saved.
   static constexpr int kRecordingSaveWaitMs = 10000;
   // How long the remux may take.
@@ -95,6 +108,8 @@ class ZLNetworkManager {
   bool SendFilesToVeskNote(int id, const Json::Value& value);
   // Where the exchanges connect: the product's port unless a test moves it.
   void SetVeskNotePortForTesting(uint16_t port) { veskNotePort_ = port; }
+  // Tests shorten the idle limit of the connections accepted from then on.
+  void SetIdleLimitForTesting(std::chrono::milliseconds limit) { idleLimit_ = limit; }
 
  private:
   struct ConnectionRecord {
@@ -104,8 +119,13 @@ class ZLNetworkManager {
   };
 
   ZLNetworkManager() = default;
+  // A place for `socket`, accepted from `peer`, when the logged-in phone (and `only`, when given)
+  // sent it and `gate` has room; its waits for the phone then end after `idle`. Otherwise the
+  // connection is reset (a log line, a few a second at most) and null returns.
+  std::unique_ptr<ConnectionGate::Ticket> Admit(ConnectionGate& gate, int socket, Ipv4Address peer,
+                                                std::chrono::milliseconds idle, Ipv4Address only = Ipv4Address());
   void AcceptFileData(int listener);
-  void ServeFileData(ConnectionRecord record);
+  void ServeFileData(ConnectionRecord record, std::unique_ptr<ConnectionGate::Ticket> ticket);
   void AcceptVideoStream(int listener);
   void AcceptRecording(int listener, Ipv4Address phoneIp, uint64_t generation);
 
@@ -151,4 +171,10 @@ class ZLNetworkManager {
   std::atomic<int> recordingSaveWaitMs_{kRecordingSaveWaitMs};
 
   std::atomic<uint16_t> veskNotePort_{kVeskNotePort};
+
+  std::atomic<std::chrono::milliseconds> idleLimit_{kIdleLimit};
+  ConnectionGate fileDataGate_{kFileDataConnections, kFileDataConnections};
+  ConnectionGate videoStreamGate_{kStreamConnections, kStreamConnections};
+  ConnectionGate recordingGate_{kStreamConnections, kStreamConnections};
+  platform::LogRateLimit refusalLog_{5, std::chrono::seconds(1)};
 };

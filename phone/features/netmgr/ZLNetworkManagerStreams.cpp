@@ -3,7 +3,6 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -118,9 +117,8 @@ void ZLNetworkManager::AcceptVideoStream(int listener) {
     if (socket < 0) {
       continue;
     }
-    if (!PhoneFileLink::IsLoggedInPhone(peerIp)) {
-      CLOG(WARNING) << "closed a video connection from " << peerIp << ", not the logged-in phone";
-      ::close(socket);
+    std::unique_ptr<ConnectionGate::Ticket> ticket = Admit(videoStreamGate_, socket, peerIp, idleLimit_);
+    if (!ticket) {
       continue;
     }
     CLOG(INFO) << "video stream from " << peerIp;
@@ -129,7 +127,7 @@ void ZLNetworkManager::AcceptVideoStream(int listener) {
       std::lock_guard<std::mutex> lock(videoStreamMutex_);
       sink = streamSink_;
     }
-    queue.InsertWorkItem(new RecorderWorkItem(socket, std::move(sink)));
+    queue.InsertWorkItem(new RecorderWorkItem(socket, std::move(sink), std::move(ticket)));
   }
   videoStreamListener_.Release(listener);
   {
@@ -207,14 +205,12 @@ void ZLNetworkManager::AcceptRecording(int listener, Ipv4Address phoneIp, uint64
     if (socket < 0) {
       continue;
     }
-    if (peerIp != phoneIp || !PhoneFileLink::IsLoggedInPhone(peerIp)) {
-      CLOG(WARNING) << "closed a recording connection from " << peerIp << ", not the logged-in phone";
-      ::close(socket);
+    std::unique_ptr<ConnectionGate::Ticket> ticket =
+        Admit(recordingGate_, socket, peerIp, std::chrono::milliseconds(kRecordingReceiveTimeoutMs), phoneIp);
+    if (!ticket) {
       continue;
     }
-    timeval timeout{kRecordingReceiveTimeoutMs / 1000, (kRecordingReceiveTimeoutMs % 1000) * 1000};
-    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    queue.InsertWorkItem(new RecorderSaveWorkItem(events, socket, RecordFolder()));
+    queue.InsertWorkItem(new RecorderSaveWorkItem(events, socket, RecordFolder(), std::move(ticket)));
   }
   recordingListener_.Release(listener);
   queue.Destroy();

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,15 +30,30 @@ constexpr uint8_t kNoCommandKind = 0x02;
 
 std::atomic<std::chrono::milliseconds::rep> g_replyTimeoutMs{kServiceReplyTimeout.count()};
 
+// How long a datagram waits for room in the service's queue. The system service's socket is open to
+// every local user, and another user's flood keeps its short queue full: a command given up at once
+// would be lost to it, while one that waits gets a place as the service drains the flood.
+constexpr std::chrono::milliseconds kSendWait{1000};
+// A send waited kSendWait in vain: the service takes nothing (it hangs, or is gone and its queue
+// full), and until a datagram is taken again, none waits, so the caller's thread is not held up.
+std::atomic<bool> g_serviceStalled{false};
+
 std::string ServicePathOr(const std::string& servicePath) {
   return servicePath.empty() ? ServiceEndpoint::Path() : servicePath;
 }
 
-// Binds the socket to an address of the kernel's choosing, so that the service can answer it.
+// Binds the socket to an address of the kernel's choosing, so that the service can answer it; a
+// send waits at most kSendWait for room.
 bool BindAnswerable(platform::LocalDatagram& socket) {
   if (!socket.Bind(std::string())) {
     CLOG(ERROR) << "bind failed: " << std::strerror(errno);
     return false;
+  }
+  timeval wait{};
+  wait.tv_sec = static_cast<time_t>(kSendWait.count() / 1000);
+  wait.tv_usec = static_cast<suseconds_t>(kSendWait.count() % 1000 * 1000);
+  if (::setsockopt(socket.Fd(), SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait) != 0) {
+    CLOG(WARNING) << "no send time limit: " << std::strerror(errno);
   }
   return true;
 }
@@ -46,11 +62,20 @@ bool SendDatagram(platform::LocalDatagram& socket, uint8_t kind, const uint8_t* 
                   const std::string& path) {
   std::vector<uint8_t> datagram(1, kind);
   datagram.insert(datagram.end(), bytes, bytes + count);
-  if (!socket.SendTo(datagram.data(), datagram.size(), path, MSG_DONTWAIT)) {
-    CLOG(WARNING) << "datagram to the service not sent: " << std::strerror(errno);
-    return false;
+  const bool stalled = g_serviceStalled;
+  if (socket.SendTo(datagram.data(), datagram.size(), path, stalled ? MSG_DONTWAIT : 0)) {
+    g_serviceStalled = false;
+    return true;
   }
-  return true;
+  const int error = errno;
+  if ((error == EAGAIN || error == EWOULDBLOCK) && !stalled) {
+    g_serviceStalled = true;
+    CLOG(WARNING) << "the service took no datagram for " << kSendWait.count()
+                  << " ms; commands are dropped until it takes one again";
+  } else if (!stalled) {
+    CLOG(WARNING) << "datagram to the service not sent: " << std::strerror(error);
+  }
+  return false;
 }
 
 // Before anything goes to the socket file: in a folder others can write, another local user could

@@ -103,13 +103,17 @@ bool ClientProtocolHandler::DropsDatagram(const ZLJsonPacket& packet) {
 }
 
 bool ClientProtocolHandler::IsOnLoginConnection(const ZLJsonPacket& packet) {
+  return !packet.IsDatagram() && packet.GetPeerIp() == Client()->GetClientIp() && IsLoginConnection(packet.Connection());
+}
+
+bool ClientProtocolHandler::IsLoginConnection(uint64_t connection) {
   ClientController* client = Client();
-  if (packet.IsDatagram() || !client->IsClientConnected() || packet.GetPeerIp() != client->GetClientIp()) {
+  if (connection == CommandPacket::kDatagram || !client->IsClientConnected()) {
     return false;
   }
   const std::string session = client->GetSessionId();
   std::lock_guard<std::mutex> lock(loginMutex_);
-  return packet.Connection() == loginConnection_ && !session.empty() && session == loginSession_;
+  return connection == loginConnection_ && !session.empty() && session == loginSession_;
 }
 
 void ClientProtocolHandler::HandleBytePacket(const CommandPacket& packet) {

@@ -51,6 +51,8 @@ class ClientProtocolHandler : public PhoneFeature {
   void SendDisconnectNotice();
   // The Windows session was locked or unlocked: remembered, and told to the connected phone.
   void OnSessionLockChanged(bool locked);
+  // Whether TCP connection `connection` carried the login of the session that still runs. Any thread.
+  bool IsLoginConnection(uint64_t connection);
 
  private:
   void AnswerDiscovery(const ZLJsonPacket& packet);

@@ -10,6 +10,7 @@
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/CommandPacket.h"
+#include "phone/link/packet/DatagramScope.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 
@@ -87,6 +88,8 @@ PacketLane ZLProtocolHandler::Sort(const ReceivedPacket& entry) {
 }
 
 int ZLProtocolHandler::ProcessPacket(const CommandPacket& packet) {
+  // What a datagram's command makes the link do is bounded: anyone may send one.
+  const DatagramScope scope(packet.IsDatagram());
   // Anyone may send packets: only the logged-in phone's are logged whole.
   const bool fromPhone = IsFromPhone(registry_.Link(), packet.GetPeerIp());
   if (DropsStrangersText(fromPhone, packet.Type(), packet.Length(), packet.GetPeerIp())) {

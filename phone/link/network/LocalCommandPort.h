@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The local command server as the phone link sees it: started with the link, told when the
@@ -10,9 +11,12 @@ class LocalCommandPort {
  public:
   virtual ~LocalCommandPort() = default;
 
-  // The workers, then (after the phone's servers) the server; false when it cannot start.
+  // The workers, then (after the phone's servers) the server; false when it cannot start. The
+  // server is started again after it failed, until it listens.
   virtual bool StartWorkers() = 0;
   virtual bool StartServer() = 0;
+  // The port the server listens on, or would.
+  virtual uint16_t ServerPort() const = 0;
 
   virtual std::size_t GetSessionCount() = 0;
   virtual void NotifyStatusChanged() = 0;

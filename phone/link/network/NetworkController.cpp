@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "phone/link/network/CommandFrames.h"
 #include "phone/link/network/LocalCommandPort.h"
 #include "phone/link/packet/CommandPacket.h"
+#include "phone/link/packet/DatagramScope.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -164,6 +166,11 @@ bool SendOnNewConnection(Ipv4Address destination, uint16_t port, uint8_t type, c
   return sent;
 }
 
+CommandConnectionLimits& ProgramCommandLimits() {
+  static CommandConnectionLimits limits;
+  return limits;
+}
+
 std::string HexText(const uint8_t* bytes, std::size_t count) {
   std::string text;
   char hex[4];
@@ -192,7 +199,8 @@ struct NetworkController::PendingSend {
 };
 
 NetworkController::NetworkController()
-    : phoneWorkers_([](const CommandPacket& packet) { ZLProtocolHandler::Instance()->ProcessPacket(packet); }),
+    : tcpServer_(ProgramCommandLimits()),
+      phoneWorkers_([](const CommandPacket& packet) { ZLProtocolHandler::Instance()->ProcessPacket(packet); }),
       impl_(std::make_unique<Impl>()) {
   // The dispatcher tells the phone's packets from others' as they come in, so that a stranger's
   // never wait ahead of the phone's.
@@ -208,29 +216,44 @@ NetworkController::~NetworkController() {
 
 void NetworkController::StopPhoneWorkers() { phoneWorkers_.Stop(); }
 
-void NetworkController::AttachFileServer(std::function<bool()> start) { startFileServer_ = std::move(start); }
+void NetworkController::SetCommandLimitsForTesting(const CommandConnectionLimits& limits) {
+  ProgramCommandLimits() = limits;
+}
+
+void NetworkController::AttachFileServer(std::function<bool()> start, uint16_t port) {
+  startFileServer_ = std::move(start);
+  fileServerPort_ = port;
+}
 
 void NetworkController::AttachLocalCommandPort(LocalCommandPort* port) { localPort_ = port; }
 
+void NetworkController::SetIdleExemption(ClientTcpCommandServer::IdleExemption exemption) {
+  tcpServer_.SetIdleExemption(std::move(exemption));
+}
+
 bool NetworkController::Init(int sendThreads) {
-  StartSendService(sendThreads);
   LocalCommandPort* local = localPort_;
-  if (!phoneWorkers_.Start(&phoneQueue_, 1)) {
-    return false;
+  struct Step {
+    uint16_t port;  // the port it listens on; 0: none
+    std::function<bool()> run;
+  };
+  const Step steps[] = {
+      {0, [&] { StartSendService(sendThreads); return true; }},
+      {0, [&] { return phoneWorkers_.Start(&phoneQueue_, 1); }},
+      {0, [&] { return local == nullptr || local->StartWorkers(); }},
+      {ClientTcpCommandServer::kPort, [&] { return tcpServer_.Init(&phoneQueue_, 1); }},
+      {ClientUdpCommandServer::kPort, [&] { return udpServer_.Init(&phoneQueue_, 1); }},
+      {fileServerPort_, [&] { return !startFileServer_ || startFileServer_(); }},
+      {local == nullptr ? uint16_t{0} : local->ServerPort(), [&] { return local == nullptr || local->StartServer(); }},
+  };
+  for (; initStepsDone_ < std::size(steps); ++initStepsDone_) {
+    if (!steps[initStepsDone_].run()) {
+      unopenedPort_ = steps[initStepsDone_].port;
+      return false;
+    }
   }
-  if (local != nullptr && !local->StartWorkers()) {
-    return false;
-  }
-  if (!tcpServer_.Init(&phoneQueue_, 1)) {
-    return false;
-  }
-  if (!udpServer_.Init(&phoneQueue_, 1)) {
-    return false;
-  }
-  if (startFileServer_ && !startFileServer_()) {
-    return false;
-  }
-  return local == nullptr || local->StartServer();
+  unopenedPort_ = 0;
+  return true;
 }
 
 bool NetworkController::InitPhoneLink(int sendThreads) {
@@ -254,8 +277,24 @@ void NetworkController::StopSendService() {
   impl_->sendThreads.clear();
 }
 
+bool NetworkController::MayConnect() {
+  uint64_t skipped = 0;
+  if (!DatagramScope::Active() || datagramConnections_.Admit(skipped)) {
+    return true;
+  }
+  if (datagramConnectionsLog_.Admit(skipped)) {
+    CLOG(WARNING) << "a datagram's command asks for more than " << kDatagramConnectionsPerSecond
+                  << " connections a second; not sent"
+                  << (skipped == 0 ? std::string() : " (" + std::to_string(skipped) + " more before)");
+  }
+  return false;
+}
+
 bool NetworkController::SendTcpJsonCommand(Ipv4Address destination, uint16_t port, const std::string& json,
                                            Ipv4Address local) {
+  if (!MayConnect()) {
+    return false;
+  }
   // The line comes once the frame is out and its connection closed, so that writing it does not
   // keep the phone waiting for its answer; but before any line that says why the send failed.
   bool logged = false;
@@ -274,11 +313,15 @@ bool NetworkController::SendTcpJsonCommand(Ipv4Address destination, uint16_t por
 
 bool NetworkController::SendTcpCommand(Ipv4Address destination, uint16_t port, uint8_t type, const uint8_t* bytes,
                                        std::size_t count, Ipv4Address local) {
-  return SendOnNewConnection(destination, port, type, bytes, count, local, spareReplySocket_, NoLineFirst);
+  return MayConnect() &&
+         SendOnNewConnection(destination, port, type, bytes, count, local, spareReplySocket_, NoLineFirst);
 }
 
 bool NetworkController::AsynSendTcpJsonCommand(Ipv4Address destination, uint16_t port, const std::string& json,
                                                Ipv4Address local) {
+  if (!MayConnect()) {
+    return false;
+  }
   CLOG(INFO) << "Send Tcp Json Command Asynchronously:" << RedactedTextForLog(json);
   return AsynSendTcpCommand(destination, port, CommandPacket::kJsonCommand, json, local);
 }

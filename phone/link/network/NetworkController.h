@@ -14,6 +14,7 @@
 #include "phone/link/queue/ReceivedPacketQueue.h"
 #include "phone/link/server/ClientTcpCommandServer.h"
 #include "phone/link/server/ClientUdpCommandServer.h"
+#include "platform/log/LogRateLimit.h"
 
 class LocalCommandPort;
 
@@ -28,20 +29,34 @@ class NetworkController {
   // packet worker (and with it every later command and the heartbeat) for minutes.
   static constexpr std::chrono::milliseconds kConnectTimeout{3000};
   static constexpr std::chrono::milliseconds kWriteTimeout{3000};
+  // Connections to the phone opened a second, at most, while carrying out commands that came in
+  // datagrams (DatagramScope): anyone may write the phone's address on a datagram, and each answer
+  // is a connection and a log line. Those beyond are not sent, with a log line a second.
+  static constexpr int kDatagramConnectionsPerSecond = 20;
 
   NetworkController();
   ~NetworkController();
+  // The command server's limits of every controller made afterwards: the defaults, unless a test
+  // host changed them before.
+  static void SetCommandLimitsForTesting(const CommandConnectionLimits& limits);
 
   NetworkController(const NetworkController&) = delete;
   NetworkController& operator=(const NetworkController&) = delete;
 
-  // What Init starts besides the phone's own servers: the file transfer server (a start call)
-  // and the local command server. Either may be left out.
-  void AttachFileServer(std::function<bool()> start);
+  // What Init starts besides the phone's own servers: the file transfer server (a start call,
+  // and the port it listens on) and the local command server. Either may be left out.
+  void AttachFileServer(std::function<bool()> start, uint16_t port);
   void AttachLocalCommandPort(LocalCommandPort* port);
+  // Which of the command server's connections outlive its idle limit (the logged-in phone's).
+  // Before Init.
+  void SetIdleExemption(ClientTcpCommandServer::IdleExemption exemption);
 
   // Starts everything, stopping at the first part that fails; what was started keeps running.
+  // Called again after a failure (another program held a port), it goes on with the part that
+  // failed.
   bool Init(int sendThreads);
+  // The port of the part the last Init stopped at; 0 once everything listens.
+  uint16_t UnopenedPort() const { return unopenedPort_; }
   // The send service, the phone's workers and its two command servers only: for hosts that run
   // the phone link without the file transfer and local command servers.
   bool InitPhoneLink(int sendThreads);
@@ -81,6 +96,9 @@ class NetworkController {
   // session changed since the send was asked for.
   void HandleTcpConnect(PendingSend& send);
   void StopSendService();
+  // False, with a log line a second at most, when a datagram's command has opened its share of
+  // connections this second; true outside a datagram's command.
+  bool MayConnect();
 
   // Members in the order they are built (torn down in reverse).
   ReceivedPacketQueue phoneQueue_;
@@ -88,7 +106,13 @@ class NetworkController {
   ClientUdpCommandServer udpServer_;
   PacketWorkerPool phoneWorkers_;
   std::function<bool()> startFileServer_;
+  uint16_t fileServerPort_ = 0;
   std::atomic<LocalCommandPort*> localPort_{nullptr};
   SpareReplySocket spareReplySocket_;
+  platform::LogRateLimit datagramConnections_{kDatagramConnectionsPerSecond, std::chrono::seconds(1)};
+  platform::LogRateLimit datagramConnectionsLog_{1, std::chrono::seconds(1)};
   std::unique_ptr<Impl> impl_;
+  // The steps of Init done so far, on start-up's thread.
+  std::size_t initStepsDone_ = 0;
+  uint16_t unopenedPort_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/net/ListeningAcceptor.h"
@@ -44,12 +45,16 @@ bool ClientTcpCommandServer::Init(ReceivedPacketQueue* queue, int threadCount) {
 bool ClientTcpCommandServer::Init(ReceivedPacketQueue* queue, int threadCount,
                                   const boost::asio::ip::address_v4& address, uint16_t port) {
   queue_ = queue;
-  for (int i = 0; i < threadCount; ++i) {
+  if (impl_->acceptor.is_open()) {
+    return true;
+  }
+  // Called again after the port was taken: the threads of the first call serve on.
+  while (impl_->threads.size() < static_cast<std::size_t>(threadCount)) {
     impl_->threads.emplace_back([this] { impl_->io.run(); });
   }
   CLOG(INFO) << "Tcp Command Server Init: port is " << port;
   std::string error;
-  if (!ListeningAcceptor::Open(impl_->acceptor, {address, port}, false, error)) {
+  if (!ListeningAcceptor::Open(impl_->acceptor, {address, port}, error)) {
     CLOG(ERROR) << "Tcp Command Server Start Error : " << error;
     return false;
   }
@@ -57,12 +62,14 @@ bool ClientTcpCommandServer::Init(ReceivedPacketQueue* queue, int threadCount,
   return true;
 }
 
+void ClientTcpCommandServer::SetIdleExemption(IdleExemption exemption) { idleExemption_ = std::move(exemption); }
+
 uint16_t ClientTcpCommandServer::LocalPort() const {
   return ListeningAcceptor::LocalPort(impl_->acceptor);
 }
 
 void ClientTcpCommandServer::StartAccept() {
-  auto session = std::make_shared<ClientTcpCommandSession>(impl_->io, queue_, limits_.idle);
+  auto session = std::make_shared<ClientTcpCommandSession>(impl_->io, queue_, limits_.idle, idleExemption_);
   impl_->acceptor.async_accept(session->Socket(), [this, session](const boost::system::error_code& error) {
     if (!impl_->acceptor.is_open()) {
       return;

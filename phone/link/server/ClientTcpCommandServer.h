@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "phone/link/server/ConnectionGate.h"
@@ -14,7 +15,8 @@ class address_v4;
 }  // namespace boost::asio::ip
 
 // What one sender may hold of the command server: connections from one address and in all, and
-// how long a connection may go without a complete frame before it is closed.
+// how long a connection may go without a complete frame before it is closed (unless the server's
+// idle exemption keeps it).
 struct CommandConnectionLimits {
   std::size_t perAddress = 16;
   std::size_t total = 256;
@@ -36,8 +38,15 @@ class ClientTcpCommandServer {
   ClientTcpCommandServer(const ClientTcpCommandServer&) = delete;
   ClientTcpCommandServer& operator=(const ClientTcpCommandServer&) = delete;
 
+  // Whether a connection that has sent no complete frame for the idle limit stays open all the
+  // same (one its owner knows for the logged-in phone's), by the number its packets carry. Asked on
+  // the server's I/O threads each time a connection's idle limit runs out. Set before Init.
+  using IdleExemption = std::function<bool(uint64_t connection)>;
+  void SetIdleExemption(IdleExemption exemption);
+
   // Starts the threads and listens on `address`:`port` (the product listens on any address, port
-  // 7991). False, with the start error logged, when the port cannot be opened.
+  // 7991). False, with the start error logged, when the port cannot be opened; called again then,
+  // it tries the port anew on the threads already started.
   bool Init(ReceivedPacketQueue* queue, int threadCount, const boost::asio::ip::address_v4& address,
             uint16_t port = kPort);
   // The same on any address.
@@ -56,6 +65,7 @@ class ClientTcpCommandServer {
   std::unique_ptr<Impl> impl_;
   ReceivedPacketQueue* queue_ = nullptr;
   const CommandConnectionLimits limits_;
+  IdleExemption idleExemption_;
   ConnectionGate gate_;
   platform::LogRateLimit refusalLog_{5, std::chrono::seconds(1)};
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "phone/link/queue/ReceivedPacketQueue.h"
 #include "platform/log/Log.h"
@@ -22,12 +23,13 @@ uint64_t NextConnection() {
 }  // namespace
 
 ClientTcpCommandSession::ClientTcpCommandSession(boost::asio::io_context& io, ReceivedPacketQueue* queue,
-                                                 std::chrono::milliseconds idleLimit)
+                                                 std::chrono::milliseconds idleLimit, IdleExemption idleExemption)
     : strand_(boost::asio::make_strand(io)),
       socket_(strand_),
       idle_(strand_),
       pause_(strand_),
       idleLimit_(idleLimit),
+      idleExemption_(std::move(idleExemption)),
       queue_(queue),
       connection_(NextConnection()) {}
 
@@ -73,6 +75,11 @@ void ClientTcpCommandSession::WatchIdle(Clock::time_point deadline) {
     const Clock::time_point due = self->lastFrame_ + self->idleLimit_;
     if (Clock::now() < due) {
       self->WatchIdle(due);
+      return;
+    }
+    if (self->idleExemption_ && self->idleExemption_(self->connection_)) {
+      // Kept while its owner says so: asked again one limit later, so that it goes once that ends.
+      self->WatchIdle(Clock::now() + self->idleLimit_);
       return;
     }
     CLOG(INFO) << "closed a connection that sent no complete frame for " << self->idleLimit_.count() << " ms";

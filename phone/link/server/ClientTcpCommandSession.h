@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/net/Ipv4Address.h"
@@ -18,7 +19,8 @@ class ReceivedPacketQueue;
 
 // One phone connection to TCP 7991: reads frames (two-byte big-endian length counting itself,
 // then the packet) one after the other and pushes each packet into the queue. A connection that
-// completes no frame within the idle limit is closed. A connection whose packet the queue dropped
+// completes no frame within the idle limit is closed, unless its idle exemption keeps it (then the
+// limit is looked at again one limit later). A connection whose packet the queue dropped
 // (a stranger's flood) is read on only after a pause, so that it cannot keep the server's thread,
 // which reads the teacher's commands too, busy. Every packet carries the connection's number, so
 // that the session knows the connection a phone logged in on. Its handlers run on the server's I/O
@@ -33,8 +35,11 @@ class ClientTcpCommandSession : public std::enable_shared_from_this<ClientTcpCom
   // The wait before reading on after the queue dropped one of the connection's packets.
   static constexpr std::chrono::milliseconds kPauseAfterDrop{10};
 
+  // Whether the connection numbered so stays open past its idle limit; none: it never does.
+  using IdleExemption = std::function<bool(uint64_t connection)>;
+
   ClientTcpCommandSession(boost::asio::io_context& io, ReceivedPacketQueue* queue,
-                          std::chrono::milliseconds idleLimit);
+                          std::chrono::milliseconds idleLimit, IdleExemption idleExemption = IdleExemption());
 
   boost::asio::ip::tcp::socket& Socket() { return socket_; }
   // Starts reading; the connection keeps its place at the server through `ticket` while open.
@@ -66,6 +71,7 @@ class ClientTcpCommandSession : public std::enable_shared_from_this<ClientTcpCom
   boost::asio::steady_timer pause_;
   bool dropped_ = false;
   const std::chrono::milliseconds idleLimit_;
+  const IdleExemption idleExemption_;
   Clock::time_point lastFrame_;
   ReceivedPacketQueue* queue_;
   Ipv4Address peerIp_;

@@ -40,7 +40,11 @@ bool ClientUdpCommandServer::Init(ReceivedPacketQueue* queue, int threadCount) {
 bool ClientUdpCommandServer::Init(ReceivedPacketQueue* queue, int threadCount,
                                   const boost::asio::ip::address_v4& address, uint16_t port) {
   queue_ = queue;
-  for (int i = 0; i < threadCount; ++i) {
+  if (impl_->socket.is_open()) {
+    return true;
+  }
+  // Called again after the port was taken: the threads of the first call serve on.
+  while (impl_->threads.size() < static_cast<std::size_t>(threadCount)) {
     impl_->threads.emplace_back([this] { impl_->io.run(); });
   }
   CLOG(INFO) << "Udp Command Server Init: port is " << port;

@@ -27,7 +27,7 @@ class ClientUdpCommandServer {
 
   // Starts the threads, binds `address`:`port` (the product binds 0.0.0.0:7990) and keeps one
   // receive per thread outstanding. False, with the start error logged, when the port cannot be
-  // opened.
+  // opened; called again then, it tries the port anew on the threads already started.
   bool Init(ReceivedPacketQueue* queue, int threadCount, const boost::asio::ip::address_v4& address,
             uint16_t port = kPort);
   // The same on any address.

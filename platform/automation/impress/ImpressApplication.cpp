@@ -108,26 +108,28 @@ void ImpressApplication::Redraw() {
 }
 
 void ImpressApplication::EndStartedOffice() {
-  if (!launcher_.StartedOfficeRuns()) return;
-  if (!bridge_ || !bridge_->Alive()) bridge_ = Connect(0);
-  Json::Value documents;
-  if (bridge_) {
-    Json::Value request(Json::objectValue);
-    request["kind"] = "documents";
-    try {
-      documents = bridge_->Request(request);
-    } catch (const AutomationError& error) {
-      LOG(WARNING) << "ImpressApplication::EndStartedOffice: " << error.what();
+  bool keep = false;
+  if (launcher_.StartedOfficeRuns()) {
+    if (!bridge_ || !bridge_->Alive()) bridge_ = Connect(0);
+    Json::Value documents;
+    if (bridge_) {
+      Json::Value request(Json::objectValue);
+      request["kind"] = "documents";
+      try {
+        documents = bridge_->Request(request);
+      } catch (const AutomationError& error) {
+        LOG(WARNING) << "ImpressApplication::EndStartedOffice: " << error.what();
+      }
+    }
+    // One that does not answer on the program's pipe never took its request: it serves nobody.
+    keep = documents["i"].asInt() > 0;
+    if (keep) {
+      LOG(INFO) << "ImpressApplication::EndStartedOffice: the office this program started holds "
+                << documents["i"].asInt() << " documents: it stays";
     }
   }
-  // One that does not answer on the program's pipe never took its request: it serves nobody.
-  if (documents["i"].asInt() > 0) {
-    LOG(INFO) << "ImpressApplication::EndStartedOffice: the office this program started holds "
-              << documents["i"].asInt() << " documents: it stays";
-    return;
-  }
-  bridge_.reset();
-  launcher_.EndStartedOffice();
+  if (!keep) bridge_.reset();
+  launcher_.EndStarted(keep);
 }
 
 DispatchPtr ImpressApplication::CreateApplication() {

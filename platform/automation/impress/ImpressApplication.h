@@ -27,7 +27,8 @@ class ImpressBridge;
 // later one reaches it. A helper whose office has gone is replaced on the next creation. Another
 // user who listens under a pipe's name is refused by the helper, and the office is then asked to
 // listen on a newly drawn one. An office that came of this program's request (the user's ended
-// meanwhile) ends with the object unless it holds a document; the user's office is never ended.
+// meanwhile) ends with the object, its own process and children too, unless it holds a document;
+// the user's office is never ended.
 // While installed, the desktop finds the office's show window as the presentation application's
 // (ImpressDesktop). Any thread.
 class ImpressApplication {
@@ -60,7 +61,8 @@ class ImpressApplication {
   std::shared_ptr<ImpressBridge> Connect(int waitSeconds);
   // Gives up a pipe another user listens on: the next request to listen is at once, on a new name.
   void Redraw();
-  // Ends the office this program started unless it holds a document.
+  // Ends what this program's starts of the office left, with their children: the office one of them
+  // became too, unless it holds a document.
   void EndStartedOffice();
   // The helper's answer to a question about the office's screen (impress_bridge.py); null
   // without an office, or while one is starting.

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -23,7 +25,12 @@ namespace {
 constexpr char kSingleInstancePipe[] = "SingleOfficeIPC_";
 constexpr char kProfileArg[] = "-env:UserInstallation=";
 constexpr auto kEndWait = std::chrono::seconds(10);
+// After SIGKILL a process goes at once, unless it waits in the kernel.
+constexpr auto kKillWait = std::chrono::seconds(5);
 constexpr auto kEndPoll = std::chrono::milliseconds(50);
+
+// A process of the group still exists (one that ended counts until its parent has collected it).
+bool GroupLives(pid_t group) { return ::kill(-group, 0) == 0 || errno != ESRCH; }
 
 // The process that listens on a Unix socket, asked of the kernel without a byte sent; false while
 // nothing listens there.
@@ -62,7 +69,7 @@ std::string ProfileOf(pid_t pid) {
 OfficeLauncher::OfficeLauncher(std::string soffice, std::vector<std::string> officeArgs, std::string socketFolder)
     : soffice_(std::move(soffice)), officeArgs_(std::move(officeArgs)), socketFolder_(std::move(socketFolder)) {}
 
-OfficeLauncher::~OfficeLauncher() { Reap(false); }
+OfficeLauncher::~OfficeLauncher() { Collect(); }
 
 bool OfficeLauncher::UserOfficeRuns() const {
   std::string profile;
@@ -91,7 +98,7 @@ bool OfficeLauncher::AnyOffice(const std::function<bool(pid_t)>& take) const {
 }
 
 bool OfficeLauncher::AskToListen(const std::string& pipe) {
-  Reap(false);
+  Collect();
   const std::string accept = "--accept=pipe,name=" + pipe + ";urp;";
   // No document of its own: with --impress the office (or the user's, which takes the start over)
   // opened an empty presentation, with the template dialog of a new profile, over the user's decks.
@@ -110,36 +117,64 @@ bool OfficeLauncher::AskToListen(const std::string& pipe) {
     LOG(WARNING) << "OfficeLauncher::AskToListen: " << soffice_ << " could not be started: " << std::strerror(spawned);
     return false;
   }
-  started_ = pid;
+  groups_.push_back(pid);
   LOG(INFO) << "OfficeLauncher::AskToListen: asked the office to listen, pid " << pid;
   return true;
 }
 
-bool OfficeLauncher::StartedOfficeRuns() {
-  if (!Reap(false)) return false;
-  const pid_t group = started_;
-  return AnyOffice([group](pid_t pid) { return pid > 0 && ::getpgid(pid) == group; });
+pid_t OfficeLauncher::OfficeGroup() const {
+  pid_t found = 0;
+  AnyOffice([this, &found](pid_t pid) {
+    const pid_t group = pid > 0 ? ::getpgid(pid) : 0;
+    if (group <= 0 || std::find(groups_.begin(), groups_.end(), group) == groups_.end()) return false;
+    found = group;
+    return true;
+  });
+  return found;
 }
 
-void OfficeLauncher::EndStartedOffice() {
-  if (!StartedOfficeRuns()) return;
-  LOG(INFO) << "OfficeLauncher::EndStartedOffice: ending the office this program started, group " << started_;
-  ::kill(-started_, SIGTERM);
-  const auto deadline = std::chrono::steady_clock::now() + kEndWait;
-  while (Reap(false) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(kEndPoll);
-  if (started_ > 0) {
-    LOG(WARNING) << "OfficeLauncher::EndStartedOffice: the office did not end; it is killed";
-    ::kill(-started_, SIGKILL);
-    Reap(true);
+bool OfficeLauncher::StartedOfficeRuns() {
+  Collect();
+  return OfficeGroup() != 0;
+}
+
+void OfficeLauncher::EndStarted(bool keepOffice) {
+  Collect();
+  std::vector<pid_t> ending = groups_;
+  if (keepOffice) ending.erase(std::remove(ending.begin(), ending.end(), OfficeGroup()), ending.end());
+  if (ending.empty()) return;
+  LOG(INFO) << "OfficeLauncher::EndStarted: ending what " << ending.size() << " starts of the office left";
+  ending = Signal(std::move(ending), SIGTERM, kEndWait);
+  if (ending.empty()) return;
+  LOG(WARNING) << "OfficeLauncher::EndStarted: " << ending.size() << " process groups did not end; they are killed";
+  for (pid_t group : Signal(std::move(ending), SIGKILL, kKillWait)) {
+    LOG(WARNING) << "OfficeLauncher::EndStarted: process group " << group << " stays";
   }
 }
 
-bool OfficeLauncher::Reap(bool wait) {
-  if (started_ <= 0) return false;
-  const pid_t done = ::waitpid(started_, nullptr, wait ? 0 : WNOHANG);
-  if (done == 0) return true;
-  started_ = 0;
-  return false;
+std::vector<pid_t> OfficeLauncher::Signal(std::vector<pid_t> groups, int signal, std::chrono::milliseconds bound) {
+  for (pid_t group : groups) ::kill(-group, signal);
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    Collect();
+    groups.erase(std::remove_if(groups.begin(), groups.end(), [this](pid_t group) {
+      return std::find(groups_.begin(), groups_.end(), group) == groups_.end();
+    }), groups.end());
+    if (groups.empty() || std::chrono::steady_clock::now() >= deadline) return groups;
+    std::this_thread::sleep_for(kEndPoll);
+  }
+}
+
+void OfficeLauncher::Collect() {
+  std::vector<pid_t> living;
+  for (pid_t group : groups_) {
+    // The start itself, and the office's own process once it falls to this program (the nearest
+    // reaper of a PID namespace) when the start ended before it.
+    while (::waitpid(-group, nullptr, WNOHANG) > 0) {
+    }
+    if (GroupLives(group)) living.push_back(group);
+  }
+  groups_ = std::move(living);
 }
 
 }  // namespace platform::automation

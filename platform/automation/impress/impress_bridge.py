@@ -167,6 +167,10 @@ class Office:
     def __init__(self, context, desktop):
         self.context = context
         self.desktop = desktop
+        # Held around every call into the office, by the requests and the watch alike: the UNO
+        # binding's first look at an object's members is not safe from two threads at once, and the
+        # second then finds none. Right after the greeting the watch and the first request list the
+        # decks together, and a deck open for minutes was left out: "no presentation".
         self.lock = threading.RLock()
         self.black = False
         self.pointer = 1
@@ -361,19 +365,20 @@ class Office:
                 self.wake.clear()
             waits = True
             try:
-                place = self.running_place()
-                if place:
-                    self.watch_show(place)
-                    continue
                 with self.lock:
+                    place = self.running_place()
+                    if place:
+                        self.watch_show(place)
+                        continue
                     if self.controller is not None:
                         self.controller = None
                         self.black = False
                         emit({"event": EVENT_END})
             except Exception:
                 self.forget_documents()
-                if self.reachable():
-                    continue  # a fault of the moment, such as a deck closed while they were listed
+                with self.lock:
+                    if self.reachable():
+                        continue  # a fault of the moment, such as a deck closed while they were listed
                 self.office_lost()  # the office went away: the requests report it
                 return
 

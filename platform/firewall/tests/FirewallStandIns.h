@@ -4,12 +4,16 @@ namespace corvane::test {
 
 // Bodies for StandInTools::Put.
 // firewall-cmd as firewalld answers: running when "firewalld.running" exists, knowing the service
-// "corvane" when "firewalld.known" does (as the package installs it).
+// "corvane" when "firewalld.known" does (as the package installs it); its lasting zones are
+// "firewalld.zones".
 inline constexpr char kFirewallCmdStandIn[] = R"sh(case "$1" in
   --state) [ -f "$TOOLS/firewalld.running" ] || { echo 'not running'; exit 252; }; echo running ;;
   --query-service=corvane) grep -qx corvane "$TOOLS/firewalld.runtime" 2>/dev/null || { echo no; exit 1; } ;;
   --add-service=corvane) [ -f "$TOOLS/firewalld.known" ] || exit 101; echo corvane >> "$TOOLS/firewalld.runtime" ;;
-  --permanent) [ -f "$TOOLS/firewalld.known" ] || exit 101 ;;
+  --permanent) case "$2" in
+      --list-all-zones) cat "$TOOLS/firewalld.zones" 2>/dev/null || true ;;
+      *) [ -f "$TOOLS/firewalld.known" ] || exit 101 ;;
+    esac ;;
   *) exit 2 ;;
 esac)sh";
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/firewall/FirewallRuleStore.h"
@@ -89,7 +90,53 @@ TEST(ProgramFirewallTest, FirewalldGetsOurServiceForNowAndForGood) {
   tools.Write("firewalld.known", "");
   ASSERT_TRUE(ProgramFirewall::AddRule(kMainRule, true));
   EXPECT_EQ(tools.Calls("firewall-cmd"),
-            (std::vector<std::string>{"--state", "--permanent --add-service=corvane", "--add-service=corvane"}));
+            (std::vector<std::string>{"--state", "--query-service=corvane", "--permanent --list-all-zones",
+                                      "--permanent --add-service=corvane", "--add-service=corvane"}));
+}
+
+// An administrator who admitted the phone's ports only from the classroom network keeps that rule
+// through every installation and update: nothing opens them to everyone again.
+TEST(ProgramFirewallTest, APortRuleTheAdministratorLimitedStays) {
+  struct Case {
+    const char* name;
+    const char* tool;
+    const char* body;
+    std::vector<std::pair<const char*, const char*>> files;
+  };
+  const Case cases[] = {
+      {"ufw, from the classroom network",
+       "ufw",
+       corvane::test::kUfwStandIn,
+       {{"ufw.active", ""},
+        {"ufw.known", ""},
+        {"ufw.rules", "Corvane                    ALLOW       192.168.10.0/24\n"}}},
+      {"firewalld, a rich rule",
+       "firewall-cmd",
+       corvane::test::kFirewallCmdStandIn,
+       {{"firewalld.running", ""},
+        {"firewalld.known", ""},
+        {"firewalld.zones", "public (active)\n  services: dhcpv6-client ssh\n  rich rules: \n"
+                            "\trule family=\"ipv4\" source address=\"192.168.10.0/24\" service name=\"corvane\" accept\n"}}},
+      {"firewalld, a zone of the classroom network",
+       "firewall-cmd",
+       corvane::test::kFirewallCmdStandIn,
+       {{"firewalld.running", ""},
+        {"firewalld.known", ""},
+        {"firewalld.zones", "public (active)\n  services: dhcpv6-client ssh\n\n"
+                            "internal (active)\n  sources: 192.168.10.0/24\n  services: corvane ssh\n"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    corvane::test::StandInTools tools;
+    tools.Put(c.tool, c.body);
+    for (const auto& file : c.files) tools.Write(file.first, file.second);
+    EXPECT_TRUE(ProgramFirewall::AddRule(kMainRule, true));
+    EXPECT_TRUE(ProgramFirewall::RuleExists("Corvane", true));
+    for (const std::string& call : tools.Calls(c.tool)) {
+      EXPECT_EQ(call.find("add"), std::string::npos) << call;
+      EXPECT_EQ(call.find("allow"), std::string::npos) << call;
+    }
+  }
 }
 
 TEST(ProgramFirewallTest, OnlyAnAllowLineOfOurOwnApplicationCountsInUfw) {

@@ -55,6 +55,48 @@ TEST(DebianPackageTest, APackageFileTellsItsVersionAndOtherFilesDoNot) {
   EXPECT_FALSE(DebianPackage::IsPackageFile(script)) << "named as one, but no package";
   EXPECT_EQ(DebianPackage::Version(script), "");
   EXPECT_EQ(DebianPackage::Version(folder + "/missing.deb"), "");
+  std::string name;
+  std::string version;
+  EXPECT_TRUE(DebianPackage::Fields(package, name, version));
+  EXPECT_EQ(name + " " + version, "corvane-test 3.1.0.1");
+  EXPECT_FALSE(DebianPackage::Fields(script, name, version));
+}
+
+TEST(DebianPackageTest, OnlyPackageNamesOfDebiansFormCount) {
+  const struct {
+    const char* name;
+    bool valid;
+  } cases[] = {{"corvane", true}, {"lib2.0-x+y", true}, {"c", false}, {"Corvane", false},
+               {"-corvane", false}, {"cor vane", false}, {"课件", false}, {"", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(DebianPackage::IsPackageName(c.name), c.valid) << c.name;
+  }
+}
+
+// The installed version and the order of versions are dpkg's, asked as system tools.
+TEST(DebianPackageTest, TheInstalledVersionAndTheOrderOfVersionsAreDpkgs) {
+  corvane::test::StandInTools tools;
+  tools.Put("dpkg-query", "cat \"$TOOLS/status\" 2>/dev/null || exit 1");
+  tools.Put("dpkg", "exec /usr/bin/dpkg \"$@\"");
+  EXPECT_EQ(DebianPackage::InstalledVersion("corvane"), "") << "not installed";
+  tools.Write("status", "installed 1.2.0");
+  EXPECT_EQ(DebianPackage::InstalledVersion("corvane"), "1.2.0");
+  tools.Write("status", "config-files 1.2.0");
+  EXPECT_EQ(DebianPackage::InstalledVersion("corvane"), "") << "removed, its configuration kept";
+  EXPECT_EQ(DebianPackage::InstalledVersion("--admindir=/tmp"), "") << "no package name";
+  EXPECT_EQ(tools.Calls("dpkg-query").back(), "--showformat=${db:Status-Status} ${Version} --show -- corvane");
+  if (::access("/usr/bin/dpkg", X_OK) != 0) {
+    GTEST_SKIP() << "dpkg is not installed";
+  }
+  const struct {
+    const char* a;
+    const char* b;
+    bool later;
+  } cases[] = {{"1.10", "1.9", true}, {"1.9", "1.10", false}, {"1.0", "1.0", false}, {"1.0", "1.0~rc1", true},
+               {"2:0.1", "1.9", true}, {"1.0", "--force", false}, {"", "1.0", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(DebianPackage::IsLater(c.a, c.b), c.later) << c.a << " " << c.b;
+  }
 }
 
 // The package manager's run: the file, no questions, the caller's variables, every line of its
@@ -75,8 +117,9 @@ TEST(DebianPackageTest, TheInstallationRunsAptGetWithoutQuestionsLogsItsOutputAn
     EXPECT_TRUE(log.Contains("apt-get: 正在设置"));
   }
   EXPECT_EQ(tools.Calls("apt-get"),
-            std::vector<std::string>{"install --yes --no-install-recommends -o Dpkg::Options::=--force-confdef -o "
-                                     "Dpkg::Options::=--force-confold -o DPkg::Lock::Timeout=300 " + package});
+            std::vector<std::string>{"install --yes --no-install-recommends --no-remove --no-allow-downgrades -o "
+                                     "Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold -o "
+                                     "DPkg::Lock::Timeout=300 " + package});
   tools.Write("status", "100\n");
   EXPECT_FALSE(DebianPackage::Install(package, {}));
   EXPECT_FALSE(DebianPackage::Install(corvane::test::CaseFolder() + "/none.deb", {}));

@@ -68,3 +68,44 @@ TEST(KnownFoldersTest, PrivateDirectoryRefusesALink) {
 TEST(KnownFoldersTest, ExecutablePathIsThisProgram) {
   EXPECT_EQ(std::filesystem::path(KnownFolders::ExecutablePath()).filename(), "platform_paths_tests");
 }
+
+// Folders a program makes (root's among them: the rule store, the task store, its settings) have
+// the mode asked for whatever umask it was started with; a folder that exists keeps its own.
+TEST(KnownFoldersTest, NewFoldersTakeTheirModeNotTheUmask) {
+  struct Case {
+    const char* name;
+    mode_t umask;
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"umask 000", 0000, 0755},
+      {"umask 077", 0077, 0755},
+      {"umask 022, a private mode", 0022, 0700},
+  };
+  const std::string existing = corvane::test::TestRoot() + "/已有";
+  std::filesystem::create_directory(existing);
+  ::chmod(existing.c_str(), 0750);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string top = existing + "/" + c.name;
+    const std::string path = top + "/规则/store/";
+    const mode_t saved = ::umask(c.umask);
+    const bool made = KnownFolders::EnsureDirectory(path, c.mode);
+    ::umask(saved);
+    ASSERT_TRUE(made);
+    for (const std::string& folder : {top, top + "/规则", top + "/规则/store"}) {
+      EXPECT_EQ(ModeOf(folder), c.mode) << folder;
+    }
+    EXPECT_EQ(ModeOf(existing), 0750u);
+  }
+  const std::string file = existing + "/a file";
+  std::ofstream(file).close();
+  EXPECT_FALSE(KnownFolders::EnsureDirectory(file + "/below"));
+  EXPECT_FALSE(KnownFolders::EnsureDirectory(file));
+}
+
+TEST(KnownFoldersTest, SiblingProgramsAreFoundBesideTheProgramElseInTheBuildsProgramFolder) {
+  const std::filesystem::path self(KnownFolders::ExecutablePath());
+  EXPECT_EQ(KnownFolders::SiblingProgram(self.filename().string()), self.string());
+  EXPECT_EQ(KnownFolders::SiblingProgram("程序"), (self.parent_path().parent_path() / "bin" / "程序").string());
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -97,6 +98,30 @@ TEST(ProcessTest, StartRefusesRelativeAndMissingPrograms) {
   pid_t pid = 0;
   EXPECT_FALSE(Process::Start("sh", {"-c", "true"}, pid));
   EXPECT_FALSE(Process::Start("/nonexistent/program", {}, pid));
+}
+
+TEST(ProcessTest, StartWithDescriptorsHandsOnTheGivenOnesAndNoOther) {
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  // Not closed on exec: a program started otherwise would have it.
+  const int stray = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(stray, 0);
+  // Descriptor 0 is /dev/null, 1 the pipe, 2 the pipe again; `stray` and the pipe's own numbers
+  // are not open.
+  const std::string check = "[ -p /proc/self/fd/1 ] && [ -p /proc/self/fd/2 ] && [ -c /proc/self/fd/0 ] && " +
+                            std::string("[ ! -e /proc/self/fd/") + std::to_string(stray) + " ] && [ ! -e /proc/self/fd/" +
+                            std::to_string(ends[1]) + " ] && echo handed";
+  pid_t pid = 0;
+  ASSERT_TRUE(Process::StartWithDescriptors("/bin/sh", {"-c", check}, {-1, ends[1], ends[1]}, pid));
+  ::close(ends[1]);
+  int code = -1;
+  ASSERT_EQ(Process::Wait(pid, -1, code), Process::WaitResult::kExited);
+  char said[16] = {};
+  EXPECT_EQ(::read(ends[0], said, sizeof(said) - 1), 7);
+  EXPECT_STREQ(said, "handed\n");
+  EXPECT_EQ(code, 0);
+  ::close(ends[0]);
+  ::close(stray);
 }
 
 TEST(ProcessTest, WaitTimesOutAndLeavesTheChildRunning) {

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "core/identity/MD5.h"
+#include "platform/systemtool/tests/StandInTool.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/Waiting.h"
 #include "update/protocol/ProtocolMessage.h"
@@ -219,6 +224,63 @@ TEST_F(ConfirmInstallTest, OnlyASignedPackageNoOlderThanTheInstalledOneIsInstall
   WriteScript(installDir_ / "1.1" / "DelatUpdateInstall.bat", 0);
   EXPECT_FALSE(Confirm(kTestAppKey));
   EXPECT_EQ(AppConfigFile::GetOwnerVersionBak(configFile_), "2.0");
+}
+
+// A Debian package the package manager installs as root: only for root's own registration, only
+// the package that registration names, at exactly the offered version, later than the installed one.
+TEST_F(ConfirmInstallTest, OnlyTheRegisteredDebianPackageAtTheOfferedLaterVersionIsInstalled) {
+  if (::access("/usr/bin/dpkg-deb", X_OK) != 0 || ::access("/usr/bin/dpkg", X_OK) != 0) {
+    GTEST_SKIP() << "dpkg is not installed";
+  }
+  constexpr uid_t kTeacher = 1000;
+  corvane::test::StandInTools tools;
+  tools.Put("apt-get", "exit 0");
+  tools.Put("dpkg-query", "cat \"$TOOLS/installed\" 2>/dev/null || exit 1");
+  tools.Put("dpkg", "exec /usr/bin/dpkg \"$@\"");
+  const fs::path package = fs::path(AppConfigFile::AppDownloadFolder(kTestAppKey)) / "1.1.deb";
+  const fs::path tree = corvane::test::CaseFolder() + "/包";
+  struct Case {
+    const char* name;
+    std::string registeredBy, named, control, controlVersion, dpkgSays;
+    bool installs;
+  };
+  const Case cases[] = {
+      {"root's registration, its package at the offered version", "0", "corvane", "corvane", "1.1", "", true},
+      {"later than the installed package", "0", "corvane", "corvane", "1.1", "installed 1.0.9", true},
+      {"a record a user registered", std::to_string(kTeacher), "corvane", "corvane", "1.1", "", false},
+      {"a record that names no package", "0", "", "corvane", "1.1", "", false},
+      {"a package of another name", "0", "corvane", "redu5-notours", "1.1", "", false},
+      {"another version than offered", "0", "corvane", "corvane", "0.1", "", false},
+      {"no later than the installed package", "0", "corvane", "corvane", "1.1", "installed 1.1", false},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(tree);
+    fs::create_directories(tree / "DEBIAN");
+    std::ofstream(tree / "DEBIAN" / "control") << "Package: " << c.control << "\nVersion: " << c.controlVersion
+                                               << "\nArchitecture: all\nMaintainer: T <t@t.invalid>\n"
+                                                  "Description: 课件\n";
+    fs::create_directories(package.parent_path());
+    ASSERT_EQ(std::system(("dpkg-deb --build --root-owner-group '" + tree.string() + "' '" + package.string() +
+                           "' >/dev/null 2>&1").c_str()),
+              0);
+    std::ifstream in(package, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(AppConfigFile::SetIniValues(configFile_,
+                                            {{"Owner", "IsDeltaUpdate", "false"},
+                                             {"Owner", "Platform", "Linux"},
+                                             {"Owner", "MD5", MD5(bytes).ToString()},
+                                             {"Owner", "RegisteredBy", c.registeredBy},
+                                             {"Owner", "DebianPackage", c.named}},
+                                            {}));
+    tools.Write("installed", c.dpkgSays);
+    tools.Write("apt-get.calls", "");
+    EXPECT_EQ(Confirm(kTestAppKey, c.registeredBy == "0" ? 0 : kTeacher), c.installs) << c.name;
+    if (c.installs) {
+      EXPECT_TRUE(corvane::test::PollUntil([&] { return tools.Calls("apt-get").size() == 1; })) << c.name;
+    } else {
+      EXPECT_TRUE(tools.Calls("apt-get").empty()) << c.name;
+    }
+  }
 }
 
 }  // namespace

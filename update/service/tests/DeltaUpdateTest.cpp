@@ -23,6 +23,7 @@
 #include "update/protocol/UpdateFolders.h"
 #include "update/service/AppConfigFile.h"
 #include "update/service/InstallFolder.h"
+#include "update/service/ServiceFiles.h"
 #include "update/service/tests/ServiceTestData.h"
 #include "update/service/tests/ZipFixture.h"
 
@@ -136,6 +137,34 @@ TEST_F(DeltaUpdateTest, ArchiveOverTheInstalledTreeMakesTheNewVersionFolder) {
   EXPECT_FALSE(fs::exists(workFolder_));
   EXPECT_EQ(ReadText(installDir_ / "old.txt"), "to go") << "the installed version is not touched";
   EXPECT_EQ(ReadText(installDir_ / "bin" / "a.txt"), "old a");
+}
+
+TEST_F(DeltaUpdateTest, AServiceStartedWithAnOpenUmaskMakesNothingOthersCanWrite) {
+  Json::Value entries(Json::arrayValue);
+  entries.append(Entry("bin/a.txt", "new a"));
+  entries.append(Entry("新目录/", ""));
+  entries.append(Entry("新目录/深/新文件.txt", "added"));
+  ASSERT_TRUE(corvane::test::MakeZip(archive_.string(), entries));
+  const std::string record = (fs::path(UpdateFolders::ConfigDirectory()) / "新记录.ini").string();
+
+  // As when started by hand or by a wrapper that sets no umask.
+  const mode_t before = ::umask(0);
+  DeltaUpdate::PrepareDeltaUpdate(configFile_);
+  const bool made = ServiceFiles::EnsureFile(record);
+  ::umask(before);
+
+  ASSERT_EQ(DeltaReady(), "true");
+  ASSERT_TRUE(made);
+  std::vector<fs::path> madePaths{record, newFolder_};
+  for (const auto& entry : fs::recursive_directory_iterator(newFolder_)) {
+    madePaths.push_back(entry.path());
+  }
+  for (const fs::path& path : madePaths) {
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    EXPECT_EQ(info.st_mode & 022, 0u) << path << " can be written by others";
+  }
+  EXPECT_EQ(ReadText(newFolder_ / "新目录" / "深" / "新文件.txt"), "added");
 }
 
 TEST_F(DeltaUpdateTest, ArchivesThatCouldWriteOutsideOrAreBrokenPrepareNothing) {

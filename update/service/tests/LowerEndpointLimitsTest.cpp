@@ -23,6 +23,7 @@
 #include "update/protocol/UpdateCommands.h"
 #include "update/service/DownloadThreads.h"
 #include "update/service/UptodateSocketServer.h"
+#include "update/service/tests/UpdateCloud.h"
 
 namespace {
 
@@ -155,6 +156,37 @@ TEST_F(LowerEndpointLimitsTest, ConnectionsAreCappedAndHoldWhatArrivedNotWhatIsA
   EXPECT_LE(open(sameAddress), UptodateSocketServer::kLowerConnectionsPerAddress);
   // Announced: about kLowerConnections MiB; sent: 16 KiB each.
   EXPECT_LT(corvane::test::ResidentBytes(), before + (size_t{48} << 20));
+}
+
+// Forty addresses hold every place the endpoint keeps: the lower service the administrator named
+// still gets its own and is answered.
+TEST_F(LowerEndpointLimitsTest, TheNamedLowerServiceIsServedWhateverOtherAddressesHold) {
+  const std::string genuine = "127.77.200.1";
+  corvane::test::UpdateCloud::SetServiceSetting("LowerPeers", "10.0.0.300, " + genuine);
+  Start();
+  std::vector<std::unique_ptr<LanPeer>> held;
+  for (int i = 0; i < 40; ++i) {
+    for (int n = 0; n < UptodateSocketServer::kLowerConnectionsPerAddress; ++n) {
+      held.push_back(std::make_unique<LanPeer>(Address(i)));
+      ASSERT_TRUE(held.back()->Connect(Port()));
+    }
+  }
+  const auto open = [&held] {
+    return std::count_if(held.begin(), held.end(), [](auto& peer) { return !peer->Closed(); });
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (open() > UptodateSocketServer::kLowerConnections && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(open(), UptodateSocketServer::kLowerConnections);
+  LanPeer stranger(Address(41));
+  ASSERT_TRUE(stranger.Connect(Port()));
+  EXPECT_TRUE(stranger.Send(LowerRequestPackage()));
+  EXPECT_EQ(stranger.AnswerCommand(), "") << "every other place is taken";
+  LanPeer lower(genuine);
+  ASSERT_TRUE(lower.Connect(Port()));
+  ASSERT_TRUE(lower.Send(LowerRequestPackage()));
+  EXPECT_EQ(lower.AnswerCommand(), UpdateCommands::UPDATE_CMD_REP);
 }
 
 // A peer that sends a byte now and then is never idle, yet has to finish its package in time.

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "update/service/AppConfigFile.h"
 #include "update/service/AppRegistration.h"
 #include "update/service/DownloadThreads.h"
+#include "update/service/RecordLimit.h"
 #include "update/service/UptodateServerBase.h"
 #include "update/service/tests/ServiceTestData.h"
 #include "update/service/tests/UpdateCloud.h"
@@ -216,6 +218,46 @@ TEST_F(PushToAppTest, ARegisteredApplicationTakesNoUsersRequestButIsCheckedForEv
   EXPECT_EQ(answers[0].updatefilename(), installer);
   EXPECT_EQ(answers[0].updateversion(), "2.0");
   EXPECT_EQ(AppConfigFile::GetInstallDir(configFile_), installDir_);
+}
+
+// Each record costs root's disk and a cloud query in every daily pass: a user makes a handful, users
+// together a bounded number, and a user's record never says which kind of package root installs.
+TEST_F(PushToAppTest, UsersMakeABoundedNumberOfRecordsAndNeverChooseTheirPlatform) {
+  constexpr uid_t kStudent = 65534;
+  SetCloud(Cloud::kNoUpdate);
+  const auto key = [](int n) {
+    char text[41];
+    std::snprintf(text, sizeof text, "%040x", 0xfe000 + n);
+    return std::string(text);
+  };
+  const auto ask = [this](const std::string& appKey, uid_t peer) {
+    RequestMessage request;
+    request.set_appkey(appKey);
+    request.set_appname("学生的程序");
+    request.set_version("0.0.1");
+    request.set_platform("Linux");
+    request.set_installdir(installDir_);
+    server_.answers.clear();
+    server_.PushToApp("应用", ProtocolMessage::Serialize(request), peer);
+    return fs::exists(AppConfigFile::ConfigFilePath(appKey));
+  };
+  for (int n = 0; n < RecordLimit::kPerUser; ++n) {
+    EXPECT_TRUE(ask(key(n), kStudent)) << n;
+  }
+  EXPECT_FALSE(ask(key(RecordLimit::kPerUser), kStudent)) << "one record past the user's bound";
+  ASSERT_EQ(server_.answers.size(), 1u) << "refused, but answered";
+  std::string platform;
+  AppConfigFile::GetIniValue(AppConfigFile::ConfigFilePath(key(0)), "Owner", "Platform", platform);
+  EXPECT_EQ(platform, "");
+  EXPECT_EQ(AppConfigFile::PackageExtension(key(0)), ".exe");
+  EXPECT_TRUE(ask(key(RecordLimit::kPerUser), 0)) << "root's records are not bounded";
+
+  // Other users' records up to the bound of all users' together.
+  for (int n = 100; n < 100 + RecordLimit::kUsersInAll - RecordLimit::kPerUser; ++n) {
+    ASSERT_TRUE(AppConfigFile::SetOwnerIniValue(key(n), "RegisteredBy", std::to_string(2000 + n)));
+  }
+  EXPECT_FALSE(ask(key(99), 1000)) << "a new user's first record past the bound of all";
+  EXPECT_TRUE(ask(key(98), 0));
 }
 
 }  // namespace

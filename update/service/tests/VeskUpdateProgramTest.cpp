@@ -26,6 +26,17 @@ TEST(VeskUpdateProgramTest, EnsureDirectoryTellsWhetherItMadeTheFolder) {
   const std::string file = CaseFolder() + "/文件";
   std::ofstream(file) << "x";
   EXPECT_EQ(VeskUpdateProgram::EnsureDirectory(file + "/below"), -1);
+
+  // Started with an open umask, the service still makes folders only it can write.
+  const std::string open = CaseFolder() + "/下载/文件夹";
+  const mode_t before = ::umask(0);
+  EXPECT_EQ(VeskUpdateProgram::EnsureDirectory(open), 1);
+  ::umask(before);
+  for (const std::string& folder : {open, CaseFolder() + "/下载"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u) << folder;
+  }
 }
 
 TEST(VeskUpdateProgramTest, OnlyAMissingOrOwnUnsharedBaseFolderIsTrusted) {

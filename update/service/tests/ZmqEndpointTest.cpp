@@ -50,7 +50,8 @@ std::string ConfirmOfSize(size_t bytes) {
 // A DEALER spoken byte by byte, as an attacker can: ZMTP 3.0, NULL mechanism.
 class RawDealer {
  public:
-  explicit RawDealer(int port, bool greet = true) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  explicit RawDealer(int port, bool greet = true, const std::string& socketType = "DEALER")
+      : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     // Small buffers, so that what the kernel takes off the sender's hands, and holds of what it
     // does not read, stay close to what the endpoint has read and sent.
     const int buffer = 64 * 1024;
@@ -66,7 +67,8 @@ class RawDealer {
     greeting[9] = '\x7f';
     greeting[10] = 3;
     std::memcpy(&greeting[12], "NULL", 4);
-    const std::string ready = std::string("\x05READY\x0bSocket-Type\0\0\0\x06", 22) + "DEALER";
+    const std::string ready =
+        std::string("\x05READY\x0bSocket-Type\0\0\0", 21) + static_cast<char>(socketType.size()) + socketType;
     if (greet) {
       connected_ = connected_ && Send(greeting + std::string("\x04", 1) + static_cast<char>(ready.size()) + ready);
     }
@@ -175,6 +177,22 @@ class ZmqEndpointTest : public ::testing::Test {
   int port_ = 0;
   std::unique_ptr<UptodateZMQServer> endpoint_;
 };
+
+// A REQ socket puts an empty part before its request and would wait for ever for an answer the
+// endpoint does not give: it is refused at its greeting, and the sockets that are served are served.
+TEST_F(ZmqEndpointTest, AReqSocketIsRefusedAtItsGreeting) {
+  ASSERT_TRUE(Answered());
+  const struct {
+    const char* socketType;
+    bool served;
+  } cases[] = {{"REQ", false}, {"PUB", false}, {"DEALER", true}, {"ROUTER", true}};
+  for (const auto& c : cases) {
+    RawDealer peer(port_, true, c.socketType);
+    ASSERT_TRUE(peer.Connected()) << c.socketType;
+    ASSERT_TRUE(peer.SendMessage({UpdateCommands::UPDATE_CMD_CONFIRM, ConfirmOfSize(100)})) << c.socketType;
+    EXPECT_EQ(peer.ReceiveCommand(), c.served ? UpdateCommands::UPDATE_CMD_CONFIRM_REP : "") << c.socketType;
+  }
+}
 
 // Parts of 512 KiB, each flagged MORE, for ever: the connection is closed once the message passes
 // 1 MiB, and the endpoint's memory does not follow what the peer sends.

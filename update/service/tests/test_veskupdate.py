@@ -83,9 +83,9 @@ def write_ini(path, sections):
                 f.write("%s=%s\n" % (key, value))
 
 
-def request(key, install_dir, version="1.0", update_type=1, ip=None, name="课件"):
+def request(key, install_dir, version="1.0", update_type=1, ip=None, name="课件", platform="Windows"):
     message = pb.RequestMessage(appKey=key.encode(), appName=name.encode(), version=version.encode(),
-                                platform=b"Windows", installDir=install_dir.encode(), updateType=update_type)
+                                platform=platform.encode(), installDir=install_dir.encode(), updateType=update_type)
     if ip is not None:
         message.ip = ip.encode()
         message.upperAppKey = OTHER_KEY.encode()
@@ -221,6 +221,31 @@ class Machine:
         self.cloud.kill()
         self.cloud.wait()
         shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def debian_package(folder, name, version, path):
+    """A package file as dpkg-deb builds it, `name` at `version`, at `path`; its bytes."""
+    tree = os.path.join(folder, "包-%s-%s" % (name, version))
+    os.makedirs(os.path.join(tree, "DEBIAN"))
+    with open(os.path.join(tree, "DEBIAN", "control"), "w") as f:
+        f.write("Package: %s\nVersion: %s\nArchitecture: all\nMaintainer: T <t@t.invalid>\nDescription: x\n"
+                % (name, version))
+    subprocess.run(["dpkg-deb", "--build", "--root-owner-group", tree, path], check=True, stdout=subprocess.DEVNULL)
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def package_manager_stand_ins(machine):
+    """The package manager as the machine's program would run it as root: apt-get records its calls
+    in "apt-get.calls" and succeeds, no package is installed, dpkg orders versions. The folder."""
+    tools = os.path.join(machine.folder, "工具")
+    os.makedirs(tools)
+    for name, body in (("apt-get", "exit 0"), ("dpkg-query", "exit 1"), ("dpkg", 'exec /usr/bin/dpkg "$@"')):
+        with open(os.path.join(tools, name), "w") as f:
+            f.write('#!/bin/sh\necho "$*" >> "%s/%s.calls"\n%s\n' % (tools, name, body))
+        os.chmod(os.path.join(tools, name), 0o755)
+    machine.env["CORVANE_SYSTEM_TOOLS"] = tools
+    return tools
 
 
 def stop(process, signal_number=signal.SIGTERM):

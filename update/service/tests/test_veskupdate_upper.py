@@ -157,12 +157,54 @@ class UpperServiceTest(unittest.TestCase):
         self.assertFalse(os.path.exists(um.config_file(STRANGER_APP)))
 
 
+def sign(private_key, path):
+    """The package's signature beside it, as the maker signs its packages."""
+    subprocess.run(["openssl", "dgst", "-sha256", "-sigopt", "rsa_padding_mode:pss", "-sigopt", "rsa_pss_saltlen:32",
+                    "-sign", private_key, "-out", path + ".sig", path], check=True)
+
+
+class FalseUpper:
+    """Whoever answers as the upper service (tests/fakes/upper_update_service.py) in the pair's PC
+    namespace, with its package web server's folder `web`; ended when the block ends."""
+
+    def __init__(self, pair, folder):
+        self.web = os.path.join(folder, "false-upper")
+        os.makedirs(self.web)
+        env = dict(os.environ, PYTHONPATH=os.path.join(base.ROOT, "tests", "fakes"))
+        self.process = subprocess.Popen(["ip", "netns", "exec", pair.pc_ns, sys.executable,
+                                         os.path.join(base.ROOT, "tests", "fakes", "upper_update_service.py"),
+                                         "--address", pair.pc_ip, "--folder", self.web],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env)
+        self.lines = queue.Queue()
+        threading.Thread(target=lambda: [self.lines.put(line.split()) for line in self.process.stdout],
+                         daemon=True).start()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.process.stdin.close()
+        self.process.kill()
+        self.process.wait()
+
+    def next_line(self, word):
+        """The words of its next line that begins with `word`."""
+        while True:
+            words = self.lines.get(timeout=90)
+            if words[:1] == [word]:
+                return words
+
+    def tell(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+
+
 class FalseUpperTest(unittest.TestCase):
     """Whoever answers as the upper service, with a digest of its own and a body that never ends."""
 
     def setUp(self):
         self.keys = tempfile.mkdtemp(prefix="veskupdate-keys-")
-        self.public_key = make_key(self.keys)[1]
+        self.private_key, self.public_key = make_key(self.keys)
 
     def tearDown(self):
         subprocess.run(["rm", "-rf", self.keys], check=False)
@@ -176,42 +218,62 @@ class FalseUpperTest(unittest.TestCase):
                 os.makedirs(downloads)
                 # A small disk of the lower's own: a body that is not bounded would fill it.
                 subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64m,mode=0755", "tmpfs", downloads], check=True)
-                upper = None
                 try:
-                    upper = self.start_false_upper(pair, lower.machine.folder)
-                    self.run_lower(pair, lower, upper, downloads, length)
+                    with FalseUpper(pair, lower.machine.folder) as upper:
+                        self.run_lower(pair, lower, upper, downloads, length)
                 finally:
-                    if upper is not None:
-                        upper.stdin.close()
-                        upper.kill()
-                        upper.wait()
                     lower.machine.close()
                     subprocess.run(["umount", "-l", downloads], check=False)
 
-    @staticmethod
-    def start_false_upper(pair, folder):
-        web = os.path.join(folder, "false-upper")
-        os.makedirs(web)
-        env = dict(os.environ, PYTHONPATH=os.path.join(base.ROOT, "tests", "fakes"))
-        return subprocess.Popen(["ip", "netns", "exec", pair.pc_ns, sys.executable,
-                                 os.path.join(base.ROOT, "tests", "fakes", "upper_update_service.py"),
-                                 "--address", pair.pc_ip, "--folder", web],
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env)
+    def test_a_signed_package_that_is_not_the_one_offered_is_never_installed(self):
+        # The maker signed both: a package of another name, and the product's own of an old version.
+        # A false upper offers each as the product's version 9.9; the signature holds, the digest
+        # matches, yet root's package manager never runs.
+        for name, version in (("othertool", "9.9"), ("corvane", "1.0")):
+            with self.subTest(package=name), netns.NamespacePair("vd") as pair:
+                lower = Side(pair.phone_ns, {"PackageKeyFile": self.public_key})
+                try:
+                    with FalseUpper(pair, lower.machine.folder) as upper:
+                        self.offer_package(pair, lower, upper, name, version)
+                finally:
+                    lower.machine.close()
+
+    def offer_package(self, pair, lower, upper, name, version):
+        port = upper.next_line("PORT")[1]
+        lm = lower.machine
+        os.makedirs(os.path.join(upper.web, LOWER_APP))
+        package = os.path.join(upper.web, LOWER_APP, "9.9.deb")
+        content = base.debian_package(lm.folder, name, version, package)
+        sign(self.private_key, package)
+        tools = base.package_manager_stand_ins(lm)
+        config = lm.config_file(LOWER_APP)
+        base.write_ini(config, {
+            "Owner": {"AppKey": LOWER_APP, "AppName": "Corvane", "VersionBak": "1.0", "InstallDir": lower.app_dir,
+                      "Platform": "Linux", "UpdateType": "Immediately", "RegisteredBy": "0",
+                      "DebianPackage": "corvane"},
+            "Upper": {"ServerIp": pair.pc_ip, "ServerPort": port, "UpdateServerAppKey": UPPER_APP}})
+        lm.start()
+        request = base.pb.AppInfo()
+        request.ParseFromString(bytes.fromhex(upper.next_line("PACKAGE")[2]))
+        self.assertEqual(request.appKey.decode(), LOWER_APP)
+        answer = base.pb.UpdateMessage(updateCode=base.pb.UpdateMessage.UPDATE, appKey=LOWER_APP.encode(),
+                                       updateVersion=b"9.9", updateFileName=b"9.9", platform=b"Linux",
+                                       fileMd5=hashlib.md5(content).hexdigest().encode())
+        upper.tell("ANSWER %s %s" % (base.REP.decode(), answer.SerializeToString().hex()))
+        self.assertTrue(base.wait_until(lambda: base.ini_value(config, "Owner", "Version") == "9.9", 60), lm.log())
+
+        def cycle_ended():
+            log = lm.log()
+            return "----End DownloadProgram----" in log[log.find("accept update message"):]
+
+        self.assertTrue(base.wait_until(cycle_ended, 60), lm.log())
+        self.assertFalse("installing the package" in lm.log(), lm.log()[-3000:])
+        self.assertFalse(os.path.exists(os.path.join(tools, "apt-get.calls")))
 
     def run_lower(self, pair, lower, upper, downloads, length):
-        lines = queue.Queue()
-        threading.Thread(target=lambda: [lines.put(line.split()) for line in upper.stdout], daemon=True).start()
-
-        def next_line(word):
-            while True:
-                words = lines.get(timeout=90)
-                if words[:1] == [word]:
-                    return words
-
-        port = next_line("PORT")[1]
+        port = upper.next_line("PORT")[1]
         path = "/%s/6.6.exe" % LOWER_APP
-        upper.stdin.write("ENDLESS %s %s\n" % (path, length))
-        upper.stdin.flush()
+        upper.tell("ENDLESS %s %s" % (path, length))
         lm = lower.machine
         config = lm.config_file(LOWER_APP)
         base.write_ini(config, {
@@ -222,14 +284,13 @@ class FalseUpperTest(unittest.TestCase):
         lm.start()
 
         request = base.pb.AppInfo()
-        request.ParseFromString(bytes.fromhex(next_line("PACKAGE")[2]))
+        request.ParseFromString(bytes.fromhex(upper.next_line("PACKAGE")[2]))
         self.assertEqual(request.appKey.decode(), LOWER_APP)
         answer = base.pb.UpdateMessage(updateCode=base.pb.UpdateMessage.FORCE_UPDATE, appKey=LOWER_APP.encode(),
                                        updateVersion=b"6.6", updateFileName=b"6.6", platform=b"Windows",
                                        fileMd5=hashlib.md5(PACKAGE).hexdigest().encode())
-        upper.stdin.write("ANSWER %s %s\n" % (base.REP.decode(), answer.SerializeToString().hex()))
-        upper.stdin.flush()
-        sent = int(next_line("SENT")[2])
+        upper.tell("ANSWER %s %s" % (base.REP.decode(), answer.SerializeToString().hex()))
+        sent = int(upper.next_line("SENT")[2])
         self.assertLess(sent, 32 << 20, "the lower kept reading the endless body")
         # The request failed: the lower falls back to its own cloud.
         self.assertTrue(base.wait_until(lambda: "/api/v1/update" in lm.requests, 60), lm.log())

@@ -27,6 +27,8 @@ import zmq  # noqa: E402
 
 TEACHER = 1000
 STUDENT = pwd.getpwnam("nobody").pw_uid
+# Other users with sessions of their own, each in the background.
+CLASSMATES = range(3001, 3009)
 TEACHER_KEY = "7eac4e7000000000000000000000000000000001"
 ROOT_KEY = "7007000000000000000000000000000000000002"
 SLOW_KEY = "5100000000000000000000000000000000000003"
@@ -138,6 +140,22 @@ print(answers, flush=True)
 """
 
 
+# Holds `count` idle connections on each endpoint; prints "held <n>" and keeps them until its input
+# ends.
+IDLE_SCRIPT = """
+import socket, sys
+zmq_port, socket_port, count = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+held = []
+for port in (zmq_port, socket_port):
+    for _ in range(count):
+        try:
+            held.append(socket.create_connection(("127.0.0.1", port), timeout=5))
+        except OSError:
+            pass
+print("held", len(held), flush=True)
+sys.stdin.read()
+"""
+
 def rss(pid):
     with open("/proc/%d/status" % pid) as f:
         for line in f:
@@ -163,13 +181,24 @@ class LocalUsersTest(unittest.TestCase):
             self.skipTest("no /run/user to hold a session's runtime folder")
         subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=755", "corvane-test-runtime", "/run/user"], check=True)
         self.addCleanup(subprocess.run, ["umount", "-l", "/run/user"], check=True)
-        for uid in (STUDENT, TEACHER):
+        for uid in (STUDENT, TEACHER, *CLASSMATES):
             os.mkdir("/run/user/%d" % uid, 0o700)
             os.chown("/run/user/%d" % uid, uid, uid)
+        # logind's state: the teacher's session in front at the seat, the others in the background.
+        os.makedirs("/run/systemd", exist_ok=True)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=755", "corvane-test-logind", "/run/systemd"], check=True)
+        self.addCleanup(subprocess.run, ["umount", "-l", "/run/systemd"], check=True)
+        for folder in ("seats", "sessions"):
+            os.mkdir(os.path.join("/run/systemd", folder))
+        with open("/run/systemd/seats/seat0", "w") as f:
+            f.write("IS_SEAT0=1\nACTIVE=c1\nACTIVE_UID=%d\n" % TEACHER)
+        with open("/run/systemd/sessions/c1", "w") as f:
+            f.write("UID=%d\nACTIVE=1\nREMOTE=0\nCLASS=user\nTYPE=x11\nDISPLAY=:0\nSEAT=seat0\n" % TEACHER)
         self.machine = base.Machine()
         self.addCleanup(self.machine.close)
         self.app_dir = os.path.join(self.machine.folder, "应用")
         os.makedirs(self.app_dir)
+        self.tools = base.package_manager_stand_ins(self.machine)
         self.service = self.machine.start()
         self.assertTrue(self.machine.wait_listening(), self.machine.log())
 
@@ -189,11 +218,13 @@ class LocalUsersTest(unittest.TestCase):
         for pipe in (process.stdin, process.stdout):
             pipe.close()
 
-    def ask(self, uid, endpoint, key, version="1.0"):
+    def ask(self, uid, endpoint, key, version="1.0", platform="Windows"):
         """Starts a request of `key` as `uid`; returns the asking process once its request is out."""
+        return self.send(uid, endpoint, APP_REQ, base.request(key, self.app_dir, version=version, platform=platform))
+
+    def send(self, uid, endpoint, command, payload):
         port = ZMQ_PORT if endpoint == "zmq" else SOCKET_PORT
-        process = self.as_user(uid, ASK_SCRIPT, endpoint, str(port), APP_REQ.hex(),
-                               base.request(key, self.app_dir, version=version).hex())
+        process = self.as_user(uid, ASK_SCRIPT, endpoint, str(port), command.hex(), payload.hex())
         self.assertEqual(process.stdout.readline().strip(), "sent")
         return process
 
@@ -308,6 +339,77 @@ class LocalUsersTest(unittest.TestCase):
         config = machine.config_file(TEACHER_KEY)
         self.assertEqual((self.registered_by(TEACHER_KEY), ini_value(config, "Owner", "VersionBak")), ("0", "1.0"))
         self.assertEqual(ini_value(config, "Owner", "InstallDir"), self.app_dir)
+
+    def test_a_students_key_never_has_root_install_a_package_of_the_students_choosing(self):
+        # A fresh key, said to be a Linux application at 0.0.1: the cloud offers a Debian package of
+        # some other name for it. Root's package manager never runs for a record a user made.
+        machine = self.machine
+        key = "5e1f000000000000000000000000000000000005"
+        machine.offer(key, "0.1", base.debian_package(machine.folder, "redu5-notours", "0.1",
+                                                      os.path.join(machine.folder, "redu5.deb")))
+        ready = waiting.wait_until(lambda: self.answer_of(self.ask(STUDENT, "socket", key, version="0.0.1",
+                                                                   platform="Linux"))[0]
+                                   == base.pb.UpdateMessage.UPDATE, 60)
+        self.assertTrue(ready, machine.log()[-3000:])
+        confirm = self.send(STUDENT, "socket", base.CONFIRM, base.confirm(key))
+        line = confirm.stdout.readline().split()
+        self.assertEqual(bytes.fromhex(line[0]), base.CONFIRM_REP)
+        reply = base.pb.ConfirmMessage()
+        reply.ParseFromString(bytes.fromhex(line[1]))
+        self.assertFalse(reply.updateConfirm, machine.log()[-3000:])
+        self.assertFalse("installing the package" in machine.log(), machine.log()[-3000:])
+        self.assertFalse(os.path.exists(os.path.join(self.tools, "apt-get.calls")))
+        self.assertIsNone(base.ini_value(machine.config_file(key), "Owner", "Platform"), "the student chose it")
+
+    def test_a_student_makes_a_handful_of_records(self):
+        machine = self.machine
+        keys = ["5e2%037x" % n for n in range(8)]
+        for key in keys:
+            machine.scenario["update"][key] = {"status": 200, "body": flat({"hasUpdate": False})}
+        machine.save()
+        for key in keys:
+            self.assertEqual(self.answer_of(self.ask(STUDENT, "socket", key))[0],
+                             base.pb.UpdateMessage.UPDATE_NOT_EXIST)
+        made = [key for key in keys if os.path.exists(machine.config_file(key))]
+        self.assertEqual(made, keys[:5])
+        folder = os.path.join(machine.base, "ConfigDirectory")
+        students = [name for name in os.listdir(folder)
+                    if base.ini_value(os.path.join(folder, name), "Owner", "RegisteredBy") == str(STUDENT)]
+        self.assertEqual(sorted(students), sorted(key + ".ini" for key in made))
+
+    def test_the_teacher_and_root_are_answered_at_once_while_a_students_requests_hang(self):
+        # The cloud hangs on the student's keys: each of the student's requests waits for it.
+        machine = self.machine
+        student_keys = ["5e3%037x" % n for n in range(8)]
+        for key in student_keys:
+            machine.scenario["update"][key] = {"status": 200, "body": flat({"hasUpdate": False}), "delay": 40}
+        for key in (TEACHER_KEY, ROOT_KEY):
+            machine.scenario["update"][key] = {"status": 200, "body": flat({"hasUpdate": False})}
+        machine.save()
+        for n, key in enumerate(student_keys):
+            self.ask(STUDENT, ("zmq", "socket")[n % 2], key)
+        self.assertTrue(waiting.wait_until(lambda: any("appKey=" + key in machine.log() for key in student_keys), 30),
+                        machine.log()[-3000:])
+        for endpoint in ("zmq", "socket"):
+            for uid, key in ((TEACHER, TEACHER_KEY), (0, ROOT_KEY)):
+                code, seconds = self.answer_of(self.ask(uid, endpoint, key))
+                self.assertEqual(code, base.pb.UpdateMessage.UPDATE_NOT_EXIST)
+                self.assertLess(seconds, 1.0, (endpoint, uid, machine.log()[-3000:]))
+
+    def test_the_teacher_at_the_screen_is_served_while_other_users_hold_every_shared_place(self):
+        machine = self.machine
+        machine.answer(TEACHER_KEY, 200, flat({"hasUpdate": False}))
+        for uid in CLASSMATES:
+            holder = self.as_user(uid, IDLE_SCRIPT, str(ZMQ_PORT), str(SOCKET_PORT), "8")
+            self.assertEqual(holder.stdout.readline().split(), ["held", "16"])
+        # Every place the users share is taken: a user in the background is refused.
+        refused = self.as_user(STUDENT, IDLE_SCRIPT, str(ZMQ_PORT), str(SOCKET_PORT), "1")
+        refused.stdout.readline()
+        self.assertTrue(waiting.wait_until(lambda: "users hold 64 connections in all" in machine.log(), 30),
+                        machine.log()[-3000:])
+        for endpoint in ("zmq", "socket"):
+            code, seconds = self.answer_of(self.ask(TEACHER, endpoint, TEACHER_KEY))
+            self.assertEqual(code, base.pb.UpdateMessage.UPDATE_NOT_EXIST, endpoint)
 
 
 def main():

@@ -505,37 +505,74 @@ TEST_F(ImpressApplicationTest, APipeAnotherUserHoldsIsRefusedUnspokenToAndTheOff
   EXPECT_EQ(app.GetObject(ppt::kAppActivePresentation).GetText(ppt::kPresName), u"课件.odp");
 }
 
-TEST_F(ImpressApplicationTest, AnOfficeTheProgramStartedEndsWithItUnlessItHoldsADocument) {
+TEST_F(ImpressApplicationTest, TheFirstQuestionAfterTheProgramStartsFindsTheDeckOpenedFirst) {
+  OpenApplication();
+  // The teacher quits the program and starts it again, the deck still open: each time the office is
+  // asked to listen on the new copy's pipe, and the first question after that finds the deck.
+  for (int start = 1; start <= 5; ++start) {
+    SCOPED_TRACE(start);
+    application_.reset();
+    ImpressApplication::Options options;
+    options.pipe = pipe_ + "_start" + std::to_string(start);
+    options.officeArgs = {ProfileArg()};
+    application_ = std::make_unique<ImpressApplication>(options);
+    application_->Install();
+    DispatchDriver app(ClassRegistry::Instance().CreateObject(ppt::kProgId));
+    EXPECT_EQ(app.GetObject(ppt::kAppPresentations).GetInt(ppt::kCount), 1);
+    EXPECT_EQ(app.GetObject(ppt::kAppActivePresentation).GetText(ppt::kPresName), u"课件.odp");
+  }
+  application_.reset();
+  EXPECT_NE(Processes("soffice", pipe_), std::vector<pid_t>()) << "the teacher's office was ended";
+}
+
+TEST_F(ImpressApplicationTest, AnOfficeTheProgramStartedEndsWithItWhollyUnlessItHoldsADocument) {
   // The teacher's office ends just as the program asks it to listen on its pipe
   // (tests/fakes/office_ends_first.py): that request starts an office of its own.
-  for (const bool deck : {true, false}) {
-    SCOPED_TRACE(deck ? "a deck open in it" : "nothing open in it");
+  struct Case {
+    const char* name;
+    bool deck;
+    bool splashEnds;  // the start's own process (the office's splash) ends before the program
+  } cases[] = {
+      {"a deck open in it", true, false},
+      {"nothing open in it", false, false},
+      {"nothing open in it, its splash ended first", false, true},
+  };
+  int number = 0;
+  bool officeRuns = true;  // the office of the test's set-up, then one a case left
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The program asks only while the teacher's office runs.
+    if (!officeRuns) TeacherOpensTheDeck();
     application_.reset();
     ImpressApplication::Options options;
     options.soffice = CORVANE_SOURCE_DIR "/tests/fakes/office_ends_first.py";
-    options.pipe = pipe_ + (deck ? "_deck" : "_empty");
+    options.pipe = pipe_ + "_started" + std::to_string(++number);
     options.officeArgs = {ProfileArg()};
-    if (deck) options.officeArgs.push_back(deck_);
+    if (c.deck) options.officeArgs.push_back(deck_);
     application_ = std::make_unique<ImpressApplication>(options);
     application_->Install();
     ASSERT_TRUE(corvane::test::PollUntil([&] {
       try {
         return DispatchDriver(ClassRegistry::Instance().CreateObject(ppt::kProgId))
                    .GetObject(ppt::kAppPresentations)
-                   .GetInt(ppt::kCount) == (deck ? 1 : 0);
+                   .GetInt(ppt::kCount) == (c.deck ? 1 : 0);
       } catch (const AutomationError&) {
         return false;
       }
     }, std::chrono::seconds(120), std::chrono::milliseconds(200))) << "the started office never answered";
     ASSERT_NE(Processes("soffice", options.pipe), std::vector<pid_t>());
+    if (c.splashEnds) {
+      for (pid_t pid : Processes("oosplash", options.pipe)) ::kill(pid, SIGKILL);
+    }
 
     application_.reset();
-    if (deck) {
+    if (c.deck) {
       EXPECT_NE(Processes("soffice", options.pipe), std::vector<pid_t>()) << "an office holding a deck was ended";
     } else {
-      EXPECT_TRUE(corvane::test::PollUntil([&] { return Processes("soffice", options.pipe).empty(); }))
-          << "the office the program started outlived it";
+      // Gone when the program is: nothing of the office is left to be taken for the teacher's.
+      EXPECT_EQ(Processes("", options.pipe), std::vector<pid_t>()) << "the office the program started outlived it";
     }
+    officeRuns = c.deck;
   }
 }
 

@@ -4,7 +4,7 @@
 longer answers ends it, with the end of the show it watched said once. A request that meets the
 bridge's end is answered as a lost office. The decks are listed once between the office's document
 events, and a deck closed before its event came is looked up afresh rather than taken for a lost
-office. A move to the next slide is answered once the office says that slide is shown, whichever
+office. The watch and the requests call the office one at a time. A move to the next slide is answered once the office says that slide is shown, whichever
 way it says so, and never held for a word that does not come.
 
 Usage: test_impress_bridge_watch.py <folder of impress_bridge.py>; needs python3-uno."""
@@ -204,6 +204,107 @@ class DocumentsTest(unittest.TestCase):
         answers = served(self.office, request(3, "pres", impress_bridge.PRES_SAVED, doc=1))
         self.assertEqual(answers, [{"id": 3, "value": {"i": -1}}])
         self.assertEqual(self.lost, [])
+
+
+def held_by_caller(lock):
+    """Whether the calling thread holds the re-entrant `lock`: no other thread can take it, and this
+    one can."""
+    others = []
+
+    def take():
+        if lock.acquire(blocking=False):
+            lock.release()
+            others.append(True)
+
+    probe = threading.Thread(target=take)
+    probe.start()
+    probe.join()
+    if others or not lock.acquire(blocking=False):
+        return False
+    lock.release()
+    return True
+
+
+class Watched:
+    """Stands in for an office object as the UNO binding hands it out: each call says whether its
+    caller held the helper's lock, and what a call returns is watched too (one stand-in per object,
+    so that comparisons hold)."""
+
+    def __init__(self, target, record, known=None):
+        self._target, self._record = target, record
+        self._known = {} if known is None else known
+
+    def __getattr__(self, name):
+        member = getattr(self._target, name)
+        if not callable(member):
+            return member
+
+        def call(*args):
+            self._record(name)
+            result = member(*args)
+            if result is None or isinstance(result, (bool, int, float, str)):
+                return result
+            return self._known.setdefault(id(result), Watched(result, self._record, self._known))
+
+        return call
+
+    def __setattr__(self, name, value):
+        if name.startswith("_"):
+            super().__setattr__(name, value)
+        else:
+            setattr(self._target, name, value)
+
+
+class OneThreadTest(unittest.TestCase):
+    def test_the_office_is_called_by_one_thread_at_a_time(self):
+        # The watch looks at the office at once, just as the first requests come. The UNO binding
+        # does not bear two threads looking at a new object's members together: the second found
+        # none, and the deck open for minutes was left out of the first start ("no presentation").
+        desktop = Desktop([SavedDeck()])
+        context = Context()
+        office = impress_bridge.Office(context, None)
+        calls = []
+        lock = threading.Lock()
+
+        def record(name):
+            held = held_by_caller(office.lock)
+            with lock:
+                calls.append((name, held, threading.current_thread().name))
+
+        office.desktop = Watched(desktop, record)
+        office.follow_documents()
+        said = []
+        emit = impress_bridge.emit
+        impress_bridge.emit = said.append
+        try:
+            watch = threading.Thread(target=office.watch, name="watch", daemon=True)
+            watch.start()
+            requests = [request(1, "app", impress_bridge.APP_PRESENTATIONS),
+                        request(2, "app", impress_bridge.APP_ACTIVE_PRESENTATION),
+                        request(3, "pres", impress_bridge.PRES_SAVED, doc=1),
+                        request(4, "app", impress_bridge.APP_SLIDE_SHOW_WINDOWS)]
+            sys.stdin, stdin = io.StringIO("".join(json.dumps(r) + "\n" for r in requests)), sys.stdin
+            try:
+                impress_bridge.serve(office)
+            finally:
+                sys.stdin = stdin
+            self.assertTrue(waiting.wait_until(lambda: {"event": impress_bridge.EVENT_BEGIN} in said, WAIT_S, 0.02),
+                            f"the watch did not see the show: {said}")
+            # The office goes; its last document event comes first.
+            desktop.gone = True
+            (listener,) = context.broadcaster.listeners
+            listener.disposing(object())
+            watch.join(WAIT_S)
+            self.assertFalse(watch.is_alive(), "the watch goes on without an office")
+        finally:
+            impress_bridge.emit = emit
+        answers = [message for message in said if "id" in message]
+        self.assertEqual([answer.get("value") for answer in answers],
+                         [impress_bridge.ref("count", item=1), impress_bridge.ref("pres", 1), {"i": -1},
+                          impress_bridge.ref("count", item=1)])
+        self.assertEqual({thread for _, _, thread in calls}, {"watch", threading.current_thread().name})
+        self.assertEqual([(name, thread) for name, held, thread in calls if not held], [],
+                         "calls into the office made without the helper's lock")
 
 
 class SteppingController(Controller):
