@@ -13,13 +13,12 @@ it had to raise itself again. Runs until its input closes; ends with the process
 
 import argparse
 import ctypes
-import select
 import sys
 import time
 
 import lifeline
 
-from show_window import X, open_display
+from show_window import X, open_display, serve
 
 X.XCreateWindow.restype = ctypes.c_ulong
 X.XCreateWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
@@ -151,23 +150,18 @@ def main():
     locker = Locker(args.colour, args.geometry, True)
     keyboard = not args.no_grab and locker.grab_keyboard()
     locker.map()
-    announced = False
-    connection = X.XConnectionNumber(locker.d)
-    while True:
-        if locker.events() and not announced:
-            announced = True
-            print(f"WINDOW {locker.w}", flush=True)
-            if not args.no_grab:
-                print(f"KEYBOARD {'yes' if keyboard else 'no'}", flush=True)
-                print(f"POINTER {'yes' if locker.grab_pointer() else 'no'}", flush=True)
-            continue
-        ready, _, _ = select.select([connection, sys.stdin], [], [])
-        if sys.stdin in ready:
-            line = sys.stdin.readline()
-            if not line:
-                return 0
-            if line.strip() == "raises":
-                print(f"RAISES {locker.raises}", flush=True)
+
+    def announce():
+        print(f"WINDOW {locker.w}", flush=True)
+        if not args.no_grab:
+            print(f"KEYBOARD {'yes' if keyboard else 'no'}", flush=True)
+            print(f"POINTER {'yes' if locker.grab_pointer() else 'no'}", flush=True)
+
+    def answer(line):
+        if line == "raises":
+            print(f"RAISES {locker.raises}", flush=True)
+
+    return serve(locker, announce, answer)
 
 
 if __name__ == "__main__":

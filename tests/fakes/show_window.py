@@ -133,6 +133,24 @@ class ShowWindow:
         return shown
 
 
+def serve(window, announce, answer):
+    """Handles the X events of `window` (its `d` and `events()`) and the lines of the standard input
+    until that closes: `announce()` once the X server shows the window, `answer(line)` for each line."""
+    announced = False
+    connection = X.XConnectionNumber(window.d)
+    while True:
+        if window.events() and not announced:
+            announced = True
+            announce()
+            continue
+        ready, _, _ = select.select([connection, sys.stdin], [], [])
+        if sys.stdin in ready:
+            line = sys.stdin.readline()
+            if not line:
+                return 0
+            answer(line.strip())
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--colour", default="f4f1e8")
@@ -141,22 +159,18 @@ def main():
     args = parser.parse_args()
     lifeline.end_with_starter()
     window = ShowWindow(args.colour, args.geometry, args.geometry is None, args.mark)
-    announced = False
-    connection = X.XConnectionNumber(window.d)
-    while True:
-        if window.events() and not announced:
-            announced = True
-            if args.geometry is None:
-                window.activate()
-            print(f"WINDOW {window.w}", flush=True)
-        ready, _, _ = select.select([connection, sys.stdin], [], [])
-        if sys.stdin in ready:
-            line = sys.stdin.readline()
-            if not line:
-                return 0
-            if line.strip() == "raise":
-                X.XRaiseWindow(window.d, window.w)
-                window.activate()
+
+    def announce():
+        if args.geometry is None:
+            window.activate()
+        print(f"WINDOW {window.w}", flush=True)
+
+    def answer(line):
+        if line == "raise":
+            X.XRaiseWindow(window.d, window.w)
+            window.activate()
+
+    return serve(window, announce, answer)
 
 
 if __name__ == "__main__":
