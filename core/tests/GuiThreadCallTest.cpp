@@ -87,14 +87,21 @@ TEST(GuiThreadCallTest, WorkWaitedForToItsEndIsGivenUpWhenTheEventLoopEnds) {
   CORVANE_CASE_IN_OWN_PROCESS();  // the application's event loop ends for good
   QApplication& app = OffscreenApp();
   std::atomic<int> runs{0};
-  // The loop ends at its first turn, before it could get to the worker's call.
-  QMetaObject::invokeMethod(&app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
   std::atomic<bool> done{false};
   bool ran = true;
-  std::thread worker([&] {
-    ran = GuiThreadCall::RunToEnd("test", [&] { ++runs; });
-    done = true;
-  });
+  std::thread worker;
+  // The loop ends at its first turn. The worker asks only then: what is posted while the loop
+  // delivers its events waits for its next turn, which never comes.
+  QMetaObject::invokeMethod(
+      &app,
+      [&] {
+        QCoreApplication::quit();
+        worker = std::thread([&] {
+          ran = GuiThreadCall::RunToEnd("test", [&] { ++runs; });
+          done = true;
+        });
+      },
+      Qt::QueuedConnection);
   QApplication::exec();
   worker.join();
   EXPECT_TRUE(done);

@@ -529,9 +529,10 @@ class ForgedUndoTest(unittest.TestCase):
         for n in range(FORGED_STROKES):
             for packet in forged_stroke(n):
                 self.phone.send_bytes(packet)
-            self.gui_answer()  # at the pace the screen draws: no pen event is dropped
-        self.assertTrue(wait_until(lambda: HOST.command(f"ink {FORGED_STROKES}"), 120),
-                        f"the page does not hold {FORGED_STROKES} strokes")
+            # At the pace the screen draws, each stroke on the page before the next is sent: pen
+            # events that come faster than that are dropped by design, and a slow machine would
+            # leave strokes out.
+            self.assertTrue(wait_until(lambda: HOST.command(f"ink {n + 1}"), 60), f"stroke {n} is not on the page")
 
         answers = []
         left = FORGED_STROKES - 500
