@@ -23,7 +23,7 @@ corvane_tsan_test(corvane_media_sdl_tsan_tests
   SOURCES tests/tsan/VideoWindowThreadsTest.cpp tests/tsan/FixedEnvironment.cpp SDLMediaDisplay.cpp
           SDLMediaDisplayImpl.cpp SDLMessageThread.cpp SDLButton.cpp YUVFrameSlot.cpp FrameLayout.cpp
           SDLProcessSetup.cpp SDLAudioPlayer.cpp AudioChunkQueue.cpp
-          ${PROJECT_SOURCE_DIR}/platform/desktop/DisplayConnections.cpp
+          ${PROJECT_SOURCE_DIR}/platform/desktop/DisplayConnections.cpp ${PROJECT_SOURCE_DIR}/platform/desktop/X11Errors.cpp
   LIBS corvane_tsan_log PkgConfig::CORVANE_SDL2 X11::X11)
 if(TARGET corvane_media_sdl_tsan_tests)
   target_compile_definitions(corvane_media_sdl_tsan_tests PRIVATE CORVANE_BINARY_DIR="${CMAKE_BINARY_DIR}")

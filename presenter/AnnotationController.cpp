@@ -62,8 +62,9 @@ bool AnnotationController::StartAnnotation(bool retain) {
   retain_ = retain;
   if (window_ == nullptr) {
     ScreenAnnotation* window = nullptr;
-    GuiThreadCall::Run("screen annotation window",
-                       [&window] { window = Singleton<WidgetFactory>::Instance()->CreateScreenAnnotation(); });
+    // However busy the GUI thread, the phone is answered once the window is there, not refused.
+    GuiThreadCall::RunToEnd("screen annotation window",
+                            [&window] { window = Singleton<WidgetFactory>::Instance()->CreateScreenAnnotation(); });
     if (window == nullptr) {
       CLOG(ERROR) << "the annotation window could not be made";
       return false;

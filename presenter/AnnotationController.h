@@ -26,8 +26,8 @@ class ScreenAnnotation;
 // Singleton<AnnotationController>::Instance.
 // The locked operations serialise on a recursive mutex and emit under it, so their signals reach
 // the window in call order. Start waits for the GUI thread to make the window while it holds the
-// mutex (at most GuiThreadCall::kLimit for it to begin), so a locked call made on the GUI thread
-// while another thread holds it is logged and dropped. The phone's pen events go through a
+// mutex (however long the GUI thread takes, until the program ends), so a locked call made on the
+// GUI thread while another thread holds it is logged and dropped. The phone's pen events go through a
 // PenBacklog, so that a flood of them never buries the GUI thread.
 class AnnotationController : public QObject {
   Q_OBJECT

@@ -17,3 +17,15 @@ void BezierSmoother::AddPoint(const QPoint& n) {
   p_ = l_;
   l_ = n;
 }
+
+void BezierSmoother::AddLastPoint(const QPoint& n) {
+  AddPoint(n);
+  e_ = n;  // the end's tangent still runs from the second control towards the point
+}
+
+void BezierSmoother::Finish() {
+  s_ = e_;
+  c1_ = e_;
+  c2_ = l_;
+  e_ = l_;
+}

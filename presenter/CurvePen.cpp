@@ -47,12 +47,13 @@ void CurvePen::MoveTo(const QPoint& p) {
 }
 
 void CurvePen::End(const QPoint& p) {
-  smoother_.AddPoint(p);
+  smoother_.AddLastPoint(p);
   state_ = kUp;
   EmitSegment();
 }
 
 void CurvePen::Close() {
+  smoother_.Finish();
   state_ = kUp;
   EmitSegment();
 }

@@ -27,8 +27,9 @@ class CurvePen {
 
   void Begin(const QPoint& p);
   void MoveTo(const QPoint& p);
+  // Ends the stroke on `p`, where the pen was lifted.
   void End(const QPoint& p);
-  // Ends the stroke with its current segment once more.
+  // Ends the stroke on the last point it took (its up was lost).
   void Close();
   void Reset();
   bool IsDown() const { return state_ == kDown; }

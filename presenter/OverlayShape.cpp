@@ -61,10 +61,24 @@ void OverlayShape::TakeAllClicks(bool all) {
 }
 
 bool OverlayShape::eventFilter(QObject* watched, QEvent* event) {
+  QWindow* handle = window_->windowHandle();
+  if (watched == handle && handle != nullptr && event->type() == QEvent::Expose) {
+    if (!handle->isExposed()) {
+      // Unmapped behind Qt's back (TopmostWindows, while the screen is locked): the X server let
+      // the grab go with the window. Mapped again, it takes the pointer anew.
+      pointerHeld_ = false;
+    } else {
+      QMetaObject::invokeMethod(this, [this] { HoldPointer(); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
   if (watched != window_) {
     return false;
   }
   if (event->type() == QEvent::Show) {
+    if (handle != nullptr) {
+      handle->installEventFilter(this);
+    }
     KeepOnTop(true);
   } else if (event->type() == QEvent::Hide) {
     KeepOnTop(false);

@@ -40,6 +40,18 @@ void KeepAbove(Display* display, Window window) {
                   1);
 }
 
+// Maps the window on top. An overlay kept on top goes to the bottom instead while the overlays are
+// off the screen (a locked session, a screen locker), never over a locker: TopmostWindows takes it
+// off the screen with the others and brings it back with them.
+void MapRaised(Display* display, Window window, bool topmost) {
+  if (topmost && platform::desktop::TopmostWindows::OffScreen()) {
+    XLowerWindow(display, window);
+    XMapWindow(display, window);
+  } else {
+    XMapRaised(display, window);
+  }
+}
+
 }  // namespace
 
 WindowTemplate::~WindowTemplate() { CLOG(INFO) << "Destruct window " << title_; }
@@ -157,7 +169,8 @@ bool WindowTemplate::CreateNativeWindow(int x, int y, int width, int height, boo
     }
   });
   if ((style & kStyleVisible) != 0) {
-    XMapRaised(display, window);
+    MapRaised(display, window, topmost);
+    shown_ = true;
   }
   XSync(display, False);
   CLOG(INFO) << title_ << ": window 0x" << std::hex << window << " of class " << className;
@@ -318,11 +331,15 @@ void WindowTemplate::ShowWindow(bool show) {
     if (window == 0) {
       return;
     }
-    if (show) {
-      XMapRaised(display, window);
-    } else {
+    const bool topmost = parent_ == nullptr && (GetExStyle() & kExStyleTopmost) != 0;
+    if (show && !(topmost && shown_)) {
+      // An overlay already shown stays where it is: TopmostWindows keeps it on top, and a raise at
+      // every show (the laser pen's every point) would take turns with the zoom's own.
+      MapRaised(display, window, topmost);
+    } else if (!show) {
       XUnmapWindow(display, window);
     }
+    shown_ = show;
     XSync(display, False);
   });
 }

@@ -115,4 +115,6 @@ class WindowTemplate {
   std::shared_ptr<WindowLoop> loop_;
   bool ownsLoop_ = false;
   unsigned long colormap_ = 0;
+  // Whether the window thread last mapped the window or unmapped it.
+  bool shown_ = false;
 };

@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QString>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "companions/VNController.h"
 #include "companions/VeskCameraController.h"
 #include "core/analytics/UserAnalyticsManager.h"
+#include "core/gui/GuiThreadCall.h"
 #include "core/identity/MachineCode.h"
 #include "core/lang/ResourceBundle.h"
 #include "core/notify/Singleton.h"
@@ -26,6 +28,7 @@
 #include "platform/log/Log.h"
 #include "platform/log/Logger.h"
 #include "platform/registry/RegistryStore.h"
+#include "presenter/MaskWindowController.h"
 #include "startup/NetworkListening.h"
 #include "startup/PhoneFeatures.h"
 #include "ui/PopUpMessage.h"
@@ -104,6 +107,17 @@ void CorvaneInitHelper::InitNetwork(NetworkListening& listening) {
 }
 
 void CorvaneInitHelper::StopClients() { Singleton<ClientController>::Instance()->Stop(); }
+
+void CorvaneInitHelper::StopDrawing() {
+  CLOG(INFO) << "begin";
+  GuiThreadCall::Close();  // a command waiting for the GUI thread would wait for ever
+  Singleton<NetworkController>::Instance()->StopPhoneWorkers();
+  Singleton<ClientController>::Instance()->StopAllMoudle();
+  Singleton<MaskWindowController>::Instance()->CloseMaskWindow();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  CLOG(INFO) << "end";
+}
 
 void CorvaneInitHelper::UnInitHttp() { HttpInit::UnInitHttp(); }
 

@@ -23,6 +23,10 @@ class CorvaneInitHelper {
   // user and start-up goes on, `listening` trying the servers that did not start again.
   static void InitNetwork(NetworkListening& listening);
   static void StopClients();
+  // What draws stops before what it draws with goes: the phone's commands are carried out no
+  // more, every tool the phone started ends with its windows and threads (as when the phone
+  // leaves), the screen mask too, and the GUI thread does what that left queued for it.
+  static void StopDrawing();
   static void UnInitHttp();
 
   // Once a day, the maker's other programs that are installed on this PC go to analytics.

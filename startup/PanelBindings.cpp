@@ -9,6 +9,7 @@
 #include "phone/link/client/ClientController.h"
 #include "phone/link/client/ClientProtocolHandler.h"
 #include "phone/link/network/NetworkController.h"
+#include "platform/desktop/TopmostWindows.h"
 #include "ui/PopUpMessageHelper.h"
 
 CorvaneWidget::Links PanelBindings::Product() {
@@ -22,7 +23,11 @@ CorvaneWidget::Links PanelBindings::Product() {
       *Singleton<PopUpMessageHelper>::Instance(),
       [] { return Singleton<FTypeController>::Instance()->IsFType(); },
       [] { return Singleton<FTypeController>::Instance()->GetBoardIp(); },
-      [](bool locked) { Singleton<ClientProtocolHandler>::Instance()->OnSessionLockChanged(locked); },
+      [](bool locked) {
+        // Overlays over a lock screen show nothing the locker means to hide, and take no pointer it needs.
+        platform::desktop::TopmostWindows::SetSessionLocked(locked);
+        Singleton<ClientProtocolHandler>::Instance()->OnSessionLockChanged(locked);
+      },
       [] { return Singleton<NetworkController>::Instance()->GetLocalCommandSessionCount(); },
       [] { return Singleton<BlackboardController>::Instance()->IsCameraAvailable(); }};
 }

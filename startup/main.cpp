@@ -23,6 +23,7 @@
 #include "picture/PictureDecoder.h"
 #include "platform/crashreport/CrashSDK.h"
 #include "platform/desktop/DisplayProbe.h"
+#include "platform/desktop/X11Errors.h"
 #include "platform/log/Log.h"
 #include "platform/log/Logger.h"
 #include "platform/shellexec/ShellExecute.h"
@@ -151,6 +152,8 @@ int main(int argc, char** argv) {
   // video windows' SDL renderer opens OpenGL for itself when one is shown.
   QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
   auto application = std::make_unique<QApplication>(qtArgc, qtArgv);
+  // Qt's X platform put its own X error handlers in: they keep serving Qt's connection.
+  platform::desktop::X11Errors::Install();
   QApplication::setQuitOnLastWindowClosed(false);
   SubstituteInterfaceFonts();
   auto styleSheet = std::make_unique<QFile>(":/fixed/Resources/global.qss");
@@ -198,6 +201,7 @@ int main(int argc, char** argv) {
   // A picture command waiting for a decode comes back at once, and no helper outlives the program.
   PictureDecoder::Stop();
   CorvaneInitHelper::StopClients();
+  CorvaneInitHelper::StopDrawing();
   CorvaneInitHelper::UnInitHttp();
   // Stopped before the notice, so that it does not start the service that is told to end.
   watchdog->Stop();

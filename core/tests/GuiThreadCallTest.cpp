@@ -8,6 +8,7 @@
 
 #include "core/gui/GuiThreadCall.h"
 #include "tests/support/OffscreenApp.h"
+#include "tests/support/OwnProcess.h"
 
 namespace {
 
@@ -78,7 +79,34 @@ TEST(GuiThreadCallTest, OnTheGuiThreadItRunsAtOnce) {
   OffscreenApp();
   int runs = 0;
   EXPECT_TRUE(GuiThreadCall::Run("test", [&] { ++runs; }, std::chrono::milliseconds(0)));
-  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(GuiThreadCall::RunToEnd("test", [&] { ++runs; }));
+  EXPECT_EQ(runs, 2);
+}
+
+TEST(GuiThreadCallTest, WorkWaitedForToItsEndIsGivenUpWhenTheEventLoopEnds) {
+  CORVANE_CASE_IN_OWN_PROCESS();  // the application's event loop ends for good
+  QApplication& app = OffscreenApp();
+  std::atomic<int> runs{0};
+  // The loop ends at its first turn, before it could get to the worker's call.
+  QMetaObject::invokeMethod(&app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+  std::atomic<bool> done{false};
+  bool ran = true;
+  std::thread worker([&] {
+    ran = GuiThreadCall::RunToEnd("test", [&] { ++runs; });
+    done = true;
+  });
+  QApplication::exec();
+  worker.join();
+  EXPECT_TRUE(done);
+  EXPECT_FALSE(ran);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(runs.load(), 0);
+  // Asked once the loop has ended, it is not even queued.
+  std::thread late([&] { ran = GuiThreadCall::RunToEnd("test", [&] { ++runs; }); });
+  late.join();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(runs.load(), 0);
 }
 
 }  // namespace

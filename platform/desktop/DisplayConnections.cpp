@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include "platform/desktop/X11Errors.h"
+
 namespace platform::desktop {
 
 namespace {
@@ -18,7 +20,12 @@ std::mutex& Lock() {
 Display* DisplayConnections::Open(const Setup& setup) {
   std::lock_guard<std::mutex> guard(Lock());
   Display* display = XOpenDisplay(nullptr);
-  if (display != nullptr && setup) {
+  if (display == nullptr) {
+    return nullptr;
+  }
+  X11Errors::Install();
+  X11Errors::Adopt(display);
+  if (setup) {
     setup(display);
   }
   return display;
@@ -30,6 +37,7 @@ void DisplayConnections::Close(Display* display) {
   }
   std::lock_guard<std::mutex> guard(Lock());
   XCloseDisplay(display);
+  X11Errors::Forget(display);  // under the lock: no new connection can have its address yet
 }
 
 void DisplayConnections::Alone(const std::function<void()>& work) {

@@ -15,8 +15,8 @@ namespace platform::desktop {
 // frees memory twice or reads it freed. Opening a connection also reads the X authority file, whose
 // name libXau writes into a buffer of its own (XauFileName) for every caller at once. So every
 // connection of the process is opened here (an XCB one through Alone), makes here the first use
-// of each extension it will need, and is closed here. A shared library of the process, so that
-// each process has one such lock. Any thread.
+// of each extension it will need, and is closed here. Its errors and its loss go through
+// X11Errors. A shared library of the process, so that each process has one such lock. Any thread.
 class DisplayConnections {
  public:
   // Runs on a new connection before any other thread may open or close one: queries each

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/desktop/X11Desktop.h"
+#include "platform/desktop/X11Errors.h"
 #include "platform/desktop/X11Query.h"
 #include "platform/log/Log.h"
 
@@ -14,7 +15,6 @@ namespace platform::desktop {
 namespace {
 
 using x11::DisplayPtr;
-using x11::ErrorsIgnored;
 using x11::HasClass;
 
 }  // namespace
@@ -22,7 +22,7 @@ using x11::HasClass;
 WindowHandle X11Desktop::FindNextTopLevelWindow(WindowHandle after, const std::string& className) {
   DisplayPtr display = x11::OpenDisplay();
   if (!display) return 0;
-  ErrorsIgnored ignored;
+  X11Errors::Expected windowsGone(display.get());
   bool passed = after == 0;
   WindowHandle found = 0;
   for (Window window : x11::TopLevelWindows(display.get())) {
@@ -48,7 +48,7 @@ bool X11Desktop::GetWindowRect(WindowHandle window, RECT& rect) {
   int y = 0;
   bool ok = false;
   {
-    ErrorsIgnored ignored;
+    X11Errors::Expected windowGone(d);
     ok = XGetWindowAttributes(d, static_cast<Window>(window), &attributes) &&
          XTranslateCoordinates(d, static_cast<Window>(window), DefaultRootWindow(d), 0, 0, &x, &y, &child);
   }

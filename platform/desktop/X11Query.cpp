@@ -35,16 +35,6 @@ std::vector<Window> TopLevelWindows(Display* display) {
   return result;
 }
 
-namespace {
-
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
-}  // namespace
-
-ErrorsIgnored::ErrorsIgnored() : previous_(XSetErrorHandler(IgnoreErrors)) {}
-
-ErrorsIgnored::~ErrorsIgnored() { XSetErrorHandler(previous_); }
-
 bool HasClass(Display* display, Window window, const std::string& className) {
   XClassHint hint{};
   if (!XGetClassHint(display, window, &hint)) return false;

@@ -27,17 +27,4 @@ std::vector<Window> TopLevelWindows(Display* display);
 // Whether the window's class (WM_CLASS res_class) is `className`.
 bool HasClass(Display* display, Window window, const std::string& className);
 
-// While it lives, X errors are ignored: the BadWindow of a window that went away between the
-// query and the request. The handler is the process's, so keep the scope short.
-class ErrorsIgnored {
- public:
-  ErrorsIgnored();
-  ~ErrorsIgnored();
-  ErrorsIgnored(const ErrorsIgnored&) = delete;
-  ErrorsIgnored& operator=(const ErrorsIgnored&) = delete;
-
- private:
-  XErrorHandler previous_;
-};
-
 }  // namespace platform::desktop::x11

@@ -73,12 +73,11 @@ class Connection {
     return focus;
   }
 
-  // Waits for the request's outcome; true when the server carried it out.
+  // Waits for the request's outcome; true when the server carried it out. A refusal (the window
+  // gone meanwhile) is the caller's to tell.
   bool Succeeded(xcb_void_cookie_t cookie) {
     xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
     const bool ok = error == nullptr;
-    if (error) CLOG(INFO) << "X error " << static_cast<int>(error->error_code) << " for request "
-                          << static_cast<int>(error->major_code);
     std::free(error);
     return ok;
   }

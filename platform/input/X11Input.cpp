@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <set>
 #include <vector>
 
 #include "platform/desktop/DisplayConnections.h"
@@ -41,52 +40,6 @@ struct Area {
   int width = 0;
   int height = 0;
 };
-
-// Xlib ends the process when a connection breaks (a logout, a restarted display): after the
-// process-wide handler, which logs the loss of this backend's connections and hands every other one
-// to the handler that was there before, it calls the connection's exit handler, which for this
-// backend's connections returns, so that the process goes on and the backend opens a new
-// connection. Never destroyed: connections close as late as the process's exit.
-std::mutex& LostMutex() {
-  static std::mutex* mutex = new std::mutex;
-  return *mutex;
-}
-
-std::set<Display*>& OurDisplays() {
-  static std::set<Display*>* displays = new std::set<Display*>;
-  return *displays;
-}
-
-XIOErrorHandler& PreviousHandler() {
-  static XIOErrorHandler previous = nullptr;
-  return previous;
-}
-
-int OnIOError(Display* display) {
-  {
-    std::lock_guard<std::mutex> lock(LostMutex());
-    if (OurDisplays().count(display) != 0) {
-      LOG(ERROR) << "the connection to X display " << DisplayString(display) << " broke";
-      return 0;
-    }
-  }
-  return PreviousHandler() != nullptr ? PreviousHandler()(display) : 0;
-}
-
-void GoOn(Display*, void*) {}
-
-void WatchForLoss(Display* display) {
-  static std::once_flag installed;
-  std::call_once(installed, [] { PreviousHandler() = XSetIOErrorHandler(&OnIOError); });
-  XSetIOErrorExitHandler(display, &GoOn, nullptr);
-  std::lock_guard<std::mutex> lock(LostMutex());
-  OurDisplays().insert(display);
-}
-
-void StopWatching(Display* display) {
-  std::lock_guard<std::mutex> lock(LostMutex());
-  OurDisplays().erase(display);
-}
 
 // 0..65535 across `size` pixels: 0 is the first pixel and 65535 the last.
 int Scale(int32_t value, int size) {
@@ -123,11 +76,11 @@ struct X11Input::Connection {
   ~Connection() {
     if (display != nullptr) {
       desktop::DisplayConnections::Close(display);
-      StopWatching(display);
     }
   }
 
-  // A broken connection is given up, and a new one is tried later.
+  // A broken connection is given up, and a new one is tried later. Called where Xlib would end the
+  // process, after X11Errors has logged the loss.
   static void OnConnectionLost(Display*, void* self) { static_cast<Connection*>(self)->lost = true; }
 
   void CloseIfLost() {
@@ -136,7 +89,6 @@ struct X11Input::Connection {
     }
     CLOG(WARNING) << "X display lost: input is dropped until one opens";
     desktop::DisplayConnections::Close(display);
-    StopWatching(display);
     display = nullptr;
     lost = false;
     spares.clear();
@@ -175,12 +127,10 @@ struct X11Input::Connection {
       return false;
     }
     missingLogged = false;
-    WatchForLoss(display);
     XSetIOErrorExitHandler(display, &Connection::OnConnectionLost, this);
     if (!xtest) {
       CLOG(WARNING) << "the X server has no XTest extension";
       desktop::DisplayConnections::Close(display);
-      StopWatching(display);
       display = nullptr;
       return false;
     }

@@ -7,20 +7,7 @@
 
 namespace platform::inputshape {
 
-namespace {
-
-thread_local bool t_failed = false;
-
-int KeepGoing(Display*, XErrorEvent* error) {
-  CLOG(ERROR) << "X error " << static_cast<int>(error->error_code);
-  t_failed = true;
-  return 0;
-}
-
-}  // namespace
-
 ShapeConnection::ShapeConnection() {
-  Begin();
   bool shape = false;
   display_ = desktop::DisplayConnections::Open([&shape](Display* display) {
     int eventBase = 0;
@@ -35,39 +22,34 @@ ShapeConnection::ShapeConnection() {
     CLOG(ERROR) << "the X server has no shape extension";
     desktop::DisplayConnections::Close(display_);
     display_ = nullptr;
+    return;
   }
+  Begin();
 }
 
 ShapeConnection::~ShapeConnection() {
   if (display_ != nullptr) {
-    Begin();
+    Finish();
     desktop::DisplayConnections::Close(display_);
   }
-  Release();
 }
 
 void ShapeConnection::Begin() {
-  if (!trapping_) {
-    previous_ = XSetErrorHandler(KeepGoing);
-    trapping_ = true;
+  if (display_ != nullptr) {
+    expected_ = std::make_unique<desktop::X11Errors::Expected>(display_);
   }
-  t_failed = false;
 }
 
 bool ShapeConnection::Finish() {
-  if (display_ != nullptr) {
-    XSync(display_, False);
+  if (display_ == nullptr) {
+    return false;
   }
-  const bool ok = display_ != nullptr && !t_failed;
-  Release();
+  if (!expected_) {
+    Begin();  // nothing was asked since the last Finish; the sync still tells of a broken connection
+  }
+  const bool ok = expected_->Sync() == 0 && !desktop::X11Errors::Broken(display_);
+  expected_.reset();
   return ok;
-}
-
-void ShapeConnection::Release() {
-  if (trapping_) {
-    XSetErrorHandler(previous_);
-    trapping_ = false;
-  }
 }
 
 }  // namespace platform::inputshape

@@ -4,12 +4,13 @@
 
 #include <memory>
 
+#include "platform/desktop/X11Errors.h"
+
 namespace platform::inputshape {
 
-// A connection of its own to DISPLAY for shape requests, with the shape extension checked and an
-// error handler that logs and notes X errors instead of ending the process (a window may be gone by
-// the time its shape is set). The handler holds from the opening, and from each Begin, until
-// Finish; then, and when the connection closes, the process's previous handler comes back.
+// A connection of its own to DISPLAY for shape requests, with the shape extension checked. Errors
+// of its requests from the opening, and from each Begin, until Finish are expected (a window may be
+// gone by the time its shape is set): Finish tells of them, nothing logs them. One thread at a time.
 class ShapeConnection {
  public:
   // Logs and leaves the connection empty when there is no display or no shape extension.
@@ -26,11 +27,8 @@ class ShapeConnection {
   bool Finish();
 
  private:
-  void Release();
-
-  XErrorHandler previous_ = nullptr;
-  bool trapping_ = false;
   Display* display_ = nullptr;
+  std::unique_ptr<desktop::X11Errors::Expected> expected_;
 };
 
 }  // namespace platform::inputshape

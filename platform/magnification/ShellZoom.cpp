@@ -17,7 +17,6 @@ const char kService[] = "org.gnome.Magnifier";
 const char kMagnifierPath[] = "/org/gnome/Magnifier";
 const char kMagnifier[] = "org.gnome.Magnifier";
 const char kZoomRegion[] = "org.gnome.Magnifier.ZoomRegion";
-const char kConnectionName[] = "corvane-magnifier";
 constexpr int kCallLimitMs = 3000;
 
 QList<int> Rectangle(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
@@ -25,7 +24,10 @@ QList<int> Rectangle(int left, int top, int right, int bottom) { return {left, t
 }  // namespace
 
 std::unique_ptr<ShellZoom> ShellZoom::Open() {
-  QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, kConnectionName);
+  // The process's one connection to the session bus, made at its first use: where none can be
+  // reached, libdbus leaks a little at each failed try (its autolaunch), so the bus is tried once,
+  // not at every start of the magnifier.
+  QDBusConnection bus = QDBusConnection::sessionBus();
   bool present = false;
   if (bus.isConnected()) {
     QDBusMessage ask = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -36,7 +38,6 @@ std::unique_ptr<ShellZoom> ShellZoom::Open() {
   }
   Display* display = present ? platform::desktop::DisplayConnections::Open() : nullptr;
   if (display == nullptr) {
-    QDBusConnection::disconnectFromBus(kConnectionName);
     return nullptr;
   }
   const int width = DisplayWidth(display, DefaultScreen(display));
@@ -47,10 +48,7 @@ std::unique_ptr<ShellZoom> ShellZoom::Open() {
 
 ShellZoom::ShellZoom(const QDBusConnection& bus, int width, int height) : bus_(bus), width_(width), height_(height) {}
 
-ShellZoom::~ShellZoom() {
-  Hide();
-  QDBusConnection::disconnectFromBus(kConnectionName);
-}
+ShellZoom::~ShellZoom() { Hide(); }
 
 bool ShellZoom::Call(const QString& path, const char* interface, const char* method, const QVariantList& arguments,
                      QVariantList* results) {

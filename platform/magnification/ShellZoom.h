@@ -9,7 +9,8 @@
 
 // The desktop shell's own full-screen magnifier, driven over the session bus through GNOME Shell's
 // magnifier interface (org.gnome.Magnifier): one zoom region over the whole screen whose region of
-// interest is the enlarged part. Every call waits at most a few seconds for the shell.
+// interest is the enlarged part, on the process's one session-bus connection. Every call waits at
+// most a few seconds for the shell.
 class ShellZoom : public ScreenZoom {
  public:
   // The shell's magnifier when a service of that name is on the session bus and the screen's size

@@ -18,6 +18,7 @@
 
 #include "platform/desktop/DisplayConnections.h"
 #include "platform/desktop/TopmostWindows.h"
+#include "platform/desktop/X11Errors.h"
 #include "platform/log/Log.h"
 #include "platform/magnification/RootBackground.h"
 #include "platform/magnification/ZoomPainter.h"
@@ -31,43 +32,18 @@ constexpr std::chrono::milliseconds kFrame(16);
 // How long Show and Hide wait for the window's thread.
 constexpr std::chrono::seconds kAnswerLimit(5);
 
-// Windows may go away between listing them and reading their pixmaps; the errors that brings on
-// the zoom windows' connections are expected. Those of other connections go to the handler that
-// was there before.
-struct ErrorTracking {
-  std::mutex lock;
-  std::set<Display*> displays;
-  XErrorHandler previous = nullptr;
-};
-
-// Never destroyed: a host that exits with the zoom still open closes it from the library's static
-// destructors, which may run after those of this file.
-ErrorTracking& Tracking() {
-  static ErrorTracking* const tracking = new ErrorTracking;
-  return *tracking;
-}
-
-int OnXError(Display* display, XErrorEvent* event) {
-  ErrorTracking& tracking = Tracking();
-  {
-    std::lock_guard<std::mutex> guard(tracking.lock);
-    if (tracking.displays.count(display) == 0) {
-      return tracking.previous != nullptr ? tracking.previous(display, event) : 0;
+// Whether the zoom goes above the windows over it (`children` bottom first): never above one the
+// program's overlays stay below (a screen locker, a window that keeps itself on top), nor while
+// the session is locked.
+bool MayRaise(Window zoom, const Window* children, unsigned count) {
+  bool aboveZoom = false;
+  for (unsigned i = 0; i < count; ++i) {
+    if (aboveZoom && platform::desktop::TopmostWindows::LeavesAbove(children[i])) {
+      return false;
     }
+    aboveZoom = aboveZoom || children[i] == zoom;
   }
-  return 0;
-}
-
-void TrackErrors(Display* display, bool on) {
-  ErrorTracking& tracking = Tracking();
-  static std::once_flag installed;
-  std::call_once(installed, [&] { tracking.previous = XSetErrorHandler(OnXError); });
-  std::lock_guard<std::mutex> guard(tracking.lock);
-  if (on) {
-    tracking.displays.insert(display);
-  } else {
-    tracking.displays.erase(display);
-  }
+  return true;
 }
 
 // The extension the zoom window needs and the server lacks; null when it has them all.
@@ -104,6 +80,9 @@ struct ZoomWindow::Session {
   };
 
   Display* display = nullptr;
+  // Windows may go away between listing them and reading their pixmaps: the errors that brings
+  // on the zoom's connection are expected.
+  std::unique_ptr<platform::desktop::X11Errors::Expected> windowsGone;
   Window window = 0;
   int width = 0;
   int height = 0;
@@ -144,7 +123,7 @@ std::unique_ptr<ZoomWindow> ZoomWindow::Open(std::string& whyNot) {
     platform::desktop::DisplayConnections::Close(display);
     return nullptr;
   }
-  TrackErrors(display, true);
+  session->windowsGone = std::make_unique<platform::desktop::X11Errors::Expected>(display);
   const Window root = DefaultRootWindow(display);
   session->width = DisplayWidth(display, DefaultScreen(display));
   session->height = DisplayHeight(display, DefaultScreen(display));
@@ -195,8 +174,8 @@ ZoomWindow::~ZoomWindow() {
   platform::desktop::TopmostWindows::Remove(session_->window);
   XDestroyWindow(display, session_->window);
   XCompositeUnredirectSubwindows(display, DefaultRootWindow(display), CompositeRedirectAutomatic);
-  XSync(display, False);
-  TrackErrors(display, false);
+  session_->windowsGone->Sync();
+  session_->windowsGone.reset();
   platform::desktop::DisplayConnections::Close(display);
   ::close(session_->wake);
 }
@@ -234,6 +213,19 @@ void ZoomWindow::Run() {
         s.dirty = true;
         s.restacked = true;
       }
+    }
+    if (platform::desktop::X11Errors::Broken(s.display)) {
+      // The X server went away: nothing to show any more; answer and wait for the end.
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        s.shown = s.taken;
+        answered_.notify_all();
+      }
+      pollfd wake = {s.wake, POLLIN, 0};
+      ::poll(&wake, 1, -1);
+      uint64_t count = 0;
+      (void)::read(s.wake, &count, sizeof count);
+      continue;
     }
     SetMapped(s.view.factor > 1.0);
     ReadEvents();
@@ -281,7 +273,10 @@ void ZoomWindow::SetMapped(bool mapped) {
   s.mapped = mapped;
   if (mapped) {
     s.background->Take();
-    XMapRaised(s.display, s.window);
+    if (platform::desktop::TopmostWindows::OffScreen()) {
+      XLowerWindow(s.display, s.window);  // a window made last lies on top of all, a screen locker's too
+    }
+    XMapWindow(s.display, s.window);  // in its place: TrackWindows raises it where it may go
     return;
   }
   XUnmapWindow(s.display, s.window);
@@ -325,7 +320,7 @@ void ZoomWindow::TrackWindows() {
         }
       }
     }
-    if (count > 0 && children[count - 1] != s.window) {
+    if (count > 0 && children[count - 1] != s.window && MayRaise(s.window, children, count)) {
       XRaiseWindow(s.display, s.window);  // a window came up above the zoom
     }
     if (children != nullptr) {

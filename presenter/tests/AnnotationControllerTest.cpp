@@ -358,9 +358,9 @@ TEST_F(AnnotationFromThePhoneTest, APenStrokeDrawsRedAcrossTheMiddleAndUndoTakes
   Pen(0xD3, 49151, 32768);
   const int y = screen_.height() / 2;
   const auto [first, last] = RedRun(*window, y);
-  // From a quarter of the width to two thirds of the way to three quarters (the smoothing's end).
+  // From a quarter of the width to three quarters, where the pen was lifted.
   EXPECT_NEAR(first, screen_.width() / 4 - 4, 2);
-  EXPECT_NEAR(last, screen_.width() / 2 + screen_.width() / 6 + 4, 3);
+  EXPECT_NEAR(last, screen_.width() * 3 / 4 + 4, 3);
 
   Json(R"({"act":6,"cmd":8,"step":-1})");
   EXPECT_EQ(RedRun(*window, y), std::make_pair(-1, -1));
@@ -509,25 +509,21 @@ TEST_F(AnnotationFromThePhoneTest, APenFloodLeavesTheScreenLittleToCatchUpWithAn
   EXPECT_TRUE(Red(*window, screen_.width() * 2 / 3, y));
 }
 
-TEST_F(AnnotationFromThePhoneTest, AStartWhileTheGuiThreadIsBusyIsAnsweredOffInTimeAndMakesNoWindow) {
+TEST_F(AnnotationFromThePhoneTest, AStartTheBusyGuiThreadServesLateIsAnsweredOnOnceItIsDone) {
   std::atomic<bool> answered{false};
   std::thread worker([&] {
     Json(R"({"act":6,"cmd":0,"color":16711680,"penwidth":8})");
     answered = true;
   });
-  // This, the GUI thread, runs no event loop meanwhile; the wait is bounded.
-  const auto deadline = std::chrono::steady_clock::now() + GuiThreadCall::kLimit * 5;
-  while (!answered && std::chrono::steady_clock::now() < deadline) {
+  // This, the GUI thread, runs no event loop for longer than a worker waits for other GUI work.
+  const auto busyUntil = std::chrono::steady_clock::now() + GuiThreadCall::kLimit + std::chrono::milliseconds(500);
+  while (!answered && std::chrono::steady_clock::now() < busyUntil) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  const bool inTime = answered;
+  const bool answeredWhileBusy = answered;
   PumpUntil([&] { return answered.load(); });
   worker.join();
-  EXPECT_TRUE(inTime);
-  EXPECT_EQ(State(), "off");
-  QCoreApplication::sendPostedEvents();
-  EXPECT_TRUE(Windows().empty());
-  Json(R"({"act":6,"cmd":0,"color":16711680,"penwidth":8})");  // the GUI thread back: the next start works
+  EXPECT_FALSE(answeredWhileBusy);
   EXPECT_EQ(State(), "on");
   EXPECT_NE(ShownWindow(), nullptr);
 }

@@ -52,7 +52,7 @@ TEST(AnnotationPluginTest, PointsOnTheRightAndBottomEdgesCountAsInside) {
   }
 }
 
-TEST(AnnotationPluginTest, ADragReleasedOutsideEndsAtTheClampedBorderAndInksNothingOutside) {
+TEST(AnnotationPluginTest, ADragReleasedOutsideEndsOnTheClampedBorderAndGoesNoFurther) {
   EngineHost host(200, 100);
   ASSERT_TRUE(host.engine.SetDrawingArea(RECT{0, 0, 150, 100}));
   host.engine.PenDown(0, QPoint(50, 50));
@@ -61,13 +61,9 @@ TEST(AnnotationPluginTest, ADragReleasedOutsideEndsAtTheClampedBorderAndInksNoth
   host.engine.PenMove(0, QPoint(190, 20));
   host.engine.PenUp(0, QPoint(195, 10));
   ASSERT_EQ(host.stack.count(), 1);
-  // The stroke ends two thirds of the way from its last inside point to the border point.
-  EXPECT_TRUE(host.Red(130, 50));
-  for (int x = 150; x < 200; ++x) {
-    for (int y = 0; y < 100; ++y) {
-      ASSERT_FALSE(host.Inked(x, y)) << x << "," << y;
-    }
-  }
+  EXPECT_TRUE(host.Red(148, 50));
+  // Nothing beyond the round end of a pen 8 pixels wide.
+  EXPECT_LE(host.InkBounds().right(), 150 + 4 + 1);
 }
 
 TEST(AnnotationPluginTest, AReleaseOutsideWithoutAnExitLeavesTheStrokeOpenUntilTheNextPress) {
@@ -142,6 +138,47 @@ TEST(AnnotationPluginTest, ASecondPressWithoutAMoveLeavesTheGapBetweenStrokesEmp
   }
   EXPECT_TRUE(host.Red(150, 50));
   EXPECT_TRUE(host.Red(180, 50));
+}
+
+TEST(AnnotationPluginTest, AStrokeEndsWhereThePenWasLifted) {
+  // Each stroke's points, the last its up; where its ink must reach, and where it must not.
+  struct Case {
+    const char* name;
+    std::vector<QPoint> points;
+    QPoint end;
+    QPoint beyond;
+  } cases[] = {
+      {"long steps along a line", {{400, 50}, {800, 50}, {1200, 50}}, {1198, 50}, {1210, 50}},
+      {"an up away from the only point", {{100, 150}, {300, 150}}, {298, 150}, {310, 150}},
+      {"steps of a hundred", {{100, 250}, {200, 250}, {300, 250}, {400, 250}}, {398, 250}, {410, 250}},
+      // A tick mark: a short stroke down, then a long one up to the right.
+      {"a tick mark", {{600, 200}, {640, 240}, {720, 120}}, {718, 123}, {728, 108}},
+  };
+  for (const Case& c : cases) {
+    EngineHost host(1300, 300);
+    host.engine.PenDown(0, c.points.front());
+    for (std::size_t i = 1; i + 1 < c.points.size(); ++i) {
+      host.engine.PenMove(0, c.points[i]);
+    }
+    host.engine.PenUp(0, c.points.back());
+    ASSERT_EQ(host.stack.count(), 1) << c.name;
+    EXPECT_TRUE(host.Red(c.end.x(), c.end.y())) << c.name;
+    EXPECT_FALSE(host.Inked(c.beyond.x(), c.beyond.y())) << c.name;
+    const QImage written = host.engine.Canvas();
+    host.engine.Redraw();
+    EXPECT_EQ(host.engine.Canvas(), written) << c.name << ": drawn again, the stroke differs";
+  }
+}
+
+TEST(AnnotationPluginTest, AStrokeWhoseUpWasLostEndsOnItsLastPoint) {
+  EngineHost host(300, 100);
+  host.engine.PenDown(0, QPoint(20, 20));
+  host.engine.PenMove(0, QPoint(120, 20));
+  host.engine.PenMove(0, QPoint(220, 20));
+  host.engine.PenDown(0, QPoint(150, 80));  // closes the first stroke
+  ASSERT_EQ(host.stack.count(), 1);
+  EXPECT_TRUE(host.Red(218, 20));
+  EXPECT_FALSE(host.Inked(230, 20));
 }
 
 // A wavy stroke across the canvas: many short segments that bend and overlap at their joints.
@@ -328,8 +365,9 @@ TEST(AnnotationPluginTest, AStrokeTakesItsMostPointsAndStillEndsAtItsUp) {
   ASSERT_EQ(host.stack.count(), 1);
   EXPECT_EQ(static_cast<const AddAnnotationCommand*>(host.stack.command(0))->Points(), InkLimits::kStrokePoints + 1);
   EXPECT_FALSE(host.Inked(200, 100));
-  // The up's segment runs two thirds of the way from the last point taken towards it.
+  // The up's segment runs from the last point taken to the up.
   EXPECT_TRUE(host.Red(26, 100));
+  EXPECT_TRUE(host.Red(20, 178));
 }
 
 TEST(AnnotationPluginTest, APageTakesItsMostPointsHoweverFewItsStrokes) {

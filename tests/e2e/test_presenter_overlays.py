@@ -9,8 +9,13 @@ overlay over that window in turn, and the screenshot shows what the class sees: 
 annotation's close button, the spotlight's dark surround, the laser pen and its trail, the zoom;
 a click reaches neither the show under the spotlight and the mask nor under the annotation, where
 it draws. On a plain X server a stroke sent after the answer "on" shows whole over a window that
-another program put up after it. Last, the phone switches every tool on and off for hundreds of
-rounds, the program built with the sanitizers, and each tool still shows afterwards.
+another program put up after it, and a tick mark drawn in big steps ends where the finger lifted. A
+screen locker (tests/fakes/screen_locker.py) that comes up over the tools stays over them, gets the
+pointer the spotlight held and never has to raise itself; the tools come back when it goes. A
+window of another program that keeps itself on top is left there after a few raises. Last, the
+phone switches every tool on and off for hundreds of rounds, the program built with the
+sanitizers, each tool still shows afterwards, and the log holds no X error that the switching
+brings on.
 
 Needs root, Xvfb, openbox, xfwm4, dbus-run-session, xcompmgr, xdotool, xprop and ImageMagick;
 skipped (exit 77) otherwise."""
@@ -42,6 +47,7 @@ TOOLS = ("Xvfb", "openbox", "xfwm4", "dbus-run-session", "xcompmgr", "xdotool", 
 WIDTH, HEIGHT = 1920, 1080
 SLIDE = (0xF4, 0xF1, 0xE8)  # the show window's colour
 MARK = (0x20, 0x40, 0xC0)  # a square of 200 x 200 in its middle
+LOCKER = (0x10, 0x60, 0x30)  # the screen locker's colour
 GREEN = 0x00FF00
 NET = None
 HOST = None
@@ -188,22 +194,19 @@ class Desktop:
         wait_until(lambda: not composited(), 10)
 
 
-class OtherWindow:
-    """A window of another program (tests/fakes/show_window.py): the show's full-screen window
-    with the focus, or a plain window at `geometry`; its clicks are kept."""
+class OtherProgram:
+    """A fake program of tests/fakes that puts up a window on the test's screen: its output lines
+    read on a thread of their own, its input a pipe; it ends when that closes."""
 
-    def __init__(self, geometry=None):
-        argv = [sys.executable, os.path.join(FAKES, "show_window.py"), "--mark", "200:%02x%02x%02x" % MARK]
-        if geometry:
-            argv += ["--geometry", geometry]
-        self.process = subprocess.Popen(NET.pc_command(argv), env=desk_env(), stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, text=True)
+    def __init__(self, argv):
+        self.process = subprocess.Popen(NET.pc_command([sys.executable, *argv]), env=desk_env(),
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.lines = queue.Queue()
         threading.Thread(target=self.read, daemon=True).start()
         line = self.line("WINDOW ")
         if line is None:
             self.close()
-            raise AssertionError("the other program's window did not show")
+            raise AssertionError(f"{argv[0]}: no window showed")
         self.id = int(line.split()[1])
 
     def read(self):
@@ -240,6 +243,34 @@ class OtherWindow:
         self.process.stdin.close()
         self.process.wait(timeout=20)
         self.process.stdout.close()
+
+
+class OtherWindow(OtherProgram):
+    """A window of another program (tests/fakes/show_window.py): the show's full-screen window
+    with the focus, or a plain window at `geometry`; its clicks are kept."""
+
+    def __init__(self, geometry=None):
+        argv = [os.path.join(FAKES, "show_window.py"), "--mark", "200:%02x%02x%02x" % MARK]
+        super().__init__(argv + (["--geometry", geometry] if geometry else []))
+
+
+class Locker(OtherProgram):
+    """tests/fakes/screen_locker.py: a screen locker over the whole screen, which takes the keyboard
+    before its window shows; or, with a `geometry`, a window of another program that keeps itself
+    on top and takes nothing."""
+
+    def __init__(self, geometry=None):
+        argv = [os.path.join(FAKES, "screen_locker.py"), "--colour", "%02x%02x%02x" % LOCKER]
+        super().__init__(argv + (["--geometry", geometry, "--no-grab"] if geometry else []))
+
+    def raises(self):
+        """How often it had to raise itself again so far."""
+        self.process.stdin.write("raises\n")
+        self.process.stdin.flush()
+        line = self.line("RAISES ")
+        if line is None:
+            raise AssertionError("the locker does not answer")
+        return int(line.split()[1])
 
 
 def click(x, y):
@@ -398,6 +429,136 @@ class StrokeAfterOnTest(Lesson):
             notice.close()
 
 
+def zoom_count():
+    """How many zooms the magnifier has shown so far (its record file)."""
+    try:
+        with open(os.environ["CORVANE_MAGNIFIER_RECORD"]) as record:
+            return sum(1 for line in record if line.startswith("MagSetFullscreenTransform 2.0"))
+    except FileNotFoundError:
+        return 0
+
+
+class StrokeEndTest(Lesson):
+    def test_a_tick_mark_ends_on_the_screen_where_the_finger_lifted(self):
+        # Big steps, as a quick tick gives them: down, one step down to the right, lifted high up
+        # on the right. The smoothed curve lags behind each point until the finger lifts.
+        self.start_annotation()
+        (x0, y0), (x1, y1), (x2, y2) = (900, 500), (1000, 600), (1200, 300)
+        for code, x, y in ((0xD1, x0, y0), (0xD2, x1, y1), (0xD3, x2, y2)):
+            colour = bytes([0, 255, 0]) if code == 0xD1 else b""
+            self.phone.send_bytes(bytes([code]) + units(x, WIDTH).to_bytes(2, "big")
+                                  + units(y, HEIGHT).to_bytes(2, "big") + colour)
+
+        def whole(screen, seen):
+            seen["lift"] = [(x, y) for x in range(x2 - 3, x2 + 2) for y in range(y2 - 1, y2 + 4)
+                            if is_green(screen.at(x, y))]
+            seen["arms"] = [is_green(screen.at(x, y)) for x, y in ((x0 + 20, y0 + 20), (1100, 450))]
+            seen["beyond"] = is_green(screen.at(x2 + 8, y2 - 12))
+            return bool(seen["lift"]) and all(seen["arms"]) and not seen["beyond"]
+
+        self.screen_shows("tick-mark", whole)
+
+
+class NoDesktop:
+    """A plain X server: nothing to start."""
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        return False
+
+
+def desktop(manager, with_compositor):
+    return NoDesktop() if manager is None else Desktop(manager, with_compositor)
+
+
+class ScreenLockerTest(Lesson):
+    # A plain X server, and a window manager with and without a compositing manager.
+    DESKTOPS = ((None, False), ("openbox", False), ("xfwm4", True))
+    # Where the spotlight's dark and the ink in its spot show while the tools are up (the laser pen
+    # lies below the spotlight's dark).
+    SAMPLES = ((100, 100), (920, 540), (1000, 540), (480, 270))
+
+    def test_a_screen_locker_stays_over_the_overlays_and_gets_the_pointer(self):
+        for manager, with_compositor in self.DESKTOPS:
+            name = (manager or "plain-x") + ("-composited" if with_compositor else "")
+            with self.subTest(desktop=name), desktop(manager, with_compositor):
+                show = OtherWindow()
+                try:
+                    self.locked_over_the_tools(name)
+                finally:
+                    self.close_tools()
+                    show.close()
+
+    @staticmethod
+    def tools_up(screen, seen):
+        seen.update(corner=screen.at(100, 100), ink=screen.at(920, 540))
+        return is_dark(seen["corner"]) and is_green(seen["ink"])
+
+    def locked_over_the_tools(self, name):
+        # The ink across the middle, the spotlight over it (the ink shows in its spot), the laser pen.
+        # Every overlay shows without a compositing manager: the locker must get the pointer that
+        # the spotlight then holds.
+        self.start_annotation()
+        self.stroke(540)
+        self.phone.send_json({"act": 10, "cmd": 10})
+        self.phone.send_json({"act": 10, "cmd": 0, "cursor": 1})
+        self.phone.send_bytes(bytes([0xC1]) + (0x4000).to_bytes(2, "big") + (0x4000).to_bytes(2, "big") + b"\0\0")
+        self.screen_shows(f"{name}-tools", self.tools_up)
+        locker = Locker()
+        try:
+            self.assertEqual(locker.line("KEYBOARD "), "KEYBOARD yes")
+            # The overlays leave the screen, and with it the pointer that the spotlight holds
+            # without a compositing manager: the locker gets it too.
+            self.assertEqual(locker.line("POINTER "), "POINTER yes", f"{name}: the locker got no pointer")
+            locked = lambda screen, seen: seen.update(at={p: screen.at(*p) for p in self.SAMPLES}) or all(
+                near(colour, LOCKER) for colour in seen["at"].values())
+            self.screen_shows(f"{name}-locked", locked)
+            # The phone goes on: a stroke, the laser pen moving, another tool opened.
+            self.stroke(500)
+            for x in (0x3800, 0x3C00):
+                self.phone.send_bytes(bytes([0xC1]) + x.to_bytes(2, "big") + (0x4000).to_bytes(2, "big") + b"\0\0")
+            zooms = zoom_count()
+            self.phone.send_json({"act": 10, "cmd": 20, "ratio": 2.0})
+            self.assertTrue(wait_until(lambda: zoom_count() > zooms), "the zoom did not start")
+            self.screen_shows(f"{name}-still-locked", locked)
+            self.assertEqual(locker.raises(), 0, f"{name}: an overlay came up over the locker")
+        finally:
+            locker.close()
+        self.phone.send_json({"act": 10, "cmd": 22})
+        # Unlocked, the tools are back as they were.
+        self.screen_shows(f"{name}-unlocked", self.tools_up)
+
+
+class KeptOnTopTest(Lesson):
+    def test_a_window_that_keeps_itself_on_top_is_left_there_after_a_few_raises(self):
+        # A plain X server, where every window that maps comes on top: another program's notice
+        # over the middle of the screen that raises itself whenever a window comes above it.
+        self.start_annotation()
+        self.stroke(540)
+        self.screen_shows("ink-before-the-notice", self.ink_along(540))
+        notice = Locker("800x400+560+340")
+        try:
+            self.assertTrue(wait_until(lambda: "keeps itself on top" in HOST.log_tail(20000), 30),
+                            "the overlays never left the notice on top")
+            raises = notice.raises()
+            self.assertLessEqual(raises, 3, "the overlays fought the notice")
+            # New overlays come and go meanwhile: each comes up over the notice once, as any new
+            # window does, and the notice raises itself over it, no more.
+            for cursor in (1, 2):
+                self.phone.send_json({"act": 10, "cmd": 0, "cursor": cursor})
+                self.phone.send_json({"act": 10, "cmd": 2})
+            self.stroke(800)
+            self.screen_shows("notice-on-top", lambda screen, seen: seen.update(middle=screen.at(960, 540))
+                              or (near(seen["middle"], LOCKER) and is_green(screen.at(440, 540))
+                                  and self.ink_along(800)(screen, seen)))
+            self.assertLessEqual(notice.raises(), raises + 2, "the overlays fought the notice")
+        finally:
+            notice.close()
+        self.screen_shows("ink-after-the-notice", self.ink_along(540))
+
+
 class ToolSwitchingTest(Lesson):
     ROUNDS = 300
     # What comes and goes with the laser pen in every fifth round, in turn.
@@ -420,6 +581,10 @@ class ToolSwitchingTest(Lesson):
         self.stroke(300)
         self.screen_shows("after-switching", lambda screen, seen: self.ink_along(300)(screen, seen)
                           and near(screen.at(780, 539), (0xA0, 0xA0, 0xA0), 4))
+        # What the switching brings on the X server is expected (a window gone between a tool's
+        # requests): none of it reaches the log.
+        errors = [line for line in HOST.log_tail(1 << 30).splitlines() if "X error" in line]
+        self.assertEqual(errors[:10], [], f"{len(errors)} X error lines")
 
     def switch(self, round_, other):
         self.phone.send_json({"act": 10, "cmd": 11})

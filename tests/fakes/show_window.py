@@ -71,18 +71,24 @@ class Event(ctypes.Union):
                 ("pad", ctypes.c_long * 24)]
 
 
+def open_display(geometry):
+    """A connection to the test's display, its root window and the window's place: the whole screen,
+    or `geometry` (WxH+X+Y); ends the program without a display."""
+    display = X.XOpenDisplay(None)
+    if not display:
+        sys.exit("no X display")
+    screen = X.XDefaultScreen(display)
+    width, height, left, top = X.XDisplayWidth(display, screen), X.XDisplayHeight(display, screen), 0, 0
+    if geometry:
+        size, left, top = geometry.split("+")
+        width, height = (int(v) for v in size.split("x"))
+        left, top = int(left), int(top)
+    return display, X.XDefaultRootWindow(display), (left, top, width, height)
+
+
 class ShowWindow:
     def __init__(self, colour, geometry, fullscreen, mark):
-        self.d = X.XOpenDisplay(None)
-        if not self.d:
-            sys.exit("no X display")
-        screen = X.XDefaultScreen(self.d)
-        self.root = X.XDefaultRootWindow(self.d)
-        width, height, left, top = X.XDisplayWidth(self.d, screen), X.XDisplayHeight(self.d, screen), 0, 0
-        if geometry:
-            size, left, top = geometry.split("+")
-            width, height = (int(v) for v in size.split("x"))
-            left, top = int(left), int(top)
+        self.d, self.root, (left, top, width, height) = open_display(geometry)
         self.w = X.XCreateSimpleWindow(self.d, self.root, left, top, width, height, 0, 0, int(colour, 16))
         X.XStoreName(self.d, self.w, b"Presenting: lesson" if fullscreen else b"notice")
         pid = ctypes.c_long(os.getpid())
@@ -127,6 +133,24 @@ class ShowWindow:
         return shown
 
 
+def serve(window, announce, answer):
+    """Handles the X events of `window` (its `d` and `events()`) and the lines of the standard input
+    until that closes: `announce()` once the X server shows the window, `answer(line)` for each line."""
+    announced = False
+    connection = X.XConnectionNumber(window.d)
+    while True:
+        if window.events() and not announced:
+            announced = True
+            announce()
+            continue
+        ready, _, _ = select.select([connection, sys.stdin], [], [])
+        if sys.stdin in ready:
+            line = sys.stdin.readline()
+            if not line:
+                return 0
+            answer(line.strip())
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--colour", default="f4f1e8")
@@ -135,22 +159,18 @@ def main():
     args = parser.parse_args()
     lifeline.end_with_starter()
     window = ShowWindow(args.colour, args.geometry, args.geometry is None, args.mark)
-    announced = False
-    connection = X.XConnectionNumber(window.d)
-    while True:
-        if window.events() and not announced:
-            announced = True
-            if args.geometry is None:
-                window.activate()
-            print(f"WINDOW {window.w}", flush=True)
-        ready, _, _ = select.select([connection, sys.stdin], [], [])
-        if sys.stdin in ready:
-            line = sys.stdin.readline()
-            if not line:
-                return 0
-            if line.strip() == "raise":
-                X.XRaiseWindow(window.d, window.w)
-                window.activate()
+
+    def announce():
+        if args.geometry is None:
+            window.activate()
+        print(f"WINDOW {window.w}", flush=True)
+
+    def answer(line):
+        if line == "raise":
+            X.XRaiseWindow(window.d, window.w)
+            window.activate()
+
+    return serve(window, announce, answer)
 
 
 if __name__ == "__main__":

@@ -214,6 +214,8 @@ NetworkController::~NetworkController() {
   StopSendService();
 }
 
+void NetworkController::StopPhoneWorkers() { phoneWorkers_.Stop(); }
+
 void NetworkController::SetCommandLimitsForTesting(const CommandConnectionLimits& limits) {
   ProgramCommandLimits() = limits;
 }

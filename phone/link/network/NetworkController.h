@@ -62,6 +62,9 @@ class NetworkController {
   bool InitPhoneLink(int sendThreads);
   // Init's first step: the threads on which asynchronous sends complete.
   void StartSendService(int threads);
+  // At the program's end: the phone's commands are carried out no more (the one under way is
+  // finished first, the waiting ones dropped); the servers and the senders stay.
+  void StopPhoneWorkers();
 
   // The senders: to `destination`:`port`, from `local` (unspecified: any of this machine's).
   bool SendTcpJsonCommand(Ipv4Address destination, uint16_t port, const std::string& json, Ipv4Address local);

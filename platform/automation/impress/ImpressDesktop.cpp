@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/desktop/X11Desktop.h"
+#include "platform/desktop/X11Errors.h"
 #include "platform/desktop/X11Query.h"
 
 namespace platform::automation {
@@ -107,7 +108,7 @@ desktop::WindowHandle ImpressDesktop::ShowWindow() {
   std::vector<Window> candidates;
   Window fullScreen = 0;
   {
-    desktop::x11::ErrorsIgnored ignored;
+    desktop::X11Errors::Expected windowsGone(display.get());
     for (Window window : desktop::x11::TopLevelWindows(display.get())) {
       if (!Viewable(display.get(), window) || !OfficeMayOwn(display.get(), window)) continue;
       candidates.push_back(window);

@@ -3,17 +3,22 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "platform/magnification/Magnification.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/OwnProcess.h"
 #include "tests/support/X11Desk.h"
 #include "tests/support/X11Windows.h"
 #include "tests/support/XvfbDisplay.h"
@@ -71,6 +76,7 @@ class MagnifierChoiceTest : public ::testing::Test {
 // Where the desktop shell's magnifier is on the session bus, the library drives it and opens no
 // zoom window of its own.
 TEST_F(MagnifierChoiceTest, TheShellsMagnifierIsDrivenOverTheSessionBus) {
+  CORVANE_CASE_IN_OWN_PROCESS();  // the process's session-bus connection is made once
   if (::access(kDbusDaemon, X_OK) != 0 ||
       std::system((std::string(kSystemPython) + " -c 'import dbus, gi' 2>/dev/null").c_str()) != 0) {
     GTEST_SKIP() << "needs dbus-daemon, python3-dbus and python3-gi";
@@ -144,6 +150,54 @@ TEST_F(MagnifierChoiceTest, WithoutCompositeOrRenderNothingStarts) {
     }
     EXPECT_EQ(failures, 1) << c.name;
   }
+}
+
+// A session bus that takes connections and closes them unanswered, counting them.
+class SilentBus {
+ public:
+  explicit SilentBus(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    socket_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listening_ = ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 ::listen(socket_, 16) == 0;
+    thread_ = std::thread([this] {
+      for (int peer; (peer = ::accept(socket_, nullptr, nullptr)) >= 0;) {
+        ++connections_;
+        ::close(peer);
+      }
+    });
+  }
+  ~SilentBus() {
+    ::shutdown(socket_, SHUT_RDWR);
+    thread_.join();
+    ::close(socket_);
+  }
+  bool Listening() const { return listening_; }
+  int Connections() const { return connections_; }
+
+ private:
+  int socket_ = -1;
+  bool listening_ = false;
+  std::atomic<int> connections_{0};
+  std::thread thread_;
+};
+
+// libdbus leaks a little at each failed connection: the magnifier asks the session bus once.
+TEST_F(MagnifierChoiceTest, WhereNoSessionBusAnswersItIsTriedOnceHoweverOftenTheMagnifierStarts) {
+  CORVANE_CASE_IN_OWN_PROCESS();  // the process's session-bus connection is made once
+  const std::string path = ::testing::TempDir() + "silent-bus-" + std::to_string(::getpid());
+  SilentBus bus(path);
+  ASSERT_TRUE(bus.Listening());
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + path).c_str(), 1);
+  ::unsetenv("DISPLAY");  // no zoom window either: every start fails
+  for (int start = 0; start < 5; ++start) {
+    EXPECT_EQ(MagInitialize(), 0);
+    MagUninitialize();
+  }
+  EXPECT_EQ(bus.Connections(), 1);
+  ::unlink(path.c_str());
 }
 
 }  // namespace

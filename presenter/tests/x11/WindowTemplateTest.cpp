@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <future>
 #include <string>
+#include <vector>
 
 #include "presenter/tests/x11/XServer.h"
 #include "tests/support/Waiting.h"
@@ -146,6 +147,23 @@ TEST_F(WindowTemplateTest, ShowMoveAndHideFromAnotherThreadReachTheWindow) {
   window.ShowWindow(false);
   EXPECT_FALSE(StateOf(display_, id).mapped);
   window.FinishWindow(0);
+}
+
+TEST_F(WindowTemplateTest, AnOverlayShownAgainKeepsItsPlaceAndOneShownAfterBeingHiddenComesOnTop) {
+  TestWindow first;
+  TestWindow second;
+  ASSERT_TRUE(first.Create(0, 0, 10, 10, L"first", true, nullptr, 0));
+  ASSERT_TRUE(second.Create(0, 0, 10, 10, L"second", true, nullptr, 0));
+  const std::vector<Window> firstBelow{first.GetHwnd(), second.GetHwnd()};
+  ASSERT_EQ(WindowsOfClass(display_, kClass), firstBelow);
+  // A pen shown at each of its points would otherwise take turns on top with the other overlay.
+  first.ShowWindow(true);
+  EXPECT_EQ(WindowsOfClass(display_, kClass), firstBelow);
+  first.ShowWindow(false);
+  first.ShowWindow(true);
+  EXPECT_EQ(WindowsOfClass(display_, kClass), (std::vector<Window>{second.GetHwnd(), first.GetHwnd()}));
+  first.FinishWindow(0);
+  second.FinishWindow(0);
 }
 
 TEST_F(WindowTemplateTest, AChildUsesItsParentsThreadAndDiesWithItsOwnFinish) {

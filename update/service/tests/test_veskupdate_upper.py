@@ -198,6 +198,16 @@ class FalseUpper:
         self.process.stdin.write(line + "\n")
         self.process.stdin.flush()
 
+    def offer(self, code, version, platform, content):
+        """Answers the lower's next request for LOWER_APP with `version` of `content`."""
+        request = base.pb.AppInfo()
+        request.ParseFromString(bytes.fromhex(self.next_line("PACKAGE")[2]))
+        assert request.appKey.decode() == LOWER_APP, request.appKey
+        answer = base.pb.UpdateMessage(updateCode=code, appKey=LOWER_APP.encode(), updateVersion=version.encode(),
+                                       updateFileName=version.encode(), platform=platform.encode(),
+                                       fileMd5=hashlib.md5(content).hexdigest().encode())
+        self.tell("ANSWER %s %s" % (base.REP.decode(), answer.SerializeToString().hex()))
+
 
 class FalseUpperTest(unittest.TestCase):
     """Whoever answers as the upper service, with a digest of its own and a body that never ends."""
@@ -253,13 +263,7 @@ class FalseUpperTest(unittest.TestCase):
                       "DebianPackage": "corvane"},
             "Upper": {"ServerIp": pair.pc_ip, "ServerPort": port, "UpdateServerAppKey": UPPER_APP}})
         lm.start()
-        request = base.pb.AppInfo()
-        request.ParseFromString(bytes.fromhex(upper.next_line("PACKAGE")[2]))
-        self.assertEqual(request.appKey.decode(), LOWER_APP)
-        answer = base.pb.UpdateMessage(updateCode=base.pb.UpdateMessage.UPDATE, appKey=LOWER_APP.encode(),
-                                       updateVersion=b"9.9", updateFileName=b"9.9", platform=b"Linux",
-                                       fileMd5=hashlib.md5(content).hexdigest().encode())
-        upper.tell("ANSWER %s %s" % (base.REP.decode(), answer.SerializeToString().hex()))
+        upper.offer(base.pb.UpdateMessage.UPDATE, "9.9", "Linux", content)
         self.assertTrue(base.wait_until(lambda: base.ini_value(config, "Owner", "Version") == "9.9", 60), lm.log())
 
         def cycle_ended():
@@ -283,13 +287,7 @@ class FalseUpperTest(unittest.TestCase):
         used_before = os.statvfs(downloads).f_bfree
         lm.start()
 
-        request = base.pb.AppInfo()
-        request.ParseFromString(bytes.fromhex(upper.next_line("PACKAGE")[2]))
-        self.assertEqual(request.appKey.decode(), LOWER_APP)
-        answer = base.pb.UpdateMessage(updateCode=base.pb.UpdateMessage.FORCE_UPDATE, appKey=LOWER_APP.encode(),
-                                       updateVersion=b"6.6", updateFileName=b"6.6", platform=b"Windows",
-                                       fileMd5=hashlib.md5(PACKAGE).hexdigest().encode())
-        upper.tell("ANSWER %s %s" % (base.REP.decode(), answer.SerializeToString().hex()))
+        upper.offer(base.pb.UpdateMessage.FORCE_UPDATE, "6.6", "Windows", PACKAGE)
         sent = int(upper.next_line("SENT")[2])
         self.assertLess(sent, 32 << 20, "the lower kept reading the endless body")
         # The request failed: the lower falls back to its own cloud.

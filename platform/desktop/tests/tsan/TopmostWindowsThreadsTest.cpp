@@ -91,4 +91,73 @@ TEST(TopmostWindowsThreadsTest, OverlaysListedOnManyThreadsComeBackAboveOtherPro
   EXPECT_EQ(covered, 0) << "overlays left under another program's window";
 }
 
+// The session locks and unlocks on one thread while tools come and go on others: once it is
+// unlocked for good, every overlay still listed is on the screen.
+TEST(TopmostWindowsThreadsTest, OverlaysListedWhileTheSessionLocksAndUnlocksAreShownAtTheEnd) {
+  if (!corvane::test::XvfbDisplay::Installed()) GTEST_SKIP() << "no Xvfb";
+  corvane::test::XvfbDisplay xvfb;
+  ASSERT_TRUE(xvfb.Start("640x480"));
+  constexpr int kThreads = 3;
+  constexpr int kRounds = 6;
+  std::atomic<int> toolsDone{0};
+  std::atomic<bool> unlocked{false};
+  std::thread locking([&] {
+    for (int change = 0; toolsDone < kThreads && change < 400; ++change) {
+      TopmostWindows::SetSessionLocked(change % 2 == 0);
+      TopmostWindows::LeavesAbove(0);
+    }
+    TopmostWindows::SetSessionLocked(false);
+    unlocked = true;
+  });
+  std::atomic<int> hidden{0};
+  std::vector<std::thread> tools;
+  for (int t = 0; t < kThreads; ++t) {
+    tools.emplace_back([&] {
+      Display* tool = DisplayConnections::Open();
+      if (tool == nullptr) {
+        ++hidden;
+        ++toolsDone;
+        return;
+      }
+      std::vector<Window> kept;
+      for (int round = 0; round < kRounds; ++round) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        const Window overlay = XCreateWindow(tool, DefaultRootWindow(tool), 0, 0, 50, 50, 0, CopyFromParent,
+                                             InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+        TopmostWindows::Add(overlay);
+        XMapWindow(tool, overlay);
+        XSync(tool, False);
+        if (round % 2 == 0) {
+          TopmostWindows::Remove(overlay);
+          XDestroyWindow(tool, overlay);
+          XSync(tool, False);
+        } else {
+          kept.push_back(overlay);
+        }
+      }
+      ++toolsDone;
+      while (!unlocked) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      for (Window overlay : kept) {
+        XWindowAttributes attributes{};
+        while (XGetWindowAttributes(tool, overlay, &attributes) && attributes.map_state != IsViewable &&
+               std::chrono::steady_clock::now() < giveUp) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        hidden += attributes.map_state == IsViewable ? 0 : 1;
+        TopmostWindows::Remove(overlay);
+      }
+      DisplayConnections::Close(tool);
+    });
+  }
+  locking.join();
+  for (std::thread& thread : tools) {
+    thread.join();
+  }
+  EXPECT_EQ(hidden, 0) << "overlays left off the screen after the session was unlocked";
+}
+
 }  // namespace

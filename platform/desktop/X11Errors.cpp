@@ -1,0 +1,191 @@
+#include "platform/desktop/X11Errors.h"
+
+#include <atomic>
+#include <climits>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/log/Log.h"
+
+// Last: Xlibint.h defines min and max as macros.
+#include <X11/Xlib.h>
+#include <X11/Xlibint.h>  // _XDefaultError and _XDefaultIOError: Xlib's defaults, which end the process
+
+namespace platform::desktop {
+
+// The requests one Expected covers: serials from `from` up to, not including, `to`.
+struct X11Errors::Expected::Range {
+  unsigned long from = 0;
+  unsigned long to = ULONG_MAX;  // open while the Expected lives
+  std::atomic<int> first{0};
+};
+
+namespace {
+
+using Range = X11Errors::Expected::Range;
+
+struct Connection {
+  std::vector<std::shared_ptr<Range>> expected;
+  bool broken = false;
+};
+
+struct Routes {
+  std::mutex lock;
+  std::map<Display*, Connection> connections;
+  // What was installed before: for the connections that are not ours.
+  XErrorHandler otherErrors = nullptr;
+  XIOErrorHandler otherLosses = nullptr;
+};
+
+// Never destroyed: connections may close from static destructors (a host that exits with the zoom
+// still up), after this file's statics would be gone.
+Routes& State() {
+  static Routes* const routes = new Routes;
+  return *routes;
+}
+
+// Set while an error is with a handler installed before, so that one that hands it back (a
+// library's own that falls back on what it found, which may be ours) does not send it round again.
+thread_local bool t_withOther = false;
+
+void LogError(Display* display, const XErrorEvent* event) {
+  char text[256] = {};
+  XGetErrorText(display, event->error_code, text, sizeof text);
+  LOG(WARNING) << "X error " << static_cast<int>(event->error_code) << " (" << text << ") of request "
+               << static_cast<int>(event->request_code) << "." << static_cast<int>(event->minor_code)
+               << " on resource 0x" << std::hex << event->resourceid;
+}
+
+// Closed ranges whose requests the server has all answered cannot take an error any more.
+void Prune(Display* display, Connection& connection) {
+  const unsigned long answered = LastKnownRequestProcessed(display);
+  auto& expected = connection.expected;
+  for (auto it = expected.begin(); it != expected.end();) {
+    it = (*it)->to != ULONG_MAX && (*it)->to <= answered + 1 ? expected.erase(it) : it + 1;
+  }
+}
+
+int RouteError(Display* display, XErrorEvent* event) {
+  Routes& routes = State();
+  XErrorHandler other = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(routes.lock);
+    auto found = routes.connections.find(display);
+    if (found == routes.connections.end()) {
+      other = routes.otherErrors;
+    } else {
+      for (const auto& range : found->second.expected) {
+        if (event->serial >= range->from && event->serial < range->to) {
+          int none = 0;
+          range->first.compare_exchange_strong(none, event->error_code);
+          return 0;
+        }
+      }
+    }
+  }
+  if (other == nullptr || t_withOther) {
+    LogError(display, event);
+    return 0;
+  }
+  t_withOther = true;
+  const int result = other(display, event);
+  t_withOther = false;
+  return result;
+}
+
+int RouteLoss(Display* display) {
+  Routes& routes = State();
+  XIOErrorHandler other = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(routes.lock);
+    auto found = routes.connections.find(display);
+    if (found != routes.connections.end()) {
+      if (!found->second.broken) {
+        found->second.broken = true;
+        LOG(ERROR) << "the connection to the X server broke (display " << DisplayString(display) << ")";
+      }
+      return 0;
+    }
+    other = routes.otherLosses;
+  }
+  return other != nullptr ? other(display) : _XDefaultIOError(display);
+}
+
+// After the handler has returned for a connection of ours: Xlib would end the process.
+void KeepRunning(Display*, void*) {}
+
+}  // namespace
+
+void X11Errors::Install() {
+  Routes& routes = State();
+  std::lock_guard<std::mutex> guard(routes.lock);
+  const XErrorHandler errorsBefore = XSetErrorHandler(RouteError);
+  if (errorsBefore != RouteError) {
+    routes.otherErrors = errorsBefore == _XDefaultError ? nullptr : errorsBefore;
+  }
+  const XIOErrorHandler lossesBefore = XSetIOErrorHandler(RouteLoss);
+  if (lossesBefore != RouteLoss) {
+    routes.otherLosses = lossesBefore == _XDefaultIOError ? nullptr : lossesBefore;
+  }
+}
+
+void X11Errors::Adopt(Display* display) {
+  XSetIOErrorExitHandler(display, KeepRunning, nullptr);
+  Routes& routes = State();
+  std::lock_guard<std::mutex> guard(routes.lock);
+  routes.connections[display] = Connection{};
+}
+
+void X11Errors::Forget(Display* display) {
+  Routes& routes = State();
+  std::lock_guard<std::mutex> guard(routes.lock);
+  routes.connections.erase(display);
+}
+
+bool X11Errors::Broken(Display* display) {
+  Routes& routes = State();
+  std::lock_guard<std::mutex> guard(routes.lock);
+  auto found = routes.connections.find(display);
+  return found != routes.connections.end() && found->second.broken;
+}
+
+X11Errors::Expected::Expected(Display* display) : display_(display), range_(std::make_shared<Range>()) {
+  if (display_ == nullptr) {
+    return;
+  }
+  range_->from = NextRequest(display_);
+  Routes& routes = State();
+  std::lock_guard<std::mutex> guard(routes.lock);
+  auto found = routes.connections.find(display_);
+  if (found == routes.connections.end()) {
+    LOG(WARNING) << "errors expected on a connection the program did not open: they go to its handler";
+    return;
+  }
+  Prune(display_, found->second);
+  found->second.expected.push_back(range_);
+}
+
+X11Errors::Expected::~Expected() {
+  if (display_ == nullptr) {
+    return;
+  }
+  Routes& routes = State();
+  std::lock_guard<std::mutex> guard(routes.lock);
+  range_->to = NextRequest(display_);
+  auto found = routes.connections.find(display_);
+  if (found != routes.connections.end()) {
+    Prune(display_, found->second);
+  }
+}
+
+int X11Errors::Expected::Sync() {
+  if (display_ != nullptr) {
+    XSync(display_, False);
+  }
+  return First();
+}
+
+int X11Errors::Expected::First() const { return range_->first.load(); }
+
+}  // namespace platform::desktop

@@ -1,0 +1,125 @@
+// gtest before Xlib, whose macros (None, Bool) clash with its names.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/desktop/DisplayConnections.h"
+#include "platform/desktop/X11Errors.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/XvfbDisplay.h"
+
+namespace platform::desktop {
+namespace {
+
+// A window id no client has made: every request about it fails with BadWindow.
+constexpr Window kNoWindow = 0x3fffff;
+
+std::atomic<int> g_othersErrors{0};
+
+int OthersHandler(Display*, XErrorEvent*) {
+  ++g_othersErrors;
+  return 0;
+}
+
+int XErrorLines(corvane::test::LogCapture& log) {
+  int lines = 0;
+  for (const std::string& line : log.Lines()) {
+    lines += line.find("X error") != std::string::npos ? 1 : 0;
+  }
+  return lines;
+}
+
+class X11ErrorsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!corvane::test::XvfbDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+    xvfb_ = std::make_unique<corvane::test::XvfbDisplay>();
+    ASSERT_TRUE(xvfb_->Start("320x240"));
+    g_othersErrors = 0;
+  }
+
+  std::unique_ptr<corvane::test::XvfbDisplay> xvfb_;
+};
+
+TEST_F(X11ErrorsTest, AnErrorGoesToWhoExpectsItOnItsConnectionAndIsLoggedOnlyWhenNobodyDoes) {
+  Display* own = DisplayConnections::Open();
+  ASSERT_NE(own, nullptr);
+  corvane::test::LogCapture log;
+  {
+    X11Errors::Expected windowGone(own);
+    XMapWindow(own, kNoWindow);
+    EXPECT_EQ(windowGone.Sync(), BadWindow);
+  }
+  EXPECT_EQ(XErrorLines(log), 0);
+  XMapWindow(own, kNoWindow);  // nobody expects it
+  XSync(own, False);
+  EXPECT_EQ(XErrorLines(log), 1);
+  {
+    X11Errors::Expected nothingWrong(own);
+    XMapWindow(own, DefaultRootWindow(own));
+    EXPECT_EQ(nothingWrong.Sync(), 0);
+  }
+  DisplayConnections::Close(own);
+}
+
+TEST_F(X11ErrorsTest, TwoThreadsEachGetTheirOwnErrorsAndAnotherLibrarysConnectionKeepsItsHandler) {
+  // Another library's connection and handler, put in after ours, as Qt's X platform does; ours is
+  // installed again when the next connection of the program's own opens.
+  Display* others = XOpenDisplay(nullptr);
+  ASSERT_NE(others, nullptr);
+  XSetErrorHandler(OthersHandler);
+  corvane::test::LogCapture log;
+  constexpr int kRounds = 50;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t) {
+    threads.emplace_back([&wrong, t] {
+      Display* own = DisplayConnections::Open();
+      for (int round = 0; round < kRounds; ++round) {
+        X11Errors::Expected expected(own);
+        if ((round + t) % 2 == 0) {
+          XMapWindow(own, kNoWindow);
+        } else {
+          XMapWindow(own, DefaultRootWindow(own));
+        }
+        const int error = expected.Sync();
+        wrong += error != ((round + t) % 2 == 0 ? BadWindow : 0) ? 1 : 0;
+      }
+      DisplayConnections::Close(own);
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  XMapWindow(others, kNoWindow);
+  XSync(others, False);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(XErrorLines(log), 0);
+  EXPECT_EQ(g_othersErrors, 1);
+  XCloseDisplay(others);
+}
+
+TEST_F(X11ErrorsTest, AConnectionWhoseServerGoesAwayIsNotedAndTheProgramGoesOn) {
+  Display* own = DisplayConnections::Open();
+  ASSERT_NE(own, nullptr);
+  corvane::test::LogCapture log;
+  xvfb_.reset();  // the server ends
+  XSync(own, False);
+  EXPECT_TRUE(X11Errors::Broken(own));
+  XSync(own, False);  // again: no new line
+  int lines = 0;
+  for (const std::string& line : log.Lines()) {
+    lines += line.find("connection to the X server broke") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_EQ(lines, 1);
+  DisplayConnections::Close(own);
+}
+
+}  // namespace
+}  // namespace platform::desktop

@@ -1,0 +1,171 @@
+#!/usr/bin/python3
+"""End-to-end: the program Corvane ends while the phone's tools draw, with the installations, the
+fake elevated service and the phone side of test_main_program.py. A hundred times over, the phone
+logs in, puts a photo up, draws with the annotation pen and points with the laser pen, and the
+program is asked to end while the strokes and points still come: it leaves through its exit
+sequence, every time, without a crash, a sanitizer's report or a failure status. Its X server
+going away while the tools draw ends it too, without a crash (Qt's X platform ends it with status
+1 when its connection breaks). As root the whole run happens in a
+network and PID namespace of its own."""
+
+import glob
+import os
+import signal
+import sys
+import threading
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+import netns  # noqa: E402
+import test_main_program as base  # noqa: E402
+from test_main_program import Installation, PhoneSide, skip_unless_root_and, wait_until  # noqa: E402
+import test_picture_viewer as pictures  # noqa: E402  (its test class is not this module's to run)
+import xvfb_server  # noqa: E402
+
+WIDTH, HEIGHT = 1280, 800
+ENDS = 100
+
+
+# What the phone switches on and off between its strokes, in turn: the spotlight and the zoom.
+TOGGLES = ({"act": 10, "cmd": 10}, {"act": 10, "cmd": 20, "ratio": 2.0}, {"act": 10, "cmd": 11}, {"act": 10, "cmd": 22})
+
+
+class Drawing:
+    """The phone's pen and laser pen, sent without pause from a thread in the phone's namespace
+    until stopped: strokes across the screen, the pointer moving along them, and now and then a
+    tool switched on or off."""
+
+    def __init__(self, net, phone):
+        self.net, self.phone = net, phone
+        self.sent = 0
+        self.stopped = threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        self.net.enter_phone_side()
+        step = 0
+        while not self.stopped.is_set():
+            x, y = (step * 997) % 60000 + 2000, (step // 60 * 4000) % 60000 + 2000
+            code = 0xD1 if step % 30 == 0 else 0xD3 if step % 30 == 29 else 0xD2
+            point = x.to_bytes(2, "big") + y.to_bytes(2, "big")
+            try:
+                self.phone.send_bytes(bytes([code]) + point + (bytes([255, 0, 0]) if code == 0xD1 else b""))
+                self.phone.send_bytes(bytes([0xC1]) + point + b"\0\0")
+                if step % 40 == 39:
+                    self.phone.send_json(TOGGLES[step // 40 % len(TOGGLES)])
+            except OSError:
+                return  # the program's namespace is going
+            self.sent += 1
+            step += 1
+
+    def stop(self):
+        self.stopped.set()
+        self.thread.join(30)
+
+
+def tools_drawing(side, net):
+    """Logs the phone in, puts a photo up in a picture window, starts the annotation and the laser
+    pen and keeps them drawing; the Drawing, once the program has taken some of it."""
+    login = side.call(lambda phone: phone.login())
+    if login is None or login.json.get("result") != "1":
+        raise AssertionError("the phone did not log in")
+
+    def photo(phone):
+        name = pictures.PictureViewerTest.send_photo(phone, "课堂.jpg", pictures.quadrant_photo())
+        phone.send_json({"act": 11, "cmd": 0, "template": "11", "opentype": 0, "color": 0xFF0000, "penwidth": 4})
+        if phone.wait_for(pictures.is_act11(20), 30) is None:
+            raise AssertionError("no picture window")
+        phone.send_json({"act": 11, "cmd": 1, "filename": name, "position": 1, "deviceUUID": pictures.PHONE})
+        shown = phone.wait_for(pictures.is_act11(23), 30)
+        if shown is None or not shown.json.get("result"):
+            raise AssertionError(f"the photo does not show: {shown}")
+        phone.send_json({"act": 6, "cmd": 0, "color": 0x00FF00, "penwidth": 8, "retain": 1})
+        if phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 6 and m.json.get("cmd") == 20,
+                          30) is None:
+            raise AssertionError("no annotation")
+        phone.send_json({"act": 10, "cmd": 0, "cursor": 1})
+        return phone
+
+    phone = side.call(photo)
+    drawing = Drawing(net, phone)
+    if not wait_until(lambda: drawing.sent >= 200, 60):
+        drawing.stop()
+        raise AssertionError("the phone could not draw")
+    return drawing
+
+
+def sanitizer_reports(inst):
+    text = ""
+    for name in sorted(os.listdir(inst.root)):
+        if name.startswith("sanitizer."):
+            with open(os.path.join(inst.root, name), errors="replace") as report:
+                text += report.read()
+    return text
+
+
+def end_while_drawing(test, inst, tag, end):
+    """Starts the program of `inst` (after its first run) with a phone in the namespace pair `tag`,
+    has the tools draw, ends the program with `end` while they do and waits for it: its exit status,
+    None when it did not end within a minute."""
+    os.makedirs(inst.program_folder(), exist_ok=True)
+    open(os.path.join(inst.program_folder(), "first"), "w").close()
+    with netns.NamespacePair(tag=tag) as net, PhoneSide(net) as side:
+        process = inst.start(prefix=net.pc_command([]))
+        test.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()})")
+        drawing = tools_drawing(side, net)
+        try:
+            end(process)
+            wait_until(lambda: process.poll() is not None, 60)
+            return process.poll()
+        finally:
+            drawing.stop()
+
+
+class EndsWhileDrawingTest(unittest.TestCase):
+    def setUp(self):
+        skip_unless_root_and(self, "convert")
+
+    def test_a_hundred_ends_while_the_tools_draw_and_a_photo_shows(self):
+        for end in range(ENDS):
+            inst = Installation()
+            try:
+                code = end_while_drawing(self, inst, "pe", lambda process: process.send_signal(signal.SIGTERM))
+                self.assertIsNotNone(code, f"end {end}: the program does not end\n{inst.log()[-3000:]}")
+                report = inst.crash_reports() + sanitizer_reports(inst)
+                self.assertEqual((code, report), (0, ""), f"end {end}\n{inst.log()[-3000:]}")
+            finally:
+                inst.close()
+
+
+class ServerGoneTest(unittest.TestCase):
+    def setUp(self):
+        skip_unless_root_and(self, "convert", "Xvfb")
+
+    def test_the_x_server_going_away_while_the_tools_draw_ends_the_program_without_a_crash(self):
+        server, display = xvfb_server.start_xvfb(f"{WIDTH}x{HEIGHT}")
+        inst = Installation()
+        try:
+            inst.env["DISPLAY"] = display
+            code = end_while_drawing(self, inst, "px", lambda process: (server.kill(), server.wait()))
+            self.assertIsNotNone(code, "the program lives on without its X server")
+            # Qt's X platform ends the program with status 1 when its own connection breaks.
+            self.assertIn(code, (0, 1), f"ended with {code}")
+            crashes = glob.glob(os.path.join(inst.program_folder(), "crash-*.txt"))
+            self.assertEqual((crashes, sanitizer_reports(inst)), ([], ""))
+        finally:
+            if server.poll() is None:
+                server.kill()
+                server.wait()
+            inst.close()
+
+
+def main():
+    return base.run_script(__file__, "CORVANE_PROGRAM_ENDS_TEST_DISPLAY", size=f"{WIDTH}x{HEIGHT}")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
