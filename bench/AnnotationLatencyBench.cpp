@@ -11,7 +11,8 @@
 //    strokes the segment with a pen of the same width onto its canvas and repaints the segment's
 //    rectangle;
 //  - plain_x_pen_: pen_'s path while the compositing manager is ended (it starts again after the
-//    turn), where the window shows through its X bounding shape, which each segment changes.
+//    turn), where the window shows through its X bounding shape, which each segment changes; its
+//    peer is the program's own pen_, not an outside program.
 // Prints each path's p50/p99 beside its anchor's and the ratios last.
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
@@ -217,6 +218,6 @@ int main(int argc, char** argv) {
   g_screen = &screen;
   RunBenchmarksLoggingTo("corvane_annotation_latency_bench", argc, argv);
   PrintRatio("pen packet to pixel / Qt window of the same shape", g_pen, g_qt);
-  PrintRatio("pen packet to pixel without a compositor / with one", g_plainPen, g_pen);
+  PrintRatio("pen packet to pixel without a compositor / the program's own with one", g_plainPen, g_pen);
   return 0;
 }

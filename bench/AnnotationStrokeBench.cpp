@@ -14,7 +14,9 @@
 //    draws the last stroke in the page's colour (the best case: where it crosses the others it
 //    changed few pixels), 1 in a colour of its own (the usual case). Reports the memory the page's
 //    strokes and what the engine keeps to undo them take (page_MB), the undo's median and the
-//    redo's, which draws the stroke again (its anchor), and the strokes drawn anew (redrawn);
+//    redo's, which draws the stroke again (its anchor: the engine's own work, not an outside
+//    program's), and the strokes drawn anew (redrawn); the ratios of the medians are printed
+//    last, the usual case first;
 //  - StepBackOnAForgedPage: a page of 1000 strokes of 16 points, 40 pixels wide, each across the
 //    canvas in a colour of its own (what a forger's datagrams draw), then one undo step of 500 and
 //    20 single undos, each until the canvas shows it; reports the longest stretch the GUI thread
@@ -242,6 +244,9 @@ size_t HeapInUse() {
   return info.uordblks + info.hblkhd;
 }
 
+// The medians of UndoOnAPageOf and of its redo in microseconds, by colour case and page's strokes.
+std::map<std::pair<int, int>, std::pair<double, double>> g_undoMedians;
+
 void UndoOnAPageOf(benchmark::State& state) {
   const size_t before = HeapInUse();
   Page page;
@@ -281,6 +286,7 @@ void UndoOnAPageOf(benchmark::State& state) {
   // back what its stroke was drawn over.
   state.counters["redrawn"] = static_cast<double>(page.engine.WorkDone().strokesRedrawn - redrawnBefore);
   state.counters["redo_p50_us"] = Percentile(redoUs, 0.5);
+  g_undoMedians[{static_cast<int>(state.range(1)), strokes}] = {Percentile(undoUs, 0.5), Percentile(redoUs, 0.5)};
 }
 // The redo between two undos costs a stroke: a fixed count of rounds.
 BENCHMARK(UndoOnAPageOf)
@@ -391,6 +397,15 @@ int main(int argc, char** argv) {
     if (medians.second > 0) {
       std::printf("a stroke on a page of %d / its segments drawn alone: p50 %.0f us / %.0f us = %.2fx\n", strokes,
                   medians.first, medians.second, medians.first / medians.second);
+    }
+  }
+  for (const int colour : {1, 0}) {
+    for (const auto& [key, medians] : g_undoMedians) {
+      if (key.first == colour && medians.second > 0) {
+        std::printf("undo on a page of %d, the last stroke %s / its own redo: p50 %.0f us / %.0f us = %.3fx\n",
+                    key.second, colour != 0 ? "in a colour of its own" : "in the page's colour", medians.first,
+                    medians.second, medians.first / medians.second);
+      }
     }
   }
   return 0;

@@ -7,12 +7,14 @@
 //  - PlainSocketCopy: the same bytes over one TCP connection into a file, read from the socket
 //    in pieces of the size the upload's receiver reads (FileSession::kPieceSize for 7995,
 //    ZLFileTransferManager::kReceiveSize for 7992): the floor of both uploads;
-//  - Md5sumAlone: the system's md5sum over the 1 GiB copy just made, what a plain receiver that
-//    checks afterwards adds.
+//  - Md5Alone: the program's own MD5 over the 1 GiB copy just made, read from the file in pieces
+//    of the size the upload's digest reads: the digest work 7995 does beside its copy, without the
+//    upload around it.
 // Each upload and its anchor take turns, the one that goes first changing from turn to turn, so
 // that both see the same load. Last it prints each upload's ratio to its anchor (medians over the
 // turns): Upload7992 against the plain copy of its size, Upload7995 against the slower of the
-// plain copy and md5sum alone (the digest runs beside the copy, so neither can be beaten).
+// plain copy and the MD5 alone (the digest runs beside the copy, so neither can be beaten), and
+// against the two one after the other.
 // <path>_peak_rss_above_idle_MiB is the process's highest peak resident memory during a run of the
 // path above its resident memory just before it (the phone's side here is one 1 MiB buffer).
 // Files live in a temporary folder that is removed at the end.
@@ -42,7 +44,6 @@
 #include <vector>
 
 #include "bench/BenchFolder.h"
-#include "bench/Md5sumRun.h"
 #include "core/identity/MD5.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
@@ -68,6 +69,8 @@ constexpr uint64_t kGiB = uint64_t{1} << 30;
 constexpr uint64_t k100MiB = uint64_t{100} << 20;
 constexpr const char* kKey = "benchbenchbenchbenchbenchbench32";
 constexpr int kTurns = 5;
+// The pieces the upload's digest reads the received file in.
+constexpr std::size_t kDigestPiece = 256 * 1024;
 
 std::vector<char> pattern;
 // Seconds of each run by what was measured and its size, for the ratios printed at the end.
@@ -226,17 +229,33 @@ void PlainCopyAs7992(uint64_t size) {
   fs::remove(file);
 }
 
-// The anchor of Upload7995: the plain copy read as 7995 reads it, then the system's md5sum over
-// the stored file; false when md5sum did not run or disagrees.
-bool PlainCopyAs7995ThenMd5sum(uint64_t size, const std::string& expected) {
+// The MD5 of `file`, read in pieces of the size the upload's digest reads; empty when it cannot be
+// read.
+std::string FileMd5(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return std::string();
+  }
+  MD5 digest;
+  std::vector<char> piece(kDigestPiece);
+  ssize_t n;
+  while ((n = ::read(fd, piece.data(), piece.size())) > 0) {
+    digest.Update(piece.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return n == 0 ? digest.ToString() : std::string();
+}
+
+// The anchor of Upload7995: the plain copy read as 7995 reads it, then the program's MD5 over the
+// stored file; false when the digest disagrees.
+bool PlainCopyAs7995ThenMd5(uint64_t size, const std::string& expected) {
   const fs::path file = ReceiveFolder() / "plain.bin";
   const long idle = ResetPeakKiB();
   Record("PlainSocketCopy", CopyFromSocket(size, file, FileSession::kPieceSize), size, idle);
-  const auto md5sumBegin = Clock::now();
-  const std::string digest = bench::RunMd5sum(file.string(), file.string() + ".md5");
-  timings[{"Md5sumAlone", size}].push_back(std::chrono::duration<double>(Clock::now() - md5sumBegin).count());
+  const auto md5Begin = Clock::now();
+  const std::string digest = FileMd5(file);
+  timings[{"Md5Alone", size}].push_back(std::chrono::duration<double>(Clock::now() - md5Begin).count());
   fs::remove(file);
-  fs::remove(file.string() + ".md5");
   return digest == expected;
 }
 
@@ -257,7 +276,7 @@ void UploadsBesideAnchors(benchmark::State& state) {
   for (auto _ : state) {
     bool passed = true;
     for (bool upload : {uploadsFirst, !uploadsFirst}) {
-      passed = passed && (upload ? Upload7995(server, kGiB, md5) : PlainCopyAs7995ThenMd5sum(kGiB, md5));
+      passed = passed && (upload ? Upload7995(server, kGiB, md5) : PlainCopyAs7995ThenMd5(kGiB, md5));
     }
     for (bool upload : {uploadsFirst, !uploadsFirst}) {
       if (upload) {
@@ -267,7 +286,7 @@ void UploadsBesideAnchors(benchmark::State& state) {
       }
     }
     if (!passed) {
-      state.SkipWithError("an upload got no result, or md5sum did not run or disagrees");
+      state.SkipWithError("an upload got no result, or the anchor's MD5 disagrees");
       break;
     }
     uploadsFirst = !uploadsFirst;
@@ -293,13 +312,13 @@ void PrintRatios() {
   const double copy100 = Median("PlainSocketCopy", k100MiB);
   const double upload7995 = Median("Upload7995", kGiB);
   const double copyGiB = Median("PlainSocketCopy", kGiB);
-  const double md5sumGiB = Median("Md5sumAlone", kGiB);
-  const double slower = std::max(copyGiB, md5sumGiB);
+  const double md5GiB = Median("Md5Alone", kGiB);
+  const double slower = std::max(copyGiB, md5GiB);
   if (upload7995 > 0 && slower > 0) {
-    std::printf("7995 1 GiB: %.0f ms; plain copy (%zu KiB reads) %.0f ms, md5sum alone %.0f ms; ratio %.2f to the "
-                "slower\n",
-                upload7995 * 1000, FileSession::kPieceSize / 1024, copyGiB * 1000, md5sumGiB * 1000,
-                upload7995 / slower);
+    std::printf("7995 1 GiB: %.0f ms; plain copy (%zu KiB reads) %.0f ms, the program's MD5 alone (%zu KiB reads) "
+                "%.0f ms; ratio %.2f to the slower, %.2f to the two one after the other\n",
+                upload7995 * 1000, FileSession::kPieceSize / 1024, copyGiB * 1000, kDigestPiece / 1024,
+                md5GiB * 1000, upload7995 / slower, upload7995 / (copyGiB + md5GiB));
   }
   if (upload7992 > 0 && copy100 > 0) {
     std::printf("7992 100 MiB: %.0f ms; plain copy (%zu KiB reads) %.0f ms; ratio %.2f\n", upload7992 * 1000,

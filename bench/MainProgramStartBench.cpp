@@ -8,6 +8,8 @@
 //    a loaded machine does not stretch as it does the wall-clock time; shown_ms: until a window of the
 //    program is mapped on the display;
 //  - peak_rss_mb and idle_rss_mb: the peak and current resident memory one second after that;
+//    private_mb: the part of the resident memory no other process shares (Private_Clean and
+//    Private_Dirty of smaps_rollup), which libraries mapped by many programs do not swell;
 //  - opengl_loaded: the starts in which Mesa's OpenGL stack (its GLX vendor library, a DRI driver or
 //    libLLVM) was mapped into the process by then.
 // StartsInTurn starts, by turns, the program and two anchors, which are this benchmark program
@@ -94,6 +96,21 @@ double StatusMb(pid_t pid, const std::string& field) {
     }
   }
   return -1;
+}
+
+// The process's resident pages that no other process maps, in MB; -1 when they cannot be read.
+double PrivateMb(pid_t pid) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string line;
+  long kib = 0;
+  bool found = false;
+  while (std::getline(rollup, line)) {
+    if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0) {
+      kib += std::stol(line.substr(line.find(':') + 1));
+      found = true;
+    }
+  }
+  return found ? static_cast<double>(kib) / 1024.0 : -1;
 }
 
 // User and system time of the process so far, in milliseconds.
@@ -309,6 +326,7 @@ struct Measure {
   double shownMs = 0;
   double peakRssMb = 0;
   double idleRssMb = 0;
+  double privateMb = 0;
   bool glStack = false;
 };
 
@@ -346,6 +364,7 @@ bool MeasureStart(Installation& installation, Display* display, const char* anch
     std::this_thread::sleep_for(std::chrono::seconds(1));
     measure.peakRssMb = StatusMb(pid, "VmHWM");
     measure.idleRssMb = StatusMb(pid, "VmRSS");
+    measure.privateMb = PrivateMb(pid);
     measure.glStack = GlStackMapped(pid);
   }
   ::kill(pid, SIGTERM);
@@ -426,6 +445,7 @@ void StartsInTurn(benchmark::State& state) {
     state.counters[name + "_shown_ms"] = Median(contender.measures, &Measure::shownMs);
     state.counters[name + "_peak_rss_mb"] = Median(contender.measures, &Measure::peakRssMb);
     state.counters[name + "_idle_rss_mb"] = Median(contender.measures, &Measure::idleRssMb);
+    state.counters[name + "_private_mb"] = Median(contender.measures, &Measure::privateMb);
     state.counters[name + "_opengl_loaded"] = static_cast<double>(GlStackStarts(contender.measures));
   }
 }
@@ -455,15 +475,20 @@ int main(int argc, char** argv) {
   }
   for (const Contender* contender : {&program, &bare, &bareGl}) {
     std::printf("%-9s start %4.0f ms (processor %3.0f ms), window %4.0f ms, RSS peak %5.1f MB, idle %5.1f MB, "
-                "OpenGL stack loaded in %zu of %zu\n",
+                "private %5.1f MB, OpenGL stack loaded in %zu of %zu\n",
                 contender->name, Median(contender->measures, &Measure::startMs),
                 Median(contender->measures, &Measure::readyCpuMs), Median(contender->measures, &Measure::shownMs),
-                Median(contender->measures, &Measure::peakRssMb),
-                Median(contender->measures, &Measure::idleRssMb), GlStackStarts(contender->measures),
+                Median(contender->measures, &Measure::peakRssMb), Median(contender->measures, &Measure::idleRssMb),
+                Median(contender->measures, &Measure::privateMb), GlStackStarts(contender->measures),
                 contender->measures.size());
   }
   const double programIdle = Median(program.measures, &Measure::idleRssMb);
   const double programStart = Median(program.measures, &Measure::startMs);
+  const double programPrivate = Median(program.measures, &Measure::privateMb);
+  std::printf("private memory with the window shown: %.2fx the bare Qt window without OpenGL, %.2fx the one with "
+              "it\n",
+              programPrivate / Median(bare.measures, &Measure::privateMb),
+              programPrivate / Median(bareGl.measures, &Measure::privateMb));
   std::printf("idle RSS with the window shown: %.2fx the bare Qt window without OpenGL, %.2fx the one with it\n",
               programIdle / Median(bare.measures, &Measure::idleRssMb),
               programIdle / Median(bareGl.measures, &Measure::idleRssMb));

@@ -12,7 +12,9 @@
 //    about 96 kbit, which is cheaper to encode and not the stream the phone gets (both byte counts
 //    are printed);
 //  - MirrorRate and FfmpegMirrorRate: the teacher's case, captures at most 20 a second and 25
-//    encoded (ffmpeg: -framerate 20, 25 out, repeats encoded again); processor time a second;
+//    encoded (ffmpeg: -framerate 20, 25 out, repeats encoded again); processor time an encoded
+//    picture, and the pictures each encoded a second (a loaded machine may keep either below 25,
+//    which a time a second would hide);
 //  - Cmd0ToFirstIdr: act 3 cmd 0 handled until the first IDR slice reaches a loopback phone.
 // Both sides are timed over the same pictures after the same warm-up, from the 10th new picture
 // encoded to the 260th: ffmpeg's own progress (-progress, read as it comes) marks its pictures,
@@ -178,7 +180,8 @@ struct Span {
 // Each run's values by screen height, in the order the runs came.
 struct Runs {
   std::vector<double> ourMs, ourCpu, ffmpegMs, ffmpegCpu;  // a picture, unpaced
-  std::vector<double> ourMirrorCpu, ffmpegMirrorCpu;  // a second, at the phone's rates
+  std::vector<double> ourMirrorCpu, ffmpegMirrorCpu;    // an encoded picture, at the phone's rates
+  std::vector<double> ourMirrorRate, ffmpegMirrorRate;  // pictures encoded a second, at the same
   uint64_t ourBytes = 0, ffmpegBytes = 0;
 };
 std::map<int64_t, Runs> runs;
@@ -338,10 +341,15 @@ void MirrorRate(benchmark::State& state) {
   std::atomic<uint64_t> bytes{0};
   for (auto _ : state) {
     const Span span = RunOurs(true, 0, bytes);
-    run->ourMirrorCpu.push_back(span.cpuMs / (span.wallMs / 1e3));
+    if (span.encodings == 0) {
+      state.SkipWithError("nothing was encoded");
+      return;
+    }
+    run->ourMirrorCpu.push_back(span.cpuMs / span.encodings);
+    run->ourMirrorRate.push_back(span.encodings / (span.wallMs / 1e3));
     state.counters["captures_per_s"] = span.captures / (span.wallMs / 1e3);
-    state.counters["encodings_per_s"] = span.encodings / (span.wallMs / 1e3);
-    state.counters["cpu_ms_per_s"] = run->ourMirrorCpu.back();
+    state.counters["encodings_per_s"] = run->ourMirrorRate.back();
+    state.counters["cpu_ms_per_encoding"] = run->ourMirrorCpu.back();
     state.SetIterationTime(span.wallMs / 1e3);
   }
 }
@@ -352,13 +360,14 @@ void FfmpegMirrorRate(benchmark::State& state) {
   const std::string stream = StreamPath();
   for (auto _ : state) {
     const Span span = RunFfmpeg(state.range(0), "20", {"-fps_mode", "cfr", "-r", "25"}, 0, stream);
-    if (span.wallMs <= 0) {
+    if (span.wallMs <= 0 || span.encodings == 0) {
       state.SkipWithError("ffmpeg failed");
       return;
     }
-    run->ffmpegMirrorCpu.push_back(span.cpuMs / (span.wallMs / 1e3));
-    state.counters["encodings_per_s"] = span.encodings / (span.wallMs / 1e3);
-    state.counters["cpu_ms_per_s"] = run->ffmpegMirrorCpu.back();
+    run->ffmpegMirrorCpu.push_back(span.cpuMs / span.encodings);
+    run->ffmpegMirrorRate.push_back(span.encodings / (span.wallMs / 1e3));
+    state.counters["encodings_per_s"] = run->ffmpegMirrorRate.back();
+    state.counters["cpu_ms_per_encoding"] = run->ffmpegMirrorCpu.back();
     state.SetIterationTime(span.wallMs / 1e3);
   }
   TakeFileBytes(stream);
@@ -441,10 +450,13 @@ int main(int argc, char** argv) {
     const std::string name = SizeOf(height);
     const char* size = name.c_str();
     if (!run.ourMirrorCpu.empty() && !run.ffmpegMirrorCpu.empty()) {
-      std::printf("%s at the phone's rates: CPU ms a second ours %.0f (%s), ffmpeg %.0f (%s): %.2fx ffmpeg's\n", size,
-                  Percentile(run.ourMirrorCpu, 0.5), Each(run.ourMirrorCpu).c_str(),
+      std::printf("%s at the phone's rates: CPU ms an encoded picture ours %.2f (%s), ffmpeg %.2f (%s): %.2fx "
+                  "ffmpeg's; encoded a second ours %.1f (%s), ffmpeg %.1f (%s)\n",
+                  size, Percentile(run.ourMirrorCpu, 0.5), Each(run.ourMirrorCpu).c_str(),
                   Percentile(run.ffmpegMirrorCpu, 0.5), Each(run.ffmpegMirrorCpu).c_str(),
-                  Percentile(run.ourMirrorCpu, 0.5) / Percentile(run.ffmpegMirrorCpu, 0.5));
+                  Percentile(run.ourMirrorCpu, 0.5) / Percentile(run.ffmpegMirrorCpu, 0.5),
+                  Percentile(run.ourMirrorRate, 0.5), Each(run.ourMirrorRate).c_str(),
+                  Percentile(run.ffmpegMirrorRate, 0.5), Each(run.ffmpegMirrorRate).c_str());
     }
     if (run.ourMs.empty() || run.ffmpegMs.empty()) continue;
     const double ours = Percentile(run.ourMs, 0.5);
