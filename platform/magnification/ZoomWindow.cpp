@@ -27,6 +27,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The session thread's eventfd: a write wakes the thread, a read takes what woke it. Neither fails
+// in a way that matters here (a full counter still wakes it, an empty one had nothing to take).
+void Wake(int eventFd) {
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = ::write(eventFd, &one, sizeof one);
+}
+
+void TakeWakes(int eventFd) {
+  uint64_t count = 0;
+  [[maybe_unused]] const ssize_t taken = ::read(eventFd, &count, sizeof count);
+}
+
 // One frame at 60 frames a second.
 constexpr std::chrono::milliseconds kFrame(16);
 // How long Show and Hide wait for the window's thread.
@@ -162,8 +174,7 @@ ZoomWindow::~ZoomWindow() {
     std::lock_guard<std::mutex> guard(lock_);
     session_->stop = true;
   }
-  const uint64_t one = 1;
-  (void)::write(session_->wake, &one, sizeof one);
+  Wake(session_->wake);
   thread_.join();
   Display* display = session_->display;
   for (const auto& tracked : session_->damages) {
@@ -194,8 +205,7 @@ bool ZoomWindow::Ask(double factor, int x, int y) {
   session_->x = x;
   session_->y = y;
   const uint64_t asked = ++session_->asked;
-  const uint64_t one = 1;
-  (void)::write(session_->wake, &one, sizeof one);
+  Wake(session_->wake);
   return answered_.wait_for(guard, kAnswerLimit, [&] { return session_->shown >= asked; });
 }
 
@@ -223,8 +233,7 @@ void ZoomWindow::Run() {
       }
       pollfd wake = {s.wake, POLLIN, 0};
       ::poll(&wake, 1, -1);
-      uint64_t count = 0;
-      (void)::read(s.wake, &count, sizeof count);
+      TakeWakes(s.wake);
       continue;
     }
     SetMapped(s.view.factor > 1.0);
@@ -260,8 +269,7 @@ void ZoomWindow::Run() {
     }
     pollfd ready[] = {{ConnectionNumber(s.display), POLLIN, 0}, {s.wake, POLLIN, 0}};
     ::poll(ready, 2, wait);
-    uint64_t count = 0;
-    (void)::read(s.wake, &count, sizeof count);
+    TakeWakes(s.wake);
   }
 }
 
