@@ -3,8 +3,11 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <system_error>
+
+#include "platform/paths/KnownFolders.h"
 
 // A folder of the benchmark run's own, made by mkdtemp below the temporary folder: two runs side by
 // side never share a name there, not even in PID namespaces of their own, where each run is
@@ -40,6 +43,17 @@ class BenchFolder {
     static const BenchFolder folder("corvane-bench-tmp");
     const std::filesystem::path path = folder.Path().empty() ? TemporaryFolder() : folder.Path();
     ::setenv("TMPDIR", path.c_str(), 1);
+  }
+
+  // The program's own temporary folder, below the run's private one, for files of fixed names;
+  // empty, said on standard error, when there is none.
+  static std::string PrivateProgramFolder() {
+    UsePrivateTemporaryFolder();
+    const std::string folder = platform::KnownFolders::UserTemp();
+    if (folder.empty()) {
+      std::cerr << "no private temporary folder\n";
+    }
+    return folder;
   }
 
   // The temporary folder the run began with, taken once: $TMPDIR as an absolute path, /tmp when it

@@ -18,7 +18,6 @@
 #include "bench/BenchRun.h"
 #include "bench/PhotoLikeImage.h"
 #include "picture/image/BitmapUtils.h"
-#include "platform/paths/KnownFolders.h"
 #include "platform/text/TextCodec.h"
 
 namespace {
@@ -91,11 +90,13 @@ BENCHMARK(ExifOrientationOf12MpJpeg)->Unit(benchmark::kMillisecond)->UseRealTime
 
 int main(int argc, char** argv) {
   // The files below have fixed names: in a temporary folder of the run's own.
-  BenchFolder::UsePrivateTemporaryFolder();
+  const std::string folder = BenchFolder::PrivateProgramFolder();
   const QByteArray app1 = App1Of(ReadAll(CORVANE_BINARY_DIR "/testdata/exif/orientation-6-II.jpg"));
-  const std::string folder = platform::KnownFolders::UserTemp();
-  if (app1.isEmpty() || folder.empty()) {
-    std::cerr << "no EXIF sample (build corvane_exif_samples) or no private temporary folder\n";
+  if (folder.empty()) {
+    return 1;
+  }
+  if (app1.isEmpty()) {
+    std::cerr << "no EXIF sample (build corvane_exif_samples)\n";
     return 1;
   }
   g_photo = folder + "/照片 12MP.jpg";

@@ -19,7 +19,6 @@
 #include "bench/BenchRun.h"
 #include "bench/Md5sumRun.h"
 #include "core/identity/MD5.h"
-#include "platform/paths/KnownFolders.h"
 
 namespace {
 
@@ -79,11 +78,9 @@ BENCHMARK(Md5BesideMd5sum)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(
 
 int main(int argc, char** argv) {
   // The files below have fixed names: in a temporary folder of the run's own.
-  BenchFolder::UsePrivateTemporaryFolder();
   benchmark::Initialize(&argc, argv);
-  const std::string folder = platform::KnownFolders::UserTemp();
+  const std::string folder = BenchFolder::PrivateProgramFolder();
   if (folder.empty()) {
-    std::cerr << "no private temporary folder\n";
     return 1;
   }
   g_file = folder + "/md5-bench-1GiB.bin";

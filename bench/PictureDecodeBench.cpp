@@ -83,10 +83,8 @@ BENCHMARK(DecodeThroughTheHelper)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv) {
   // The files below have fixed names: in a temporary folder of the run's own.
-  BenchFolder::UsePrivateTemporaryFolder();
-  const std::string folder = platform::KnownFolders::UserTemp();
+  const std::string folder = BenchFolder::PrivateProgramFolder();
   if (folder.empty()) {
-    std::cerr << "no private temporary folder\n";
     return 1;
   }
   g_pictures = {folder + "/照片 12MP.jpg", folder + "/小图.jpg"};

@@ -17,7 +17,6 @@
 
 #include "bench/BenchFolder.h"
 #include "bench/BenchRun.h"
-#include "platform/paths/KnownFolders.h"
 #include "platform/quellonpaper/libQuellonPaper.h"
 
 namespace {
@@ -82,10 +81,8 @@ BENCHMARK(EnhanceBesideQtRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 int main(int argc, char** argv) {
   // The files below have fixed names: in a temporary folder of the run's own.
-  BenchFolder::UsePrivateTemporaryFolder();
-  const std::string folder = platform::KnownFolders::UserTemp();
+  const std::string folder = BenchFolder::PrivateProgramFolder();
   if (folder.empty()) {
-    std::cerr << "no private temporary folder\n";
     return 1;
   }
   g_photo = folder + "/板书-1920x1080.jpg";
