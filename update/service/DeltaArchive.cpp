@@ -80,7 +80,6 @@ bool ExtractCurrent(unzFile archive, const fs::path& workFolder) {
     CLOG(ERROR) << "refused entry of the delta archive: " << entry.substr(0, 200);
     return false;
   }
-  std::error_code ec;
   const fs::path target = workFolder / relative;
   if (entry.back() == '/') {
     return platform::KnownFolders::EnsureDirectory(target.string(), 0755);
