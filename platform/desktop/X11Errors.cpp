@@ -1,7 +1,10 @@
 #include "platform/desktop/X11Errors.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -108,6 +111,16 @@ int RouteLoss(Display* display) {
       return 0;
     }
     other = routes.otherLosses;
+  }
+  // Once the handlers return, Xlib ends the process for a connection whose opener asked nothing
+  // else (one not yet ours, which broke while XOpenDisplay still waited on the server, or a
+  // library's). From any thread but the main one, the process's destructors would then run while
+  // the GUI thread goes on with the windows they take away: the program ends here, at once, with
+  // the status Xlib gives.
+  if (display->exit_handler == _XDefaultIOErrorExit && ::gettid() != ::getpid()) {
+    LOG(ERROR) << "the connection to the X server broke (display " << DisplayString(display)
+               << ") on a thread of its own: the program ends";
+    std::_Exit(1);
   }
   return other != nullptr ? other(display) : _XDefaultIOError(display);
 }

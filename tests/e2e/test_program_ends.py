@@ -10,7 +10,9 @@ network and PID namespace of its own."""
 
 import glob
 import os
+import shutil
 import signal
+import subprocess
 import sys
 import threading
 import unittest
@@ -107,19 +109,37 @@ def sanitizer_reports(inst):
     return text
 
 
+def thread_stacks(pid):
+    """Every thread's stack of the running process `pid` and what its descriptors are, for the
+    message of a program that does not end: where it waits, and on what."""
+    descriptors = []
+    for name in sorted(os.listdir(f"/proc/{pid}/fd"), key=int):
+        try:
+            descriptors.append(f"{name} -> {os.readlink(f'/proc/{pid}/fd/{name}')}")
+        except OSError:
+            pass
+    if shutil.which("gdb") is None:
+        return "\n".join(descriptors) + "\n(no gdb for the stacks)"
+    result = subprocess.run(["gdb", "--batch", "--nx", "-p", str(pid), "-ex", "thread apply all bt"],
+                            stdin=subprocess.DEVNULL, capture_output=True, text=True, errors="replace", timeout=120)
+    return "\n".join(descriptors) + "\n" + result.stdout
+
+
 def end_while_drawing(test, inst, tag, end):
     """Starts the program of `inst` (after its first run) with a phone in the namespace pair `tag`,
     has the tools draw, ends the program with `end` while they do and waits for it: its exit status,
-    None when it did not end within a minute."""
+    None when it did not end within a minute (with its threads' stacks in `inst.stacks`)."""
     os.makedirs(inst.program_folder(), exist_ok=True)
     open(os.path.join(inst.program_folder(), "first"), "w").close()
+    inst.stacks = ""
     with netns.NamespacePair(tag=tag) as net, PhoneSide(net) as side:
         process = inst.start(prefix=net.pc_command([]))
         test.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()})")
         drawing = tools_drawing(side, net)
         try:
             end(process)
-            wait_until(lambda: process.poll() is not None, 60)
+            if not wait_until(lambda: process.poll() is not None, 60):
+                inst.stacks = thread_stacks(process.pid)
             return process.poll()
         finally:
             drawing.stop()
@@ -134,7 +154,8 @@ class EndsWhileDrawingTest(unittest.TestCase):
             inst = Installation()
             try:
                 code = end_while_drawing(self, inst, "pe", lambda process: process.send_signal(signal.SIGTERM))
-                self.assertIsNotNone(code, f"end {end}: the program does not end\n{inst.log()[-3000:]}")
+                self.assertIsNotNone(code, f"end {end}: the program does not end\n{inst.log()[-3000:]}\n"
+                                           f"{inst.stacks}")
                 report = inst.crash_reports() + sanitizer_reports(inst)
                 self.assertEqual((code, report), (0, ""), f"end {end}\n{inst.log()[-3000:]}")
             finally:
@@ -151,7 +172,7 @@ class ServerGoneTest(unittest.TestCase):
         try:
             inst.env["DISPLAY"] = display
             code = end_while_drawing(self, inst, "px", lambda process: (server.kill(), server.wait()))
-            self.assertIsNotNone(code, "the program lives on without its X server")
+            self.assertIsNotNone(code, f"the program lives on without its X server\n{inst.stacks}")
             # Qt's X platform ends the program with status 1 when its own connection breaks.
             self.assertIn(code, (0, 1), f"ended with {code}")
             crashes = glob.glob(os.path.join(inst.program_folder(), "crash-*.txt"))

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <sys/socket.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -119,6 +121,22 @@ TEST_F(X11ErrorsTest, AConnectionWhoseServerGoesAwayIsNotedAndTheProgramGoesOn) 
   }
   EXPECT_EQ(lines, 1);
   DisplayConnections::Close(own);
+}
+
+TEST_F(X11ErrorsTest, ALibrarysConnectionLostOnAThreadOfItsOwnEndsTheProgramAtOnceWithXlibsStatus) {
+  // Xlib would end the process from that thread and its destructors would run beside the main
+  // one's work; an exit that ran them would give another status here.
+  EXPECT_EXIT(
+      {
+        Display* own = DisplayConnections::Open();  // the program's handlers in place
+        Display* foreign = XOpenDisplay(nullptr);
+        if (own == nullptr || foreign == nullptr) std::_Exit(2);
+        std::atexit([] { std::_Exit(3); });
+        ::shutdown(ConnectionNumber(foreign), SHUT_RDWR);
+        std::thread([foreign] { XSync(foreign, False); }).join();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(1), "on a thread of its own: the program ends");
 }
 
 }  // namespace
