@@ -31,6 +31,7 @@ import netns  # noqa: E402
 import waiting  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
 import xvfb_server  # noqa: E402
+from private_tmp import enter_private_tmp  # noqa: E402
 
 PROGRAM = None
 SERVICE = None
@@ -1013,23 +1014,6 @@ class LinksTest(WindowClicks, unittest.TestCase):
                 self.doCleanups()
 
 
-PRIVATE_X11_FLAG = "CORVANE_E2E_PRIVATE_X11"
-
-
-def rerun_with_private_x11_sockets(script):
-    """As root, runs `script` again with this command line in a mount namespace of its own, whose
-    /tmp/.X11-unix is a fresh folder: the X server's socket there cannot be removed or taken over by
-    the X servers of other tests on the machine (one in a PID namespace of its own takes the live
-    pids in the display lock files for dead ones and replaces their sockets). Every X client of the
-    test, the program in its namespaces included, sees that folder. None when nothing was run."""
-    if os.geteuid() != 0 or os.environ.get(PRIVATE_X11_FLAG) or shutil.which("unshare") is None:
-        return None
-    env = dict(os.environ, **{PRIVATE_X11_FLAG: "1"})
-    return subprocess.run(["unshare", "--mount", "sh", "-c",
-                           'mkdir -p /tmp/.X11-unix && mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && exec "$0" "$@"',
-                           sys.executable, os.path.abspath(script), *sys.argv[1:]], env=env).returncode
-
-
 def main():
     global PROGRAM, SERVICE, REAL_SERVICE, VESKUPDATE, DISPLAY
     parser = argparse.ArgumentParser()
@@ -1070,9 +1054,15 @@ def run_on_private_display(script, display_variable, argv, size="1280x800"):
     if os.environ.get(display_variable):
         DISPLAY = os.environ[display_variable]
         return run_tests(argv)
-    code = rerun_with_private_x11_sockets(script)
-    if code is not None:
-        return code
+    if os.geteuid() == 0:
+        # Behind a /tmp of their own, the X server's socket cannot be removed or taken over by the X
+        # servers of other tests (one in a PID namespace of its own takes the live pids in the
+        # display lock files for dead ones and replaces their sockets), and the program sees by
+        # their pipes only the offices of this test: another test's or the user's would be taken
+        # for the teacher's and asked to listen, and start an office on this test's display.
+        shots = os.environ.get("CORVANE_E2E_SHOTS")
+        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        enter_private_tmp(keep=[os.path.dirname(os.path.dirname(PROGRAM)), source] + ([shots] if shots else []))
     # The X server stays outside the PID namespace below: a server inside would take the pids in the
     # display lock files for dead ones and take over the displays of other tests on the machine.
     xvfb, DISPLAY = xvfb_server.start_xvfb(size)
