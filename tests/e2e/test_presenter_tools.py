@@ -531,8 +531,10 @@ class ForgedUndoTest(unittest.TestCase):
                 self.phone.send_bytes(packet)
             # At the pace the screen draws, each stroke on the page before the next is sent: pen
             # events that come faster than that are dropped by design, and a slow machine would
-            # leave strokes out.
-            self.assertTrue(wait_until(lambda: HOST.command(f"ink {n + 1}"), 60), f"stroke {n} is not on the page")
+            # leave strokes out. Asked for often: a stroke takes some milliseconds, and a thousand
+            # waits of the usual step would make most of the test's time.
+            self.assertTrue(waiting.wait_until(lambda: HOST.command(f"ink {n + 1}"), 60, 0.005),
+                            f"stroke {n} is not on the page")
 
         answers = []
         left = FORGED_STROKES - 500
