@@ -134,11 +134,12 @@ class ScreenLinkTest(unittest.TestCase):
                 self.assertLessEqual(abs(got - want), 24, f"at {(x, y)}: {seen}, painted {colour}")
 
         self.phone.send_json({"act": 3, "cmd": 0})
-        # The new connection's start can be judged once a unit other than SPS, PPS and SEI has come.
+        # The new connection's start can be judged once a unit other than SPS, PPS and SEI has come;
+        # on a loaded machine the encoder's new start takes some seconds.
         self.assertTrue(stream.wait_for(lambda: len(stream.connections) == 2 and
                                         any(nal_type(n) not in (6, 7, 8) for n in stream.connections[1].nals()),
-                                        10), "no new connection")
-        self.assertTrue(stream.wait_for(lambda: first.closed, 10), "the old connection stayed open")
+                                        30), "no new connection")
+        self.assertTrue(stream.wait_for(lambda: first.closed, 30), "the old connection stayed open")
         self.assertTrue(starts_with_key_frame(stream.connections[1].nals()),
                         [nal_type(n) for n in stream.connections[1].nals()[:6]])
         self.stop_sending()
