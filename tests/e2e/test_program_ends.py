@@ -113,7 +113,11 @@ def thread_stacks(pid):
     """Every thread's stack of the running process `pid` and what its descriptors are, for the
     message of a program that does not end: where it waits, and on what."""
     descriptors = []
-    for name in sorted(os.listdir(f"/proc/{pid}/fd"), key=int):
+    try:
+        names = sorted(os.listdir(f"/proc/{pid}/fd"), key=int)
+    except OSError:
+        return "(it ended meanwhile)"
+    for name in names:
         try:
             descriptors.append(f"{name} -> {os.readlink(f'/proc/{pid}/fd/{name}')}")
         except OSError:
