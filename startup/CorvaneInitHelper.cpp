@@ -112,6 +112,9 @@ void CorvaneInitHelper::StopDrawing() {
   CLOG(INFO) << "begin";
   GuiThreadCall::Close();  // a command waiting for the GUI thread would wait for ever
   Singleton<NetworkController>::Instance()->StopPhoneWorkers();
+  // What the phone's commands queued for the GUI thread before the workers stopped (a tool's window
+  // opened, say) is done before the tools close, not after, where it would open them again.
+  QCoreApplication::sendPostedEvents();
   Singleton<ClientController>::Instance()->StopAllMoudle();
   Singleton<MaskWindowController>::Instance()->CloseMaskWindow();
   QCoreApplication::sendPostedEvents();
