@@ -30,6 +30,8 @@
 #include "platform/automation/impress/ImpressApplication.h"
 #include "platform/desktop/Desktop.h"
 #include "tests/support/OtherUser.h"
+#include "tests/support/PrivateTmp.h"
+#include "tests/support/TestRoot.h"
 #include "tests/support/Waiting.h"
 #include "tests/support/XvfbDisplay.h"
 // After gtest: Xlib's macros.
@@ -163,6 +165,12 @@ class ImpressApplicationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!ImpressApplication::Installed()) GTEST_SKIP() << "soffice is not installed (scripts/install-deps.sh)";
+    // The back end finds offices by their pipes in /tmp: behind a /tmp of the case's own, the user's
+    // office or another run's is neither taken for this test's nor ended by it.
+    if (::geteuid() == 0) {
+      ASSERT_TRUE(corvane::test::EnterPrivateTmp({corvane::test::TestRoot(), CORVANE_SOURCE_DIR, CORVANE_BINARY_DIR,
+                                                  std::filesystem::current_path().string()}));
+    }
     ASSERT_TRUE(display_.Start("1280x800"));
     const std::string home = std::getenv("HOME");
     // The office makes the pipe's socket in the machine-wide /tmp: a name of this run's own (a pid
