@@ -29,7 +29,8 @@ bool PictureViewerController::InitMultiPicture(const std::string& layout, unsign
   Guard guard(lock_);
   DestroyPictureWindows();
   PictureWindow* window = nullptr;
-  GuiThreadCall::Run("picture window", [&window] { window = Singleton<WidgetFactory>::Instance()->CreatePictureWindow(); });
+  GuiThreadCall::RunToEnd("picture window",
+                          [&window] { window = Singleton<WidgetFactory>::Instance()->CreatePictureWindow(); });
   if (window == nullptr) {
     CLOG(ERROR) << "the picture window could not be made";
     return false;
@@ -83,8 +84,8 @@ PictureViewerController::HistoryPage PictureViewerController::InitHistoryPicture
   }
   DestroyPictureWindows();
   Guard guard(lock_);
-  // Made, joined and shown in one go on the GUI thread: a window the caller gave up on is never made.
-  GuiThreadCall::Run("history picture window", [&] {
+  // Made, joined and shown in one go on the GUI thread.
+  GuiThreadCall::RunToEnd("history picture window", [&] {
     HistoryPictureWindow* window = Singleton<WidgetFactory>::Instance()->CreateHistoryPictureWindow(fileNames);
     if (window == nullptr) {
       CLOG(ERROR) << "the history picture window could not be made";
@@ -109,7 +110,7 @@ PictureViewerController::HistoryPage PictureViewerController::SetHistoryPictureW
   }
   // Still the controller's in each call: a window put away meanwhile is deleted on this thread
   // only later.
-  GuiThreadCall::Run("history picture position", [&] {
+  GuiThreadCall::RunToEnd("history picture position", [&] {
     if (historyWindow_.load() == window) {
       std::wstring path;
       const unsigned request = window->AskPosition(position, path);
@@ -123,7 +124,7 @@ PictureViewerController::HistoryPage PictureViewerController::SetHistoryPictureW
 bool PictureViewerController::ShowHistoryPicture(const HistoryPage& page, PictureDecoder::Photo photo) {
   Guard guard(lock_);
   bool shown = false;
-  GuiThreadCall::Run("history picture", [&] {
+  GuiThreadCall::RunToEnd("history picture", [&] {
     if (historyWindow_.load() == page.window) {
       shown = page.window->ShowAsked(page.request, page.position, photo).value_or(false);
     }
@@ -145,8 +146,8 @@ bool PictureViewerController::ShowGridCell(unsigned position) {
   PictureWindow* window = pictureWindow_.load();
   bool shown = false;
   if (window != nullptr) {
-    GuiThreadCall::Run("picture cell",
-                       [&] { shown = pictureWindow_.load() == window && window->ShowGridCell(position); });
+    GuiThreadCall::RunToEnd("picture cell",
+                            [&] { shown = pictureWindow_.load() == window && window->ShowGridCell(position); });
   }
   return shown;
 }
@@ -156,7 +157,7 @@ bool PictureViewerController::SetPicture(unsigned position, const std::wstring& 
   PictureWindow* window = pictureWindow_.load();
   bool shown = false;
   if (window != nullptr) {
-    GuiThreadCall::Run("picture", [&] {
+    GuiThreadCall::RunToEnd("picture", [&] {
       shown = pictureWindow_.load() == window && window->PlacePicture(position, path, photo);
     });
   }

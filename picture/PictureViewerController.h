@@ -18,7 +18,9 @@ class PictureWindow;
 // The picture viewer's windows: the rest of the program drives the picture window that shows the
 // phone's photos through it. Each window operation takes the lock and emits one signal that reaches
 // the window's slot on the GUI thread; what needs the window's answer (or makes a window) runs on
-// the GUI thread while the caller waits, at most GuiThreadCall::kLimit for it to begin. The GUI
+// the GUI thread while the caller waits: for what the phone is answered on, however long a busy GUI
+// thread takes (false only when the program ends first), rather than drop what the teacher asked
+// for; for the whiteboard program's list, at most GuiThreadCall::kLimit for it to begin. The GUI
 // thread never takes the lock (a worker may hold it while it waits for the GUI thread): what the
 // GUI thread calls here is lock-free. The phone's pen events go through a PenBacklog, so that a
 // flood of them never buries the GUI thread. Colours are 0x00BBGGRR. Reached through
@@ -30,16 +32,15 @@ class PictureViewerController : public QObject {
   PictureViewerController();
 
   // Replaces any picture window by a new one laid out from `layout` (one digit a cell). False when
-  // no window could be made in time.
+  // no window could be made.
   bool InitMultiPicture(const std::string& layout, unsigned color, unsigned width, bool retain);
   // The phone is to show a picture in cell `position`: the grid comes to the front, where the
-  // picture goes once it is decoded (SetPicture). False without a picture window, for a cell it
-  // lacks and when the GUI thread did not get to it in time.
+  // picture goes once it is decoded (SetPicture). False without a picture window and for a cell it
+  // lacks.
   bool ShowGridCell(unsigned position);
   // Puts `photo`, decoded from `path`, into cell `position` (and the full view when that shows the
-  // cell). Whether the picture shows: false without a picture window, for a cell it lacks, for no
-  // photo (a picture that cannot be decoded or is refused) and when the GUI thread did not get to
-  // it in time.
+  // cell). Whether the picture shows: false without a picture window, for a cell it lacks and for
+  // no photo (a picture that cannot be decoded or is refused).
   bool SetPicture(unsigned position, const std::wstring& path, PictureDecoder::Photo photo);
   bool OpenFullPicture(unsigned position);
   void CloseFullPictureViewer();
@@ -59,7 +60,7 @@ class PictureViewerController : public QObject {
   bool AnnotationClear();
   // The phone's request for a picture of the history window: the file to decode for it, off the
   // GUI thread, before ShowHistoryPicture shows it. Not asked (request 0) without a window, for a
-  // position outside its list and when the GUI thread did not get to it in time.
+  // position outside its list and when the program ends first.
   struct HistoryPage {
     HistoryPictureWindow* window = nullptr;
     unsigned request = 0;
@@ -73,7 +74,7 @@ class PictureViewerController : public QObject {
                                        unsigned width, bool retain);
   HistoryPage SetHistoryPictureWindowPosition(unsigned position);
   // Whether the page's `photo` shows: false when the window is gone or has been asked for another
-  // page since, for a missing picture and when the GUI thread did not get to it in time.
+  // page since and for a missing picture.
   bool ShowHistoryPicture(const HistoryPage& page, PictureDecoder::Photo photo);
   // The files the open window (picture or history window) shows, for the whiteboard program; empty
   // without a window or when the GUI thread did not get to it in time.

@@ -91,8 +91,8 @@ class HistoryPictureWindowTest : public ::testing::Test {
   }
 
   // Carries `text` out on a worker, as the handler's command lane does, while this, the GUI thread,
-  // runs no event loop, as when it is busy; whether the command was done within a bound, after
-  // which the GUI thread runs again.
+  // runs no event loop for longer than a worker waits for other GUI work, as when it is busy;
+  // whether the command was done meanwhile. The GUI thread then runs again until it is.
   bool SentWhileTheGuiThreadIsBusy(const std::string& text) {
     std::atomic<bool> done{false};
     std::thread worker([&] {
@@ -100,7 +100,7 @@ class HistoryPictureWindowTest : public ::testing::Test {
       handler_->ProcessJsonPacket(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
       done = true;
     });
-    const auto deadline = std::chrono::steady_clock::now() + GuiThreadCall::kLimit * 5;
+    const auto deadline = std::chrono::steady_clock::now() + GuiThreadCall::kLimit + std::chrono::milliseconds(500);
     while (!done && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -289,23 +289,24 @@ TEST_F(HistoryPictureWindowTest, AGonePictureLeavesNoButtonThatNeedsAPicture) {
   }
 }
 
-TEST_F(HistoryPictureWindowTest, RequestsThatNeedTheBusyGuiThreadAreAnsweredFalseInTimeAndChangeNothing) {
+TEST_F(HistoryPictureWindowTest, RequestsTheBusyGuiThreadServesLateAreCarriedOutAndAnsweredOnceItDoes) {
   struct Case {
     const char* name;
     const char* opened;  // what the phone opened before, while the GUI thread ran
     const char* command;
     const char* answer;
+    bool waits;  // for the GUI thread however long, else answered false in time with nothing changed
   } cases[] = {
       {"a picture window", nullptr, R"({"act":11,"cmd":0,"template":"12"})",
-       R"({"act":11,"cmd":20,"result":false,"opentype":0,"supportGlow":true})"},
+       R"({"act":11,"cmd":20,"result":true,"opentype":0,"supportGlow":true})", true},
       {"a history window", nullptr, R"({"act":11,"cmd":11,"filenames":["甲.jpg","乙.jpg"],"position":1})",
-       R"({"act":11,"cmd":28,"request":11,"result":false})"},
+       R"({"act":11,"cmd":28,"request":11,"result":true})", true},
       {"a picture", R"({"act":11,"cmd":0,"template":"1"})", R"({"act":11,"cmd":1,"filename":"甲.jpg","position":1})",
-       R"({"act":11,"cmd":23,"result":false,"filename":"甲.jpg","position":1})"},
-      {"the pictures for the whiteboard program", R"({"act":11,"cmd":0,"template":"1"})", R"({"act":11,"cmd":10})",
-       R"({"act":11,"cmd":28,"request":10,"result":false})"},
+       R"({"act":11,"cmd":23,"result":true,"filename":"甲.jpg","position":1})", true},
       {"a history position", R"({"act":11,"cmd":11,"filenames":["甲.jpg","乙.jpg"],"position":2})",
-       R"({"act":11,"cmd":12,"position":1})", R"({"act":11,"cmd":28,"request":12,"result":false})"},
+       R"({"act":11,"cmd":12,"position":1})", R"({"act":11,"cmd":28,"request":12,"result":true})", true},
+      {"the pictures for the whiteboard program", R"({"act":11,"cmd":0,"template":"1"})", R"({"act":11,"cmd":10})",
+       R"({"act":11,"cmd":28,"request":10,"result":false})", false},
   };
   for (const Case& c : cases) {
     controller_->DestroyPictureWindows();
@@ -318,13 +319,17 @@ TEST_F(HistoryPictureWindowTest, RequestsThatNeedTheBusyGuiThreadAreAnsweredFals
       ASSERT_NE(before, nullptr) << c.name;
       shownBefore = before->GridWidget(1)->FilePath();
     }
-    EXPECT_TRUE(SentWhileTheGuiThreadIsBusy(c.command)) << c.name;
+    EXPECT_EQ(SentWhileTheGuiThreadIsBusy(c.command), !c.waits) << c.name;
     EXPECT_EQ(Taken(1), std::vector<Json::Value>{HistoryJson(c.answer)}) << c.name;
-    // A window the GUI thread did not get to in time is never made; one that was there shows what
-    // it showed.
-    EXPECT_EQ(controller_->GetActivePictureWindow(), before) << c.name;
-    if (before != nullptr) {
-      EXPECT_EQ(before->GridWidget(1)->FilePath(), shownBefore) << c.name;
+    PictureWindow* after = controller_->GetActivePictureWindow();
+    ASSERT_NE(after, nullptr) << c.name;
+    if (!c.waits) {
+      EXPECT_EQ(after, before) << c.name;
+      EXPECT_EQ(after->GridWidget(1)->FilePath(), shownBefore) << c.name;
+    } else if (before != nullptr) {
+      // The picture asked for shows.
+      const std::wstring asked = platform::TextCodec::PathToWide(folder_ / std::filesystem::u8path("甲.jpg"));
+      EXPECT_EQ(after->GridWidget(1)->FilePath(), asked) << c.name;
     }
   }
 }

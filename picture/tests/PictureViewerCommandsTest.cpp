@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/gui/GuiThreadCall.h"
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
@@ -217,6 +218,33 @@ TEST_F(PictureViewerCommandsTest, PicturesHoldNeitherThePacketWorkerNorTheComman
   ASSERT_NE(window->ShownPicture(), nullptr);
   EXPECT_TRUE(window->ShownPicture()->HasPicture());
   EXPECT_EQ(window->ShownPicture()->Position(), 1u);
+}
+
+TEST_F(PictureViewerCommandsTest, AWindowAndAPictureTheBusyGuiThreadServesLateShowAndAreAnsweredTrue) {
+  Receive("照片.jpg");
+  std::async(std::launch::async, [this] {
+    Post(R"({"act":11,"cmd":0,"template":"12"})");
+    Post(R"({"act":11,"cmd":1,"filename":"照片.jpg","position":1})");
+  }).get();
+  // This, the GUI thread, runs no event loop for longer than a worker waits for other GUI work, then
+  // serves what waits: the window's making, the cell's coming forward and the decoded picture's
+  // placing each wait through one such span.
+  std::vector<Json::Value> answers;
+  for (int span = 0; span < 3 && answers.size() < 2; ++span) {
+    std::this_thread::sleep_for(GuiThreadCall::kLimit + std::chrono::milliseconds(500));
+    QCoreApplication::sendPostedEvents();
+    for (Json::Value& answer : Taken()) {
+      answers.push_back(std::move(answer));
+    }
+  }
+  EXPECT_EQ(Answers(2, answers),
+            (std::vector<Json::Value>{
+                Parsed(R"({"act":11,"cmd":20,"result":true,"opentype":0,"supportGlow":true})"),
+                Parsed(R"({"act":11,"cmd":23,"result":true,"filename":"照片.jpg","position":1})")}));
+  PictureWindow* window = controller_->GetActivePictureWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->GridWidget(1), nullptr);
+  EXPECT_TRUE(window->GridWidget(1)->HasPicture());
 }
 
 TEST_F(PictureViewerCommandsTest, ALaterPictureInItsCellOrANewWindowAnswersAWaitingPictureFalse) {

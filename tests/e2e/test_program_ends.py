@@ -79,8 +79,9 @@ def tools_drawing(side, net):
     def photo(phone):
         name = pictures.PictureViewerTest.send_photo(phone, "课堂.jpg", pictures.quadrant_photo())
         phone.send_json({"act": 11, "cmd": 0, "template": "11", "opentype": 0, "color": 0xFF0000, "penwidth": 4})
-        if phone.wait_for(pictures.is_act11(20), 30) is None:
-            raise AssertionError("no picture window")
+        opened = phone.wait_for(pictures.is_act11(20), 30)
+        if opened is None or not opened.json.get("result"):
+            raise AssertionError(f"no picture window: {opened}")
         phone.send_json({"act": 11, "cmd": 1, "filename": name, "position": 1, "deviceUUID": pictures.PHONE})
         shown = phone.wait_for(pictures.is_act11(23), 30)
         if shown is None or not shown.json.get("result"):
@@ -139,7 +140,10 @@ def end_while_drawing(test, inst, tag, end):
     with netns.NamespacePair(tag=tag) as net, PhoneSide(net) as side:
         process = inst.start(prefix=net.pc_command([]))
         test.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()})")
-        drawing = tools_drawing(side, net)
+        try:
+            drawing = tools_drawing(side, net)
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}\n{inst.log()[-3000:]}") from None
         try:
             end(process)
             if not wait_until(lambda: process.poll() is not None, 60):
