@@ -5,8 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "libs/socket/AddressResolve.h"
@@ -64,6 +66,25 @@ TEST(ThreadGroupTest, ClientThreadGroupIsOneForTheProcess) {
   for (auto& t : threads) t.join();
   for (auto* group : seen) EXPECT_EQ(group, &GetClientThreadGroup());
   EXPECT_TRUE(GetClientThreadGroup().IsRunning());
+}
+
+TEST(ThreadGroupTest, TheClientGroupsThreadsEndAtExitBeforeWhatCameAheadOfItIsTornDown) {
+  // In a process of its own (the program again, running only this case), whose group is new.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // What the process set up before its first client (a log, say) is torn down after this.
+        static ThreadGroupImpl* group = nullptr;
+        std::atexit([] { std::_Exit(group->IsRunning() ? 1 : 0); });
+        group = &GetClientThreadGroup();
+        std::atomic<bool> ran{false};
+        boost::asio::post(group->IoService(), [&ran] { ran = true; });
+        if (!WaitUntil([&ran] { return ran.load(); })) std::_Exit(2);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(PeriodicTaskTest, RunsEachIntervalAndStopEndsTheWaitAtOnce) {
