@@ -232,7 +232,12 @@ class PhoneSimulator:
 
     def is_closed_at_once(self, port, source_ip=None, timeout=5):
         """True when the PC closes a new connection to `port` without waiting for data."""
-        with self.connect_port(port, source_ip) as sock:
+        try:
+            sock = self.connect_port(port, source_ip)
+        except ConnectionResetError:
+            # Reset before the connect returned: the PC closed it as soon as it took it.
+            return True
+        with sock:
             sock.settimeout(timeout)
             try:
                 return sock.recv(1) == b""
