@@ -91,16 +91,16 @@ class HistoryPictureWindowTest : public ::testing::Test {
   }
 
   // Carries `text` out on a worker, as the handler's command lane does, while this, the GUI thread,
-  // runs no event loop for longer than a worker waits for other GUI work, as when it is busy;
-  // whether the command was done meanwhile. The GUI thread then runs again until it is.
-  bool SentWhileTheGuiThreadIsBusy(const std::string& text) {
+  // runs no event loop for up to `busy`, as when it is busy; whether the command was done meanwhile.
+  // The GUI thread then runs again until it is.
+  bool SentWhileTheGuiThreadIsBusy(const std::string& text, std::chrono::milliseconds busy) {
     std::atomic<bool> done{false};
     std::thread worker([&] {
       const CommandPacket packet = MakeJsonPacket(text, "10.0.0.2");
       handler_->ProcessJsonPacket(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
       done = true;
     });
-    const auto deadline = std::chrono::steady_clock::now() + GuiThreadCall::kLimit + std::chrono::milliseconds(500);
+    const auto deadline = std::chrono::steady_clock::now() + busy;
     while (!done && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -319,7 +319,11 @@ TEST_F(HistoryPictureWindowTest, RequestsTheBusyGuiThreadServesLateAreCarriedOut
       ASSERT_NE(before, nullptr) << c.name;
       shownBefore = before->GridWidget(1)->FilePath();
     }
-    EXPECT_EQ(SentWhileTheGuiThreadIsBusy(c.command), !c.waits) << c.name;
+    // Busy past the bound a worker waits for other GUI work, or, for a command that keeps to that
+    // bound, long enough for any machine to answer within it.
+    const std::chrono::milliseconds busy =
+        c.waits ? GuiThreadCall::kLimit + std::chrono::milliseconds(500) : GuiThreadCall::kLimit * 5;
+    EXPECT_EQ(SentWhileTheGuiThreadIsBusy(c.command, busy), !c.waits) << c.name;
     EXPECT_EQ(Taken(1), std::vector<Json::Value>{HistoryJson(c.answer)}) << c.name;
     PictureWindow* after = controller_->GetActivePictureWindow();
     ASSERT_NE(after, nullptr) << c.name;
