@@ -165,17 +165,21 @@ TEST_F(ClientControllerTest, SilenceEndsTheSessionWithAPopup) {
 }
 
 TEST_F(ClientControllerTest, BeatsAndTheExtendedTimeKeepThePhoneUntilTheDefaultReturns) {
-  ClientController controller(Fast());
+  // A default time far above the beats' spacing, so that a loaded machine's pause between two beats
+  // does not pass for silence.
+  ClientController::Timing timing = Fast();
+  timing.defaultBeatTimeoutMs = 1500;
+  ClientController controller(timing);
   ASSERT_TRUE(Connect(controller, "phone-1"));
   // Beats for twice the default time, then silence as long with the extended time.
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 30; ++i) {
     controller.UpdateLastBeat();
     std::this_thread::sleep_for(100ms);
   }
   EXPECT_TRUE(controller.IsClientConnected()) << "a beating phone was dropped";
 
   controller.ExtendBeatDisconnectTime();
-  std::this_thread::sleep_for(800ms);
+  std::this_thread::sleep_for(3000ms);
   EXPECT_TRUE(controller.IsClientConnected()) << "the extended time did not hold";
 
   controller.DefaultBeatDisconnectTime();
