@@ -24,10 +24,15 @@ Display* DisplayConnections::Open(const Setup& setup) {
     return nullptr;
   }
   X11Errors::Install();
-  X11Errors::Adopt(display);
   if (setup) {
     setup(display);
   }
+  // Only now is the connection ours, to outlive its loss. libXext 1.3.4 frees a connection's
+  // generic-event record while its list still holds it when the server goes away during the version
+  // query of the connection's first extension; its close would then free that record again and its
+  // list is memory used after free. A loss during the setup is one of a connection not yet ours:
+  // it ends the program, as a loss during XOpenDisplay does.
+  X11Errors::Adopt(display);
   return display;
 }
 

@@ -20,7 +20,8 @@ namespace platform::desktop {
 class DisplayConnections {
  public:
   // Runs on a new connection before any other thread may open or close one: queries each
-  // extension (XShapeQueryExtension, XFixesQueryExtension...) that the connection will use.
+  // extension (XShapeQueryExtension, XFixesQueryExtension...) that the connection will use. The
+  // connection goes through X11Errors once it is set up: its loss during the setup ends the program.
   using Setup = std::function<void(_XDisplay* display)>;
 
   // A new connection to DISPLAY, set up by `setup`; null when the display cannot be opened.

@@ -113,8 +113,8 @@ int RouteLoss(Display* display) {
     other = routes.otherLosses;
   }
   // Once the handlers return, Xlib ends the process for a connection whose opener asked nothing
-  // else (one not yet ours, which broke while XOpenDisplay still waited on the server, or a
-  // library's). From any thread but the main one, the process's destructors would then run while
+  // else (one not yet ours, which broke while XOpenDisplay still waited on the server or while
+  // DisplayConnections set it up, or a library's). From any thread but the main one, the process's destructors would then run while
   // the GUI thread goes on with the windows they take away: the program ends here, at once, with
   // the status Xlib gives.
   if (display->exit_handler == _XDefaultIOErrorExit && ::gettid() != ::getpid()) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -26,6 +27,16 @@ std::atomic<int> g_othersErrors{0};
 
 int OthersHandler(Display*, XErrorEvent*) {
   ++g_othersErrors;
+  return 0;
+}
+
+// Cuts the connection once the server has answered its second request since this was set: in a
+// shape query, the answers about the shape and the generic-event extensions, before libXext asks
+// the latter's version.
+int g_answers = 0;
+
+int CutAfterTwoAnswers(Display* display) {
+  if (++g_answers == 2) ::shutdown(ConnectionNumber(display), SHUT_RDWR);
   return 0;
 }
 
@@ -134,6 +145,26 @@ TEST_F(X11ErrorsTest, ALibrarysConnectionLostOnAThreadOfItsOwnEndsTheProgramAtOn
         std::atexit([] { std::_Exit(3); });
         ::shutdown(ConnectionNumber(foreign), SHUT_RDWR);
         std::thread([foreign] { XSync(foreign, False); }).join();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(1), "on a thread of its own: the program ends");
+}
+
+TEST_F(X11ErrorsTest, AConnectionLostWhileItIsSetUpEndsTheProgramAtOnce) {
+  // libXext frees the connection's generic-event record when its version query finds the server
+  // gone, and frees it again when the connection closes: a program that went on would do that.
+  EXPECT_EXIT(
+      {
+        std::atexit([] { std::_Exit(3); });
+        std::thread([] {
+          Display* own = DisplayConnections::Open([](Display* d) {
+            XSetAfterFunction(d, CutAfterTwoAnswers);
+            int eventBase = 0;
+            int errorBase = 0;
+            XShapeQueryExtension(d, &eventBase, &errorBase);
+          });
+          DisplayConnections::Close(own);
+        }).join();
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(1), "on a thread of its own: the program ends");
