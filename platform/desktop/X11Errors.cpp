@@ -114,9 +114,9 @@ int RouteLoss(Display* display) {
   }
   // Once the handlers return, Xlib ends the process for a connection whose opener asked nothing
   // else (one not yet ours, which broke while XOpenDisplay still waited on the server or while
-  // DisplayConnections set it up, or a library's). From any thread but the main one, the process's destructors would then run while
-  // the GUI thread goes on with the windows they take away: the program ends here, at once, with
-  // the status Xlib gives.
+  // DisplayConnections set it up, or a library's). From any thread but the main one, the process's
+  // destructors would then run while the GUI thread goes on with the windows they take away: the
+  // program ends here, at once, with the status Xlib gives.
   if (display->exit_handler == _XDefaultIOErrorExit && ::gettid() != ::getpid()) {
     LOG(ERROR) << "the connection to the X server broke (display " << DisplayString(display)
                << ") on a thread of its own: the program ends";
