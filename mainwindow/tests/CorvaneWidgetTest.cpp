@@ -353,9 +353,9 @@ TEST_F(CorvaneWidgetTest, DownloadAddressCarriesTheRawTextUnlessItDoesNotParse) 
     EXPECT_EQ(widget_->BuildQRCodeText(), c.expected) << c.name;
     EXPECT_EQ(Scan(widget_->getQRCodePicture()), c.expected) << c.name;
     widget_->onSwitchtoOldQRCodeClicked();
-    EXPECT_EQ(Scan(Child<QLabel>("labelQRCode")->pixmap()->copy()), raw) << c.name;
+    EXPECT_EQ(Scan(Child<QLabel>("labelQRCode")->pixmap(Qt::ReturnByValue)), raw) << c.name;
     widget_->onSwitchtoNewQRCodeClicked();
-    EXPECT_EQ(Scan(Child<QLabel>("labelQRCode")->pixmap()->copy()), c.expected) << c.name;
+    EXPECT_EQ(Scan(Child<QLabel>("labelQRCode")->pixmap(Qt::ReturnByValue)), c.expected) << c.name;
   }
 }
 
@@ -368,8 +368,7 @@ TEST_F(CorvaneWidgetTest, ATextTooLongToEncodeLeavesTheCodeEmptyAndIsLoggedOnce)
     QMetaObject::invokeMethod(widget_.get(), "onUpdateQRCode");
   }
   EXPECT_TRUE(widget_->getQRCodePicture().isNull());
-  const QPixmap* shown = Child<QLabel>("labelQRCode")->pixmap();
-  EXPECT_TRUE(shown == nullptr || shown->isNull());
+  EXPECT_TRUE(Child<QLabel>("labelQRCode")->pixmap(Qt::ReturnByValue).isNull());
   EXPECT_FALSE(std::filesystem::exists(GetConfigDirectoryA() + "/BarCode.bmp"));
   int lines = 0;
   for (const std::string& line : log.Lines()) {

@@ -165,7 +165,9 @@ class LowerClientTest : public ::testing::Test {
     const std::string path = webFolder_ + "/" + key + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;
     fs::remove(path + ".sig");
-    if (signer != nullptr) ASSERT_TRUE(signer->SignBeside(path));
+    if (signer != nullptr) {
+      ASSERT_TRUE(signer->SignBeside(path));
+    }
   }
   void Serve(const std::string& key, const std::string& name, const std::string& bytes) {
     Serve(key, name, bytes, &key_);
