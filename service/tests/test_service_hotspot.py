@@ -22,6 +22,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from service_installation import Installation  # noqa: E402
 from service_test_support import ServiceClient, run_in_own_namespaces, styled, wait_until  # noqa: E402
+# From the tests' support folder, which the line above puts on the path.
+from resting_thread import send_to_a_resting_thread  # noqa: E402
 
 SERVICE = None
 DEVTOOL = None
@@ -140,7 +142,9 @@ class HotspotAndDevicesTest(unittest.TestCase):
     def test_a_crash_while_a_hotspot_runs_stops_it(self):
         self.start_hotspot()
         before = self.install.calls()
-        self.install.process.send_signal(signal.SIGSEGV)
+        # On a thread that waits: one that runs may be inside the allocator, whose lock the crash
+        # callback then waits for until the report goes without it (as designed).
+        self.assertIsNotNone(send_to_a_resting_thread(self.install.process.pid, signal.SIGSEGV))
         self.install.process.wait(timeout=60)
         self.assertEqual(self.new_calls(before), ["Stop"])
 

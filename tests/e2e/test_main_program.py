@@ -32,6 +32,7 @@ import waiting  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
 import xvfb_server  # noqa: E402
 from private_tmp import enter_private_tmp  # noqa: E402
+from resting_thread import send_to_a_resting_thread  # noqa: E402
 
 PROGRAM = None
 SERVICE = None
@@ -438,13 +439,17 @@ class MainProgramTest(unittest.TestCase):
         with open(os.path.join(folder, "config.ini"), "w") as f:
             f.write("[GENERAL]\nPassword=conn-Secret-42\nap_pass=ApSecret77\n")
         process = self.start_ready(inst)
-        process.send_signal(signal.SIGSEGV)
+        # On a thread that waits: one that runs may be inside the allocator, whose lock the log's
+        # reader then waits for until the report goes without the log (as designed).
+        thread = send_to_a_resting_thread(process.pid, signal.SIGSEGV)
+        self.assertIsNotNone(thread, "no thread of the program waits")
         self.assertEqual(process.wait(timeout=60), -signal.SIGSEGV)
         reports = glob.glob(os.path.join(folder, "crash-*.txt"))
         self.assertEqual(len(reports), 1)
         with open(reports[0], encoding="utf-8", errors="replace") as f:
             report = f.read()
-        for field in ("AppKey: ", "AppVersion: ", "DeviceId: ", "Signal: SIGSEGV 11", "Backtrace:", "Log:\n"):
+        for field in ("AppKey: ", "AppVersion: ", "DeviceId: ", "Signal: SIGSEGV 11", f"Thread: {thread}\n",
+                      "Backtrace:", "Log:\n"):
             self.assertIn(field, report)
         # The log part is the tail of the program's own log (its last 10 KiB, so the first lines may be
         # cut off when start-up logged much): it ends as the log file ends.
