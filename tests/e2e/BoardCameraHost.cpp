@@ -24,6 +24,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -41,6 +42,7 @@
 #include "core/utils/CommonUtils.h"
 #include "platform/devnotify/DeviceNotifier.h"
 #include "platform/paths/KnownFolders.h"
+#include "tests/support/XcbApplication.h"
 
 namespace {
 
@@ -80,8 +82,8 @@ BlackboardController::PictureViewer PrintingViewer() {
 int main(int argc, char** argv) {
   FLAGS_logtostderr = true;
   google::InitGoogleLogging(argv[0]);
-  QApplication application(argc, argv);
-  application.setQuitOnLastWindowClosed(false);
+  const std::unique_ptr<QApplication> application = corvane::test::MakeXcbApplication(argc, argv);
+  application->setQuitOnLastWindowClosed(false);
   SubstituteInterfaceFonts();
   Singleton<ApplicationSetting>::Instance()->Init();
   BlackboardController* controller = Singleton<BlackboardController>::Instance();
@@ -90,7 +92,7 @@ int main(int argc, char** argv) {
 
   QDialog* modal = nullptr;
   auto onGui = [&](const std::function<void()>& work) {
-    QMetaObject::invokeMethod(&application, work, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(application.get(), work, Qt::QueuedConnection);
   };
   std::map<std::string, Command> commands = {
       {"calibrated",
@@ -172,12 +174,12 @@ int main(int argc, char** argv) {
       const bool done = command != commands.end() && command->second(args);
       Print((done ? "OK " : "ERR ") + line);
     }
-    QMetaObject::invokeMethod(&application, [] { QApplication::quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(application.get(), [] { QApplication::quit(); }, Qt::QueuedConnection);
   });
   Print("PICTURES " + CommonUtils::WideToUtf8(controller->PictureFolder()));
   Print("TEMP " + platform::KnownFolders::UserTemp());
   Print("READY");
-  const int result = application.exec();
+  const int result = application->exec();
   input.join();
   return result;
 }

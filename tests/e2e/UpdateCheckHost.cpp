@@ -23,6 +23,7 @@
 #include "core/update/VeskUpdateChecker.h"
 #include "core/update/VeskUpdateManager.h"
 #include "core/utils/CommonUtils.h"
+#include "tests/support/XcbApplication.h"
 #include "ui/UpdateWidget.h"
 
 namespace {
@@ -47,7 +48,7 @@ int CheckResult(VeskUpdateChecker& checker) {
 // the first dialog: the other commands show nothing.
 std::string AboutText(std::unique_ptr<QApplication>& application, int& argc, char** argv, const std::string& png) {
   if (!application) {
-    application = std::make_unique<QApplication>(argc, argv);
+    application = corvane::test::MakeXcbApplication(argc, argv);
   }
   UpdateWidget widget(nullptr);
   widget.show();

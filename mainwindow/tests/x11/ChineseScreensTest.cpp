@@ -39,6 +39,7 @@
 #include "platform/shellopen/ShellOpener.h"
 #include "startup/PanelBindings.h"
 #include "tests/support/FakeSysfs.h"
+#include "tests/support/XcbApplication.h"
 #include "tests/support/XvfbDisplay.h"
 #include "ui/ConnectionSettingWidget.h"
 #include "ui/CorvaneMenu.h"
@@ -138,11 +139,10 @@ class ChineseScreensTest : public ::testing::TestWithParam<Language> {
       GTEST_SKIP() << "needs root and ip(8) for a private network namespace";
     }
     ASSERT_TRUE(xvfb_.Start("1280x800"));
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::unsetenv("LC_ALL");
     ::unsetenv("LC_MESSAGES");
     setenv("LANG", GetParam().locale, 1);
-    app_ = std::make_unique<QApplication>(argc_, argv_);
+    app_ = corvane::test::MakeXcbApplication(argc_, argv_);
     // The fonts and the style sheet as start-up sets them.
     SubstituteInterfaceFonts();
     QFile styleSheet(":/fixed/Resources/global.qss");

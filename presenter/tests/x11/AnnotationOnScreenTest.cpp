@@ -23,6 +23,7 @@
 #include "tests/support/X11ClickProbe.h"
 #include "tests/support/X11ScreenPixels.h"
 #include "tests/support/X11TestPointer.h"
+#include "tests/support/XcbApplication.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace {
@@ -64,8 +65,7 @@ class AnnotationOnScreenTest : public ::testing::Test {
     }
     ASSERT_TRUE(xvfb_.Start("1920x1080"));
     ASSERT_TRUE(compositor_.Start());
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    app_ = std::make_unique<QApplication>(argc_, argv_);
+    app_ = corvane::test::MakeXcbApplication(argc_, argv_);
     WidgetFactory::WindowMakers makers;
     makers.screenAnnotation = [] { return new ScreenAnnotation(); };
     Singleton<WidgetFactory>::Instance()->SetWindowMakers(makers);

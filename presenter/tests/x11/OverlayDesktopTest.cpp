@@ -30,6 +30,7 @@
 #include "tests/support/ScreenShot.h"
 #include "tests/support/X11ClickProbe.h"
 #include "tests/support/X11Desk.h"
+#include "tests/support/XcbApplication.h"
 
 // After Qt: Xlib's macros clash with its names.
 #include <X11/extensions/shape.h>
@@ -87,8 +88,7 @@ class OverlayDesktopTest : public corvane::test::XServer, public ::testing::With
     if (GetParam()) {
       ASSERT_TRUE(compositor_.Start());
     }
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    app_ = std::make_unique<QApplication>(argc_, argv_);
+    app_ = corvane::test::MakeXcbApplication(argc_, argv_);
   }
 
   void TearDown() override {

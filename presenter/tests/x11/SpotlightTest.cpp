@@ -17,6 +17,7 @@
 #include "presenter/tests/x11/XServer.h"
 #include "tests/support/CompositeManager.h"
 #include "tests/support/ScreenShot.h"
+#include "tests/support/XcbApplication.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -37,8 +38,7 @@ class SpotlightTest : public corvane::test::XServer {
     if (IsSkipped() || HasFatalFailure()) {
       return;
     }
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    app_ = std::make_unique<QApplication>(argc_, argv_);
+    app_ = corvane::test::MakeXcbApplication(argc_, argv_);
     spotlight_ = std::make_unique<SpotlightController>();
     handler_ = std::make_unique<ZLSpotlightHandler>(spotlight_.get());
     handler_->UsePhone(phone_);

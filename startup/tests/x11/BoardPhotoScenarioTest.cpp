@@ -37,6 +37,7 @@
 #include "tests/support/OwnProcess.h"
 #include "tests/support/ScriptPeer.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/XcbApplication.h"
 #include "tests/support/XvfbDisplay.h"
 
 // After Qt: Xlib's macros clash with its names.
@@ -87,8 +88,7 @@ class BoardPhotoScenarioTest : public ::testing::Test {
       GTEST_SKIP() << "needs root and ip(8) for a network namespace of its own";
     }
     ASSERT_TRUE(xvfb_.Start(std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight)));
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    app_ = std::make_unique<QApplication>(argc_, argv_);
+    app_ = corvane::test::MakeXcbApplication(argc_, argv_);
     folder_ = std::filesystem::u8path(corvane::test::CaseFolder()) / std::filesystem::u8path("板书照片");
     std::filesystem::create_directories(folder_);
 

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "tests/support/XcbApplication.h"
 #include "tests/support/XvfbDisplay.h"
 #include "ui/PopUpMessage.h"
 #include "ui/PopUpMessageHelper.h"
@@ -22,8 +23,7 @@ class PopUpMessageTest : public ::testing::Test {
       GTEST_SKIP() << "Xvfb is not installed";
     }
     ASSERT_TRUE(xvfb_.Start("1280x800"));
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    app_ = std::make_unique<QApplication>(argc_, argv_);
+    app_ = corvane::test::MakeXcbApplication(argc_, argv_);
   }
 
   // The place of a notice of `size` when fully up.
