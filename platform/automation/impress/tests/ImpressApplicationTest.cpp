@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -252,8 +253,9 @@ class ImpressApplicationTest : public ::testing::Test {
     return "-env:UserInstallation=file://" + std::string(std::getenv("HOME")) + "/office-profile";
   }
 
-  // The application object, once the office answers and the deck has opened in it.
-  DispatchDriver OpenApplication() {
+  // The application object, once the office answers and the deck has opened in it; unless the deck's
+  // show runs, once the office has drawn the deck's editing window too.
+  DispatchDriver OpenApplication(bool showRuns = false) {
     DispatchDriver app;
     const bool opened = corvane::test::PollUntil([&] {
       try {
@@ -265,9 +267,26 @@ class ImpressApplicationTest : public ::testing::Test {
       }
     }, std::chrono::seconds(90), std::chrono::milliseconds(100));
     EXPECT_TRUE(opened);
-    // A show started before the editing view has first painted stays unpainted in the office.
+    if (showRuns) return app;
+    // A show started before the office has drawn its editing window whole stays unpainted in the
+    // office: on a busy machine its window stayed black at every slide, while the office said each
+    // was shown. The editing view's slide comes first, the slide pane's pictures of the slides last.
     EXPECT_EQ(CentreBecomes(kSlideColours[0]), kSlideColours[0]) << "the editing view never showed the deck";
+    EXPECT_TRUE(ScreenShowsEverySlide()) << "the slide pane never showed every slide";
     return app;
+  }
+
+  // Whether the screen shows a hundred pixels of every slide's colour at least, once it does.
+  static bool ScreenShowsEverySlide() {
+    return corvane::test::PollUntil([] {
+      corvane::test::X11ScreenPixels screen;
+      if (!screen.Grab()) return false;
+      std::vector<int> counts(kSlideColours.size(), 0);
+      for (uint32_t pixel : screen.Pixels()) {
+        for (size_t i = 0; i < kSlideColours.size(); ++i) counts[i] += pixel == kSlideColours[i];
+      }
+      return std::all_of(counts.begin(), counts.end(), [](int count) { return count >= 100; });
+    }, std::chrono::seconds(60), std::chrono::milliseconds(100));
   }
 
   void Advise(const DispatchPtr& app, const std::shared_ptr<EventRecorder>& sink) {
@@ -450,7 +469,7 @@ TEST_F(ImpressApplicationTest, AnOfficeKilledDuringAShowFailsAsGoneAndANewOneSer
     EXPECT_EQ(KindOfFailure([&] {
       for (int i = 0; i < 100; ++i) view.GetInt(ppt::kViewCurrentShowPosition);
     }), AutomationError::Kind::kStale);
-    app = OpenApplication();
+    app = OpenApplication(/*showRuns=*/true);
     view = app.GetObject(ppt::kAppActivePresentation).GetObject(ppt::kPresSlideShowWindow).GetObject(ppt::kWindowView);
     EXPECT_EQ(view.GetInt(ppt::kViewCurrentShowPosition), 1);
   }
