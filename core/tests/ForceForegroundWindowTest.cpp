@@ -34,10 +34,15 @@ class ForceForegroundWindowTest : public ::testing::TestWithParam<bool> {
 
   bool WithWindowManager() const { return GetParam(); }
 
-  // Makes the window the focused one, as a click would, and waits until it is.
+  // Makes the window the focused one, as a click would, and waits until it is: under a window
+  // manager also until the manager names it the active window, which it does after the focus moves
+  // (and which the program reads there).
   void Focus(Window window) {
     ASSERT_TRUE(X11WindowFocus::Activate(window));
-    ASSERT_TRUE(X11Desk::WaitFor([&] { return desk_->Focus() == window; }));
+    ASSERT_TRUE(X11Desk::WaitFor([&] {
+      return desk_->Focus() == window &&
+             (!WithWindowManager() || desk_->RootWindowProperty("_NET_ACTIVE_WINDOW") == window);
+    }));
   }
 
   // Lets a window manager act on anything it was sent, so that "nothing moved" means something.
