@@ -313,13 +313,17 @@ class PhoneSimulator:
             if predicate(message):
                 return message
 
-    def drain(self, quiet=0.5):
-        """Every message that arrives until `quiet` seconds pass without one."""
+    def drain(self, quiet=0.5, longest=10.0):
+        """Every message that arrives until `quiet` seconds pass without one, or `longest` seconds in
+        all: answers to a stranger's flood may never leave a quiet moment."""
         messages = []
+        deadline = time.monotonic() + longest
         while True:
             try:
-                messages.append(self._inbox.get(timeout=quiet))
+                messages.append(self._inbox.get(timeout=min(quiet, max(deadline - time.monotonic(), 0))))
             except queue.Empty:
+                return messages
+            if time.monotonic() >= deadline:
                 return messages
 
     @property
