@@ -5,6 +5,7 @@ script's cases in a network and PID namespace of their own."""
 import json
 import os
 import pwd
+import secrets
 import socket
 import struct
 import subprocess
@@ -73,7 +74,9 @@ class TestUser:
     """A local user made for the test and removed after it (useradd, userdel)."""
 
     def __init__(self, suffix=""):
-        self.name = "corvane-t%d%s" % (os.getpid(), suffix)
+        # User names are machine-wide, and a test in a PID namespace of its own has the pid that
+        # another run's test has too: a random part keeps two runs' users apart.
+        self.name = "corvane-t%s%s" % (secrets.token_hex(4), suffix)
 
     def __enter__(self):
         subprocess.run(["useradd", "--system", "--no-create-home", "--user-group", "--shell", "/usr/sbin/nologin",
