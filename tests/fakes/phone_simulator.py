@@ -318,13 +318,12 @@ class PhoneSimulator:
         all: answers to a stranger's flood may never leave a quiet moment."""
         messages = []
         deadline = time.monotonic() + longest
-        while True:
+        while time.monotonic() < deadline:
             try:
-                messages.append(self._inbox.get(timeout=min(quiet, max(deadline - time.monotonic(), 0))))
+                messages.append(self._inbox.get(timeout=quiet))
             except queue.Empty:
-                return messages
-            if time.monotonic() >= deadline:
-                return messages
+                break
+        return messages
 
     @property
     def seen(self):
