@@ -12,6 +12,7 @@ import socket
 import sys
 
 import lifeline
+from silent_listening import accept_waiting, read_waiting
 
 
 def main():
@@ -21,25 +22,20 @@ def main():
     server.bind(path)
     os.chmod(path, 0o777)
     server.listen(8)
+    server.setblocking(False)
     print("listening", flush=True)
     connections, received, taken = [], 0, 0
     try:
-        while True:
+        ending = False
+        while not ending:
             ready, _, _ = select.select([server, sys.stdin] + connections, [], [])
-            if sys.stdin in ready and not sys.stdin.readline():
-                break
-            if server in ready:
-                connections.append(server.accept()[0])
-                taken += 1
-            for conn in [c for c in ready if c in connections]:
-                try:
-                    chunk = conn.recv(4096)
-                except OSError:
-                    chunk = b""
-                received += len(chunk)
-                if not chunk:
-                    connections.remove(conn)
-                    conn.close()
+            # Told to end, it still counts what came before: on a loaded machine it may not have run
+            # since a peer connected, wrote and went.
+            ending = sys.stdin in ready and not sys.stdin.readline()
+            taken += accept_waiting(server, connections)
+            for connection in list(connections):
+                if ending or connection in ready:
+                    received += read_waiting(connection, connections)
     finally:
         os.unlink(path)
     print(f"received {received} bytes in {taken} connections", flush=True)

@@ -16,6 +16,7 @@ import socket
 import sys
 
 import lifeline
+from silent_listening import accept_waiting, read_waiting
 
 ACCEPT = re.compile(r"--accept=pipe,name=([^;,]+)")
 
@@ -53,24 +54,20 @@ def main():
                     server.bind(path)
                     os.chmod(path, 0o777)
                     server.listen(8)
+                    server.setblocking(False)
                     servers.append((server, path))
                 except OSError:
                     server.close()
             ready, _, _ = select.select([sys.stdin] + [s for s, _ in servers] + connections, [], [], 0.002)
-            if sys.stdin in ready and not sys.stdin.readline():
-                break
+            # Told to end, it still counts what came before its last look.
+            ending = sys.stdin in ready and not sys.stdin.readline()
             for server, _ in servers:
-                if server in ready:
-                    connections.append(server.accept()[0])
-            for conn in [c for c in ready if c in connections]:
-                try:
-                    chunk = conn.recv(4096)
-                except OSError:
-                    chunk = b""
-                received += len(chunk)
-                if not chunk:
-                    connections.remove(conn)
-                    conn.close()
+                accept_waiting(server, connections)
+            for connection in list(connections):
+                if ending or connection in ready:
+                    received += read_waiting(connection, connections)
+            if ending:
+                break
     finally:
         for server, path in servers:
             server.close()
