@@ -15,6 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import e2e_host  # noqa: E402
@@ -22,6 +23,7 @@ import netns  # noqa: E402
 from phone_simulator import PhoneSimulator  # noqa: E402
 from presenter_host import PresenterHost  # noqa: E402
 from slide_images import FolderWatch, jpeg_size, mean_colour  # noqa: E402
+import waiting  # noqa: E402
 
 NET = None
 HOST = None
@@ -419,19 +421,28 @@ def main():
                 return 1
             exports = os.path.join(HOME, "exports")
             os.makedirs(exports)
+            port_file = os.path.join(HOME, "deckforge.port")
             deckforge = subprocess.Popen(net.pc_command([sys.executable, os.path.join(FAKES, "deckforge.py"),
-                                                         "--export-dir", exports]))
-            HOST = PresenterHost(net, args.host, HOME, ("--wps", args.wps))
+                                                         "--export-dir", exports, "--port-file", port_file]))
             try:
-                temp = HOST.line("TEMP ", 60)
-                if temp is None or not HOST.ready():
-                    print(HOST.log_tail())
-                    print("PresenterHost did not start")
+                # The program looks for the export program once, at its first slide image, and keeps
+                # to the library when none listens then: the fake listens before the program starts.
+                waiting.wait_until(lambda: os.path.exists(port_file) or deckforge.poll() is not None, 60)
+                if not os.path.exists(port_file):
+                    print("the slide-export fake did not start")
                     return 1
-                TEMP = temp[len("TEMP "):]
-                return e2e_host.run_tests_from_phone_side(net, rest, HOST.log_path)
+                HOST = PresenterHost(net, args.host, HOME, ("--wps", args.wps))
+                try:
+                    temp = HOST.line("TEMP ", 60)
+                    if temp is None or not HOST.ready():
+                        print(HOST.log_tail())
+                        print("PresenterHost did not start")
+                        return 1
+                    TEMP = temp[len("TEMP "):]
+                    return e2e_host.run_tests_from_phone_side(net, rest, HOST.log_path)
+                finally:
+                    HOST.stop()
             finally:
-                HOST.stop()
                 deckforge.kill()
                 deckforge.wait()
     finally:
