@@ -12,7 +12,7 @@ import socket
 import sys
 
 import lifeline
-from silent_listening import accept_waiting, read_waiting
+from silent_listening import take_and_read
 
 
 def main():
@@ -29,13 +29,10 @@ def main():
         ending = False
         while not ending:
             ready, _, _ = select.select([server, sys.stdin] + connections, [], [])
-            # Told to end, it still counts what came before: on a loaded machine it may not have run
-            # since a peer connected, wrote and went.
             ending = sys.stdin in ready and not sys.stdin.readline()
-            taken += accept_waiting(server, connections)
-            for connection in list(connections):
-                if ending or connection in ready:
-                    received += read_waiting(connection, connections)
+            took, read = take_and_read([server], connections, ready, ending)
+            taken += took
+            received += read
     finally:
         os.unlink(path)
     print(f"received {received} bytes in {taken} connections", flush=True)

@@ -16,7 +16,7 @@ import socket
 import sys
 
 import lifeline
-from silent_listening import accept_waiting, read_waiting
+from silent_listening import take_and_read
 
 ACCEPT = re.compile(r"--accept=pipe,name=([^;,]+)")
 
@@ -59,13 +59,8 @@ def main():
                 except OSError:
                     server.close()
             ready, _, _ = select.select([sys.stdin] + [s for s, _ in servers] + connections, [], [], 0.002)
-            # Told to end, it still counts what came before its last look.
             ending = sys.stdin in ready and not sys.stdin.readline()
-            for server, _ in servers:
-                accept_waiting(server, connections)
-            for connection in list(connections):
-                if ending or connection in ready:
-                    received += read_waiting(connection, connections)
+            received += take_and_read([s for s, _ in servers], connections, ready, ending)[1]
             if ending:
                 break
     finally:

@@ -33,3 +33,13 @@ def read_waiting(connection, connections):
             connection.close()
             return received
         received += len(chunk)
+
+
+def take_and_read(servers, connections, ready, ending):
+    """One turn of a listener's loop, after a select that found `ready`: takes every waiting
+    connection, reads those that are ready, and every one once the fake is `ending`; how many
+    connections it took and bytes it read."""
+    taken = sum(accept_waiting(server, connections) for server in servers)
+    received = sum(read_waiting(connection, connections) for connection in list(connections)
+                   if ending or connection in ready)
+    return taken, received
