@@ -13,9 +13,13 @@ import subprocess
 # Where the test's own folder (packages, scripts, results) shows inside the copy.
 SHARE = "/mnt/corvane-test"
 # What the system's tools keep about their own work: package manager state and caches, logs, the
-# backups the account tools write, the caches the triggers of any package renew.
+# backups and locks the account tools write (a lock the machine's own tools held when the copy was
+# looked at is stale inside, and the tools there remove it), the caches the triggers of any package
+# renew.
 BOOKKEEPING = ("/var/lib/dpkg/", "/var/lib/apt/", "/var/cache/", "/var/log/", "/etc/ld.so.cache",
                "/etc/group-", "/etc/gshadow-", "/etc/passwd-", "/etc/shadow-", "/etc/subgid-", "/etc/subuid-",
+               "/etc/group.lock", "/etc/gshadow.lock", "/etc/passwd.lock", "/etc/shadow.lock",
+               "/etc/subgid.lock", "/etc/subuid.lock",
                "/usr/share/applications/mimeinfo.cache", "/usr/share/icons/hicolor/icon-theme.cache",
                "/var/lib/systemd/deb-systemd-helper-enabled/", "/var/lib/systemd/deb-systemd-user-helper-enabled/",
                SHARE)
