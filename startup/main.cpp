@@ -34,6 +34,7 @@
 #include "startup/DescriptorLimit.h"
 #include "startup/ElevatedService.h"
 #include "startup/FontConfigWarmUp.h"
+#include "startup/ImmediateExit.h"
 #include "startup/InstanceMutexes.h"
 #include "startup/NetworkListening.h"
 #include "startup/PanelBindings.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
   unsigned maxFileSize = 512;
   unsigned maxFileCount = 10;
   InitLogger("Corvane", GetConfigDirectoryA() + "/logs", maxFileSize, maxFileCount);
+  const ImmediateExit immediateExit;
   CLOG(INFO) << "Application version: " << CommonUtils::WideToUtf8(CommonUtils::GetAppProductVersion(true));
   DescriptorLimit::RaiseToHard();
   if (!DisplayReachable()) {

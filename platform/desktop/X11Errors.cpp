@@ -125,8 +125,16 @@ int RouteLoss(Display* display) {
   return other != nullptr ? other(display) : _XDefaultIOError(display);
 }
 
-// After the handler has returned for a connection of ours: Xlib would end the process.
-void KeepRunning(Display*, void*) {}
+// After the handler has returned for a connection of ours, where Xlib would end the process. Xlib
+// has taken the connection's user lock (XLockDisplay's) for this thread, for good: meant for a
+// thread about to exit, it leaves every other thread's next call on the connection waiting
+// forever, its owner's close too. And it has let go of the connection's own lock, which its caller
+// lets go once more on return. So give back the first and take back the second: every thread's
+// call on the broken connection returns at once, and its owner can close it.
+void KeepRunning(Display* display, void*) {
+  XUnlockDisplay(display);
+  LockDisplay(display);
+}
 
 }  // namespace
 

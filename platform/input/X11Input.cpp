@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/desktop/DisplayConnections.h"
+#include "platform/desktop/X11Errors.h"
 #include "platform/input/VirtualKeyMap.h"
 #include "platform/input/X11Clipboard.h"
 #include "platform/log/Log.h"
@@ -71,7 +72,6 @@ struct X11Input::Connection {
   std::chrono::steady_clock::time_point lastTry;
   bool tried = false;
   bool missingLogged = false;
-  bool lost = false;
 
   ~Connection() {
     if (display != nullptr) {
@@ -79,18 +79,16 @@ struct X11Input::Connection {
     }
   }
 
-  // A broken connection is given up, and a new one is tried later. Called where Xlib would end the
-  // process, after X11Errors has logged the loss.
-  static void OnConnectionLost(Display*, void* self) { static_cast<Connection*>(self)->lost = true; }
+  bool Lost() const { return desktop::X11Errors::Broken(display); }
 
+  // A broken connection is given up, and a new one is tried later.
   void CloseIfLost() {
-    if (!lost) {
+    if (!Lost()) {
       return;
     }
     CLOG(WARNING) << "X display lost: input is dropped until one opens";
     desktop::DisplayConnections::Close(display);
     display = nullptr;
-    lost = false;
     spares.clear();
     nextSpare = 0;
     mapped.clear();
@@ -127,7 +125,6 @@ struct X11Input::Connection {
       return false;
     }
     missingLogged = false;
-    XSetIOErrorExitHandler(display, &Connection::OnConnectionLost, this);
     if (!xtest) {
       CLOG(WARNING) << "the X server has no XTest extension";
       desktop::DisplayConnections::Close(display);
@@ -376,7 +373,7 @@ unsigned X11Input::SendInput(const std::vector<KeyEvent>& events) {
       const KeySym keysym = VirtualKeyMap::Keysym(static_cast<uint8_t>(event.virtualKey));
       done = connection_->Key(connection_->PlainKey(keysym), down);
     }
-    if (!done || connection_->lost) {
+    if (!done || connection_->Lost()) {
       break;
     }
     ++injected;

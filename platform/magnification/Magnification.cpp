@@ -16,9 +16,18 @@ namespace {
 // The largest factor the full-screen transform takes.
 constexpr float kLargestFactor = 4096.0f;
 
-std::mutex g_lock;
-bool g_initialized = false;
-std::unique_ptr<ScreenZoom> g_zoom;
+struct Library {
+  std::mutex lock;
+  std::unique_ptr<ScreenZoom> zoom;  // null while not initialised
+};
+
+// Never destroyed: a host may end while another of its threads is still in a call (Qt ends the
+// program from its GUI thread when the X server goes away), and a zoom still up goes with the
+// process.
+Library& State() {
+  static Library* const library = new Library;
+  return *library;
+}
 
 // Appends one line to the record file, when there is one.
 void Record(const std::string& line) {
@@ -52,12 +61,12 @@ std::unique_ptr<ScreenZoom> OpenZoom() {
 extern "C" {
 
 int MagInitialize() {
-  std::lock_guard<std::mutex> guard(g_lock);
-  if (!g_initialized) {
-    g_zoom = OpenZoom();
-    g_initialized = g_zoom != nullptr;
+  Library& library = State();
+  std::lock_guard<std::mutex> guard(library.lock);
+  if (!library.zoom) {
+    library.zoom = OpenZoom();
   }
-  if (!g_initialized) {
+  if (!library.zoom) {
     Record("MagInitialize failed");
     return 0;
   }
@@ -67,24 +76,25 @@ int MagInitialize() {
 }
 
 int MagUninitialize() {
-  std::lock_guard<std::mutex> guard(g_lock);
-  g_zoom.reset();
-  g_initialized = false;
+  Library& library = State();
+  std::lock_guard<std::mutex> guard(library.lock);
+  library.zoom.reset();
   LOG(INFO) << "MagUninitialize";
   Record("MagUninitialize");
   return 1;
 }
 
 int MagSetFullscreenTransform(float magnification, int xOffset, int yOffset) {
-  std::lock_guard<std::mutex> guard(g_lock);
+  Library& library = State();
+  std::lock_guard<std::mutex> guard(library.lock);
   char line[128];
   std::snprintf(line, sizeof line, "MagSetFullscreenTransform %.1f %d %d", magnification, xOffset, yOffset);
-  bool shown = g_initialized && std::isfinite(magnification) && magnification >= 1.0f &&
+  bool shown = library.zoom && std::isfinite(magnification) && magnification >= 1.0f &&
                magnification <= kLargestFactor;
   if (shown && magnification == 1.0f) {
-    g_zoom->Hide();
+    library.zoom->Hide();
   } else if (shown) {
-    shown = g_zoom->Show(magnification, xOffset, yOffset);
+    shown = library.zoom->Show(magnification, xOffset, yOffset);
   }
   if (!shown) {
     LOG(WARNING) << line << " failed";

@@ -1,10 +1,9 @@
 #include "platform/magnification/RootBackground.h"
 
-RootBackground::RootBackground(Display* display, int width, int height)
+RootBackground::RootBackground(Display* display, const XRenderPictFormat* format, int width, int height)
     : display_(display), width_(width), height_(height) {
   const Window root = DefaultRootWindow(display_);
   const int screen = DefaultScreen(display_);
-  XRenderPictFormat* format = XRenderFindVisualFormat(display_, DefaultVisual(display_, screen));
   XRenderPictureAttributes attributes{};
   attributes.subwindow_mode = IncludeInferiors;
   screen_ = XRenderCreatePicture(display_, root, format, CPSubwindowMode, &attributes);

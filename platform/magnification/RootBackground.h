@@ -11,8 +11,8 @@
 // the thread that owns `display`.
 class RootBackground {
  public:
-  // `width` x `height` is the screen.
-  RootBackground(Display* display, int width, int height);
+  // `width` x `height` is the screen, `format` its default visual's.
+  RootBackground(Display* display, const XRenderPictFormat* format, int width, int height);
   ~RootBackground();
   RootBackground(const RootBackground&) = delete;
   RootBackground& operator=(const RootBackground&) = delete;

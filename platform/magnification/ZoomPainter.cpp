@@ -31,14 +31,12 @@ Span Enlarged(int x, int y, int width, int height, double factor, int originX, i
 
 }  // namespace
 
-ZoomPainter::ZoomPainter(Display* display, Window window, const RootBackground& background, int width, int height)
-    : display_(display), window_(window), background_(background), width_(width), height_(height) {
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(display_, window_, &attributes);
-  XRenderPictFormat* format = XRenderFindVisualFormat(display_, attributes.visual);
-  buffer_ = XCreatePixmap(display_, window_, width_, height_, attributes.depth);
-  bufferPicture_ = XRenderCreatePicture(display_, buffer_, format, 0, nullptr);
-  windowPicture_ = XRenderCreatePicture(display_, window_, format, 0, nullptr);
+ZoomPainter::ZoomPainter(Display* display, Window window, const RootBackground& background,
+                         const XRenderPictFormat* format, int width, int height)
+    : display_(display), window_(window), background_(background), format_(format), width_(width), height_(height) {
+  buffer_ = XCreatePixmap(display_, window_, width_, height_, DefaultDepth(display_, DefaultScreen(display_)));
+  bufferPicture_ = XRenderCreatePicture(display_, buffer_, format_, 0, nullptr);
+  windowPicture_ = XRenderCreatePicture(display_, window_, format_, 0, nullptr);
   wallpaper_ = XInternAtom(display_, "_XROOTPMAP_ID", False);
 }
 
@@ -97,9 +95,7 @@ bool ZoomPainter::PaintWallpaper(double factor, int x, int y) {
       static_cast<int>(depth) != DefaultDepth(display_, DefaultScreen(display_))) {
     return false;
   }
-  const Picture source = XRenderCreatePicture(
-      display_, wallpaper, XRenderFindVisualFormat(display_, DefaultVisual(display_, DefaultScreen(display_))), 0,
-      nullptr);
+  const Picture source = XRenderCreatePicture(display_, wallpaper, format_, 0, nullptr);
   PaintScaled(source, 0, 0, static_cast<int>(width), static_cast<int>(height), factor, x, y);
   XRenderFreePicture(display_, source);
   return true;

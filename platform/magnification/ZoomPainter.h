@@ -14,8 +14,10 @@
 // (RootBackground). Used on the thread that owns `display`.
 class ZoomPainter {
  public:
-  // `window` is the zoom window, `width` x `height` the screen.
-  ZoomPainter(Display* display, Window window, const RootBackground& background, int width, int height);
+  // `window` is the zoom window, made with the screen's default visual, whose picture format is
+  // `format`; `width` x `height` is the screen.
+  ZoomPainter(Display* display, Window window, const RootBackground& background, const XRenderPictFormat* format,
+              int width, int height);
   ~ZoomPainter();
   ZoomPainter(const ZoomPainter&) = delete;
   ZoomPainter& operator=(const ZoomPainter&) = delete;
@@ -37,6 +39,7 @@ class ZoomPainter {
   Display* const display_;
   const Window window_;
   const RootBackground& background_;
+  const XRenderPictFormat* const format_;
   const int width_;
   const int height_;
   Pixmap buffer_ = 0;

@@ -91,10 +91,13 @@ struct ZoomWindow::Session {
     int y;
   };
 
+  ~Session();
+
   Display* display = nullptr;
   // Windows may go away between listing them and reading their pixmaps: the errors that brings
   // on the zoom's connection are expected.
   std::unique_ptr<platform::desktop::X11Errors::Expected> windowsGone;
+  bool redirected = false;
   Window window = 0;
   int width = 0;
   int height = 0;
@@ -120,29 +123,62 @@ struct ZoomWindow::Session {
   bool stop = false;
 };
 
+// What Open made, undone, once no thread uses it. On a connection that broke, each request returns
+// at once and does nothing.
+ZoomWindow::Session::~Session() {
+  for (const auto& tracked : damages) {
+    XDamageDestroy(display, tracked.second);
+  }
+  painter.reset();
+  background.reset();
+  if (window != 0) {
+    platform::desktop::TopmostWindows::Remove(window);
+    XDestroyWindow(display, window);
+  }
+  if (redirected) {
+    XCompositeUnredirectSubwindows(display, DefaultRootWindow(display), CompositeRedirectAutomatic);
+  }
+  if (windowsGone) {
+    windowsGone->Sync();
+    windowsGone.reset();
+  }
+  platform::desktop::DisplayConnections::Close(display);
+  if (wake >= 0) {
+    ::close(wake);
+  }
+}
+
 std::unique_ptr<ZoomWindow> ZoomWindow::Open(std::string& whyNot) {
   auto session = std::make_unique<Session>();
   const char* missing = nullptr;
   session->display = platform::desktop::DisplayConnections::Open(
       [&](Display* display) { missing = MissingExtension(display, session->damageEvent); });
-  if (session->display == nullptr) {
+  Display* display = session->display;
+  if (display == nullptr) {
     whyNot = "no X display";
     return nullptr;
   }
-  Display* display = session->display;
   if (missing != nullptr) {
     whyNot = std::string("the X server lacks ") + missing;
-    platform::desktop::DisplayConnections::Close(display);
     return nullptr;
   }
   session->windowsGone = std::make_unique<platform::desktop::X11Errors::Expected>(display);
   const Window root = DefaultRootWindow(display);
-  session->width = DisplayWidth(display, DefaultScreen(display));
-  session->height = DisplayHeight(display, DefaultScreen(display));
+  const int screen = DefaultScreen(display);
+  session->width = DisplayWidth(display, screen);
+  session->height = DisplayHeight(display, screen);
+  // The server's formats are read at the first such question: none when the connection broke.
+  const XRenderPictFormat* format = XRenderFindVisualFormat(display, DefaultVisual(display, screen));
+  if (format == nullptr) {
+    whyNot = platform::desktop::X11Errors::Broken(display) ? "the connection to the X server broke"
+                                                           : "the screen's visual has no picture format";
+    return nullptr;
+  }
   // Every top-level window gets a pixmap to read from; a compositing manager's own (manual)
   // redirection stays as it is.
   XCompositeRedirectSubwindows(display, root, CompositeRedirectAutomatic);
-  session->background = std::make_unique<RootBackground>(display, session->width, session->height);
+  session->redirected = true;
+  session->background = std::make_unique<RootBackground>(display, format, session->width, session->height);
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.background_pixmap = 0;
@@ -158,10 +194,14 @@ std::unique_ptr<ZoomWindow> ZoomWindow::Open(std::string& whyNot) {
   // never contend with it, which raises itself over every window, theirs too.
   platform::desktop::TopmostWindows::Add(session->window);
   XSelectInput(display, root, SubstructureNotifyMask | PropertyChangeMask);  // windows and the wallpaper
-  session->painter =
-      std::make_unique<ZoomPainter>(display, session->window, *session->background, session->width, session->height);
+  session->painter = std::make_unique<ZoomPainter>(display, session->window, *session->background, format,
+                                                   session->width, session->height);
   session->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   XSync(display, False);
+  if (platform::desktop::X11Errors::Broken(display)) {
+    whyNot = "the connection to the X server broke";
+    return nullptr;
+  }
   LOG(INFO) << "ZoomWindow::Open: over " << session->width << "x" << session->height;
   return std::unique_ptr<ZoomWindow>(new ZoomWindow(std::move(session)));
 }
@@ -176,19 +216,6 @@ ZoomWindow::~ZoomWindow() {
   }
   Wake(session_->wake);
   thread_.join();
-  Display* display = session_->display;
-  for (const auto& tracked : session_->damages) {
-    XDamageDestroy(display, tracked.second);
-  }
-  session_->painter.reset();
-  session_->background.reset();
-  platform::desktop::TopmostWindows::Remove(session_->window);
-  XDestroyWindow(display, session_->window);
-  XCompositeUnredirectSubwindows(display, DefaultRootWindow(display), CompositeRedirectAutomatic);
-  session_->windowsGone->Sync();
-  session_->windowsGone.reset();
-  platform::desktop::DisplayConnections::Close(display);
-  ::close(session_->wake);
 }
 
 bool ZoomWindow::Show(double factor, int x, int y) { return Ask(factor, x, y); }

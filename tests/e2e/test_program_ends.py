@@ -4,17 +4,21 @@ fake elevated service and the phone side of test_main_program.py. A hundred time
 logs in, puts a photo up, draws with the annotation pen and points with the laser pen, and the
 program is asked to end while the strokes and points still come: it leaves through its exit
 sequence, every time, without a crash, a sanitizer's report or a failure status. Its X server
-going away while the tools draw ends it too, without a crash (Qt's X platform ends it with status
-1 when its connection breaks). As root the whole run happens in a
-network and PID namespace of its own."""
+going away while the tools draw and the magnifier and the spotlight come and go ends it too,
+promptly and without a crash (Qt's X platform ends it with status 1 when its connection breaks),
+whether the server is killed, ended, or ended a moment after the program was told to end, as at a
+log-out; under openbox and under xfwm4. As root the whole run happens in a network and PID
+namespace of its own."""
 
 import glob
 import os
+import random
 import shutil
 import signal
 import subprocess
 import sys
 import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -37,11 +41,11 @@ TOGGLES = ({"act": 10, "cmd": 10}, {"act": 10, "cmd": 20, "ratio": 2.0}, {"act":
 
 class Drawing:
     """The phone's pen and laser pen, sent without pause from a thread in the phone's namespace
-    until stopped: strokes across the screen, the pointer moving along them, and now and then a
-    tool switched on or off."""
+    until stopped: strokes across the screen, the pointer moving along them, and every
+    `toggle_every` points a tool switched on or off."""
 
-    def __init__(self, net, phone):
-        self.net, self.phone = net, phone
+    def __init__(self, net, phone, toggle_every=40):
+        self.net, self.phone, self.toggle_every = net, phone, toggle_every
         self.sent = 0
         self.stopped = threading.Event()
         self.thread = threading.Thread(target=self.run, daemon=True)
@@ -57,8 +61,8 @@ class Drawing:
             try:
                 self.phone.send_bytes(bytes([code]) + point + (bytes([255, 0, 0]) if code == 0xD1 else b""))
                 self.phone.send_bytes(bytes([0xC1]) + point + b"\0\0")
-                if step % 40 == 39:
-                    self.phone.send_json(TOGGLES[step // 40 % len(TOGGLES)])
+                if step % self.toggle_every == self.toggle_every - 1:
+                    self.phone.send_json(TOGGLES[step // self.toggle_every % len(TOGGLES)])
             except OSError:
                 return  # the program's namespace is going
             self.sent += 1
@@ -69,7 +73,7 @@ class Drawing:
         self.thread.join(30)
 
 
-def tools_drawing(side, net):
+def tools_drawing(side, net, toggle_every=40):
     """Logs the phone in, puts a photo up in a picture window, starts the annotation and the laser
     pen and keeps them drawing; the Drawing, once the program has taken some of it."""
     login = side.call(lambda phone: phone.login())
@@ -94,7 +98,7 @@ def tools_drawing(side, net):
         return phone
 
     phone = side.call(photo)
-    drawing = Drawing(net, phone)
+    drawing = Drawing(net, phone, toggle_every)
     if not wait_until(lambda: drawing.sent >= 200, 60):
         drawing.stop()
         raise AssertionError("the phone could not draw")
@@ -130,10 +134,11 @@ def thread_stacks(pid):
     return "\n".join(descriptors) + "\n" + result.stdout
 
 
-def end_while_drawing(test, inst, tag, end):
+def end_while_drawing(test, inst, tag, end, toggle_every=40):
     """Starts the program of `inst` (after its first run) with a phone in the namespace pair `tag`,
     has the tools draw, ends the program with `end` while they do and waits for it: its exit status,
-    None when it did not end within a minute (with its threads' stacks in `inst.stacks`)."""
+    None when it did not end within a minute (with its threads' stacks in `inst.stacks`); the
+    seconds from `end` to its end in `inst.ending`."""
     os.makedirs(inst.program_folder(), exist_ok=True)
     open(os.path.join(inst.program_folder(), "first"), "w").close()
     inst.stacks = ""
@@ -141,13 +146,15 @@ def end_while_drawing(test, inst, tag, end):
         process = inst.start(prefix=net.pc_command([]))
         test.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()})")
         try:
-            drawing = tools_drawing(side, net)
+            drawing = tools_drawing(side, net, toggle_every)
         except AssertionError as failure:
             raise AssertionError(f"{failure}\n{inst.log()[-3000:]}") from None
         try:
+            began = time.monotonic()
             end(process)
             if not wait_until(lambda: process.poll() is not None, 60):
                 inst.stacks = thread_stacks(process.pid)
+            inst.ending = time.monotonic() - began
             return process.poll()
         finally:
             drawing.stop()
@@ -171,24 +178,75 @@ class EndsWhileDrawingTest(unittest.TestCase):
 
 
 class ServerGoneTest(unittest.TestCase):
-    def setUp(self):
-        skip_unless_root_and(self, "convert", "Xvfb")
+    """The X server goes away while the magnifier and the spotlight come and go between the
+    phone's strokes, in each of the ways a session ends, under each window manager in turn."""
 
-    def test_the_x_server_going_away_while_the_tools_draw_ends_the_program_without_a_crash(self):
+    # xfwm4 reads its settings over a session bus: a private one.
+    MANAGERS = {"openbox": ["openbox", "--sm-disable"],
+                "xfwm4": ["dbus-run-session", "--", "xfwm4", "--compositor=off"]}
+    ENDS = 20
+    # However the server goes, the program follows it at once; this leaves room for a loaded machine.
+    PROMPTLY = 10.0
+
+    def setUp(self):
+        skip_unless_root_and(self, "convert", "Xvfb", "xprop", "dbus-run-session", "openbox", "xfwm4")
+
+    @staticmethod
+    def server_ends(server, signal_number):
+        def end(process):
+            server.send_signal(signal_number)
+            server.wait()
+        return end
+
+    @staticmethod
+    def log_out(server, delay):
+        """As at a log-out: the program is told to end, and its X server goes `delay` seconds later."""
+        def end(process):
+            process.send_signal(signal.SIGTERM)
+            time.sleep(delay)
+            server.terminate()
+            server.wait()
+        return end
+
+    def test_the_x_server_going_away_while_the_magnifier_and_the_spotlight_toggle_ends_the_program_cleanly(self):
+        ways = (("killed", lambda server: self.server_ends(server, signal.SIGKILL)),
+                ("ended", lambda server: self.server_ends(server, signal.SIGTERM)),
+                ("at log-out", lambda server: self.log_out(server, 0.02 + 0.28 * random.random())))
+        managers = sorted(self.MANAGERS)
+        for n in range(self.ENDS):
+            way, end = ways[n % len(ways)]
+            manager = managers[n % len(managers)]
+            with self.subTest(n=n, way=way, manager=manager):
+                self.end_once(manager, end)
+
+    def end_once(self, manager, end):
         server, display = xvfb_server.start_xvfb(f"{WIDTH}x{HEIGHT}")
         inst = Installation()
+        desk = None
         try:
+            inst.add_libraries()  # the magnifier's library among them
             inst.env["DISPLAY"] = display
-            code = end_while_drawing(self, inst, "px", lambda process: (server.kill(), server.wait()))
+            # A group of its own: dbus-run-session leaves its children when it alone is ended.
+            desk = subprocess.Popen(self.MANAGERS[manager], env=inst.env, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, start_new_session=True)
+            self.assertTrue(wait_until(lambda: "window id #" in subprocess.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=inst.env, capture_output=True,
+                text=True).stdout, 30), f"{manager} does not manage the screen")
+            code = end_while_drawing(self, inst, "px", end(server), toggle_every=3)
             self.assertIsNotNone(code, f"the program lives on without its X server\n{inst.stacks}")
             # Qt's X platform ends the program with status 1 when its own connection breaks.
-            self.assertIn(code, (0, 1), f"ended with {code}")
+            self.assertIn(code, (0, 1), f"ended with {code}\n{inst.crash_reports()}\n{inst.log()[-3000:]}")
             crashes = glob.glob(os.path.join(inst.program_folder(), "crash-*.txt"))
-            self.assertEqual((crashes, sanitizer_reports(inst)), ([], ""))
+            self.assertEqual((crashes, sanitizer_reports(inst)), ([], ""), inst.crash_reports())
+            self.assertLess(inst.ending, self.PROMPTLY, inst.log()[-3000:])
+            self.assertIn("MagInitialize", inst.log(), "the magnifier never came up")
         finally:
             if server.poll() is None:
                 server.kill()
                 server.wait()
+            if desk is not None:
+                os.killpg(desk.pid, signal.SIGKILL)
+                desk.wait()
             inst.close()
 
 

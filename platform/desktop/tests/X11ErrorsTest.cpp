@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -132,6 +134,35 @@ TEST_F(X11ErrorsTest, AConnectionWhoseServerGoesAwayIsNotedAndTheProgramGoesOn) 
   }
   EXPECT_EQ(lines, 1);
   DisplayConnections::Close(own);
+}
+
+TEST_F(X11ErrorsTest, AConnectionLostOnOneThreadIsStillUsedAndClosedOnAnother) {
+  // As a window thread that finds its server gone and ends, and its owner that then cleans up:
+  // Xlib leaves the connection locked for the thread that found the loss.
+  Display* own = DisplayConnections::Open();
+  ASSERT_NE(own, nullptr);
+  xvfb_.reset();
+  // The finder lives on until the other is done, or the other could be given its thread id.
+  std::promise<void> found;
+  std::promise<void> done;
+  std::thread finder([own, &found, &done] {
+    XSync(own, False);
+    found.set_value();
+    done.get_future().wait();
+  });
+  found.get_future().wait();
+  ASSERT_TRUE(X11Errors::Broken(own));
+  std::promise<void> closed;
+  std::thread([own, &closed] {
+    XMapWindow(own, DefaultRootWindow(own));
+    XSync(own, False);
+    DisplayConnections::Close(own);
+    closed.set_value();
+  }).detach();
+  EXPECT_EQ(closed.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "the other thread waits for the lost connection";
+  done.set_value();
+  finder.join();
 }
 
 TEST_F(X11ErrorsTest, ALibrarysConnectionLostOnAThreadOfItsOwnEndsTheProgramAtOnceWithXlibsStatus) {
