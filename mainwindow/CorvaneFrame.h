@@ -37,6 +37,9 @@ class CorvaneFrame : public QFrame {
   // Runs the first-run guide modally with the frame hidden, then shows the frame. `firstRun`: the
   // guide's box has no parent (at start-up) instead of the frame.
   void ShowUserGuide(bool firstRun);
+  // Hides the window in the tray, or minimises it where no tray shows: at a start for the tray (at
+  // log-on) as at the close button.
+  void PutAway();
 
  signals:
   void closeWidget();
@@ -75,8 +78,6 @@ class CorvaneFrame : public QFrame {
  private:
   QWidget* BuildTitleBar();
   void Retranslate();
-  // Hides the window in the tray, or minimises it where no tray shows.
-  void PutAway();
   // Brings the first-run guide's box to the front, from the tray while the guide is up.
   void RaiseGuide();
   // The usage event for a guide the user closed, by the page it was on.

@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
   // On the first start the guide comes first and shows the window when it closes.
   const bool firstOpen = Singleton<ApplicationSetting>::Instance()->IsFirstOpen();
   if (CommandLine(argc, argv).find("-toTray") != std::string::npos) {
-    window->hide();
+    window->PutAway();
   } else if (!firstOpen) {
     window->show();
   }

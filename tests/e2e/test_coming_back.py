@@ -3,8 +3,9 @@
 own Xvfb with the installations, the fake elevated service and the screen helpers of
 test_main_program.py: quit with the phone connected and started again at once (the last run's
 connection lingering in TIME_WAIT on the phone's port), a port another program holds at start-up
-(told on the main window, listened on once free), the close button on a desktop without a system
-tray, on a bare X server and under openbox, and the menus without a compositing manager. As root
+(told on the main window, listened on once free), the close button and a start for the tray (as
+at log-on) on a desktop without a system tray, on a bare X server and under openbox, and the menus
+without a compositing manager. As root
 the whole run happens in a network and PID namespace of its own; without root it is skipped."""
 
 import argparse
@@ -22,7 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import netns  # noqa: E402
 import test_main_program as base  # noqa: E402
 from test_main_program import (Installation, PhoneSide, WindowClicks, click, main_window_geometry,  # noqa: E402
-                               save_screenshot, skip_unless_root_and, wait_until)
+                               save_screenshot, skip_unless_root_and, start_openbox, wait_until)
 
 PHONE_PORT = 7991
 TEACHER_PHONE = "王老师的手机"
@@ -182,6 +183,22 @@ class NoTrayTest(WindowClicks, unittest.TestCase):
                     self.assertTrue(wait_until(lambda: main_window_geometry(inst.env) is None, timeout=30))
                 self.brought_back_by_a_second_start(inst, process)
                 self.doCleanups()
+
+    def test_a_start_for_the_tray_leaves_the_window_where_the_teacher_finds_it(self):
+        # What the log-on entry starts, on a desktop without a tray: the window minimised, which
+        # Alt+Tab brings back, not hidden where nothing but a second start would.
+        inst = Installation()
+        self.addCleanup(inst.close)
+        start_openbox(self, inst.env)
+        os.makedirs(inst.program_folder(), exist_ok=True)
+        open(os.path.join(inst.program_folder(), "first"), "w").close()
+        process = inst.start("-toTray", prefix=base.PRIVATE_NAMESPACES)
+        self.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()})\n{inst.log()[-3000:]}")
+        self.assertIn("no system tray: the window is minimised", inst.log())
+        self.assertIsNone(main_window_geometry(inst.env), "the window shows over the desktop")
+        subprocess.run(["xdotool", "key", "alt+Tab"], env=inst.env, check=True, timeout=30)
+        self.assertTrue(wait_until(lambda: main_window_geometry(inst.env), timeout=30),
+                        "Alt+Tab did not bring the window back")
 
     def test_menus_without_a_compositing_manager_have_no_black_band(self):
         for desktop in ("bare", "openbox"):
