@@ -5,13 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <iterator>
-#include <memory>
 #include <vector>
 
 #include "platform/desktop/DisplayConnections.h"
+#include "platform/desktop/XcbReply.h"
 #include "platform/log/Log.h"
 
 namespace platform::desktop {
@@ -26,16 +24,13 @@ constexpr int kMostRaisesASecond = 20;
 constexpr std::chrono::milliseconds kComebackTime(1000);
 constexpr int kMostComebacks = 3;
 
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+// While a window that may lock the screen shows beside the overlays, who holds the keyboard is
+// asked this often: the overlays leave the screen soon after a locker takes it.
+constexpr std::chrono::milliseconds kLockerProbe(200);
 
-template <typename Reply>
-ReplyPtr<Reply> Take(Reply* reply) {
-  return ReplyPtr<Reply>(reply, &std::free);
-}
-
-ReplyPtr<xcb_get_window_attributes_reply_t> Attributes(xcb_connection_t* connection, xcb_window_t window) {
-  return Take(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+XcbReply<xcb_get_window_attributes_reply_t> Attributes(xcb_connection_t* connection, xcb_window_t window) {
+  return TakeReply(
+      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
 }
 
 bool Viewable(xcb_connection_t* connection, xcb_window_t window) {
@@ -44,7 +39,7 @@ bool Viewable(xcb_connection_t* connection, xcb_window_t window) {
 }
 
 void RoundTrip(xcb_connection_t* connection) {
-  Take(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  TakeReply(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
 }  // namespace
@@ -62,13 +57,15 @@ void StackingWatch::Run(const std::atomic<bool>& stop, int wake) {
     xcb_screen_next(&screens);
   }
   root_ = screens.data->root;
-  rootWidth_ = screens.data->width_in_pixels;
-  rootHeight_ = screens.data->height_in_pixels;
-  ownPid_ = static_cast<uint32_t>(::getpid());
-  pidAtom_ = Atom("_NET_WM_PID");
+  windows_.emplace(connection_, *screens.data);
   const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
-  xcb_flush(connection_);
+  if (auto tree = TakeReply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr))) {
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+      Consider(children[i]);  // shown before the watch began
+    }
+  }
   bool restacked = true;
   while (!stop) {
     if (restacked) {
@@ -80,10 +77,17 @@ void StackingWatch::Run(const std::atomic<bool>& stop, int wake) {
         continue;
       }
     }
-    int wait = -1;
+    const Clock::time_point now = Clock::now();
+    Clock::time_point until = Clock::time_point::max();
     if (restacked) {
-      const auto left = secondStart_ + std::chrono::seconds(1) - Clock::now();
-      wait = std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+      until = secondStart_ + std::chrono::seconds(1);
+    }
+    if (Probing()) {
+      until = std::min(until, nextProbe_);
+    }
+    int wait = -1;
+    if (until != Clock::time_point::max()) {
+      wait = std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(until - now).count()));
     }
     pollfd ready[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {wake, POLLIN, 0}};
     if (::poll(ready, 2, wait) < 0 && errno != EINTR) {
@@ -95,20 +99,27 @@ void StackingWatch::Run(const std::atomic<bool>& stop, int wake) {
       restacked = true;  // the list or the lock changed
     }
     restacked = ReadEvents() || restacked;
+    if (Probing() && Clock::now() >= nextProbe_) {
+      restacked = Probe() || restacked;
+    }
     if (xcb_connection_has_error(connection_) != 0) {
       CLOG(ERROR) << "the X connection was lost: the overlays are no longer kept on top";
       break;
     }
   }
+  windows_.reset();
   xcb_disconnect(connection_);
 }
 
 bool StackingWatch::ReadEvents() {
   bool restacked = false;
   while (xcb_generic_event_t* raw = xcb_poll_for_event(connection_)) {
-    auto event = Take(raw);
+    auto event = TakeReply(raw);
     switch (event->response_type & 0x7f) {
       case XCB_MAP_NOTIFY:
+        Consider(reinterpret_cast<const xcb_map_notify_event_t*>(event.get())->window);
+        restacked = true;
+        break;
       case XCB_REPARENT_NOTIFY:
       case XCB_CIRCULATE_NOTIFY:
         restacked = true;
@@ -117,8 +128,13 @@ bool StackingWatch::ReadEvents() {
         // A window moved or resized (a pen that follows the phone), or raised where it already was,
         // keeps its neighbour below: no new stacking.
         const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event.get());
+        if (configure->override_redirect && mayLock_.count(configure->window) == 0 &&
+            windows_->CoversTheScreen(configure->x, configure->y, configure->width, configure->height)) {
+          Consider(configure->window);  // now over the whole screen
+        }
         auto known = below_.find(configure->window);
         if (known == below_.end() || known->second != configure->above_sibling) {
+          windows_->Changed(configure->window);  // restacked: kept on top, or no longer
           // Its old neighbour above has a new one below now: two windows that take turns on top
           // each find their old neighbour below them every time.
           for (auto it = below_.begin(); it != below_.end();) {
@@ -149,6 +165,8 @@ bool StackingWatch::ReadEvents() {
 bool StackingWatch::Forget(xcb_window_t window) {
   raisedOver_.erase(window);
   comebacks_.erase(window);
+  mayLock_.erase(window);
+  windows_->Changed(window);
   std::lock_guard<std::mutex> guard(list_.lock);
   list_.lockers.erase(window);
   if (list_.leftAbove.erase(window) == 0) {
@@ -170,7 +188,7 @@ bool StackingWatch::Check() {
     listed = list_.windows;
   }
   ShowAfterLock();
-  auto tree = Take(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+  auto tree = TakeReply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
   if (!tree) {
     return true;
   }
@@ -183,25 +201,37 @@ bool StackingWatch::Check() {
   std::vector<xcb_window_t> shown;  // bottom first
   int highestShown = -1;
   std::vector<xcb_window_t> over;  // other programs' windows above an overlay, to raise over
-  int highestOver = -1;
+  int highestOver = -1;  // the highest of those, or of those they went over before
   xcb_window_t ceiling = XCB_NONE;  // the lowest window the overlays stay below
   int ceilingAt = -1;
   for (int i = 0; i < count; ++i) {
     const xcb_window_t window = children[i];
     const bool overlay = listed.count(window) != 0;
-    const bool kept = leftAbove.count(window) != 0;
-    if (!overlay && !kept && shown.empty()) {
+    bool kept = leftAbove.count(window) != 0;
+    // Wherever it lies: a window manager never lets its raises past the overlays.
+    const bool alwaysOnTop = !overlay && !kept && windows_->AlwaysOnTop(window);
+    // Below the overlays, one they were raised over on top of a window they stay under keeps them
+    // on top while it lies above that window.
+    const bool wentOver = shown.empty() && ceiling != XCB_NONE && raisedOver_.count(window) != 0;
+    if (!overlay && !kept && !alwaysOnTop && !wentOver && shown.empty()) {
       continue;  // below every overlay
     }
     const auto attributes = Attributes(connection_, window);
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
       continue;
     }
+    if (alwaysOnTop) {
+      LeaveAbove(window, "kept always on top by the window manager");
+      kept = true;
+    }
     bool staysAbove = kept;
     if (overlay) {
       shown.push_back(window);
       highestShown = i;
-    } else if (!kept && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && !OwnWindow(window)) {
+    } else if (wentOver && !kept) {
+      highestOver = i;
+    } else if (!kept && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && !windows_->Own(window) &&
+               windows_->OnScreen(window)) {
       staysAbove = !MayRaiseOver(window, *attributes);
       if (!staysAbove) {
         over.push_back(window);
@@ -301,7 +331,7 @@ void StackingWatch::ShowAfterLock() {
 
 bool StackingWatch::MayRaiseOver(xcb_window_t window, const xcb_get_window_attributes_reply_t& attributes) {
   const char* why = nullptr;
-  if (IsScreenLocker(window, attributes)) {
+  if (windows_->MayLock(window, attributes) && windows_->KeyboardHeldElsewhere()) {
     why = "a screen locker";
     std::lock_guard<std::mutex> guard(list_.lock);
     list_.lockers.insert(window);
@@ -316,72 +346,54 @@ bool StackingWatch::MayRaiseOver(xcb_window_t window, const xcb_get_window_attri
     return true;
   }
   comebacks_.erase(window);
+  LeaveAbove(window, why);
+  return false;
+}
+
+void StackingWatch::LeaveAbove(xcb_window_t window, const char* why) {
   CLOG(INFO) << "window 0x" << std::hex << window << " is " << why << ": the overlays stay below it";
   std::lock_guard<std::mutex> guard(list_.lock);
   list_.leftAbove.insert(window);
-  return false;
 }
 
-// Lockers cover the screen with a window no window manager handles and take the keyboard, so that
-// no key reaches the desktop.
-bool StackingWatch::IsScreenLocker(xcb_window_t window, const xcb_get_window_attributes_reply_t& attributes) {
-  return attributes.override_redirect && CoversTheScreen(window) && KeyboardHeldElsewhere();
-}
-
-bool StackingWatch::CoversTheScreen(xcb_window_t window) {
-  auto geometry = Take(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
-  return geometry && geometry->x <= 0 && geometry->y <= 0 && geometry->x + geometry->width >= rootWidth_ &&
-         geometry->y + geometry->height >= rootHeight_;
-}
-
-// No request tells who holds the keyboard; one that tries to take it does. Taken, it is let go at
-// once (the focused window hears a focus change of the grab mode, which toolkits pass over).
-bool StackingWatch::KeyboardHeldElsewhere() {
-  auto grab = Take(xcb_grab_keyboard_reply(
-      connection_,
-      xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr));
-  if (!grab) {
-    return false;
-  }
-  if (grab->status == XCB_GRAB_STATUS_SUCCESS) {
-    xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
-    xcb_flush(connection_);
-    return false;
-  }
-  return grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED || grab->status == XCB_GRAB_STATUS_FROZEN;
-}
-
-// Whether this process made the window, or the client window a window manager's frame holds.
-bool StackingWatch::OwnWindow(xcb_window_t window) {
-  if (const auto pid = Pid(window)) {
-    return *pid == ownPid_;
-  }
-  auto tree = Take(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
-  if (!tree) {
-    return false;
-  }
-  const xcb_window_t* children = xcb_query_tree_children(tree.get());
-  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-    if (const auto pid = Pid(children[i])) {
-      return *pid == ownPid_;
+void StackingWatch::Consider(xcb_window_t window) {
+  {
+    std::lock_guard<std::mutex> guard(list_.lock);
+    if (list_.windows.count(window) != 0) {
+      return;  // an overlay
     }
   }
-  return false;
-}
-
-std::optional<uint32_t> StackingWatch::Pid(xcb_window_t window) {
-  auto reply = Take(xcb_get_property_reply(
-      connection_, xcb_get_property(connection_, 0, window, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr));
-  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) {
-    return std::nullopt;
+  const auto attributes = Attributes(connection_, window);
+  if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && windows_->MayLock(window, *attributes) &&
+      !windows_->Own(window)) {
+    if (mayLock_.insert(window).second && mayLock_.size() == 1) {
+      nextProbe_ = Clock::now();
+    }
+  } else {
+    mayLock_.erase(window);
   }
-  return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
 }
 
-xcb_atom_t StackingWatch::Atom(const char* name) {
-  auto reply = Take(xcb_intern_atom_reply(
-      connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+bool StackingWatch::Probing() {
+  if (mayLock_.empty()) {
+    return false;
+  }
+  std::lock_guard<std::mutex> guard(list_.lock);
+  return !list_.windows.empty() && !list_.sessionLocked && list_.lockers.empty();
+}
+
+bool StackingWatch::Probe() {
+  nextProbe_ = Clock::now() + kLockerProbe;
+  if (!windows_->KeyboardHeldElsewhere()) {
+    return false;
+  }
+  std::lock_guard<std::mutex> guard(list_.lock);
+  for (xcb_window_t window : mayLock_) {
+    CLOG(INFO) << "window 0x" << std::hex << window << " is a screen locker: the overlays leave the screen";
+    list_.lockers.insert(window);
+    list_.leftAbove.insert(window);
+  }
+  return true;
 }
 
 }  // namespace platform::desktop

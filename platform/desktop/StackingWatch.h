@@ -9,6 +9,8 @@
 #include <optional>
 #include <set>
 
+#include "platform/desktop/ForeignWindows.h"
+
 namespace platform::desktop {
 
 // What TopmostWindows keeps for its watch, under `lock`.
@@ -31,11 +33,15 @@ struct TopmostList {
 // program lies above one of them, keeping their order among themselves. It never raises them above
 // a screen locker (an override-redirect window over the whole screen while another client holds
 // the keyboard: lockers take it so that no key reaches the desktop), nor fights a window that keeps
-// itself on top (one that comes back above them right after each raise, a few times over): those
-// are left above the overlays while they are shown. While the session is locked, or a screen locker
-// is shown, it raises nothing and keeps the shown overlays unmapped (which also lets go of a pointer
-// they hold, for the locker to take), mapping them again afterwards. XCB rather than Xlib: a request about a window that has just gone comes
-// back as an error value here, where Xlib would hand it to the process-wide error handler.
+// itself on top (one that comes back above them right after each raise, a few times over, or one
+// the window manager keeps always on top, whose raises it may never let past them): those are left
+// above the overlays while they are shown. While the session is locked, or a screen locker is
+// shown, it raises nothing and keeps the shown overlays unmapped (which also lets go of a pointer
+// they hold, for the locker to take), mapping them again afterwards. A locker may take the keyboard
+// well after its window showed, with no stacking event then, and nothing tells of a grab: while
+// such a window is shown beside the overlays, who holds the keyboard is asked a few times a second.
+// XCB rather than Xlib: a request about a window that has just gone comes back as an error value
+// here, where Xlib would hand it to the process-wide error handler.
 class StackingWatch {
  public:
   explicit StackingWatch(TopmostList& list) : list_(list) {}
@@ -56,22 +62,22 @@ class StackingWatch {
   // Whether the overlays go above `window`, another program's shown window above one of them; a
   // screen locker or a window that keeps itself on top is left above them from now on.
   bool MayRaiseOver(xcb_window_t window, const xcb_get_window_attributes_reply_t& attributes);
-  bool IsScreenLocker(xcb_window_t window, const xcb_get_window_attributes_reply_t& attributes);
-  bool CoversTheScreen(xcb_window_t window);
-  bool KeyboardHeldElsewhere();
+  // The overlays stay below `window` from now on, for the reason `why` gives.
+  void LeaveAbove(xcb_window_t window, const char* why);
+  // Notes whether `window`, shown, is another program's that may lock the screen later.
+  void Consider(xcb_window_t window);
+  // Whether the overlays are on the screen beside a window that may lock it: then who holds the
+  // keyboard is asked again by `nextProbe_`.
+  bool Probing();
+  // Whether a window that may lock the screen does now.
+  bool Probe();
   // Drops what was known of a window that went; whether the overlays were left below it.
   bool Forget(xcb_window_t window);
-  bool OwnWindow(xcb_window_t window);
-  std::optional<uint32_t> Pid(xcb_window_t window);
-  xcb_atom_t Atom(const char* name);
 
   TopmostList& list_;
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t root_ = XCB_NONE;
-  uint16_t rootWidth_ = 0;
-  uint16_t rootHeight_ = 0;
-  xcb_atom_t pidAtom_ = XCB_ATOM_NONE;
-  uint32_t ownPid_ = 0;
+  std::optional<ForeignWindows> windows_;
   // Each window's neighbour below it, as the ConfigureNotify events told it.
   std::map<xcb_window_t, xcb_window_t> below_;
   // The other programs' windows the last raise went over, and when.
@@ -81,6 +87,10 @@ class StackingWatch {
   std::map<xcb_window_t, int> comebacks_;
   Clock::time_point secondStart_;
   int raises_ = 0;
+  // Other programs' shown windows over the whole screen that no window manager handles: lockers
+  // before they take the keyboard look like that.
+  std::set<xcb_window_t> mayLock_;
+  Clock::time_point nextProbe_;
 };
 
 }  // namespace platform::desktop

@@ -11,13 +11,16 @@ a click reaches neither the show under the spotlight and the mask nor under the 
 it draws. On a plain X server a stroke sent after the answer "on" shows whole over a window that
 another program put up after it, and a tick mark drawn in big steps ends where the finger lifted. A
 screen locker (tests/fakes/screen_locker.py) that comes up over the tools stays over them, gets the
-pointer the spotlight held and never has to raise itself; the tools come back when it goes. A
-window of another program that keeps itself on top is left there after a few raises. Last, the
+pointer the spotlight held and never has to raise itself; the tools come back when it goes. One
+that takes the keyboard only well after its window showed, under the tools, takes them off the
+screen too, and the pointer within half a second. A window of another program that keeps itself
+on top is left there after a few raises, and one the window manager keeps always on top stays over
+the spotlight. Last, the
 phone switches every tool on and off for hundreds of rounds, the program built with the
 sanitizers, each tool still shows afterwards, and the log holds no X error that the switching
 brings on.
 
-Needs root, Xvfb, openbox, xfwm4, dbus-run-session, xcompmgr, xdotool, xprop and ImageMagick;
+Needs root, Xvfb, openbox, xfwm4, dbus-run-session, xcompmgr, xdotool, xprop, xwininfo and ImageMagick;
 skipped (exit 77) otherwise."""
 
 import ctypes
@@ -43,7 +46,8 @@ import presenter_host  # noqa: E402
 import waiting  # noqa: E402
 import xvfb_server  # noqa: E402
 
-TOOLS = ("Xvfb", "openbox", "xfwm4", "dbus-run-session", "xcompmgr", "xdotool", "xprop", "import", "convert")
+TOOLS = ("Xvfb", "openbox", "xfwm4", "dbus-run-session", "xcompmgr", "xdotool", "xprop", "xwininfo", "import",
+         "convert")
 WIDTH, HEIGHT = 1920, 1080
 SLIDE = (0xF4, 0xF1, 0xE8)  # the show window's colour
 MARK = (0x20, 0x40, 0xC0)  # a square of 200 x 200 in its middle
@@ -257,11 +261,17 @@ class OtherWindow(OtherProgram):
 class Locker(OtherProgram):
     """tests/fakes/screen_locker.py: a screen locker over the whole screen, which takes the keyboard
     before its window shows; or, with a `geometry`, a window of another program that keeps itself
-    on top and takes nothing."""
+    on top and takes nothing. `options` go to it as they are (--late, --above...)."""
 
-    def __init__(self, geometry=None):
+    def __init__(self, geometry=None, options=()):
         argv = [os.path.join(FAKES, "screen_locker.py"), "--colour", "%02x%02x%02x" % LOCKER]
-        super().__init__(argv + (["--geometry", geometry, "--no-grab"] if geometry else []))
+        super().__init__(argv + (["--geometry", geometry, "--no-grab"] if geometry else []) + list(options))
+
+    def lock(self):
+        """A late locker takes the keyboard, then the pointer: whether it got each."""
+        self.process.stdin.write("lock\n")
+        self.process.stdin.flush()
+        return self.line("KEYBOARD ") == "KEYBOARD yes", self.line("POINTER ") == "POINTER yes"
 
     def raises(self):
         """How often it had to raise itself again so far."""
@@ -271,6 +281,16 @@ class Locker(OtherProgram):
         if line is None:
             raise AssertionError("the locker does not answer")
         return int(line.split()[1])
+
+
+def window_middle(window):
+    """The middle of `window` on the screen."""
+    info = x_command(["xwininfo", "-id", str(window)])
+    value = {key: int(line.split(":")[1]) for line in info.splitlines()
+             for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")
+             if line.strip().startswith(key + ":")}
+    return (value["Absolute upper-left X"] + value["Width"] // 2,
+            value["Absolute upper-left Y"] + value["Height"] // 2)
 
 
 def click(x, y):
@@ -531,6 +551,60 @@ class ScreenLockerTest(Lesson):
         self.screen_shows(f"{name}-unlocked", self.tools_up)
 
 
+class LateLockerTest(Lesson):
+    """A screen locker that puts its window up first and takes the keyboard only later, as some do,
+    over the spotlight and over the pen: each time the tools leave the screen, and the locker gets
+    the pointer the spotlight held within half a second of taking the keyboard."""
+
+    DESKTOPS = (("openbox", False), ("xfwm4", False))
+    TIMES = 10  # for each tool, shared among the desktops
+    SAMPLES = ((100, 100), (920, 540), (1000, 540), (1800, 1000))
+
+    def test_the_tools_leave_the_screen_soon_after_a_locker_takes_the_keyboard(self):
+        tools = (("spotlight", self.open_spotlight, self.spotlight_over_the_locker),
+                 ("pen", self.open_pen, self.ink_over_the_locker))
+        for d, (manager, with_compositor) in enumerate(self.DESKTOPS):
+            with self.subTest(desktop=manager), Desktop(manager, with_compositor):
+                show = OtherWindow()
+                try:
+                    for tool, open_tool, over_the_locker in tools:
+                        open_tool()
+                        for n in range(d, self.TIMES, len(self.DESKTOPS)):
+                            self.locked_late(f"{manager}-{tool}-{n}", over_the_locker)
+                        self.close_tools()
+                finally:
+                    self.close_tools()
+                    show.close()
+
+    def open_spotlight(self):
+        self.phone.send_json({"act": 10, "cmd": 10})
+
+    def open_pen(self):
+        self.start_annotation()
+        self.stroke(540)
+
+    @staticmethod
+    def spotlight_over_the_locker(screen, seen):
+        seen.update(corner=screen.at(100, 100), spot=screen.at(960, 540))
+        return is_dark(seen["corner"]) and near(seen["spot"], LOCKER)
+
+    @staticmethod
+    def ink_over_the_locker(screen, seen):
+        seen.update(ink=screen.at(920, 540), corner=screen.at(100, 100))
+        return is_green(seen["ink"]) and near(seen["corner"], LOCKER)
+
+    def locked_late(self, name, over_the_locker):
+        locker = Locker(options=("--late", "--pointer-within", "0.5"))
+        try:
+            # Up, it holds nothing yet: the tools come over it as over any window.
+            self.screen_shows(f"{name}-tools-over-the-locker", over_the_locker)
+            self.assertEqual(locker.lock(), (True, True), f"{name}: the locker got no pointer within 0.5 s")
+            self.screen_shows(f"{name}-locked", lambda screen, seen: seen.update(
+                at={p: screen.at(*p) for p in self.SAMPLES}) or all(near(c, LOCKER) for c in seen["at"].values()))
+        finally:
+            locker.close()
+
+
 class KeptOnTopTest(Lesson):
     def test_a_window_that_keeps_itself_on_top_is_left_there_after_a_few_raises(self):
         # A plain X server, where every window that maps comes on top: another program's notice
@@ -557,6 +631,26 @@ class KeptOnTopTest(Lesson):
         finally:
             notice.close()
         self.screen_shows("ink-after-the-notice", self.ink_along(540))
+
+
+class AlwaysOnTopTest(Lesson):
+    def test_a_window_kept_always_on_top_that_raises_itself_stays_over_the_spotlight(self):
+        # A window the window manager keeps always on top, which raises itself every 50 ms besides:
+        # no raise of a managed window gets past the overlays, which leave it above them.
+        for manager in ("openbox", "xfwm4"):
+            with self.subTest(desktop=manager), Desktop(manager, False):
+                show = OtherWindow()
+                toolbar = Locker("400x200+100+100", ("--above",))
+                try:
+                    middle = window_middle(toolbar.id)  # where the window manager put it
+                    self.phone.send_json({"act": 10, "cmd": 10})
+                    self.screen_shows(f"{manager}-always-on-top", lambda screen, seen: seen.update(
+                        toolbar=screen.at(*middle), corner=screen.at(1800, 1000)) or (
+                        near(seen["toolbar"], LOCKER) and is_dark(seen["corner"])))
+                finally:
+                    self.close_tools()
+                    toolbar.close()
+                    show.close()
 
 
 class ToolSwitchingTest(Lesson):

@@ -3,13 +3,18 @@
 xscreensaver, xfce4-screensaver) lock a desktop: it takes the keyboard, puts up a window that no
 window manager handles (override-redirect) over the whole screen, in one colour (--colour RRGGBB),
 then takes the pointer (each grab tried for a second, as lockers try, since a menu may hold the
-input just then), and raises its window again whenever another window comes up above it. With
---no-grab and --geometry WxH+X+Y it is instead a plain window that keeps itself on top (a notice, an
-on-screen keyboard of another program): it raises itself again the same way, nothing more.
+input just then; the pointer for --pointer-within seconds when given), and raises its window again
+whenever another window comes up above it. With --late it puts its window up first and takes the
+keyboard, then the pointer, only when its input says "lock", as some lockers do well after their
+window showed; until then it raises nothing. With --no-grab and --geometry WxH+X+Y it is instead a plain window that keeps
+itself on top (a notice, an on-screen keyboard of another program): it raises itself again the
+same way, nothing more; with --above as well, a window the window manager handles, which asks it
+to be kept always on top and raises itself every 50 ms besides.
 
-Prints "WINDOW <id>" once the X server shows its window, then "KEYBOARD yes|no" and "POINTER yes|no"
-for its grabs (not with --no-grab). Each line "raises" on its input is answered "RAISES <n>": how often
-it had to raise itself again. Runs until its input closes; ends with the process that started it."""
+Prints "WINDOW <id>" once the X server shows its window, then (not with --no-grab) "KEYBOARD yes|no"
+and "POINTER yes|no" for its grabs, after "lock" with --late. Each line "raises" on its input is
+answered "RAISES <n>": how often it had to raise itself again. Runs until its input closes; ends
+with the process that started it."""
 
 import argparse
 import ctypes
@@ -18,7 +23,7 @@ import time
 
 import lifeline
 
-from show_window import X, open_display, serve
+from show_window import PROP_MODE_REPLACE, XA_ATOM, X, open_display, serve
 
 X.XCreateWindow.restype = ctypes.c_ulong
 X.XCreateWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
@@ -40,7 +45,9 @@ BUTTON_PRESS_MASK, BUTTON_RELEASE_MASK, POINTER_MOTION_MASK = 1 << 2, 1 << 3, 1 
 MAP_NOTIFY, CONFIGURE_NOTIFY, EXPOSE = 19, 22, 12
 IS_VIEWABLE = 2
 # How long each grab is tried: lockers try for a while, since a menu may hold the input just then.
-GRAB_TRIES, GRAB_PAUSE = 200, 0.005
+GRAB_WITHIN, GRAB_PAUSE = 1.0, 0.005
+# How often a window kept always on top raises itself.
+RAISE_EVERY = 0.05
 
 
 class SetWindowAttributes(ctypes.Structure):
@@ -79,30 +86,41 @@ class Locker:
         self.w = X.XCreateWindow(self.d, self.root, left, top, width, height, 0, 0, 1, None,
                                  CW_BACK_PIXEL | CW_OVERRIDE_REDIRECT, ctypes.byref(attributes))
         X.XStoreName(self.d, self.w, b"locker")
+        if not override_redirect:
+            above = ctypes.c_ulong(X.XInternAtom(self.d, b"_NET_WM_STATE_ABOVE", 0))
+            X.XChangeProperty(self.d, self.w, X.XInternAtom(self.d, b"_NET_WM_STATE", 0), XA_ATOM, 32,
+                              PROP_MODE_REPLACE, ctypes.byref(above), 1)
         X.XSelectInput(self.d, self.w, STRUCTURE_NOTIFY | EXPOSURE)
         # Every window that comes up or is restacked, to come back above it.
         X.XSelectInput(self.d, self.root, SUBSTRUCTURE_NOTIFY)
         self.raises = 0
+        self.keeps_on_top = True
 
     def map(self):
         X.XMapRaised(self.d, self.w)
         X.XFlush(self.d)
 
-    def grab(self, take):
-        for _ in range(GRAB_TRIES):
+    def grab(self, take, within):
+        deadline = time.monotonic() + within
+        while True:
             if take() == GRAB_SUCCESS:
                 return True
+            if time.monotonic() >= deadline:
+                return False
             time.sleep(GRAB_PAUSE)
-        return False
 
     def grab_keyboard(self):
         return self.grab(lambda: X.XGrabKeyboard(self.d, self.root, 1, GRAB_MODE_ASYNC, GRAB_MODE_ASYNC,
-                                                 CURRENT_TIME))
+                                                 CURRENT_TIME), GRAB_WITHIN)
 
-    def grab_pointer(self):
+    def grab_pointer(self, within):
         mask = BUTTON_PRESS_MASK | BUTTON_RELEASE_MASK | POINTER_MOTION_MASK
         return self.grab(lambda: X.XGrabPointer(self.d, self.root, 0, mask, GRAB_MODE_ASYNC, GRAB_MODE_ASYNC, 0, 0,
-                                                CURRENT_TIME))
+                                                CURRENT_TIME), within)
+
+    def raise_window(self):
+        X.XRaiseWindow(self.d, self.w)
+        X.XFlush(self.d)
 
     def on_top(self):
         """Whether no shown window lies above its own (unmapped ones hide nothing)."""
@@ -133,7 +151,7 @@ class Locker:
                 X.XNextEvent(self.d, ctypes.byref(event))
                 shown = shown or (event.type in (MAP_NOTIFY, EXPOSE) and event.any.window == self.w)
                 restacked = restacked or event.type in (MAP_NOTIFY, CONFIGURE_NOTIFY)
-            if restacked and not self.on_top():
+            if restacked and self.keeps_on_top and not self.on_top():
                 X.XRaiseWindow(self.d, self.w)
                 X.XFlush(self.d)
                 self.raises += 1
@@ -145,22 +163,34 @@ def main():
     parser.add_argument("--colour", default="103060")
     parser.add_argument("--geometry", help="WxH+X+Y: a window of that place, not the whole screen")
     parser.add_argument("--no-grab", action="store_true", help="takes neither keyboard nor pointer")
+    parser.add_argument("--late", action="store_true", help="takes the keyboard and the pointer at \"lock\"")
+    parser.add_argument("--pointer-within", type=float, default=GRAB_WITHIN, help="seconds the pointer is tried")
+    parser.add_argument("--above", action="store_true", help="with --no-grab: kept always on top by the manager")
     args = parser.parse_args()
     lifeline.end_with_starter()
-    locker = Locker(args.colour, args.geometry, True)
-    keyboard = not args.no_grab and locker.grab_keyboard()
+    locker = Locker(args.colour, args.geometry, not args.above)
+    locker.keeps_on_top = not args.late  # until it locks
+    keyboard = not args.no_grab and not args.late and locker.grab_keyboard()
     locker.map()
+
+    def lock(keyboard):
+        print(f"KEYBOARD {'yes' if keyboard else 'no'}", flush=True)
+        print(f"POINTER {'yes' if locker.grab_pointer(args.pointer_within) else 'no'}", flush=True)
 
     def announce():
         print(f"WINDOW {locker.w}", flush=True)
-        if not args.no_grab:
-            print(f"KEYBOARD {'yes' if keyboard else 'no'}", flush=True)
-            print(f"POINTER {'yes' if locker.grab_pointer() else 'no'}", flush=True)
+        if not args.no_grab and not args.late:
+            lock(keyboard)
 
     def answer(line):
         if line == "raises":
             print(f"RAISES {locker.raises}", flush=True)
+        elif line == "lock" and args.late:
+            locker.keeps_on_top = True
+            lock(locker.grab_keyboard())
 
+    if args.above:
+        return serve(locker, announce, answer, RAISE_EVERY, locker.raise_window)
     return serve(locker, announce, answer)
 
 

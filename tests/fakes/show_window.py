@@ -16,6 +16,7 @@ import ctypes
 import os
 import select
 import sys
+import time
 
 import lifeline
 
@@ -133,17 +134,24 @@ class ShowWindow:
         return shown
 
 
-def serve(window, announce, answer):
+def serve(window, announce, answer, every=None, tick=None):
     """Handles the X events of `window` (its `d` and `events()`) and the lines of the standard input
-    until that closes: `announce()` once the X server shows the window, `answer(line)` for each line."""
+    until that closes: `announce()` once the X server shows the window, `answer(line)` for each line,
+    and `tick()` every `every` seconds when given."""
     announced = False
     connection = X.XConnectionNumber(window.d)
+    next_tick = time.monotonic() + every if every else None
     while True:
         if window.events() and not announced:
             announced = True
             announce()
             continue
-        ready, _, _ = select.select([connection, sys.stdin], [], [])
+        if next_tick is not None and time.monotonic() >= next_tick:
+            tick()
+            next_tick += every
+            continue
+        wait = None if next_tick is None else max(0.0, next_tick - time.monotonic())
+        ready, _, _ = select.select([connection, sys.stdin], [], [], wait)
         if sys.stdin in ready:
             line = sys.stdin.readline()
             if not line:

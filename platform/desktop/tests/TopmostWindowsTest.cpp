@@ -1,6 +1,7 @@
 // gtest before Xlib, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -34,17 +35,24 @@ bool WaitFor(const std::function<bool()>& done) {
 
 // Another program's override-redirect window, on a connection and a thread of its own. Kept on
 // top, it raises itself again whenever another window comes up above it, as screen lockers and
-// some notices do. As a locker it covers the screen and takes the keyboard before it shows.
+// some notices do. As a locker it covers the screen and takes the keyboard before it shows; as a
+// late locker it shows first and takes the keyboard when told. Always on top, it is a window a
+// window manager would handle (not override-redirect) that asks to be kept above the others.
 class OtherProgram {
  public:
-  enum Kind { kPlain, kKeptOnTop, kLocker };
+  enum Kind { kPlain, kKeptOnTop, kLocker, kLateLocker, kAlwaysOnTop };
 
   OtherProgram(Kind kind, int x, int y, int width, int height) : kind_(kind) {
     display_ = XOpenDisplay(nullptr);
     XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
+    attributes.override_redirect = kind_ == kAlwaysOnTop ? False : True;
     window_ = XCreateWindow(display_, DefaultRootWindow(display_), x, y, width, height, 0, CopyFromParent,
                             InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    if (kind_ == kAlwaysOnTop) {
+      Atom above = XInternAtom(display_, "_NET_WM_STATE_ABOVE", False);
+      XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&above), 1);
+    }
     XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
     if (kind_ == kLocker) {
       grabbed_ = XGrabKeyboard(display_, DefaultRootWindow(display_), True, GrabModeAsync, GrabModeAsync,
@@ -66,6 +74,15 @@ class OtherProgram {
 
   Window Id() const { return window_; }
   bool Grabbed() const { return grabbed_; }
+  // A late locker's grabs, on its own connection while its thread waits for events.
+  bool TakeKeyboard() {
+    return XGrabKeyboard(display_, DefaultRootWindow(display_), True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+           GrabSuccess;
+  }
+  bool TakePointer() {
+    return XGrabPointer(display_, DefaultRootWindow(display_), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                        0, 0, CurrentTime) == GrabSuccess;
+  }
   int Raises() const { return raises_; }
 
  private:
@@ -77,7 +94,7 @@ class OtherProgram {
         XNextEvent(display_, &event);
         restacked = restacked || event.type == MapNotify || event.type == ConfigureNotify;
       }
-      if (restacked && kind_ != kPlain && !OnTop()) {
+      if (restacked && (kind_ == kKeptOnTop || kind_ == kLocker) && !OnTop()) {
         XRaiseWindow(display_, window_);
         XFlush(display_);
         ++raises_;
@@ -217,6 +234,33 @@ TEST_F(TopmostWindowsTest, AScreenLockerTakesTheOverlaysOffTheScreenUntilItGoes)
   ASSERT_TRUE(WaitFor([&] { return Shown(below) && Shown(above); })) << "the overlays do not come back";
   ASSERT_TRUE(WaitFor([&] { return IsAbove(below, plain.Id()); }));
   EXPECT_TRUE(IsAbove(above, below)) << "the overlays' order changed";
+}
+
+TEST_F(TopmostWindowsTest, AScreenLockerThatTakesTheKeyboardLongAfterItShowedTakesTheOverlaysOff) {
+  const Window overlay = Overlay();
+  OtherProgram locker(OtherProgram::kLateLocker, 0, 0, kWidth, kHeight);
+  // Shown, it took nothing yet: a window like any other, which the overlay goes over.
+  ASSERT_TRUE(WaitFor([&] { return IsAbove(overlay, locker.Id()); }));
+  ASSERT_TRUE(Shown(overlay));
+  ASSERT_TRUE(locker.TakeKeyboard());
+  ASSERT_TRUE(WaitFor([&] { return !Shown(overlay); })) << "the overlay stays over the locker";
+  // While the overlay holds the pointer, nobody else can take it: it let go as it left.
+  XGrabPointer(display_, overlay, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime);
+  EXPECT_TRUE(locker.TakePointer());
+  EXPECT_TRUE(TopmostWindows::OffScreen());
+}
+
+TEST_F(TopmostWindowsTest, AWindowKeptAlwaysOnTopStaysAboveTheOverlaysWhereverTheyShow) {
+  // A window manager lets no window of its own past override-redirect windows, however often it
+  // raises itself: such a window is one the overlays leave above them.
+  OtherProgram toolbar(OtherProgram::kAlwaysOnTop, 100, 100, 300, 100);
+  const Window overlay = Overlay();  // comes up over it
+  ASSERT_TRUE(WaitFor([&] { return IsAbove(toolbar.Id(), overlay); })) << "the overlay stays over the toolbar";
+  EXPECT_TRUE(TopmostWindows::LeavesAbove(toolbar.Id()));
+  // Where another window lies above it (a plain X server maps each new window on top), the overlay
+  // covers that one, and the toolbar with it.
+  OtherProgram plain(OtherProgram::kPlain, 0, 0, 100, 100);
+  ASSERT_TRUE(WaitFor([&] { return IsAbove(overlay, plain.Id()) && IsAbove(overlay, toolbar.Id()); }));
 }
 
 TEST_F(TopmostWindowsTest, WhileTheSessionIsLockedOverlaysStayOffTheScreenAndComeBackAfter) {
