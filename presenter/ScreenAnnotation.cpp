@@ -167,8 +167,9 @@ void ScreenAnnotation::OnUndoRedo(int step) {
   if (stack == nullptr) {
     return;
   }
+  // From no stroke (0) to every stroke of the page (count): a redo of the last one undone too.
   const long target = static_cast<long>(stack->index()) + step;
-  if (target >= 0 && target < stack->count()) {
+  if (target >= 0 && target <= stack->count()) {
     stack->setIndex(static_cast<int>(target));
     UpdateInputShape();
   }

@@ -106,7 +106,8 @@ TEST_F(AnnotationHandlerTest, CommandsDriveTheControllerAndAnswerThePhone) {
       {R"({"act":6,"cmd":6,"color":16711680})", {"color 0000FF"}, "21", "r", "255"},
       {R"({"act":6,"cmd":7})", {"enable 0"}, "", "", ""},
       {R"({"act":6,"cmd":8,"step":-2})", {"undo -2"}, "", "", ""},
-      {R"({"act":6,"cmd":8,"step":3})", {}, "", "", ""},
+      {R"({"act":6,"cmd":8,"step":3})", {"undo 3"}, "", "", ""},
+      {R"({"act":6,"cmd":8,"step":0})", {}, "", "", ""},
       {R"({"act":6,"cmd":99})", {}, "", "", ""},
   };
   for (const Case& c : cases) {

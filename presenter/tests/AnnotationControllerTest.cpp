@@ -344,7 +344,7 @@ class AnnotationFromThePhoneTest : public AnnotationControllerTest {
   AnnotationProtocolHandler handler_;
 };
 
-TEST_F(AnnotationFromThePhoneTest, APenStrokeDrawsRedAcrossTheMiddleAndUndoTakesItAway) {
+TEST_F(AnnotationFromThePhoneTest, APenStrokeDrawsRedAcrossTheMiddleUndoTakesItAwayAndRedoBringsItBack) {
   Pen(0xD1, 100, 100);  // before a start: nothing
   Pen(0xD3, 100, 100);
   EXPECT_TRUE(Windows().empty());
@@ -364,6 +364,9 @@ TEST_F(AnnotationFromThePhoneTest, APenStrokeDrawsRedAcrossTheMiddleAndUndoTakes
 
   Json(R"({"act":6,"cmd":8,"step":-1})");
   EXPECT_EQ(RedRun(*window, y), std::make_pair(-1, -1));
+  Json(R"({"act":6,"cmd":8,"step":1})");  // redone
+  EXPECT_EQ(RedRun(*window, y), std::make_pair(first, last));
+  Json(R"({"act":6,"cmd":8,"step":-1})");
   Json(R"({"act":6,"cmd":8,"step":-5})");  // below the history: nothing
   Pen(0xD1, 0, 0);
   Pen(0xD3, 0, 0);

@@ -137,7 +137,7 @@ TEST_F(ScreenAnnotationTest, EachPageKeepsItsOwnStrokes) {
   EXPECT_TRUE(Red(window_, 150, 200));
 }
 
-TEST_F(ScreenAnnotationTest, UndoStepsOutsideTheHistoryDoNothing) {
+TEST_F(ScreenAnnotationTest, UndoAndRedoMoveWithinTheHistoryAndStepsOutsideItDoNothing) {
   Init();
   PhoneStroke(QPoint(50, 100), QPoint(300, 100));
   PhoneStroke(QPoint(50, 200), QPoint(300, 200));
@@ -148,10 +148,11 @@ TEST_F(ScreenAnnotationTest, UndoStepsOutsideTheHistoryDoNothing) {
   } cases[] = {
       {-3, true, true},    // below the start
       {-1, true, false},   //
-      {1, true, false},    // the last command cannot be redone from the phone
-      {-2, true, false},   // below the start
-      {-1, false, false},  //
-      {1, true, false},    //
+      {1, true, true},     // the last stroke undone comes back
+      {1, true, true},     // past the end
+      {-2, false, false},  //
+      {-1, false, false},  // below the start
+      {2, true, true},     //
   };
   for (const Case& c : cases) {
     window_.OnUndoRedo(c.step);

@@ -371,9 +371,9 @@ class SlideShowOverlayTest(unittest.TestCase):
         self.wait_ink("ink-show-ended", [], [a, b])
 
     # The phone's pen every 10 ms along a 1000-pixel line on a plain X server: the screen shows the
-    # whole line (and never black where the ink comes), an undo takes the last stroke away and a
-    # clear the rest.
-    def test_without_a_compositor_a_quick_pen_shows_whole_and_undo_and_clear_take_ink_away(self):
+    # whole line (and never black where the ink comes), an undo takes the last stroke away, a redo
+    # brings it back and a clear takes all away.
+    def test_without_a_compositor_a_quick_pen_shows_whole_and_undo_redo_and_clear_change_the_ink(self):
         stop_compositor()
         self.addCleanup(start_compositor)
         self.start_annotation()
@@ -402,6 +402,8 @@ class SlideShowOverlayTest(unittest.TestCase):
         self.wait_ink("plain-second-stroke", [INK_B[1], (960, y)], [])
         self.phone.send_json({"act": 6, "cmd": 8, "step": -1})
         self.wait_ink("plain-undone", [(960, y), (left + 30, y), (right - 30, y)], [INK_B[1]])
+        self.phone.send_json({"act": 6, "cmd": 8, "step": 1})
+        self.wait_ink("plain-redone", [INK_B[1], (960, y)], [])
         self.phone.send_json({"act": 6, "cmd": 5})
         self.wait_ink("plain-cleared", [], [(960, y), (left + 30, y), (right - 30, y), INK_B[1]])
 

@@ -140,7 +140,8 @@ void AnnotationProtocolHandler::HandleJsonPacket(const ZLJsonPacket& packet) {
       return;
     case 8: {
       int step = 0;
-      if (MemberInt(value, "step", step) && step < 0) {
+      // Back (undo) or forth again (redo) through the page's strokes.
+      if (MemberInt(value, "step", step) && step != 0) {
         controller_.undoredo(step);
       }
       return;
