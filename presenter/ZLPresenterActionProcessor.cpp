@@ -84,15 +84,17 @@ int ZLPresenterActionProcessor::ProcessJsonPacket(const ZLJsonPacket& packet) {
       break;
     case 2:
     case 3:
-      // Nothing to move while no show runs; the phone gets no answer then.
-      if (GetCurrentSlideNum() >= 0) {
-        if (cmd == 2) {
-          GotoPrevSlide(packet);
-        } else {
-          GotoNextSlide(packet);
-        }
-        AnnotationPageFollowsSlide();
+      // Nothing to move while no show runs; the phone hears so, as the library would say it.
+      if (GetCurrentSlideNum() < 0) {
+        SendOperationFeedback(packet, kNoShowRunning, 2);
+        break;
       }
+      if (cmd == 2) {
+        GotoPrevSlide(packet);
+      } else {
+        GotoNextSlide(packet);
+      }
+      AnnotationPageFollowsSlide();
       break;
     case 4:
       GotoSlide(packet);

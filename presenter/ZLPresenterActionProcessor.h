@@ -139,6 +139,11 @@ class ZLPresenterActionProcessor : public PhoneFeature, public SlideShowEventOwn
   // Reads the primary screen on the GUI thread, now when this is it, else as soon as it runs.
   void WatchPrimaryScreen();
 
+  // The presentation library's codes for what the processor refuses itself: an argument outside
+  // what the deck holds, and a step while no show runs.
+  static constexpr int kBadArgument = -1;
+  static constexpr int kNoShowRunning = -4;
+
   // Command steps.
   void StartSlideShow(const ZLJsonPacket& packet);
   void StopSlideShow(const ZLJsonPacket& packet);

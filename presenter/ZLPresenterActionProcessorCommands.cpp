@@ -124,8 +124,14 @@ void ZLPresenterActionProcessor::GotoPrevSlide(const ZLJsonPacket& packet) {
 void ZLPresenterActionProcessor::GotoSlide(const ZLJsonPacket& packet) {
   int slide = 0;
   MemberInt(packet.Value(), "slide", slide);
-  if (slide > GetSlideCount() || slide == GetCurrentSlideNum()) {
-    CLOG(INFO) << "slide " << slide << " refused: beyond the deck or already shown";
+  if (slide > GetSlideCount()) {
+    CLOG(INFO) << "slide " << slide << " refused: beyond the deck";
+    SendOperationFeedback(packet, kBadArgument, 1);
+    return;
+  }
+  if (slide == GetCurrentSlideNum()) {
+    CLOG(INFO) << "slide " << slide << " is shown already";
+    SendOperationFeedback(packet, 0, 1);
     return;
   }
   SetAnnotationPage(slide);

@@ -194,9 +194,7 @@ TEST_F(ProcessorTest, AShowOfSlidesThreeToSevenCountsFiveAndNeverReportsASlideBe
   }
   Only(Run(R"({"act":4,"cmd":3})"), 20);  // past the last slide of the show: it ends
   EXPECT_LT(processor_->GetCurrentSlideNum(), 0);
-  for (const RecordingPhone::Sent& sent : Run(R"({"act":4,"cmd":3})")) {
-    EXPECT_NE(sent.json["playAction"].asInt(), 2) << "a move was answered after the show ended";
-  }
+  EXPECT_EQ(Only(Run(R"({"act":4,"cmd":3})"), 20)["errorcode1"].asInt(), -4) << "a move after the show ended";
 }
 
 TEST_F(ProcessorTest, ResponsesForNoPresentationAndForAFailedCallCarryNoPresentationState) {
@@ -272,30 +270,42 @@ TEST_F(ProcessorTest, AStartThatFindsNoDeckSizesTheScreenBeforeAnyShowAndTheLast
   }
 }
 
-TEST_F(ProcessorTest, BadMembersReadAsDefaultsAndRefusedJumpsGetNoAnswer) {
+TEST_F(ProcessorTest, BadMembersReadAsDefaultsAndEveryJumpIsAnswered) {
   app_.OpenDeck(Deck(10));
   Only(Run(R"({"act":4,"cmd":0,"startpage":{},"seq":[]})"), 20);
   ASSERT_TRUE(app_.ShowRunning());
   struct Case {
     const char* name;
     const char* command;
-    bool answered;
+    bool done;  // answered with code 0
   } cases[] = {
-      {"beyond the deck", R"({"act":4,"cmd":4,"slide":11})", false},
-      {"the current slide", R"({"act":4,"cmd":4,"slide":1})", false},
-      {"a huge number reads 0, which the library refuses", R"({"act":4,"cmd":4,"slide":1e40})", true},
-      {"a jump", R"({"act":4,"cmd":4,"slide":4,"seq":[]})", true},
-      {"black screen with an object state leaves it", R"({"act":4,"cmd":5,"state":{}})", true},
+      {"beyond the deck", R"({"act":4,"cmd":4,"slide":11,"seq":7})", false},
+      {"the current slide, shown already", R"({"act":4,"cmd":4,"slide":1,"seq":7})", true},
+      {"a huge number reads 0, which the library refuses", R"({"act":4,"cmd":4,"slide":1e40,"seq":7})", false},
+      {"a jump", R"({"act":4,"cmd":4,"slide":4,"seq":7})", true},
   };
   for (const Case& c : cases) {
-    std::vector<RecordingPhone::Sent> sent = Run(c.command);
-    EXPECT_EQ(sent.size(), c.answered ? 1u : 0u) << c.name;
-    if (!sent.empty()) {
-      EXPECT_EQ(sent[0].json["seq"].asInt(), 0) << c.name;
-    }
+    const Json::Value answer = Only(Run(c.command), 20);
+    EXPECT_EQ(answer["errorcode1"].asInt() == 0, c.done) << c.name;
+    EXPECT_EQ(answer["playAction"].asInt(), 1) << c.name;
+    EXPECT_EQ(answer["seq"].asInt(), 7) << c.name;
   }
   EXPECT_EQ(app_.ShowSlideIndex(), 4);
+  // Members of the wrong type read as their defaults.
+  EXPECT_EQ(Only(Run(R"({"act":4,"cmd":4,"slide":4,"seq":[]})"), 20)["seq"].asInt(), 0);
+  Only(Run(R"({"act":4,"cmd":5,"state":{}})"), 20);  // black screen with an object state leaves it
   EXPECT_EQ(app_.ViewState(), 1);
+}
+
+TEST_F(ProcessorTest, AStepWhileNoShowRunsIsAnsweredWithTheLibrarysCode) {
+  app_.OpenDeck(Deck(10));
+  for (const char* command : {R"({"act":4,"cmd":2,"seq":3})", R"({"act":4,"cmd":3,"seq":3})"}) {
+    const Json::Value answer = Only(Run(command), 20);
+    EXPECT_EQ(answer["errorcode1"].asInt(), -4) << command;
+    EXPECT_EQ(answer["playAction"].asInt(), 2) << command;
+    EXPECT_EQ(answer["seq"].asInt(), 3) << command;
+  }
+  EXPECT_FALSE(app_.ShowRunning());
 }
 
 TEST_F(ProcessorTest, NextSlideAnswersDoneEvenWhenTheMoveFailed) {
@@ -347,14 +357,6 @@ TEST_F(ProcessorTest, WithoutAPresentationProgramTheShowQueryAnswersAtTheFirstTr
   processor_->SetLibraryTimingForTesting(SlideLibraryWorker::Timing());
   EXPECT_TRUE(answered) << "the query was tried again";
   EXPECT_FALSE(showing.get());
-}
-
-TEST_F(ProcessorTest, MovesAreNotAnsweredWhileNoShowRuns) {
-  app_.OpenDeck(Deck(5));
-  for (const RecordingPhone::Sent& sent : Run(R"({"act":4,"cmd":3})")) {
-    EXPECT_NE(sent.json["playAction"].asInt(), 2) << "a move was answered after the show ended";
-  }
-  EXPECT_TRUE(Run(R"({"act":4,"cmd":2})").empty());
 }
 
 }  // namespace

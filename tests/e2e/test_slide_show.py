@@ -181,9 +181,13 @@ class SlideShowTest(unittest.TestCase):
 
     def test_bad_members_read_as_defaults_and_the_next_command_works(self):
         self.start_show()
-        for command in ({"act": 4, "cmd": 4, "slide": 11}, {"act": 4, "cmd": 4, "slide": 1}):
-            self.phone.send_json(command)
-        self.assertEqual(act4(self.phone.drain(1.5), 20), [], "a refused jump was answered")
+        # A slide beyond the deck is refused, the one on the screen already shown: each answered.
+        for slide, code in ((11, -1), (1, 0)):
+            self.phone.send_json({"act": 4, "cmd": 4, "slide": slide, "seq": 5})
+            answer = self.phone.wait_for(is_act4(20), 20)
+            self.assertIsNotNone(answer, f"no answer to a jump to slide {slide}")
+            self.assertEqual((answer.json["errorcode1"], answer.json["playAction"], answer.json["seq"],
+                              answer.json["currentPage"]), (code, 1, 5, 1), f"slide {slide}")
         self.phone.send_json({"act": 4, "cmd": 5, "state": {}, "seq": []})
         answer = self.phone.wait_for(is_act4(20), 20)
         self.assertEqual((answer.json["errorcode1"], answer.json["seq"], answer.json["status"]), (0, 0, 1))
