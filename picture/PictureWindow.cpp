@@ -230,6 +230,11 @@ void PictureWindow::showEvent(QShowEvent* event) {
   emit Shown();
 }
 
+void PictureWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  LayoutToolBars();
+}
+
 void PictureWindow::closeEvent(QCloseEvent* event) {
   shown_ = false;
   if (!observingStopped_) {

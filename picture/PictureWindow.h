@@ -163,9 +163,11 @@ class PictureWindow : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // The bars follow the window's bottom edge.
+  void resizeEvent(QResizeEvent* event) override;
 
   bool IsSingleView() const { return ShownPicture() != nullptr; }
-  // Places the bars along the bottom edge; after every change of a bar's visibility.
+  // Places the bars along the bottom edge; after every change of a bar's visibility or size.
   void LayoutToolBars();
   void AddToBottomLeftBars(QWidget* bar);
   void HideToolPopups();
@@ -243,7 +245,6 @@ class PictureWindow : public QWidget {
   std::atomic<bool> shown_{false};
   bool retain_ = false;
   bool observingStopped_ = false;
-  bool firstLayout_ = true;
   unsigned penWidth_ = 0;
   int vnState_ = 0;
   bool cameraEnabled_ = false;

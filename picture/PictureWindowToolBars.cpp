@@ -31,11 +31,12 @@ constexpr int kProgressSide = 150;
 
 QString Icon(const char* name) { return QStringLiteral(":/fixed/Resources/%1.png").arg(QLatin1String(name)); }
 
-// Moves the shown members of `group` side by side from `left`, at `y`.
-void PlaceGroup(const std::vector<QWidget*>& group, int left, int y) {
+// Moves the shown members of `group` side by side from `left`, each standing on `floor` (its
+// bottom row just above it), however tall each is.
+void PlaceGroup(const std::vector<QWidget*>& group, int left, int floor) {
   for (QWidget* bar : group) {
     if (!bar->isHidden()) {
-      bar->move(left, y);
+      bar->move(left, floor - bar->height());
       left += bar->minimumWidth();
     }
   }
@@ -164,15 +165,14 @@ void PictureWindow::CreateToolBars() {
 void PictureWindow::AddToBottomLeftBars(QWidget* bar) { bottomLeftLayout_->addWidget(bar); }
 
 void PictureWindow::LayoutToolBars() {
-  const int bottom = rect().bottom();
-  const int y = bottom - closeBar_->height() - kBarMargin;
-  bottomLeft_->adjustSize();
-  if (firstLayout_) {
-    firstLayout_ = false;
-    bottomLeft_->move(kBarMargin, bottom - bottomLeft_->height() - kBarMargin);
+  if (bottomLeft_ == nullptr) {
+    return;  // a resize while the window is made
   }
-  PlaceGroup(centreGroup_, (width() - ShownWidth(centreGroup_)) / 2, y);
-  PlaceGroup(rightGroup_, width() - kBarMargin - ShownWidth(rightGroup_), y);
+  const int floor = rect().bottom() - kBarMargin;
+  bottomLeft_->adjustSize();
+  bottomLeft_->move(kBarMargin, floor - bottomLeft_->height());
+  PlaceGroup(centreGroup_, (width() - ShownWidth(centreGroup_)) / 2, floor);
+  PlaceGroup(rightGroup_, width() - kBarMargin - ShownWidth(rightGroup_), floor);
   bottomLeft_->raise();
   for (QWidget* bar : centreGroup_) {
     bar->raise();

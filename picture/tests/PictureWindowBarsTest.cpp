@@ -231,19 +231,28 @@ TEST_F(PictureWindowBarsTest, TheInsertBarFollowsTheWhiteboardProgram) {
   }
 }
 
-TEST_F(PictureWindowBarsTest, TheBarsStandAlongTheBottomEdge) {
+TEST_F(PictureWindowBarsTest, TheBarsStandWholeAlongTheBottomEdgeAtEverySize) {
   PictureWindow* window = Open("12");
   ASSERT_NE(window, nullptr);
   GoTo(window, 1);
   QWidget* left = window->CloseBar()->parentWidget();
-  const QPoint corner = left->pos();
-  EXPECT_EQ(corner.x(), 3);
-  EXPECT_EQ(corner.y(), window->rect().bottom() - left->height() - 3);
   PictureWindowToolBar* tools = window->ToolsBar();
-  EXPECT_EQ(tools->x(), (window->width() - tools->minimumWidth()) / 2);
-  EXPECT_EQ(window->PageBar()->x() + window->PageBar()->minimumWidth(), window->width() - 3);
-  EXPECT_EQ(tools->y(), window->rect().bottom() - window->CloseBar()->height() - 3);
-  EXPECT_EQ(window->PageBar()->y(), tools->y());
+  PictureWindowToolBar* page = window->PageBar();
+  // The tools bar taller than the others, as a taller caption font makes it.
+  tools->setFixedHeight(page->height() + 30);
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080), QSize(3840, 2160)}) {
+    window->resize(size);
+    QApplication::processEvents();
+    const int floor = window->rect().bottom() - 3;  // each bar's last row stands just above it
+    for (const QWidget* bar : {left, static_cast<QWidget*>(tools), static_cast<QWidget*>(page)}) {
+      EXPECT_TRUE(window->rect().contains(bar->geometry())) << size.width() << " " << bar->geometry().y();
+      EXPECT_EQ(bar->geometry().bottom() + 1, floor) << size.width();
+    }
+    EXPECT_EQ(left->x(), 3);
+    EXPECT_EQ(tools->x(), (window->width() - tools->minimumWidth()) / 2);
+    EXPECT_EQ(page->x() + page->minimumWidth(), window->width() - 3);
+  }
+  const QPoint corner = left->pos();
   // A bar that comes later widens the container in its place.
   const int narrow = left->width();
   controller_->SetVnState(2);
