@@ -1,20 +1,12 @@
 #pragma once
 
-#include <string>
-
-// Tells whether the PC reaches the Internet through a network connection. It asks the kernel which
-// interface would carry traffic to a probe address (a route lookup: no packet is sent) and whether
-// that interface is up with its link running. Owned by the main panel; safe from any thread.
+// Tells whether the PC is connected to a network through one of its connections, as Windows'
+// "connected through a LAN" does: an interface that is up, with its link running, holds an IPv4
+// address other than a loopback or link-local one. Whether that network leads on to the Internet
+// is not asked: a classroom network without a way out serves the phone all the same, and what
+// needs the Internet (downloads, updates) tells of its own failures. Owned by the main panel; safe
+// from any thread.
 class InternetConnectionChecker {
  public:
-  // A documentation address (TEST-NET-1): it has no route of its own, so it follows the default
-  // route as any Internet address would.
-  static constexpr const char* kDefaultProbeAddress = "192.0.2.1";
-
-  explicit InternetConnectionChecker(std::string probeAddress = kDefaultProbeAddress);
-
   bool IsLanConnected() const;
-
- private:
-  std::string probeAddress_;
 };

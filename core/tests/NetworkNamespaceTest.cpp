@@ -97,6 +97,7 @@ TEST(NetworkNamespaceTest, SoftwareInterfaceIsVirtualWiredAndRoutable) {
     ASSERT_EQ(Ip(ns.name(), {"link", "set", kPeer, "up"}), 0);
   }
   ASSERT_EQ(Ip(ns.name(), {"link", "set", kInterface, "up"}), 0);
+  EXPECT_TRUE(ns.Probe("unaddressed"));
   ASSERT_EQ(Ip(ns.name(), {"addr", "add", "10.77.0.1/24", "dev", kInterface}), 0);
   EXPECT_TRUE(ns.Probe("unrouted"));
 
@@ -104,6 +105,29 @@ TEST(NetworkNamespaceTest, SoftwareInterfaceIsVirtualWiredAndRoutable) {
   ASSERT_EQ(Ip(ns.name(), {"link", "set", "lo", "up"}), 0);
   EXPECT_TRUE(ns.Probe("routed"));
 }
+
+namespace {
+
+// What the queries tell of the test's interface once it has its address.
+void ExpectTheAddressedInterface(const std::vector<platform::Adapter>& adapters, const platform::Adapter& adapter,
+                                 bool routed) {
+  EXPECT_FALSE(adapter.physical);
+  EXPECT_FALSE(adapter.wireless);
+  EXPECT_TRUE(adapter.hardwareId.empty());
+  EXPECT_EQ(adapter.ipv4Addresses, std::vector<std::string>{"10.77.0.1"});
+  EXPECT_EQ(adapter.gateway, routed ? "10.77.0.2" : "");
+  EXPECT_EQ(Find(adapters, "lo"), nullptr);
+
+  EXPECT_FALSE(NetworkUtils::HasWirelessAdapters());
+  EXPECT_FALSE(NetworkUtils::HasAvailableWirelessNetwork());
+  EXPECT_EQ(NetworkUtils::GetConnectedWirelessNetwork(), L"");
+  EXPECT_FALSE(NetworkUtils::IsPhysicalAdapterWithGateway("10.77.0.2"));
+  std::set<std::string> ids;
+  EXPECT_TRUE(GetClassHardwareIds(ids, NetworkAdapterClassGuid()));
+  EXPECT_TRUE(ids.empty());
+}
+
+}  // namespace
 
 // Runs only inside the namespace, started by the test above.
 TEST(NetworkNamespaceProbe, InsideTheNamespace) {
@@ -115,28 +139,15 @@ TEST(NetworkNamespaceProbe, InsideTheNamespace) {
   const auto adapters = platform::Adapters::List();
   const platform::Adapter* adapter = Find(adapters, kInterface);
   ASSERT_NE(adapter, nullptr);
-  EXPECT_FALSE(adapter->physical);
-  EXPECT_FALSE(adapter->wireless);
-  EXPECT_TRUE(adapter->hardwareId.empty());
-  EXPECT_EQ(adapter->ipv4Addresses, std::vector<std::string>{"10.77.0.1"});
-  const bool routed = std::string(phase) == "routed";
-  EXPECT_EQ(adapter->gateway, routed ? "10.77.0.2" : "");
-  EXPECT_EQ(Find(adapters, "lo"), nullptr);
-
-  EXPECT_FALSE(NetworkUtils::HasWirelessAdapters());
-  EXPECT_FALSE(NetworkUtils::HasAvailableWirelessNetwork());
-  EXPECT_EQ(NetworkUtils::GetConnectedWirelessNetwork(), L"");
-  EXPECT_FALSE(NetworkUtils::IsPhysicalAdapterWithGateway("10.77.0.2"));
-  std::set<std::string> ids;
-  EXPECT_TRUE(GetClassHardwareIds(ids, NetworkAdapterClassGuid()));
-  EXPECT_TRUE(ids.empty());
-
-  // Before the loopback interface and the default route are up there is no way anywhere; after,
-  // loopback is reachable and the default probe follows the default route through the running
-  // interface. A route lookup sends nothing, and nothing could leave this namespace anyway.
-  EXPECT_EQ(InternetConnectionChecker("127.0.0.1").IsLanConnected(), routed);
-  EXPECT_EQ(InternetConnectionChecker().IsLanConnected(), routed);
-
+  // A running link with an address is a network the phone can reach, with or without a way on to
+  // the Internet; a link without one is none.
+  const bool addressed = std::string(phase) != "unaddressed";
+  EXPECT_EQ(InternetConnectionChecker().IsLanConnected(), addressed);
+  if (addressed) {
+    ExpectTheAddressedInterface(adapters, *adapter, std::string(phase) == "routed");
+  } else {
+    EXPECT_TRUE(adapter->ipv4Addresses.empty());
+  }
   if (!::testing::Test::HasFailure()) {
     std::ofstream(marker) << "passed";
   }

@@ -499,11 +499,13 @@ class RealServiceTest(unittest.TestCase):
 
 # The PC alone in its namespaces with links of the given addresses (veth ends); sysfs is mounted anew so that the program
 # sees the namespace's links.
-def dummy_links_namespaces(links):
+def dummy_links_namespaces(links, running=False):
+    """Network, PID and mount namespaces holding a software link for each address of `links`, no
+    default route; with `running` their links run (the other end is up too), as a network's do."""
     script = "mount -t sysfs sysfs /sys && ip link set lo up"
     for index, address in enumerate(links):
         script += (f" && ip link add d{index} type veth peer name p{index} && ip addr add {address} dev d{index}"
-                   f" && ip link set d{index} up")
+                   f" && ip link set d{index} up" + (f" && ip link set p{index} up" if running else ""))
     return ("unshare", "--net", "--pid", "--fork", "--mount-proc", "--kill-child", "sh", "-c",
             script + ' && exec "$0" "$@"')
 

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """End-to-end: the main window of the program Corvane started for real on its own Xvfb, with the
 installations, the fake elevated service and the screen helpers of test_main_program.py: the
-first-run guide, the QR code with a download address and with a panel's board address, the
-hotspot switch with the real elevated service or the fake Wavemast (the panel's widgets read
+first-run guide, the QR code with a download address and with a panel's board address, a
+classroom network without the Internet, the hotspot switch with the real elevated service or the fake Wavemast (the panel's widgets read
 through AT-SPI), and a start-up without a reachable X display. As root the whole run happens in a
 network and PID namespace of its own."""
 
@@ -243,6 +243,39 @@ def find_picture(env, geometry, picture):
         raise AssertionError(f"no {os.path.basename(picture)} in the window: {text!r}")
     px, py = (int(v) for v in text.split("@")[1].split(",")[:2])
     return x + px + 7, y + py + 7
+
+
+class ClassroomNetworkTest(unittest.TestCase):
+    """A classroom network with no way on to the Internet (an address on a running link, no default
+    route) is the network the phone joins: the panel says to connect the phone to it, not that the
+    computer has no network."""
+
+    def setUp(self):
+        skip_unless_root_and(self, "import", "zbarimg")
+        missing = accessible_widgets.available()
+        if missing:
+            self.skipTest(missing)
+
+    def test_a_network_without_the_internet_is_the_one_the_phone_joins(self):
+        inst = Installation()
+        self.addCleanup(inst.close)
+        os.makedirs(inst.program_folder(), exist_ok=True)
+        open(os.path.join(inst.program_folder(), "first"), "w").close()
+        widgets = accessible_widgets.AccessibilityBus(inst.root, inst.env)
+        self.addCleanup(widgets.close)
+        inst.env.update(widgets.program_environment())
+        process = inst.start(prefix=dummy_links_namespaces(["10.96.6.1/24"], running=True))
+        self.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()})")
+        local_network = "Connect Your Phone to Local Computer Network and Scan to Connect"
+        self.assertTrue(wait_until(lambda: local_network in widgets.texts("Corvane", showing=True), timeout=60),
+                        f"the panel shows {widgets.texts('Corvane', showing=True)!r}")
+        texts = widgets.texts("Corvane", showing=True)
+        for failure in ("Connect Your Phone and Computer to Same Network", "Network configuration failed",
+                        "Please Troubleshoot Network Connectivity Problems"):
+            self.assertNotIn(failure, texts)
+        self.assertTrue(wait_until(lambda: packed("10.96.6.1") in scan_screen(inst.env), timeout=60),
+                        f"screen shows {scan_screen(inst.env)!r}")
+        save_screenshot(inst.env, "classroom-network-without-internet")
 
 
 class HotspotSwitchTest(unittest.TestCase):

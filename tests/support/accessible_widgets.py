@@ -12,6 +12,8 @@ import sys
 
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 ROOT = "/org/a11y/atspi/accessible/root"
+# AT-SPI's state "showing" (its bit in the first word of a state set): on the screen now.
+STATE_SHOWING = 25
 # A bound on the walk: the main window has a few hundred widgets.
 MAX_NODES = 5000
 SYSTEM_PYTHON = "/usr/bin/python3"
@@ -58,22 +60,24 @@ class AccessibilityBus:
         self.daemon.stdout.close()
 
     def widgets(self, application):
-        """(role, name) of every accessible object of the program whose application is named
-        `application`; empty while it has not joined the bus."""
+        """(role, name, showing) of every accessible object of the program whose application is
+        named `application`; empty while it has not joined the bus. Showing: on the screen now (a
+        hidden page of a stack is not)."""
         walk = subprocess.run([SYSTEM_PYTHON, os.path.abspath(__file__), self.address, application],
                               capture_output=True, timeout=120)
         if walk.returncode != 0:
             return []
-        return [tuple(pair) for pair in json.loads(walk.stdout)]
+        return [tuple(found) for found in json.loads(walk.stdout)]
 
-    def texts(self, application):
-        """The names (a label's text, a button's caption) of the program's widgets."""
-        return [name for _, name in self.widgets(application)]
+    def texts(self, application, showing=False):
+        """The names (a label's text, a button's caption) of the program's widgets; with `showing`,
+        of those on the screen only."""
+        return [name for _, name, shown in self.widgets(application) if shown or not showing]
 
 
 def walk_owner(bus, owner, application):
-    """(role, name) of every object below the root of `owner` on the accessibility bus, or [] when
-    that root is not the application named `application`."""
+    """(role, name, showing) of every object below the root of `owner` on the accessibility bus, or
+    [] when that root is not the application named `application`."""
     import dbus
     try:
         root = bus.get_object(owner, ROOT, introspect=False)
@@ -92,10 +96,11 @@ def walk_owner(bus, owner, application):
             node = bus.get_object(owner, path, introspect=False)
             role = str(node.GetRoleName(dbus_interface=ACCESSIBLE))
             name = str(node.Get(ACCESSIBLE, "Name", dbus_interface=dbus.PROPERTIES_IFACE))
+            states = node.GetState(dbus_interface=ACCESSIBLE)
             children = node.GetChildren(dbus_interface=ACCESSIBLE)
         except dbus.exceptions.DBusException:
             continue
-        found.append((role, name))
+        found.append((role, name, bool(int(states[0]) & (1 << STATE_SHOWING))))
         pending.extend(str(child_path) for child_owner, child_path in children if str(child_owner) == owner)
     return found
 

@@ -73,8 +73,10 @@ class UserGuideWidgetTest : public ::testing::Test {
     const std::string config = corvane::test::TestRoot() + "/global-config.ini";
     std::ofstream(config) << "[GENERAL]\nWindowsVersion=6.1\n";
     GlobalConfig::SetPathForTesting(config);
-    // The hotspot's own interface; no default route, so the computer counts as offline.
+    // The hotspot's own interface, its link not running: as a Wi-Fi interface before it joins a
+    // network, the computer counts as offline.
     ASSERT_TRUE(corvane::test::AddInterface("cvhot0", "203.0.113.1/24"));
+    ASSERT_EQ(corvane::test::RunIp({"link", "set", "cvhot0", "down"}), 0);
     sysfs_.Add("cvhot0", "virtual/net/cvhot0");
     // The computer's own adapter, which names it to the analytics service.
     sysfs_.Add("eth0", "pci0000:00/0000:00:03.0/net/eth0", "52:54:00:00:00:01");
@@ -243,11 +245,11 @@ TEST_F(UserGuideWidgetTest, TheNetworkCardFollowsTheLastCheckUntilWiFiIsAskedAga
   GoToNetworkPage();
   EXPECT_EQ(Card(), kOfflineCard);
   EXPECT_TRUE(guide_->isWithoutNetworkPage());
-  // The network comes up; going back and forth keeps the card last shown.
+  // The classroom's network comes up, with no way on to the Internet; going back and forth keeps
+  // the card last shown.
   ASSERT_TRUE(corvane::test::AddInterface("cvlan0", "198.51.100.2/24"));
   // Without the dummy driver the interface is one end of a pair: its link runs once the other end is up.
   corvane::test::RunIp({"link", "set", "cvlan0p", "up"});
-  ASSERT_EQ(corvane::test::RunIp({"route", "add", "default", "via", "198.51.100.1", "dev", "cvlan0"}), 0);
   Release("pushButton3Previous");
   Release("pushButton2Next");
   EXPECT_EQ(Card(), kOfflineCard);
