@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     return -1;
   }
 
-  // The logger holds these to its total (kMaxLogMegabytes): ten files of 10 MB.
+  // The logger holds these to its total (kMaxLogMegabytes): files of 10 MB, ten files' worth together.
   unsigned maxFileSize = 512;
   unsigned maxFileCount = 10;
   InitLogger("Corvane", GetConfigDirectoryA() + "/logs", maxFileSize, maxFileCount);

@@ -294,7 +294,7 @@ TEST(VeskCameraRetryTest, RetriesOnlyWhileAReceiverListens) {
   camera.Start(1);
   const auto attempts = [&log] { return CountCameraLines(log, "Asynchronously connect to Camera"); };
   camera.AsynConnect();
-  ASSERT_TRUE(PollUntil([&log] { return CountCameraLines(log, "connect to 127.0.0.1") == 1; }));
+  ASSERT_TRUE(PollUntil([&log] { return CountCameraLines(log, "nothing listens on 127.0.0.1") == 1; }));
   std::this_thread::sleep_for(kCameraPeriod * 4);
   EXPECT_EQ(attempts(), 1) << "no receiver, no retry";
 

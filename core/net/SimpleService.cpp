@@ -132,6 +132,9 @@ int SimpleService::AsynConnect() {
 
 void SimpleService::ConnectDone(std::uint64_t connection, const boost::system::error_code& error) {
   Listener listener = Listener::kRefused;
+  // A companion program that does not run is tried at every use: that is said once, until it ran.
+  const bool absent = error == boost::asio::error::connection_refused;
+  bool absenceToLog = false;
   {
     std::lock_guard<std::mutex> lock(socketMutex_);
     if (connection != connection_) {
@@ -139,6 +142,12 @@ void SimpleService::ConnectDone(std::uint64_t connection, const boost::system::e
     }
     if (!error) {
       listener = CheckListener();
+    }
+    absenceToLog = absent && !absenceLogged_;
+    if (absent) {
+      absenceLogged_ = true;
+    } else if (listener == Listener::kTrusted) {
+      absenceLogged_ = false;  // it runs: its next absence is news
     }
     if (listener == Listener::kTrusted) {
       ReadHead(connection);
@@ -156,10 +165,14 @@ void SimpleService::ConnectDone(std::uint64_t connection, const boost::system::e
     CLOG(INFO) << "connected to 127.0.0.1:" << port_;
     OnConnected();
   } else {
-    CLOG(ERROR) << "connect to 127.0.0.1:" << port_ << " failed: "
-                << (error                                ? error.message()
-                    : listener == Listener::kClosed ? "the listener closed it at once"
-                                                    : "the listener belongs to another user");
+    if (absenceToLog) {
+      CLOG(INFO) << "nothing listens on 127.0.0.1:" << port_ << ": the program there does not run (said once)";
+    } else if (!absent) {
+      CLOG(ERROR) << "connect to 127.0.0.1:" << port_ << " failed: "
+                  << (error                                ? error.message()
+                      : listener == Listener::kClosed ? "the listener closed it at once"
+                                                      : "the listener belongs to another user");
+    }
     OnError();
     OnConnectFailed();
   }

@@ -124,6 +124,7 @@ class SimpleService {
   std::mutex socketMutex_;
   std::uint64_t connection_ = 0;                    // socket lock; one per connection attempt
   std::uint64_t droppedConnection_ = 0;             // socket lock; last one reported as broken
+  bool absenceLogged_ = false;                      // socket lock; nothing listening was logged
   std::array<unsigned char, 4> head_{};             // the single read chain's length field
 
   std::mutex settleMutex_;

@@ -26,6 +26,7 @@
 #include "tests/support/Hex.h"
 #include "tests/support/OwnNetwork.h"
 #include "tests/support/OwnProcess.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RefusedPort.h"
 
 using corvane::test::FramedPeer;
@@ -329,6 +330,25 @@ TEST(SimpleServiceNoPeerTest, SendDataFailsSoonWhenNobodyListens) {
   EXPECT_GE(counts.errors, 1);
   // The client is not stuck in "connecting": the next attempt starts afresh.
   EXPECT_EQ(client.AsynConnect(), 0);
+}
+
+TEST(SimpleServiceNoPeerTest, AProgramThatDoesNotRunIsToldOnceAsInformation) {
+  corvane::test::LogCapture log;
+  const auto said = [&log] {
+    int lines = 0;
+    for (const std::string& line : log.Lines()) {
+      lines += line.find("does not run") != std::string::npos ? 1 : 0;
+      EXPECT_EQ(line.find("failed"), std::string::npos) << line;
+    }
+    return lines;
+  };
+  RefusingPort refusing;
+  RecordingClient client(refusing.Port());
+  for (int use = 0; use < 3; ++use) {
+    EXPECT_FALSE(client.SyncConnect());
+  }
+  EXPECT_EQ(said(), 1);
+  EXPECT_EQ(client.Snapshot().connectFailed, 3);
 }
 
 TEST(SimpleServiceNoPeerTest, AsynSendDataWithoutConnectionTriesToConnect) {

@@ -4,8 +4,8 @@
 
 #include "platform/log/Log.h"
 
-// Logs "begin <name>" when an export starts and "end <name>" when it returns. Lives on the
-// export's stack.
+// Logs "begin <name>" when an export starts and "end <name>" when it returns, at glog's verbose
+// level 1 (GLOG_v=1 shows them). Lives on the export's stack.
 namespace Slidara {
 
 class LoggerPacking {

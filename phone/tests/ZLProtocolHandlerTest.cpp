@@ -320,6 +320,22 @@ TEST_F(DispatchTest, ThePhonesJsonCommandsAreLoggedOnceASecondEachWayWithACount)
 // annotation pen and the picture-show pen send, mixed with bytes nobody takes and empty byte
 // commands. However many arrive, the log gets at most a line a second of each kind, with the count
 // of those left out: lines per elapsed second, not a time limit.
+TEST_F(DispatchTest, ThePhonesHeartbeatsKeepTheSessionWithoutALogLine) {
+  LogCapture log;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Bytes({CommandPacket::kHeartbeat}), Calls{"session 00"});  // the session feature keeps the beat
+  }
+  Bytes({0xC2, 0x12, 0x34, 0x56, 0x78});  // a laser pen move: the first byte command logged
+  std::vector<std::string> received;
+  for (const std::string& line : log.Lines()) {
+    if (line.find("Receive ") != std::string::npos) {
+      received.push_back(line);
+    }
+  }
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_NE(received[0].find("Receive C2 12 34 56 78"), std::string::npos) << received[0];
+}
+
 TEST_F(DispatchTest, ThePhonesByteStreamsAreLoggedOnceASecondWithACount) {
   const std::vector<std::vector<uint8_t>> streams = {
       {0xC2, 0x12, 0x34, 0x56, 0x78},  // laser pen move

@@ -1,6 +1,7 @@
 #include "platform/log/LogFileLimit.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -19,9 +20,11 @@ void LogFileLimit::Write(bool forceFlush, time_t timestamp, const char* message,
   if (size == 0 || (before != 0 && size >= before)) {
     return;
   }
-  // A new file begun with this line: once a file was there, that is one more in the folder.
+  // A new file begun with this line: once a file was there, that is one more in the folder, which
+  // keeps room for it to fill.
   if (hadFile_) {
-    RemoveOldLogs(folder_, name_, keep_);
+    const uint64_t megabyte = 1 << 20;
+    RemoveOldLogs(folder_, name_, {totalMegabytes_ * megabyte, fileMegabytes_ * megabyte, kMostFiles}, true);
   }
   hadFile_ = true;
   fileSecond_ = timestamp;
@@ -48,25 +51,36 @@ bool LogFileLimit::HoldsBack(google::uint32 size, time_t timestamp) {
   return (size >> 20) >= fileMegabytes_ && (timestamp == fileSecond_ || timestamp + 1 == fileSecond_);
 }
 
-void LogFileLimit::RemoveOldLogs(const std::string& folder, const std::string& name, unsigned keep) {
+void LogFileLimit::RemoveOldLogs(const std::string& folder, const std::string& name, const Budget& budget,
+                                 bool newestOpen) {
   namespace fs = std::filesystem;
-  std::vector<fs::directory_entry> logs;
+  struct Log {
+    fs::path path;
+    fs::file_time_type written;
+    uintmax_t size;
+  };
+  std::vector<Log> logs;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     const std::string file = entry.path().filename().string();
     if (!entry.is_symlink(ec) && entry.is_regular_file(ec) && file.rfind(name + ".", 0) == 0) {
-      logs.push_back(entry);
+      std::error_code timeError;
+      std::error_code sizeError;
+      logs.push_back({entry.path(), entry.last_write_time(timeError), entry.file_size(sizeError)});
     }
   }
-  if (logs.size() <= keep) {
-    return;
-  }
-  std::sort(logs.begin(), logs.end(), [](const auto& a, const auto& b) {
-    std::error_code e1, e2;
-    return a.last_write_time(e1) < b.last_write_time(e2);
-  });
-  for (size_t i = 0; i + keep < logs.size(); ++i) {
-    fs::remove(logs[i].path(), ec);
+  std::sort(logs.begin(), logs.end(), [](const Log& a, const Log& b) { return a.written > b.written; });
+  const fs::file_time_type oldest = fs::file_time_type::clock::now() - std::chrono::hours(24 * kKeptDays);
+  uint64_t taken = 0;
+  unsigned kept = 0;
+  for (const Log& log : logs) {
+    const bool open = newestOpen && kept == 0 && taken == 0;
+    taken += open ? budget.fileBytes : std::min<uint64_t>(log.size, budget.fileBytes);
+    if (!open && (log.written < oldest || taken > budget.bytes || kept >= budget.files)) {
+      fs::remove(log.path, ec);
+    } else {
+      ++kept;
+    }
   }
 }
 

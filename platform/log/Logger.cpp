@@ -45,8 +45,13 @@ bool InitLogger(const std::string& name, const std::string& folder, unsigned& ma
   }
   maxFileCount = FileCount(maxFileCount);
   maxFileSize = std::min(FileSizeInMegabytes(maxFileSize), kMaxLogMegabytes / maxFileCount);
+  const unsigned totalMegabytes = maxFileSize * maxFileCount;
   // Room for the file about to open.
-  platform::LogFileLimit::RemoveOldLogs(folder, name, maxFileCount - 1);
+  const uint64_t megabyte = 1 << 20;
+  platform::LogFileLimit::RemoveOldLogs(
+      folder, name,
+      {(totalMegabytes - maxFileSize) * megabyte, maxFileSize * megabyte, platform::LogFileLimit::kMostFiles - 1},
+      false);
   FLAGS_max_log_size = maxFileSize;
   FLAGS_logbuflevel = -1;
   FLAGS_stop_logging_if_full_disk = true;
@@ -61,7 +66,7 @@ bool InitLogger(const std::string& name, const std::string& folder, unsigned& ma
   google::SetLogDestination(google::GLOG_ERROR, "");
   google::SetLogDestination(google::GLOG_FATAL, "");
   google::base::SetLogger(google::GLOG_INFO, new platform::LogFileLimit(google::base::GetLogger(google::GLOG_INFO),
-                                                                         folder, name, maxFileCount, maxFileSize));
+                                                                         folder, name, totalMegabytes, maxFileSize));
   // Error lines reach stderr at a bounded rate through the sink; glog itself copies only fatal ones.
   g_stderrThreshold = FLAGS_stderrthreshold;
   FLAGS_stderrthreshold = google::GLOG_FATAL;

@@ -9,10 +9,12 @@
 constexpr unsigned kMaxLogMegabytes = 100;
 
 // Opens the log of a program: files "<name>.<date>-<time>.<pid>.info.log" in `folder` (created 0700),
-// at most `maxFileSize` per file (values up to 4096 are megabytes, larger ones bytes) and at most
-// `maxFileCount` files of that name in the folder (older ones are removed; 0 or more than
-// kMaxLogMegabytes counts as kMaxLogMegabytes). A file takes at most its share of kMaxLogMegabytes;
-// the values in effect (the file size in megabytes) are written back. Lines are written unbuffered.
+// at most `maxFileSize` per file (values up to 4096 are megabytes, larger ones bytes), the files of
+// that name taking at most `maxFileCount` files' worth together (0 or more than kMaxLogMegabytes
+// counts as kMaxLogMegabytes). A file takes at most its share of kMaxLogMegabytes; the values in
+// effect (the file size in megabytes) are written back. Older files go by age and by that total,
+// not by their number: a program started often keeps the logs of its short runs
+// (LogFileLimit). Lines are written unbuffered.
 // A file is begun at most once a second (lines beyond a full file are left out and counted until
 // the next second), and error lines go to stderr at most a few a second (LogStderrLimit).
 // Returns false when the folder cannot be made; glog then keeps logging to stderr.

@@ -14,6 +14,7 @@
 #include "phone/link/client/ClientProtocolHandler.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
 #include "phone/link/network/NetworkController.h"
+#include "phone/link/packet/CommandPacket.h"
 #include "phone/link/server/ClientUdpCommandServer.h"
 #include "platform/log/Log.h"
 
@@ -126,10 +127,11 @@ void ClientController::ClientCheck() {
 }
 
 void ClientController::SendHeartbeat() {
-  const uint8_t beat = 0x00;
-  // A lost heartbeat goes unnoticed: only the phone's silence ends the session.
-  Singleton<NetworkController>::Instance()->SendUdpByteCommand(GetClientIp(), ClientUdpCommandServer::kPort, &beat,
-                                                                1, GetLocalIp());
+  const uint8_t beat = CommandPacket::kHeartbeat;
+  // A lost heartbeat goes unnoticed: only the phone's silence ends the session. Not logged: it
+  // comes every few seconds and tells nothing the session's start and end do not.
+  Singleton<NetworkController>::Instance()->SendUdpCommand(GetClientIp(), ClientUdpCommandServer::kPort,
+                                                            CommandPacket::kByteCommand, &beat, 1, GetLocalIp());
 }
 
 void ClientController::UpdateLastBeat() { lastBeat_ = NowMs(); }

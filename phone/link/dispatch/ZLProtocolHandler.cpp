@@ -74,7 +74,7 @@ PacketLane ZLProtocolHandler::Sort(const ReceivedPacket& entry) {
   if (IsFromPhone(link, entry.peerIp)) {
     // The phone's heartbeat counts as it comes in: the worker it waits for may be held by commands
     // to a slow presentation application for longer than the silence that lets a phone go.
-    if (entry.length >= 2 && entry.data[0] == CommandPacket::kByteCommand && entry.data[1] == 0x00) {
+    if (entry.length >= 2 && entry.data[0] == CommandPacket::kByteCommand && entry.data[1] == CommandPacket::kHeartbeat) {
       link.UpdateLastBeat();
     }
     return PacketLane::kPhone;
@@ -96,11 +96,13 @@ int ZLProtocolHandler::ProcessPacket(const CommandPacket& packet) {
     return 0;
   }
   if (packet.Type() == CommandPacket::kByteCommand) {
-    // The phone streams pointer, pen and input bytes many times a second.
+    // The phone streams pointer, pen and input bytes many times a second, and its heartbeat every
+    // few seconds, which tells nothing the session's start and end do not.
     uint64_t skipped = 0;
+    const bool heartbeat = packet.Length() >= 1 && packet.Payload()[0] == CommandPacket::kHeartbeat;
     if (!fromPhone) {
       strangerLog_.Write("Receive from " + packet.PeerIpText() + ": ", [&packet] { return HexLine(packet); });
-    } else if (phoneBytesLog_.Admit(skipped)) {
+    } else if (!heartbeat && phoneBytesLog_.Admit(skipped)) {
       CLOG(INFO) << "Receive " << HexLine(packet) << LeftOut(skipped);
     }
     ProcessBytePacket(packet);
@@ -149,7 +151,7 @@ int ZLProtocolHandler::ProcessBytePacket(const CommandPacket& packet) {
   const Ipv4Address phone = link.ClientIp();
   if (phone.IsUnspecified() || peer != phone) {
     // A stranger's heartbeat is dropped silently; anything else asks it to log in.
-    if (code != 0x00) {
+    if (code != CommandPacket::kHeartbeat) {
       link.ReplyNotConnected(peer, packet.GetLocalIp());
     }
     return -1;

@@ -17,6 +17,8 @@ class CommandPacket {
   // and never numbered again while the program runs. A datagram's sender address is whatever its
   // sender wrote; a TCP connection's was answered by the sender itself.
   static constexpr uint64_t kDatagram = 0;
+  // The byte command that keeps a session, sent both ways every few seconds.
+  static constexpr uint8_t kHeartbeat = 0x00;
 
   // Takes the bytes after the TCP length field (or a whole datagram). Fewer than one byte gives an
   // invalid packet without payload. Both addresses start at 0, the connection at kDatagram.

@@ -49,12 +49,9 @@ TEST(QualifiedFunctionNameTest, StripsReturnTypeAndParameters) {
   EXPECT_EQ(Sample().Name(), "{anonymous}::Sample::Name");
 }
 
-TEST(LoggerTest, WritesLinesToTheProgramsLogAndKeepsTheNewestFiles) {
+TEST(LoggerTest, WritesLinesToTheProgramsLog) {
   const std::string folder = corvane::test::TestRoot() + "/logs";
   std::filesystem::create_directories(folder);
-  for (int i = 0; i < 5; ++i) {
-    std::ofstream(folder + "/Sample.old" + std::to_string(i) + ".log") << "old";
-  }
   std::ofstream(folder + "/Other.keep.log") << "other";
 
   unsigned size = 512;
@@ -76,12 +73,62 @@ TEST(LoggerTest, WritesLinesToTheProgramsLogAndKeepsTheNewestFiles) {
       text += all.str();
     }
   }
-  EXPECT_EQ(sampleLogs, 3);
+  EXPECT_EQ(sampleLogs, 1);
   EXPECT_TRUE(std::filesystem::exists(folder + "/Other.keep.log"));
-  EXPECT_NE(text.find("LoggerTest_WritesLinesToTheProgramsLogAndKeepsTheNewestFiles_Test::TestBody first line"),
-            std::string::npos)
+  EXPECT_NE(text.find("LoggerTest_WritesLinesToTheProgramsLog_Test::TestBody first line"), std::string::npos)
       << text;
   EXPECT_NE(text.find("from a library"), std::string::npos);
+}
+
+// The logs of earlier runs a start finds, with their ages and sizes, and which of them it keeps:
+// those of the last kKeptDays, newest first, as long as they leave the new file its room within
+// the program's total (here 3 files of a megabyte), however many runs that is.
+TEST(LoggerTest, AStartKeepsTheEarlierRunsLogsByAgeAndSizeNotByTheirNumber) {
+  using std::chrono::hours;
+  const uintmax_t kilobyte = 1024;
+  struct Earlier {
+    const char* name;
+    hours age;
+    uintmax_t size;
+    bool kept;
+  };
+  const struct {
+    const char* name;
+    std::vector<Earlier> logs;
+  } cases[] = {
+      {"ten short runs of the last hour",
+       {{"r0", hours(0), 40 * kilobyte, true}, {"r1", hours(0), 40 * kilobyte, true},
+        {"r2", hours(0), 40 * kilobyte, true}, {"r3", hours(0), 40 * kilobyte, true},
+        {"r4", hours(0), 40 * kilobyte, true}, {"r5", hours(1), 40 * kilobyte, true},
+        {"r6", hours(1), 40 * kilobyte, true}, {"r7", hours(1), 40 * kilobyte, true},
+        {"r8", hours(1), 40 * kilobyte, true}, {"r9", hours(1), 40 * kilobyte, true}}},
+      {"older than the kept days",
+       {{"month", hours(24 * 31), kilobyte, false}, {"week", hours(24 * 7), kilobyte, true}}},
+      {"beyond the total, oldest first",
+       {{"a", hours(1), 700 * kilobyte, true}, {"b", hours(2), 700 * kilobyte, true},
+        {"c", hours(3), 700 * kilobyte, false}, {"d", hours(4), 10 * kilobyte, false}}},
+  };
+  for (const auto& c : cases) {
+    const std::string folder = corvane::test::TestRoot() + "/runs";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const Earlier& log : c.logs) {
+      const std::string path = folder + "/Runs." + log.name + ".log";
+      std::ofstream(path).close();
+      std::filesystem::resize_file(path, log.size);
+      // Apart by a second each, newest first in the list.
+      std::filesystem::last_write_time(path, now - log.age - std::chrono::seconds(&log - c.logs.data()));
+    }
+    unsigned size = 1;
+    unsigned count = 3;
+    ASSERT_TRUE(InitLogger("Runs", folder, size, count)) << c.name;
+    LOG(INFO) << "a line";
+    ReleaseLogger();
+    for (const Earlier& log : c.logs) {
+      EXPECT_EQ(std::filesystem::exists(folder + "/Runs." + log.name + ".log"), log.kept) << c.name << ": " << log.name;
+    }
+  }
 }
 
 namespace {
@@ -124,7 +171,7 @@ TEST(LogFileLimitTest, OldFilesGoEachTimeANewFileBegins) {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   FakeFiles files;
-  platform::LogFileLimit limit(&files, folder, "Prog", 3, 1);
+  platform::LogFileLimit limit(&files, folder, "Prog", 3, 1);  // 3 files of a megabyte together
   const std::string line = "a line\n";
   for (int file = 0; file < 8; ++file) {
     // Every third new file could not be made at first: glog's size then drops to nothing for a
@@ -135,7 +182,9 @@ TEST(LogFileLimitTest, OldFilesGoEachTimeANewFileBegins) {
         limit.Write(false, file, line.data(), line.size());
       }
     }
-    std::ofstream(folder + "/Prog.2026120" + std::to_string(file) + ".log") << "x";
+    // The one glog began, a megabyte as the earlier ones once they were full.
+    std::ofstream(folder + "/Prog.2026120" + std::to_string(file) + ".log").close();
+    std::filesystem::resize_file(folder + "/Prog.2026120" + std::to_string(file) + ".log", 1 << 20);
     std::filesystem::last_write_time(folder + "/Prog.2026120" + std::to_string(file) + ".log",
                                      std::filesystem::file_time_type::clock::now() +
                                          std::chrono::seconds(file));
