@@ -156,7 +156,7 @@ void UndoAndBluePen(AnnotationPlugin& engine, QUndoGroup& group, QUndoStack& sta
 struct Page {
   Page() {
     host.resize(kWidth, kHeight);
-    engine.Attach(&host, std::make_shared<ScreenAnnotationPluginMapper>(&engine), 0);
+    engine.Attach(&host, std::make_shared<ScreenAnnotationPluginMapper>(&engine));
     UndoAndBluePen(engine, group, stack);
   }
 
@@ -368,7 +368,7 @@ void Redraw500Strokes(benchmark::State& state) {
   host.resize(kWidth, kHeight);
   const size_t before = HeapInUse();
   AnnotationPlugin engine;
-  engine.Attach(&host, std::make_shared<ScreenAnnotationPluginMapper>(&engine), 0);
+  engine.Attach(&host, std::make_shared<ScreenAnnotationPluginMapper>(&engine));
   const size_t withCanvas = HeapInUse();
   QUndoGroup group;
   QUndoStack stack;

@@ -84,7 +84,7 @@ void PictureWidget::LayOutPicture() {
 }
 
 void PictureWidget::AttachAnnotation(uint32_t color, unsigned width, std::shared_ptr<AnnotationPluginMapper> mapper) {
-  annotation_.Attach(this, std::move(mapper), 0);
+  annotation_.Attach(this, std::move(mapper));
   const int penWidth = static_cast<int>(std::min<unsigned>(width, AnnotationPlugin::kMaxPenWidth));
   annotation_.SetPenWidth(0, penWidth);
   annotation_.SetPenColor(0, color);

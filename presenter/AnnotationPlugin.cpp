@@ -62,7 +62,7 @@ AnnotationPlugin::~AnnotationPlugin() {
   }
 }
 
-bool AnnotationPlugin::Attach(QWidget* widget, std::shared_ptr<AnnotationPluginMapper> mapper, uint32_t background) {
+bool AnnotationPlugin::Attach(QWidget* widget, std::shared_ptr<AnnotationPluginMapper> mapper) {
   if (widget_ != nullptr) {
     widget_->removeEventFilter(this);
   }
@@ -71,7 +71,6 @@ bool AnnotationPlugin::Attach(QWidget* widget, std::shared_ptr<AnnotationPluginM
   penUnder_.clear();
   penStrokes_.clear();
   widget_ = widget;
-  background_ = background;
   widget_->installEventFilter(this);
   transform_ = QTransform();
   inverse_ = QTransform();
@@ -82,7 +81,7 @@ bool AnnotationPlugin::Attach(QWidget* widget, std::shared_ptr<AnnotationPluginM
                    QImage::Format_ARGB32_Premultiplied);
   mapper_ = std::move(mapper);
   AddPen(0);
-  FillCanvas(background_);
+  ClearCanvas();
   ForgetStrokes();
   clampedExit_.reset();
   lastDirtyRect_ = drawingArea_;
@@ -99,7 +98,7 @@ void AnnotationPlugin::SetCanvasRect(const RECT& rect) {
     ++penStrokes_[pen];
   }
   ForgetPensUnder();
-  FillCanvas(background_);
+  ClearCanvas();
   // What is kept was drawn on the old canvas.
   ForgetUnder();
   ForgetCheckpoints();
@@ -370,10 +369,7 @@ void AnnotationPlugin::PushStrokeCommand(int pen) {
   drawnUnder_.reset();
 }
 
-void AnnotationPlugin::FillCanvas(uint32_t value) {
-  background_ = value;
-  canvas_.fill(value);
-}
+void AnnotationPlugin::ClearCanvas() { canvas_.fill(Qt::transparent); }
 
 QRect AnnotationPlugin::InkArea(const CurvePen& stroke) const {
   const RECT r = TransformRect(stroke.DirtyRect(), transform_);
@@ -385,7 +381,7 @@ QRect AnnotationPlugin::InkArea(const CurvePen& stroke) const {
 
 void AnnotationPlugin::Reset() {
   ForgetStrokes();
-  FillCanvas(background_);
+  ClearCanvas();
   for (std::size_t pen = 0; pen < pens_.size(); ++pen) {
     pens_[pen]->Reset();
     ++penStrokes_[pen];
@@ -396,7 +392,7 @@ void AnnotationPlugin::Reset() {
 
 void AnnotationPlugin::ClearStrokes() {
   ForgetStrokes();
-  FillCanvas(background_);
+  ClearCanvas();
   ForgetPensUnder();
 }
 

@@ -70,8 +70,9 @@ class AnnotationPlugin : public QObject {
   AnnotationPlugin();
   ~AnnotationPlugin() override;
 
-  // Starts over on `widget`: pens, strokes and canvas are made again; pen 0 is black, width 1.
-  bool Attach(QWidget* widget, std::shared_ptr<AnnotationPluginMapper> mapper, uint32_t background);
+  // Starts over on `widget`: pens, strokes and canvas are made again; pen 0 is black, width 1. The
+  // canvas is transparent where no ink lies: the widget's own painting shows there.
+  bool Attach(QWidget* widget, std::shared_ptr<AnnotationPluginMapper> mapper);
   // A new canvas of the rectangle's size (device pixels). Pens are reset; the strokes stay and are
   // drawn onto it again.
   void SetCanvasRect(const RECT& rect);
@@ -168,7 +169,8 @@ class AnnotationPlugin : public QObject {
   bool Inside(const QPoint& p) const;
   QPoint ClampToDrawingArea(const QPoint& p) const;
   QPoint ToStroke(const QPoint& p) const { return inverse_.map(p); }
-  void FillCanvas(uint32_t value);
+  // No ink anywhere.
+  void ClearCanvas();
   // The device pixels that `stroke`'s ink may cover.
   QRect InkArea(const CurvePen& stroke) const;
   QUndoStack* ActiveStack() const;
@@ -230,7 +232,6 @@ class AnnotationPlugin : public QObject {
   bool writingEnabled_ = false;
   bool autoUpdate_ = true;
   std::vector<Pen> pens_;
-  uint32_t background_ = 0;
   QUndoGroup* undoGroup_ = nullptr;
   std::vector<Recorded> strokes_;
   // The strokes undone, the last undone last: while a redo brings them back in turn, the copies of

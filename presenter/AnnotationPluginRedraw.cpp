@@ -370,7 +370,6 @@ void AnnotationPlugin::ShowRebuilt() {
   canvas_ = std::move(rebuild_->canvas);
   rebuild_.reset();
   stray_ = false;
-  background_ = 0;
   ForgetPensUnder();
   if (widget_ != nullptr) {
     widget_->update();

@@ -75,7 +75,7 @@ void ScreenAnnotation::OnInit(QRect rect, int page) {
   if (rect.isValid()) {
     drawingRect_ = ScaleRectByDevicePixelRatio(rect);
   }
-  engine_.Attach(this, std::make_shared<ScreenAnnotationPluginMapper>(&engine_), 0);
+  engine_.Attach(this, std::make_shared<ScreenAnnotationPluginMapper>(&engine_));
   if (!IsEmpty(drawingRect_)) {
     engine_.SetDrawingArea(drawingRect_);
   }

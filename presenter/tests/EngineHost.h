@@ -25,7 +25,7 @@ struct WithOffscreenApp {
 struct EngineHost : WithOffscreenApp {
   explicit EngineHost(int width = 200, int height = 100, int penWidth = 8) {
     widget.resize(width, height);
-    engine.Attach(&widget, std::make_shared<ScreenAnnotationPluginMapper>(&engine), 0);
+    engine.Attach(&widget, std::make_shared<ScreenAnnotationPluginMapper>(&engine));
     engine.SetPenColor(0, kRedPen);
     engine.SetPenWidth(0, penWidth);
     phonePen = engine.AddPen(kRedPen);
