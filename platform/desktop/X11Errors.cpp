@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
@@ -36,8 +37,9 @@ struct Connection {
 struct Routes {
   std::mutex lock;
   std::map<Display*, Connection> connections;
-  // What was installed before: for the connections that are not ours.
-  XErrorHandler otherErrors = nullptr;
+  // What was installed before, for the connections that are not ours: each handler found in our
+  // place, oldest first (Qt's, then a library's that hands on what it found, which was ours).
+  std::vector<XErrorHandler> otherErrors;
   XIOErrorHandler otherLosses = nullptr;
 };
 
@@ -48,9 +50,10 @@ Routes& State() {
   return *routes;
 }
 
-// Set while an error is with a handler installed before, so that one that hands it back (a
-// library's own that falls back on what it found, which may be ours) does not send it round again.
-thread_local bool t_withOther = false;
+// How many of the handlers installed before an error has been with, newest first: one that hands it
+// back (a library's own that falls back on what it found, which was ours) sends it on to the one
+// before it, never round again.
+thread_local std::size_t t_othersTried = 0;
 
 void LogError(Display* display, const XErrorEvent* event) {
   char text[256] = {};
@@ -76,7 +79,8 @@ int RouteError(Display* display, XErrorEvent* event) {
     std::lock_guard<std::mutex> guard(routes.lock);
     auto found = routes.connections.find(display);
     if (found == routes.connections.end()) {
-      other = routes.otherErrors;
+      const std::size_t others = routes.otherErrors.size();
+      other = t_othersTried < others ? routes.otherErrors[others - 1 - t_othersTried] : nullptr;
     } else {
       for (const auto& range : found->second.expected) {
         if (event->serial >= range->from && event->serial < range->to) {
@@ -87,13 +91,13 @@ int RouteError(Display* display, XErrorEvent* event) {
       }
     }
   }
-  if (other == nullptr || t_withOther) {
+  if (other == nullptr) {
     LogError(display, event);
     return 0;
   }
-  t_withOther = true;
+  const std::size_t tried = t_othersTried++;
   const int result = other(display, event);
-  t_withOther = false;
+  t_othersTried = tried;
   return result;
 }
 
@@ -142,8 +146,10 @@ void X11Errors::Install() {
   Routes& routes = State();
   std::lock_guard<std::mutex> guard(routes.lock);
   const XErrorHandler errorsBefore = XSetErrorHandler(RouteError);
-  if (errorsBefore != RouteError) {
-    routes.otherErrors = errorsBefore == _XDefaultError ? nullptr : errorsBefore;
+  auto& others = routes.otherErrors;
+  if (errorsBefore != RouteError && errorsBefore != _XDefaultError &&
+      std::find(others.begin(), others.end(), errorsBefore) == others.end()) {
+    others.push_back(errorsBefore);
   }
   const XIOErrorHandler lossesBefore = XSetIOErrorHandler(RouteLoss);
   if (lossesBefore != RouteLoss) {

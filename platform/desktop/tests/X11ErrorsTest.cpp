@@ -120,6 +120,36 @@ TEST_F(X11ErrorsTest, TwoThreadsEachGetTheirOwnErrorsAndAnotherLibrarysConnectio
   XCloseDisplay(others);
 }
 
+// A library's handler that hands on what it does not expect to the handler it found, as the
+// camera library's does.
+XErrorHandler g_libraryFound = nullptr;
+std::atomic<int> g_librarysErrors{0};
+
+int LibraryHandler(Display* display, XErrorEvent* event) {
+  ++g_librarysErrors;
+  return g_libraryFound != nullptr ? g_libraryFound(display, event) : 0;
+}
+
+TEST_F(X11ErrorsTest, EveryHandlerPutInBeforeKeepsItsPlaceInTheChain) {
+  // Qt's, ours, a library's over ours, ours again (at the next connection of the program's own).
+  Display* others = XOpenDisplay(nullptr);
+  ASSERT_NE(others, nullptr);
+  XSetErrorHandler(OthersHandler);
+  Display* first = DisplayConnections::Open();
+  g_libraryFound = XSetErrorHandler(LibraryHandler);
+  g_librarysErrors = 0;
+  Display* second = DisplayConnections::Open();
+  corvane::test::LogCapture log;
+  XMapWindow(others, kNoWindow);
+  XSync(others, False);
+  EXPECT_EQ(g_librarysErrors, 1);
+  EXPECT_EQ(g_othersErrors, 1) << "Qt's handler fell out of the chain";
+  EXPECT_EQ(XErrorLines(log), 0);
+  DisplayConnections::Close(second);
+  DisplayConnections::Close(first);
+  XCloseDisplay(others);
+}
+
 TEST_F(X11ErrorsTest, AConnectionWhoseServerGoesAwayIsNotedAndTheProgramGoesOn) {
   Display* own = DisplayConnections::Open();
   ASSERT_NE(own, nullptr);
