@@ -98,6 +98,16 @@ std::shared_ptr<ImpressBridge> ImpressApplication::Connect(int waitSeconds) {
   }
   if (events_) events_->Stop();
   events_ = events;
+  // An office of this program's goes with it, also when it is killed: the helper ends it then.
+  if (launcher_.StartedOfficeRuns()) {
+    Json::Value own(Json::objectValue);
+    own["kind"] = "own";
+    try {
+      bridge->Request(own);
+    } catch (const AutomationError& error) {
+      LOG(WARNING) << "ImpressApplication::Connect: " << error.what();
+    }
+  }
   return bridge;
 }
 

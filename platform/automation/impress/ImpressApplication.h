@@ -28,7 +28,8 @@ class ImpressBridge;
 // user who listens under a pipe's name is refused by the helper, and the office is then asked to
 // listen on a newly drawn one. An office that came of this program's request (the user's ended
 // meanwhile) ends with the object, its own process and children too, unless it holds a document;
-// the user's office is never ended.
+// so it does when the program is killed (the helper, told it is the program's, ends it when the
+// program goes without a word); the user's office is never ended.
 // While installed, the desktop finds the office's show window as the presentation application's
 // (ImpressDesktop). Any thread.
 class ImpressApplication {

@@ -14,6 +14,9 @@ document's place among the open presentations (1-based) and the slide's index. T
 {"a": [left, top, width, height]} or null. {"id", "kind": "click"} is a click on the show as the
 presentation application takes it: it leaves a black screen ({"i": 1}), else null.
 {"id", "kind": "documents"} asks how many documents of any kind are open in the office: {"i": n}.
+{"id", "kind": "own"} says the office is the program's own (one a request to listen started): when
+stdin ends without a word (the program was killed), such an office that holds no document is ended,
+as the program's end would end it.
 """
 import json
 import os
@@ -173,6 +176,7 @@ class Office:
         # decks together, and a deck open for minutes was left out: "no presentation".
         self.lock = threading.RLock()
         self.black = False
+        self.own = False
         self.pointer = 1
         self.controller = None
         self.shown = -1
@@ -444,6 +448,18 @@ class Office:
         self.show_controller(place).resume()
         self.black = False
         return {"i": 1}
+
+    def end_if_own(self):
+        """The program went without a word: an office of its own that holds no document goes too;
+        one that holds the teacher's work stays."""
+        if not self.own:
+            return
+        try:
+            with self.lock:
+                if self.open_documents()["i"] == 0:
+                    self.desktop.terminate()
+        except Exception:  # the office went meanwhile
+            pass
 
     def open_documents(self):
         """How many documents of any kind the office holds."""
@@ -756,6 +772,9 @@ def handle(office, request):
             return office.click()
         if request.get("kind") == "documents":
             return office.open_documents()
+        if request.get("kind") == "own":
+            office.own = True
+            return True
         return office.invoke(request["ref"], request["dispid"], request["kind"], request.get("args") or [])
 
 
@@ -875,6 +894,7 @@ def main():
     emit({"ready": True})
     threading.Thread(target=office.watch, daemon=True).start()
     serve(office)
+    office.end_if_own()
     return 0
 
 

@@ -249,6 +249,20 @@ class ImpressApplicationTest : public ::testing::Test {
     ASSERT_EQ(::posix_spawn(&office, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
   }
 
+  // Whether the application object, made afresh at each try, comes to answer with `presentations`
+  // open: an office the program started takes its time.
+  static bool StartedOfficeAnswers(int presentations) {
+    return corvane::test::PollUntil([presentations] {
+      try {
+        return DispatchDriver(ClassRegistry::Instance().CreateObject(ppt::kProgId))
+                   .GetObject(ppt::kAppPresentations)
+                   .GetInt(ppt::kCount) == presentations;
+      } catch (const AutomationError&) {
+        return false;
+      }
+    }, std::chrono::seconds(120), std::chrono::milliseconds(200));
+  }
+
   static std::string ProfileArg() {
     return "-env:UserInstallation=file://" + std::string(std::getenv("HOME")) + "/office-profile";
   }
@@ -578,15 +592,7 @@ TEST_F(ImpressApplicationTest, AnOfficeTheProgramStartedEndsWithItWhollyUnlessIt
     if (c.deck) options.officeArgs.push_back(deck_);
     application_ = std::make_unique<ImpressApplication>(options);
     application_->Install();
-    ASSERT_TRUE(corvane::test::PollUntil([&] {
-      try {
-        return DispatchDriver(ClassRegistry::Instance().CreateObject(ppt::kProgId))
-                   .GetObject(ppt::kAppPresentations)
-                   .GetInt(ppt::kCount) == (c.deck ? 1 : 0);
-      } catch (const AutomationError&) {
-        return false;
-      }
-    }, std::chrono::seconds(120), std::chrono::milliseconds(200))) << "the started office never answered";
+    ASSERT_TRUE(StartedOfficeAnswers(c.deck ? 1 : 0)) << "the started office never answered";
     ASSERT_NE(Processes("soffice", options.pipe), std::vector<pid_t>());
     if (c.splashEnds) {
       for (pid_t pid : Processes("oosplash", options.pipe)) ::kill(pid, SIGKILL);
@@ -601,6 +607,38 @@ TEST_F(ImpressApplicationTest, AnOfficeTheProgramStartedEndsWithItWhollyUnlessIt
     }
     officeRuns = c.deck;
   }
+}
+
+TEST_F(ImpressApplicationTest, AnOfficeTheProgramStartedGoesWithAProgramThatIsKilled) {
+  // The program (a process of this test's) has an office of its own started, as above, holding
+  // nothing, and is killed: it ends nothing itself, the office goes all the same.
+  application_.reset();
+  const std::string pipe = pipe_ + "_killed";
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t program = ::fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    ::close(ready[0]);
+    ImpressApplication::Options options;
+    options.soffice = CORVANE_SOURCE_DIR "/tests/fakes/office_ends_first.py";
+    options.pipe = pipe;
+    options.officeArgs = {ProfileArg()};
+    ImpressApplication application(options);
+    application.Install();
+    const char byte = StartedOfficeAnswers(0) ? 'y' : 'n';
+    [[maybe_unused]] const ssize_t written = ::write(ready[1], &byte, 1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  const bool told = ::read(ready[0], &byte, 1) == 1;
+  ::close(ready[0]);
+  ::kill(program, SIGKILL);
+  ::waitpid(program, nullptr, 0);
+  ASSERT_TRUE(told && byte == 'y') << "the started office never answered";
+  EXPECT_TRUE(corvane::test::PollUntil([&] { return Processes("", pipe).empty(); }, std::chrono::seconds(60)))
+      << "the office the program started outlived it";
 }
 
 }  // namespace
