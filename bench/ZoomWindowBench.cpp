@@ -51,14 +51,15 @@ struct Screen {
                                           CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
       XMapWindow(display, window);
     }
-    background = std::make_unique<RootBackground>(display, kWidth, kHeight);
+    const XRenderPictFormat* format = XRenderFindVisualFormat(display, DefaultVisual(display, DefaultScreen(display)));
+    background = std::make_unique<RootBackground>(display, format, kWidth, kHeight);
     background->Take();
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     zoom = XCreateWindow(display, root, 0, 0, kWidth, kHeight, 0, CopyFromParent, InputOutput, CopyFromParent,
                          CWOverrideRedirect, &attributes);
     XMapRaised(display, zoom);
-    painter = std::make_unique<ZoomPainter>(display, zoom, *background, kWidth, kHeight);
+    painter = std::make_unique<ZoomPainter>(display, zoom, *background, format, kWidth, kHeight);
     capture = XShmCreateImage(display, DefaultVisual(display, DefaultScreen(display)),
                               DefaultDepth(display, DefaultScreen(display)), ZPixmap, nullptr, &segment, kWidth, kHeight);
     segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(capture->bytes_per_line) * kHeight, IPC_CREAT | 0600);
