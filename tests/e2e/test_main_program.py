@@ -342,6 +342,11 @@ class MainProgramTest(unittest.TestCase):
         # Not a first start: the first-run guide, a window of the program's name too, would show.
         os.makedirs(inst.program_folder(), exist_ok=True)
         open(os.path.join(inst.program_folder(), "first"), "w").close()
+        # Under a window manager, whose minimised windows are off the screen: without a tray, a
+        # start for the tray leaves the window minimised.
+        if shutil.which("openbox") is None:
+            self.skipTest("openbox is not installed")
+        start_openbox(self, inst.env)
         first = self.start_ready(inst, "-toTray")
         self.assertFalse(window_viewable(inst.env), "-toTray shows the window")
         second = inst.start()
