@@ -274,12 +274,14 @@ class Locker(OtherProgram):
         return self.line("KEYBOARD ") == "KEYBOARD yes", self.line("POINTER ") == "POINTER yes"
 
     def raises(self):
-        """How often it had to raise itself again so far."""
+        """How often it had to raise itself again so far; what lay above it each time in
+        `self.covers`."""
         self.process.stdin.write("raises\n")
         self.process.stdin.flush()
         line = self.line("RAISES ")
         if line is None:
             raise AssertionError("the locker does not answer")
+        self.covers = line.split(maxsplit=2)[2:]
         return int(line.split()[1])
 
 
@@ -543,7 +545,7 @@ class ScreenLockerTest(Lesson):
             self.phone.send_json({"act": 10, "cmd": 20, "ratio": 2.0})
             self.assertTrue(wait_until(lambda: zoom_count() > zooms), "the zoom did not start")
             self.screen_shows(f"{name}-still-locked", locked)
-            self.assertEqual(locker.raises(), 0, f"{name}: an overlay came up over the locker")
+            self.assertEqual(locker.raises(), 0, f"{name}: a window came up over the locker: {locker.covers}")
         finally:
             locker.close()
         self.phone.send_json({"act": 10, "cmd": 22})

@@ -13,8 +13,9 @@ to be kept always on top and raises itself every 50 ms besides.
 
 Prints "WINDOW <id>" once the X server shows its window, then (not with --no-grab) "KEYBOARD yes|no"
 and "POINTER yes|no" for its grabs, after "lock" with --late. Each line "raises" on its input is
-answered "RAISES <n>": how often it had to raise itself again. Runs until its input closes; ends
-with the process that started it."""
+answered "RAISES <n> <covers>": how often it had to raise itself again, and which window on the
+screen lay above it each time (a window manager's own off the screen covers nothing). Runs until
+its input closes; ends with the process that started it."""
 
 import argparse
 import ctypes
@@ -94,6 +95,7 @@ class Locker:
         # Every window that comes up or is restacked, to come back above it.
         X.XSelectInput(self.d, self.root, SUBSTRUCTURE_NOTIFY)
         self.raises = 0
+        self.covers = []  # what lay above it each time
         self.keeps_on_top = True
 
     def map(self):
@@ -122,23 +124,26 @@ class Locker:
         X.XRaiseWindow(self.d, self.w)
         X.XFlush(self.d)
 
-    def on_top(self):
-        """Whether no shown window lies above its own (unmapped ones hide nothing)."""
+    def above(self):
+        """A shown window that lies above its own on the screen, as "<id> <w>x<h>+<x>+<y>", or None
+        (unmapped ones, and a window manager's own off the screen, hide nothing)."""
         root, parent = ctypes.c_ulong(), ctypes.c_ulong()
         children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
         if not X.XQueryTree(self.d, self.root, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(children),
                             ctypes.byref(count)):
-            return True
+            return None
         stack = [children[i] for i in range(count.value)]
         X.XFree(children)
+        screen = X.XDefaultScreen(self.d)
+        width, height = X.XDisplayWidth(self.d, screen), X.XDisplayHeight(self.d, screen)
         for window in reversed(stack):
             if window == self.w:
-                return True
-            attributes = WindowAttributes()
-            if X.XGetWindowAttributes(self.d, window, ctypes.byref(attributes)) and \
-                    attributes.map_state == IS_VIEWABLE:
-                return False
-        return True
+                return None
+            a = WindowAttributes()
+            if X.XGetWindowAttributes(self.d, window, ctypes.byref(a)) and a.map_state == IS_VIEWABLE and \
+                    a.x + a.width > 0 and a.y + a.height > 0 and a.x < width and a.y < height:
+                return f"0x{window:x} {a.width}x{a.height}+{a.x}+{a.y}"
+        return None
 
     def events(self):
         """Handles the events that wait, also those that came during its own requests; whether the
@@ -151,10 +156,12 @@ class Locker:
                 X.XNextEvent(self.d, ctypes.byref(event))
                 shown = shown or (event.type in (MAP_NOTIFY, EXPOSE) and event.any.window == self.w)
                 restacked = restacked or event.type in (MAP_NOTIFY, CONFIGURE_NOTIFY)
-            if restacked and self.keeps_on_top and not self.on_top():
+            cover = self.above() if restacked and self.keeps_on_top else None
+            if cover:
                 X.XRaiseWindow(self.d, self.w)
                 X.XFlush(self.d)
                 self.raises += 1
+                self.covers.append(cover)
         return shown
 
 
@@ -184,7 +191,7 @@ def main():
 
     def answer(line):
         if line == "raises":
-            print(f"RAISES {locker.raises}", flush=True)
+            print(f"RAISES {locker.raises} {'; '.join(locker.covers)}", flush=True)
         elif line == "lock" and args.late:
             locker.keeps_on_top = True
             lock(locker.grab_keyboard())
