@@ -21,6 +21,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import threading
@@ -467,9 +468,17 @@ class ImpressShowTest(unittest.TestCase):
     def test_x_without_an_office_the_phones_questions_start_none(self):
         # The teacher has closed the office; the phone asks whether a presentation is open, for the
         # presentation's and the show's particulars, and starts the annotation, which asks whether a
-        # show runs. The teacher opens the deck again afterwards.
+        # show runs. The teacher opens the deck again afterwards. Meanwhile something of this user's
+        # listens where an office of another profile would, from outside the program's PID
+        # namespace (another run's office): its process cannot be seen, and its pipe is not the
+        # teacher's profile's, so it is no office to hand a start over to.
         kill_office(OFFICE)
         self.addCleanup(reopen_office)
+        unseen = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.addCleanup(unseen.close)
+        unseen.bind(f"/tmp/OSL_PIPE_{os.getuid()}_SingleOfficeIPC_0123456789abcdef{os.getpid()}")
+        self.addCleanup(os.unlink, unseen.getsockname())
+        unseen.listen(128)
         started = []
         watching = threading.Event()
 

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/automation/impress/OfficeProfilePipe.h"
+
 extern char** environ;
 
 namespace platform::automation {
@@ -23,7 +25,6 @@ namespace platform::automation {
 namespace {
 
 constexpr char kSingleInstancePipe[] = "SingleOfficeIPC_";
-constexpr char kProfileArg[] = "-env:UserInstallation=";
 constexpr auto kEndWait = std::chrono::seconds(10);
 // After SIGKILL a process goes at once, unless it waits in the kernel.
 constexpr auto kKillWait = std::chrono::seconds(5);
@@ -59,7 +60,7 @@ std::string ProfileOf(pid_t pid) {
   ::close(fd);
   for (size_t at = 0; at < cmdline.size(); at += std::strlen(cmdline.c_str() + at) + 1) {
     const std::string arg = cmdline.c_str() + at;
-    if (arg.rfind(kProfileArg, 0) == 0) return arg;
+    if (arg.rfind(OfficeProfilePipe::kProfileArg, 0) == 0) return arg;
   }
   return std::string();
 }
@@ -74,15 +75,20 @@ OfficeLauncher::~OfficeLauncher() { Collect(); }
 bool OfficeLauncher::UserOfficeRuns() const {
   std::string profile;
   for (const std::string& arg : officeArgs_) {
-    if (arg.rfind(kProfileArg, 0) == 0) profile = arg;
+    if (arg.rfind(OfficeProfilePipe::kProfileArg, 0) == 0) profile = arg;
   }
-  // An office seen on another profile would not take the start over (one in another PID namespace
-  // shows no process).
-  return AnyOffice([&profile](pid_t pid) { return pid <= 0 || ProfileOf(pid) == profile; });
+  // The office of the start's profile answers on the pipe named after it, wherever it runs (a
+  // sandbox's office shows no process); one seen on another profile would not take the start over,
+  // nor would an unseen one on another pipe (another run's, in another PID namespace).
+  const std::string own = OfficeProfilePipe::SingleInstancePipe(OfficeProfilePipe::ProfileUrl(officeArgs_));
+  return AnyOffice([&](pid_t pid, const std::string& pipe) {
+    return (!own.empty() && pipe == own) || (pid > 0 && ProfileOf(pid) == profile);
+  });
 }
 
-bool OfficeLauncher::AnyOffice(const std::function<bool(pid_t)>& take) const {
-  const std::string prefix = "OSL_PIPE_" + std::to_string(::getuid()) + "_" + kSingleInstancePipe;
+bool OfficeLauncher::AnyOffice(const std::function<bool(pid_t, const std::string&)>& take) const {
+  const std::string owner = "OSL_PIPE_" + std::to_string(::getuid()) + "_";
+  const std::string prefix = owner + kSingleInstancePipe;
   DIR* folder = ::opendir(socketFolder_.c_str());
   if (folder == nullptr) return false;
   bool taken = false;
@@ -91,7 +97,7 @@ bool OfficeLauncher::AnyOffice(const std::function<bool(pid_t)>& take) const {
     ucred peer{};
     // A socket an office left when it died answers nobody; one another user made is no office of this user's.
     if (!Listener(socketFolder_ + "/" + entry->d_name, peer) || peer.uid != ::getuid()) continue;
-    if ((taken = take(peer.pid))) break;
+    if ((taken = take(peer.pid, entry->d_name + owner.size()))) break;
   }
   ::closedir(folder);
   return taken;
@@ -124,7 +130,7 @@ bool OfficeLauncher::AskToListen(const std::string& pipe) {
 
 pid_t OfficeLauncher::OfficeGroup() const {
   pid_t found = 0;
-  AnyOffice([this, &found](pid_t pid) {
+  AnyOffice([this, &found](pid_t pid, const std::string&) {
     const pid_t group = pid > 0 ? ::getpgid(pid) : 0;
     if (group <= 0 || std::find(groups_.begin(), groups_.end(), group) == groups_.end()) return false;
     found = group;

@@ -26,7 +26,8 @@ class OfficeLauncher {
   OfficeLauncher& operator=(const OfficeLauncher&) = delete;
 
   // An office of this user answers on its single-instance pipe, on the profile the office arguments
-  // name (none: the default one) as far as its command line shows.
+  // name (none: the default one): the pipe named after that profile, or one whose process's command
+  // line names it.
   bool UserOfficeRuns() const;
   // Runs the office's program with `--accept` for the pipe; false when it cannot be started.
   bool AskToListen(const std::string& pipe);
@@ -38,9 +39,9 @@ class OfficeLauncher {
   void EndStarted(bool keepOffice);
 
  private:
-  // Calls `take` with each process of this user that answers on an office's single-instance pipe,
-  // until it returns true; whether one did.
-  bool AnyOffice(const std::function<bool(pid_t)>& take) const;
+  // Calls `take` with each process of this user that answers on an office's single-instance pipe
+  // and that pipe's name ("SingleOfficeIPC_..."), until it returns true; whether one did.
+  bool AnyOffice(const std::function<bool(pid_t, const std::string&)>& take) const;
   // The group of the start that became the office on the single-instance pipe; 0 without one.
   pid_t OfficeGroup() const;
   // Collects the starts' processes that ended and forgets the groups none of whose processes lives.
