@@ -73,8 +73,9 @@ void LogFileLimit::RemoveOldLogs(const std::string& folder, const std::string& n
   const fs::file_time_type oldest = fs::file_time_type::clock::now() - std::chrono::hours(24 * kKeptDays);
   uint64_t taken = 0;
   unsigned kept = 0;
-  for (const Log& log : logs) {
-    const bool open = newestOpen && kept == 0 && taken == 0;
+  for (size_t i = 0; i < logs.size(); ++i) {
+    const Log& log = logs[i];
+    const bool open = newestOpen && i == 0;
     taken += open ? budget.fileBytes : std::min<uint64_t>(log.size, budget.fileBytes);
     if (!open && (log.written < oldest || taken > budget.bytes || kept >= budget.files)) {
       fs::remove(log.path, ec);
