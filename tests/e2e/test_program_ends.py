@@ -134,11 +134,11 @@ def thread_stacks(pid):
     return "\n".join(descriptors) + "\n" + result.stdout
 
 
-def end_while_drawing(test, inst, tag, end, toggle_every=40):
+def end_while_drawing(test, inst, tag, end, toggle_every=40, ready=None):
     """Starts the program of `inst` (after its first run) with a phone in the namespace pair `tag`,
-    has the tools draw, ends the program with `end` while they do and waits for it: its exit status,
-    None when it did not end within a minute (with its threads' stacks in `inst.stacks`); the
-    seconds from `end` to its end in `inst.ending`."""
+    has the tools draw, ends the program with `end` while they do (once `ready` holds, when given)
+    and waits for it: its exit status, None when it did not end within a minute (with its threads'
+    stacks in `inst.stacks`); the seconds from `end` to its end in `inst.ending`."""
     os.makedirs(inst.program_folder(), exist_ok=True)
     open(os.path.join(inst.program_folder(), "first"), "w").close()
     inst.stacks = ""
@@ -150,6 +150,8 @@ def end_while_drawing(test, inst, tag, end, toggle_every=40):
         except AssertionError as failure:
             raise AssertionError(f"{failure}\n{inst.log()[-3000:]}") from None
         try:
+            if ready is not None:
+                test.assertTrue(wait_until(ready, 60), f"not ready to end\n{inst.log()[-3000:]}")
             began = time.monotonic()
             end(process)
             if not wait_until(lambda: process.poll() is not None, 60):
@@ -232,14 +234,15 @@ class ServerGoneTest(unittest.TestCase):
             self.assertTrue(wait_until(lambda: "window id #" in subprocess.run(
                 ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=inst.env, capture_output=True,
                 text=True).stdout, 30), f"{manager} does not manage the screen")
-            code = end_while_drawing(self, inst, "px", end(server), toggle_every=3)
+            # The toggles come between the strokes: the zoom is up, or has been, before the end.
+            code = end_while_drawing(self, inst, "px", end(server), toggle_every=3,
+                                     ready=lambda: "MagInitialize" in inst.log())
             self.assertIsNotNone(code, f"the program lives on without its X server\n{inst.stacks}")
             # Qt's X platform ends the program with status 1 when its own connection breaks.
             self.assertIn(code, (0, 1), f"ended with {code}\n{inst.crash_reports()}\n{inst.log()[-3000:]}")
             crashes = glob.glob(os.path.join(inst.program_folder(), "crash-*.txt"))
             self.assertEqual((crashes, sanitizer_reports(inst)), ([], ""), inst.crash_reports())
             self.assertLess(inst.ending, self.PROMPTLY, inst.log()[-3000:])
-            self.assertIn("MagInitialize", inst.log(), "the magnifier never came up")
         finally:
             if server.poll() is None:
                 server.kill()

@@ -45,6 +45,12 @@ STRUCTURE_NOTIFY, SUBSTRUCTURE_NOTIFY, EXPOSURE = 1 << 17, 1 << 19, 1 << 15
 BUTTON_PRESS_MASK, BUTTON_RELEASE_MASK, POINTER_MOTION_MASK = 1 << 2, 1 << 3, 1 << 6
 MAP_NOTIFY, CONFIGURE_NOTIFY, EXPOSE = 19, 22, 12
 IS_VIEWABLE = 2
+# Windows come and go between listing them and asking after them: such an error is no reason to
+# end, which Xlib's default handler would.
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+IGNORE_ERRORS = ERROR_HANDLER(lambda display, event: 0)
+X.XSetErrorHandler.argtypes = [ERROR_HANDLER]
+X.XSetErrorHandler.restype = ctypes.c_void_p
 # How long each grab is tried: lockers try for a while, since a menu may hold the input just then.
 GRAB_WITHIN, GRAB_PAUSE = 1.0, 0.005
 # How often a window kept always on top raises itself.
@@ -175,6 +181,7 @@ def main():
     parser.add_argument("--above", action="store_true", help="with --no-grab: kept always on top by the manager")
     args = parser.parse_args()
     lifeline.end_with_starter()
+    X.XSetErrorHandler(IGNORE_ERRORS)
     locker = Locker(args.colour, args.geometry, not args.above)
     locker.keeps_on_top = not args.late  # until it locks
     keyboard = not args.no_grab and not args.late and locker.grab_keyboard()
