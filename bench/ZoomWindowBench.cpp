@@ -51,7 +51,8 @@ struct Screen {
                                           CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
       XMapWindow(display, window);
     }
-    const XRenderPictFormat* format = XRenderFindVisualFormat(display, DefaultVisual(display, DefaultScreen(display)));
+    const XRenderPictFormat* format =
+        XRenderFindVisualFormat(display, DefaultVisual(display, DefaultScreen(display)));
     background = std::make_unique<RootBackground>(display, format, kWidth, kHeight);
     background->Take();
     XSetWindowAttributes attributes{};

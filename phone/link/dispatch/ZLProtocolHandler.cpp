@@ -74,7 +74,8 @@ PacketLane ZLProtocolHandler::Sort(const ReceivedPacket& entry) {
   if (IsFromPhone(link, entry.peerIp)) {
     // The phone's heartbeat counts as it comes in: the worker it waits for may be held by commands
     // to a slow presentation application for longer than the silence that lets a phone go.
-    if (entry.length >= 2 && entry.data[0] == CommandPacket::kByteCommand && entry.data[1] == CommandPacket::kHeartbeat) {
+    if (entry.length >= 2 && entry.data[0] == CommandPacket::kByteCommand &&
+        entry.data[1] == CommandPacket::kHeartbeat) {
       link.UpdateLastBeat();
     }
     return PacketLane::kPhone;

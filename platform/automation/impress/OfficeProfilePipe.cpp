@@ -2,7 +2,6 @@
 
 #include <openssl/evp.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,13 +37,15 @@ std::string Decoded(const std::string& text) {
 }
 
 // A path segment's characters stay as they are, and the separators; every other byte is escaped.
+// ASCII by itself, whatever the process's locale.
 std::string Encoded(const std::string& path) {
   static const char kKept[] = "-._~!$&'()*+,;=:@/";
   std::string url;
   char escape[4];
   for (const char c : path) {
     const unsigned char byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) != 0 || (byte != 0 && std::strchr(kKept, c) != nullptr)) {
+    const bool alphanumeric = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (alphanumeric || (byte != 0 && std::strchr(kKept, c) != nullptr)) {
       url += c;
     } else {
       std::snprintf(escape, sizeof escape, "%%%02X", byte);
