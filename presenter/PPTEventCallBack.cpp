@@ -97,7 +97,13 @@ void PPTEventCallBack::EventThread() {
 }
 
 void PPTEventCallBack::HandleChange() {
-  if (owner_->SlideChangeAskedByPhone()) {
+  // The phone hears of its own moves from their answers. A change of the teacher's that came in
+  // the same pause is one more than the phone asked for: the slide reached last is reported.
+  const long changes = changeCount_;
+  const long arrived = changes - handledCount_;
+  handledCount_ = changes;
+  const int asked = owner_->TakeChangesAskedByPhone();
+  if (asked > 0 && arrived <= asked) {
     CLOG(INFO) << "slide change asked for by the phone, not reported";
     return;
   }

@@ -57,6 +57,7 @@ class PPTEventCallBack : public AbstractPPTCallbackInterface {
   // change is still to be swallowed (-1 when none is).
   std::atomic<long> changeCount_{0};
   std::atomic<long> openingFrom_{-1};
+  long handledCount_ = 0;  // the count the event thread last handled; its own
   std::atomic<bool> stopEventThread_{false};
   std::thread eventThread_;
   std::thread watcherThread_;

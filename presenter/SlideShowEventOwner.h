@@ -22,8 +22,9 @@ class SlideShowEventOwner {
   // The show reached `slide`: the annotation turns to its page.
   virtual void SetAnnotationPage(int slide) = 0;
 
-  // True once after the phone moved the show itself: that change is not reported back to it.
-  virtual bool SlideChangeAskedByPhone() = 0;
+  // How many moves the phone asked for since the last call: changes it made itself are not
+  // reported back to it.
+  virtual int TakeChangesAskedByPhone() = 0;
   // Looks at the show's black screen: true, with the state in `black`, when it differs from the
   // state the phone knows of, which it then becomes. A change the phone is making counts as known.
   virtual bool BlackScreenChanged(bool& black) = 0;

@@ -167,7 +167,7 @@ class ZLPresenterActionProcessor : public PhoneFeature, public SlideShowEventOwn
 
   // What the slide-show event threads ask besides.
   void SendToPhone(const Json::Value& notice) override;
-  bool SlideChangeAskedByPhone() override { return !reportNextSlideEvent_.exchange(true); }
+  int TakeChangesAskedByPhone() override { return phoneChanges_.exchange(0); }
   bool BlackScreenChanged(bool& black) override;
 
   // A text export of the library (file name, full path) through the worker; empty on failure.
@@ -200,7 +200,8 @@ class ZLPresenterActionProcessor : public PhoneFeature, public SlideShowEventOwn
   // Counts the thumbnail runs: only the latest run clears the flag when it ends, so an older run
   // that ends late does not stop a newer one.
   std::atomic<unsigned> thumbnailRun_{0};
-  std::atomic<bool> reportNextSlideEvent_{true};
+  // The phone's own moves whose change the event thread has not yet taken.
+  std::atomic<int> phoneChanges_{0};
   std::atomic<bool> callbackRegistered_{false};
   // The black-screen state the phone knows of. Held across the phone's own change, so the watcher
   // never reads the screen before that change and compares after it.

@@ -31,7 +31,7 @@ void ZLPresenterActionProcessor::StartSlideShow(const ZLJsonPacket& packet) {
   MemberInt(packet.Value(), "startpage", startPage);
   // A move the phone asked for earlier that never came to a change (no show ran, or the show
   // ended first) must not swallow the teacher's first step in the new show.
-  reportNextSlideEvent_ = true;
+  phoneChanges_ = 0;
   ResetCaches();
   int result = MSOWaitExecute([context = context_, startPage] { return ::StartSlideShow(context, startPage); }, true);
   CLOG(INFO) << "start at " << startPage << ": " << result;
@@ -106,7 +106,7 @@ void ZLPresenterActionProcessor::StopSlideShow(const ZLJsonPacket& packet) {
 }
 
 void ZLPresenterActionProcessor::Step(const ZLJsonPacket& packet, int (*move)(SlidaraContext*), const char* name) {
-  reportNextSlideEvent_ = false;
+  ++phoneChanges_;
   MSOWaitExecute([context = context_] { return ActiveSlideShowWindow(context); }, true);
   RaiseOverlays();
   int result = MSOWaitExecute([context = context_, move] { return move(context); }, true);
@@ -135,7 +135,7 @@ void ZLPresenterActionProcessor::GotoSlide(const ZLJsonPacket& packet) {
     return;
   }
   SetAnnotationPage(slide);
-  reportNextSlideEvent_ = false;
+  ++phoneChanges_;
   int result = MSOWaitExecute([context = context_, slide] { return JumpToSlide(context, slide); }, true);
   if (result == 0 && GetCurrentSlideNum() != slide) std::this_thread::sleep_for(std::chrono::milliseconds(500));
   AnnotationPageFollowsSlide();

@@ -139,7 +139,7 @@ class SlideEventOwnerDouble : public SlideShowEventOwner {
   void StopThumbnails() override { Note("stop thumbnails"); }
   void EndScreenAnnotation() override { Note("end annotation"); }
   void SetAnnotationPage(int slide) override { Note("page " + std::to_string(slide)); }
-  bool SlideChangeAskedByPhone() override { return askedByPhone_.exchange(false); }
+  int TakeChangesAskedByPhone() override { return askedByPhone_.exchange(0); }
   bool BlackScreenChanged(bool& black) override {
     black = IsBlackScreen();
     if (black == lastBlack_) {
@@ -151,7 +151,11 @@ class SlideEventOwnerDouble : public SlideShowEventOwner {
   bool LastBlackState() const { return lastBlack_; }
   void SetLastBlackState(bool black) { lastBlack_ = black; }
 
-  void PhoneAsksForTheNextChange() { askedByPhone_ = true; }
+  void PhoneAsksForAChange() { ++askedByPhone_; }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    calls_.clear();
+  }
   // While held, a notice is noted and its sending then waits until the hold ends.
   void HoldNotices(bool hold) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -189,7 +193,7 @@ class SlideEventOwnerDouble : public SlideShowEventOwner {
   bool black_ = false;
   int blackLooks_ = 0;
   bool holdNotices_ = false;
-  std::atomic<bool> askedByPhone_{false};
+  std::atomic<int> askedByPhone_{0};
   std::atomic<bool> lastBlack_{false};
 };
 
@@ -223,7 +227,7 @@ TEST_F(OwnedSlideEventTest, TheShowsEndStopsTheToolsThenTellsThePhone) {
 
 TEST_F(OwnedSlideEventTest, AChangeMadeOnThePcIsReportedAndTheAnnotationFollowsUnlessThePhoneAskedForIt) {
   corvane::test::LogCapture log;
-  owner_.PhoneAsksForTheNextChange();
+  owner_.PhoneAsksForAChange();
   app_.TeacherStep(1);
   callback_->OnSlideShowNextSlide();
   ASSERT_TRUE(Logged(log, "slide change asked for by the phone, not reported", 20000));
@@ -244,6 +248,48 @@ TEST_F(OwnedSlideEventTest, AChangeWhileTheLastOneIsBeingReportedIsReportedAfter
   owner_.HoldNotices(false);
   EXPECT_EQ(owner_.Calls(4), (std::vector<std::string>{"notice 20 5 2 名著导读.pptx", "page 2",
                                                         "notice 20 5 3 名著导读.pptx", "page 3"}));
+}
+
+// The phone's moves and the teacher's that reach the event thread in one pause: the phone is told
+// of the slide reached last unless every change was its own.
+TEST_F(OwnedSlideEventTest, ChangesInOnePauseAreReportedUnlessThePhoneAskedForEachOfThem) {
+  struct Case {
+    const char* name;
+    int teacherSteps;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"the phone's move, then the teacher's", 1,
+       {"notice 20 5 2 名著导读.pptx", "page 2", "notice 20 5 4 名著导读.pptx", "page 4"}},
+      {"two moves of the phone's", 0, {"notice 20 5 2 名著导读.pptx", "page 2"}},
+  };
+  for (const Case& c : cases) {
+    corvane::test::LogCapture log;
+    callback_.reset();
+    StopSlideShow(context_);
+    ASSERT_EQ(StartSlideShow(context_, 1), 0) << c.name;
+    callback_ = std::make_unique<PPTEventCallBack>(&owner_, context_);
+    owner_.Clear();
+    // The thread is held in its handling of a reported change: what comes meanwhile is taken as one.
+    owner_.HoldNotices(true);
+    app_.TeacherStep(1);
+    callback_->OnSlideShowNextSlide();
+    EXPECT_EQ(owner_.Calls(1), std::vector<std::string>{"notice 20 5 2 名著导读.pptx"}) << c.name;
+    for (int phoneStep = 0; phoneStep < 2 - c.teacherSteps; ++phoneStep) {
+      owner_.PhoneAsksForAChange();
+      app_.TeacherStep(1);
+      callback_->OnSlideShowNextSlide();
+    }
+    for (int step = 0; step < c.teacherSteps; ++step) {
+      app_.TeacherStep(1);
+      callback_->OnSlideShowNextSlide();
+    }
+    owner_.HoldNotices(false);
+    if (c.teacherSteps == 0) {
+      ASSERT_TRUE(Logged(log, "slide change asked for by the phone, not reported", 20000)) << c.name;
+    }
+    EXPECT_EQ(owner_.Calls(c.calls.size()), c.calls) << c.name;
+  }
 }
 
 TEST_F(OwnedSlideEventTest, TheWatcherReportsOnceABlackScreenChangeThePhoneDoesNotKnowOf) {
