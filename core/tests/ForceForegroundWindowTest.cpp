@@ -64,7 +64,9 @@ TEST_P(ForceForegroundWindowTest, BringsTheLowerWindowToTheFrontWithTheFocus) {
   EXPECT_TRUE(X11Desk::WaitFor([&] { return desk_->Focus() == lower; })) << "focus on " << desk_->Focus();
   EXPECT_TRUE(X11Desk::WaitFor([&] { return desk_->InFront(lower, upper); }));
   if (WithWindowManager()) {
-    EXPECT_EQ(desk_->RootWindowProperty("_NET_ACTIVE_WINDOW"), lower);
+    // The window manager says so once it has handled the focus change, which it may do after it.
+    EXPECT_TRUE(X11Desk::WaitFor([&] { return desk_->RootWindowProperty("_NET_ACTIVE_WINDOW") == lower; }))
+        << "active: " << desk_->RootWindowProperty("_NET_ACTIVE_WINDOW");
   }
 }
 
