@@ -24,8 +24,7 @@ PictureDecodePool::~PictureDecodePool() {
 }
 
 PictureDecodePool& PictureDecodePool::Shared() {
-  static auto* pool =
-      new PictureDecodePool(platform::KnownFolders::SiblingProgram(kProgramName), kLimits, kMaxRunning);
+  static auto* pool = new PictureDecodePool(kProgramName, kLimits, kMaxRunning);
   return *pool;
 }
 
@@ -40,7 +39,9 @@ DecodeOutcome PictureDecodePool::Decode(int file, const QString& suffix, Picture
     }
     ++running_;
   }
-  DecodeOutcome outcome = DecoderProcess(kind).Run(program_, file, suffix, limits_, stop_);
+  const std::string program =
+      program_.find('/') == std::string::npos ? platform::KnownFolders::SiblingProgram(program_) : program_;
+  DecodeOutcome outcome = DecoderProcess(kind).Run(program, file, suffix, limits_, stop_);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     --running_;

@@ -23,6 +23,8 @@ class PictureDecodePool {
   // A 50 megapixel photo, progressive or of 16 bits a channel, decodes well within them.
   static const DecoderProcess::Limits kLimits;
 
+  // `program`: the helper's path, or a bare name for the program of that name beside the running
+  // one, looked up at each run (an update may have moved the running program's folder).
   PictureDecodePool(std::string program, DecoderProcess::Limits limits, int maxRunning);
   ~PictureDecodePool();
   PictureDecodePool(const PictureDecodePool&) = delete;

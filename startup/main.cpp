@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/crash/CrashReportSetup.h"
@@ -26,6 +27,7 @@
 #include "platform/desktop/X11Errors.h"
 #include "platform/log/Log.h"
 #include "platform/log/Logger.h"
+#include "platform/process/Process.h"
 #include "platform/shellexec/ShellExecute.h"
 #include "platform/winmsg/WindowMessages.h"
 #include "presenter/XlibThreads.h"
@@ -42,6 +44,7 @@
 #include "startup/ServiceWatchdog.h"
 #include "startup/SingleInstance.h"
 #include "startup/TerminationSignal.h"
+#include "startup/VersionMove.h"
 
 namespace {
 
@@ -196,6 +199,9 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, frame, [frame] { frame->ShowUserGuide(true); });
   }
   application->installNativeEventFilter(panel);
+  // A version installed while the program runs takes its place once no phone is logged in.
+  VersionMove* versionMove = VersionMove::Start(window.get());
+  application->installNativeEventFilter(versionMove);
 
   const int result = QApplication::exec();
 
@@ -214,9 +220,13 @@ int main(int argc, char** argv) {
 
   listening.reset();
   deferred.reset();
+  application->removeNativeEventFilter(versionMove);
   application->removeNativeEventFilter(panel);
   window.reset();
   styleSheet.reset();
   application.reset();
+  if (const std::vector<std::string>& successor = versionMove->Successor(); !successor.empty()) {
+    platform::Process::ReplaceSelf(successor.front(), {successor.begin() + 1, successor.end()});
+  }
   return result;
 }

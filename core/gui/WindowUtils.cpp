@@ -5,16 +5,12 @@
 #include <QWidget>
 
 #include "core/utils/CommonUtils.h"
-#include "core/utils/FillOnceCache.h"
 #include "platform/desktop/X11WindowFocus.h"
 #include "platform/log/Log.h"
 
 using platform::desktop::X11WindowFocus;
 
-std::wstring GetModuleDirectory() {
-  static FillOnceCache<std::wstring> cache;
-  return cache.Get([] { return CommonUtils::Utf8ToWide(CommonUtils::GetModuleDirectory()); });
-}
+std::wstring GetModuleDirectory() { return CommonUtils::Utf8ToWide(CommonUtils::GetModuleDirectory()); }
 
 bool ForceForegroundWindow(platform::desktop::WindowHandle window) {
   if (window == 0) {

@@ -180,6 +180,24 @@ TEST(CommonUtilsProcessTest, DeepFreezeStateComesFromTheConfiguredConsole) {
   GlobalConfig::SetPathForTesting("");
 }
 
+// The administrator's file over the package's defaults beside it, then the caller's fallback.
+TEST(GlobalConfigTest, TheMachinesSettingsComeBeforeThePackagesDefaults) {
+  fs::create_directories(Root() + "/machine");
+  const std::string config = Root() + "/machine/config.ini";
+  GlobalConfig::SetPathForTesting(config);
+  EXPECT_EQ(GlobalConfig::DefaultsPath(), Root() + "/machine/defaults.ini");
+  std::ofstream(GlobalConfig::DefaultsPath()) << "[GENERAL]\nElevationCommand=/usr/bin/pkexec\nNewKey=默认\n";
+  std::ofstream(config) << "[GENERAL]\n; ElevationCommand=/usr/bin/pkexec\nElevationCommand=/usr/bin/sudo\n"
+                           "DeepFreezeConsole=/opt/冰点/DFC\n";
+  EXPECT_EQ(GlobalConfig::Read("ElevationCommand", "none"), "/usr/bin/sudo");
+  EXPECT_EQ(GlobalConfig::Read("DeepFreezeConsole", "none"), "/opt/冰点/DFC");
+  EXPECT_EQ(GlobalConfig::Read("NewKey", "none"), "默认");
+  EXPECT_EQ(GlobalConfig::Read("Missing", "none"), "none");
+  fs::remove(config);
+  EXPECT_EQ(GlobalConfig::Read("ElevationCommand", "none"), "/usr/bin/pkexec");
+  GlobalConfig::SetPathForTesting("");
+}
+
 TEST(CommonUtilsRegistryTest, AppKeySettingComesBeforeTheBuildDefault) {
   const std::string config = Root() + "/config.ini";
   GlobalConfig::SetPathForTesting(config);

@@ -508,9 +508,8 @@ TEST_F(VeskUpdateTest, TheInstallCommandRunsOnlyARecordedPackageThatMayRun) {
 int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
 // Runs `body` in a PID namespace of its own, with a /proc of its own, and ends this process with the
-// body's exit status once every process of the namespace has ended. Ending the main program means
-// ending every process of that name the process list shows: machine-wide, that would be another
-// test's main program. For the inside of a death test; needs root.
+// body's exit status once every process of the namespace has ended, the package the body started
+// among them. For the inside of a death test; needs root.
 [[noreturn]] void ExitFromOwnPidNamespace(const std::function<void()>& body) {
   if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) {
     std::_Exit(120);

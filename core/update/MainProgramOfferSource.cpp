@@ -2,6 +2,7 @@
 
 #include "core/lang/ResourceBundle.h"
 #include "core/utils/CommonUtils.h"
+#include "platform/winmsg/WindowMessages.h"
 
 void MainProgramOfferSource::LoadTexts() { ResourceBundle::Instance()->Init(); }
 
@@ -14,3 +15,8 @@ std::wstring MainProgramOfferSource::Question() {
 }
 
 bool MainProgramOfferSource::MainWindowOpen() { return static_cast<bool>(CommonUtils::FindMainWindow()); }
+
+bool MainProgramOfferSource::TellMainProgramInstalled() {
+  const platform::WindowHandle window = CommonUtils::FindMainWindow();
+  return window && platform::WindowMessages::Send(window, {kInstalledMessage, 0, 0});
+}

@@ -10,4 +10,5 @@ class MainProgramOfferSource : public UpdateOfferSource {
   std::wstring Title() override;
   std::wstring Question() override;
   bool MainWindowOpen() override;
+  bool TellMainProgramInstalled() override;
 };

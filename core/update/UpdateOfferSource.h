@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // What the update offer needs of the program that carries the update manager: the texts of its
@@ -17,4 +18,11 @@ class UpdateOfferSource {
   virtual std::wstring Question() = 0;
   // True when the main program's window is open. The update thread.
   virtual bool MainWindowOpen() = 0;
+
+  // The window message by which the main program hears that the package its offer started is
+  // installed: it then leaves through its exit sequence and runs the version just installed.
+  static constexpr uint32_t kInstalledMessage = 2031;
+  // Tells the main program of its session (the desktop user's copy only) that the package is
+  // installed; false when its window is not there to hear it. The update thread.
+  virtual bool TellMainProgramInstalled() = 0;
 };

@@ -198,7 +198,9 @@ void VeskUpdateManager::StartPackageAndExit() {
   if (!RunPackage()) {
     return;
   }
-  CommonUtils::KillOtherAppInstance();
+  if (!offerSource_->TellMainProgramInstalled()) {
+    CLOG(INFO) << "no main program to tell of the installation";
+  }
   google::FlushLogFiles(google::GLOG_INFO);
   std::_Exit(0);
 }

@@ -64,8 +64,9 @@ class VeskUpdateManager {
   // True when the service reported a full package (recorded, step 3).
   bool AskService();
   void DropPackage();
-  // Starts the recorded package, then ends the main program and this process; returns only when the
-  // package may not run or cannot be started.
+  // Starts the recorded package, then tells the main program of the desktop user's session (which
+  // leaves through its exit sequence for the version installed) and ends this process; returns only
+  // when the package may not run or cannot be started.
   void StartPackageAndExit();
 
   std::shared_ptr<UpdateOfferSource> offerSource_;

@@ -56,8 +56,6 @@ std::string ReadInstallRegistryValue(const std::string& valueName);
 // The id of another running process whose executable name equals `exeName` without regard to
 // case (a trailing ".exe" is ignored on both sides); 0 when there is none.
 uint32_t FindProcessIdByName(const std::string& exeName);
-// Ends another running main program at once; true when one was ended.
-bool KillOtherAppInstance();
 // The running main program's window; empty when there is none.
 platform::WindowHandle FindMainWindow();
 // The same in the session whose runtime folder is given (a program that serves another user's

@@ -86,16 +86,11 @@ struct AppVersions {
 }  // namespace
 
 std::string GetModuleDirectory() {
-  static FillOnceCache<std::string> cache;
-  return cache.Get([] { return std::filesystem::path(platform::KnownFolders::ExecutablePath()).parent_path().string(); });
+  // Looked up each time: an update may move the folder of a program that runs on.
+  return std::filesystem::path(platform::KnownFolders::ExecutablePath()).parent_path().string();
 }
 
-std::wstring GetModuleFilePathW() {
-  static FillOnceCache<std::wstring> cache;
-  return cache.Get([] {
-    return platform::TextCodec::PathToWide(platform::KnownFolders::ExecutablePath());
-  });
-}
+std::wstring GetModuleFilePathW() { return platform::TextCodec::PathToWide(platform::KnownFolders::ExecutablePath()); }
 
 std::string ResolveModulePath(const std::string& path) {
   if (!path.empty() && path[0] == '/') {

@@ -1,4 +1,3 @@
-#include <signal.h>
 #include <unistd.h>
 
 #include "core/utils/CommonUtils.h"
@@ -21,11 +20,6 @@ uint32_t FindProcessIdByName(const std::string& exeName) {
     }
   }
   return 0;
-}
-
-bool KillOtherAppInstance() {
-  // Ends it at once, as a terminated process ends: it does not run its own exit sequence.
-  return platform::Process::Kill(FindProcessIdByName(GetAppName() + ".exe"), SIGKILL);
 }
 
 platform::WindowHandle FindMainWindow() { return platform::WindowMessages::FindWindow(kMainWindowClass, GetAppName()); }

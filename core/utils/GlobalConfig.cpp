@@ -22,12 +22,18 @@ std::string GlobalConfig::Path() {
   return CommonUtils::GetModuleDirectory() + "/corvane/config.ini";
 }
 
+std::string GlobalConfig::DefaultsPath() {
+  const std::string path = Path();
+  return path.substr(0, path.find_last_of('/') + 1) + "defaults.ini";
+}
+
 std::string GlobalConfig::Read(const std::string& key, const std::string& fallback) {
   std::string value;
-  if (!platform::IniFile::ReadString(Path(), "GENERAL", key, value)) {
-    return fallback;
+  if (platform::IniFile::ReadString(Path(), "GENERAL", key, value) ||
+      platform::IniFile::ReadString(DefaultsPath(), "GENERAL", key, value)) {
+    return value;
   }
-  return value;
+  return fallback;
 }
 
 void GlobalConfig::SetPathForTesting(const std::string& path) {

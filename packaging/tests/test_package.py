@@ -11,6 +11,7 @@ configuration files and the autostart entry."""
 
 import argparse
 import configparser
+import glob
 import json
 import os
 import re
@@ -46,10 +47,14 @@ SUGGESTED = {"network-manager-gnome", "firewalld | ufw"}
 # What Recommends must not bring along: a keyring that edits PAM's password stack, the network
 # applet, a polkit agent, and their autostart entries.
 NOT_BROUGHT = {"gnome-keyring", "libpam-gnome-keyring", "network-manager-gnome", "policykit-1-gnome"}
-# The machine's settings, which every version reads, and the files of the package that keep an
-# administrator's changes.
+# The administrator's machine settings, which every version reads over the defaults it brings beside
+# its programs (the package's script makes the file, no file of the package), and the files of the
+# package that keep an administrator's changes.
 MACHINE_SETTINGS = "/etc/corvane/config.ini"
-CONFFILES = [MACHINE_SETTINGS, "/etc/ufw/applications.d/corvane"]
+DEFAULTS = "corvane/defaults.ini"
+CONFFILES = ["/etc/ufw/applications.d/corvane"]
+# The README's limit of the phone's ports to the classroom network, in ufw.
+README_LIMIT = "ufw delete allow Corvane >/dev/null\nufw allow from 192.168.1.0/24 to any app Corvane >/dev/null\n"
 # systemd-analyze security's exposure of each service unit at most (10 is a unit without any
 # hardening): what each keeps is what its work needs.
 EXPOSURE = {"VeskUpdate.service": 6.9, "CorvaneService.service": 5.8}
@@ -209,6 +214,25 @@ systemd_socket.bind("/run/corvane/CorvaneService.sock")
 json.dump({"ports": sorted(listening()), "ended": program.poll()}, open(share + "/teacher.json", "w"))
 '''
 
+# After an update while the teacher's program ran: waits until the program runs the given version's
+# main program, at most the seconds given, and says in moved.json whether it did.
+MOVED = r'''
+import json, os, sys, time
+share, program, seconds = sys.argv[1], sys.argv[2], int(sys.argv[3])
+def runs():
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if os.readlink("/proc/%s/exe" % pid) == program:
+                return True
+        except OSError:
+            pass
+    return False
+end = time.time() + seconds
+while not runs() and time.time() < end:
+    time.sleep(0.2)
+json.dump({"moved": runs()}, open(share + "/moved.json", "w"))
+'''
+
 # Inside the isolated root, in a network namespace of its own: version N installed, the fake cloud
 # offers N+1 with its signature and the installed update service downloads it. With "service", an
 # application asks it and confirms, the update service installs it through apt-get, then the
@@ -264,8 +288,11 @@ subprocess.run(["apt-get", "install", "--yes", "--no-install-recommends", share 
                stdout=subprocess.DEVNULL)
 # The administrator's: a setting of the machine, a line in the ufw profile, and the settings an
 # earlier version kept in its own folder, whose programs the package manager took already.
-subprocess.run(["sed", "-i", "s|^DeepFreezeConsole=.*|DeepFreezeConsole=/opt/冰点/DFC|", "/etc/corvane/config.ini"],
-               check=True)
+def set_setting(key, value):
+    with open("/etc/corvane/config.ini", "a", encoding="utf-8") as f:
+        f.write("%s=%s\n" % (key, value))
+
+set_setting("DeepFreezeConsole", "/opt/冰点/DFC")
 with open("/etc/ufw/applications.d/corvane", "a") as f:
     f.write("# the administrator's\n")
 os.makedirs(ROOT + "/Corvane_3.0.9.9/corvane")
@@ -336,7 +363,7 @@ def teacher_clicks_yes(offered):
     fd = listener.fileno()
     starts = []
     def activate():
-        while len(starts) < 2 and select.select([listener], [], [], 600)[0]:
+        while len(starts) < 4 and select.select([listener], [], [], 600)[0]:
             starts.append(subprocess.Popen(["/bin/sh", "-c", "exec 3<&%d %d<&-; LISTEN_PID=$$ LISTEN_FDS=1 exec \"$0\""
                                             % (fd, fd), ROOT + "/LatestVersion/CorvaneService"],
                                            env=env, pass_fds=(fd,), stdin=subprocess.DEVNULL,
@@ -376,7 +403,10 @@ def teacher_clicks_yes(offered):
     x, y = int(seen["box"]["WIDTH"]) - 11 - 80 - 6 - 40, int(seen["box"]["HEIGHT"]) - 11 - 12
     subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"], env=display, check=True)
     seen["clicked"] = True
-    seen["program_ended"] = bool(until(lambda: second.poll() is not None, 300))
+    # The program leaves through its exit sequence and the version installed takes its place.
+    subprocess.run([sys.executable, share + "/moved.py", share, ROOT + "/Corvane_%s/Corvane" % next_version, "300"],
+                   check=True)
+    seen["moved"] = json.load(open(share + "/moved.json"))["moved"]
     return seen
 
 service = subprocess.Popen([ROOT + "/VeskUpdate/VeskUpdate"], env=env, stdin=subprocess.DEVNULL,
@@ -406,6 +436,7 @@ try:
     report["log"] = [l for l in log().splitlines() if "apt-get: " in l or "Install" in l][-200:]
     if mode == "box":
         report["elevated"] = log("/root/.config/Tavix/CorvaneService/logs", "").splitlines()[-300:]
+        report["teacher"] = log("/home/teacher/.config/Tavix/Corvane/logs", "").splitlines()[-300:]
 finally:
     service.send_signal(signal.SIGTERM)
     report["service_status"] = service.wait(timeout=60)
@@ -418,8 +449,7 @@ if mode == "box":
 with open("/tmp/elevate", "w") as f:
     f.write("#!/bin/sh\necho \"$@\" > /tmp/elevated\n")
 os.chmod("/tmp/elevate", 0o755)
-subprocess.run(["sed", "-i", "s|^ElevationCommand=.*|ElevationCommand=/tmp/elevate|", "/etc/corvane/config.ini"],
-               check=True)
+set_setting("ElevationCommand", "/tmp/elevate")
 subprocess.run([ROOT + "/CorvaneLauncher/CorvaneLauncher"], env=env, capture_output=True, timeout=120)
 report["launched"] = open("/tmp/elevated").read().split() if os.path.exists("/tmp/elevated") else None
 json.dump(report, open(share + "/self-update.json", "w"))
@@ -498,10 +528,10 @@ class PackageTest(unittest.TestCase):
                      "/usr/share/polkit-1/actions/com.tavix.corvane.policy",
                      "/usr/lib/firewalld/services/corvane.xml", "/etc/ufw/applications.d/corvane",
                      "/usr/libexec/corvane/setup-machine", "/usr/share/doc/corvane/copyright",
-                     "/usr/share/doc/corvane/changelog.gz", "/usr/share/lintian/overrides/corvane",
-                     MACHINE_SETTINGS]
+                     "/usr/share/doc/corvane/changelog.gz", "/usr/share/lintian/overrides/corvane"]
         expected += ["/lib/systemd/system/" + unit for unit in UNITS]
         self.assertNotIn("/etc/systemd/system", {os.path.dirname(path) for path in self.files})
+        self.assertNotIn(MACHINE_SETTINGS, self.files)
         for path in expected:
             self.assertIn(path, self.files)
         self.assertEqual(self.files[ROOT + "/LatestVersion"][2], "./opt/tavix/Corvane/LatestVersion -> "
@@ -516,16 +546,19 @@ class PackageTest(unittest.TestCase):
             self.assertTrue(mode[0] == "l" or mode[8] != "w", path)
             self.assertNotIn("s", mode[:10], path)
             self.assertTrue(path == "/" or path.startswith(("/opt", "/usr", "/etc", "/lib")), path)
-        # Every program folder's settings are the machine's, which an update keeps; no run's own.
+        # Every program folder's settings are the machine's, which an update keeps, over the
+        # defaults of this version; no run's own.
         for folder in (version, ROOT + "/CorvaneLauncher", ROOT + "/VeskUpdate"):
             self.assertEqual(self.files[folder + "/corvane"][0], "drwxr-xr-x")
             self.assertEqual(self.files[folder + "/corvane/config.ini"][2],
                              ".%s/corvane/config.ini -> %s" % (folder, MACHINE_SETTINGS))
-        self.assertEqual([path for path in self.files if path.startswith(version + "/corvane/")],
-                         [version + "/corvane/config.ini"])
-        settings = ini(self.unpacked(MACHINE_SETTINGS))["GENERAL"]
-        self.assertEqual(dict(settings), {"DeepFreezeConsole": "", "AppKey": "3c6e0b8a9042f1a7d5e2c8b4f6a1d9e07b3c5f28",
-                                          "ElevationCommand": "/usr/bin/pkexec"})
+            self.assertEqual(self.files[folder + "/" + DEFAULTS][0], "-rw-r--r--")
+            settings = ini(self.unpacked(folder + "/" + DEFAULTS))["GENERAL"]
+            self.assertEqual(dict(settings), {"DeepFreezeConsole": "",
+                                              "AppKey": "3c6e0b8a9042f1a7d5e2c8b4f6a1d9e07b3c5f28",
+                                              "ElevationCommand": "/usr/bin/pkexec"})
+        self.assertEqual(sorted(path for path in self.files if path.startswith(version + "/corvane/")),
+                         [version + "/corvane/config.ini", version + "/" + DEFAULTS])
         fields = run(["dpkg-deb", "--field", self.deb, "Package", "Version"])
         self.assertEqual(fields, "Package: corvane\nVersion: %s\n" % ARGS.version)
         # The codec, window and HTTP libraries the programs load at their first call, which their
@@ -542,7 +575,7 @@ class PackageTest(unittest.TestCase):
         self.assertGreater(len(description), 2)
         for line in description[1:]:
             self.assertRegex(line, r"^ [^ ;]", "an extended description line")
-        for script in ("postinst", "prerm", "postrm"):
+        for script in ("preinst", "postinst", "prerm", "postrm"):
             self.assertEqual(os.stat(os.path.join(self.control, script)).st_mode & 0o7777, 0o755)
         with open(os.path.join(self.control, "conffiles")) as f:
             self.assertEqual(f.read().split(), CONFFILES)
@@ -580,25 +613,30 @@ class PackageTest(unittest.TestCase):
                                              self.unpacked(path)], capture_output=True, text=True)
                     self.assertEqual(result.returncode, 0, result.stdout)
 
-    def test_lintian_reports_nothing_the_package_does_not_say_why_it_keeps(self):
+    def test_lintian_reports_nothing_the_packages_do_not_say_why_they_keep(self):
         if not shutil.which("lintian"):
             self.skipTest("lintian is not installed (scripts/install-deps.sh installs it)")
-        result = subprocess.run(["lintian", "--no-tag-display-limit", self.deb], capture_output=True, text=True,
-                                timeout=600)
-        tags = set()
+        # Down to its informational tags, which the check for fortified calls below is one of.
+        result = subprocess.run(["lintian", "--info", "--tag-display-limit", "0", self.deb, self.dbgsym],
+                                capture_output=True, text=True, timeout=600)
+        tags = {}
         for line in result.stdout.splitlines():
-            match = re.match(r"([EW]): corvane(?: \w+)?: (\S+)", line)
+            match = re.match(r"([EWI]): (corvane(?:-dbgsym)?)(?: \w+)?: (\S+)", line)
             if match:
-                tags.add(match.group(2))
-        # The tags that stay are overridden by the package's own file, each with its reason.
-        self.assertEqual(tags, set(), result.stdout)
+                tags.setdefault((match.group(1), match.group(2)), set()).add(match.group(3))
+        # The errors and warnings that stay are overridden by the package's own file, each with its
+        # reason; the symbols package is as Debian's own are, its documentation the main package's
+        # (which lintian cannot look into from the symbols package alone).
+        self.assertEqual({kind: found for kind, found in tags.items() if kind[0] != "I"}, {}, result.stdout)
+        self.assertLessEqual(tags.get(("I", "corvane-dbgsym"), set()),
+                             {"cannot-check-whether-usr-share-doc-symlink-points-to-foreign-package"}, result.stdout)
         with open(self.unpacked("/usr/share/lintian/overrides/corvane")) as f:
             lines = [line.rstrip("\n") for line in f]
         for number, line in enumerate(lines):
             if line and not line.startswith("#"):
                 self.assertTrue(number > 0 and lines[number - 1].startswith("#"), "no reason for " + line)
         # Fortified calls wherever the compiler could check them, in every program.
-        self.assertNotIn("hardening-no-fortify-functions", result.stdout)
+        self.assertNotIn("hardening-no-fortify-functions", tags.get(("I", "corvane"), set()), result.stdout)
 
     def test_the_definitions_name_the_installed_programs_and_the_phones_ports(self):
         policy = self.unpacked("/usr/share/polkit-1/actions/com.tavix.corvane.policy")
@@ -657,7 +695,8 @@ class PackageTest(unittest.TestCase):
         case = tempfile.mkdtemp(prefix="isolated-", dir=self.base)
         root = IsolatedRoot(case)
         shutil.copy(self.deb, root.shared("corvane.deb"))
-        for name, text in (("inspect.py", INSPECT), ("machine.py", MACHINE), ("teacher.py", TEACHER)):
+        for name, text in (("inspect.py", INSPECT), ("machine.py", MACHINE), ("teacher.py", TEACHER),
+                           ("moved.py", MOVED)):
             with open(root.shared(name), "w") as f:
                 f.write(text)
         # The elevated service with the teacher's own rights, where no systemd starts it.
@@ -735,8 +774,8 @@ class PackageTest(unittest.TestCase):
                      "InstallDir=" + version, "AppName=Corvane"):
             self.assertIn(line, record.splitlines())
 
-        removed = step("removed", "ufw --force enable >/dev/null\n"
-                       "sed -i 's|^ElevationCommand=.*|ElevationCommand=%s/same-user|' %s\n"
+        removed = step("removed", "ufw --force enable >/dev/null\n" + README_LIMIT +
+                       "echo 'ElevationCommand=%s/same-user' >> %s\n"
                        "python3 %s/teacher.py %s\n" % (SHARE, MACHINE_SETTINGS, SHARE, SHARE) +
                        as_admin % "apt remove --yes corvane")
         with open(root.shared("teacher.json")) as f:
@@ -749,34 +788,107 @@ class PackageTest(unittest.TestCase):
         self.assertIsNotNone(removed["conffile"])
         self.assertIsNotNone(removed["settings"])
         self.assertEqual(removed["running"], [], "the teacher's program was told to end")
-        logs = os.path.join(root.upper, "home", "teacher", ".config", "Tavix", "Corvane", "logs")
-        told = ""
-        for name in os.listdir(logs) if os.path.isdir(logs) else []:
-            if not os.path.islink(os.path.join(logs, name)):
-                with open(os.path.join(logs, name), errors="replace") as f:
-                    told += f.read()
-        self.assertIn("asked to end; leaving through the exit sequence", told)
+        self.assertIn("asked to end; leaving through the exit sequence", self.teacher_log(root))
         self.assertIsNone(removed["socket"])
         self.assertEqual(removed["tasks"], [])
         self.assertEqual(removed["autostart"], [])
+        # The administrator's limit to the classroom network went with the installation's rule.
         self.assertNotIn("Corvane", removed["ufw"])
+        self.assert_no_ufw_rule_names_the_package(root)
 
         purged = step("purged", as_admin % "apt purge --yes corvane")
         self.assertIn("no packages found matching corvane", purged["status"], self.shared_text(root, "admin.out"))
         self.assertEqual(purged["group"], [])
-        after = root.snapshot()
+        self.assert_nothing_left(root, before, "the purge")
+        self.assert_no_ufw_rule_names_the_package(root)
+
+        # Installed again, the administrator's settings edited and the ports limited, ufw then
+        # stopped, a teacher's program at work; an unattended upgrade to a version whose defaults
+        # changed, as a script on forty PCs runs it: no question, no extra option, no input.
+        package, following = self.next_package()
+        changed = self.with_changed_defaults(package, root.shared("corvane_changed.deb"))
+        upgraded = step("upgraded", "ufw --force enable >/dev/null\n" +
+                        as_admin % ("apt install --yes %s/corvane.deb" % SHARE) +
+                        "\necho 'DeepFreezeConsole=/opt/冰点/DFC' >> %s\n" % MACHINE_SETTINGS + README_LIMIT +
+                        "ufw disable >/dev/null\n"
+                        "echo 'ElevationCommand=%s/same-user' >> %s\n" % (SHARE, MACHINE_SETTINGS) +
+                        "python3 %s/teacher.py %s\n" % (SHARE, SHARE) +
+                        # No systemd here to start the elevated service at the socket teacher.py left.
+                        "rm -f /run/corvane/CorvaneService.sock\nrc=0\n" +
+                        "DEBIAN_FRONTEND=noninteractive apt-get install -y %s/corvane_changed.deb </dev/null "
+                        ">%s/upgrade.out 2>&1 || rc=$?\necho $rc > %s/upgrade.rc\n" % (SHARE, SHARE, SHARE) +
+                        "python3 %s/moved.py %s %s/Corvane_%s/Corvane 120" % (SHARE, SHARE, ROOT, following))
+        output = self.shared_text(root, "upgrade.out")
+        self.assertEqual(self.shared_text(root, "upgrade.rc").strip(), "0", output[-4000:])
+        self.assertEqual(upgraded["status"], "ii", output[-4000:])
+        # The teacher's program kept its folder through the upgrade and moved to the new version by
+        # itself, no phone being logged in, through its exit sequence.
+        old_folder = ROOT + "/" + self.version_folder
+        self.assertIn("corvane: programs run from %s; it is kept as /opt/tavix/Corvane-running/%s until they end"
+                      % (old_folder, self.version_folder), output)
+        with open(root.shared("moved.json")) as f:
+            self.assertTrue(json.load(f)["moved"], self.teacher_log(root)[-4000:])
+        self.assertIn("leaves through its exit sequence and runs it", self.teacher_log(root))
+        etc = os.path.join(root.upper, "etc", "corvane")
+        self.assertEqual(sorted(os.listdir(etc)), ["config.ini"], "no copy of an unasked question beside it")
+        settings = ini(os.path.join(etc, "config.ini"))
+        self.assertEqual(dict(settings["GENERAL"]), {"DeepFreezeConsole": "/opt/冰点/DFC",
+                                                     "ElevationCommand": SHARE + "/same-user"})
+        latest = os.readlink(os.path.join(root.upper, ROOT.lstrip("/"), "LatestVersion"))
+        defaults = ini(os.path.join(root.upper, ROOT.lstrip("/"), latest, DEFAULTS))["GENERAL"]
+        self.assertEqual(defaults["NewSetting"], "新的默认")
+
+        # Purged with ufw stopped: no rule comes back when it starts again.
+        step("purged-off", as_admin % "apt purge --yes corvane" + "\nufw --force enable >/dev/null")
+        self.assert_nothing_left(root, before, "the purge with ufw stopped")
+        self.assert_no_ufw_rule_names_the_package(root)
+
+    @staticmethod
+    def teacher_log(root):
+        logs = os.path.join(root.upper, "home", "teacher", ".config", "Tavix", "Corvane", "logs")
+        told = ""
+        for name in sorted(os.listdir(logs)) if os.path.isdir(logs) else []:
+            if not os.path.islink(os.path.join(logs, name)):
+                with open(os.path.join(logs, name), errors="replace") as f:
+                    told += f.read()
+        return told
+
+    def assert_nothing_left(self, root, before, what):
         # The teacher's own settings stay theirs; ufw's state is the test's (it enabled ufw), and
         # sudo keeps its own marks.
-        left = {path: what for path, what in after.items()
-                if before.get(path) != what and not IsolatedRoot.bookkeeping(path)
+        left = {path: change for path, change in root.snapshot().items()
+                if before.get(path) != change and not IsolatedRoot.bookkeeping(path)
                 and not path.startswith(("/home/teacher/", "/etc/ufw/", "/var/lib/sudo/"))
                 and path != "/home/admin/.sudo_as_admin_successful"}
-        self.assertEqual(left, {}, "left on disk after the purge")
+        self.assertEqual(left, {}, "left on disk after " + what)
+
+    def assert_no_ufw_rule_names_the_package(self, root):
         for rules in ("user.rules", "user6.rules"):
             path = os.path.join(root.upper, "etc", "ufw", rules)
             if os.path.exists(path):
                 with open(path) as f:
-                    self.assertNotIn("Corvane", f.read())
+                    self.assertNotIn("Corvane", f.read(), rules)
+
+    @classmethod
+    def next_package(cls):
+        """The next version's package and number, made once for the tests that update to it."""
+        if not hasattr(cls, "following"):
+            cls.following = build_next_package(cls.base, ARGS.version)
+        return cls.following
+
+    @staticmethod
+    def with_changed_defaults(package, changed):
+        """`package` as a later version whose defaults changed: a setting of its own, new."""
+        tree = tempfile.mkdtemp(prefix="changed-", dir=os.path.dirname(changed))
+        try:
+            run(["dpkg-deb", "--raw-extract", package, tree])
+            for defaults in glob.glob(os.path.join(tree, ROOT.lstrip("/"), "Corvane_*", DEFAULTS)):
+                with open(defaults, "a", encoding="utf-8") as f:
+                    f.write("; A setting this version brings.\nNewSetting=新的默认\n")
+            run(["dpkg-deb", "--root-owner-group", "-Zgzip", "--build", tree, changed])
+        finally:
+            shutil.rmtree(tree)
+        return changed
 
     @staticmethod
     def shared_text(root, name):
@@ -796,8 +908,9 @@ class PackageTest(unittest.TestCase):
         os.makedirs(root.shared("protocol"))
         folder, name = os.path.split(os.path.abspath(ARGS.proto))
         run([ARGS.protoc, "-I", folder, "--python_out", root.shared("protocol"), os.path.join(folder, name)])
-        with open(root.shared("self_update.py"), "w") as f:
-            f.write(SELF_UPDATE)
+        for name, text in (("self_update.py", SELF_UPDATE), ("moved.py", MOVED)):
+            with open(root.shared(name), "w") as f:
+                f.write(text)
         result = root.run("python3 %s/self_update.py %s %s %s" % (SHARE, SHARE, following, mode), timeout=900,
                           network=True)
         self.assertEqual(result.returncode, 0, result.stdout[-4000:] + result.stderr[-4000:])
@@ -812,8 +925,6 @@ class PackageTest(unittest.TestCase):
         settings.optionxform = str
         settings.read_string(report["settings"])
         self.assertEqual(dict(settings["GENERAL"]), {"DeepFreezeConsole": "/opt/冰点/DFC",
-                                                     "AppKey": "3c6e0b8a9042f1a7d5e2c8b4f6a1d9e07b3c5f28",
-                                                     "ElevationCommand": "/usr/bin/pkexec",
                                                      "WpsLibrary": "/opt/wps/libwpsapi.so"})
         self.assertTrue(report["profile"].endswith("# the administrator's\n"))
         self.assertFalse(report["earlier"])
@@ -823,7 +934,7 @@ class PackageTest(unittest.TestCase):
     def test_the_next_version_is_installed_by_the_update_service_and_from_the_teachers_box(self):
         if not ARGS.protoc or not shutil.which("openssl"):
             self.skipTest("needs protoc and openssl")
-        package, following = build_next_package(self.base, ARGS.version)
+        package, following = self.next_package()
         offered = ("/var/lib/tavix/Tavix/Veskupdate/veskupdate/NginxDownload/3c6e0b8a9042f1a7d5e2c8b4f6a1d9e07b3c5f28/"
                    "%s.deb" % following)
         self.maxDiff = None
@@ -846,10 +957,14 @@ class PackageTest(unittest.TestCase):
             self.assertIsInstance(report["box"], dict, report["box"])
             elevated = "\n".join(report["elevated"])
             self.assertIn("question box: A new version of Corvane is ready. Install it now?", elevated)
-            # The elevated service installed it, and ended the teacher's program.
+            # The elevated service installed it, and the teacher's program left through its exit
+            # sequence for the version installed, in the teacher's session.
             self.assertTrue(report["installed"], elevated)
             self.assertIn("apt-get: Setting up corvane (%s)" % following, elevated)
-            self.assertTrue(report["program_ended"])
+            teacher = "\n".join(report["teacher"])
+            self.assertTrue(report["moved"], teacher)
+            self.assertIn("the elevated service installed the update", teacher)
+            self.assertIn("leaves through its exit sequence and runs it", teacher)
             self.assert_the_machine_kept_its_settings(report, following)
 
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <chrono>
 #include <thread>
@@ -277,6 +278,31 @@ bool Process::SameExecutableName(const std::string& a, const std::string& b) {
   const std::string left = WithoutExe(a);
   const std::string right = WithoutExe(b);
   return !left.empty() && left.size() == right.size() && ::strcasecmp(left.c_str(), right.c_str()) == 0;
+}
+
+bool Process::ReplaceSelf(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  // What this process held (its sockets, the locks that say a copy runs) must not outlive it in
+  // the program that follows: descriptors opened without close-on-exec would.
+  ::close_range(STDERR_FILENO + 1, UINT_MAX, 0);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction action {};
+    if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+      action.sa_handler = SIG_DFL;
+      ::sigaction(signal, &action, nullptr);
+    }
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+  ::execv(program.c_str(), argv.data());
+  CLOG(ERROR) << "cannot run " << program << ": " << std::strerror(errno);
+  return false;
 }
 
 }  // namespace platform

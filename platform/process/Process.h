@@ -56,6 +56,12 @@ class Process {
   static bool StartDaemon(const std::string& program, const std::vector<std::string>& arguments,
                           const std::string& workingDirectory, pid_t& pid);
 
+  // Replaces this process by `program` (an absolute path, never looked up) with `arguments` after
+  // argv[0], keeping its process id, session, environment and standard input, output and error;
+  // every other descriptor is closed first and no signal stays blocked or ignored. Returns, false,
+  // only when the program could not be run; the process has then lost those descriptors.
+  static bool ReplaceSelf(const std::string& program, const std::vector<std::string>& arguments);
+
   // Waits for a child started by Start. A negative time-out waits without limit. `exitCode` is
   // the exit status, or 128 + the signal that ended it.
   static WaitResult Wait(pid_t pid, long timeoutMs, int& exitCode);

@@ -3,11 +3,13 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 
 #include "platform/devices/DeviceTable.h"
 #include "platform/devices/HardwareId.h"
 #include "platform/log/Log.h"
+#include "platform/paths/KnownFolders.h"
 #include "platform/process/Process.h"
 
 namespace {
@@ -95,7 +97,11 @@ std::vector<std::string> DeviceTool::SplitString(const std::string& text, const 
 
 std::string DeviceTool::DevtoolPath() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  return g_toolPath;
+  if (g_toolPath.empty() || g_toolPath[0] == '/') {
+    return g_toolPath;
+  }
+  const std::filesystem::path folder = std::filesystem::path(platform::KnownFolders::ExecutablePath()).parent_path();
+  return (folder / g_toolPath).lexically_normal().string();
 }
 
 bool DeviceTool::RunDevtoolForDevice(const std::string& path, const std::string& hardwareId,

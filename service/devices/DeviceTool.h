@@ -15,8 +15,9 @@ class DeviceTool {
   static constexpr std::chrono::seconds kRunLimit{10};
   static constexpr std::chrono::seconds kCommandLimit{25};
 
-  // The tool to run and the simulated device table to read instead of the real one (empty: the
-  // real one).
+  // The tool to run (a relative path: below the running program's folder, looked up at each run,
+  // as an update may move that folder) and the simulated device table to read instead of the real
+  // one (empty: the real one).
   static void Configure(const std::string& toolPath, const std::string& simulatedTable);
   // How long one tool run may take; kRunLimit unless tests shorten it.
   static void SetRunLimit(std::chrono::milliseconds limit);
@@ -27,7 +28,7 @@ class DeviceTool {
   // The pieces between the separators, empty ones included; an empty rest after the last separator
   // is left out, so "A;" gives A, ";A" an empty piece and A, and "" nothing.
   static std::vector<std::string> SplitString(const std::string& text, const std::string& separator);
-  // The configured tool.
+  // The configured tool, as it is to be run now.
   static std::string DevtoolPath();
   // Runs the tool for one id and checks the device. False without a run for an id that is not
   // printable ASCII or holds a quote, false when the enable run cannot be started or a run

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "core/utils/CommonUtils.h"
 #include "core/utils/GlobalConfig.h"
 #include "platform/log/Log.h"
 #include "service/devices/DeviceTool.h"
@@ -13,14 +12,14 @@
 void DeviceToolSetup::Apply() {
   utsname names{};
   const std::string machine = ::uname(&names) == 0 ? names.machine : "";
-  const std::string tool = DeviceTool::DevtoolPathFor(CommonUtils::GetModuleDirectory(), machine);
+  const std::string tool = DeviceTool::DevtoolPathFor(".", machine);
   std::string table = GlobalConfig::Read("DeviceTable", "");
   if (!table.empty() && table[0] != '/') {
     CLOG(WARNING) << "DeviceTable is not an absolute path; the present devices are used";
     table.clear();
   }
   DeviceTool::Configure(tool, table);
-  CLOG(INFO) << "device tool " << tool << (table.empty() ? "" : ", simulated device table " + table);
+  CLOG(INFO) << "device tool " << DeviceTool::DevtoolPath() << (table.empty() ? "" : ", simulated device table " + table);
   const std::string limit = GlobalConfig::Read("DeviceToolRunLimit", "");
   if (!limit.empty()) {
     char* end = nullptr;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/utils/CommonUtils.h"
 #include "service/CommandContext.h"
 #include "service/ServiceCommandPacket.h"
 #include "service/devices/DeviceTool.h"
@@ -167,6 +168,10 @@ TEST(DeviceToolPathTest, TheToolFolderFollowsTheMachine) {
   for (const auto& c : cases) {
     EXPECT_EQ(DeviceTool::DevtoolPathFor("/opt/corvane", c.machine), c.path) << c.machine;
   }
+  // Relative, as the service configures it: below the folder the running program is in now.
+  DeviceTool::Configure(DeviceTool::DevtoolPathFor(".", "x86_64"), "");
+  EXPECT_EQ(DeviceTool::DevtoolPath(), CommonUtils::GetModuleDirectory() + "/tool/amd64/devtool");
+  DeviceTool::Configure("", "");
 }
 
 }  // namespace

@@ -1,15 +1,14 @@
 #!/usr/bin/python3
 """CorvaneService's install command (00 80), end to end: the program installed in a folder of its
-own, the update-info file in its configuration folder naming a package, and a stand-in main program (a copy of
-sleep named Corvane). A package that may run is started, the main program is ended and the service
-exits with 0 at once; without one the service logs the command and goes on. Every case runs in a
+own, the update-info file in its configuration folder naming a package, and the main program's window
+as the service reaches it (its message endpoint in the desktop user's runtime folder). A package that
+may run is started, the main program is told it is installed (and moves to it through its exit
+sequence) and the service exits with 0 at once; without one the service logs the command and goes on. Every case runs in a
 network and PID namespace of its own, so the process list is this test's alone. Needs root;
 skipped (exit 77) otherwise."""
 
 import os
 import shutil
-import signal
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -19,9 +18,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import service_installation as installation  # noqa: E402
 from service_installation import Installation  # noqa: E402
 from service_test_support import ServiceClient, styled, wait_until  # noqa: E402
+from test_service_hotspot import MainWindow  # noqa: E402
 from test_service_program import SHUTDOWN_LINES  # noqa: E402
 
 INSTALL = b"\x00\x80"
+INSTALLED = 2031
 
 
 class UpdateHandOffTest(unittest.TestCase):
@@ -36,11 +37,8 @@ class UpdateHandOffTest(unittest.TestCase):
         self.download = os.path.join(self.install.env["CORVANE_SYSTEM_ROOT"], "Tavix", "Veskupdate", "veskupdate",
                                      "NginxDownload")
         self.mark = os.path.join(self.root, "package-ran")
-        main_program = os.path.join(self.root, "Corvane")
-        shutil.copy2("/bin/sleep", main_program)
-        self.main_program = subprocess.Popen([main_program, "600"])
-        self.addCleanup(self.main_program.wait)
-        self.addCleanup(self.main_program.kill)
+        self.window = MainWindow(self.install.env["XDG_RUNTIME_DIR"])
+        self.addCleanup(self.window.close)
 
     def start_service(self):
         self.install.start()
@@ -69,13 +67,13 @@ class UpdateHandOffTest(unittest.TestCase):
         with open(path, "w") as f:
             f.write(text)
 
-    def test_a_package_of_the_download_folder_runs_and_ends_the_main_program_and_the_service(self):
+    def test_a_package_of_the_download_folder_runs_then_the_main_program_hears_of_it_and_the_service_ends(self):
         self.record(self.package(os.path.join(self.download, "应用")))
         self.start_service()
         self.client.send(INSTALL)
         self.assertEqual(self.install.process.wait(timeout=60), 0)
         self.assertTrue(wait_until(lambda: os.path.exists(self.mark)), "the package did not run")
-        self.assertEqual(self.main_program.wait(timeout=10), -signal.SIGKILL)
+        self.assertEqual(self.window.messages(1), [INSTALLED])
         log = self.install.log()
         self.assertIn("Do Update.", log)
         for line in SHUTDOWN_LINES:
@@ -104,7 +102,7 @@ class UpdateHandOffTest(unittest.TestCase):
                 self.assertEqual(self.client.receive()[0], styled(0), "the next command was not answered")
                 self.assertEqual(self.install.log().count("Do Update."), before + 1)
                 self.assertFalse(os.path.exists(self.mark), "a package ran")
-                self.assertIsNone(self.main_program.poll(), "the main program was ended")
+                self.assertEqual(self.window.messages(0.1), [], "the main program was told")
                 self.assertIsNone(self.install.process.poll(), "the service ended")
 
 

@@ -2,6 +2,7 @@
 
 #include "core/utils/CommonUtils.h"
 #include "platform/shellexec/DesktopUser.h"
+#include "platform/winmsg/WindowMessages.h"
 #include "service/lang/ServiceLanguageStrings.h"
 
 ServiceOfferSource::ServiceOfferSource() : ServiceOfferSource(ServiceLanguageStrings::Instance()) {}
@@ -16,4 +17,9 @@ std::wstring ServiceOfferSource::Question() { return strings_->GetString(L"corva
 
 bool ServiceOfferSource::MainWindowOpen() {
   return static_cast<bool>(CommonUtils::FindMainWindowIn(platform::DesktopUser::RuntimeFolder()));
+}
+
+bool ServiceOfferSource::TellMainProgramInstalled() {
+  const platform::WindowHandle window = CommonUtils::FindMainWindowIn(platform::DesktopUser::RuntimeFolder());
+  return window && platform::WindowMessages::Send(window, {kInstalledMessage, 0, 0});
 }

@@ -18,6 +18,7 @@ class ServiceOfferSource : public UpdateOfferSource {
   std::wstring Title() override;
   std::wstring Question() override;
   bool MainWindowOpen() override;
+  bool TellMainProgramInstalled() override;
 
  private:
   ServiceLanguageStrings* const strings_;

@@ -89,6 +89,9 @@ def xdotool(env, *args):
 
 
 class PictureShowTest(unittest.TestCase):
+    # The name the PC stored each photo under, by the photo.
+    photos = {}
+
     @classmethod
     def setUpClass(cls):
         if os.geteuid() != 0:
@@ -100,7 +103,6 @@ class PictureShowTest(unittest.TestCase):
         # Not a first run: no guide window over the show.
         os.makedirs(cls.inst.program_folder(), exist_ok=True)
         open(os.path.join(cls.inst.program_folder(), "first"), "w").close()
-        cls.photos = {}
         cls.net = netns.NamespacePair(tag="ps").__enter__()
         cls.side = PhoneSide(cls.net).__enter__()
         cls.process = cls.inst.start(prefix=cls.net.pc_command([]))
@@ -372,6 +374,87 @@ class PictureShowTest(unittest.TestCase):
             sleeper.kill()
             sleeper.wait()
             shutil.rmtree(folder, ignore_errors=True)
+
+
+def program_of(folder):
+    """The process ids of the main program in `folder`."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if os.readlink(f"/proc/{pid}/exe") == os.path.join(folder, "Corvane"):
+                found.append(int(pid))
+        except OSError:
+            pass
+    return found
+
+
+class UpdateInLessonTest(unittest.TestCase):
+    """The program runs from a version folder of an installation (LatestVersion names it) while the
+    phone shows photos; the package manager's update moves that folder aside (what the package does
+    for a folder programs run from) and puts the next version beside it. The next photo still shows;
+    once the phone logs out the program runs the next version, in the same process, and the phone
+    logs in again."""
+
+    ask = PictureShowTest.ask
+    upload = PictureShowTest.upload
+    photo = PictureShowTest.photo
+    show = PictureShowTest.show
+    send = PictureShowTest.send
+
+    def setUp(self):
+        if os.geteuid() != 0:
+            self.skipTest("network namespaces need root")
+        self.inst = Installation()
+        self.addCleanup(self.inst.close)
+        os.makedirs(self.inst.program_folder(), exist_ok=True)
+        open(os.path.join(self.inst.program_folder(), "first"), "w").close()
+        os.symlink("bin", os.path.join(self.inst.root, "LatestVersion"))
+        self.net = netns.NamespacePair(tag="up").__enter__()
+        self.addCleanup(self.net.__exit__, None, None, None)
+        self.side = PhoneSide(self.net).__enter__()
+        self.addCleanup(self.side.__exit__, None, None, None)
+
+    def login(self):
+        answer = self.side.call(lambda phone: phone.login(uid=PHONE_ID))
+        return answer is not None and answer.json.get("result") == "1"
+
+    def update(self):
+        """The old version folder kept aside, the next one unpacked beside it with a program file of
+        its own, LatestVersion pointed at it: the next version's folder."""
+        old = self.inst.bin
+        kept = os.path.join(self.inst.root, "kept", "Corvane_3.1.0.0")
+        os.makedirs(os.path.dirname(kept))
+        os.rename(old, kept)
+        following = os.path.join(self.inst.root, "Corvane_3.1.0.1")
+        shutil.copytree(kept, following, symlinks=True)
+        link = os.path.join(self.inst.root, "LatestVersion.new")
+        os.symlink("Corvane_3.1.0.1", link)
+        os.rename(link, os.path.join(self.inst.root, "LatestVersion"))
+        return kept, following
+
+    def test_the_program_keeps_its_helpers_across_an_update_and_moves_once_the_phone_left(self):
+        process = self.inst.start(prefix=self.net.pc_command([]))
+        self.assertTrue(self.inst.wait_ready(process), self.inst.log()[-3000:])
+        self.assertTrue(self.login(), "the phone did not log in")
+        [pid] = program_of(self.inst.bin)
+        self.show("0", [("更新前.jpg", "800x600")])
+
+        kept, following = self.update()
+        self.assertEqual(program_of(kept), [pid], "the program follows its folder")
+        self.send({"cmd": 3})
+        self.show("0", [("更新后.jpg", "640x480")])
+        self.assertTrue(wait_until(lambda: "moves to it once no phone is logged in" in self.inst.log(), 30))
+        self.assertEqual(program_of(following), [])
+
+        self.side.call(lambda phone: phone.logout(uid=PHONE_ID))
+        self.assertTrue(wait_until(lambda: program_of(following) == [pid], 60), self.inst.log()[-3000:])
+        log = self.inst.log()
+        self.assertIn("leaves through its exit sequence and runs it", log)
+        # The next version started in the same process and serves the phone again.
+        self.assertTrue(wait_until(lambda: log.count(base.READY_LINE) < self.inst.log().count(base.READY_LINE),
+                                   120), self.inst.log()[-3000:])
+        self.assertTrue(self.login(), "the phone did not log in to the next version")
+        self.show("0", [("更新后.jpg", "640x480")])
 
 
 def main():

@@ -1,0 +1,95 @@
+#include "startup/VersionMove.h"
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QWidget>
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/notify/NotificationCenter.h"
+#include "core/notify/NotificationNames.h"
+#include "core/update/UpdateOfferSource.h"
+#include "core/notify/Singleton.h"
+#include "phone/link/client/ClientController.h"
+#include "platform/log/Log.h"
+#include "platform/paths/KnownFolders.h"
+#include "platform/winmsg/WindowMessages.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSettleMs = 2000;
+constexpr char kNewest[] = "LatestVersion";
+
+}  // namespace
+
+VersionMove* VersionMove::Start(QWidget* window) {
+  const fs::path program = platform::KnownFolders::ExecutablePath();
+  return new VersionMove(program.parent_path().parent_path().string(), window);
+}
+
+VersionMove::VersionMove(const std::string& root, QWidget* window)
+    : newest_((fs::path(root) / kNewest / fs::path(platform::KnownFolders::ExecutablePath()).filename()).string()),
+      window_(window) {
+  settle_.setSingleShot(true);
+  settle_.setInterval(kSettleMs);
+  connect(&settle_, &QTimer::timeout, this, [this] { Look(false); });
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(fs::path(root) / kNewest, ec))) {
+    watcher_.addPath(QString::fromStdString(root));
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, &settle_, qOverload<>(&QTimer::start));
+  }
+  NotificationCenter::Instance()->AddObserver(kAllClientsDisconnectedNotification, this);
+  // An update that landed while the program started.
+  QTimer::singleShot(0, this, [this] { Look(false); });
+}
+
+bool VersionMove::nativeEventFilter(const QByteArray& eventType, void* message, long*) {
+  if (eventType != "windows_generic_MSG" ||
+      static_cast<platform::WindowMessage*>(message)->message != UpdateOfferSource::kInstalledMessage) {
+    return false;
+  }
+  CLOG(INFO) << "the elevated service installed the update";
+  Look(true);
+  return true;
+}
+
+void VersionMove::OnNotification(const std::string& name, void*) {
+  if (name == kAllClientsDisconnectedNotification) {
+    QMetaObject::invokeMethod(this, [this] { Look(false); }, Qt::QueuedConnection);
+  }
+}
+
+bool VersionMove::NewerInstalled() const {
+  std::error_code ec;
+  return fs::is_regular_file(newest_, ec) && !fs::equivalent(newest_, "/proc/self/exe", ec) && !ec;
+}
+
+void VersionMove::Look(bool now) {
+  if (!successor_.empty()) {
+    return;
+  }
+  if (!NewerInstalled()) {
+    if (now) {
+      CLOG(INFO) << "no other version is installed at " << newest_ << "; the program stays";
+    }
+    return;
+  }
+  if (!now && Singleton<ClientController>::Instance()->IsClientConnected()) {
+    if (!toldWaiting_) {
+      CLOG(INFO) << "another version is installed at " << newest_ << "; the program moves to it once no phone "
+                 << "is logged in";
+      toldWaiting_ = true;
+    }
+    return;
+  }
+  successor_ = {newest_};
+  if (window_ != nullptr && (!window_->isVisible() || window_->isMinimized())) {
+    successor_.push_back("-toTray");
+  }
+  CLOG(INFO) << "another version is installed at " << newest_ << ": the program leaves through its exit sequence "
+             << "and runs it";
+  QApplication::quit();
+}
