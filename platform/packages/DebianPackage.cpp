@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "platform/log/Log.h"
 #include "platform/net/CommandOutput.h"
@@ -24,7 +26,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr char kArchiveHead[] = "!<arch>\ndebian-binary";
+constexpr char kArchiveMagic[] = "!<arch>\n";
+// An archive member's header: its name in the first 16 bytes, its size in decimal at 48.
+constexpr std::size_t kMemberHeader = 60;
+constexpr std::size_t kMemberName = 16;
+constexpr std::size_t kMemberSizeAt = 48;
+constexpr std::size_t kMemberSizeLength = 10;
 constexpr char kDpkgDeb[] = "/usr/bin/dpkg-deb";
 constexpr std::size_t kVersionOutputLimit = 4096;
 constexpr long kVersionLimitMs = 30000;
@@ -35,6 +42,54 @@ constexpr std::size_t kLogLineLimit = 4096;
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// `name` is `stem` alone or with one of dpkg's compressions.
+bool IsMember(const std::string& name, const std::string& stem) {
+  for (const char* suffix : {"", ".gz", ".xz", ".zst", ".bz2", ".lzma"}) {
+    if (name == stem + suffix) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The names of the archive's members in order, at most `most` of them and one more when there
+// are more; empty when it is no archive or a header is cut short.
+std::vector<std::string> MemberNames(const std::string& path, std::size_t most) {
+  std::ifstream in(path, std::ios::binary);
+  char magic[sizeof kArchiveMagic - 1] = {};
+  if (!in.read(magic, sizeof magic) || std::memcmp(magic, kArchiveMagic, sizeof magic) != 0) {
+    return {};
+  }
+  std::vector<std::string> names;
+  char header[kMemberHeader];
+  while (names.size() <= most && in.read(header, sizeof header)) {
+    std::string name(header, kMemberName);
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (!name.empty() && name.back() == '/') {
+      name.pop_back();  // the GNU form
+    }
+    const std::string size(header + kMemberSizeAt, kMemberSizeLength);
+    char* end = nullptr;
+    const unsigned long long bytes = std::strtoull(size.c_str(), &end, 10);
+    if (end == size.c_str() || header[kMemberHeader - 2] != '`' || header[kMemberHeader - 1] != '\n') {
+      return {};
+    }
+    names.push_back(name);
+    in.seekg(static_cast<std::streamoff>(bytes + (bytes & 1)), std::ios::cur);
+  }
+  return names;
+}
+
+// The machine's architecture as dpkg names it; empty when dpkg cannot be asked.
+std::string MachineArchitecture() {
+  std::string output;
+  if (SystemTool::Run("dpkg", {"--print-architecture"}, output) != 0) {
+    return std::string();
+  }
+  output.erase(output.find_last_not_of(" \n") + 1);
+  return output;
 }
 
 // Logs each complete line of `pending`, keeping the unfinished rest.
@@ -53,9 +108,9 @@ bool DebianPackage::IsPackageFile(const std::string& path) {
   if (!EndsWith(path, ".deb")) {
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  char head[sizeof kArchiveHead - 1] = {};
-  return in.read(head, sizeof head) && std::memcmp(head, kArchiveHead, sizeof head) == 0;
+  const std::vector<std::string> names = MemberNames(path, 3);
+  return names.size() == 3 && names[0] == "debian-binary" && IsMember(names[1], "control.tar") &&
+         IsMember(names[2], "data.tar");
 }
 
 std::string DebianPackage::Version(const std::string& path) {
@@ -66,11 +121,12 @@ std::string DebianPackage::Version(const std::string& path) {
 
 bool DebianPackage::Fields(const std::string& path, std::string& package, std::string& version) {
   std::string output;
-  if (!IsPackageFile(path) || CommandOutput::Run(kDpkgDeb, {"--field", path, "Package", "Version"},
-                                                 kVersionOutputLimit, kVersionLimitMs, output) != 0) {
+  if (!IsPackageFile(path) ||
+      CommandOutput::Run(kDpkgDeb, {"--field", path, "Package", "Version", "Architecture"}, kVersionOutputLimit,
+                         kVersionLimitMs, output) != 0) {
     return false;
   }
-  // "Package: <name>" and "Version: <version>", a line each, in the order asked.
+  // "Package: <name>", "Version: <version>" and "Architecture: <name>", a line each, in the order asked.
   std::map<std::string, std::string> fields;
   for (std::size_t at = 0; at < output.size();) {
     const std::size_t end = std::min(output.find('\n', at), output.size());
@@ -85,6 +141,12 @@ bool DebianPackage::Fields(const std::string& path, std::string& package, std::s
   version = fields["Version"];
   while (!version.empty() && version.back() == ' ') {
     version.pop_back();
+  }
+  const std::string architecture = fields["Architecture"];
+  if (architecture != "all" && (architecture.empty() || architecture != MachineArchitecture())) {
+    CLOG(WARNING) << "a package for the architecture " << architecture.substr(0, 64) << " is not this machine's: "
+                  << path;
+    return false;
   }
   return IsPackageName(package) && !version.empty() && version.find('/') == std::string::npos;
 }

@@ -13,13 +13,16 @@ class DebianPackage {
   // How long an installation may take (its downloads of new dependencies included).
   static constexpr std::chrono::minutes kInstallLimit{30};
 
-  // True for a file whose name ends in ".deb" and that is a Debian package archive.
+  // True for a file whose name ends in ".deb" and that is a Debian package archive as dpkg takes
+  // it: the members debian-binary, control.tar and data.tar (each compressed or not) in that order
+  // and nothing else, so that no tool reads another control than the one checked.
   static bool IsPackageFile(const std::string& path);
   // The package's own version (its control's Version, read with /usr/bin/dpkg-deb); empty when it
   // cannot be read.
   static std::string Version(const std::string& path);
-  // The package's control fields Package and Version; false when the file is no package or either
-  // field cannot be read.
+  // The package's control fields Package and Version; false when the file is no package, either
+  // field cannot be read, or it is built for another architecture than this machine's (dpkg's) or
+  // "all".
   static bool Fields(const std::string& path, std::string& package, std::string& version);
   // A Debian package name: lower-case letters, digits, "+", "-" and ".", at least two, starting
   // with a letter or digit.

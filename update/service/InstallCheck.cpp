@@ -30,7 +30,12 @@ bool InstallCheck::IsNoDowngrade(const std::string& configFile) {
 
 bool InstallCheck::IsTheRecordsDebianPackage(const std::string& configFile, const std::string& path) {
   if (!platform::DebianPackage::IsPackageFile(path)) {
-    return true;
+    if (AppConfigFile::PlatformName(configFile, false) != "Linux" &&
+        AppConfigFile::GetOwnerDebianPackage(configFile).empty()) {
+      return true;
+    }
+    CLOG(ERROR) << "nothing of the file runs: a Linux record installs a Debian package and nothing else: " << path;
+    return false;
   }
   std::string refusal;
   std::string package;

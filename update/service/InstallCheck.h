@@ -22,7 +22,9 @@ class InstallCheck {
   // (Owner.DebianPackage), at exactly the offered version (Owner.Version), later than the version
   // installed now (Debian's order, for the installed package and for Owner.VersionBak). So neither a
   // user who registered a key nor an upper service or cloud that names a package can have another
-  // package, or an older one, installed. True for anything but a Debian package. Refusals are logged.
+  // package, or an older one, installed. A Linux record (Owner.Platform) or one that names a Debian
+  // package installs a Debian package and nothing else: any other file is refused however it is
+  // signed. True for anything else. Refusals are logged.
   static bool IsTheRecordsDebianPackage(const std::string& configFile, const std::string& path);
   // All three, for the package at `path` of the record `configFile`: the signature before anything
   // is read from inside the package.

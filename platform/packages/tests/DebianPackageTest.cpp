@@ -62,6 +62,61 @@ TEST(DebianPackageTest, APackageFileTellsItsVersionAndOtherFilesDoNot) {
   EXPECT_FALSE(DebianPackage::Fields(script, name, version));
 }
 
+// Archives dpkg-deb made, then taken apart and put together again as a forger would: only the
+// three members in dpkg's order count as a package, and only one for this machine or for all.
+TEST(DebianPackageTest, OnlyAnArchiveOfDpkgsFormForThisMachineIsAPackage) {
+  if (::access("/usr/bin/dpkg-deb", X_OK) != 0 || ::access("/usr/bin/ar", X_OK) != 0) {
+    GTEST_SKIP() << "dpkg-deb or ar is not installed";
+  }
+  const std::string folder = corvane::test::CaseFolder();
+  const std::string package = BuildPackage(folder, "3.1.0.1");
+  ASSERT_FALSE(package.empty());
+  const std::string parts = folder + "/parts";
+  std::filesystem::create_directories(parts);
+  ASSERT_EQ(std::system(("cd '" + parts + "' && ar x '" + package + "'").c_str()), 0);
+  std::string machine;
+  ASSERT_EQ(std::system(("dpkg --print-architecture > '" + folder + "/machine'").c_str()), 0);
+  std::ifstream(folder + "/machine") >> machine;
+  const std::string foreign = machine == "i386" ? "amd64" : "i386";
+  corvane::test::StandInTools tools;
+  tools.Put("dpkg", "exec /usr/bin/dpkg \"$@\"");
+  struct Case {
+    const char* name;
+    std::string members;  // in the archive's order
+    std::string architecture;  // of the control, when it is rebuilt
+    bool isPackage, fieldsRead;
+  };
+  const Case cases[] = {
+      {"dpkg's own", "debian-binary control.tar.xz data.tar.xz", "", true, true},
+      {"a second control after the first", "debian-binary control.tar.xz control.tar.xz data.tar.xz", "", false,
+       false},
+      {"a member more", "debian-binary control.tar.xz data.tar.xz debian-binary", "", false, false},
+      {"the data before the control", "debian-binary data.tar.xz control.tar.xz", "", false, false},
+      {"this machine's architecture", "", machine, true, true},
+      {"another architecture", "", foreign, true, false},
+  };
+  for (const Case& c : cases) {
+    std::string file = folder + "/拼装.deb";
+    std::filesystem::remove(file);
+    if (c.architecture.empty()) {
+      ASSERT_EQ(std::system(("cd '" + parts + "' && ar qc '" + file + "' " + c.members).c_str()), 0) << c.name;
+    } else {
+      const std::string tree = folder + "/树";
+      std::ofstream(tree + "/DEBIAN/control") << "Package: corvane-test\nVersion: 3.1.0.1\nArchitecture: "
+                                              << c.architecture << "\nMaintainer: Tavix <t@tavix.invalid>\n"
+                                                 "Description: test\n";
+      ASSERT_EQ(std::system(("dpkg-deb --build --root-owner-group '" + tree + "' '" + file + "' >/dev/null 2>&1")
+                                .c_str()),
+                0)
+          << c.name;
+    }
+    EXPECT_EQ(DebianPackage::IsPackageFile(file), c.isPackage) << c.name;
+    std::string name;
+    std::string version;
+    EXPECT_EQ(DebianPackage::Fields(file, name, version), c.fieldsRead) << c.name;
+  }
+}
+
 TEST(DebianPackageTest, OnlyPackageNamesOfDebiansFormCount) {
   const struct {
     const char* name;

@@ -216,6 +216,23 @@ TEST_F(ConfirmInstallTest, OnlyASignedPackageNoOlderThanTheInstalledOneIsInstall
   }
   EXPECT_EQ(ReadLines(ran), runs) << "no installer that was refused ran";
 
+  // The same signed script for a Linux record, kept under a package's name or its own: a Linux
+  // record installs a Debian package and nothing else.
+  corvane::test::UpdateCloud::SetServiceSetting("PackageKeyFile", key.PublicKeyFile());
+  ASSERT_TRUE(key.SignBeside(installer.string()));
+  const fs::path disguised = installer.parent_path() / "1.1.deb";
+  fs::copy_file(installer, disguised, fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(key.SignBeside(disguised.string()));
+  Owner("VersionBak", "1.0");
+  Owner("Platform", "Linux");
+  EXPECT_FALSE(Confirm(kTestAppKey)) << "a script for a Linux record";
+  EXPECT_EQ(ReadLines(ran), runs) << "the script ran as root";
+  Owner("Platform", "Windows");
+  Owner("DebianPackage", "corvane");
+  EXPECT_FALSE(Confirm(kTestAppKey)) << "a script for a record that names a Debian package";
+  EXPECT_EQ(ReadLines(ran), runs) << "the script ran as root";
+  Owner("DebianPackage", "");
+
   // A delta to an older version runs neither script.
   corvane::test::UpdateCloud::SetServiceSetting("PackageKeyFile", "");
   Owner("IsDeltaUpdate", "true");
