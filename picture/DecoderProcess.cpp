@@ -126,9 +126,11 @@ DecodeOutcome DecoderProcess::Run(const std::string& program, int file, const QS
     return Ended(DecodeOutcome::Ending::kNotRun, why);
   }
   const std::vector<std::string> arguments{PictureFit::Name(kind_), std::to_string(limits.memoryBytes),
-                                           std::to_string(limits.processorSeconds), suffix.toStdString()};
+                                           std::to_string(limits.processorSeconds), suffix.toStdString(),
+                                           std::to_string(::getpid())};
+  // In a process group of its own, which ends with it at every bound: anything it got started ends too.
   const std::unique_ptr<platform::ChildProcess> helper =
-      platform::ChildProcess::Start(program, arguments, {file, replyWrite_, STDERR_FILENO, memory_});
+      platform::ChildProcess::Start(program, arguments, {file, replyWrite_, STDERR_FILENO, memory_}, true);
   CloseDescriptor(replyWrite_);
   if (!helper) {
     return Ended(DecodeOutcome::Ending::kNotRun, "the decoding helper " + program + " cannot be started");

@@ -1,8 +1,10 @@
 // The decoding helper CorvaneDecoder, which the program starts for each picture from outside:
 //   CorvaneDecoder <photo|thumbnail> <address-space budget, bytes> <processor seconds> <file suffix>
+//                  <the program's process id>
 // with the file on its standard input, its reply (DecoderReply) on its standard output and the
-// shared memory for the pixels as descriptor 3. It limits itself before it reads a byte of the
-// file; the program ends it when it takes longer than its wall-clock bound.
+// shared memory for the pixels as descriptor 3. It limits itself and enters its sandbox
+// (DecoderSandbox) before it reads a byte of the file; the program ends it, and whatever else is
+// in its process group, when it takes longer than its wall-clock bound.
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -18,11 +20,14 @@
 
 #include "picture/decoder/DecoderJob.h"
 #include "picture/decoder/DecoderReply.h"
+#include "picture/decoder/DecoderSandbox.h"
 
 namespace {
 
 constexpr int kUsageExit = 2;
 constexpr int kOutOfMemoryExit = 3;
+// No reply: the sandbox could not be entered, which is no fault of the picture's.
+constexpr int kSandboxExit = 4;
 
 void WriteAll(int descriptor, const std::string& text) {
   std::size_t written = 0;
@@ -77,9 +82,18 @@ int main(int argc, char** argv) {
   PictureFit::Kind kind = PictureFit::Kind::kPhoto;
   long long budget = 0;
   long long seconds = 0;
-  if (argc != 5 || !PictureFit::FromName(argv[1], kind) || !ReadCount(argv[2], budget) ||
-      !ReadCount(argv[3], seconds)) {
+  long long parent = 0;
+  if (argc != 6 || !PictureFit::FromName(argv[1], kind) || !ReadCount(argv[2], budget) ||
+      !ReadCount(argv[3], seconds) || !ReadCount(argv[5], parent)) {
     return kUsageExit;
+  }
+  // A program that ended before the death signal was asked for left the helper to another parent.
+  if (::getppid() != static_cast<pid_t>(parent)) {
+    return kUsageExit;
+  }
+  bool filesLimited = false;
+  if (!DecoderSandbox::Enter(DecoderSandbox::DecodingFolders(), filesLimited)) {
+    return kSandboxExit;
   }
   // The soft limit ends the helper with SIGXCPU, which nothing else sends: its end tells the program
   // the reason even where the time the kernel counted for the limit (by ticks) and the time it

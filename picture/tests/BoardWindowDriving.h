@@ -104,7 +104,19 @@ inline void AnswerSaveDialog(const QString& target, QString* proposed) {
       WhenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
     }
     dialog->selectFile(target);
-    QMetaObject::invokeMethod(dialog, "accept");
+    // The dialog reads the folder's listing on a thread of its own and may put back the name it
+    // proposed as the listing comes, as it would under a teacher's typing: the name is given again
+    // until the dialog holds it, and only then accepted.
+    auto* named = new QTimer(dialog);
+    QObject::connect(named, &QTimer::timeout, [dialog, named, target] {
+      if (QFileInfo(dialog->selectedFiles().value(0)) != QFileInfo(target)) {
+        dialog->selectFile(target);
+        return;
+      }
+      named->stop();
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    named->start(10);
   });
 }
 

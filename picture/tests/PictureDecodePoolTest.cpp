@@ -231,6 +231,26 @@ INSTANTIATE_TEST_SUITE_P(
         LyingHelperCase{"RefusingInControlCharacters", "printf 'refused \\033[2J\\n'", Ending::kRefused}),
     [](const ::testing::TestParamInfo<LyingHelperCase>& info) { return info.param.name; });
 
+// What a helper got started ends with it, whether the helper is ended at its bound or ends itself.
+TEST_F(PictureDecodePoolTest, WhatTheHelperStartedEndsWithIt) {
+  const std::string started = folder_.path().toStdString() + "/子进程";
+  const struct {
+    const char* name;
+    const char* end;
+    Ending ending;
+  } cases[] = {{"ended at its bound", "exec sleep 60", Ending::kOverWallClock},
+               {"ended by itself", "exit 4", Ending::kFailed}};
+  for (const auto& c : cases) {
+    PictureDecodePool pool(FakeHelper("sleep 377 & echo $! > '" + started + "'; " + c.end),
+                           {int64_t{1} << 30, 60, seconds(3)}, 1);
+    EXPECT_EQ(pool.Decode(OpenRedPicture(64, 48), "png", PictureFit::Kind::kPhoto).ending, c.ending) << c.name;
+    pid_t child = 0;
+    std::ifstream(started) >> child;
+    ASSERT_GT(child, 0) << c.name;
+    EXPECT_TRUE(corvane::test::PollUntil([child] { return corvane::test::ProcessEnded(child); })) << c.name;
+  }
+}
+
 TEST_F(PictureDecodePoolTest, AHelperThatCannotBeStartedDecodesNothing) {
   PictureDecodePool pool(folder_.path().toStdString() + "/没有", PictureDecodePool::kLimits, 1);
   const DecodeOutcome outcome = pool.Decode(OpenRedPicture(64, 48), "png", PictureFit::Kind::kPhoto);

@@ -22,22 +22,23 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
 
 std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
                                                   const std::vector<std::string>& arguments,
-                                                  const std::vector<int>& descriptors) {
+                                                  const std::vector<int>& descriptors, bool ownGroup) {
   pid_t pid = 0;
-  return Process::StartWithDescriptors(program, arguments, descriptors, pid) ? Hold(pid) : nullptr;
+  return Process::StartWithDescriptors(program, arguments, descriptors, pid, ownGroup) ? Hold(pid, ownGroup)
+                                                                                       : nullptr;
 }
 
-std::unique_ptr<ChildProcess> ChildProcess::Hold(pid_t pid) {
+std::unique_ptr<ChildProcess> ChildProcess::Hold(pid_t pid, bool group) {
   // An unreaped child keeps its pid, so the pidfd names this child even if it has already ended.
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   if (pidfd < 0) {
     CLOG(WARNING) << "pidfd_open: " << std::strerror(errno);
-    ::kill(pid, SIGKILL);
+    ::kill(group ? -pid : pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     return nullptr;
   }
-  return std::unique_ptr<ChildProcess>(new ChildProcess(pid, pidfd));
+  return std::unique_ptr<ChildProcess>(new ChildProcess(pid, pidfd, group));
 }
 
 ChildProcess::~ChildProcess() {
@@ -63,6 +64,13 @@ void ChildProcess::Kill() {
   if (!reaped_ && ::syscall(SYS_pidfd_send_signal, pidfd_, SIGKILL, nullptr, 0) != 0 && errno != ESRCH) {
     CLOG(WARNING) << "pidfd_send_signal: " << std::strerror(errno);
   }
+  KillGroup();
+}
+
+void ChildProcess::KillGroup() {
+  if (group_ && !reaped_ && ::kill(-pid_, SIGKILL) != 0 && errno != ESRCH) {
+    CLOG(WARNING) << "kill of the process group: " << std::strerror(errno);
+  }
 }
 
 void ChildProcess::Terminate() {
@@ -80,6 +88,10 @@ void ChildProcess::Reap(int& status, rusage& usage) {
   usage = rusage{};
   if (reaped_) {
     return;
+  }
+  // What an ended child left in its group goes with it.
+  if (!Running()) {
+    KillGroup();
   }
   while (::wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
   }

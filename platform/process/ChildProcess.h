@@ -16,9 +16,11 @@ class ChildProcess {
  public:
   // Starts `program` (an absolute path) with `arguments`; null when it cannot be started.
   static std::unique_ptr<ChildProcess> Start(const std::string& program, const std::vector<std::string>& arguments);
-  // The same with `descriptors` as its only descriptors (Process::StartWithDescriptors).
+  // The same with `descriptors` as its only descriptors (Process::StartWithDescriptors); with
+  // `ownGroup`, as the leader of a process group of its own, which Kill ends whole and which is
+  // ended when the child is reaped after it ended, so that nothing it started outlives it.
   static std::unique_ptr<ChildProcess> Start(const std::string& program, const std::vector<std::string>& arguments,
-                                             const std::vector<int>& descriptors);
+                                             const std::vector<int>& descriptors, bool ownGroup = false);
 
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -37,11 +39,14 @@ class ChildProcess {
   void Reap(int& status, rusage& usage);
 
  private:
-  ChildProcess(pid_t pid, int pidfd) : pid_(pid), pidfd_(pidfd) {}
-  static std::unique_ptr<ChildProcess> Hold(pid_t pid);
+  ChildProcess(pid_t pid, int pidfd, bool group) : pid_(pid), pidfd_(pidfd), group_(group) {}
+  static std::unique_ptr<ChildProcess> Hold(pid_t pid, bool group = false);
+  // SIGKILL to the child's group; only while the child is not reaped, which keeps the group's id ours.
+  void KillGroup();
 
   pid_t pid_;
   int pidfd_;
+  bool group_;
   bool reaped_ = false;
 };
 

@@ -155,8 +155,9 @@ bool Process::StartInGroupWithOutput(const std::string& program, const std::vect
 }
 
 bool Process::StartWithDescriptors(const std::string& program, const std::vector<std::string>& arguments,
-                                   const std::vector<int>& descriptors, pid_t& pid) {
-  return Spawn(program, arguments, {}, std::string(), Detach::kNone, pid, -1, &descriptors);
+                                   const std::vector<int>& descriptors, pid_t& pid, bool ownGroup) {
+  return Spawn(program, arguments, {}, std::string(), ownGroup ? Detach::kGroup : Detach::kNone, pid, -1,
+               &descriptors);
 }
 
 bool Process::Spawn(const std::string& program, const std::vector<std::string>& arguments,

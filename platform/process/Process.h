@@ -41,8 +41,9 @@ class Process {
 
   // Starts `program` as Start does with `descriptors` as its descriptors 0, 1, 2...: descriptor i is
   // a duplicate of descriptors[i] (-1: /dev/null), and it inherits no other descriptor of ours.
+  // With `ownGroup`, as the leader of a process group of its own (KillGroup).
   static bool StartWithDescriptors(const std::string& program, const std::vector<std::string>& arguments,
-                                   const std::vector<int>& descriptors, pid_t& pid);
+                                   const std::vector<int>& descriptors, pid_t& pid, bool ownGroup = false);
 
   // Starts `program` as StartInGroup does in our working directory, with `environment` as Start
   // takes it and its standard output and error into `output` (a descriptor of ours, such as a pipe's
