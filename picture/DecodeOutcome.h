@@ -17,6 +17,9 @@ struct DecodeOutcome {
     kOverWallClock,
     // Crashed, or left no reply or pixels that could be used.
     kFailed,
+    // Ended by a signal from outside (the out-of-memory killer, an administrator): another run may
+    // well decode the same file.
+    kEndedFromOutside,
     // Not started (no helper, no descriptors), or ended because the decoding stops.
     kNotRun,
   };
@@ -29,6 +32,8 @@ struct DecodeOutcome {
   std::string detail;
 
   // Whether decoding the same file again would end the same way: not for a bound that a busy
-  // machine may pass, nor for a run that never was.
-  bool Lasting() const { return ending != Ending::kOverWallClock && ending != Ending::kNotRun; }
+  // machine may pass, nor for an end from outside, nor for a run that never was.
+  bool Lasting() const {
+    return ending != Ending::kOverWallClock && ending != Ending::kEndedFromOutside && ending != Ending::kNotRun;
+  }
 };

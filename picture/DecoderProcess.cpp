@@ -184,8 +184,11 @@ DecodeOutcome DecoderProcess::Run(const std::string& program, int file, const QS
     outcome.ending = DecodeOutcome::Ending::kOverProcessorTime;
     outcome.detail = "it used its " + std::to_string(limits.processorSeconds) + " s of processor time";
   } else if (WIFSIGNALED(status)) {
-    outcome.ending = DecodeOutcome::Ending::kFailed;
-    outcome.detail = "the helper ended by signal " + std::to_string(WTERMSIG(status));
+    // Its own crash (SIGSEGV, SIGABRT, the filter's SIGSYS...) would come again; what others send does not.
+    const int signal = WTERMSIG(status);
+    const bool fromOutside = signal == SIGKILL || signal == SIGTERM || signal == SIGINT || signal == SIGHUP;
+    outcome.ending = fromOutside ? DecodeOutcome::Ending::kEndedFromOutside : DecodeOutcome::Ending::kFailed;
+    outcome.detail = "the helper ended by signal " + std::to_string(signal);
   } else if (!DecoderReply::Parse(reply_, reply)) {
     outcome.ending = DecodeOutcome::Ending::kFailed;
     outcome.detail = "the helper ended with status " + std::to_string(WEXITSTATUS(status)) + " and no reply";

@@ -228,6 +228,9 @@ INSTANTIATE_TEST_SUITE_P(
         LyingHelperCase{"WithAFailureStatus", "echo 'decoded rgb32 10 10 10 10'; exit 4", Ending::kFailed},
         LyingHelperCase{"EndlessOutput", "yes decoded | head -c 50000000", Ending::kFailed},
         LyingHelperCase{"Silent", "exec sleep 60", Ending::kOverWallClock},
+        // Not remembered: the out-of-memory killer's end says nothing of the picture; a crash does.
+        LyingHelperCase{"KilledFromOutside", "kill -KILL $$", Ending::kEndedFromOutside},
+        LyingHelperCase{"Crashing", "kill -SEGV $$", Ending::kFailed},
         LyingHelperCase{"RefusingInControlCharacters", "printf 'refused \\033[2J\\n'", Ending::kRefused}),
     [](const ::testing::TestParamInfo<LyingHelperCase>& info) { return info.param.name; });
 
