@@ -131,7 +131,11 @@ void LocalTcpCommandServer::HandleAccept(const std::shared_ptr<LocalTcpCommandSe
       session->ReadHead();
       AddSession(session);
     } else {
-      CLOG(WARNING) << "local command connection from another user refused";
+      uint64_t skipped = 0;
+      if (refusalLog_.Admit(skipped)) {
+        CLOG(WARNING) << "local command connection from another user refused (" << skipped
+                      << " such lines left out before)";
+      }
       session->Close();
     }
   } else {

@@ -58,6 +58,8 @@ class LocalTcpCommandServer {
   std::unique_ptr<Impl> impl_;
   LocalPacketQueue* queue_ = nullptr;
   platform::LogRateLimit acceptFailureLog_{5, std::chrono::seconds(1)};
+  // Another user's connections, which that user may open as fast as the machine accepts them.
+  platform::LogRateLimit refusalLog_{5, std::chrono::seconds(1)};
   std::mutex sessionMutex_;
   std::map<const LocalTcpCommandSession*, std::shared_ptr<LocalTcpCommandSession>> sessions_;
 };

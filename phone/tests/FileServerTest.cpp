@@ -2,6 +2,7 @@
 // played by plain sockets on 127.0.0.1.
 #include <arpa/inet.h>
 
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "phone/features/filetransfer/FileTransferRegistry.h"
 #include "phone/tests/FileLinkFixture.h"
 #include "phone/tests/LoopbackPeer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/Waiting.h"
 
@@ -243,6 +245,26 @@ TEST_F(FileServerTest, ShortLengthClosesTheConnectionAndKeepsTheProgress) {
   ASSERT_TRUE(WaitFor(12, 3, progress));
   EXPECT_EQ(progress.json["position"].asUInt64(), 300u);
   EXPECT_EQ(FileTransferRegistry::GetInstance()->Find(kKey), nullptr);
+}
+
+// A head too short for itself is anyone's to send as fast as the network carries it: its log
+// lines stay within the refusals' bound.
+TEST_F(FileServerTest, ShortHeadsAreLoggedWithinABound) {
+  corvane::test::LogCapture log;
+  const auto began = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) {
+    const int fd = Connect();
+    loopback::SendAll(fd, Frame(kKey, "", 35));
+    EXPECT_TRUE(ClosedByPeer(fd));
+    ::close(fd);
+  }
+  std::size_t lines = 0;
+  for (const std::string& line : log.Lines()) {
+    lines += line.find("incorrect length info.") != std::string::npos ? 1 : 0;
+  }
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began);
+  EXPECT_GE(lines, 1u);
+  EXPECT_LE(lines, 5u * (static_cast<std::size_t>(seconds.count()) + 1)) << "five lines a second at most";
 }
 
 TEST_F(FileServerTest, ConnectionBrokenInsideAHeadClosesTheTransferOfTheLastWholeHead) {

@@ -125,6 +125,14 @@ bool FileServer::Registered(const std::string& key) {
   return false;
 }
 
+void FileServer::BadFrame() {
+  uint64_t skipped = 0;
+  if (refusalLog_.Admit(skipped)) {
+    CLOG(ERROR) << "FileSession::HandleReadHead" << " incorrect length info." << " (" << skipped
+                << " such lines left out before)";
+  }
+}
+
 void FileServer::WriteData(const uint8_t* buffer, std::size_t length, const std::string& key) {
   const std::shared_ptr<FileTransfer> transfer = FileTransferRegistry::GetInstance()->Find(key);
   if (!transfer) {

@@ -52,6 +52,9 @@ class FileServer {
   void StartAccept();
   // True when `key` names a transfer the phone registered; a line in the log otherwise.
   bool Registered(const std::string& key);
+  // A head whose length cannot hold it closed its connection: a line in the log, within the
+  // refusals' bound.
+  void BadFrame();
   void WriteData(const uint8_t* buffer, std::size_t length, const std::string& key);
   void CloseTransfer(const std::string& key);
 

@@ -86,7 +86,7 @@ void FileSession::HandleReadHead(const boost::system::error_code& error) {
       key_ = key;
     }
     Close();
-    CLOG(ERROR) << "FileSession::HandleReadHead" << " incorrect length info.";
+    server_->BadFrame();
     return;
   }
   // A connection for no transfer of the phone's has nothing to wait for.
