@@ -468,7 +468,7 @@ TEST_F(FileServerTest, ConnectionsPastTheLimitsAreRefusedAndThePlacesComeBack) {
 // A connection that sends nothing for the idle limit is closed: before its first head, inside a
 // head, or inside a body, whose transfer then keeps its progress.
 TEST_F(FileServerTest, ConnectionsThatFallSilentAreClosedAndTheirTransferKeepsItsProgress) {
-  Serve({16, 64, std::chrono::milliseconds(300)});
+  Serve({16, 64, std::chrono::milliseconds(300), std::chrono::milliseconds(300)});
   const std::string data = RandomBytes(1000, 11);
   ASSERT_EQ(Request("i.bin", data.size(), MD5(data).ToString())["result"].asInt(), 1);
   const std::vector<uint8_t> frame = Frame(kKey, data);
@@ -495,6 +495,60 @@ TEST_F(FileServerTest, ConnectionsThatFallSilentAreClosedAndTheirTransferKeepsIt
   ASSERT_TRUE(WaitFor(12, 3, progress));
   EXPECT_EQ(progress.json["position"].asUInt64(), 250u);
   ASSERT_TRUE(corvane::test::PollUntil([&] { return server_->OpenConnections() == 0; }));
+}
+
+// Connections from the phone's address that send nothing, or a byte at a time, before or after a
+// head of the phone's transfer, hold no place for long: a trickle is no progress. Once they are gone
+// the phone's own upload is served.
+TEST_F(FileServerTest, SilentAndTricklingConnectionsGiveTheirPlacesUpAndThePhoneUploads) {
+  const auto limit = std::chrono::milliseconds(500);
+  Serve({16, 64, limit, limit});
+  const std::string data = RandomBytes(3000, 12);
+  const std::string md5 = MD5(data).ToString();
+  ASSERT_EQ(Request("涓流.bin", data.size(), md5)["result"].asInt(), 1);
+  const std::vector<uint8_t> frame = Frame(kKey, data);
+  std::vector<int> silent;
+  std::vector<int> trickling;
+  for (int i = 0; i < 16; ++i) {
+    (i < 6 ? silent : trickling).push_back(Connect());
+  }
+  // Half the trickles begin with an empty frame of the phone's transfer, then all trickle a head.
+  for (std::size_t i = 0; i < trickling.size(); ++i) {
+    if (i % 2 == 0) {
+      loopback::SendAll(trickling[i], Frame(kKey, ""));
+    }
+  }
+  // A byte each a fifth of the limit, until the server has closed every connection (or long after
+  // it should have).
+  const auto end = std::chrono::steady_clock::now() + 20 * limit;
+  bool allClosed = false;
+  for (std::size_t sent = 0; !allClosed && std::chrono::steady_clock::now() < end; ++sent) {
+    std::this_thread::sleep_for(limit / 5);
+    for (const int fd : trickling) {
+      const uint8_t byte = sent < 36 ? frame[sent] : 'x';
+      ::send(fd, &byte, 1, MSG_NOSIGNAL);
+    }
+    allClosed = server_->OpenConnections() == 0;
+  }
+  EXPECT_TRUE(allClosed) << "trickling connections keep their places";
+  for (const int fd : silent) {
+    EXPECT_TRUE(ClosedByPeer(fd)) << "a silent connection stays";
+    ::close(fd);
+  }
+  for (const int fd : trickling) {
+    EXPECT_TRUE(ClosedByPeer(fd)) << "a trickling connection stays";
+    ::close(fd);
+  }
+  const Json::Value resumed = Request("涓流.bin", data.size(), md5);
+  ASSERT_EQ(resumed["result"].asInt(), 1);
+  const int fd = Connect();
+  const uint64_t from = resumed["startposition"].asUInt64();
+  loopback::SendAll(fd, Frame(kKey, data.substr(from)));
+  Sent result;
+  ASSERT_TRUE(WaitFor(12, 4, result));
+  ::close(fd);
+  EXPECT_EQ(result.json["result"].asInt(), 1);
+  EXPECT_EQ(ReadFile(folder_ / ("涓流_" + md5 + ".bin")), data);
 }
 
 TEST_F(FileServerTest, CloseAllKeepsTheProgressOfEveryOpenTransfer) {

@@ -29,7 +29,10 @@ struct FileServer::Impl {
 };
 
 FileServer::FileServer(const FileServerLimits& limits)
-    : limits_(limits), gate_(limits.perAddress, limits.total), impl_(std::make_unique<Impl>()) {}
+    : limits_(limits),
+      gate_(limits.perAddress, limits.total),
+      named_(limits.perAddress, limits.total),
+      impl_(std::make_unique<Impl>()) {}
 
 FileServer::~FileServer() {
   impl_->work.reset();
@@ -62,7 +65,7 @@ uint16_t FileServer::LocalPort() const {
 }
 
 void FileServer::StartAccept() {
-  auto session = std::make_shared<FileSession>(impl_->service, this, limits_.idle);
+  auto session = std::make_shared<FileSession>(impl_->service, this, limits_.idle, limits_.firstHead);
   impl_->acceptor.async_accept(session->Socket(), [this, session](const boost::system::error_code& error) {
     HandleAccept(session, !error);
   });
@@ -123,6 +126,16 @@ bool FileServer::Registered(const std::string& key) {
                   << " such lines left out before)";
   }
   return false;
+}
+
+std::unique_ptr<ConnectionGate::Ticket> FileServer::NamedPlace(const std::string& address) {
+  std::unique_ptr<ConnectionGate::Ticket> place = named_.Enter(address);
+  uint64_t skipped = 0;
+  if (!place && refusalLog_.Admit(skipped)) {
+    CLOG(WARNING) << "closed a connection from " << address << " that named a transfer: " << named_.Open()
+                  << " such open already (" << skipped << " such lines left out before)";
+  }
+  return place;
 }
 
 void FileServer::BadFrame() {

@@ -12,11 +12,14 @@
 class FileSession;
 
 // What the file transfer server holds for the phone: connections from one address and in all,
-// and how long a connection may wait for its next bytes before it is closed.
+// each for connections that have not yet named a transfer of the phone's and again for those that
+// have; how long a connection may go without progress (a whole head, or kLeastProgress bytes of a
+// body) before it is closed; and how long a new connection has to name a transfer.
 struct FileServerLimits {
   std::size_t perAddress = 16;
   std::size_t total = 64;
   std::chrono::milliseconds idle{30000};
+  std::chrono::milliseconds firstHead{5000};
 };
 
 // The file transfer server on TCP 7995: the phone sends the bytes of accepted act 12 transfers as
@@ -24,7 +27,10 @@ struct FileServerLimits {
 // address is served, within the limits; a connection whose head names no registered transfer is
 // closed at once. Anyone on the network may put the phone's address on a connection, so what a
 // connection costs is bounded: no buffer of its own (a body is read, as it arrives, into one buffer
-// of each server thread) and a place at the gate that idling gives up. Made by start-up, which
+// of each server thread) and a place at the gate that a connection gives up when it names no
+// transfer within the first-head limit or makes too little progress (a trickle keeps no place); a
+// connection that named a transfer moves to places of its own, which the unnamed ones cannot take
+// up. Made by start-up, which
 // hands its Init to NetworkController; Init is called on its owner's thread (again only after it
 // failed), all accepts, reads and writes then run on the server's own thread(s).
 class FileServer {
@@ -55,6 +61,9 @@ class FileServer {
   // A head whose length cannot hold it closed its connection: a line in the log, within the
   // refusals' bound.
   void BadFrame();
+  // A place among the connections that named a transfer, for one from `address`; null when they
+  // are all taken.
+  std::unique_ptr<ConnectionGate::Ticket> NamedPlace(const std::string& address);
   void WriteData(const uint8_t* buffer, std::size_t length, const std::string& key);
   void CloseTransfer(const std::string& key);
 
@@ -68,6 +77,7 @@ class FileServer {
 
   const FileServerLimits limits_;
   ConnectionGate gate_;
+  ConnectionGate named_;
   // Refused connections and heads, which anyone may cause as fast as the network carries them.
   platform::LogRateLimit refusalLog_{5, std::chrono::seconds(1)};
   std::unique_ptr<Impl> impl_;

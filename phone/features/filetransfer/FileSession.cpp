@@ -21,11 +21,13 @@ std::vector<uint8_t>& PieceBuffer() {
 
 }  // namespace
 
-FileSession::FileSession(boost::asio::io_context& service, FileServer* server, std::chrono::milliseconds idleLimit)
+FileSession::FileSession(boost::asio::io_context& service, FileServer* server, std::chrono::milliseconds idleLimit,
+                         std::chrono::milliseconds firstHeadLimit)
     : strand_(boost::asio::make_strand(service)),
       socket_(strand_),
       idle_(strand_),
       idleLimit_(idleLimit),
+      firstHeadLimit_(firstHeadLimit),
       server_(server) {}
 
 std::string FileSession::HeadKey() const {
@@ -38,6 +40,7 @@ void FileSession::Start(std::unique_ptr<ConnectionGate::Ticket> ticket) {
   boost::asio::dispatch(strand_, [self = shared_from_this()] {
     boost::system::error_code ignored;
     self->socket_.non_blocking(true, ignored);
+    self->WatchProgress(self->firstHeadLimit_);
     self->ReadHead();
   });
 }
@@ -48,17 +51,17 @@ void FileSession::Reset() {
   socket_.close(ignored);
 }
 
-void FileSession::WatchIdle() {
+void FileSession::WatchProgress(std::chrono::milliseconds limit) {
   // Setting the deadline again cancels the wait before it.
-  idle_.expires_after(idleLimit_);
+  idle_.expires_after(limit);
   // The timer holds no reference: a session whose reads have ended goes at once.
   std::weak_ptr<FileSession> weak = shared_from_this();
-  idle_.async_wait([weak](const boost::system::error_code& error) {
+  idle_.async_wait([weak, limit](const boost::system::error_code& error) {
     const auto self = weak.lock();
     if (error || !self) {
       return;
     }
-    CLOG(INFO) << "closed a file connection that sent nothing for " << self->idleLimit_.count() << " ms";
+    CLOG(INFO) << "closed a file connection that made no progress in " << limit.count() << " ms";
     boost::system::error_code ignored;
     self->socket_.set_option(boost::asio::socket_base::linger(true, 0), ignored);
     self->Close();
@@ -66,7 +69,6 @@ void FileSession::WatchIdle() {
 }
 
 void FileSession::ReadHead() {
-  WatchIdle();
   boost::asio::async_read(socket_, boost::asio::buffer(head_),
                           [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
                             self->HandleReadHead(error);
@@ -94,7 +96,18 @@ void FileSession::HandleReadHead(const boost::system::error_code& error) {
     Close();
     return;
   }
+  if (!named_) {
+    std::unique_ptr<ConnectionGate::Ticket> place = server_->NamedPlace(ticket_->Address());
+    if (!place) {
+      Close();
+      return;
+    }
+    ticket_ = std::move(place);  // the place among connections yet to name a transfer comes free
+    named_ = true;
+  }
   key_ = key;
+  WatchProgress(idleLimit_);
+  unprogressed_ = 0;
   bodyLeft_ = total - kHeadSize;
   if (bodyLeft_ == 0) {
     ReadHead();
@@ -104,7 +117,6 @@ void FileSession::HandleReadHead(const boost::system::error_code& error) {
 }
 
 void FileSession::AwaitBody() {
-  WatchIdle();
   socket_.async_wait(boost::asio::ip::tcp::socket::wait_read,
                      [self = shared_from_this()](const boost::system::error_code& error) {
                        self->HandleReadBody(error);
@@ -131,6 +143,11 @@ void FileSession::HandleReadBody(const boost::system::error_code& error) {
   }
   server_->WriteData(piece.data(), length, key_);
   bodyLeft_ -= length;
+  unprogressed_ += length;
+  if (unprogressed_ >= kLeastProgress) {
+    WatchProgress(idleLimit_);
+    unprogressed_ = 0;
+  }
   if (bodyLeft_ == 0) {
     ReadHead();
   } else {

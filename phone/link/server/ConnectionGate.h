@@ -19,6 +19,8 @@ class ConnectionGate {
     Ticket(const Ticket&) = delete;
     Ticket& operator=(const Ticket&) = delete;
 
+    const std::string& Address() const { return address_; }
+
    private:
     ConnectionGate* gate_;
     std::string address_;
