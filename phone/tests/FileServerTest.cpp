@@ -512,11 +512,13 @@ TEST_F(FileServerTest, SilentAndTricklingConnectionsGiveTheirPlacesUpAndThePhone
   for (int i = 0; i < 16; ++i) {
     (i < 6 ? silent : trickling).push_back(Connect());
   }
-  // Half the trickles begin with an empty frame of the phone's transfer, then all trickle a head.
-  for (std::size_t i = 0; i < trickling.size(); ++i) {
-    if (i % 2 == 0) {
-      loopback::SendAll(trickling[i], Frame(kKey, ""));
-    }
+  // Half the trickles name another transfer of the phone's and trickle its body; the others
+  // trickle a head.
+  constexpr const char* kOtherKey = "fedcba9876543210fedcba9876543210";
+  ASSERT_EQ(Request("旁边.bin", 100000, MD5(std::string(100000, 'x')).ToString(), kOtherKey)["result"].asInt(), 1);
+  const std::vector<uint8_t> other = Frame(kOtherKey, "", 36 + 100000);
+  for (std::size_t i = 0; i < trickling.size(); i += 2) {
+    loopback::SendAll(trickling[i], other);
   }
   // A byte each a fifth of the limit, until the server has closed every connection (or long after
   // it should have).
@@ -524,9 +526,9 @@ TEST_F(FileServerTest, SilentAndTricklingConnectionsGiveTheirPlacesUpAndThePhone
   bool allClosed = false;
   for (std::size_t sent = 0; !allClosed && std::chrono::steady_clock::now() < end; ++sent) {
     std::this_thread::sleep_for(limit / 5);
-    for (const int fd : trickling) {
-      const uint8_t byte = sent < 36 ? frame[sent] : 'x';
-      ::send(fd, &byte, 1, MSG_NOSIGNAL);
+    for (std::size_t i = 0; i < trickling.size(); ++i) {
+      const uint8_t byte = i % 2 == 0 ? 'x' : frame[sent % 36];
+      ::send(trickling[i], &byte, 1, MSG_NOSIGNAL);
     }
     allClosed = server_->OpenConnections() == 0;
   }

@@ -53,7 +53,7 @@ class FileServer {
   // The port listened on, 0 before Init.
   uint16_t LocalPort() const;
   // Connections being served.
-  std::size_t OpenConnections() { return gate_.Open(); }
+  std::size_t OpenConnections() { return gate_.Open() + named_.Open(); }
 
   void StartAccept();
   // True when `key` names a transfer the phone registered; a line in the log otherwise.
