@@ -234,6 +234,7 @@ bool DebianPackage::Install(const std::string& path, const std::vector<std::stri
   std::string pending;
   int status = 0;
   bool exited = false;
+  bool lost = false;
   bool open = true;
   // Read until apt-get has exited and the output runs dry (a program its scripts left running may
   // hold the output on: it is not waited for), or until the limit.
@@ -261,7 +262,9 @@ bool DebianPackage::Install(const std::string& path, const std::vector<std::stri
       break;
     }
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    exited = done == pid || (done < 0 && errno != EINTR);
+    // Without a status (SIGCHLD ignored, the child reaped by someone else) nothing says it succeeded.
+    lost = done < 0 && errno != EINTR;
+    exited = done == pid || lost;
   }
   ::close(output[0]);
   LogLines(pending, true);
@@ -272,9 +275,12 @@ bool DebianPackage::Install(const std::string& path, const std::vector<std::stri
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }
-  const bool installed = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const bool installed = ended && !lost && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (installed) {
     CLOG(INFO) << "installed " << path;
+  } else if (lost) {
+    CLOG(ERROR) << "the installation of " << path << " failed: its end could not be waited for: "
+                << std::strerror(errno);
   } else {
     CLOG(ERROR) << "the installation of " << path << " failed: "
                 << (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))

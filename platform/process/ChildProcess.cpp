@@ -93,7 +93,13 @@ void ChildProcess::Reap(int& status, rusage& usage) {
   if (!Running()) {
     KillGroup();
   }
-  while (::wait4(pid_, &status, 0, &usage) < 0 && errno == EINTR) {
+  while (::wait4(pid_, &status, 0, &usage) < 0) {
+    if (errno != EINTR) {
+      // No status to read (SIGCHLD ignored, or reaped elsewhere): never a clean exit.
+      CLOG(WARNING) << "wait4: " << std::strerror(errno);
+      status = W_EXITCODE(kUnknownEnd, 0);
+      break;
+    }
   }
   reaped_ = true;
 }

@@ -35,6 +35,8 @@ class ChildProcess {
   void Kill();
   // Ends the child (Kill) and reaps it.
   void Terminate();
+  // The exit code Reap gives when the child's end cannot be read.
+  static constexpr int kUnknownEnd = 127;
   // Waits for the child to end and reaps it: its wait status and the resources it used.
   void Reap(int& status, rusage& usage);
 

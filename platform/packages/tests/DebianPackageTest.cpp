@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -177,6 +178,18 @@ TEST(DebianPackageTest, TheInstallationRunsAptGetWithoutQuestionsLogsItsOutputAn
                                      "DPkg::Lock::Timeout=300 " + package});
   tools.Write("status", "100\n");
   EXPECT_FALSE(DebianPackage::Install(package, {}));
+  // An end that cannot be waited for (the process ignores SIGCHLD, so the kernel reaps apt-get
+  // itself) is no success, however apt-get ended.
+  tools.Write("status", "0\n");
+  {
+    corvane::test::LogCapture log;
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGCHLD, &ignore, &before);
+    EXPECT_FALSE(DebianPackage::Install(package, {}));
+    ::sigaction(SIGCHLD, &before, nullptr);
+    EXPECT_TRUE(log.Contains("its end could not be waited for"));
+  }
   EXPECT_FALSE(DebianPackage::Install(corvane::test::CaseFolder() + "/none.deb", {}));
   EXPECT_FALSE(DebianPackage::Install("relative.deb", {}));
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <chrono>
@@ -49,4 +50,21 @@ TEST(ChildProcessTest, AChildThatEndedByItselfIsNotRunningAndIsReapedWhenEnded) 
   ASSERT_TRUE(EndsWithin(*child, std::chrono::seconds(10)));
   child->Terminate();
   EXPECT_TRUE(Gone(pid));
+}
+
+// With SIGCHLD ignored the kernel reaps the child itself and its status is lost: the reap says so
+// and never reads as a clean exit.
+TEST(ChildProcessTest, AnEndThatCannotBeReadIsNoCleanExit) {
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGCHLD, &ignore, &before);
+  auto child = platform::ChildProcess::Start("/bin/true", {});
+  ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(EndsWithin(*child, std::chrono::seconds(10)));
+  int status = 0;
+  rusage usage{};
+  child->Reap(status, usage);
+  ::sigaction(SIGCHLD, &before, nullptr);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), platform::ChildProcess::kUnknownEnd);
 }
