@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/log/Log.h"
 #include "platform/session/ActiveSession.h"
@@ -12,10 +13,19 @@
 
 SessionWatch::SessionWatch(uid_t served, std::function<void(uid_t)> ended)
     : served_(served), ended_(std::move(ended)), stopFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  if (stopFd_ < 0) {
+    // A watch that could not be stopped could not be joined either: none runs, and another user
+    // at the screen is noticed at the first datagram, as the served user's check looks again.
+    CLOG(ERROR) << ">> the session watch cannot run: " << std::strerror(errno);
+    return;
+  }
   thread_ = std::thread(&SessionWatch::Watch, this);
 }
 
 SessionWatch::~SessionWatch() {
+  if (stopFd_ < 0) {
+    return;
+  }
   const uint64_t one = 1;
   (void)!::write(stopFd_, &one, sizeof one);
   thread_.join();

@@ -1,6 +1,9 @@
 #include "update/service/RequestWorkers.h"
 
 #include <algorithm>
+#include <system_error>
+
+#include "platform/log/Log.h"
 
 RequestWorkers::~RequestWorkers() { Stop(); }
 
@@ -20,8 +23,16 @@ bool RequestWorkers::Submit(uid_t user, size_t bytes, std::function<void()> work
   queue.waiting.push_back({bytes, std::move(work)});
   queue.bytes += bytes;
   if (!queue.running) {
+    try {
+      workers_.push_back({user, std::thread(&RequestWorkers::Run, this, user)});
+    } catch (const std::system_error& error) {
+      // No thread (the machine's processes at their bound): nothing is queued, nothing runs, and
+      // Stop has nothing to wait for.
+      CLOG(WARNING) << "no thread for the requests of uid " << user << ": " << error.what();
+      queues_.erase(user);
+      return false;
+    }
     queue.running = true;
-    workers_.push_back({user, std::thread(&RequestWorkers::Run, this, user)});
   }
   return true;
 }

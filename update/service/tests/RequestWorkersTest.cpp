@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -103,6 +107,36 @@ TEST(RequestWorkersTest, AStopDropsWhatWaitsAndWaitsForWhatRuns) {
   EXPECT_TRUE(first);
   EXPECT_FALSE(second);
   EXPECT_FALSE(workers.Submit(kTeacher, 1, [] {}));
+}
+
+// Out of threads (the user's processes at their bound): the request is refused, nothing stays
+// marked as running, and the stop that follows does not wait for a thread that never was. In a
+// child of its own that becomes an unprivileged user allowed no second process.
+TEST(RequestWorkersTest, ARequestWithoutAThreadIsRefusedAndTheStopEnds) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to become a user whose processes are at their bound";
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit one{1, 1};
+    if (::setrlimit(RLIMIT_NPROC, &one) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+      ::_exit(3);
+    }
+    RequestWorkers workers;
+    const bool taken = workers.Submit(1000, 10, [] {});
+    const bool busy = workers.Busy(1000);
+    workers.Stop();
+    ::_exit(taken || busy ? 1 : 0);
+  }
+  int status = 0;
+  const bool ended = corvane::test::PollUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; });
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "the stop waited for a thread that never was";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace
