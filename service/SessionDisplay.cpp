@@ -134,12 +134,14 @@ bool SessionDisplay::IsLocalDisplay(const std::string& display) {
   return !display.empty() && display[0] == ':' && digits(number, 5) && digits(screen, 3);
 }
 
-void SessionDisplay::Use(pid_t waker, uid_t user, const std::string& sessionDisplay, const std::string& folder) {
+void SessionDisplay::Use(pid_t waker, uid_t user, const std::string& sessionDisplay, bool textConsole,
+                         const std::string& folder) {
   std::map<std::string, std::string> environment = EnvironmentOf(waker, user);
-  // The session's own display as logind knows it; the waking program's only where logind names none.
-  const std::string display = IsLocalDisplay(sessionDisplay)          ? sessionDisplay
-                              : IsLocalDisplay(environment["DISPLAY"]) ? environment["DISPLAY"]
-                                                                       : std::string();
+  // The session's own display as logind knows it; the waking program's only where logind names none
+  // for a graphical session.
+  const std::string display = IsLocalDisplay(sessionDisplay)                         ? sessionDisplay
+                              : !textConsole && IsLocalDisplay(environment["DISPLAY"]) ? environment["DISPLAY"]
+                                                                                       : std::string();
   if (display.empty()) {
     ::unsetenv("DISPLAY");
     CLOG(WARNING) << ">> no display of the session is known: input and message boxes wait for one";

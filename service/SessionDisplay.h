@@ -12,7 +12,10 @@
 // thread before any other thread starts (it changes the environment).
 class SessionDisplay {
  public:
-  static void Use(pid_t waker, uid_t user, const std::string& sessionDisplay, const std::string& folder);
+  // `textConsole`: the session in front is a text console, which has no display of its own to
+  // lend; the waking program's is then not taken either.
+  static void Use(pid_t waker, uid_t user, const std::string& sessionDisplay, bool textConsole,
+                  const std::string& folder);
 
   // ":N" or ":N.M": a display of this machine.
   static bool IsLocalDisplay(const std::string& display);

@@ -45,7 +45,8 @@ bool SystemService::ServeTheWakingUser(CommandServer& server) {
   CLOG(INFO) << ">> serving uid " << user << (active ? ", the user of the active local session " + session.id : "");
   const std::string endpoint = ServiceEndpoint::kSystemPath;
   const CommandSocket::Sender& waker = server.FirstSender();
-  SessionDisplay::Use(waker.uid == user ? waker.pid : 0, user, session.display, endpoint.substr(0, endpoint.rfind('/')));
+  SessionDisplay::Use(waker.uid == user ? waker.pid : 0, user, session.display, active && session.textConsole,
+                      endpoint.substr(0, endpoint.rfind('/')));
   return true;
 }
 

@@ -35,6 +35,8 @@ bool ActiveSession::Find(Session& session) {
   }
   char* display = nullptr;
   session.display = sd_session_get_display(session.id.c_str(), &display) < 0 ? (std::free(display), "") : Take(display);
+  char* type = nullptr;
+  session.textConsole = sd_session_get_type(session.id.c_str(), &type) >= 0 && Take(type) == "tty";
   return true;
 }
 

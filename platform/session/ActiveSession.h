@@ -16,6 +16,7 @@ class ActiveSession {
     std::string id;
     uid_t uid = static_cast<uid_t>(-1);
     std::string display;  // the session's X display (":0"), empty when logind names none
+    bool textConsole = false;  // logind's type "tty": a text console, which has no display
   };
 
   // False when there is no such session (no logind, nobody logged in at the seat, a remote or

@@ -285,6 +285,17 @@ class SystemServiceTest(unittest.TestCase):
             self.assertIn(">> display :42 of uid %d, X authority none" % teacher.uid, self.log())
             self.assertFalse(watch.opened(), "the service opened the pipe the user named")
 
+    def test_a_text_console_in_front_lends_no_display_and_the_wakers_is_not_taken(self):
+        # A student logged in on a text console: whatever display the waking program names, the
+        # service takes none.
+        with TestUser("a") as student:
+            logind("c1", {"c1": {"UID": student.uid, "USER": student.name, "ACTIVE": 1, "REMOTE": 0,
+                                 "CLASS": "user", "TYPE": "tty", "SEAT": "seat0"}})
+            self.start()
+            env = {"PATH": "/usr/bin:/bin", "DISPLAY": ":7"}
+            self.assertEqual(self.send_as(student, [WAKE, QUERY], env=env), "%r 0" % styled(1), self.log()[-3000:])
+            self.assertIn(">> display (none) of uid %d" % student.uid, self.log())
+
     def test_a_user_who_names_a_file_of_roots_as_its_authority_gets_no_copy_of_it(self):
         with TestUser("a") as teacher:
             logind("c1", {"c1": {"UID": teacher.uid, "ACTIVE": 1, "REMOTE": 0, "CLASS": "user", "TYPE": "x11",

@@ -58,7 +58,9 @@ TEST(ChildProcessTest, AnEndThatCannotBeReadIsNoCleanExit) {
   struct sigaction ignore {}, before {};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGCHLD, &ignore, &before);
-  auto child = platform::ChildProcess::Start("/bin/true", {});
+  // Alive for a second, so that it is still there when its pidfd is opened (the kernel leaves no
+  // zombie of it to open one on).
+  auto child = platform::ChildProcess::Start("/bin/sleep", {"1"});
   ASSERT_NE(child, nullptr);
   ASSERT_TRUE(EndsWithin(*child, std::chrono::seconds(10)));
   int status = 0;
