@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "picture/decoder/DecoderSandbox.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/TestRoot.h"
 
 namespace fs = std::filesystem;
@@ -22,14 +23,11 @@ namespace {
 // What a hostile image plugin would try inside the helper, once it entered its sandbox, each as
 // "<attempt> <errno or 0>", in a forked child of the test (the sandbox is for good).
 std::string TriedInTheSandbox(const fs::path& readable, const fs::path& outside, bool& filesLimited) {
-  int report[2];
-  EXPECT_EQ(::pipe2(report, O_CLOEXEC), 0);
   const pid_t parent = ::getpid();
-  const pid_t child = ::fork();
-  if (child == 0) {
+  const corvane::test::ForkedEnd end = corvane::test::RunForked([&](int report) {
     bool limited = false;
     if (!DecoderSandbox::Enter({readable.string(), "/usr", "/proc/self"}, limited)) {
-      ::_exit(3);
+      return 3;
     }
     std::string said = limited ? "files limited\n" : "files open\n";
     const auto tried = [&said](const char* what, bool done) {
@@ -54,21 +52,12 @@ std::string TriedInTheSandbox(const fs::path& readable, const fs::path& outside,
     bool threadRan = false;
     std::thread([&threadRan] { threadRan = true; }).join();
     tried("thread", threadRan);
-    [[maybe_unused]] const ssize_t written = ::write(report[1], said.data(), said.size());
-    ::_exit(0);
-  }
-  ::close(report[1]);
-  std::string said;
-  char buffer[512];
-  for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;) {
-    said.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(report[0]);
-  int status = 0;
-  EXPECT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
-  filesLimited = said.rfind("files limited\n", 0) == 0;
-  return said;
+    [[maybe_unused]] const ssize_t written = ::write(report, said.data(), said.size());
+    return 0;
+  });
+  EXPECT_TRUE(end.ended && WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << end.said;
+  filesLimited = end.said.rfind("files limited\n", 0) == 0;
+  return end.said;
 }
 
 TEST(DecoderSandboxTest, APluginReadsWhatDecodingNeedsAndStartsWritesReachesAndSignalsNothing) {

@@ -17,6 +17,7 @@
 
 #include "platform/process/Process.h"
 #include "tests/support/DescriptorExhaustion.h"
+#include "tests/support/ForkedChild.h"
 #include "tests/support/ProcessEnded.h"
 #include "tests/support/Waiting.h"
 
@@ -128,12 +129,8 @@ TEST(ProcessTest, StartWithDescriptorsHandsOnTheGivenOnesAndNoOther) {
 // as a program's exit sequence may leave them, replaces itself: the program that follows keeps the
 // process id and the output, gets no other descriptor, ignores and blocks no signal.
 TEST(ProcessTest, ReplaceSelfKeepsTheProcessAndHandsOnNothingElse) {
-  int ends[2];
-  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(ends[1], STDOUT_FILENO);
+  const corvane::test::ForkedEnd end = corvane::test::RunForked([](int report) {
+    ::dup2(report, STDOUT_FILENO);
     const int stray = ::open("/dev/null", O_RDONLY);
     ::signal(SIGPIPE, SIG_IGN);
     sigset_t blocked;
@@ -144,19 +141,12 @@ TEST(ProcessTest, ReplaceSelfKeepsTheProcessAndHandsOnNothingElse) {
                               "grep -E '^Sig(Blk|Ign):' /proc/self/status; [ -e /proc/self/fd/" +
                               std::to_string(stray) + " ] && echo stray";
     Process::ReplaceSelf("/bin/sh", {"-c", check});
-    ::_exit(127);
-  }
-  ::close(ends[1]);
-  std::string said;
-  char buffer[256];
-  for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
-    said.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(ends[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;  // the last test found no stray
-  EXPECT_EQ(said.substr(0, said.find('\n')), std::to_string(child));
+    return 127;
+  });
+  const std::string& said = end.said;
+  ASSERT_TRUE(end.ended);
+  EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 1) << said;  // the last test found no stray
+  EXPECT_EQ(said.substr(0, said.find('\n')), std::to_string(end.pid));
   // ls's own directory descriptor (3) besides 0, 1 and 2.
   EXPECT_NE(said.find("\n0 1 2 3 \n"), std::string::npos) << said;
   EXPECT_NE(said.find("SigBlk:\t0000000000000000\n"), std::string::npos) << said;
@@ -166,14 +156,9 @@ TEST(ProcessTest, ReplaceSelfKeepsTheProcessAndHandsOnNothingElse) {
 
 TEST(ProcessTest, ReplaceSelfSaysWhenTheProgramCannotRun) {
   // In a child of its own: the descriptors it closes are the test program's.
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::_exit(Process::ReplaceSelf("/nonexistent/program", {}) ? 0 : 3);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+  const corvane::test::ForkedEnd end =
+      corvane::test::RunForked([](int) { return Process::ReplaceSelf("/nonexistent/program", {}) ? 0 : 3; });
+  EXPECT_TRUE(end.ended && WIFEXITED(end.status) && WEXITSTATUS(end.status) == 3);
 }
 
 TEST(ProcessTest, WaitTimesOutAndLeavesTheChildRunning) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ForkedChild.h"
 #include "tests/support/Waiting.h"
 #include "update/service/RequestWorkers.h"
 
@@ -116,27 +116,19 @@ TEST(RequestWorkersTest, ARequestWithoutAThreadIsRefusedAndTheStopEnds) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "needs root to become a user whose processes are at their bound";
   }
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const corvane::test::ForkedEnd end = corvane::test::RunForked([](int) {
     const rlimit one{1, 1};
     if (::setrlimit(RLIMIT_NPROC, &one) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
-      ::_exit(3);
+      return 3;
     }
     RequestWorkers workers;
     const bool taken = workers.Submit(1000, 10, [] {});
     const bool busy = workers.Busy(1000);
     workers.Stop();
-    ::_exit(taken || busy ? 1 : 0);
-  }
-  int status = 0;
-  const bool ended = corvane::test::PollUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; });
-  if (!ended) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-  }
-  ASSERT_TRUE(ended) << "the stop waited for a thread that never was";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    return taken || busy ? 1 : 0;
+  });
+  ASSERT_TRUE(end.ended) << "the stop waited for a thread that never was";
+  EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << "status " << end.status;
 }
 
 }  // namespace
