@@ -424,6 +424,70 @@ TEST_F(FileServerTest, AHeadNamingNoTransferClosesItsConnectionAndKeepsTheProgre
   EXPECT_EQ(FileTransferRegistry::GetInstance()->Find(kKey), nullptr);
 }
 
+// The upload command carries the transfer's key in clear, and anyone may open connections from the
+// phone's address: while the phone's connection writes a transfer, another that names it is closed
+// without writing a byte or ending the transfer, however it goes.
+TEST_F(FileServerTest, AnotherConnectionNamingThePhonesTransferNeitherWritesNorEndsIt) {
+  const std::string data = RandomBytes(3000, 13);
+  const std::string md5 = MD5(data).ToString();
+  ASSERT_EQ(Request("讲义.pdf", data.size(), md5)["result"].asInt(), 1);
+  const int phone = Connect();
+  loopback::SendAll(phone, Frame(kKey, data.substr(0, 1000)));
+  ASSERT_TRUE(corvane::test::PollUntil([] { return FileTransferRegistry::GetInstance()->Find(kKey)->GetReceived() == 1000; }));
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> sent;
+  };
+  const std::vector<uint8_t> head = Frame(kKey, "", 36 + 500);
+  const Case cases[] = {
+      {"a head, then closed", std::vector<uint8_t>(head.begin(), head.begin() + 36)},
+      {"a frame of its own bytes", Frame(kKey, std::string(500, 'x'))},
+      {"an empty frame", Frame(kKey, "")},
+  };
+  const std::size_t before = SentCount();
+  for (const Case& c : cases) {
+    const int stranger = Connect();
+    loopback::SendAll(stranger, c.sent);
+    EXPECT_TRUE(ClosedByPeer(stranger)) << c.name;
+    ::close(stranger);
+  }
+  EXPECT_EQ(SentCount(), before) << "the phone was told of an end it did not cause";
+  EXPECT_EQ(FileTransferRegistry::GetInstance()->Find(kKey)->GetReceived(), 1000u);
+  loopback::SendAll(phone, Frame(kKey, data.substr(1000)));
+  Sent result;
+  ASSERT_TRUE(WaitFor(12, 4, result));
+  ::close(phone);
+  EXPECT_EQ(result.json["result"].asInt(), 1);
+  EXPECT_EQ(ReadFile(folder_ / ("讲义_" + md5 + ".pdf")), data);
+}
+
+// A phone whose connection broke without the PC seeing it asks for the transfer again: its next
+// connection takes the transfer over, and the old one, should it speak again, is closed without
+// ending it.
+TEST_F(FileServerTest, ThePhonesRepeatedRequestHandsTheTransferToItsNextConnection) {
+  const std::string data = RandomBytes(2000, 14);
+  const std::string md5 = MD5(data).ToString();
+  ASSERT_EQ(Request("续传.bin", data.size(), md5)["result"].asInt(), 1);
+  const int broken = Connect();
+  loopback::SendAll(broken, Frame(kKey, data.substr(0, 500)));
+  ASSERT_TRUE(corvane::test::PollUntil([] { return FileTransferRegistry::GetInstance()->Find(kKey)->GetReceived() == 500; }));
+  const Json::Value reply = Request("续传.bin", data.size(), md5);
+  ASSERT_EQ(reply["result"].asInt(), 1);
+  ASSERT_EQ(reply["startposition"].asUInt64(), 500u);
+  const int next = Connect();
+  loopback::SendAll(next, Frame(kKey, data.substr(500, 700)));
+  ASSERT_TRUE(corvane::test::PollUntil([] { return FileTransferRegistry::GetInstance()->Find(kKey)->GetReceived() == 1200; }));
+  loopback::SendAll(broken, Frame(kKey, std::string(100, 'x')));
+  EXPECT_TRUE(ClosedByPeer(broken));
+  ::close(broken);
+  loopback::SendAll(next, Frame(kKey, data.substr(1200)));
+  Sent result;
+  ASSERT_TRUE(WaitFor(12, 4, result));
+  ::close(next);
+  EXPECT_EQ(result.json["result"].asInt(), 1);
+  EXPECT_EQ(ReadFile(folder_ / ("续传_" + md5 + ".bin")), data);
+}
+
 // Connections beyond the limits are reset as they come; those kept are served, and their places
 // come free as they close.
 TEST_F(FileServerTest, ConnectionsPastTheLimitsAreRefusedAndThePlacesComeBack) {

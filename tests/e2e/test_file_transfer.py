@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_host  # noqa: E402
 from e2e_host import resident_mb  # noqa: E402
 import netns  # noqa: E402
-from phone_simulator import FILE_DATA_PORT, FILE_PORT, PhoneSimulator, file_data_header  # noqa: E402
+from phone_simulator import FILE_DATA_PORT, FILE_PORT, PhoneSimulator, file_data_header, file_frame  # noqa: E402
 
 FAKES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fakes")
 # The attack on the upload port: its connections, held by a few processes; what the host's memory
@@ -308,6 +308,33 @@ class FileTransferTest(unittest.TestCase):
         for name in ("..", "."):
             self.assertEqual(self.request(name, b"0123456789", "a" * 32, "p" * 32)["result"], 2)
         self.assertEqual(tree(HOME), before)
+
+    def test_a_connection_that_names_the_phones_transfer_midway_neither_ends_nor_writes_it(self):
+        """The upload command carries the transfer's key in clear: half-way through the phone's
+        14 MB upload, connections from its address name that key and close, or send bytes of their
+        own. The phone is told of no end, and its file is stored whole."""
+        data = os.urandom(14 << 20)
+        md5 = hashlib.md5(data).hexdigest()
+        key = "s" * 32
+        self.assertEqual(self.request("课件.mp4", data, md5, key)["result"], 1)
+        half = len(data) // 2
+        with self.phone.connect_port(FILE_PORT) as upload:
+            for i in range(0, half, 1 << 20):
+                upload.sendall(file_frame(key, data[i:min(i + (1 << 20), half)]))
+            for sent in (file_frame(key, b"")[:36], file_frame(key, os.urandom(65536))):
+                with self.phone.connect_port(FILE_PORT) as stranger:
+                    stranger.sendall(sent)
+                    stranger.settimeout(10)
+                    try:
+                        self.assertEqual(stranger.recv(1), b"", "the other connection stays open")
+                    except ConnectionResetError:
+                        pass  # closed with the bytes it sent unread
+            for i in range(half, len(data), 1 << 20):
+                upload.sendall(file_frame(key, data[i:i + (1 << 20)]))
+            ended = self.phone.wait_for(lambda m: is_act(12, 3)(m) or is_act(12, 4)(m), 60)
+        self.assertIsNotNone(ended, "the upload did not end")
+        self.assertEqual((ended.json["cmd"], ended.json["result"]), (4, 1), ended.json)
+        self.assertEqual(md5sum(os.path.join(self.folder, f"课件_{md5}.mp4")), md5)
 
     def test_twenty_thousand_idle_connections_to_the_upload_port_leave_the_phone_served(self):
         """Connections from the phone's address (anyone on the network may use it) that each send a

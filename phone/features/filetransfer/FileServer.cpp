@@ -116,14 +116,24 @@ void FileServer::AcceptAgainLater() {
   });
 }
 
-bool FileServer::Registered(const std::string& key) {
-  if (FileTransferRegistry::GetInstance()->Find(key)) {
+std::shared_ptr<FileTransfer> FileServer::Registered(const std::string& key) {
+  std::shared_ptr<FileTransfer> transfer = FileTransferRegistry::GetInstance()->Find(key);
+  uint64_t skipped = 0;
+  if (!transfer && refusalLog_.Admit(skipped)) {
+    CLOG(WARNING) << "a frame names no transfer of the phone; its connection is closed (" << skipped
+                  << " such lines left out before)";
+  }
+  return transfer;
+}
+
+bool FileServer::TakeWriter(const std::shared_ptr<FileTransfer>& transfer, uint64_t connection) {
+  if (transfer->TakeWriter(connection)) {
     return true;
   }
   uint64_t skipped = 0;
   if (refusalLog_.Admit(skipped)) {
-    CLOG(WARNING) << "a frame names no transfer of the phone; its connection is closed (" << skipped
-                  << " such lines left out before)";
+    CLOG(WARNING) << "a frame names a transfer that another connection writes; its connection is closed ("
+                  << skipped << " such lines left out before)";
   }
   return false;
 }
@@ -146,22 +156,15 @@ void FileServer::BadFrame() {
   }
 }
 
-void FileServer::WriteData(const uint8_t* buffer, std::size_t length, const std::string& key) {
-  const std::shared_ptr<FileTransfer> transfer = FileTransferRegistry::GetInstance()->Find(key);
-  if (!transfer) {
-    return;
-  }
+void FileServer::WriteData(const uint8_t* buffer, std::size_t length, const std::string& key,
+                           const std::shared_ptr<FileTransfer>& transfer) {
   transfer->Write(buffer, length);
   if (transfer->IsComplete()) {
-    transfer->Close();
-    FileTransferRegistry::GetInstance()->Remove(key, transfer);
+    CloseTransfer(key, transfer);
   }
 }
 
-void FileServer::CloseTransfer(const std::string& key) {
-  const std::shared_ptr<FileTransfer> transfer = FileTransferRegistry::GetInstance()->Find(key);
-  if (transfer) {
-    transfer->Close();
-    FileTransferRegistry::GetInstance()->Remove(key, transfer);
-  }
+void FileServer::CloseTransfer(const std::string& key, const std::shared_ptr<FileTransfer>& transfer) {
+  transfer->Close();
+  FileTransferRegistry::GetInstance()->Remove(key, transfer);
 }

@@ -10,6 +10,7 @@
 #include "platform/log/LogRateLimit.h"
 
 class FileSession;
+class FileTransfer;
 
 // What the file transfer server holds for the phone: connections from one address and in all,
 // each for connections that have not yet named a transfer of the phone's and again for those that
@@ -24,8 +25,8 @@ struct FileServerLimits {
 
 // The file transfer server on TCP 7995: the phone sends the bytes of accepted act 12 transfers as
 // frames (4-byte big-endian total length, 32-byte transfer key, data). Only the logged-in phone's
-// address is served, within the limits; a connection whose head names no registered transfer is
-// closed at once. Anyone on the network may put the phone's address on a connection, so what a
+// address is served, within the limits; a connection whose head names no registered transfer, or
+// one that another connection writes, is closed at once. Anyone on the network may put the phone's address on a connection, so what a
 // connection costs is bounded: no buffer of its own (a body is read, as it arrives, into one buffer
 // of each server thread) and a place at the gate that a connection gives up when it names no
 // transfer within the first-head limit or makes too little progress (a trickle keeps no place); a
@@ -56,16 +57,21 @@ class FileServer {
   std::size_t OpenConnections() { return gate_.Open() + named_.Open(); }
 
   void StartAccept();
-  // True when `key` names a transfer the phone registered; a line in the log otherwise.
-  bool Registered(const std::string& key);
+  // The transfer the phone registered under `key`; null, and a line in the log, when there is none.
+  std::shared_ptr<FileTransfer> Registered(const std::string& key);
+  // True when `connection` writes `transfer` (FileTransfer::TakeWriter); a line in the log
+  // otherwise.
+  bool TakeWriter(const std::shared_ptr<FileTransfer>& transfer, uint64_t connection);
   // A head whose length cannot hold it closed its connection: a line in the log, within the
   // refusals' bound.
   void BadFrame();
   // A place among the connections that named a transfer, for one from `address`; null when they
   // are all taken.
   std::unique_ptr<ConnectionGate::Ticket> NamedPlace(const std::string& address);
-  void WriteData(const uint8_t* buffer, std::size_t length, const std::string& key);
-  void CloseTransfer(const std::string& key);
+  // Writes to `transfer`, registered under `key`; one complete is closed and taken out.
+  void WriteData(const uint8_t* buffer, std::size_t length, const std::string& key,
+                 const std::shared_ptr<FileTransfer>& transfer);
+  void CloseTransfer(const std::string& key, const std::shared_ptr<FileTransfer>& transfer);
 
  private:
   // The I/O service, its threads, the acceptor and the back-off timer.

@@ -5,9 +5,11 @@
 #include <boost/asio/read.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "phone/features/filetransfer/FileServer.h"
+#include "phone/features/filetransfer/FileTransfer.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -19,6 +21,11 @@ std::vector<uint8_t>& PieceBuffer() {
   return piece;
 }
 
+uint64_t NextConnectionNumber() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
 }  // namespace
 
 FileSession::FileSession(boost::asio::io_context& service, FileServer* server, std::chrono::milliseconds idleLimit,
@@ -28,7 +35,8 @@ FileSession::FileSession(boost::asio::io_context& service, FileServer* server, s
       idle_(strand_),
       idleLimit_(idleLimit),
       firstHeadLimit_(firstHeadLimit),
-      server_(server) {}
+      server_(server),
+      number_(NextConnectionNumber()) {}
 
 std::string FileSession::HeadKey() const {
   return std::string(reinterpret_cast<const char*>(head_.data()) + 4, kKeySize);
@@ -81,18 +89,14 @@ void FileSession::HandleReadHead(const boost::system::error_code& error) {
     return;
   }
   const uint32_t total = (uint32_t{head_[0]} << 24) | (uint32_t{head_[1]} << 16) | (uint32_t{head_[2]} << 8) | head_[3];
-  const std::string key = HeadKey();
   if (total < kHeadSize) {
-    // The head is whole though its length is not: after a first frame, its key is the one closed.
-    if (!key_.empty() && server_->Registered(key)) {
-      key_ = key;
-    }
     Close();
     server_->BadFrame();
     return;
   }
   // A connection for no transfer of the phone's has nothing to wait for.
-  if (!server_->Registered(key)) {
+  const std::shared_ptr<FileTransfer> transfer = server_->Registered(HeadKey());
+  if (!transfer) {
     Close();
     return;
   }
@@ -105,7 +109,19 @@ void FileSession::HandleReadHead(const boost::system::error_code& error) {
     ticket_ = std::move(place);  // the place among connections yet to name a transfer comes free
     named_ = true;
   }
-  key_ = key;
+  if (transfer != transfer_) {
+    if (!server_->TakeWriter(transfer, number_)) {
+      Close();
+      return;
+    }
+    if (transfer_) {
+      transfer_->LeaveWriter(number_);
+    }
+    transfer_ = transfer;
+    key_ = HeadKey();
+  } else if (!KeepWriting()) {
+    return;
+  }
   WatchProgress(idleLimit_);
   unprogressed_ = 0;
   bodyLeft_ = total - kHeadSize;
@@ -141,7 +157,10 @@ void FileSession::HandleReadBody(const boost::system::error_code& error) {
     Close();
     return;
   }
-  server_->WriteData(piece.data(), length, key_);
+  if (!KeepWriting()) {
+    return;
+  }
+  server_->WriteData(piece.data(), length, key_, transfer_);
   bodyLeft_ -= length;
   unprogressed_ += length;
   if (unprogressed_ >= kLeastProgress) {
@@ -155,10 +174,21 @@ void FileSession::HandleReadBody(const boost::system::error_code& error) {
   }
 }
 
+bool FileSession::KeepWriting() {
+  if (server_->TakeWriter(transfer_, number_)) {
+    return true;
+  }
+  Close();
+  return false;
+}
+
 void FileSession::Close() {
   idle_.cancel();
-  if (!key_.empty()) {
-    server_->CloseTransfer(key_);
+  if (transfer_) {
+    if (transfer_->IsWriter(number_)) {
+      server_->CloseTransfer(key_, transfer_);
+    }
+    transfer_.reset();
     key_.clear();
   }
   if (socket_.is_open()) {

@@ -14,6 +14,7 @@
 #include "phone/link/server/ConnectionGate.h"
 
 class FileServer;
+class FileTransfer;
 
 // One connection of the file transfer server. Holds no buffer of its own: a frame's body is read
 // as it arrives, at most kPieceSize bytes at a time, into the reading thread's one buffer and
@@ -22,7 +23,9 @@ class FileServer;
 // connection; so does a first such head that has not come within the first-head limit, and a time
 // of the idle limit without progress (a whole head, or kLeastProgress bytes of a body), so that a
 // trickle keeps no connection. Its first registered head moves it to the places of connections
-// that named a transfer. Its handlers run on the server's threads, one at a time (a strand); kept
+// that named a transfer. It writes a transfer only while no other connection does (a head or body
+// for one that another writes closes it), and its end closes the transfer it writes, whose
+// progress the phone is then told. Its handlers run on the server's threads, one at a time (a strand); kept
 // alive by its pending read.
 class FileSession : public std::enable_shared_from_this<FileSession> {
  public:
@@ -51,6 +54,8 @@ class FileSession : public std::enable_shared_from_this<FileSession> {
   void WatchProgress(std::chrono::milliseconds limit);
   void Close();
   std::string HeadKey() const;
+  // True while this connection writes the transfer it named last; closes the connection otherwise.
+  bool KeepWriting();
 
   boost::asio::strand<boost::asio::io_context::executor_type> strand_;
   boost::asio::ip::tcp::socket socket_;
@@ -61,9 +66,12 @@ class FileSession : public std::enable_shared_from_this<FileSession> {
   uint64_t unprogressed_ = 0;
   std::array<uint8_t, kHeadSize> head_{};
   FileServer* server_;
-  // The key of the last complete head that named a registered transfer; empty until the first
-  // such frame. A head that breaks off half-way must not decide which transfer the connection's
-  // end closes.
+  // This connection's number among the server's (FileTransfer::TakeWriter).
+  const uint64_t number_;
+  // The transfer named by the last complete head that named a registered one, and its key; none
+  // until the first such frame. A head that breaks off half-way must not decide which transfer the
+  // connection's end closes, and the end closes it only while this connection writes it.
+  std::shared_ptr<FileTransfer> transfer_;
   std::string key_;
   bool named_ = false;
   uint64_t bodyLeft_ = 0;

@@ -208,6 +208,16 @@ bool FileTransfer::IsComplete() {
   return received_ == size_;
 }
 
+bool FileTransfer::TakeWriter(uint64_t connection) {
+  uint64_t writer = 0;
+  return writer_.compare_exchange_strong(writer, connection) || writer == connection;
+}
+
+void FileTransfer::LeaveWriter(uint64_t connection) {
+  uint64_t writer = connection;
+  writer_.compare_exchange_strong(writer, 0);
+}
+
 bool FileTransfer::IsOpen() {
   std::lock_guard<std::mutex> lock(mutex_);
   return file_->IsOpen();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -52,6 +53,17 @@ class FileTransfer : public std::enable_shared_from_this<FileTransfer> {
 
   const std::string& GetFinalFileName() const { return finalFileName_; }
 
+  // One connection writes a transfer at a time, so that another one from the phone's address (whose
+  // key the upload command carries in clear) can neither write into it nor end it. `connection` is
+  // a connection's number, never 0. True when the transfer is free or already `connection`'s: it
+  // is then `connection`'s until it closes, the connection gives it up, or the phone asks for the
+  // transfer again (HandOver), after which the next connection to send for it takes it.
+  bool TakeWriter(uint64_t connection);
+  // True when `connection` writes the transfer.
+  bool IsWriter(uint64_t connection) const { return writer_.load() == connection; }
+  void LeaveWriter(uint64_t connection);
+  void HandOver() { writer_.store(0); }
+
   // Every one of  < > : " / \ | ? *  becomes "_".
   static std::string SanitizeFileName(const std::string& name);
 
@@ -81,5 +93,6 @@ class FileTransfer : public std::enable_shared_from_this<FileTransfer> {
   uint64_t received_ = 0;
   bool safePaths_ = false;
   Reports reports_;
+  std::atomic<uint64_t> writer_{0};
   std::mutex mutex_;
 };

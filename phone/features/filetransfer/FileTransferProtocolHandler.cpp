@@ -79,10 +79,12 @@ void FileTransferProtocolHandler::HandleTransferRequest(const std::string& fileN
     return;
   }
   // A repeated request must not open the file a second time behind the transfer that receives
-  // the frames: answer with where that one stands.
+  // the frames: answer with where that one stands. The phone asks again when its connection
+  // broke, which the PC may not have seen yet: its next connection for the transfer takes it.
   FileTransferRegistry* registry = FileTransferRegistry::GetInstance();
   if (const std::shared_ptr<FileTransfer> registered = registry->Find(uuid)) {
     if (registered->IsOpen()) {
+      registered->HandOver();
       SendTransferReply(kAccepted, kListeningPort, registered->GetReceived(), transmitID, uuid, 0);
       return;
     }
