@@ -120,7 +120,7 @@ QImage DecoderProcess::TakePixels(const DecoderReply& reply, std::string& why) c
 }
 
 DecodeOutcome DecoderProcess::Run(const std::string& program, int file, const QString& suffix, const Limits& limits,
-                                  int stop) {
+                                  int stop, int giveUp) {
   std::string why;
   if (!MakeChannels(why)) {
     return Ended(DecodeOutcome::Ending::kNotRun, why);
@@ -138,6 +138,7 @@ DecodeOutcome DecoderProcess::Run(const std::string& program, int file, const QS
   const auto deadline = std::chrono::steady_clock::now() + limits.wallClock;
   bool overWallClock = false;
   bool stopped = false;
+  bool givenUp = false;
   bool ended = false;
   while (!ended) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -146,8 +147,11 @@ DecodeOutcome DecoderProcess::Run(const std::string& program, int file, const QS
       break;
     }
     // A closed reply pipe (-1) is left out of the poll.
-    pollfd events[] = {{helper->EndDescriptor(), POLLIN, 0}, {stop, POLLIN, 0}, {replyRead_, POLLIN, 0}};
-    if (::poll(events, 3, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+    pollfd events[] = {{helper->EndDescriptor(), POLLIN, 0},
+                       {stop, POLLIN, 0},
+                       {replyRead_, POLLIN, 0},
+                       {giveUp, POLLIN, 0}};
+    if (::poll(events, 4, static_cast<int>(left.count())) < 0 && errno != EINTR) {
       const std::string why = std::string("no wait for the helper: ") + std::strerror(errno);
       helper->Terminate();
       return Ended(DecodeOutcome::Ending::kNotRun, why);
@@ -157,6 +161,10 @@ DecodeOutcome DecoderProcess::Run(const std::string& program, int file, const QS
     }
     if (events[1].revents != 0) {
       stopped = true;
+      break;
+    }
+    if (events[3].revents != 0) {
+      givenUp = true;
       break;
     }
     ended = events[0].revents != 0;
@@ -173,9 +181,9 @@ DecodeOutcome DecoderProcess::Run(const std::string& program, int file, const QS
   DecodeOutcome outcome;
   const double processor = SecondsOf(usage.ru_utime) + SecondsOf(usage.ru_stime);
   DecoderReply reply;
-  if (stopped) {
+  if (stopped || givenUp) {
     outcome.ending = DecodeOutcome::Ending::kNotRun;
-    outcome.detail = "the decoding stops";
+    outcome.detail = stopped ? "the decoding stops" : "nobody waits for the picture any more";
   } else if (overWallClock) {
     outcome.ending = DecodeOutcome::Ending::kOverWallClock;
     outcome.detail = "it took longer than " + std::to_string(limits.wallClock.count()) + " ms";

@@ -16,7 +16,8 @@ struct DecoderReply;
 // its standard input and no other descriptor of ours; the wait for it, which kills it when it
 // passes its wall-clock bound or when `stop` becomes readable; and what it left: the pixels, once
 // the reply has been checked against the kind's bound and the memory sealed against any change,
-// or why there are none. The thread that made it.
+// or why there are none. The wait also ends, killing the helper, when `giveUp` (-1: none) becomes
+// readable: nobody waits for the picture any more. The thread that made it.
 class DecoderProcess {
  public:
   struct Limits {
@@ -31,7 +32,8 @@ class DecoderProcess {
   DecoderProcess(const DecoderProcess&) = delete;
   DecoderProcess& operator=(const DecoderProcess&) = delete;
 
-  DecodeOutcome Run(const std::string& program, int file, const QString& suffix, const Limits& limits, int stop);
+  DecodeOutcome Run(const std::string& program, int file, const QString& suffix, const Limits& limits, int stop,
+                    int giveUp = -1);
 
  private:
   // The shared memory and the reply's pipe; false (and why) when they cannot be made.

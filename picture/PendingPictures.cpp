@@ -1,11 +1,21 @@
 #include "picture/PendingPictures.h"
 
-#include <iterator>
+#include <algorithm>
 #include <string>
 #include <utility>
 
 #include "phone/link/packet/DatagramScope.h"
 #include "platform/log/Log.h"
+
+namespace {
+
+void AnswerFalse(std::vector<std::function<void(bool)>>& answers) {
+  for (auto& answer : answers) {
+    answer(false);
+  }
+}
+
+}  // namespace
 
 PendingPictures::PendingPictures(Post post, Run run, Decode decode)
     : lane_(std::make_shared<Lane>()), run_(std::move(run)), decode_(std::move(decode)) {
@@ -14,17 +24,21 @@ PendingPictures::PendingPictures(Post post, Run run, Decode decode)
 
 PendingPictures::~PendingPictures() { Stop(); }
 
+void PendingPictures::RunOnDecodingThread(const std::wstring&, std::function<void()> job) {
+  PictureDecoder::Run(std::move(job));
+}
+
 void PendingPictures::Begin(int place, const std::wstring& path, Show show, Answer answer) {
-  Answer superseded;
-  Decoding started;
+  std::vector<Answer> refused;
+  std::vector<std::pair<std::wstring, Decoding>> due;
   const bool datagram = DatagramScope::Active();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopped_) {
       return;
     }
-    const bool decoding = decodings_.count(path) != 0;
-    if (datagram && !decoding) {
+    const auto decoding = decodings_.find(path);
+    if (datagram && decoding == decodings_.end()) {
       const Clock::time_point now = Clock::now();
       if (!datagrams_.Allows(now)) {
         uint64_t skipped = 0;
@@ -35,72 +49,133 @@ void PendingPictures::Begin(int place, const std::wstring& path, Show show, Answ
         }
         return;
       }
-      // The least is charged now, so that a burst cannot start more decodings than it allows.
+      // The least is charged now, so that a burst cannot ask for more decodings than it allows.
       datagrams_.Charge(Clock::duration::zero(), now);
+    }
+    if (decoding == decodings_.end()) {
+      Decoding started;
+      started.id = ++lastDecoding_;
+      started.datagram = datagram;
+      decodings_.emplace(path, std::move(started));
+      waiting_.push_back(path);
+    } else if (!datagram && !decoding->second.begun) {
+      decoding->second.datagram = false;  // the phone's own show does not wait as a datagram's
     }
     auto waiting = pending_.find(place);
     if (waiting != pending_.end()) {
-      superseded = std::move(waiting->second.answer);
+      refused.push_back(std::move(waiting->second.answer));
       const std::wstring before = std::move(waiting->second.path);
       waiting->second = {path, std::move(show), std::move(answer)};
       ReleaseUnlessWanted(before);
     } else {
       pending_.emplace(place, Pending{path, std::move(show), std::move(answer)});
     }
-    if (!decoding) {
-      started = {++lastDecoding_, std::make_shared<std::atomic<bool>>(true)};
-      decodings_.emplace(path, started);
+    std::vector<Pending> dropped;
+    due = TakeDue(dropped);
+    for (Pending& pending : dropped) {
+      refused.push_back(std::move(pending.answer));
     }
   }
-  if (superseded) {
-    superseded(false);
+  AnswerFalse(refused);
+  StartDecodings(std::move(due));
+}
+
+std::vector<std::pair<std::wstring, PendingPictures::Decoding>> PendingPictures::TakeDue(
+    std::vector<Pending>& dropped) {
+  std::vector<std::pair<std::wstring, Decoding>> due;
+  auto begin = [&](std::deque<std::wstring>::iterator next) {
+    Decoding& decoding = decodings_.at(*next);
+    decoding.begun = true;
+    decoding.wish = std::make_shared<DecodeWish>();
+    ++running_;
+    datagramRunning_ = datagramRunning_ || decoding.datagram;
+    due.emplace_back(*next, decoding);
+    return waiting_.erase(next);
+  };
+  // The phone's own first, in the order they came.
+  for (auto next = waiting_.begin(); next != waiting_.end() && running_ < kDecodingThreads;) {
+    next = decodings_.at(*next).datagram ? std::next(next) : begin(next);
   }
-  if (started.wanted) {
-    StartDecoding(path, started, datagram);
+  // Then one of the datagrams', once the one before was paid for.
+  while (!datagramRunning_ && running_ < kDecodingThreads && !waiting_.empty()) {
+    const auto next = waiting_.begin();  // only the datagrams' are left
+    if (datagrams_.Allows(Clock::now())) {
+      begin(next);
+      continue;
+    }
+    const std::wstring path = *next;
+    waiting_.erase(next);
+    decodings_.erase(path);
+    for (Pending& pending : TakeShows(path)) {
+      dropped.push_back(std::move(pending));
+    }
+    uint64_t skipped = 0;
+    if (droppedLog_.Admit(skipped)) {
+      CLOG(WARNING) << "a datagram's picture dropped before its decoding: the datagrams' decoding allowance is spent ("
+                    << skipped << " such lines left out before)";
+    }
+  }
+  return due;
+}
+
+void PendingPictures::StartDecodings(std::vector<std::pair<std::wstring, Decoding>> due) {
+  for (auto& [path, decoding] : due) {
+    run_(path, [this, lane = lane_, decode = decode_, path = path, id = decoding.id, datagram = decoding.datagram,
+                wish = decoding.wish] {
+      const Clock::time_point start = Clock::now();
+      Photo photo = wish->Wanted() ? decode(path, wish->Descriptor()) : nullptr;
+      const Clock::duration took = Clock::now() - start;
+      std::lock_guard<std::mutex> lock(lane->mutex);
+      if (!lane->post) {
+        return;
+      }
+      Ended(datagram, took);
+      if (!lane->post([this, path, id, photo] { Finished(path, id, photo); })) {
+        Lost(path, id);
+      }
+    });
   }
 }
 
-void PendingPictures::StartDecoding(const std::wstring& path, const Decoding& decoding, bool datagram) {
-  run_([this, lane = lane_, decode = decode_, path, id = decoding.id, wanted = decoding.wanted, datagram] {
-    if (!wanted->load()) {
-      return;
+void PendingPictures::Ended(bool datagram, Clock::duration took) {
+  std::vector<Pending> dropped;
+  std::vector<std::pair<std::wstring, Decoding>> due;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    --running_;
+    if (datagram) {
+      datagramRunning_ = false;
+      if (took > kDatagramDecodeLeast) {
+        datagrams_.Charge(took - kDatagramDecodeLeast, Clock::now());
+      }
     }
-    const Clock::time_point start = Clock::now();
-    Photo photo = decode(path);
-    const Clock::duration took = Clock::now() - start;
-    std::lock_guard<std::mutex> lock(lane->mutex);
-    if (!lane->post) {
-      return;
+    if (!stopped_) {
+      due = TakeDue(dropped);
     }
-    if (!lane->post([this, path, id, photo, took, datagram] { Finished(path, id, photo, took, datagram); })) {
-      Lost(path, id);
-    }
-  });
+  }
+  for (Pending& pending : dropped) {
+    pending.answer(false);
+  }
+  StartDecodings(std::move(due));
 }
 
-void PendingPictures::Finished(const std::wstring& path, uint64_t id, Photo photo, Clock::duration took,
-                               bool datagram) {
+void PendingPictures::Finished(const std::wstring& path, uint64_t id, Photo photo) {
   std::vector<Pending> served;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopped_) {
       return;
     }
-    if (datagram && took > kDatagramDecodeLeast) {
-      datagrams_.Charge(took - kDatagramDecodeLeast, Clock::now());
-    }
     const auto decoding = decodings_.find(path);
-    if (decoding != decodings_.end() && decoding->second.id == id) {
+    const bool current = decoding != decodings_.end() && decoding->second.id == id;
+    if (current) {
       decodings_.erase(decoding);
     }
-    // A decoding given up while it ran still gives the file's photo to a show of it that came since.
-    for (auto waiting = pending_.begin(); waiting != pending_.end();) {
-      if (waiting->second.path == path) {
-        served.push_back(std::move(waiting->second));
-        waiting = pending_.erase(waiting);
-      } else {
-        ++waiting;
-      }
+    // A decoding given up after it had its photo still gives it to a show of the file that came
+    // since, whose own decoding is then given up; without a photo, that show waits for its own.
+    if (current || photo != nullptr) {
+      served = TakeShows(path);
+      ReleaseUnlessWanted(path);
     }
   }
   for (Pending& pending : served) {
@@ -109,16 +184,33 @@ void PendingPictures::Finished(const std::wstring& path, uint64_t id, Photo phot
 }
 
 void PendingPictures::Lost(const std::wstring& path, uint64_t id) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const auto decoding = decodings_.find(path);
-  if (decoding == decodings_.end() || decoding->second.id != id) {
-    return;
+  std::vector<Pending> dropped;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto decoding = decodings_.find(path);
+    if (decoding == decodings_.end() || decoding->second.id != id) {
+      return;
+    }
+    decodings_.erase(decoding);
+    dropped = TakeShows(path);
   }
-  decodings_.erase(decoding);
+  CLOG(WARNING) << "a decoded picture was not taken by its lane: its shows are answered false";
+  for (Pending& pending : dropped) {
+    pending.answer(false);
+  }
+}
+
+std::vector<PendingPictures::Pending> PendingPictures::TakeShows(const std::wstring& path) {
+  std::vector<Pending> shows;
   for (auto waiting = pending_.begin(); waiting != pending_.end();) {
-    waiting = waiting->second.path == path ? pending_.erase(waiting) : std::next(waiting);
+    if (waiting->second.path == path) {
+      shows.push_back(std::move(waiting->second));
+      waiting = pending_.erase(waiting);
+    } else {
+      ++waiting;
+    }
   }
-  CLOG(WARNING) << "a decoded picture was not taken by its lane: its shows are dropped";
+  return shows;
 }
 
 void PendingPictures::ReleaseUnlessWanted(const std::wstring& path) {
@@ -128,10 +220,15 @@ void PendingPictures::ReleaseUnlessWanted(const std::wstring& path) {
     }
   }
   const auto decoding = decodings_.find(path);
-  if (decoding != decodings_.end()) {
-    decoding->second.wanted->store(false);
-    decodings_.erase(decoding);
+  if (decoding == decodings_.end()) {
+    return;
   }
+  if (decoding->second.begun) {
+    decoding->second.wish->GiveUp();
+  } else {
+    waiting_.erase(std::find(waiting_.begin(), waiting_.end(), path));
+  }
+  decodings_.erase(decoding);
 }
 
 void PendingPictures::SupersedeAll() {
@@ -140,9 +237,12 @@ void PendingPictures::SupersedeAll() {
     std::lock_guard<std::mutex> lock(mutex_);
     superseded.swap(pending_);
     for (auto& decoding : decodings_) {
-      decoding.second.wanted->store(false);
+      if (decoding.second.begun) {
+        decoding.second.wish->GiveUp();
+      }
     }
     decodings_.clear();
+    waiting_.clear();
   }
   for (auto& waiting : superseded) {
     waiting.second.answer(false);
@@ -159,7 +259,10 @@ void PendingPictures::Stop() {
   stopped_ = true;
   dropped.swap(pending_);
   for (auto& decoding : decodings_) {
-    decoding.second.wanted->store(false);
+    if (decoding.second.begun) {
+      decoding.second.wish->GiveUp();
+    }
   }
   decodings_.clear();
+  waiting_.clear();
 }

@@ -28,7 +28,7 @@ PictureDecodePool& PictureDecodePool::Shared() {
   return *pool;
 }
 
-DecodeOutcome PictureDecodePool::Decode(int file, const QString& suffix, PictureFit::Kind kind) {
+DecodeOutcome PictureDecodePool::Decode(int file, const QString& suffix, PictureFit::Kind kind, int giveUp) {
   {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return stopped_ || running_ < maxRunning_; });
@@ -41,7 +41,7 @@ DecodeOutcome PictureDecodePool::Decode(int file, const QString& suffix, Picture
   }
   const std::string program =
       program_.find('/') == std::string::npos ? platform::KnownFolders::SiblingProgram(program_) : program_;
-  DecodeOutcome outcome = DecoderProcess(kind).Run(program, file, suffix, limits_, stop_);
+  DecodeOutcome outcome = DecoderProcess(kind).Run(program, file, suffix, limits_, stop_, giveUp);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     --running_;

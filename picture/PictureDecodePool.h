@@ -34,8 +34,8 @@ class PictureDecodePool {
   static PictureDecodePool& Shared();
 
   // Decodes the picture file open as `file` (its name's suffix for the formats without a
-  // signature) at the size `kind` gives.
-  DecodeOutcome Decode(int file, const QString& suffix, PictureFit::Kind kind);
+  // signature) at the size `kind` gives; its helper is killed once `giveUp` (-1: none) is readable.
+  DecodeOutcome Decode(int file, const QString& suffix, PictureFit::Kind kind, int giveUp = -1);
   // Kills the helpers that run and waits until their callers have them back; later decodes are
   // not run. Safe at any time and more than once.
   void Stop();

@@ -83,8 +83,8 @@ DecodeThreads& DecodingThreads() {
 
 }  // namespace
 
-PictureDecoder::Photo PictureDecoder::Decode(const std::wstring& path) {
-  QImage photo = PictureReader::Read(path);
+PictureDecoder::Photo PictureDecoder::Decode(const std::wstring& path, int giveUp) {
+  QImage photo = PictureReader::Read(path, PictureFit::Kind::kPhoto, giveUp);
   if (photo.isNull()) {
     return nullptr;
   }

@@ -21,8 +21,8 @@ class PictureDecoder {
   // file's EXIF orientation; null when the file cannot be decoded or is refused.
   using Photo = std::shared_ptr<const QImage>;
 
-  // The photo at `path`, decoded on the calling thread.
-  static Photo Decode(const std::wstring& path);
+  // The photo at `path`, decoded on the calling thread; null once `giveUp` (-1: never) is readable.
+  static Photo Decode(const std::wstring& path, int giveUp = -1);
   // Decodes on a decoding thread; `done` gets the photo on the GUI thread unless `receiver` is
   // gone by then. Called on the GUI thread.
   static void DecodeLater(QObject* receiver, const std::wstring& path, std::function<void(Photo)> done);

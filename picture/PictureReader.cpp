@@ -60,7 +60,7 @@ void LogOutcome(const DecodeOutcome& outcome) {
 
 }  // namespace
 
-QImage PictureReader::Read(const std::wstring& path, PictureFit::Kind kind) {
+QImage PictureReader::Read(const std::wstring& path, PictureFit::Kind kind, int giveUp) {
   const PictureFile file(path);
   struct stat info {};
   if (file.Descriptor() < 0 || ::fstat(file.Descriptor(), &info) != 0) {
@@ -83,7 +83,7 @@ QImage PictureReader::Read(const std::wstring& path, PictureFit::Kind kind) {
     return known->picture;
   }
   const DecodeOutcome outcome = PictureDecodePool::Shared().Decode(
-      file.Descriptor(), QFileInfo(QString::fromStdWString(path)).suffix(), kind);
+      file.Descriptor(), QFileInfo(QString::fromStdWString(path)).suffix(), kind, giveUp);
   LogOutcome(outcome);
   if (outcome.Lasting()) {
     Cache().Store(key, {outcome.image, outcome.image.isNull() ? outcome.detail : std::string()});

@@ -16,8 +16,8 @@
 class PictureReader {
  public:
   // The decoded picture, paintable (RGB32 or ARGB32 premultiplied); a null image (one log line)
-  // when the file cannot be decoded or is refused.
-  static QImage Read(const std::wstring& path, PictureFit::Kind kind = PictureFit::Kind::kPhoto);
+  // when the file cannot be decoded or is refused, or once `giveUp` (-1: never) is readable.
+  static QImage Read(const std::wstring& path, PictureFit::Kind kind = PictureFit::Kind::kPhoto, int giveUp = -1);
   // `image` in a 32-bit format that QPainter draws fast and draws onto.
   static QImage Paintable(QImage image);
 };

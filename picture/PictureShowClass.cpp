@@ -29,8 +29,8 @@ ImageResource& PictureShowClass::Images() const {
   return images_ != nullptr ? *images_ : PicturePresenterTools::Bound().images();
 }
 
-QImage PictureShowClass::ReadPhoto(const std::filesystem::path& path) {
-  return PictureReader::Read(CommonUtils::Utf8ToWide(path.u8string()));
+QImage PictureShowClass::ReadPhoto(const std::filesystem::path& path, int giveUp) {
+  return PictureReader::Read(CommonUtils::Utf8ToWide(path.u8string()), PictureFit::Kind::kPhoto, giveUp);
 }
 
 std::shared_ptr<PictureShowMainWindow> PictureShowClass::Main() {

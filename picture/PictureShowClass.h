@@ -55,9 +55,10 @@ class PictureShowClass {
   void SetEventReceiver(PictureShowEventBaseClass* receiver) { events_.store(receiver); }
   PictureShowEventBaseClass* EventReceiver() const { return events_.load(); }
   ImageResource& Images() const;
-  // The photo in a paintable format; null when the file cannot be decoded. Any name, any locale;
-  // any thread but the GUI thread (it waits for the decoding).
-  static QImage ReadPhoto(const std::filesystem::path& path);
+  // The photo in a paintable format; null when the file cannot be decoded, or once `giveUp` (-1:
+  // never) is readable. Any name, any locale; any thread but the GUI thread (it waits for the
+  // decoding).
+  static QImage ReadPhoto(const std::filesystem::path& path, int giveUp = -1);
 
   // The full view's place while it is open: the phone's pen acts only there.
   void FullViewOpened(const PointerArea& area);

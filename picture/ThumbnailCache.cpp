@@ -6,6 +6,9 @@
 #include "picture/PictureReader.h"
 #include "picture/image/BitmapUtils.h"
 
+ThumbnailCache::ThumbnailCache(std::size_t mostThumbnails, int64_t mostBytes)
+    : mostThumbnails_(mostThumbnails), mostBytes_(mostBytes) {}
+
 QImage ThumbnailCache::Make(const std::wstring& path) {
   QImage thumbnail = PictureReader::Read(path, PictureFit::Kind::kThumbnail);
   if (!thumbnail.isNull()) {
@@ -21,9 +24,20 @@ bool ThumbnailCache::Known(const std::wstring& path) const {
 
 void ThumbnailCache::Store(const std::wstring& path, QImage thumbnail, unsigned generation) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (generation == generation_) {
-    making_.erase(path);
-    thumbnails_.emplace(path, std::move(thumbnail));
+  if (generation != generation_) {
+    return;
+  }
+  making_.erase(path);
+  if (thumbnails_.count(path) != 0) {
+    return;
+  }
+  bytes_ += thumbnail.sizeInBytes();
+  order_.emplace_front(path, std::move(thumbnail));
+  thumbnails_.emplace(path, order_.begin());
+  while (order_.size() > 1 && (order_.size() > mostThumbnails_ || bytes_ > mostBytes_)) {
+    bytes_ -= order_.back().second.sizeInBytes();
+    thumbnails_.erase(order_.back().first);
+    order_.pop_back();
   }
 }
 
@@ -67,7 +81,8 @@ std::optional<QImage> ThumbnailCache::Find(const std::wstring& path, int angle) 
     if (found == thumbnails_.end()) {
       return std::nullopt;
     }
-    thumbnail = found->second;
+    order_.splice(order_.begin(), order_, found->second);
+    thumbnail = found->second->second;
   }
   if (angle != 0) {
     BitmapUtils::RotateImage(thumbnail, angle);
@@ -78,6 +93,8 @@ std::optional<QImage> ThumbnailCache::Find(const std::wstring& path, int angle) 
 void ThumbnailCache::Clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   thumbnails_.clear();
+  order_.clear();
+  bytes_ = 0;
   making_.clear();
   ++generation_;
 }

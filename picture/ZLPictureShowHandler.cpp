@@ -67,9 +67,10 @@ ZLPictureShowHandler::ZLPictureShowHandler(Show show)
       events_([this](int cmd, int position) { SendPictureShowNotice(cmd, position); }),
       lane_(std::make_unique<PhoneCommandLane>(Name(), kWaitingCommands)) {
   photos_ = std::make_unique<PendingPictures>(
-      [this](std::function<void()> work) { return lane_->Post(std::move(work)); }, PictureDecoder::Run,
-      [read = show_.readPhoto](const std::wstring& path) -> PictureDecoder::Photo {
-        QImage photo = read(platform::TextCodec::WideToPath(path));
+      [this](std::function<void()> work) { return lane_->Post(std::move(work)); },
+      PendingPictures::RunOnDecodingThread,
+      [read = show_.readPhoto](const std::wstring& path, int giveUp) -> PictureDecoder::Photo {
+        QImage photo = read(platform::TextCodec::WideToPath(path), giveUp);
         return photo.isNull() ? nullptr : std::make_shared<const QImage>(std::move(photo));
       });
 }

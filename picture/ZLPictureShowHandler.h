@@ -35,8 +35,9 @@ class ZLPictureShowHandler : public PhoneFeature {
   struct Show {
     std::function<bool(const std::string& layout, const std::u16string& mainTitle, const std::u16string& fullTitle)>
         createTemplate;
-    // The photo of `path`, decoded off the handler's lane; null when it cannot be shown.
-    std::function<QImage(const std::filesystem::path& path)> readPhoto;
+    // The photo of `path`, decoded off the handler's lane; null when it cannot be shown, or once
+    // `giveUp` is readable.
+    std::function<QImage(const std::filesystem::path& path, int giveUp)> readPhoto;
     std::function<bool(const QImage& photo, const std::filesystem::path& path, int position)> addPicture;
     std::function<bool(int position)> requestFullPicture;
     std::function<void()> closeAllWindows;

@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include <poll.h>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -16,16 +18,21 @@
 namespace {
 
 // What the phone does and what the decoding threads and the lane do meanwhile, in the order the
-// case gives: a picture shown in a place, a decoding that ends (its end waits for the lane), the
-// lane taking what waits for it, a new window, the end of the feature, a lane that takes no more.
+// case gives: a picture shown in a place, a decoding that ends (its end waits for the lane), one
+// during which another picture is shown in a place, the lane taking what waits for it, a new
+// window, the end of the feature, a lane that takes no more.
 struct Step {
-  enum Kind { kShow, kDecoded, kLane, kNewWindow, kStop, kLaneFull } kind;
+  enum Kind { kShow, kDecoded, kDecodedWhileShown, kLane, kNewWindow, kStop, kLaneFull } kind;
   int place = 0;
   const char* file = "";
+  const char* meanwhile = "";
 };
 
 Step Show(int place, const char* file) { return {Step::kShow, place, file}; }
 Step Decoded(const char* file) { return {Step::kDecoded, 0, file}; }
+Step DecodedWhileShown(const char* file, int place, const char* meanwhile) {
+  return {Step::kDecodedWhileShown, place, file, meanwhile};
+}
 constexpr Step kLane{Step::kLane};
 constexpr Step kNewWindow{Step::kNewWindow};
 constexpr Step kStop{Step::kStop};
@@ -42,6 +49,10 @@ class PendingPicturesTest : public ::testing::Test {
           ShowAt(step.place, step.file);
           break;
         case Step::kDecoded:
+          EndDecoding(step.file);
+          break;
+        case Step::kDecodedWhileShown:
+          meanwhile_ = [this, step] { ShowAt(step.place, step.meanwhile); };
           EndDecoding(step.file);
           break;
         case Step::kLane:
@@ -66,7 +77,6 @@ class PendingPicturesTest : public ::testing::Test {
 
   void ShowAt(int place, const std::string& file) {
     const std::string where = file + "@" + std::to_string(place);
-    starting_ = platform::TextCodec::Utf8ToWide(file);
     pictures_->Begin(
         place, platform::TextCodec::Utf8ToWide(file),
         [this, where](PendingPictures::Photo photo) {
@@ -91,12 +101,14 @@ class PendingPicturesTest : public ::testing::Test {
     ADD_FAILURE() << "no decoding of " << file << " was started";
   }
 
-  // A new lane, new decoding threads and new pending pictures.
+  // A new lane, new decoding threads and new pending pictures. A decoding that was given up by the
+  // end of its run is told among the events.
   void Fresh() {
     pictures_.reset();
     lane_.clear();
     laneTakes_ = true;
     jobs_.clear();
+    meanwhile_ = nullptr;
     decoded_.clear();
     events_.clear();
     pictures_ = std::make_unique<PendingPictures>(
@@ -106,10 +118,18 @@ class PendingPicturesTest : public ::testing::Test {
           }
           return laneTakes_;
         },
-        [this](std::function<void()> job) { jobs_.emplace_back(starting_, std::move(job)); },
-        [this](const std::wstring& path) -> PendingPictures::Photo {
+        [this](const std::wstring& path, std::function<void()> job) { jobs_.emplace_back(path, std::move(job)); },
+        [this](const std::wstring& path, int giveUp) -> PendingPictures::Photo {
           const std::string file = platform::TextCodec::WideToUtf8(path);
           decoded_.push_back(file);
+          if (meanwhile_) {
+            std::exchange(meanwhile_, nullptr)();
+          }
+          pollfd given{giveUp, POLLIN, 0};
+          if (::poll(&given, 1, 0) == 1) {
+            events_.push_back("given up " + file);
+            return nullptr;
+          }
           if (file.rfind("坏", 0) == 0) {
             return nullptr;
           }
@@ -123,7 +143,7 @@ class PendingPicturesTest : public ::testing::Test {
   bool laneTakes_ = true;
   // The decodings started, each with its file: the one whose show started it.
   std::vector<std::pair<std::wstring, std::function<void()>>> jobs_;
-  std::wstring starting_;
+  std::function<void()> meanwhile_;
   std::vector<std::string> decoded_;
   std::vector<std::string> events_;
   std::unique_ptr<PendingPictures> pictures_;
@@ -171,10 +191,27 @@ TEST_F(PendingPicturesTest, APictureShowsWhenItsDecodingEndsUnlessALaterOneTookI
         Show(3, "丙.jpg")},
        {},
        {"甲.jpg"}},
-      {"a picture its lane does not take is dropped, and decoded anew when shown again",
+      {"a picture its lane does not take is answered false, and decoded anew when shown again",
        {Show(1, "甲.jpg"), kLaneFull, Decoded("甲.jpg"), Show(1, "甲.jpg"), Decoded("甲.jpg")},
-       {},
+       {"甲.jpg@1 answered false", "甲.jpg@1 answered false"},
        {"甲.jpg", "甲.jpg"}},
+      {"a picture replaced in its cell while it is decoded: its decoding is given up",
+       {Show(1, "慢.svgz"), DecodedWhileShown("慢.svgz", 1, "快.jpg"), Decoded("快.jpg"), kLane},
+       {"慢.svgz@1 answered false", "given up 慢.svgz", "shown 快.jpg@1", "快.jpg@1 answered true"},
+       {"慢.svgz", "快.jpg"}},
+      {"a picture shown again in another cell after its decoding was given up: decoded anew",
+       {Show(1, "慢.svgz"), DecodedWhileShown("慢.svgz", 1, "快.jpg"), Show(2, "慢.svgz"), kLane, Decoded("快.jpg"),
+        Decoded("慢.svgz"), kLane},
+       {"慢.svgz@1 answered false", "given up 慢.svgz", "shown 快.jpg@1", "快.jpg@1 answered true", "shown 慢.svgz@2",
+        "慢.svgz@2 answered true"},
+       {"慢.svgz", "快.jpg", "慢.svgz"}},
+      {"three decodings at once; the fourth begins when one ends, one replaced before it began never does",
+       {Show(1, "一.jpg"), Show(2, "二.jpg"), Show(3, "三.jpg"), Show(4, "四.jpg"), Show(5, "五.jpg"),
+        Show(5, "六.jpg"), Decoded("二.jpg"), Decoded("四.jpg"), Decoded("一.jpg"), Decoded("六.jpg"), kLane},
+       {"五.jpg@5 answered false", "shown 二.jpg@2", "二.jpg@2 answered true", "shown 四.jpg@4",
+        "四.jpg@4 answered true", "shown 一.jpg@1", "一.jpg@1 answered true", "shown 六.jpg@5",
+        "六.jpg@5 answered true"},
+       {"二.jpg", "四.jpg", "一.jpg", "六.jpg"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,7 +222,9 @@ TEST_F(PendingPicturesTest, APictureShowsWhenItsDecodingEndsUnlessALaterOneTookI
   }
 }
 
-TEST_F(PendingPicturesTest, DatagramsStartFewDecodingsAndThePhonesOwnGoOn) {
+// Anyone may write the phone's address on a datagram: its shows take one decoding at a time, the
+// next only once the one before was paid for, and the phone's own shows go ahead of them.
+TEST_F(PendingPicturesTest, DatagramsTakeOneDecodingAtATimeAndThePhonesOwnGoFirst) {
   int place = 0;
   {
     const DatagramScope datagram;
@@ -193,11 +232,25 @@ TEST_F(PendingPicturesTest, DatagramsStartFewDecodingsAndThePhonesOwnGoOn) {
       ShowAt(place, "伪造" + std::to_string(place) + ".jpg");
     }
   }
-  const std::size_t forged = jobs_.size();
-  EXPECT_GE(forged, 1u);
-  EXPECT_LE(forged, 50u) << "a forger's shows started a decoding each";
-  ShowAt(place, "手机.jpg");
-  EXPECT_EQ(jobs_.size(), forged + 1) << "the phone's own show waited for the forger's allowance";
+  ASSERT_EQ(jobs_.size(), 1u) << "a forger's shows took more than one decoding";
+  for (const int own : {1000, 1001, 1002}) {
+    ShowAt(own, "手机" + std::to_string(own) + ".jpg");
+  }
+  ASSERT_EQ(jobs_.size(), 3u) << "the phone's own shows waited behind the forger's";
+  EndDecoding("伪造0.jpg");
+  ASSERT_EQ(jobs_.size(), 3u) << "the forger's next show took the decoding the phone's waits for";
+  EXPECT_EQ(platform::TextCodec::WideToUtf8(jobs_.back().first), "手机1002.jpg");
+  // Past the allowance the forger's waiting shows are answered false, not decoded.
+  for (const int own : {1000, 1001, 1002}) {
+    EndDecoding("手机" + std::to_string(own) + ".jpg");
+  }
+  EXPECT_TRUE(jobs_.empty());
+  std::size_t refused = 0;
+  for (const std::string& event : events_) {
+    refused += event.find("answered false") != std::string::npos ? 1 : 0;
+  }
+  EXPECT_GE(refused, 1u);
+  EXPECT_EQ(decoded_.size(), 4u) << "a forged show decoded past the allowance";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/DecodeWish.h"
 #include "picture/PictureDecodePool.h"
 #include "picture/tests/HugePictures.h"
 #include "platform/paths/KnownFolders.h"
@@ -193,6 +194,27 @@ TEST_F(PictureDecodePoolTest, StopKillsTheHelperThatRunsAndRunsNoMore) {
   EXPECT_EQ(after.ending, Ending::kNotRun);
   EXPECT_TRUE(RunningHelpers().empty());
   pool.Stop();
+}
+
+// A picture nobody waits for any more: its helper is killed at once, the pool serves on, and the
+// end is not one that decoding the file again would meet.
+TEST_F(PictureDecodePoolTest, AGivenUpDecodingKillsItsHelperAndIsNotRemembered) {
+  PictureDecodePool pool(Helper(), kPatient, 1);
+  const int endless = Open(QStringLiteral("无尽.svgz"), EndlessSvg());
+  DecodeWish wish;
+  auto running = std::async(std::launch::async, [&] {
+    return pool.Decode(endless, "svgz", PictureFit::Kind::kPhoto, wish.Descriptor());
+  });
+  std::vector<pid_t> helpers;
+  ASSERT_TRUE(corvane::test::PollUntil([&] { return !(helpers = RunningHelpers()).empty(); }));
+  wish.GiveUp();
+  ASSERT_EQ(running.wait_for(seconds(10)), std::future_status::ready) << "the helper ran on";
+  const DecodeOutcome outcome = running.get();
+  EXPECT_EQ(outcome.ending, Ending::kNotRun) << outcome.detail;
+  EXPECT_FALSE(outcome.Lasting());
+  EXPECT_TRUE(corvane::test::ProcessEnded(helpers.front()));
+  const DecodeOutcome after = pool.Decode(OpenRedPicture(64, 48), "png", PictureFit::Kind::kPhoto);
+  EXPECT_EQ(after.ending, Ending::kDecoded) << after.detail;
 }
 
 // Helpers that do not keep to their part: whatever they answer, the program takes no pixels it

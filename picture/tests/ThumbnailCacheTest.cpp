@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <string>
+#include <vector>
 
 #include "core/notify/Singleton.h"
 #include "picture/PictureViewerProtocolHandler.h"
@@ -49,6 +50,39 @@ TEST_F(ThumbnailCacheTest, TurnsByTheFilesOrientationAndThenByTheItemsAngle) {
   const QImage turned = cache_.Get(path, 270);
   ASSERT_EQ(turned.size(), QSize(174, 116));
   EXPECT_TRUE(Dark(turned, 1, 1));
+}
+
+// The phone may send any number of pictures while it stays: the thumbnails kept are bounded in
+// number and in bytes, the least recently used going first, and one dropped is made again.
+TEST_F(ThumbnailCacheTest, ThumbnailsKeptAreBoundedAndTheLeastRecentlyUsedGoesFirst) {
+  QImage photo(400, 300, QImage::Format_RGB32);
+  photo.fill(QColor(30, 120, 200));
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < 4; ++i) {
+    paths.push_back(PathOf(QStringLiteral("照片%1.png").arg(i)));
+    ASSERT_TRUE(photo.save(QString::fromStdWString(paths.back()), "PNG"));
+  }
+  const int64_t one = cache_.Get(paths[0], 0).sizeInBytes();
+  struct Case {
+    const char* name;
+    std::size_t most;
+    int64_t bytes;
+  };
+  const Case cases[] = {{"bounded in number", 3, one * 100}, {"bounded in bytes", 100, one * 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThumbnailCache cache(c.most, c.bytes);
+    for (int i = 0; i < 3; ++i) {
+      cache.Load(paths[i]);
+    }
+    ASSERT_TRUE(cache.Find(paths[0], 0));  // used lately: the second is now the least recently used
+    cache.Load(paths[3]);
+    EXPECT_TRUE(cache.Find(paths[0], 0));
+    EXPECT_FALSE(cache.Find(paths[1], 0)) << "the least recently used one stays";
+    EXPECT_TRUE(cache.Find(paths[2], 0));
+    EXPECT_TRUE(cache.Find(paths[3], 0));
+    EXPECT_EQ(cache.Get(paths[1], 0).size(), QSize(174, 130)) << "a dropped thumbnail is not made again";
+  }
 }
 
 TEST_F(ThumbnailCacheTest, AnUnreadableFileKeepsANullThumbnail) {

@@ -34,7 +34,7 @@ struct ShowRecord {
       return answer;
     };
     // Any file is a photo.
-    s.readPhoto = [](const std::filesystem::path&) { return QImage(8, 6, QImage::Format_RGB32); };
+    s.readPhoto = [](const std::filesystem::path&, int) { return QImage(8, 6, QImage::Format_RGB32); };
     s.addPicture = [this](const QImage&, const std::filesystem::path& path, int position) {
       calls.push_back("add " + path.u8string() + " " + std::to_string(position));
       return answer;
@@ -200,7 +200,7 @@ TEST_F(ZLPictureShowHandlerTest, APhotoHoldsNeitherThePacketWorkerNorTheCommands
   const std::shared_future<void> release = decoded.get_future().share();
   ZLPictureShowHandler::Show show = show_.Make();
   // The first photo takes until the test lets it go; the second cannot be decoded.
-  show.readPhoto = [release](const std::filesystem::path& path) {
+  show.readPhoto = [release](const std::filesystem::path& path, int) {
     if (path.filename() != std::filesystem::u8path("一.jpg")) {
       return QImage();
     }
@@ -262,7 +262,7 @@ TEST_F(ZLPictureShowHandlerTest, ALaterPhotoForItsSlotOrANewShowAnswersAWaitingP
     std::promise<void> decoded;
     const std::shared_future<void> release = decoded.get_future().share();
     ZLPictureShowHandler::Show show = show_.Make();
-    show.readPhoto = [release](const std::filesystem::path& path) {
+    show.readPhoto = [release](const std::filesystem::path& path, int) {
       if (path.filename() == std::filesystem::u8path("一.jpg")) {
         release.wait();
       }

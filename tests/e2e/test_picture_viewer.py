@@ -679,6 +679,37 @@ class PictureViewerTest(unittest.TestCase):
         shows = self.inst.log()[seen:].count("picture viewer cmd=1 from")
         print(f"{sent} forged shows sent, {shows} carried out; the phone answered after {delays} s")
 
+    def test_forged_shows_of_slow_stored_pictures_hold_up_no_photo_of_the_phones(self):
+        """Three pictures the phone stored that each paint for minutes, shown in three cells by
+        datagrams with the phone's address on them, over and over: they take one decoding helper at
+        a time, and the phone's own photo in the fourth cell is answered within seconds."""
+        slow = huge_pictures.svgz_of_full_canvas_rectangles()
+        names = [self.side.call(lambda phone, i=i: self.send_photo(phone, f"油画{i}.svgz", slow), timeout=180)
+                 for i in range(3)]
+        self.assertEqual(self.send({"cmd": 0, "template": "1111", "opentype": 0}, 20)["result"], True)
+        forged = [b"\x01" + json.dumps({"act": 11, "cmd": 1, "filename": name, "position": position},
+                                        ensure_ascii=False).encode()
+                  for position, name in enumerate(names, 1)]
+        seen = len(self.inst.log())
+        flood = self.side.call(lambda phone: DatagramFlood(phone, forged).start())
+        try:
+            # Each of the three shown twice over, and one decoding under way.
+            self.assertTrue(wait_until(lambda: self.inst.log()[seen:].count("picture viewer cmd=1 from") >= 6
+                                       and huge_pictures.decoding_helpers(self.process) > 0, 30),
+                            "the forged shows were not carried out")
+            started = time.monotonic()
+            self.send({"cmd": 1, "filename": self.photos[1], "position": 4})
+            answer = self.hear(lambda m: is_act11(23)(m) and m.json.get("position") == 4, timeout=60).json
+            waited = time.monotonic() - started
+            helpers = huge_pictures.decoding_helpers(self.process)
+        finally:
+            sent = flood.stop()
+        print(f"{sent} forged shows sent; the phone's photo answered after {waited:.2f} s; {helpers} helpers after")
+        self.assertEqual(answer["result"], True)
+        self.assertLess(waited, LOGIN_LIMIT, "the phone's photo waited behind the forged shows")
+        self.assertLessEqual(helpers, 1, "the forged shows took more than one helper")
+        self.assertIsNone(self.process.poll(), "the program ended")
+
     def test_a_forged_undo_flood_opens_few_connections_to_the_phone_and_writes_few_log_lines(self):
         """Datagrams with the phone's address on them undo a step of the picture's ink, as fast as a
         stranger sends them. Each undo carried out is answered over a connection of its own: their
