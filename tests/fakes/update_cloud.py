@@ -10,8 +10,9 @@ Answers come from the scenario file (JSON), read anew for each request:
   {"update": {"<appKey>": ANSWER}, "onlineconfig": ANSWER, "files": {"<name>": ANSWER},
    "sign_key": "<private key PEM>"}
 ANSWER is {"status": 200, "body": "<text>" | "body_hex": "<hex>", "location": "<url>",
-"stall": true, "delay": <seconds>, "below": "<version>"}; with "stall" only the first half of the body
-is sent, then nothing for a minute; "delay" waits before answering; with "below" an update query
+"stall": true, "trickle": true, "delay": <seconds>, "below": "<version>"}; with "stall" only the first
+half of the body is sent, then nothing for a minute; with "trickle" the body goes a byte every half
+second, until the client closes; "delay" waits before answering; with "below" an update query
 whose versionCode is not older than that version is answered {"hasUpdate": false}, as the cloud
 answers an application newer than what it offers. Whatever
 the scenario does not name gets a 404. /api/v1/update takes its appKey from the query,
@@ -132,6 +133,15 @@ def main():
                 self.wfile.write(body[: len(body) // 2])
                 self.wfile.flush()
                 time.sleep(60)
+                return
+            if answer.get("trickle"):
+                for byte in body:
+                    try:
+                        self.wfile.write(bytes([byte]))
+                        self.wfile.flush()
+                    except OSError:
+                        return  # the client gave up
+                    time.sleep(0.5)
                 return
             self.wfile.write(body)
 

@@ -27,7 +27,8 @@ constexpr char kFailureEvent[] = "VU_Package_Download_Failure";
 
 }  // namespace
 
-std::string PackageDownload::DownloadToDirectory(const std::string& url, const std::string& folder, bool fromLan) {
+std::string PackageDownload::DownloadToDirectory(const std::string& url, const std::string& folder, bool fromLan,
+                                                 long seconds) {
   if (url.empty()) {
     return std::string();
   }
@@ -41,7 +42,7 @@ std::string PackageDownload::DownloadToDirectory(const std::string& url, const s
     return std::string();
   }
   name = buffer.data();
-  const bool ok = VeskUpdate::DownloadFile(url, fd, fromLan);
+  const bool ok = VeskUpdate::DownloadFile(url, fd, fromLan, seconds);
   if (::close(fd) != 0 || !ok) {
     ::unlink(name.c_str());
     return std::string();
@@ -72,12 +73,21 @@ bool PackageDownload::Fetch(const UpdateInfo& info, const std::string& folder, c
     return true;
   }
   std::string temporary;
+  // However slowly a server sends, the download ends: its cycle holds its owner's other downloads.
+  const long bound = VeskUpdateSettings::DownloadSeconds();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(bound);
   for (int attempt = 0; attempt < kAttempts && temporary.empty() && !UpdateStop::IsRequested(); ++attempt) {
     if (attempt > 0 && UpdateStop::WaitFor(std::chrono::seconds(VeskUpdateSettings::RetryPauseSeconds()))) {
       break;
     }
+    const long left = static_cast<long>(
+        std::chrono::ceil<std::chrono::seconds>(end - std::chrono::steady_clock::now()).count());
+    if (left <= 0) {
+      CLOG(WARNING) << "Download file: not done within " << bound << " s, given up";
+      break;
+    }
     CLOG(INFO) << "Begin Download file:" << dest << " | times:" << attempt;
-    temporary = DownloadToDirectory(info.downloadUrl, folder);
+    temporary = DownloadToDirectory(info.downloadUrl, folder, false, left);
     if (temporary.empty()) {
       CLOG(WARNING) << "Download file: download faild.";
     }
@@ -99,7 +109,7 @@ bool PackageDownload::DownloadFromUpper(const std::string& url, const std::strin
   if (!ServiceFiles::IsPlainName(fileName) || !ServiceFiles::CreateDirectoryIfMissing(folder)) {
     return false;
   }
-  const std::string temporary = DownloadToDirectory(url, folder, true);
+  const std::string temporary = DownloadToDirectory(url, folder, true, VeskUpdateSettings::DownloadSeconds());
   std::string signature;
   if (temporary.empty() || !SignatureFor(url, true, temporary, signature)) {
     return false;

@@ -16,18 +16,20 @@ class PackageDownload {
   static constexpr char kPartialPrefix[] = ".download-";
 
   // Downloads info.downloadUrl as `fileName` (a plain name) into the download folder of `appKey`
-  // and sets `path` to it. Tries up to kAttempts times, the RetryPauseSeconds setting apart; a
-  // package already there with the right digest is kept. Reports the usage events
+  // and sets `path` to it. Tries up to kAttempts times, the RetryPauseSeconds setting apart, all
+  // within the DownloadSeconds setting; a package already there with the right digest is kept. Reports the usage events
   // "VU_Package_Download_Request", then "..._Success" or "..._Failure" once.
   static bool DownloadFromCirrova(const UpdateInfo& info, const std::string& fileName, std::string& path,
                                   const std::string& appKey);
-  // Downloads `url` into a new temporary file (0600) of `folder`; its path, or empty on failure
-  // (nothing left behind). `fromLan`: a plain http url of an upper update service.
-  static std::string DownloadToDirectory(const std::string& url, const std::string& folder, bool fromLan = false);
+  // Downloads `url` into a new temporary file (0600) of `folder` within `seconds`; its path, or
+  // empty on failure (nothing left behind). `fromLan`: a plain http url of an upper update service.
+  static std::string DownloadToDirectory(const std::string& url, const std::string& folder, bool fromLan,
+                                         long seconds);
   // One plain http download from an upper update service's package web server into `folder` as
   // `fileName` (a plain name), with its signature from `url` + ".sig". The upper service and the
   // network are not trusted: the package is taken only when the PackageKeyFile setting names a key
-  // and the signature is that key's, and when its digest is `md5`. Not retried.
+  // and the signature is that key's, and when its digest is `md5`. Not retried; within the
+  // DownloadSeconds setting.
   static bool DownloadFromUpper(const std::string& url, const std::string& folder, const std::string& fileName,
                                 const std::string& md5);
 

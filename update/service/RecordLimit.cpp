@@ -7,7 +7,7 @@
 #include "update/service/RecordOwner.h"
 #include "update/service/ServiceFiles.h"
 
-bool RecordLimit::Claim(const std::string& configFile, uid_t user, std::string& why) {
+bool RecordLimit::Claim(const std::string& configFile, uid_t user, bool atTheScreen, std::string& why) {
   // Counting and making are one step, so that two requests of one user at once make no sixth record.
   static std::mutex claiming;
   std::lock_guard<std::mutex> lock(claiming);
@@ -31,7 +31,7 @@ bool RecordLimit::Claim(const std::string& configFile, uid_t user, std::string& 
     why = "user " + self + " has " + std::to_string(own) + " records already";
     return false;
   }
-  if (users >= kUsersInAll) {
+  if (users >= kUsersInAll && !atTheScreen) {
     why = "users have " + std::to_string(users) + " records in all";
     return false;
   }

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <map>
+#include <memory>
 #include <mutex>
 
 #include "platform/log/Log.h"
@@ -10,13 +12,12 @@
 #include "update/service/AppDownloadTable.h"
 #include "update/service/DeltaUpdate.h"
 #include "update/service/PackageCheck.h"
+#include "update/service/RecordOwner.h"
 #include "update/service/UpdateStop.h"
 #include "update/service/UptodateSocketClient.h"
 #include "update/service/VersionOrder.h"
 
 namespace {
-
-std::mutex cycleLock;
 
 constexpr char kCloudOnly[] = "CIRROVA";
 
@@ -26,7 +27,7 @@ void UpdateCycle::DownloadProgram(const std::string& configFile) {
   const std::string appKey = AppConfigFile::GetOwnerAppKey(configFile);
   AppDownloadTable::SetAppDownloading(appKey, true);
   {
-    std::lock_guard<std::mutex> lock(cycleLock);
+    std::lock_guard<std::mutex> lock(OwnersLock(configFile));
     CLOG(INFO) << "----Begin DownloadProgram---- " << configFile;
     if (appKey.empty()) {
       CLOG(WARNING) << "appKey is empty:" << configFile;
@@ -38,6 +39,22 @@ void UpdateCycle::DownloadProgram(const std::string& configFile) {
   }
   AppDownloadTable::SetAppDownloading(appKey, false);
   CLOG(INFO) << "----End DownloadProgram---- ";
+}
+
+std::mutex& UpdateCycle::OwnersLock(const std::string& configFile) {
+  // One lock for each owner of records: root and at most RecordLimit::kUsersInAll users.
+  static std::mutex guard;
+  static std::map<std::string, std::unique_ptr<std::mutex>> locks;
+  std::string owner = "0";
+  if (!RecordOwner::IsRootRecord(configFile)) {
+    AppConfigFile::GetIniValue(configFile, AppConfigFile::kOwner, RecordOwner::kKey, owner);
+  }
+  std::lock_guard<std::mutex> lock(guard);
+  std::unique_ptr<std::mutex>& owners = locks[owner];
+  if (!owners) {
+    owners = std::make_unique<std::mutex>();
+  }
+  return *owners;
 }
 
 bool UpdateCycle::PackageInPlace(const std::string& configFile) {

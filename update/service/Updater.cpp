@@ -7,13 +7,14 @@
 #include "update/service/EnvManager.h"
 #include "update/service/PackageRunner.h"
 #include "update/service/PassOrder.h"
+#include "update/service/RecordOwner.h"
 #include "update/service/UpdateCycle.h"
 #include "update/service/VeskUpdateSettings.h"
 
 Updater::Updater()
     : zmqServer(downloads, EndpointLimits(), &workers),
       socketServer(downloads, false, EndpointLimits(), &workers),
-      lowerServer(downloads, true) {}
+      lowerServer(downloads, true, EndpointLimits(), &lowerWorkers) {}
 
 Updater::~Updater() { Stop(); }
 
@@ -36,6 +37,7 @@ void Updater::Stop() {
   stopped = true;
   // The requests first: they answer through the endpoints.
   workers.Stop();
+  lowerWorkers.Stop();
   zmqServer.Stop();
   socketServer.Stop();
   lowerServer.Stop();
@@ -82,6 +84,7 @@ void Updater::StartUptodateClient() {
     CLOG(INFO) << "RestoreSoftware exists, only update myself";
     files.push_back(AppConfigFile::ConfigFilePath(VeskUpdateSettings::ServiceAppKey()));
   } else {
+    RecordOwner::ForgetGoneOwners();
     files = AppConfigFile::ListConfigFiles();
     if (files.empty()) {
       CLOG(INFO) << "Configure Directory Is Empty!!";

@@ -46,6 +46,8 @@ class Updater {
   bool stopped = false;
   DownloadThreads downloads;
   RequestWorkers workers;
+  // The lanes of the lower services' requests (UptodateSocketServer::LowerLane).
+  RequestWorkers lowerWorkers;
   UptodateZMQServer zmqServer;
   UptodateSocketServer socketServer;
   UptodateSocketServer lowerServer;

@@ -8,6 +8,7 @@
 #include "core/analytics/UserAnalytics.h"
 #include "platform/log/Log.h"
 #include "platform/packages/DebianPackage.h"
+#include "platform/session/ActiveSession.h"
 #include "platform/paths/SafePath.h"
 #include "update/protocol/ProtocolMessage.h"
 #include "update/protocol/ServerClient.pb.h"
@@ -182,7 +183,7 @@ void UptodateServerBase::PushToApp(const std::string& identity, const std::strin
   if (!existed && !RecordOwner::IsPrivileged(peer)) {
     // A user's new record is made theirs at once, within the bound of records users may make.
     std::string why;
-    if (!RecordLimit::Claim(configFile, peer, why)) {
+    if (!RecordLimit::Claim(configFile, peer, platform::ActiveSession::IsActiveLocalUser(peer), why)) {
       RefusalLog::Note("request of user " + std::to_string(peer) + " for the new record " + appKey + " refused, " +
                        why);
       SendNotExist(identity, true);

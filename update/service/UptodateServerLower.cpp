@@ -11,7 +11,7 @@
 #include "update/protocol/ServerClient.pb.h"
 #include "update/protocol/UpdateCommands.h"
 #include "update/service/AppConfigFile.h"
-#include "update/service/PackageCheck.h"
+#include "update/service/PackageDigests.h"
 #include "update/service/RefusalLog.h"
 #include "update/service/ServiceFiles.h"
 #include "update/service/VersionOrder.h"
@@ -56,6 +56,7 @@ void UptodateServerBase::PushToClient(const std::string& identity, const std::st
 UpdateMessage::UPDATECODE UptodateServerBase::LowerAnswer(const AppInfo& request, UpdateMessage& answer) {
   const std::string& lowerAppKey = request.appkey();
   const std::string configFile = AppConfigFile::ConfigFilePath(request.upperappkey());
+  // The file is written only when this changes it: a request that repeats the record rewrites nothing.
   AppConfigFile::SetIniValue(configFile, lowerAppKey, "VersionBak", request.version());
   const std::string localVersion = AppConfigFile::GetLowerVersion(configFile, lowerAppKey);
   answer.set_updateversion(localVersion);
@@ -77,7 +78,7 @@ UpdateMessage::UPDATECODE UptodateServerBase::LowerAnswer(const AppInfo& request
   }
   CLOG(INFO) << "Download lower file exist!";
   answer.set_updatefilename(localVersion);
-  answer.set_filemd5(PackageCheck::FileMd5(path));
+  answer.set_filemd5(PackageDigests::Of(path));
   if (answer.filemd5().empty()) {
     CLOG(ERROR) << "error" << "Check File Md5 error! FilePath:" << path;
   }

@@ -31,6 +31,7 @@ int UptodateSocketServer::Init() {
   options.maxConnectionsPerAddress = forLowerServices ? kLowerConnectionsPerAddress : 0;
   if (forLowerServices) {
     options.expectedAddresses = VeskUpdateSettings::LowerPeers();
+    namedPeers = options.expectedAddresses;
   }
   options.keepAliveSeconds = forLowerServices ? kLowerIdleSeconds : static_cast<uint32_t>(limits.idle.count());
   options.packageSeconds = forLowerServices ? lowerPackageSeconds : static_cast<uint32_t>(limits.unfinished.count());
@@ -62,6 +63,16 @@ bool UptodateSocketServer::PeerUser(const ServerStreamPtr& stream, uid_t& uid) {
   }
   return ServedPeer::TcpPeerUser(*reinterpret_cast<const sockaddr_in*>(peer.data()),
                                  *reinterpret_cast<const sockaddr_in*>(local.data()), uid);
+}
+
+uid_t UptodateSocketServer::LowerLane(const ServerStreamPtr& stream) const {
+  const auto peer = stream->RemoteEndpoint();
+  for (size_t i = 0; i < namedPeers.size(); ++i) {
+    if (peer.address().to_string() == namedPeers[i]) {
+      return static_cast<uid_t>(i + 1);
+    }
+  }
+  return 0;
 }
 
 void UptodateSocketServer::OnConnected(const ServerStreamPtr& stream) {
@@ -114,10 +125,13 @@ void UptodateSocketServer::OnReceived(const ServerStreamPtr& stream, const Socke
   const int64_t length = package->Length();
   if (workers == nullptr) {
     Handle(stream, command, payload, uid, length);
-  } else if (!workers->Submit(uid, payload.size() + command.size(), [this, stream, command, payload, uid, length] {
-               Handle(stream, command, payload, uid, length);
-             })) {
-    RefusalLog::Note("connection of user " + std::to_string(uid) + " closed: its requests wait at their bound");
+  } else if (!workers->Submit(forLowerServices ? LowerLane(stream) : uid, payload.size() + command.size(),
+                              [this, stream, command, payload, uid, length] {
+                                Handle(stream, command, payload, uid, length);
+                              })) {
+    RefusalLog::Note(forLowerServices
+                         ? "connection of a lower service closed: the requests of its lane wait at their bound"
+                         : "connection of user " + std::to_string(uid) + " closed: its requests wait at their bound");
     stream->Close("too many requests waiting", false);
   }
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "libs/socket/ServerSocket.h"
 #include "update/service/EndpointLimits.h"
@@ -30,7 +31,9 @@
 // kLowerConnectionsPerAddress of one address; the addresses of the LowerPeers setting keep theirs
 // besides, whoever holds the others: with a package's memory growing only with the bytes
 // that arrived, the lower services' connections together hold at most about kLowerConnections MiB.
-// Its handlers run on the stream thread (they ask no cloud and run nothing).
+// Its requests run on request threads (`workers`) by lane: each address of the LowerPeers setting
+// has a lane of its own, every other address shares one, so that strangers' requests, however
+// many, never stand before a named lower service's.
 class UptodateSocketServer : public UptodateServerBase {
  public:
   static constexpr int kDefaultPort = 39172;
@@ -63,6 +66,9 @@ class UptodateSocketServer : public UptodateServerBase {
  private:
   // The user that owns the stream's peer socket; false when the kernel does not name one.
   static bool PeerUser(const SocketNamespace::ServerStreamPtr& stream, uid_t& uid);
+  // On the endpoint for lower services: the request lane of the stream's peer, 1 and up for the
+  // addresses of LowerPeers, 0 for every other.
+  uid_t LowerLane(const SocketNamespace::ServerStreamPtr& stream) const;
   // Runs the handler of one request, its answers going to `stream`.
   void Handle(const SocketNamespace::ServerStreamPtr& stream, const std::string& command, const std::string& payload,
               uint32_t uid, int64_t length);
@@ -72,6 +78,8 @@ class UptodateSocketServer : public UptodateServerBase {
   RequestWorkers* const workers;
   // Made anew by Init: the connections of an earlier run are gone.
   std::unique_ptr<PeerAdmission> admission;
+  // The LowerPeers setting as Init read it.
+  std::vector<std::string> namedPeers;
   bool started = false;
   std::unique_ptr<SocketNamespace::ServerSocket> server;
   // The connections of the requests being handled, by the identity their handlers answer.

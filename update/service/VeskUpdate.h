@@ -23,15 +23,15 @@ class VeskUpdate {
   // GET `url` into `text` (a query). False on a transfer error, a status other than 2xx, an answer
   // over kMaxQueryBytes or a url that is not https.
   static bool PullData(const std::string& url, std::string& text);
-  // GET `url` into the open file `fd` (a download), with the same rules but no time bound beyond
-  // the stall rule. The body may not outgrow the length the server announced, nor leave less than
+  // GET `url` into the open file `fd` (a download), with the same rules but complete within
+  // `seconds`. The body may not outgrow the length the server announced, nor leave less than
   // kKeptFreeShare of the file system's space free.
-  static bool PullData(const std::string& url, int fd);
-  // Empties the file `fd`, then downloads `url` into it. `fromLan`: the url is plain http, the
-  // package web server of an upper update service on the LAN, and the server must announce the
-  // body's length; nothing vouches for those bytes but the package's signature, which the caller
-  // checks before the file is used.
-  static bool DownloadFile(const std::string& url, int fd, bool fromLan = false);
+  static bool PullData(const std::string& url, int fd, long seconds);
+  // Empties the file `fd`, then downloads `url` into it within `seconds`. `fromLan`: the url is
+  // plain http, the package web server of an upper update service on the LAN, and the server must
+  // announce the body's length; nothing vouches for those bytes but the package's signature, which
+  // the caller checks before the file is used.
+  static bool DownloadFile(const std::string& url, int fd, bool fromLan, long seconds);
   // GET the signature at `url` (https, or plain http with `fromLan`), at most
   // PackageSignature::kMaxSignatureBytes long.
   static bool PullSignature(const std::string& url, std::string& signature, bool fromLan);
@@ -51,8 +51,9 @@ class VeskUpdate {
 
  private:
   using WriteCallback = size_t (*)(char* data, size_t size, size_t count, void* target);
-  // `scheme` is the only protocol spoken, redirects included. `handle`, when given, receives the
-  // transfer's curl handle for `write` to ask about the answer while it arrives.
-  static bool Transfer(const std::string& url, WriteCallback write, void* target, bool query, const char* scheme,
+  // `scheme` is the only protocol spoken, redirects included; the transfer ends after `seconds`.
+  // `handle`, when given, receives the transfer's curl handle for `write` to ask about the answer
+  // while it arrives.
+  static bool Transfer(const std::string& url, WriteCallback write, void* target, long seconds, const char* scheme,
                        void** handle = nullptr);
 };

@@ -129,7 +129,7 @@ int AbortOnStop(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return 
 
 }  // namespace
 
-bool VeskUpdate::Transfer(const std::string& url, WriteCallback write, void* target, bool query, const char* scheme,
+bool VeskUpdate::Transfer(const std::string& url, WriteCallback write, void* target, long seconds, const char* scheme,
                           void** handle) {
   CLOG(INFO) << "curl start download, url:" << url.substr(0, 2000);
   const std::string prefix = std::string(scheme) + "://";
@@ -156,9 +156,7 @@ bool VeskUpdate::Transfer(const std::string& url, WriteCallback write, void* tar
   SetOption(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds, "CURLOPT_CONNECTTIMEOUT");
   SetOption(curl, CURLOPT_LOW_SPEED_LIMIT, 1L, "CURLOPT_LOW_SPEED_LIMIT");
   SetOption(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds, "CURLOPT_TIMEOUT");
-  if (query) {
-    SetOption(curl, CURLOPT_TIMEOUT, kQuerySeconds, "CURLOPT_TIMEOUT");
-  }
+  SetOption(curl, CURLOPT_TIMEOUT, seconds, "CURLOPT_TIMEOUT");
   SetOption(curl, CURLOPT_SSL_VERIFYPEER, 1L, "CURLOPT_SSL_VERIFYPEER");
   SetOption(curl, CURLOPT_SSL_VERIFYHOST, 2L, "CURLOPT_SSL_VERIFYHOST");
   // Progress reports come about once a second even while nothing arrives: a stop ends the transfer.
@@ -185,7 +183,7 @@ bool VeskUpdate::Transfer(const std::string& url, WriteCallback write, void* tar
 
 bool VeskUpdate::PullData(const std::string& url, std::string& text) {
   QueryTarget target{&text, kMaxQueryBytes};
-  const bool ok = Transfer(url, &AppendToText, &target, true, kHttps);
+  const bool ok = Transfer(url, &AppendToText, &target, kQuerySeconds, kHttps);
   if (target.tooLarge) {
     CLOG(ERROR) << "answer larger than " << kMaxQueryBytes << " bytes, dropped";
   }
@@ -194,26 +192,28 @@ bool VeskUpdate::PullData(const std::string& url, std::string& text) {
 
 bool VeskUpdate::PullSignature(const std::string& url, std::string& signature, bool fromLan) {
   QueryTarget target{&signature, PackageSignature::kMaxSignatureBytes};
-  const bool ok = Transfer(url, &AppendToText, &target, true, fromLan ? kHttp : kHttps);
+  const bool ok = Transfer(url, &AppendToText, &target, kQuerySeconds, fromLan ? kHttp : kHttps);
   if (target.tooLarge) {
     CLOG(ERROR) << "signature larger than " << PackageSignature::kMaxSignatureBytes << " bytes, dropped";
   }
   return ok && !target.tooLarge;
 }
 
-bool VeskUpdate::PullData(const std::string& url, int fd) {
+bool VeskUpdate::PullData(const std::string& url, int fd, long seconds) {
   return DownloadBounded(
-      [&url](FileTarget* file) { return Transfer(url, &WriteToFile, file, false, kHttps, &file->curl); }, fd, false);
+      [&url, seconds](FileTarget* file) { return Transfer(url, &WriteToFile, file, seconds, kHttps, &file->curl); },
+      fd, false);
 }
 
-bool VeskUpdate::DownloadFile(const std::string& url, int fd, bool fromLan) {
+bool VeskUpdate::DownloadFile(const std::string& url, int fd, bool fromLan, long seconds) {
   if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
     CLOG(ERROR) << "open file stream error, url:" << url.substr(0, 300) << ", errno " << errno;
     return false;
   }
   if (!fromLan) {
-    return PullData(url, fd);
+    return PullData(url, fd, seconds);
   }
   return DownloadBounded(
-      [&url](FileTarget* file) { return Transfer(url, &WriteToFile, file, false, kHttp, &file->curl); }, fd, true);
+      [&url, seconds](FileTarget* file) { return Transfer(url, &WriteToFile, file, seconds, kHttp, &file->curl); },
+      fd, true);
 }

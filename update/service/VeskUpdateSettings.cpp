@@ -54,6 +54,10 @@ int VeskUpdateSettings::RetryPauseSeconds() {
   return ReadNumber("RetryPauseSeconds", 0, kMaxRetryPauseSeconds, kDefaultRetryPauseSeconds);
 }
 
+int VeskUpdateSettings::DownloadSeconds() {
+  return ReadNumber("DownloadSeconds", 1, 86400, kDefaultDownloadSeconds);
+}
+
 int VeskUpdateSettings::UpperReplySeconds() {
   return ReadNumber("UpperReplySeconds", 1, kMaxRetryPauseSeconds, kDefaultUpperReplySeconds);
 }

@@ -9,6 +9,7 @@ class VeskUpdateSettings {
  public:
   static constexpr int kDefaultRetryPauseSeconds = 10;
   static constexpr int kDefaultUpperReplySeconds = 120;
+  static constexpr int kDefaultDownloadSeconds = 1800;
 
   // The update service's own application key, for its cloud queries and analytics.
   static std::string ServiceAppKey();
@@ -22,6 +23,9 @@ class VeskUpdateSettings {
   static std::string PackageKeyFile();
   // RetryPauseSeconds: the pause between download attempts, 0 to 3600; the default otherwise.
   static int RetryPauseSeconds();
+  // DownloadSeconds: how long the download of one package from the cloud may take, every attempt
+  // included, 1 to 86400; the default otherwise.
+  static int DownloadSeconds();
   // UpperReplySeconds: how long a lower request waits for the upper service's answer, 1 to 3600;
   // the default otherwise.
   static int UpperReplySeconds();

@@ -4,10 +4,13 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,6 +24,7 @@
 #include "update/protocol/ProtocolMessage.h"
 #include "update/protocol/ServerClient.pb.h"
 #include "update/protocol/UpdateCommands.h"
+#include "update/service/AppConfigFile.h"
 #include "update/service/DownloadThreads.h"
 #include "update/service/UptodateSocketServer.h"
 #include "update/service/tests/UpdateCloud.h"
@@ -106,7 +110,7 @@ class LowerEndpointLimitsTest : public ::testing::Test {
  protected:
   void Start(unsigned packageSeconds = UptodateSocketServer::kLowerPackageSeconds) {
     for (int attempt = 0; attempt < 5 && !Listening(); ++attempt) {
-      endpoint_ = std::make_unique<UptodateSocketServer>(downloads_, true);
+      endpoint_ = std::make_unique<UptodateSocketServer>(downloads_, true, EndpointLimits(), &lanes_);
       endpoint_->listenAddress = "127.0.0.1";
       endpoint_->listenPort = corvane::test::FreeLoopbackPort();
       endpoint_->lowerPackageSeconds = packageSeconds;
@@ -121,8 +125,14 @@ class LowerEndpointLimitsTest : public ::testing::Test {
            probe.AnswerCommand() == UpdateCommands::UPDATE_CMD_REP;
   }
   int Port() const { return endpoint_->listenPort; }
+  // As the service does: the requests first, they answer through the endpoint.
+  void TearDown() override {
+    lanes_.Stop();
+    endpoint_.reset();
+  }
 
   DownloadThreads downloads_;
+  RequestWorkers lanes_;
   std::unique_ptr<UptodateSocketServer> endpoint_;
 };
 
@@ -187,6 +197,71 @@ TEST_F(LowerEndpointLimitsTest, TheNamedLowerServiceIsServedWhateverOtherAddress
   ASSERT_TRUE(lower.Connect(Port()));
   ASSERT_TRUE(lower.Send(LowerRequestPackage()));
   EXPECT_EQ(lower.AnswerCommand(), UpdateCommands::UPDATE_CMD_REP);
+}
+
+// The bytes this process has read so far, from /proc/self/io.
+uint64_t BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") {
+      return value;
+    }
+  }
+  return 0;
+}
+
+// The named lower service asks for its 64 MiB package while 31 other addresses keep asking on all
+// their places: it is answered, the package is read once for all the requests, and requests that
+// repeat what the record holds do not rewrite it.
+TEST_F(LowerEndpointLimitsTest, ANamedLowerIsAnsweredBesideStrangersAndThePackageIsReadOnce) {
+  const std::string genuine = "127.77.200.1";
+  corvane::test::UpdateCloud::SetServiceSetting("LowerPeers", genuine);
+  const std::string upperKey(40, '6');
+  const std::string lowerKey(40, '5');
+  const std::string record = AppConfigFile::ConfigFilePath(upperKey);
+  ASSERT_TRUE(AppConfigFile::SetOwnerIniValue(record, "AppKey", upperKey));
+  ASSERT_TRUE(AppConfigFile::SetIniValue(record, "Lower", "AppKeys", lowerKey));
+  ASSERT_TRUE(AppConfigFile::SetIniValue(record, lowerKey, "Version", "2.0"));
+  ASSERT_TRUE(AppConfigFile::SetIniValue(record, lowerKey, "VersionBak", "1.0"));
+  const std::string folder = AppConfigFile::AppDownloadFolder(lowerKey);
+  std::filesystem::create_directories(folder);
+  const uint64_t size = uint64_t{64} << 20;
+  {
+    std::ofstream package(folder + "/2.0.exe", std::ios::binary);
+    package.seekp(static_cast<std::streamoff>(size - 1));
+    package.put('\0');
+  }
+  Start();
+  struct stat before {};
+  ASSERT_EQ(::stat(record.c_str(), &before), 0);
+  const uint64_t readBefore = BytesRead();
+  std::vector<std::unique_ptr<LanPeer>> strangers;
+  const std::string request = LowerRequestPackage();
+  for (int i = 0; i < 31; ++i) {
+    for (int n = 0; n < UptodateSocketServer::kLowerConnectionsPerAddress; ++n) {
+      strangers.push_back(std::make_unique<LanPeer>(Address(i)));
+      ASSERT_TRUE(strangers.back()->Connect(Port()));
+      strangers.back()->Send(request);
+    }
+  }
+  for (int i = 0; i < 5; ++i) {
+    LanPeer lower(genuine);
+    ASSERT_TRUE(lower.Connect(Port()));
+    ASSERT_TRUE(lower.Send(request));
+    EXPECT_EQ(lower.AnswerCommand(), UpdateCommands::UPDATE_CMD_REP) << "request " << i;
+  }
+  for (auto& stranger : strangers) {
+    stranger->AnswerCommand();
+  }
+  EXPECT_LT(BytesRead() - readBefore, 2 * size) << "the package was read for more than one request";
+  struct stat after {};
+  ASSERT_EQ(::stat(record.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << "a request rewrote the record";
+  EXPECT_EQ(after.st_ino, before.st_ino) << "a request rewrote the record";
+  std::filesystem::remove_all(folder);
+  std::filesystem::remove(record);
 }
 
 // A peer that sends a byte now and then is never idle, yet has to finish its package in time.

@@ -21,6 +21,7 @@
 #include "update/service/AppRegistration.h"
 #include "update/service/DownloadThreads.h"
 #include "update/service/RecordLimit.h"
+#include "update/service/RecordOwner.h"
 #include "update/service/UptodateServerBase.h"
 #include "update/service/tests/ServiceTestData.h"
 #include "update/service/tests/UpdateCloud.h"
@@ -258,6 +259,44 @@ TEST_F(PushToAppTest, UsersMakeABoundedNumberOfRecordsAndNeverChooseTheirPlatfor
   }
   EXPECT_FALSE(ask(key(99), 1000)) << "a new user's first record past the bound of all";
   EXPECT_TRUE(ask(key(98), 0));
+  // The teacher at the PC's own screen is not held to it: users in the background cannot take
+  // the teacher's places.
+  std::string why;
+  EXPECT_FALSE(RecordLimit::Claim(AppConfigFile::ConfigFilePath(key(97)), 1001, false, why));
+  EXPECT_TRUE(RecordLimit::Claim(AppConfigFile::ConfigFilePath(key(97)), 1001, true, why)) << why;
+  EXPECT_FALSE(RecordLimit::Claim(AppConfigFile::ConfigFilePath(key(96)), 65534, true, why))
+      << "the user at the screen past their own bound";
+}
+
+// A user's records outlive their account unless taken out: the daily pass takes out the records,
+// and downloads, of users no account has, so their places come free and an account later given the
+// same uid inherits none of them; the records of existing users and root's stay.
+TEST_F(PushToAppTest, RecordsOfAccountsThatAreGoneAreTakenOut) {
+  struct Case {
+    const char* key;
+    const char* registeredBy;
+    bool kept;
+  };
+  const std::string self = std::to_string(::getuid());
+  const Case cases[] = {
+      {"a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1", "3999999", false},
+      {"a2a2a2a2a2a2a2a2a2a2a2a2a2a2a2a2a2a2a2a2", self.c_str(), true},
+      {"a3a3a3a3a3a3a3a3a3a3a3a3a3a3a3a3a3a3a3a3", "0", true},
+      {"a4a4a4a4a4a4a4a4a4a4a4a4a4a4a4a4a4a4a4a4", "", true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(AppConfigFile::SetOwnerIniValue(c.key, "AppKey", c.key));
+    if (*c.registeredBy != '\0') {
+      ASSERT_TRUE(AppConfigFile::SetOwnerIniValue(c.key, RecordOwner::kKey, c.registeredBy));
+    }
+    fs::create_directories(AppConfigFile::AppDownloadFolder(c.key));
+    std::ofstream(AppConfigFile::AppDownloadFolder(c.key) + "/1.1.exe") << "安装包";
+  }
+  RecordOwner::ForgetGoneOwners();
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs::exists(AppConfigFile::ConfigFilePath(c.key)), c.kept) << c.registeredBy;
+    EXPECT_EQ(fs::exists(AppConfigFile::AppDownloadFolder(c.key)), c.kept) << c.registeredBy;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "update/protocol/UpdateFolders.h"
 #include "update/service/AppConfigFile.h"
 #include "update/service/AppDownloadTable.h"
+#include "update/service/RecordOwner.h"
 #include "update/service/UpdateStop.h"
 #include "update/service/VersionOrder.h"
 #include "update/service/VeskUpdate.h"
@@ -80,13 +82,16 @@ class UpdateCycleTest : public ::testing::Test {
            R"("targetVersionCode":")" + version + R"(","downloadUrl":")" + cloud_.Url() + "/files/" + file +
            R"(","fileMd5":")" + MD5(bytes).ToString() + R"("})";
   }
+  // How a file is sent: whole, half then nothing for a minute, or a byte every half second.
+  enum class Sending { kWhole, kStall, kTrickle };
   void Serve(const std::string& key, const Json::Value& updateAnswer, const std::string& file = "",
-             const std::string& bytes = "", bool stall = false) {
+             const std::string& bytes = "", Sending sending = Sending::kWhole) {
     scenario_["update"][key] = updateAnswer;
     if (!file.empty()) {
       scenario_["files"][file]["status"] = 200;
       scenario_["files"][file]["body_hex"] = corvane::test::Hex(bytes);
-      scenario_["files"][file]["stall"] = stall;
+      scenario_["files"][file]["stall"] = sending == Sending::kStall;
+      scenario_["files"][file]["trickle"] = sending == Sending::kTrickle;
     }
     cloud_.SetScenario(scenario_);
   }
@@ -249,12 +254,57 @@ TEST_F(UpdateCycleTest, AConfigurationWithoutKeyDoesNothing) {
 
 TEST_F(UpdateCycleTest, AStopEndsACycleStalledInItsDownload) {
   const std::string big(4 * 1024 * 1024, 'p');
-  Serve(kTestAppKey, Answer(200, Offer("1.1", "pkg-1.1", big)), "pkg-1.1", big, true);
+  Serve(kTestAppKey, Answer(200, Offer("1.1", "pkg-1.1", big)), "pkg-1.1", big, Sending::kStall);
   auto cycle = std::async(std::launch::async, [&] { UpdateCycle::DownloadProgram(configFile_); });
   EXPECT_EQ(cloud_.NextRequest()["path"], "/api/v1/update");
   EXPECT_EQ(cloud_.NextRequest()["path"], "/files/pkg-1.1");
   UpdateStop::Request();
   EXPECT_EQ(cycle.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the stalled transfer went on";
+  cycle.wait();
+  EXPECT_FALSE(fs::exists(Package(kTestAppKey, "1.1.exe")));
+  EXPECT_EQ(Value("Owner", "Version"), "");
+}
+
+// A student's records whose downloads stall hold up none of root's: the cycles of each owner run
+// beside the others'.
+TEST_F(UpdateCycleTest, AUsersStalledDownloadHoldsUpNoCycleOfRoots) {
+  const std::string studentKey(40, 'c');
+  const std::string student = AppConfigFile::ConfigFilePath(studentKey);
+  fs::remove(student);
+  for (const auto& [key, value] : std::map<std::string, std::string>{{"AppKey", studentKey},
+                                                                     {"VersionBak", "1.0"},
+                                                                     {"UpdateType", "AutoUpdate"},
+                                                                     {"IsDeltaUpdate", "false"},
+                                                                     {RecordOwner::kKey, "1001"}}) {
+    ASSERT_TRUE(AppConfigFile::SetOwnerIniValue(student, key, value));
+  }
+  const std::string big(4 * 1024 * 1024, 's');
+  Serve(studentKey, Answer(200, Offer("1.1", "student-1.1", big)), "student-1.1", big, Sending::kStall);
+  auto stalled = std::async(std::launch::async, [&] { UpdateCycle::DownloadProgram(student); });
+  EXPECT_EQ(cloud_.NextRequest()["path"], "/api/v1/update");
+  EXPECT_EQ(cloud_.NextRequest()["path"], "/files/student-1.1");
+  Serve(kTestAppKey, Answer(200, Offer("1.1", "pkg-1.1", installer_)), "pkg-1.1", installer_);
+  auto roots = std::async(std::launch::async, [&] { UpdateCycle::DownloadProgram(configFile_); });
+  EXPECT_EQ(roots.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "root's cycle waited for the student's download";
+  UpdateStop::Request();
+  roots.wait();
+  stalled.wait();
+  EXPECT_EQ(FileText(Package(kTestAppKey, "1.1.exe")), installer_);
+  fs::remove(student);
+}
+
+// A server that sends a byte every half second passes the stall rule: the download still ends
+// within its bound, every attempt included, and leaves nothing behind.
+TEST_F(UpdateCycleTest, ATricklingDownloadEndsWithinItsBound) {
+  corvane::test::UpdateCloud::SetServiceSetting("DownloadSeconds", "2");
+  const std::string package(4096, 't');
+  Serve(kTestAppKey, Answer(200, Offer("1.1", "pkg-1.1", package)), "pkg-1.1", package, Sending::kTrickle);
+  auto cycle = std::async(std::launch::async, [&] { UpdateCycle::DownloadProgram(configFile_); });
+  const bool ended = cycle.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  corvane::test::UpdateCloud::SetServiceSetting("DownloadSeconds", "");
+  EXPECT_TRUE(ended) << "the trickle kept its download";
+  UpdateStop::Request();
   cycle.wait();
   EXPECT_FALSE(fs::exists(Package(kTestAppKey, "1.1.exe")));
   EXPECT_EQ(Value("Owner", "Version"), "");
