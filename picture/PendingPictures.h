@@ -23,12 +23,12 @@
 // again for another. A later show at the same place, or the end of every show at once (a new
 // window), supersedes the one waiting: it is answered false at once, and a decoding nobody wants
 // any more is dropped before it begins, or its helper killed while it runs.
-// At most kDecodingThreads decodings run at once, the others wait here in the order they came,
-// the phone's own (those of its connection) ahead of those of datagrams, anyone may write the
-// phone's address on a datagram: those start decodings only within an allowance of decoding time of
-// their own, each charged its least when asked and what it took once done, and no more than one of
-// theirs runs at once, so the next starts only after the one before was paid for. A show dropped on
-// the way is answered false. Begin and SupersedeAll on the lane (any thread in tests); the
+// At most kDecodingThreads decodings run at once; the others wait here in the order they came, the
+// phone's own (those of its connection) ahead of those of datagrams, on which anyone may write the
+// phone's address. Datagrams' decodings keep within an allowance of decoding time of their own,
+// each charged its least when asked and what it took once done, and only one of them runs at a
+// time, so the next begins only after the one before was paid for. A show dropped on the way is
+// answered false. Begin and SupersedeAll on the lane (any thread in tests); the
 // decodings end on the decoding threads and are handed to the lane. The owner stops its lane,
 // then this, before what the shows use goes.
 class PendingPictures {

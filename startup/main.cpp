@@ -13,6 +13,7 @@
 #include "core/crash/CrashReportSetup.h"
 #include "core/gui/InterfaceFonts.h"
 #include "core/lang/LanguageManager.h"
+#include "core/net/EarlyListeners.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/settings/SettingsPaths.h"
@@ -21,6 +22,7 @@
 #include "core/utils/GlobalConfig.h"
 #include "mainwindow/CorvaneFrame.h"
 #include "mainwindow/CorvaneWidget.h"
+#include "phone/link/server/ClientTcpCommandServer.h"
 #include "picture/PictureDecoder.h"
 #include "platform/crashreport/CrashSDK.h"
 #include "platform/desktop/DisplayProbe.h"
@@ -101,6 +103,10 @@ int main(int argc, char** argv) {
   unsigned maxFileCount = 10;
   InitLogger("Corvane", GetConfigDirectoryA() + "/logs", maxFileSize, maxFileCount);
   const ImmediateExit immediateExit;
+  // A phone that knows the PC connects now; its commands are read once the phone link starts.
+  if (EarlyListeners::Open(ClientTcpCommandServer::kPort)) {
+    CLOG(INFO) << "TCP " << ClientTcpCommandServer::kPort << " listens from the start";
+  }
   CLOG(INFO) << "Application version: " << CommonUtils::WideToUtf8(CommonUtils::GetAppProductVersion(true));
   DescriptorLimit::RaiseToHard();
   if (!DisplayReachable()) {

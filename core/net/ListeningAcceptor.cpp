@@ -6,9 +6,18 @@
 
 #include <cerrno>
 
+#include "core/net/EarlyListeners.h"
+
 bool ListeningAcceptor::Open(boost::asio::ip::tcp::acceptor& acceptor, const boost::asio::ip::tcp::endpoint& endpoint,
                              std::string& errorText) {
   try {
+    // Listening since the program's start: the connections that came meanwhile are waiting in it.
+    const bool wildcard = endpoint.address().is_v4() && endpoint.address().to_v4().is_unspecified();
+    const int early = wildcard ? EarlyListeners::Take(endpoint.port()) : -1;
+    if (early >= 0) {
+      acceptor.assign(endpoint.protocol(), early);
+      return true;
+    }
     acceptor.open(endpoint.protocol());
     acceptor.set_option(boost::asio::ip::tcp::acceptor::reuse_address(true));
     acceptor.bind(endpoint);

@@ -10,6 +10,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,7 +19,9 @@
 #include <functional>
 #include <string>
 
+#include "core/net/EarlyListeners.h"
 #include "core/net/ListeningAcceptor.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/Waiting.h"
 
 namespace {
@@ -145,6 +148,31 @@ TEST_P(ListeningAcceptorTest, APortAnotherProgramListensOnIsRefused) {
   EXPECT_EQ(way.listen(ntohs(address.sin_port)), 0) << way.name;
   EXPECT_FALSE(lastError_.empty()) << way.name << ": no reason given";
   ::close(other);
+}
+
+// A port listened on from the program's start: a phone's connection, and what it sends, made before
+// any server exists wait in it; the server that opens the port takes the socket over and reads them.
+TEST(EarlyListenersTest, AConnectionMadeBeforeTheServerWaitsForItAndTheServerTakesTheSocketOver) {
+  const uint16_t port = static_cast<uint16_t>(corvane::test::FreeLoopbackPort());
+  ASSERT_TRUE(EarlyListeners::Open(port));
+  EXPECT_FALSE(EarlyListeners::Open(port)) << "a port listened on already";
+  const int phone = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_in address = Loopback(port);
+  ASSERT_EQ(::connect(phone, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const std::string sent = "登录";
+  ASSERT_EQ(::send(phone, sent.data(), sent.size(), MSG_NOSIGNAL), static_cast<ssize_t>(sent.size()));
+
+  boost::asio::io_context io;
+  tcp::acceptor acceptor(io);
+  std::string error;
+  ASSERT_TRUE(ListeningAcceptor::Open(acceptor, {tcp::v4(), port}, error)) << error;
+  tcp::socket accepted(io);
+  acceptor.accept(accepted);
+  std::string received(sent.size(), '\0');
+  boost::asio::read(accepted, boost::asio::buffer(received));
+  EXPECT_EQ(received, sent);
+  EXPECT_EQ(EarlyListeners::Take(port), -1) << "the socket was handed over twice";
+  ::close(phone);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ListeningAcceptorTest, ::testing::Values(0, 1),

@@ -1,0 +1,41 @@
+#include "core/net/EarlyListeners.h"
+
+#include <sys/socket.h>
+
+#include <map>
+#include <mutex>
+
+#include "core/net/ListeningAcceptor.h"
+
+namespace {
+
+std::mutex mutex;
+// The sockets not yet taken, by port; all on the IPv4 wildcard address.
+std::map<uint16_t, int>& Kept() {
+  static auto* kept = new std::map<uint16_t, int>();
+  return *kept;
+}
+
+}  // namespace
+
+bool EarlyListeners::Open(uint16_t port) {
+  uint16_t bound = port;
+  const int listener = ListeningAcceptor::OpenSocket(bound, SOMAXCONN);
+  if (listener < 0) {
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  Kept()[port] = listener;
+  return true;
+}
+
+int EarlyListeners::Take(uint16_t port) {
+  std::lock_guard<std::mutex> lock(mutex);
+  const auto kept = Kept().find(port);
+  if (kept == Kept().end()) {
+    return -1;
+  }
+  const int listener = kept->second;
+  Kept().erase(kept);
+  return listener;
+}
