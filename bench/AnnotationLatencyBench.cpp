@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <thread>
+#include <functional>
 #include <vector>
 
 #include "core/gui/WidgetFactory.h"
@@ -52,7 +53,7 @@ constexpr int kHeight = 1080;
 constexpr int kStep = 30;  // screen pixels between pen points
 constexpr int kPenWidth = 8;
 
-constexpr int kTurns = 10;
+constexpr int kTurns = 30;
 constexpr int kMovesATurn = 30;
 constexpr int kUntimedMovesATurn = 3;
 
@@ -60,8 +61,9 @@ Percentiles g_pen;
 Percentiles g_qt;
 Percentiles g_plainPen;
 PrivateScreen* g_screen = nullptr;
-// Where the pen is: every turn goes on from here.
-PenWalk g_walk{100, kWidth - 100, 100, kStep, 40};
+// Where the pen is: every turn goes on from here. Rows a little under two pen widths apart, so that
+// the turns of all three paths fit on the screen and no row is drawn over another.
+PenWalk g_walk{100, kWidth - 100, 100, kStep, 15};
 
 std::vector<uint8_t> PenBytes(uint8_t command, int x, int y) {
   const int px = x * 65535 / kWidth;
@@ -198,8 +200,18 @@ void PenPacketToPixelByTurns(benchmark::State& state) {
   std::vector<double> pen;
   std::vector<double> qt;
   std::vector<double> plainPen;
+  // Each turn begins with another path, so that none always runs right after the compositor's
+  // restart or on a cache another path warmed.
+  const std::function<bool()> paths[] = {[&] { return AnnotationWindowTurn(pen); }, [&] { return QtWindowTurn(qt); },
+                                         [&] { return PlainXAnnotationWindowTurn(plainPen); }};
+  int turn = 0;
   for (auto _ : state) {
-    if (!AnnotationWindowTurn(pen) || !QtWindowTurn(qt) || !PlainXAnnotationWindowTurn(plainPen)) {
+    bool walked = true;
+    for (int i = 0; i < 3 && walked; ++i) {
+      walked = paths[(turn + i) % 3]();
+    }
+    ++turn;
+    if (!walked) {
       state.SkipWithError("a pixel never took the pen's colour, or the compositing manager did not come back");
       break;
     }

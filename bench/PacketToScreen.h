@@ -60,8 +60,12 @@ class ScreenPixel {
   ScreenPixel(const ScreenPixel&) = delete;
   ScreenPixel& operator=(const ScreenPixel&) = delete;
 
+  // Black for a point off the screen.
   uint32_t Rgb(int x, int y) {
     XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+      return 0;
+    }
     const auto p = static_cast<uint32_t>(XGetPixel(image, 0, 0));
     XDestroyImage(image);
     return p & 0xFFFFFFu;

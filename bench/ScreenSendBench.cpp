@@ -12,9 +12,11 @@
 //    about 96 kbit, which is cheaper to encode and not the stream the phone gets (both byte counts
 //    are printed);
 //  - MirrorRate and FfmpegMirrorRate: the teacher's case, captures at most 20 a second and 25
-//    encoded (ffmpeg: -framerate 20, 25 out, repeats encoded again); processor time an encoded
-//    picture, and the pictures each encoded a second (a loaded machine may keep either below 25,
-//    which a time a second would hide);
+//    encoded (ffmpeg: -framerate 20, 25 out, repeats encoded again); processor time a new grab
+//    (a picture of the screen taken anew, not a repeat of the last one: ffmpeg's repeats, its
+//    dup_frames, are encoded but grab nothing, and at 4K its grab keeps up with a third of the
+//    rate), and the new grabs and the pictures each side encoded a second (a loaded machine may
+//    keep either below its rate, which a time a second would hide);
 //  - Cmd0ToFirstIdr: act 3 cmd 0 handled until the first IDR slice reaches a loopback phone.
 // Both sides are timed over the same pictures after the same warm-up, from the 10th new picture
 // encoded to the 260th: ffmpeg's own progress (-progress, read as it comes) marks its pictures,
@@ -35,6 +37,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -180,8 +183,9 @@ struct Span {
 // Each run's values by screen height, in the order the runs came.
 struct Runs {
   std::vector<double> ourMs, ourCpu, ffmpegMs, ffmpegCpu;  // a picture, unpaced
-  std::vector<double> ourMirrorCpu, ffmpegMirrorCpu;    // an encoded picture, at the phone's rates
+  std::vector<double> ourMirrorCpu, ffmpegMirrorCpu;    // a new grab, at the phone's rates
   std::vector<double> ourMirrorRate, ffmpegMirrorRate;  // pictures encoded a second, at the same
+  std::vector<double> ourGrabRate, ffmpegGrabRate;      // new grabs a second, at the same
   uint64_t ourBytes = 0, ffmpegBytes = 0;
 };
 std::map<int64_t, Runs> runs;
@@ -254,19 +258,24 @@ Span RunFfmpeg(int64_t height, const std::string& framerate, const std::vector<s
   double cpu = -1;
   Clock::time_point began;
   char line[256];
+  // The repeats ffmpeg encoded so far (its last progress block's), and at the warm-up's end.
+  int repeats = 0;
+  int repeatsBefore = 0;
   while (progress != nullptr && std::fgets(line, sizeof line, progress) != nullptr) {
     int frame = 0;
+    if (std::sscanf(line, "dup_frames=%d", &repeats) == 1) continue;
     if (std::sscanf(line, "frame=%d", &frame) != 1) continue;
     if (cpu < 0 && frame >= kWarmUp) {
       cpu = ProcessCpuMsOf(ffmpeg);
       began = Clock::now();
       span.encodings = frame;
+      repeatsBefore = repeats;
     } else if (cpu >= 0 && span.wallMs == 0 &&
                (pictures > 0 ? frame >= kWarmUp + pictures : Clock::now() - began >= kMirrorSpan)) {
       span.wallMs = Ms(Clock::now() - began);
       span.cpuMs = ProcessCpuMsOf(ffmpeg) - cpu;
       span.encodings = frame - span.encodings;
-      span.captures = span.encodings;
+      span.captures = span.encodings - static_cast<uint64_t>(std::max(0, repeats - repeatsBefore));
       if (pictures == 0) ::kill(ffmpeg, SIGINT);  // ends its grab and stream: it exits with 0 (255 elsewhere)
     }
   }
@@ -345,11 +354,12 @@ void MirrorRate(benchmark::State& state) {
       state.SkipWithError("nothing was encoded");
       return;
     }
-    run->ourMirrorCpu.push_back(span.cpuMs / span.encodings);
+    run->ourMirrorCpu.push_back(span.cpuMs / span.captures);
     run->ourMirrorRate.push_back(span.encodings / (span.wallMs / 1e3));
-    state.counters["captures_per_s"] = span.captures / (span.wallMs / 1e3);
+    run->ourGrabRate.push_back(span.captures / (span.wallMs / 1e3));
+    state.counters["captures_per_s"] = run->ourGrabRate.back();
     state.counters["encodings_per_s"] = run->ourMirrorRate.back();
-    state.counters["cpu_ms_per_encoding"] = run->ourMirrorCpu.back();
+    state.counters["cpu_ms_per_capture"] = run->ourMirrorCpu.back();
     state.SetIterationTime(span.wallMs / 1e3);
   }
 }
@@ -360,14 +370,16 @@ void FfmpegMirrorRate(benchmark::State& state) {
   const std::string stream = StreamPath();
   for (auto _ : state) {
     const Span span = RunFfmpeg(state.range(0), "20", {"-fps_mode", "cfr", "-r", "25"}, 0, stream);
-    if (span.wallMs <= 0 || span.encodings == 0) {
+    if (span.wallMs <= 0 || span.captures == 0) {
       state.SkipWithError("ffmpeg failed");
       return;
     }
-    run->ffmpegMirrorCpu.push_back(span.cpuMs / span.encodings);
+    run->ffmpegMirrorCpu.push_back(span.cpuMs / span.captures);
     run->ffmpegMirrorRate.push_back(span.encodings / (span.wallMs / 1e3));
+    run->ffmpegGrabRate.push_back(span.captures / (span.wallMs / 1e3));
+    state.counters["captures_per_s"] = run->ffmpegGrabRate.back();
     state.counters["encodings_per_s"] = run->ffmpegMirrorRate.back();
-    state.counters["cpu_ms_per_encoding"] = run->ffmpegMirrorCpu.back();
+    state.counters["cpu_ms_per_capture"] = run->ffmpegMirrorCpu.back();
     state.SetIterationTime(span.wallMs / 1e3);
   }
   TakeFileBytes(stream);
@@ -450,11 +462,14 @@ int main(int argc, char** argv) {
     const std::string name = SizeOf(height);
     const char* size = name.c_str();
     if (!run.ourMirrorCpu.empty() && !run.ffmpegMirrorCpu.empty()) {
-      std::printf("%s at the phone's rates: CPU ms an encoded picture ours %.2f (%s), ffmpeg %.2f (%s): %.2fx "
-                  "ffmpeg's; encoded a second ours %.1f (%s), ffmpeg %.1f (%s)\n",
+      std::printf("%s at the phone's rates: CPU ms a new grab ours %.2f (%s), ffmpeg %.2f (%s): %.2fx "
+                  "ffmpeg's; new grabs a second ours %.1f (%s), ffmpeg %.1f (%s); encoded a second ours %.1f (%s), "
+                  "ffmpeg %.1f (%s)\n",
                   size, Percentile(run.ourMirrorCpu, 0.5), Each(run.ourMirrorCpu).c_str(),
                   Percentile(run.ffmpegMirrorCpu, 0.5), Each(run.ffmpegMirrorCpu).c_str(),
                   Percentile(run.ourMirrorCpu, 0.5) / Percentile(run.ffmpegMirrorCpu, 0.5),
+                  Percentile(run.ourGrabRate, 0.5), Each(run.ourGrabRate).c_str(),
+                  Percentile(run.ffmpegGrabRate, 0.5), Each(run.ffmpegGrabRate).c_str(),
                   Percentile(run.ourMirrorRate, 0.5), Each(run.ourMirrorRate).c_str(),
                   Percentile(run.ffmpegMirrorRate, 0.5), Each(run.ffmpegMirrorRate).c_str());
     }

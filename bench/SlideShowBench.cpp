@@ -64,8 +64,7 @@
 #include "presenter/ZLPresenterActionProcessor.h"
 #include "tests/support/XvfbDisplay.h"
 // Last: Xlib's macros.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/support/X11ScreenPixels.h"
 
 namespace {
 
@@ -276,6 +275,19 @@ bool ScreenShows(uint32_t colour, int seconds, Clock::time_point* lastMiss = nul
   return false;
 }
 
+// Whether the screen shows a hundred pixels of every slide's colour at least: the office has drawn
+// its editing window whole, the slide pane's pictures of the slides last. A show started before
+// that can stay black in the office on a busy machine while it says each slide is shown.
+bool ScreenShowsEverySlide() {
+  corvane::test::X11ScreenPixels screen;
+  if (!screen.Grab()) return false;
+  std::vector<int> counts(std::size(kImpressColours), 0);
+  for (uint32_t pixel : screen.Pixels()) {
+    for (size_t i = 0; i < counts.size(); ++i) counts[i] += pixel == kImpressColours[i];
+  }
+  return std::all_of(counts.begin(), counts.end(), [](int count) { return count >= 100; });
+}
+
 extern "C" char** environ;
 
 // Impress on a private X server with its own pipe, profile and deck, registered as the
@@ -322,7 +334,8 @@ class ImpressOnScreen {
       try {
         using platform::automation::ClassRegistry;
         platform::automation::DispatchDriver app(ClassRegistry::Instance().CreateObject(ppt::kProgId));
-        if (app.GetObject(ppt::kAppPresentations).GetInt(ppt::kCount) > 0 && ScreenShows(kImpressColours[0], 1)) {
+        if (app.GetObject(ppt::kAppPresentations).GetInt(ppt::kCount) > 0 && ScreenShows(kImpressColours[0], 1) &&
+            ScreenShowsEverySlide()) {
           return true;
         }
       } catch (const platform::automation::AutomationError&) {
