@@ -18,12 +18,16 @@
 // <path>_peak_rss_above_idle_MiB is the process's highest peak resident memory during a run of the
 // path above its resident memory just before it (the phone's side here is one 1 MiB buffer).
 // Files live in a temporary folder that is removed at the end.
+// CORVANE_BENCH_SENDER_CORES ("6,7") puts the phone's side, the sending thread, on cores of its
+// own while it sends: the phone is another machine, whose work takes none of the receiver's cores.
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
 #include <json/json.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -119,7 +123,39 @@ bool WaitMessage() {
   return doneChanged.wait_for(lock, std::chrono::minutes(5), [] { return doneAct == 0; });
 }
 
+// The calling thread on the cores CORVANE_BENCH_SENDER_CORES names while this lives; unchanged when
+// it is not set.
+class SenderCores {
+ public:
+  SenderCores() {
+    const char* cores = std::getenv("CORVANE_BENCH_SENDER_CORES");
+    if (cores == nullptr || *cores == '\0' || pthread_getaffinity_np(pthread_self(), sizeof before_, &before_) != 0) {
+      return;
+    }
+    cpu_set_t sender;
+    CPU_ZERO(&sender);
+    for (const char* at = cores; *at != '\0';) {
+      char* end = nullptr;
+      const long core = std::strtol(at, &end, 10);
+      if (end == at) break;
+      if (core >= 0 && core < CPU_SETSIZE) CPU_SET(static_cast<int>(core), &sender);
+      at = *end == ',' ? end + 1 : end;
+    }
+    moved_ = CPU_COUNT(&sender) > 0 && pthread_setaffinity_np(pthread_self(), sizeof sender, &sender) == 0;
+  }
+  ~SenderCores() {
+    if (moved_) pthread_setaffinity_np(pthread_self(), sizeof before_, &before_);
+  }
+  SenderCores(const SenderCores&) = delete;
+  SenderCores& operator=(const SenderCores&) = delete;
+
+ private:
+  cpu_set_t before_{};
+  bool moved_ = false;
+};
+
 void SendStream(int fd, uint64_t size, bool framed) {
+  const SenderCores cores;
   for (uint64_t sent = 0; sent < size; sent += kSlice) {
     const std::size_t count = static_cast<std::size_t>(std::min<uint64_t>(kSlice, size - sent));
     if (framed) {

@@ -10,7 +10,8 @@
 #   bench/measure-rows.sh <release build folder> [output folder]
 #
 # CORVANE_BENCH_CORES: the two cores the benchmarks run on (default 2,3); the screen benchmark's
-# display and moving picture run on CORVANE_BENCH_SCREEN_CORES (default 6,7). A benchmark that fails
+# display and moving picture, and the upload benchmark's sender (the phone), run on
+# CORVANE_BENCH_SCREEN_CORES (default 6,7). A benchmark that fails
 # is named at the end, and the script then ends with 1.
 set -uo pipefail
 
@@ -50,6 +51,9 @@ for row in "${rows[@]}"; do
   if [ "$name" = screen_send_bench ]; then
     # The benchmark pins its own threads and ffmpeg; what it starts beside them stays apart.
     pinned=(env CORVANE_BENCH_CORES="$cores" taskset -c "$screen_cores")
+  elif [ "$name" = file_transfer_bench ]; then
+    # The phone's side sends from cores of its own, as from another machine.
+    pinned=(env CORVANE_BENCH_SENDER_CORES="$screen_cores" taskset -c "$cores")
   else
     pinned=(taskset -c "$cores")
   fi
