@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -103,14 +104,21 @@ inline void AnswerSaveDialog(const QString& target, QString* proposed) {
     if (QFileInfo::exists(target)) {
       WhenShown<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
     }
-    dialog->selectFile(target);
-    // The dialog reads the folder's listing on a thread of its own and may put back the name it
-    // proposed as the listing comes, as it would under a teacher's typing: the name is given again
-    // until the dialog holds it, and only then accepted.
+    // Typed whole into the name field, as a teacher may: choosing it would move the dialog to the
+    // target's folder, whose listing, read on a thread of the dialog's own, puts the proposed name
+    // back each time it comes in. The dialog may still put its name back once as the listing of its
+    // own folder comes: the path is typed again until the dialog holds it, and only then accepted.
+    QLineEdit* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (field == nullptr) {
+      ADD_FAILURE() << "the file dialog has no name field";
+      dialog->reject();
+      return;
+    }
+    field->setText(target);
     auto* named = new QTimer(dialog);
-    QObject::connect(named, &QTimer::timeout, [dialog, named, target] {
+    QObject::connect(named, &QTimer::timeout, [dialog, named, target, field] {
       if (QFileInfo(dialog->selectedFiles().value(0)) != QFileInfo(target)) {
-        dialog->selectFile(target);
+        field->setText(target);
         return;
       }
       named->stop();
