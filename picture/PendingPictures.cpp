@@ -7,16 +7,6 @@
 #include "phone/link/packet/DatagramScope.h"
 #include "platform/log/Log.h"
 
-namespace {
-
-void AnswerFalse(std::vector<std::function<void(bool)>>& answers) {
-  for (auto& answer : answers) {
-    answer(false);
-  }
-}
-
-}  // namespace
-
 PendingPictures::PendingPictures(Post post, Run run, Decode decode)
     : lane_(std::make_shared<Lane>()), run_(std::move(run)), decode_(std::move(decode)) {
   lane_->post = std::move(post);
@@ -28,8 +18,14 @@ void PendingPictures::RunOnDecodingThread(const std::wstring&, std::function<voi
   PictureDecoder::Run(std::move(job));
 }
 
+void PendingPictures::Refuse(std::vector<Pending>& shows) {
+  for (Pending& pending : shows) {
+    pending.answer(false);
+  }
+}
+
 void PendingPictures::Begin(int place, const std::wstring& path, Show show, Answer answer) {
-  std::vector<Answer> refused;
+  std::vector<Pending> refused;
   std::vector<std::pair<std::wstring, Decoding>> due;
   const bool datagram = DatagramScope::Active();
   {
@@ -63,20 +59,15 @@ void PendingPictures::Begin(int place, const std::wstring& path, Show show, Answ
     }
     auto waiting = pending_.find(place);
     if (waiting != pending_.end()) {
-      refused.push_back(std::move(waiting->second.answer));
-      const std::wstring before = std::move(waiting->second.path);
+      refused.push_back(std::move(waiting->second));
       waiting->second = {path, std::move(show), std::move(answer)};
-      ReleaseUnlessWanted(before);
+      ReleaseUnlessWanted(refused.back().path);
     } else {
       pending_.emplace(place, Pending{path, std::move(show), std::move(answer)});
     }
-    std::vector<Pending> dropped;
-    due = TakeDue(dropped);
-    for (Pending& pending : dropped) {
-      refused.push_back(std::move(pending.answer));
-    }
+    due = TakeDue(refused);
   }
-  AnswerFalse(refused);
+  Refuse(refused);
   StartDecodings(std::move(due));
 }
 
@@ -153,9 +144,7 @@ void PendingPictures::Ended(bool datagram, Clock::duration took) {
       due = TakeDue(dropped);
     }
   }
-  for (Pending& pending : dropped) {
-    pending.answer(false);
-  }
+  Refuse(dropped);
   StartDecodings(std::move(due));
 }
 
@@ -195,9 +184,7 @@ void PendingPictures::Lost(const std::wstring& path, uint64_t id) {
     dropped = TakeShows(path);
   }
   CLOG(WARNING) << "a decoded picture was not taken by its lane: its shows are answered false";
-  for (Pending& pending : dropped) {
-    pending.answer(false);
-  }
+  Refuse(dropped);
 }
 
 std::vector<PendingPictures::Pending> PendingPictures::TakeShows(const std::wstring& path) {

@@ -98,8 +98,10 @@ class PendingPictures {
   // Under the lock: gives up the decoding of `path` unless a show waits for it.
   void ReleaseUnlessWanted(const std::wstring& path);
   // Under the lock: the decodings that may begin now, marked begun; the shows of datagram decodings
-  // the allowance no longer covers go to `dropped`.
+  // the allowance no longer covers are added to `dropped`.
   std::vector<std::pair<std::wstring, Decoding>> TakeDue(std::vector<Pending>& dropped);
+  // Answers every one of `shows` false; outside the lock.
+  static void Refuse(std::vector<Pending>& shows);
   // Under the lock: takes the shows that wait for `path` out.
   std::vector<Pending> TakeShows(const std::wstring& path);
   void StartDecodings(std::vector<std::pair<std::wstring, Decoding>> due);

@@ -84,6 +84,14 @@ class FileServerTest : public FileLinkFixture {
 
   int Connect() { return loopback::ConnectTcp(server_->LocalPort()); }
 
+  // Whether the transfer under kKey holds `bytes` at least, once it does.
+  static bool ReceivedReaches(uint64_t bytes) {
+    return corvane::test::PollUntil([bytes] {
+      const std::shared_ptr<FileTransfer> transfer = FileTransferRegistry::GetInstance()->Find(kKey);
+      return transfer != nullptr && transfer->GetReceived() >= bytes;
+    });
+  }
+
   std::unique_ptr<FileServer> server_;
   fs::path folder_;
 };
@@ -188,9 +196,7 @@ TEST_F(FileServerTest, RepeatedRequestIsAnsweredWithTheRegisteredTransfersPositi
   ASSERT_EQ(Request("r.bin", data.size(), md5)["result"].asInt(), 1);
   const int fd = Connect();
   loopback::SendAll(fd, Frame(kKey, data.substr(0, 700)));
-  for (int i = 0; i < 1000 && FileTransferRegistry::GetInstance()->Find(kKey)->GetReceived() < 700; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  ASSERT_TRUE(ReceivedReaches(700));
   const Json::Value reply = Request("r.bin", data.size(), md5);
   EXPECT_EQ(reply["result"].asInt(), 1);
   EXPECT_EQ(reply["startposition"].asUInt64(), 700u);
@@ -208,9 +214,7 @@ TEST_F(FileServerTest, RequestRightAfterAConnectionEndedReplacesTheClosedTransfe
   ASSERT_EQ(Request("q.bin", data.size(), md5)["result"].asInt(), 1);
   int fd = Connect();
   loopback::SendAll(fd, Frame(kKey, data.substr(0, 500)));
-  for (int i = 0; i < 1000 && FileTransferRegistry::GetInstance()->Find(kKey)->GetReceived() < 500; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  ASSERT_TRUE(ReceivedReaches(500));
   const std::shared_ptr<FileTransfer> closed = FileTransferRegistry::GetInstance()->Find(kKey);
   ::close(fd);
   Sent progress;
@@ -433,7 +437,7 @@ TEST_F(FileServerTest, AnotherConnectionNamingThePhonesTransferNeitherWritesNorE
   ASSERT_EQ(Request("讲义.pdf", data.size(), md5)["result"].asInt(), 1);
   const int phone = Connect();
   loopback::SendAll(phone, Frame(kKey, data.substr(0, 1000)));
-  ASSERT_TRUE(corvane::test::PollUntil([] { return FileTransferRegistry::GetInstance()->Find(kKey)->GetReceived() == 1000; }));
+  ASSERT_TRUE(ReceivedReaches(1000));
   struct Case {
     const char* name;
     std::vector<uint8_t> sent;
@@ -470,13 +474,13 @@ TEST_F(FileServerTest, ThePhonesRepeatedRequestHandsTheTransferToItsNextConnecti
   ASSERT_EQ(Request("续传.bin", data.size(), md5)["result"].asInt(), 1);
   const int broken = Connect();
   loopback::SendAll(broken, Frame(kKey, data.substr(0, 500)));
-  ASSERT_TRUE(corvane::test::PollUntil([] { return FileTransferRegistry::GetInstance()->Find(kKey)->GetReceived() == 500; }));
+  ASSERT_TRUE(ReceivedReaches(500));
   const Json::Value reply = Request("续传.bin", data.size(), md5);
   ASSERT_EQ(reply["result"].asInt(), 1);
   ASSERT_EQ(reply["startposition"].asUInt64(), 500u);
   const int next = Connect();
   loopback::SendAll(next, Frame(kKey, data.substr(500, 700)));
-  ASSERT_TRUE(corvane::test::PollUntil([] { return FileTransferRegistry::GetInstance()->Find(kKey)->GetReceived() == 1200; }));
+  ASSERT_TRUE(ReceivedReaches(1200));
   loopback::SendAll(broken, Frame(kKey, std::string(100, 'x')));
   EXPECT_TRUE(ClosedByPeer(broken));
   ::close(broken);
@@ -622,9 +626,7 @@ TEST_F(FileServerTest, CloseAllKeepsTheProgressOfEveryOpenTransfer) {
   ASSERT_EQ(Request("c.bin", data.size(), MD5(data).ToString())["result"].asInt(), 1);
   const int fd = Connect();
   loopback::SendAll(fd, Frame(kKey, data.substr(0, 1500)));
-  for (int i = 0; i < 1000 && FileTransferRegistry::GetInstance()->Find(kKey)->GetReceived() < 1500; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  ASSERT_TRUE(ReceivedReaches(1500));
   FileTransferRegistry::GetInstance()->CloseAll();
   Sent progress;
   ASSERT_TRUE(WaitFor(12, 3, progress));

@@ -19,7 +19,8 @@ void DeviceToolSetup::Apply() {
     table.clear();
   }
   DeviceTool::Configure(tool, table);
-  CLOG(INFO) << "device tool " << DeviceTool::DevtoolPath() << (table.empty() ? "" : ", simulated device table " + table);
+  CLOG(INFO) << "device tool " << DeviceTool::DevtoolPath()
+             << (table.empty() ? "" : ", simulated device table " + table);
   const std::string limit = GlobalConfig::Read("DeviceToolRunLimit", "");
   if (!limit.empty()) {
     char* end = nullptr;

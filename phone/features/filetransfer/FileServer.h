@@ -26,14 +26,14 @@ struct FileServerLimits {
 // The file transfer server on TCP 7995: the phone sends the bytes of accepted act 12 transfers as
 // frames (4-byte big-endian total length, 32-byte transfer key, data). Only the logged-in phone's
 // address is served, within the limits; a connection whose head names no registered transfer, or
-// one that another connection writes, is closed at once. Anyone on the network may put the phone's address on a connection, so what a
-// connection costs is bounded: no buffer of its own (a body is read, as it arrives, into one buffer
-// of each server thread) and a place at the gate that a connection gives up when it names no
-// transfer within the first-head limit or makes too little progress (a trickle keeps no place); a
-// connection that named a transfer moves to places of its own, which the unnamed ones cannot take
-// up. Made by start-up, which
-// hands its Init to NetworkController; Init is called on its owner's thread (again only after it
-// failed), all accepts, reads and writes then run on the server's own thread(s).
+// one that another connection writes, is closed at once. Anyone on the network may put the phone's
+// address on a connection, so what a connection costs is bounded: no buffer of its own (a body is
+// read, as it arrives, into one buffer of each server thread) and a place at the gate that a
+// connection gives up when it names no transfer within the first-head limit or makes too little
+// progress (a trickle keeps no place); a connection that named a transfer moves to places of its
+// own, which the unnamed ones cannot take up. Made by start-up, which hands its Init to
+// NetworkController; Init is called on its owner's thread (again only after it failed), all
+// accepts, reads and writes then run on the server's own thread(s).
 class FileServer {
  public:
   static constexpr uint16_t kPort = 7995;
