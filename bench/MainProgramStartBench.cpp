@@ -11,21 +11,21 @@
 //    private_mb: the part of the resident memory no other process shares (Private_Clean and
 //    Private_Dirty of smaps_rollup), which libraries mapped by many programs do not swell;
 //  - opengl_loaded: the starts in which Mesa's OpenGL stack (its GLX vendor library, a DRI driver or
-//    libLLVM) was mapped into the process by then.
-// StartsInTurn starts, by turns, the program and two anchors, which are this benchmark program
-// itself as a bare Qt application that shows a window of the main window's size and listens on TCP
-// 7991: one with its widgets drawn on raster surfaces only, as the program's are, so that Qt never
-// opens OpenGL; one with Qt's defaults, which set up OpenGL for every window. The medians of each
-// and their ratios are printed last.
+//    libLLVM) was mapped into the process by then;
+//  - login_ms (the program only): until a phone that knows the PC, on a network of its own
+//    (NamespacedPhone), has the answer to the login it sent as soon as the port took its connection.
+// StartsInTurn starts, by turns, the program and three anchors (StartAnchorWindow), which are this
+// benchmark program itself as a plain Qt application that shows a window of the main window's size
+// and listens on TCP 7991: an empty one drawn on raster surfaces only, as the program's are, so that
+// Qt never opens OpenGL; an empty one with Qt's defaults, which set up OpenGL for every window; one on
+// raster surfaces with the main panel's own widgets under the program's style sheet. The medians of
+// each and their ratios are printed last.
 // The installation, with its home, runtime and machine folders, the display and a session bus are
 // the benchmark's own. Uses the product's fixed ports, so it must not run beside the end-to-end tests;
 // on a shared machine run it in namespaces of its own:
 //   unshare --pid --fork --mount-proc --net sh -c 'ip link set lo up; bench/main_program_start_bench'
 // The programs are found beside the benchmark's build: ../bin/Corvane and ../tests/FakeCorvaneService.
 #include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QWidget>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -53,6 +53,8 @@
 
 // After Qt: Xlib's macros clash with its names.
 #include "bench/BenchFolder.h"
+#include "bench/NamespacedPhone.h"
+#include "bench/StartAnchorWindow.h"
 #include "tests/support/XvfbDisplay.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -64,11 +66,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr char kBareWindowArgument[] = "--bare-window";
-constexpr char kBareGlWindowArgument[] = "--bare-gl-window";
-// The main window's size on a screen of 1920 x 1080 at scale 1.
-constexpr int kMainWindowWidth = 654;
-constexpr int kMainWindowHeight = 502;
 constexpr auto kPortBound = std::chrono::seconds(60);
 constexpr auto kWindowBound = std::chrono::seconds(30);
 // Libraries of Mesa's OpenGL stack; the dispatch libraries Qt's GUI library links are not among them.
@@ -296,34 +293,11 @@ class SessionBus {
   fs::path folder_;
 };
 
-// The anchor program: a Qt application on the same display that shows a window of the main window's
-// size, listens on the phone's port and then idles, as the main program does once started. With
-// `raster`, its widgets are drawn on raster surfaces only, as the main program's are.
-int RunBareWindow(int argc, char** argv, bool raster) {
-  if (raster) {
-    QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
-  }
-  QApplication application(argc, argv);
-  QWidget window;
-  window.resize(kMainWindowWidth, kMainWindowHeight);
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  const int on = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(7991);
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0) {
-    return 1;
-  }
-  window.show();
-  return application.exec();
-}
-
 struct Measure {
   double startMs = 0;
   double readyCpuMs = 0;
   double shownMs = 0;
+  double loginMs = 0;
   double peakRssMb = 0;
   double idleRssMb = 0;
   double privateMb = 0;
@@ -331,14 +305,18 @@ struct Measure {
 };
 
 // One start of the program (or of the anchor that `anchorArgument` names) until its port takes a
-// connection and a window of it is mapped; false, with `error` set, when either does not happen.
-bool MeasureStart(Installation& installation, Display* display, const char* anchorArgument, Measure& measure,
-                  std::string& error) {
+// connection and a window of it is mapped, and, with a `phone`, until the phone's login is answered;
+// false, with `error` set, when one of them does not happen.
+bool MeasureStart(Installation& installation, Display* display, const char* anchorArgument, NamespacedPhone* phone,
+                  Measure& measure, std::string& error) {
   const auto start = Clock::now();
   const pid_t pid = installation.Start(anchorArgument);
   if (pid <= 0) {
     error = "cannot start the program";
     return false;
+  }
+  if (phone != nullptr) {
+    phone->BeginLogIn(start, std::chrono::duration_cast<std::chrono::milliseconds>(kPortBound));
   }
   bool ready = false;
   while (!ready && Clock::now() - start < kPortBound && ::waitpid(pid, nullptr, WNOHANG) == 0) {
@@ -367,12 +345,16 @@ bool MeasureStart(Installation& installation, Display* display, const char* anch
     measure.privateMb = PrivateMb(pid);
     measure.glStack = GlStackMapped(pid);
   }
+  const bool answered = phone == nullptr || (measure.loginMs = phone->LogInMs()) >= 0;
   ::kill(pid, SIGTERM);
   ::waitpid(pid, nullptr, 0);
   // The service ends on the exit notice; give it a moment before the next start looks for it.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  error = !ready ? "the phone port did not open" : !viewable ? "no window was shown" : "";
-  return ready && viewable;
+  error = !ready      ? "the phone port did not open"
+          : !viewable ? "no window was shown"
+          : !answered ? "no answer to the phone's login"
+                      : "";
+  return ready && viewable && answered;
 }
 
 struct Contender {
@@ -382,8 +364,9 @@ struct Contender {
 };
 
 std::vector<Contender> g_contenders = {{"corvane", nullptr, {}},
-                                       {"qt_raster", kBareWindowArgument, {}},
-                                       {"qt_opengl", kBareGlWindowArgument, {}}};
+                                       {"qt_raster", StartAnchorWindow::kBare, {}},
+                                       {"qt_opengl", StartAnchorWindow::kBareGl, {}},
+                                       {"qt_panel", StartAnchorWindow::kSameWidgets, {}}};
 
 double Median(const std::vector<Measure>& measures, double Measure::*field) {
   std::vector<double> values;
@@ -401,7 +384,7 @@ size_t GlStackStarts(const std::vector<Measure>& measures) {
 
 // Each iteration starts the program, then each anchor, one after the other; the iteration's time is
 // the program's start.
-void StartsInTurn(benchmark::State& state) {
+void StartsInTurn(benchmark::State& state, NamespacedPhone* phone) {
   if (!fs::exists(BuildFolder() / "tests" / "FakeCorvaneService") || !fs::exists(BuildFolder() / "bin" / "Corvane")) {
     state.SkipWithError("needs Corvane and FakeCorvaneService beside the benchmark's build");
     return;
@@ -418,7 +401,7 @@ void StartsInTurn(benchmark::State& state) {
   Installation installation;
   Measure firstStart;
   std::string error;
-  if (!MeasureStart(installation, display, nullptr, firstStart, error)) {
+  if (!MeasureStart(installation, display, nullptr, phone, firstStart, error)) {
     state.SkipWithError(("first start: " + error).c_str());
     XCloseDisplay(display);
     return;
@@ -426,7 +409,8 @@ void StartsInTurn(benchmark::State& state) {
   for (auto _ : state) {
     for (Contender& contender : g_contenders) {
       Measure measure;
-      if (!MeasureStart(installation, display, contender.anchorArgument, measure, error)) {
+      NamespacedPhone* loggingIn = contender.anchorArgument == nullptr ? phone : nullptr;
+      if (!MeasureStart(installation, display, contender.anchorArgument, loggingIn, measure, error)) {
         state.SkipWithError((std::string(contender.name) + ": " + error).c_str());
         break;
       }
@@ -443,6 +427,9 @@ void StartsInTurn(benchmark::State& state) {
     state.counters[name + "_start_ms"] = Median(contender.measures, &Measure::startMs);
     state.counters[name + "_ready_cpu_ms"] = Median(contender.measures, &Measure::readyCpuMs);
     state.counters[name + "_shown_ms"] = Median(contender.measures, &Measure::shownMs);
+    if (contender.anchorArgument == nullptr) {
+      state.counters[name + "_login_ms"] = Median(contender.measures, &Measure::loginMs);
+    }
     state.counters[name + "_peak_rss_mb"] = Median(contender.measures, &Measure::peakRssMb);
     state.counters[name + "_idle_rss_mb"] = Median(contender.measures, &Measure::idleRssMb);
     state.counters[name + "_private_mb"] = Median(contender.measures, &Measure::privateMb);
@@ -450,13 +437,11 @@ void StartsInTurn(benchmark::State& state) {
   }
 }
 
-BENCHMARK(StartsInTurn)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], kBareWindowArgument) == 0 || std::strcmp(argv[1], kBareGlWindowArgument) == 0)) {
-    return RunBareWindow(argc, argv, std::strcmp(argv[1], kBareWindowArgument) == 0);
+  if (argc == 2 && StartAnchorWindow::Named(argv[1])) {
+    return StartAnchorWindow::Run(argc, argv);
   }
   corvane::test::XvfbDisplay display;
   SessionBus bus;
@@ -464,16 +449,27 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "needs Xvfb and dbus-daemon\n");
     return 1;
   }
+  // Forked before any thread starts.
+  NamespacedPhone phone;
+  if (!phone.Ok()) {
+    std::fprintf(stderr, "%s\n", phone.Error().c_str());
+    return 1;
+  }
+  benchmark::RegisterBenchmark("StartsInTurn", StartsInTurn, &phone)
+      ->UseManualTime()
+      ->Iterations(9)
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   const Contender& program = g_contenders[0];
   const Contender& bare = g_contenders[1];
   const Contender& bareGl = g_contenders[2];
-  if (program.measures.empty() || bare.measures.empty() || bareGl.measures.empty()) {
+  const Contender& panel = g_contenders[3];
+  if (program.measures.empty() || bare.measures.empty() || bareGl.measures.empty() || panel.measures.empty()) {
     return 1;
   }
-  for (const Contender* contender : {&program, &bare, &bareGl}) {
+  for (const Contender* contender : {&program, &bare, &bareGl, &panel}) {
     std::printf("%-9s start %4.0f ms (processor %3.0f ms), window %4.0f ms, RSS peak %5.1f MB, idle %5.1f MB, "
                 "private %5.1f MB, OpenGL stack loaded in %zu of %zu\n",
                 contender->name, Median(contender->measures, &Measure::startMs),
@@ -495,5 +491,15 @@ int main(int argc, char** argv) {
   std::printf("start to TCP 7991 under X: %.2fx the bare Qt window without OpenGL, %.2fx the one with it\n",
               programStart / Median(bare.measures, &Measure::startMs),
               programStart / Median(bareGl.measures, &Measure::startMs));
+  const double programLogin = Median(program.measures, &Measure::loginMs);
+  std::printf("start to a phone's login answered: %.1f ms, %.2fx the bare Qt window without OpenGL's start to TCP "
+              "7991, %.2fx its start to its window shown\n",
+              programLogin, programLogin / Median(bare.measures, &Measure::startMs),
+              programLogin / Median(bare.measures, &Measure::shownMs));
+  const double programShown = Median(program.measures, &Measure::shownMs);
+  std::printf("start to the main window shown: %.2fx the plain Qt window with the panel's widgets, %.2fx the bare Qt "
+              "window without OpenGL\n",
+              programShown / Median(panel.measures, &Measure::shownMs),
+              programShown / Median(bare.measures, &Measure::shownMs));
   return 0;
 }

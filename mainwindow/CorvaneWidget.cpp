@@ -133,6 +133,10 @@ CorvaneWidget::CorvaneWidget(Links links, QWidget* parent)
   UIController* controller = Singleton<UIController>::Instance();
   connect(controller, &UIController::clientConnect, this, &CorvaneWidget::onClientConnected);
   connect(controller, &UIController::clientDisconnect, this, &CorvaneWidget::onClientDisconnected);
+  // The phone link starts before the panel is made: a phone that logged in by then is shown now.
+  if (links_.client.IsClientConnected()) {
+    onClientConnected();
+  }
 }
 
 CorvaneWidget::~CorvaneWidget() { delete calibrateWindow_.data(); }

@@ -174,18 +174,26 @@ int main(int argc, char** argv) {
   Singleton<LanguageManager>::Instance()->Init();
   QApplication::setWindowIcon(QIcon(":/Corvane/Resources/Corvane/windowIcon.ico"));
 
-  // The frame owns the panel from here on.
-  auto* panel = new CorvaneWidget(PanelBindings::Product());
-  auto window = std::make_unique<CorvaneFrame>(panel, QString::fromStdWString(CommonUtils::GetAppNameW()));
-  QApplication::setActiveWindow(window.get());
-
+  // The phone link starts before the main window is made: a phone that knows the PC logs in while
+  // the window is still being drawn, and the panel, once made, shows it.
   if (!CorvaneInitHelper::InitPhoneFeatures()) {
     return 1;
   }
   // Tried again, the main window saying which port, while another program holds one.
-  auto listening = std::make_unique<NetworkListening>(NetworkListening::ProgramServers(),
-                                                      [panel](uint16_t heldPort) { panel->ShowPortInUse(heldPort); });
+  CorvaneWidget* panel = nullptr;
+  uint16_t heldPort = 0;
+  auto tellHeldPort = [&panel, &heldPort](uint16_t port) {
+    heldPort = port;
+    if (panel != nullptr) panel->ShowPortInUse(port);
+  };
+  auto listening = std::make_unique<NetworkListening>(NetworkListening::ProgramServers(), tellHeldPort);
   CorvaneInitHelper::InitNetwork(*listening);
+
+  // The frame owns the panel from here on.
+  panel = new CorvaneWidget(PanelBindings::Product());
+  if (heldPort != 0) panel->ShowPortInUse(heldPort);
+  auto window = std::make_unique<CorvaneFrame>(panel, QString::fromStdWString(CommonUtils::GetAppNameW()));
+  QApplication::setActiveWindow(window.get());
 
   // On the first start the guide comes first and shows the window when it closes.
   const bool firstOpen = Singleton<ApplicationSetting>::Instance()->IsFirstOpen();

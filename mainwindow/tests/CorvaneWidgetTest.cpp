@@ -193,6 +193,21 @@ TEST_F(CorvaneWidgetTest, AConnectedPhoneShowsThePhonePageUntilItLeaves) {
   EXPECT_EQ(pops.at(1).at(0).toString(), "<b>Phone</b> Disconnected");
 }
 
+// The phone link starts before the main window is made, so a phone that knows the PC may have
+// logged in before the panel exists: the panel shows it from the start, and its leaving as usual.
+TEST_F(CorvaneWidgetTest, APhoneLoggedInBeforeThePanelWasMadeIsShownFromTheStart) {
+  ClientController* client = Singleton<ClientController>::Instance();
+  ASSERT_TRUE(client->ClientConnect(2, "guid-2", Ipv4Address::Parse("127.0.0.2").value(),
+                                    Ipv4Address::Parse("127.0.0.1").value(), L"老师的手机", "1.0"));
+  Make();
+  auto* pages = Child<QStackedWidget>("infoStackedWidget");
+  EXPECT_EQ(pages->currentIndex(), 1);
+  EXPECT_EQ(Child<QLabel>("labelClientName")->text(), "老师的手机");
+
+  client->ClientDisConnect(false);
+  EXPECT_TRUE(PumpUntil([&] { return pages->currentIndex() == 0; }));
+}
+
 TEST_F(CorvaneWidgetTest, LanguageChoiceIgnoresAClearedList) {
   Make();
   QSignalSpy changes(widget_.get(), &CorvaneWidget::languageChange);
