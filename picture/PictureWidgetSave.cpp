@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "core/gui/BitmapRegions.h"
 #include "core/utils/UuidString.h"
 #include "picture/PictureReader.h"
 #include "picture/PictureWidget.h"
@@ -42,7 +43,7 @@ std::wstring PictureWidget::SaveAnnotatedPicture() {
   }
   const QRect source = PictureViewGeometry::ToQRect(view_.Destination());
   const QImage strokes =
-      BitmapUtils::BitmapRegionToQImage(annotation_.Canvas(), annotation_.Canvas().rect(), true);
+      BitmapRegions::BitmapRegionToQImage(annotation_.Canvas(), annotation_.Canvas().rect(), true);
   BitmapUtils::RotateImage(photo, angle_);
   photo = PictureReader::Paintable(std::move(photo));
   if (!strokes.isNull() && !source.isEmpty()) {

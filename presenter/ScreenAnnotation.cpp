@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "core/gui/ScreenScaling.h"
-#include "picture/image/BitmapUtils.h"
+#include "core/gui/BitmapRegions.h"
 #include "platform/inputshape/WindowInputShape.h"
 #include "platform/log/Log.h"
 #include "presenter/InkRegion.h"
@@ -246,7 +246,7 @@ void ScreenAnnotation::paintEvent(QPaintEvent* event) {
     return;
   }
   const RECT d = ScaleRectByDevicePixelRatio(r);
-  const QImage image = BitmapUtils::BitmapRegionToQImage(
+  const QImage image = BitmapRegions::BitmapRegionToQImage(
       engine_.Canvas(), QRect(d.left, d.top, d.right - d.left, d.bottom - d.top), transparentBackground_);
   shape_.Paint(event->rect(), [&](QPainter& painter) { painter.drawImage(r, image, image.rect()); });
 }

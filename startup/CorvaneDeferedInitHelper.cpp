@@ -4,7 +4,7 @@
 #include "companions/BoardCameraDeviceWatch.h"
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
-#include "core/update/VeskUpdateManager.h"
+#include "update/manager/VeskUpdateManager.h"
 #include "media/AirPlayController.h"
 #include "platform/log/Log.h"
 #include "startup/BoardCameraBindings.h"

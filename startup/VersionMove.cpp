@@ -9,7 +9,7 @@
 
 #include "core/notify/NotificationCenter.h"
 #include "core/notify/NotificationNames.h"
-#include "core/update/UpdateOfferSource.h"
+#include "update/manager/UpdateOfferSource.h"
 #include "core/notify/Singleton.h"
 #include "phone/link/client/ClientController.h"
 #include "platform/log/Log.h"

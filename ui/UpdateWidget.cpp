@@ -12,7 +12,7 @@
 
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/notify/Singleton.h"
-#include "core/update/VeskUpdateChecker.h"
+#include "update/manager/VeskUpdateChecker.h"
 #include "platform/log/Log.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/notify/Singleton.h"
-#include "core/update/VeskUpdateClientApi.h"
-#include "core/update/VeskUpdateManager.h"
+#include "update/manager/VeskUpdateClientApi.h"
+#include "update/manager/VeskUpdateManager.h"
 #include "core/utils/CommonUtils.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/winmsg/WindowMessageEndpoint.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/update/UpdateOfferSource.h"
+#include "update/manager/UpdateOfferSource.h"
 
 class ServiceLanguageStrings;
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "core/notify/Singleton.h"
-#include "core/update/VeskUpdateManager.h"
+#include "update/manager/VeskUpdateManager.h"
 #include "platform/log/Log.h"
 #include "service/update/ServiceOfferSource.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/notify/Singleton.h"
-#include "core/update/UpdateOfferSource.h"
+#include "update/manager/UpdateOfferSource.h"
 #include "phone/link/client/ClientController.h"
 #include "platform/paths/KnownFolders.h"
 #include "platform/winmsg/WindowMessages.h"

@@ -20,8 +20,8 @@
 #include <thread>
 
 #include "core/notify/Singleton.h"
-#include "core/update/VeskUpdateChecker.h"
-#include "core/update/VeskUpdateManager.h"
+#include "update/manager/VeskUpdateChecker.h"
+#include "update/manager/VeskUpdateManager.h"
 #include "core/utils/CommonUtils.h"
 #include "tests/support/XcbApplication.h"
 #include "ui/UpdateWidget.h"

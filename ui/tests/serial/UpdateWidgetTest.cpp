@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "core/notify/Singleton.h"
-#include "core/update/VeskUpdateChecker.h"
-#include "core/update/VeskUpdateClientApi.h"
+#include "update/manager/VeskUpdateChecker.h"
+#include "update/manager/VeskUpdateClientApi.h"
 #include "core/settings/SettingsPaths.h"
-#include "core/update/VeskUpdateManager.h"
+#include "update/manager/VeskUpdateManager.h"
 #include "core/utils/VersionMarker.h"
 #include "phone/hotspot/service/ServiceCommand.h"
 #include "phone/link/packet/CommandPacket.h"

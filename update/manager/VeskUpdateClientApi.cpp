@@ -1,4 +1,4 @@
-#include "core/update/VeskUpdateClientApi.h"
+#include "update/manager/VeskUpdateClientApi.h"
 
 #include <atomic>
 

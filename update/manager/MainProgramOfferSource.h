@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/update/UpdateOfferSource.h"
+#include "update/manager/UpdateOfferSource.h"
 
 // The main program's own offer: texts of the user's language (ResourceBundle) and its window in
 // its own session.

@@ -1,11 +1,11 @@
-#include "core/update/VeskUpdateChecker.h"
+#include "update/manager/VeskUpdateChecker.h"
 
 #include <atomic>
 #include <system_error>
 #include <thread>
 
 #include "core/notify/Singleton.h"
-#include "core/update/VeskUpdateManager.h"
+#include "update/manager/VeskUpdateManager.h"
 #include "platform/log/Log.h"
 
 namespace {

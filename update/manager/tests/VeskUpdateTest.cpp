@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "core/notify/Singleton.h"
-#include "core/update/VeskUpdateChecker.h"
-#include "core/update/VeskUpdateClientApi.h"
-#include "core/update/VeskUpdateManager.h"
+#include "update/manager/VeskUpdateChecker.h"
+#include "update/manager/VeskUpdateClientApi.h"
+#include "update/manager/VeskUpdateManager.h"
 #include "core/utils/CommonUtils.h"
 #include "core/utils/VersionMarker.h"
 #include "platform/msgbox/MessageBox.h"

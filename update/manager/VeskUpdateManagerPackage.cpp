@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "core/settings/SettingsPaths.h"
-#include "core/update/VeskUpdateManager.h"
+#include "update/manager/VeskUpdateManager.h"
 #include "core/utils/CommonUtils.h"
 #include "platform/log/Log.h"
 #include "platform/packages/DebianPackage.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/update/UpdateOfferSource.h"
+#include "update/manager/UpdateOfferSource.h"
 #include "update/client/VeskUpdateClient.h"
 
 // The program's client of the local update service: hands the product's identity to the update

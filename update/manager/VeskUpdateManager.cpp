@@ -1,12 +1,12 @@
-#include "core/update/VeskUpdateManager.h"
+#include "update/manager/VeskUpdateManager.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <thread>
 
-#include "core/update/MainProgramOfferSource.h"
-#include "core/update/VeskUpdateClientApi.h"
+#include "update/manager/MainProgramOfferSource.h"
+#include "update/manager/VeskUpdateClientApi.h"
 #include "core/utils/CommonUtils.h"
 #include "platform/log/Log.h"
 #include "platform/msgbox/MessageBox.h"

@@ -1,4 +1,4 @@
-#include "core/update/MainProgramOfferSource.h"
+#include "update/manager/MainProgramOfferSource.h"
 
 #include "core/lang/ResourceBundle.h"
 #include "core/utils/CommonUtils.h"
