@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "phone/link/packet/DatagramScope.h"
 #include "platform/log/Log.h"
 
 PendingPictures::PendingPictures(Post post, Run run, Decode decode)
@@ -24,10 +23,9 @@ void PendingPictures::Refuse(std::vector<Pending>& shows) {
   }
 }
 
-void PendingPictures::Begin(int place, const std::wstring& path, Show show, Answer answer) {
+void PendingPictures::Begin(int place, const std::wstring& path, bool datagram, Show show, Answer answer) {
   std::vector<Pending> refused;
   std::vector<std::pair<std::wstring, Decoding>> due;
-  const bool datagram = DatagramScope::Active();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopped_) {

@@ -60,9 +60,10 @@ class PendingPictures {
   PendingPictures& operator=(const PendingPictures&) = delete;
 
   // A show of `path` at `place`: `show` runs on the lane once the photo is decoded, then `answer`
-  // gets what it returned. The show that waited at `place` is answered false first. A show of a
-  // datagram that would start a decoding past the allowance is dropped (a log line a second).
-  void Begin(int place, const std::wstring& path, Show show, Answer answer);
+  // gets what it returned. The show that waited at `place` is answered false first. `datagram`:
+  // the command that asks for it came as a datagram, on which anyone may write the phone's address;
+  // such a show that would start a decoding past the allowance is dropped (a log line a second).
+  void Begin(int place, const std::wstring& path, bool datagram, Show show, Answer answer);
   // Every show that waits is answered false, and none of them is carried out.
   void SupersedeAll();
   // From now on nothing is shown or answered, and decodings not begun are not begun.

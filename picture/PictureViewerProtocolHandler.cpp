@@ -209,7 +209,7 @@ void PictureViewerProtocolHandler::ShowHistoryPage(const ZLJsonPacket& packet,
     return;
   }
   pictures_->Begin(
-      kHistoryPlace, page.path,
+      kHistoryPlace, page.path, packet.IsDatagram(),
       [page](PictureDecoder::Photo photo) {
         return Singleton<PictureViewerController>::Instance()->ShowHistoryPicture(page, std::move(photo));
       },
@@ -246,7 +246,7 @@ void PictureViewerProtocolHandler::OnSetPicture(const ZLJsonPacket& packet) {
     return;
   }
   pictures_->Begin(
-      static_cast<int>(position), path,
+      static_cast<int>(position), path, packet.IsDatagram(),
       [controller, position, path](PictureDecoder::Photo photo) {
         return controller->SetPicture(position, path, std::move(photo));
       },

@@ -210,7 +210,7 @@ int ZLPictureShowHandler::AddPicture(const ZLJsonPacket& packet) {
     CLOG(WARNING) << "no picture-show slot " << position;
   } else {
     photos_->Begin(
-        position, platform::TextCodec::PathToWide(path),
+        position, platform::TextCodec::PathToWide(path), packet.IsDatagram(),
         [this, path, position](PictureDecoder::Photo photo) {
           // A photo that cannot be shown takes no slot.
           return photo != nullptr && show_.addPicture(*photo, path, position);

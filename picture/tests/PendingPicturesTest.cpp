@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "phone/link/packet/DatagramScope.h"
 #include "picture/PendingPictures.h"
 #include "platform/text/TextCodec.h"
 
@@ -75,10 +74,11 @@ class PendingPicturesTest : public ::testing::Test {
     }
   }
 
-  void ShowAt(int place, const std::string& file) {
+  // A show at `place`; `datagram`: asked for by a datagram's command.
+  void ShowAt(int place, const std::string& file, bool datagram = false) {
     const std::string where = file + "@" + std::to_string(place);
     pictures_->Begin(
-        place, platform::TextCodec::Utf8ToWide(file),
+        place, platform::TextCodec::Utf8ToWide(file), datagram,
         [this, where](PendingPictures::Photo photo) {
           events_.push_back((photo != nullptr ? "shown " : "placeholder ") + where);
           return photo != nullptr;
@@ -226,11 +226,8 @@ TEST_F(PendingPicturesTest, APictureShowsWhenItsDecodingEndsUnlessALaterOneTookI
 // next only once the one before was paid for, and the phone's own shows go ahead of them.
 TEST_F(PendingPicturesTest, DatagramsTakeOneDecodingAtATimeAndThePhonesOwnGoFirst) {
   int place = 0;
-  {
-    const DatagramScope datagram;
-    for (; place < 100; ++place) {
-      ShowAt(place, "伪造" + std::to_string(place) + ".jpg");
-    }
+  for (; place < 100; ++place) {
+    ShowAt(place, "伪造" + std::to_string(place) + ".jpg", true);
   }
   ASSERT_EQ(jobs_.size(), 1u) << "a forger's shows took more than one decoding";
   for (const int own : {1000, 1001, 1002}) {
