@@ -94,7 +94,7 @@ bool Write(const ServiceHandle& handle, const char* key, const std::string& text
 
 std::string ServiceTable::TableFile() { return KnownFolders::SystemRoot() + "/services/services.ini"; }
 
-bool ServiceTable::Open(const std::string& serviceName, ServiceHandle& handle) {
+bool ServiceTable::Open(const std::string& serviceName, ServiceHandle& handle) const {
   for (const std::string& section : IniFile::ReadSectionNames(TableFile())) {
     if (section.size() == serviceName.size() && ::strcasecmp(section.c_str(), serviceName.c_str()) == 0) {
       handle.name = section;
@@ -104,21 +104,21 @@ bool ServiceTable::Open(const std::string& serviceName, ServiceHandle& handle) {
   return false;
 }
 
-bool ServiceTable::QueryStartType(const ServiceHandle& handle, ServiceStartType& startType) {
+bool ServiceTable::QueryStartType(const ServiceHandle& handle, ServiceStartType& startType) const {
   return ReadNamed(handle, kStartTypeKey, kStartTypeNames, startType);
 }
 
-bool ServiceTable::QueryStatus(const ServiceHandle& handle, ServiceStatus& status) {
+bool ServiceTable::QueryStatus(const ServiceHandle& handle, ServiceStatus& status) const {
   return ReadNamed(handle, kStateKey, kStateNames, status.state) &&
          ReadNumber(handle, kWaitHintKey, status.waitHintMs) && ReadNumber(handle, kCheckPointKey, status.checkPoint);
 }
 
-bool ServiceTable::ChangeStartType(const ServiceHandle& handle, ServiceStartType startType) {
+bool ServiceTable::ChangeStartType(const ServiceHandle& handle, ServiceStartType startType) const {
   return Write(handle, kStartTypeKey, NameOf(startType, kStartTypeNames));
 }
 
 bool ServiceTable::Create(const std::string& serviceName, const std::string& displayName, const std::string& imagePath,
-                          ServiceStartType startType, ServiceHandle& handle) {
+                          ServiceStartType startType, ServiceHandle& handle) const {
   ServiceHandle existing;
   if (serviceName.empty() || Open(serviceName, existing)) {
     CLOG(WARNING) << "service " << serviceName << " exists already";
@@ -137,11 +137,11 @@ bool ServiceTable::Create(const std::string& serviceName, const std::string& dis
          ChangeStartType(handle, startType) && Write(handle, kStateKey, NameOf(ServiceState::Stopped, kStateNames));
 }
 
-bool ServiceTable::ChangeDescription(const ServiceHandle& handle, const std::string& description) {
+bool ServiceTable::ChangeDescription(const ServiceHandle& handle, const std::string& description) const {
   return Write(handle, kDescriptionKey, description);
 }
 
-bool ServiceTable::Start(const ServiceHandle& handle) {
+bool ServiceTable::Start(const ServiceHandle& handle) const {
   ServiceStartType startType;
   ServiceStatus status;
   if (!QueryStartType(handle, startType) || startType == ServiceStartType::Disabled ||
@@ -165,11 +165,11 @@ bool ServiceTable::Start(const ServiceHandle& handle) {
   return Write(handle, kCheckPointKey, "0") && ReportStatus(handle, ServiceState::Running, pid);
 }
 
-bool ServiceTable::ReportStatus(const ServiceHandle& handle, ServiceState state, pid_t pid) {
+bool ServiceTable::ReportStatus(const ServiceHandle& handle, ServiceState state, pid_t pid) const {
   return Write(handle, kPidKey, std::to_string(pid)) && Write(handle, kStateKey, NameOf(state, kStateNames));
 }
 
-bool ServiceTable::QueryPid(const ServiceHandle& handle, pid_t& pid) {
+bool ServiceTable::QueryPid(const ServiceHandle& handle, pid_t& pid) const {
   uint32_t value = 0;
   if (!ReadNumber(handle, kPidKey, value)) {
     return false;

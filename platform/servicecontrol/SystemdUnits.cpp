@@ -189,7 +189,7 @@ std::string SystemdUnits::UnitText(const std::string& description, const std::st
          "WantedBy=multi-user.target\n";
 }
 
-bool SystemdUnits::Open(const std::string& serviceName, ServiceHandle& handle) {
+bool SystemdUnits::Open(const std::string& serviceName, ServiceHandle& handle) const {
   if (!IsUnitName(serviceName)) {
     return false;
   }
@@ -201,17 +201,17 @@ bool SystemdUnits::Open(const std::string& serviceName, ServiceHandle& handle) {
   return true;
 }
 
-bool SystemdUnits::QueryStartType(const ServiceHandle& handle, ServiceStartType& startType) {
+bool SystemdUnits::QueryStartType(const ServiceHandle& handle, ServiceStartType& startType) const {
   return ReadShownNamed(handle, "UnitFileState", kUnitFileStates, startType);
 }
 
-bool SystemdUnits::QueryStatus(const ServiceHandle& handle, ServiceStatus& status) {
+bool SystemdUnits::QueryStatus(const ServiceHandle& handle, ServiceStatus& status) const {
   status.waitHintMs = 0;
   status.checkPoint = 0;
   return ReadShownNamed(handle, "ActiveState", kActiveStates, status.state);
 }
 
-bool SystemdUnits::ChangeStartType(const ServiceHandle& handle, ServiceStartType startType) {
+bool SystemdUnits::ChangeStartType(const ServiceHandle& handle, ServiceStartType startType) const {
   const std::string unit = UnitOf(handle);
   switch (startType) {
     case ServiceStartType::Disabled:
@@ -224,7 +224,7 @@ bool SystemdUnits::ChangeStartType(const ServiceHandle& handle, ServiceStartType
 }
 
 bool SystemdUnits::Create(const std::string& serviceName, const std::string& displayName, const std::string& imagePath,
-                          ServiceStartType startType, ServiceHandle& handle) {
+                          ServiceStartType startType, ServiceHandle& handle) const {
   ServiceHandle existing;
   if (!IsUnitName(serviceName) || Open(serviceName, existing)) {
     CLOG(WARNING) << "service " << serviceName << " is no unit name or exists already";
@@ -252,7 +252,7 @@ bool SystemdUnits::Create(const std::string& serviceName, const std::string& dis
   return true;
 }
 
-bool SystemdUnits::ChangeDescription(const ServiceHandle& handle, const std::string& description) {
+bool SystemdUnits::ChangeDescription(const ServiceHandle& handle, const std::string& description) const {
   const std::string file = UnitFile(handle.name);
   std::ifstream in(file);
   if (!in || HasLineBreak(description)) {
@@ -270,11 +270,11 @@ bool SystemdUnits::ChangeDescription(const ServiceHandle& handle, const std::str
   return replaced && WriteUnitFile(file, text) && Systemctl({"daemon-reload"});
 }
 
-bool SystemdUnits::Start(const ServiceHandle& handle) { return Systemctl({"start", "--", UnitOf(handle)}); }
+bool SystemdUnits::Start(const ServiceHandle& handle) const { return Systemctl({"start", "--", UnitOf(handle)}); }
 
-bool SystemdUnits::ReportStatus(const ServiceHandle&, ServiceState, pid_t) { return true; }
+bool SystemdUnits::ReportStatus(const ServiceHandle&, ServiceState, pid_t) const { return true; }
 
-bool SystemdUnits::QueryPid(const ServiceHandle& handle, pid_t& pid) {
+bool SystemdUnits::QueryPid(const ServiceHandle& handle, pid_t& pid) const {
   std::string text;
   if (!ShowOne(handle, "MainPID", text) || text.empty() || text.size() > 9 ||
       text.find_first_not_of("0123456789") != std::string::npos) {

@@ -14,7 +14,7 @@ namespace platform {
 // type is automatic. The start types read as systemd has them: enabled is automatic, masked is
 // disabled, anything else (disabled, static...) starts on demand. Names outside systemd's unit
 // name letters are no unit. Any thread.
-class SystemdUnits {
+class SystemdUnits : public ServiceKeeper {
  public:
   // $CORVANE_SYSTEMD_UNIT_FOLDER, default /etc/systemd/system (the administrator's units).
   static std::string UnitFolder();
@@ -26,22 +26,22 @@ class SystemdUnits {
   static std::string UnitText(const std::string& description, const std::string& imagePath);
 
   // False when systemd knows no such unit.
-  static bool Open(const std::string& serviceName, ServiceHandle& handle);
-  static bool QueryStartType(const ServiceHandle& handle, ServiceStartType& startType);
+  bool Open(const std::string& serviceName, ServiceHandle& handle) const override;
+  bool QueryStartType(const ServiceHandle& handle, ServiceStartType& startType) const override;
   // Pending states as systemd reports them; no wait hint or check point.
-  static bool QueryStatus(const ServiceHandle& handle, ServiceStatus& status);
-  static bool ChangeStartType(const ServiceHandle& handle, ServiceStartType startType);
+  bool QueryStatus(const ServiceHandle& handle, ServiceStatus& status) const override;
+  bool ChangeStartType(const ServiceHandle& handle, ServiceStartType startType) const override;
   // Writes the unit file and has systemd read it, enabled when `startType` is automatic. False when
   // systemd knows the unit already, the name is no unit name or the program path cannot be named;
   // a unit that systemd did not take is removed again.
-  static bool Create(const std::string& serviceName, const std::string& displayName, const std::string& imagePath,
-                     ServiceStartType startType, ServiceHandle& handle);
+  bool Create(const std::string& serviceName, const std::string& displayName, const std::string& imagePath,
+              ServiceStartType startType, ServiceHandle& handle) const override;
   // Only for a unit Create made.
-  static bool ChangeDescription(const ServiceHandle& handle, const std::string& description);
-  static bool Start(const ServiceHandle& handle);
+  bool ChangeDescription(const ServiceHandle& handle, const std::string& description) const override;
+  bool Start(const ServiceHandle& handle) const override;
   // systemd follows its units' processes itself: nothing to record.
-  static bool ReportStatus(const ServiceHandle& handle, ServiceState state, pid_t pid);
-  static bool QueryPid(const ServiceHandle& handle, pid_t& pid);
+  bool ReportStatus(const ServiceHandle& handle, ServiceState state, pid_t pid) const override;
+  bool QueryPid(const ServiceHandle& handle, pid_t& pid) const override;
 };
 
 }  // namespace platform

@@ -22,7 +22,7 @@ constexpr uint32_t kMaxPollMs = 10000;
 // whether it ended in `target`.
 bool WaitWhilePending(const ServiceHandle& service, ServiceState pending, ServiceState target) {
   ServiceStatus status;
-  if (!Services::QueryStatus(service, status)) {
+  if (!Services::Keeper().QueryStatus(service, status)) {
     return false;
   }
   auto noted = std::chrono::steady_clock::now();
@@ -30,7 +30,7 @@ bool WaitWhilePending(const ServiceHandle& service, ServiceState pending, Servic
   while (status.state == pending) {
     const uint32_t pollMs = std::clamp(status.waitHintMs / 10, kMinPollMs, kMaxPollMs);
     std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
-    if (!Services::QueryStatus(service, status)) {
+    if (!Services::Keeper().QueryStatus(service, status)) {
       return status.state == target;
     }
     if (status.checkPoint > checkPoint) {
@@ -47,21 +47,22 @@ bool WaitWhilePending(const ServiceHandle& service, ServiceState pending, Servic
 
 bool ServiceControl::EnsureServiceRunning(const std::string& serviceName) {
   ServiceHandle service;
-  if (!Services::Open(serviceName, service)) {
+  if (!Services::Keeper().Open(serviceName, service)) {
     CLOG(WARNING) << "no service " << serviceName;
     return false;
   }
-  if (IsServiceDisabled(serviceName) != 0 && !Services::ChangeStartType(service, ServiceStartType::Automatic)) {
+  if (IsServiceDisabled(serviceName) != 0 &&
+      !Services::Keeper().ChangeStartType(service, ServiceStartType::Automatic)) {
     CLOG(WARNING) << "cannot enable " << serviceName;
     return false;
   }
   ServiceStatus status;
-  if (!Services::QueryStatus(service, status) ||
+  if (!Services::Keeper().QueryStatus(service, status) ||
       (status.state != ServiceState::Stopped && status.state != ServiceState::StopPending)) {
     return true;
   }
   WaitWhileStopPending(service);
-  if (!Services::Start(service)) {
+  if (!Services::Keeper().Start(service)) {
     CLOG(WARNING) << "cannot start " << serviceName;
     return false;
   }
@@ -71,7 +72,7 @@ bool ServiceControl::EnsureServiceRunning(const std::string& serviceName) {
 int ServiceControl::IsServiceDisabled(const std::string& serviceName) {
   ServiceHandle service;
   ServiceStartType startType;
-  if (!Services::Open(serviceName, service) || !Services::QueryStartType(service, startType)) {
+  if (!Services::Keeper().Open(serviceName, service) || !Services::Keeper().QueryStartType(service, startType)) {
     return kUnknown;
   }
   return startType == ServiceStartType::Disabled ? 1 : 0;

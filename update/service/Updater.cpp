@@ -71,7 +71,7 @@ bool Updater::IsNeedNginx() {
 
 bool Updater::IsNginxRun() {
   platform::ServiceHandle handle;
-  if (!platform::Services::Open(kNginxService, handle)) {
+  if (!platform::Services::Keeper().Open(kNginxService, handle)) {
     CLOG(INFO) << "nginx server is not install";
     return false;
   }

@@ -29,8 +29,8 @@ namespace {
 // Records the service's own state in the service table; systemd follows its units itself.
 void ReportServiceState(platform::ServiceState state, pid_t pid) {
   platform::ServiceHandle handle;
-  if (platform::Services::Open(VeskUpdateProgram::kServiceName, handle)) {
-    platform::Services::ReportStatus(handle, state, pid);
+  if (platform::Services::Keeper().Open(VeskUpdateProgram::kServiceName, handle)) {
+    platform::Services::Keeper().ReportStatus(handle, state, pid);
   }
 }
 
@@ -90,13 +90,13 @@ bool VeskUpdateProgram::InstallService() {
     return false;
   }
   platform::ServiceHandle handle;
-  if (!platform::Services::Create(kServiceName, kServiceName, program, platform::ServiceStartType::Automatic,
+  if (!platform::Services::Keeper().Create(kServiceName, kServiceName, program, platform::ServiceStartType::Automatic,
                                   handle)) {
     CLOG(ERROR) << "CreateService fail!!";
     return false;
   }
-  platform::Services::ChangeDescription(handle, kDescription);
-  platform::Services::Start(handle);
+  platform::Services::Keeper().ChangeDescription(handle, kDescription);
+  platform::Services::Keeper().Start(handle);
   return true;
 }
 

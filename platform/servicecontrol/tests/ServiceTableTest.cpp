@@ -30,23 +30,23 @@ void PutService(const std::string& name, const std::string& startType, const std
 TEST(ServiceTableTest, OpensByNameWithoutRegardToCase) {
   PutService("Winmgmt", "auto", "running");
   ServiceHandle handle;
-  ASSERT_TRUE(ServiceTable::Open("WINMGMT", handle));
+  ASSERT_TRUE(ServiceTable().Open("WINMGMT", handle));
   EXPECT_EQ(handle.name, "Winmgmt");
-  EXPECT_FALSE(ServiceTable::Open("Winmgm", handle));
-  EXPECT_FALSE(ServiceTable::Open("服务", handle));
+  EXPECT_FALSE(ServiceTable().Open("Winmgm", handle));
+  EXPECT_FALSE(ServiceTable().Open("服务", handle));
 }
 
 TEST(ServiceTableTest, ChangingTheStartTypeKeepsTheState) {
   PutService("Spooler", "disabled", "stopped");
   IniFile::WriteString(ServiceTable::TableFile(), "Spooler", "WaitHint", "3000");
   ServiceHandle handle;
-  ASSERT_TRUE(ServiceTable::Open("Spooler", handle));
-  ASSERT_TRUE(ServiceTable::ChangeStartType(handle, ServiceStartType::Automatic));
+  ASSERT_TRUE(ServiceTable().Open("Spooler", handle));
+  ASSERT_TRUE(ServiceTable().ChangeStartType(handle, ServiceStartType::Automatic));
   ServiceStartType startType;
-  ASSERT_TRUE(ServiceTable::QueryStartType(handle, startType));
+  ASSERT_TRUE(ServiceTable().QueryStartType(handle, startType));
   EXPECT_EQ(startType, ServiceStartType::Automatic);
   ServiceStatus status;
-  ASSERT_TRUE(ServiceTable::QueryStatus(handle, status));
+  ASSERT_TRUE(ServiceTable().QueryStatus(handle, status));
   EXPECT_EQ(status.state, ServiceState::Stopped);
   EXPECT_EQ(status.waitHintMs, 3000u);
   EXPECT_EQ(status.checkPoint, 0u);
@@ -69,10 +69,10 @@ TEST(ServiceTableTest, StartRunsOnlyAStoppedServiceThatMayStart) {
   for (const Case& c : cases) {
     PutService("Audiosrv", c.startType, c.state);
     ServiceHandle handle;
-    ASSERT_TRUE(ServiceTable::Open("Audiosrv", handle));
-    EXPECT_EQ(ServiceTable::Start(handle), c.starts) << c.startType << " " << c.state;
+    ASSERT_TRUE(ServiceTable().Open("Audiosrv", handle));
+    EXPECT_EQ(ServiceTable().Start(handle), c.starts) << c.startType << " " << c.state;
     ServiceStatus status;
-    ASSERT_TRUE(ServiceTable::QueryStatus(handle, status));
+    ASSERT_TRUE(ServiceTable().QueryStatus(handle, status));
     EXPECT_EQ(status.state, c.after) << c.startType << " " << c.state;
   }
 }
@@ -86,26 +86,27 @@ TEST(ServiceTableTest, UnreadableValuesFailTheQueryThatNeedsThem) {
     PutService("Dhcp", "auto", "stopped");
     ASSERT_TRUE(IniFile::WriteString(ServiceTable::TableFile(), "Dhcp", key, value));
     ServiceHandle handle;
-    ASSERT_TRUE(ServiceTable::Open("Dhcp", handle));
+    ASSERT_TRUE(ServiceTable().Open("Dhcp", handle));
     ServiceStartType startType;
     ServiceStatus status;
-    const bool readable = ServiceTable::QueryStartType(handle, startType) && ServiceTable::QueryStatus(handle, status);
+    const bool readable =
+        ServiceTable().QueryStartType(handle, startType) && ServiceTable().QueryStatus(handle, status);
     EXPECT_FALSE(readable) << key << "=" << value;
-    EXPECT_FALSE(ServiceTable::Start(handle)) << key << "=" << value;
+    EXPECT_FALSE(ServiceTable().Start(handle)) << key << "=" << value;
   }
 }
 
 TEST(ServiceTableTest, CreateRefusesATakenNameAndAProgramWithoutAbsolutePath) {
   ServiceHandle handle;
   ASSERT_TRUE(
-      ServiceTable::Create("更新服务", "更新服务", "/usr/bin/true", ServiceStartType::Automatic, handle));
+      ServiceTable().Create("更新服务", "更新服务", "/usr/bin/true", ServiceStartType::Automatic, handle));
   ServiceStartType startType;
   ServiceStatus status;
-  ASSERT_TRUE(ServiceTable::QueryStartType(handle, startType));
-  ASSERT_TRUE(ServiceTable::QueryStatus(handle, status));
+  ASSERT_TRUE(ServiceTable().QueryStartType(handle, startType));
+  ASSERT_TRUE(ServiceTable().QueryStatus(handle, status));
   EXPECT_EQ(startType, ServiceStartType::Automatic);
   EXPECT_EQ(status.state, ServiceState::Stopped);
-  ASSERT_TRUE(ServiceTable::ChangeDescription(handle, "说明"));
+  ASSERT_TRUE(ServiceTable().ChangeDescription(handle, "说明"));
 
   const struct {
     const char* name;
@@ -113,12 +114,12 @@ TEST(ServiceTableTest, CreateRefusesATakenNameAndAProgramWithoutAbsolutePath) {
   } refused[] = {{"更新服务", "/usr/bin/false"}, {"Spooler2", "bin/true"}, {"Spooler3", ""}, {"", "/usr/bin/true"}};
   for (const auto& c : refused) {
     ServiceHandle other;
-    EXPECT_FALSE(ServiceTable::Create(c.name, c.name, c.program, ServiceStartType::Manual, other)) << c.name;
+    EXPECT_FALSE(ServiceTable().Create(c.name, c.name, c.program, ServiceStartType::Manual, other)) << c.name;
   }
   std::string program;
   ASSERT_TRUE(IniFile::ReadString(ServiceTable::TableFile(), "更新服务", "ImagePath", program));
   EXPECT_EQ(program, "/usr/bin/true");
-  EXPECT_FALSE(ServiceTable::Open("Spooler3", handle));
+  EXPECT_FALSE(ServiceTable().Open("Spooler3", handle));
 }
 
 TEST(ServiceTableTest, StartSpawnsTheRegisteredProgramAndRecordsItsPid) {
@@ -131,22 +132,22 @@ TEST(ServiceTableTest, StartSpawnsTheRegisteredProgramAndRecordsItsPid) {
   }
   ::chmod(program.c_str(), 0755);
   ServiceHandle handle;
-  ASSERT_TRUE(ServiceTable::Create("Worker", "Worker", program, ServiceStartType::Automatic, handle));
-  ASSERT_TRUE(ServiceTable::Start(handle));
+  ASSERT_TRUE(ServiceTable().Create("Worker", "Worker", program, ServiceStartType::Automatic, handle));
+  ASSERT_TRUE(ServiceTable().Start(handle));
   ASSERT_TRUE(corvane::test::PollUntil([&] { return std::filesystem::exists(mark); }));
   std::ifstream in(mark);
   pid_t started = 0;
   in >> started;
   pid_t recorded = 0;
-  ASSERT_TRUE(ServiceTable::QueryPid(handle, recorded));
+  ASSERT_TRUE(ServiceTable().QueryPid(handle, recorded));
   EXPECT_EQ(recorded, started);
   ServiceStatus status;
-  ASSERT_TRUE(ServiceTable::QueryStatus(handle, status));
+  ASSERT_TRUE(ServiceTable().QueryStatus(handle, status));
   EXPECT_EQ(status.state, ServiceState::Running);
-  EXPECT_FALSE(ServiceTable::Start(handle)) << "a running service is not started twice";
+  EXPECT_FALSE(ServiceTable().Start(handle)) << "a running service is not started twice";
 
-  ASSERT_TRUE(ServiceTable::ReportStatus(handle, ServiceState::Stopped, 0));
-  ASSERT_TRUE(ServiceTable::QueryPid(handle, recorded));
+  ASSERT_TRUE(ServiceTable().ReportStatus(handle, ServiceState::Stopped, 0));
+  ASSERT_TRUE(ServiceTable().QueryPid(handle, recorded));
   EXPECT_EQ(recorded, 0);
 }
 

@@ -62,14 +62,14 @@ class SystemdUnitsTest : public ::testing::Test {
 TEST_F(SystemdUnitsTest, OpensOnlyUnitsSystemdHasLoaded) {
   PutUnit("VeskUpdate", "enabled", "active");
   ServiceHandle handle;
-  EXPECT_TRUE(Services::Open("VeskUpdate", handle));
+  EXPECT_TRUE(Services::Keeper().Open("VeskUpdate", handle));
   EXPECT_EQ(handle.name, "VeskUpdate");
-  EXPECT_FALSE(Services::Open("veskupdate-nginx", handle));
+  EXPECT_FALSE(Services::Keeper().Open("veskupdate-nginx", handle));
   // No unit name: systemctl is not even asked.
   const size_t asked = tools_.Calls("systemctl").size();
-  EXPECT_FALSE(Services::Open("课堂服务", handle));
-  EXPECT_FALSE(Services::Open("a b", handle));
-  EXPECT_FALSE(Services::Open("../x", handle));
+  EXPECT_FALSE(Services::Keeper().Open("课堂服务", handle));
+  EXPECT_FALSE(Services::Keeper().Open("a b", handle));
+  EXPECT_FALSE(Services::Keeper().Open("../x", handle));
   EXPECT_EQ(tools_.Calls("systemctl").size(), asked);
 }
 
@@ -96,13 +96,13 @@ TEST_F(SystemdUnitsTest, ReadsStatesAndStartTypesAsSystemdNamesThem) {
     SCOPED_TRACE(std::string(c.fileState) + "/" + c.activeState);
     PutUnit("cups", c.fileState, c.activeState);
     ServiceHandle handle;
-    ASSERT_TRUE(Services::Open("cups", handle));
+    ASSERT_TRUE(Services::Keeper().Open("cups", handle));
     ServiceStartType startType = ServiceStartType::Boot;
-    EXPECT_EQ(Services::QueryStartType(handle, startType), c.typeRead);
+    EXPECT_EQ(Services::Keeper().QueryStartType(handle, startType), c.typeRead);
     EXPECT_EQ(startType, c.startType);
     ServiceStatus status;
     status.state = ServiceState::Paused;
-    EXPECT_EQ(Services::QueryStatus(handle, status), c.stateRead);
+    EXPECT_EQ(Services::Keeper().QueryStatus(handle, status), c.stateRead);
     EXPECT_EQ(status.state, c.state);
   }
 }
@@ -110,13 +110,13 @@ TEST_F(SystemdUnitsTest, ReadsStatesAndStartTypesAsSystemdNamesThem) {
 TEST_F(SystemdUnitsTest, ChangesStartTypesAndStartsThroughSystemctl) {
   PutUnit("cups", "masked", "inactive", "4242");
   ServiceHandle handle;
-  ASSERT_TRUE(Services::Open("cups", handle));
-  ASSERT_TRUE(Services::ChangeStartType(handle, ServiceStartType::Automatic));
-  ASSERT_TRUE(Services::ChangeStartType(handle, ServiceStartType::Manual));
-  ASSERT_TRUE(Services::ChangeStartType(handle, ServiceStartType::Disabled));
-  ASSERT_TRUE(Services::Start(handle));
+  ASSERT_TRUE(Services::Keeper().Open("cups", handle));
+  ASSERT_TRUE(Services::Keeper().ChangeStartType(handle, ServiceStartType::Automatic));
+  ASSERT_TRUE(Services::Keeper().ChangeStartType(handle, ServiceStartType::Manual));
+  ASSERT_TRUE(Services::Keeper().ChangeStartType(handle, ServiceStartType::Disabled));
+  ASSERT_TRUE(Services::Keeper().Start(handle));
   pid_t pid = 0;
-  ASSERT_TRUE(Services::QueryPid(handle, pid));
+  ASSERT_TRUE(Services::Keeper().QueryPid(handle, pid));
   EXPECT_EQ(pid, 4242);
   std::vector<std::string> changes;
   for (const std::string& call : tools_.Calls("systemctl")) {
@@ -128,14 +128,14 @@ TEST_F(SystemdUnitsTest, ChangesStartTypesAndStartsThroughSystemctl) {
             (std::vector<std::string>{"unmask -- cups.service", "enable -- cups.service", "unmask -- cups.service",
                                       "disable -- cups.service", "mask -- cups.service", "start -- cups.service"}));
   tools_.Write("fail", "start\n");
-  EXPECT_FALSE(Services::Start(handle));
+  EXPECT_FALSE(Services::Keeper().Start(handle));
 }
 
 TEST_F(SystemdUnitsTest, CreateWritesAUnitThatStartsAtBoot) {
   ServiceHandle handle;
-  ASSERT_TRUE(Services::Create("VeskUpdate", "VeskUpdate", "/opt/课堂/Corvane_3.1.0.0/VeskUpdate",
+  ASSERT_TRUE(Services::Keeper().Create("VeskUpdate", "VeskUpdate", "/opt/课堂/Corvane_3.1.0.0/VeskUpdate",
                                ServiceStartType::Automatic, handle));
-  ASSERT_TRUE(Services::ChangeDescription(handle, "VeskUpdate QZM Controller Service"));
+  ASSERT_TRUE(Services::Keeper().ChangeDescription(handle, "VeskUpdate QZM Controller Service"));
   const std::string unit = ReadUnit("VeskUpdate");
   EXPECT_NE(unit.find("\nExecStart=\"/opt/课堂/Corvane_3.1.0.0/VeskUpdate\"\n"), std::string::npos) << unit;
   EXPECT_NE(unit.find("Description=VeskUpdate QZM Controller Service\n"), std::string::npos) << unit;
@@ -152,12 +152,14 @@ TEST_F(SystemdUnitsTest, CreateWritesAUnitThatStartsAtBoot) {
 TEST_F(SystemdUnitsTest, CreateRefusesWhatAUnitCannotHoldAndUnitsThatExist) {
   PutUnit("VeskUpdate", "enabled", "active");
   ServiceHandle handle;
-  EXPECT_FALSE(Services::Create("VeskUpdate", "VeskUpdate", "/opt/VeskUpdate", ServiceStartType::Automatic, handle));
-  EXPECT_FALSE(Services::Create("更新服务", "更新服务", "/opt/VeskUpdate", ServiceStartType::Automatic, handle));
+  EXPECT_FALSE(
+      Services::Keeper().Create("VeskUpdate", "VeskUpdate", "/opt/VeskUpdate", ServiceStartType::Automatic, handle));
+  EXPECT_FALSE(
+      Services::Keeper().Create("更新服务", "更新服务", "/opt/VeskUpdate", ServiceStartType::Automatic, handle));
   for (const char* path : {"VeskUpdate", "/opt/a\"b", "/opt/a\\b", "/opt/a\nExecStartPre=/bin/sh", ""}) {
-    EXPECT_FALSE(Services::Create("Other", "Other", path, ServiceStartType::Automatic, handle)) << path;
+    EXPECT_FALSE(Services::Keeper().Create("Other", "Other", path, ServiceStartType::Automatic, handle)) << path;
   }
-  EXPECT_FALSE(Services::Create("Other", "a\n[Service]", "/opt/x", ServiceStartType::Automatic, handle));
+  EXPECT_FALSE(Services::Keeper().Create("Other", "a\n[Service]", "/opt/x", ServiceStartType::Automatic, handle));
   EXPECT_FALSE(std::filesystem::exists(units_ + "/VeskUpdate.service"));
   EXPECT_FALSE(std::filesystem::exists(units_ + "/Other.service"));
   // The unit's own escapes stay literal in the path.
@@ -170,13 +172,15 @@ TEST_F(SystemdUnitsTest, AUnitSystemdDidNotTakeIsRemovedAgain) {
     SCOPED_TRACE(failing);
     tools_.Write("fail", std::string(failing) + "\n");
     ServiceHandle handle;
-    EXPECT_FALSE(Services::Create("VeskUpdate", "VeskUpdate", "/opt/VeskUpdate", ServiceStartType::Automatic, handle));
+    EXPECT_FALSE(
+        Services::Keeper().Create("VeskUpdate", "VeskUpdate", "/opt/VeskUpdate", ServiceStartType::Automatic, handle));
     EXPECT_FALSE(std::filesystem::exists(units_ + "/VeskUpdate.service"));
   }
   // A manual unit is not enabled.
   tools_.Write("fail", "enable\n");
   ServiceHandle handle;
-  EXPECT_TRUE(Services::Create("VeskUpdate", "VeskUpdate", "/opt/VeskUpdate", ServiceStartType::Manual, handle));
+  EXPECT_TRUE(
+      Services::Keeper().Create("VeskUpdate", "VeskUpdate", "/opt/VeskUpdate", ServiceStartType::Manual, handle));
 }
 
 // The unit as systemd itself reads it, where systemd-analyze is installed: it must load, and its
@@ -208,7 +212,8 @@ TEST_F(SystemdUnitsTest, ThePackagesUnitIsTheOneTheUpdateServiceWrites) {
   std::string text = packaged.str();
   const std::string placeholder = "@CORVANE_INSTALL_ROOT@";
   text.replace(text.find(placeholder), placeholder.size(), "/opt/tavix/Corvane");
-  EXPECT_EQ(text, SystemdUnits::UnitText("VeskUpdate QZM Controller Service", "/opt/tavix/Corvane/VeskUpdate/VeskUpdate"));
+  EXPECT_EQ(text,
+            SystemdUnits::UnitText("VeskUpdate QZM Controller Service", "/opt/tavix/Corvane/VeskUpdate/VeskUpdate"));
 }
 
 }  // namespace
