@@ -34,7 +34,7 @@
 
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
-#include "phone/features/commands/AnnotationProtocolHandler.h"
+#include "presenter/AnnotationProtocolHandler.h"
 #include "phone/link/network/NoPhoneLink.h"
 #include "presenter/AnnotationController.h"
 #include "presenter/ScreenAnnotation.h"

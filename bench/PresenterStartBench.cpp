@@ -32,7 +32,7 @@
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
 #include "core/utils/JsonText.h"
-#include "phone/features/commands/AnnotationProtocolHandler.h"
+#include "presenter/AnnotationProtocolHandler.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
 #include "phone/link/dispatch/ZLProtocolHandler.h"
 #include "phone/tests/SilentPhone.h"

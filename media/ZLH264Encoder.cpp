@@ -139,17 +139,17 @@ void ZLH264Encoder::EncodeThread(uint64_t generation) {
   ready_ = static_cast<int>(generation);
   uint64_t encodedPicture = 0;  // the capture encoded last
   const std::chrono::milliseconds period(1000 / X264Stream::kFrameRate);
-  FrameSlots& slots = capture_->Slots();
+  FrameSlots& frames = capture_->Slots();
   while (workers_.IsCurrent(generation)) {
     const auto began = std::chrono::steady_clock::now();
-    const FrameSlot* picture = slots.BeginRead();
+    const FrameSlot* picture = frames.BeginRead();
     if (picture == nullptr) {
       std::this_thread::sleep_for(kPollStep);  // nothing captured yet
       continue;
     }
     if (!pacing_ && picture->number == encodedPicture) {
-      slots.EndRead();
-      slots.WaitForNewerThan(encodedPicture, kPollStep);
+      frames.EndRead();
+      frames.WaitForNewerThan(encodedPicture, kPollStep);
       continue;
     }
     {
@@ -175,7 +175,7 @@ void ZLH264Encoder::EncodeThread(uint64_t generation) {
           encodedPicture = picture->number;
         }
       }
-      slots.EndRead();
+      frames.EndRead();
     }
     const auto wait = period - (std::chrono::steady_clock::now() - began);
     if (pacing_ && wait >= std::chrono::milliseconds(1) && wait < std::chrono::seconds(1)) {

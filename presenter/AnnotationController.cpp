@@ -14,13 +14,13 @@
 #include "phone/link/network/PhoneLink.h"
 #include "platform/desktop/Desktop.h"
 #include "platform/log/Log.h"
+#include "presenter/AnnotationAct.h"
 #include "presenter/AnnotationPlugin.h"
 #include "presenter/ScreenAnnotation.h"
 
 namespace {
 
 constexpr int kPhoneMax = 65535;
-constexpr int kAnnotationAct = 6;
 
 bool OnGuiThread() {
   const QCoreApplication* application = QCoreApplication::instance();

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <map>
 
-#include "phone/features/commands/AirPlayProtocolHandler.h"
-#include "phone/features/commands/AndroidMirrorProtocolHandler.h"
-#include "phone/features/commands/AnnotationProtocolHandler.h"
+#include "media/AirPlayProtocolHandler.h"
+#include "phone/features/netmgr/AndroidMirrorProtocolHandler.h"
+#include "presenter/AnnotationProtocolHandler.h"
 #include "phone/features/input/InputProtocolHandler.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/features/vnslide/VNSlideProtocolHandler.h"

@@ -7,7 +7,7 @@
 
 #include "core/gui/GuiThreadCall.h"
 
-#include "phone/features/commands/AnnotationProtocolHandler.h"
+#include "presenter/AnnotationProtocolHandler.h"
 #include "phone/tests/TestPackets.h"
 #include "presenter/PenBacklog.h"
 #include "presenter/UndoBacklog.h"

@@ -6,8 +6,8 @@
 
 #include "core/notify/Singleton.h"
 #include "core/utils/JsonText.h"
-#include "phone/features/commands/AirPlayProtocolHandler.h"
-#include "phone/features/commands/AnnotationProtocolHandler.h"
+#include "media/AirPlayProtocolHandler.h"
+#include "presenter/AnnotationProtocolHandler.h"
 #include "phone/features/input/InputProtocolHandler.h"
 #include "phone/features/vnslide/VNSlideProtocolHandler.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"

@@ -6,10 +6,10 @@
 
 namespace {
 
-std::atomic<PhoneLink*> link{nullptr};
+std::atomic<PhoneLink*> usedLink{nullptr};
 
 PhoneLink& Link() {
-  PhoneLink* used = link.load();
+  PhoneLink* used = usedLink.load();
   return used != nullptr ? *used : NoPhoneLink::Instance();
 }
 
@@ -23,4 +23,4 @@ bool PhoneFileLink::SendJson(Ipv4Address destination, const std::string& json, I
   return Link().SendJson(destination, json, local);
 }
 
-void PhoneFileLink::Use(PhoneLink* used) { link = used; }
+void PhoneFileLink::Use(PhoneLink* used) { usedLink = used; }

@@ -14,7 +14,7 @@
 
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
-#include "phone/features/commands/AnnotationProtocolHandler.h"
+#include "presenter/AnnotationProtocolHandler.h"
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
 #include "presenter/AnnotationController.h"

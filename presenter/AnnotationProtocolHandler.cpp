@@ -1,4 +1,4 @@
-#include "phone/features/commands/AnnotationProtocolHandler.h"
+#include "presenter/AnnotationProtocolHandler.h"
 
 #include <string>
 
@@ -9,10 +9,10 @@
 #include "phone/link/packet/CommandPacket.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
+#include "presenter/AnnotationAct.h"
 
 namespace {
 
-constexpr int kAnnotationAct = 6;
 
 // A colour component from a decimal text ("0" to "255"); false for anything else.
 bool ReadComponent(const Json::Value& value, const char* name, uint32_t& out) {

@@ -1,4 +1,4 @@
-#include "phone/features/commands/AirPlayProtocolHandler.h"
+#include "media/AirPlayProtocolHandler.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "phone/features/commands/AndroidMirrorProtocolHandler.h"
+#include "phone/features/netmgr/AndroidMirrorProtocolHandler.h"
 
 #include "core/utils/JsonText.h"
 #include "core/utils/PhoneMessage.h"
