@@ -21,7 +21,7 @@
 #include "bench/BenchFolder.h"
 #include "bench/BenchRun.h"
 #include "bench/PhotoLikeImage.h"
-#include "picture/PictureDecodePool.h"
+#include "picture/decoding/PictureDecodePool.h"
 #include "platform/paths/KnownFolders.h"
 #include "platform/text/TextCodec.h"
 

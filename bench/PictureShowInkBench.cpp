@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "core/notify/Singleton.h"
-#include "picture/PictureShowClass.h"
-#include "picture/ZLPictureShowHandler.h"
+#include "picture/show/PictureShowClass.h"
+#include "picture/show/ZLPictureShowHandler.h"
 #include "presenter/XlibThreads.h"
 
 // After Qt: Xlib's macros clash with its names.

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "bench/BenchRun.h"
-#include "picture/PictureDecoder.h"
-#include "picture/PictureWidget.h"
+#include "picture/decoding/PictureDecoder.h"
+#include "picture/viewer/PictureWidget.h"
 
 namespace {
 

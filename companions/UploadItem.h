@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "picture/CoursewareInfo.h"
+#include "picture/blackboard/CoursewareInfo.h"
 
 // One picture to upload to the cloud drive and attach to the whiteboard program's open slide: the
 // courseware answer's three texts (the token is a secret: never logged) and the picture's path.

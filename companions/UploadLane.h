@@ -2,7 +2,7 @@
 
 #include "companions/UploadQueue.h"
 #include "companions/UploadWorker.h"
-#include "picture/BoardPhotoUploads.h"
+#include "picture/blackboard/BoardPhotoUploads.h"
 
 class VnUploadTask;
 

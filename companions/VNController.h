@@ -15,7 +15,7 @@
 #include "companions/AppVersion.h"
 #include "companions/VNServerProtocolHandler.h"
 #include "core/net/SimpleService.h"
-#include "picture/CoursewareInfo.h"
+#include "picture/blackboard/CoursewareInfo.h"
 
 // 0 for a null version, 3 for one at or below 3.0.0.0, 5 for a later 5.x, otherwise 0.
 int ParseVNMajorVersion(const AppVersion& version);

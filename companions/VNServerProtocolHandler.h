@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "companions/AppVersion.h"
-#include "picture/CoursewareInfo.h"
+#include "picture/blackboard/CoursewareInfo.h"
 
 // Answer 81: whether the open courseware lives on the cloud drive.
 struct CoursewareState {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "companions/UploadItem.h"
-#include "picture/VnUploadState.h"
+#include "picture/blackboard/VnUploadState.h"
 #include "platform/httpclient/HttpRequest.h"
 #include "platform/httpclient/HttpResponse.h"
 #include "platform/httpclient/HttpSettings.h"

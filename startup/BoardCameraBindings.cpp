@@ -1,8 +1,8 @@
 #include "startup/BoardCameraBindings.h"
 
 #include "core/notify/Singleton.h"
-#include "picture/BlackboardPictureViewerController.h"
-#include "picture/BlackboardPictureWindow.h"
+#include "picture/blackboard/BlackboardPictureViewerController.h"
+#include "picture/blackboard/BlackboardPictureWindow.h"
 
 BlackboardController::PictureViewer BoardCameraBindings::PictureViewer() {
   auto viewer = [] { return Singleton<BlackboardPictureViewerController>::Instance(); };

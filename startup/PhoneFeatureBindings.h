@@ -13,7 +13,7 @@
 #include "phone/features/input/InputProtocolHandler.h"
 #include "phone/features/netmgr/RecorderWorkItem.h"
 #include "phone/features/vnslide/VNSlideProtocolHandler.h"
-#include "picture/ZLPictureShowHandler.h"
+#include "picture/show/ZLPictureShowHandler.h"
 
 // What the phone's handlers and the local command peer's workers drive, bound to the program's
 // own modules. Start-up hands each its part; a host that plays the program hands in the parts of

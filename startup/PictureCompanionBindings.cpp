@@ -10,7 +10,7 @@
 #include "companions/VeskCameraController.h"
 #include "companions/VnUploadTask.h"
 #include "core/notify/Singleton.h"
-#include "picture/BlackboardPictureViewerController.h"
+#include "picture/blackboard/BlackboardPictureViewerController.h"
 
 PictureCompanions PictureCompanionBindings::Product() {
   auto vn = [] { return Singleton<VNController>::Instance(); };

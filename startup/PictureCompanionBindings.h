@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picture/PictureCompanions.h"
+#include "picture/viewer/PictureCompanions.h"
 
 // The picture viewer's calls bound to the program's whiteboard and document-camera links (the
 // process-wide controllers) and to the cloud upload, and the upload's results bound to the board

@@ -23,7 +23,7 @@
 #include "mainwindow/CorvaneFrame.h"
 #include "mainwindow/CorvaneWidget.h"
 #include "phone/link/server/ClientTcpCommandServer.h"
-#include "picture/PictureDecoder.h"
+#include "picture/decoding/PictureDecoder.h"
 #include "platform/crashreport/CrashSDK.h"
 #include "platform/desktop/DisplayProbe.h"
 #include "platform/desktop/X11Errors.h"

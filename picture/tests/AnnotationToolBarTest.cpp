@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/notify/Singleton.h"
-#include "picture/PictureViewerProtocolHandler.h"
-#include "picture/PictureViewerReports.h"
+#include "picture/viewer/PictureViewerProtocolHandler.h"
+#include "picture/viewer/PictureViewerReports.h"
 #include "picture/tests/HeldPhone.h"
 #include "presenter/AnnotationToolBar.h"
 #include "tests/support/LogCapture.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "picture/DecodedPictureCache.h"
+#include "picture/decoding/DecodedPictureCache.h"
 
 namespace {
 

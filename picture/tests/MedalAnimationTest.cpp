@@ -2,7 +2,7 @@
 
 #include <QTemporaryDir>
 
-#include "picture/MedalAnimation.h"
+#include "picture/viewer/MedalAnimation.h"
 #include "picture/tests/TestImageCache.h"
 #include "presenter/ImageResource.h"
 

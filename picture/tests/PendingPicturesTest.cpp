@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "picture/PendingPictures.h"
+#include "picture/decoding/PendingPictures.h"
 #include "platform/text/TextCodec.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <memory>
 #include <string>
 
-#include "picture/PictureDecoder.h"
-#include "picture/PictureReader.h"
-#include "picture/PictureShowClass.h"
-#include "picture/PictureWidget.h"
-#include "picture/ThumbnailCache.h"
+#include "picture/decoding/PictureDecoder.h"
+#include "picture/decoding/PictureReader.h"
+#include "picture/show/PictureShowClass.h"
+#include "picture/viewer/PictureWidget.h"
+#include "picture/decoding/ThumbnailCache.h"
 #include "picture/decoder/PictureFit.h"
 #include "picture/tests/HugePictures.h"
 #include "picture/tests/TestImageCache.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "picture/DecodeWish.h"
-#include "picture/PictureDecodePool.h"
+#include "picture/decoding/DecodeWish.h"
+#include "picture/decoding/PictureDecodePool.h"
 #include "picture/tests/HugePictures.h"
 #include "platform/paths/KnownFolders.h"
 #include "tests/support/ProcessEnded.h"

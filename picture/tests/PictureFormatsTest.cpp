@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "picture/PictureDecoder.h"
-#include "picture/PictureReader.h"
+#include "picture/decoding/PictureDecoder.h"
+#include "picture/decoding/PictureReader.h"
 #include "picture/tests/HugePictures.h"
 #include "tests/support/OffscreenApp.h"
 

@@ -6,8 +6,8 @@
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 
-#include "picture/PicturePreviewDelegate.h"
-#include "picture/PicturePreviewModel.h"
+#include "picture/viewer/PicturePreviewDelegate.h"
+#include "picture/viewer/PicturePreviewModel.h"
 #include "tests/support/OffscreenApp.h"
 
 namespace {

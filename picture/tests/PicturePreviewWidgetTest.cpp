@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "picture/PicturePreviewModel.h"
-#include "picture/PicturePreviewWidget.h"
-#include "picture/PictureWindowLabelButton.h"
-#include "picture/PictureWindowToolButton.h"
+#include "picture/viewer/PicturePreviewModel.h"
+#include "picture/viewer/PicturePreviewWidget.h"
+#include "picture/viewer/PictureWindowLabelButton.h"
+#include "picture/viewer/PictureWindowToolButton.h"
 #include "tests/support/OffscreenApp.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "picture/PictureDecodePool.h"
-#include "picture/PictureReader.h"
+#include "picture/decoding/PictureDecodePool.h"
+#include "picture/decoding/PictureReader.h"
 #include "picture/decoder/PictureFit.h"
 #include "tests/support/OwnProcess.h"
 

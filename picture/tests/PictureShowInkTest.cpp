@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-#include "picture/PictureShowInk.h"
+#include "picture/show/PictureShowInk.h"
 #include "presenter/InkLimits.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "picture/PictureShowLayout.h"
+#include "picture/show/PictureShowLayout.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "picture/PictureViewGeometry.h"
+#include "picture/viewer/PictureViewGeometry.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/notify/Singleton.h"
-#include "picture/PictureViewerProtocolHandler.h"
-#include "picture/PictureViewerReports.h"
+#include "picture/viewer/PictureViewerProtocolHandler.h"
+#include "picture/viewer/PictureViewerReports.h"
 #include "picture/tests/HeldPhone.h"
 #include "tests/support/Waiting.h"
 

@@ -26,8 +26,8 @@
 
 #include "core/notify/Singleton.h"
 #include "phone/tests/RecordingPhone.h"
-#include "picture/PictureViewerProtocolHandler.h"
-#include "picture/PictureWidget.h"
+#include "picture/viewer/PictureViewerProtocolHandler.h"
+#include "picture/viewer/PictureWidget.h"
 #include "picture/tests/TestImageCache.h"
 #include "presenter/AnnotationPluginMapper.h"
 #include "tests/support/OffscreenApp.h"

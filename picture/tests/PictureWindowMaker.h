@@ -2,8 +2,8 @@
 
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
-#include "picture/HistoryPictureWindow.h"
-#include "picture/PictureWindow.h"
+#include "picture/viewer/HistoryPictureWindow.h"
+#include "picture/viewer/PictureWindow.h"
 #include "tests/support/OffscreenApp.h"
 
 // An offscreen application whose widget factory makes picture and history windows as start-up's

@@ -8,10 +8,10 @@
 
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
-#include "picture/PictureDecoder.h"
-#include "picture/PictureViewerController.h"
-#include "picture/PictureWidget.h"
-#include "picture/PictureWindow.h"
+#include "picture/decoding/PictureDecoder.h"
+#include "picture/viewer/PictureViewerController.h"
+#include "picture/viewer/PictureWidget.h"
+#include "picture/viewer/PictureWindow.h"
 #include "picture/tests/PictureWindowMaker.h"
 #include "tests/support/OffscreenApp.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/gui/ScreenScaling.h"
-#include "picture/PictureWindowLabelButton.h"
-#include "picture/PictureWindowToolBar.h"
-#include "picture/PictureWindowToolButton.h"
+#include "picture/viewer/PictureWindowLabelButton.h"
+#include "picture/viewer/PictureWindowToolBar.h"
+#include "picture/viewer/PictureWindowToolButton.h"
 #include "tests/support/OffscreenApp.h"
 
 namespace {

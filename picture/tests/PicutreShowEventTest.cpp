@@ -8,7 +8,7 @@
 #include "core/notify/NotificationCenter.h"
 #include "core/notify/NotificationNames.h"
 #include "core/notify/VXINotificationObserver.h"
-#include "picture/PicutreShowEventClass.h"
+#include "picture/show/PicutreShowEventClass.h"
 
 namespace {
 

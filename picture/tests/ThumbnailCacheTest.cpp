@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/notify/Singleton.h"
-#include "picture/PictureViewerProtocolHandler.h"
-#include "picture/ThumbnailCache.h"
+#include "picture/viewer/PictureViewerProtocolHandler.h"
+#include "picture/decoding/ThumbnailCache.h"
 #include "picture/image/tests/ExifSamples.h"
 
 namespace {

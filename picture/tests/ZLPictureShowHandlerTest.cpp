@@ -14,8 +14,8 @@
 #include "phone/features/fileaction/PhoneFilePath.h"
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
-#include "picture/PictureShowEventBaseClass.h"
-#include "picture/ZLPictureShowHandler.h"
+#include "picture/show/PictureShowEventBaseClass.h"
+#include "picture/show/ZLPictureShowHandler.h"
 #include "tests/support/Waiting.h"
 
 namespace {

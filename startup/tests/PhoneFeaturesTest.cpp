@@ -15,7 +15,7 @@
 #include "phone/tests/RecordingFeature.h"
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
-#include "picture/PictureViewerController.h"
+#include "picture/viewer/PictureViewerController.h"
 #include "picture/tests/PictureWindowMaker.h"
 #include "presenter/ZLPresenterActionProcessor.h"
 #include "startup/PhoneFeatures.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "picture/PictureShowClass.h"
-#include "picture/PictureShowEventBaseClass.h"
+#include "picture/show/PictureShowClass.h"
+#include "picture/show/PictureShowEventBaseClass.h"
 #include "presenter/ImageResource.h"
 #include "tests/support/OffscreenApp.h"
 #include "tests/support/Waiting.h"
