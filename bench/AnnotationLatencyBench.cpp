@@ -34,10 +34,10 @@
 
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
-#include "presenter/AnnotationProtocolHandler.h"
+#include "presenter/annotation/AnnotationProtocolHandler.h"
 #include "phone/link/network/NoPhoneLink.h"
-#include "presenter/AnnotationController.h"
-#include "presenter/ScreenAnnotation.h"
+#include "presenter/annotation/AnnotationController.h"
+#include "presenter/annotation/ScreenAnnotation.h"
 #include "startup/PhoneFeatureBindings.h"
 
 // After Qt: Xlib's macros clash with its names.

@@ -47,9 +47,9 @@
 #include <vector>
 
 #include "bench/BenchRun.h"
-#include "presenter/AnnotationPlugin.h"
-#include "presenter/CurvePen.h"
-#include "presenter/ScreenAnnotationPluginMapper.h"
+#include "presenter/annotation/AnnotationPlugin.h"
+#include "presenter/annotation/CurvePen.h"
+#include "presenter/annotation/ScreenAnnotationPluginMapper.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 
 #include "core/notify/Singleton.h"
 #include "presenter/ImageResource.h"
-#include "presenter/LaserPenController.h"
-#include "presenter/LaserPenWindow.h"
-#include "presenter/ZLPresenterActionProcessor.h"
+#include "presenter/overlays/LaserPenController.h"
+#include "presenter/overlays/LaserPenWindow.h"
+#include "presenter/slideshow/ZLPresenterActionProcessor.h"
 
 // After Qt: Xlib's macros clash with its names.
 #include "bench/PacketToScreen.h"

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "presenter/LaserPenTailWindow.h"
+#include "presenter/overlays/LaserPenTailWindow.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "core/notify/Singleton.h"
 #include "picture/show/PictureShowClass.h"
 #include "picture/show/ZLPictureShowHandler.h"
-#include "presenter/XlibThreads.h"
+#include "presenter/overlays/XlibThreads.h"
 
 // After Qt: Xlib's macros clash with its names.
 #include "bench/BenchFolder.h"

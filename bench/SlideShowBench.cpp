@@ -61,7 +61,7 @@
 #include "platform/automation/fake/FakePresentationApp.h"
 #include "platform/automation/impress/ImpressApplication.h"
 #include "platform/automation/impress/OfficePipe.h"
-#include "presenter/ZLPresenterActionProcessor.h"
+#include "presenter/slideshow/ZLPresenterActionProcessor.h"
 #include "tests/support/XvfbDisplay.h"
 // Last: Xlib's macros.
 #include "tests/support/X11ScreenPixels.h"

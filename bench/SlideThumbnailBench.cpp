@@ -22,8 +22,8 @@
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/automation/fake/FakePresentationApp.h"
 #include "platform/paths/KnownFolders.h"
-#include "presenter/DeckforgeController.h"
-#include "presenter/ZLPresenterActionProcessor.h"
+#include "presenter/slideshow/DeckforgeController.h"
+#include "presenter/slideshow/ZLPresenterActionProcessor.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "presenter/SpotlightWindow.h"
+#include "presenter/overlays/SpotlightWindow.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "companions/VNController.h"
 #include "core/notify/Singleton.h"
-#include "presenter/ZLPresenterActionProcessor.h"
+#include "presenter/slideshow/ZLPresenterActionProcessor.h"
 
 namespace {
 

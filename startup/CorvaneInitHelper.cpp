@@ -28,7 +28,7 @@
 #include "platform/log/Log.h"
 #include "platform/log/Logger.h"
 #include "platform/registry/RegistryStore.h"
-#include "presenter/MaskWindowController.h"
+#include "presenter/overlays/MaskWindowController.h"
 #include "startup/NetworkListening.h"
 #include "startup/PhoneFeatures.h"
 #include "ui/PopUpMessage.h"

@@ -14,9 +14,9 @@
 #include "phone/link/network/PhoneLink.h"
 #include "picture/blackboard/BlackboardPictureViewerController.h"
 #include "picture/viewer/PictureViewerController.h"
-#include "presenter/AnnotationController.h"
-#include "presenter/ScreenMagnifier.h"
-#include "presenter/ZLPresenterActionProcessor.h"
+#include "presenter/annotation/AnnotationController.h"
+#include "presenter/overlays/ScreenMagnifier.h"
+#include "presenter/slideshow/ZLPresenterActionProcessor.h"
 
 AirPlayProtocolHandler::Controller PhoneFeatureBindings::AirPlay() {
   AirPlayProtocolHandler::Controller c;

@@ -8,7 +8,7 @@
 #include "media/airplay/AirPlayNotices.h"
 #include "media/AirPlayProtocolHandler.h"
 #include "phone/features/netmgr/AndroidMirrorProtocolHandler.h"
-#include "presenter/AnnotationProtocolHandler.h"
+#include "presenter/annotation/AnnotationProtocolHandler.h"
 #include "phone/features/fileaction/ZLFileActionProcessor.h"
 #include "phone/features/input/InputProtocolHandler.h"
 #include "phone/features/netmgr/RecorderWorkItem.h"

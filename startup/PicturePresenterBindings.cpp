@@ -1,7 +1,7 @@
 #include "startup/PicturePresenterBindings.h"
 
 #include "core/notify/Singleton.h"
-#include "presenter/AnnotationController.h"
+#include "presenter/annotation/AnnotationController.h"
 #include "presenter/ImageResource.h"
 
 PicturePresenterTools PicturePresenterBindings::Product() {

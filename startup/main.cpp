@@ -32,7 +32,7 @@
 #include "platform/process/Process.h"
 #include "platform/shellexec/ShellExecute.h"
 #include "platform/winmsg/WindowMessages.h"
-#include "presenter/XlibThreads.h"
+#include "presenter/overlays/XlibThreads.h"
 #include "startup/CorvaneDeferedInitHelper.h"
 #include "startup/CorvaneInitHelper.h"
 #include "startup/DescriptorLimit.h"

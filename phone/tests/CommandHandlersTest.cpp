@@ -7,7 +7,7 @@
 
 #include "media/AirPlayProtocolHandler.h"
 #include "phone/features/netmgr/AndroidMirrorProtocolHandler.h"
-#include "presenter/AnnotationProtocolHandler.h"
+#include "presenter/annotation/AnnotationProtocolHandler.h"
 #include "phone/features/input/InputProtocolHandler.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/features/vnslide/VNSlideProtocolHandler.h"

@@ -5,7 +5,7 @@
 #include <QSize>
 #include <QString>
 
-#include "presenter/WindowTemplate.h"
+#include "presenter/overlays/WindowTemplate.h"
 
 struct _XDisplay;
 

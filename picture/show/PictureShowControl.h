@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "presenter/WindowTemplate.h"
+#include "presenter/overlays/WindowTemplate.h"
 
 // A child window of a picture-show window that shows one picture and tells its owner of presses:
 // a photo's slot, or a button. A second press within kDoubleClickMs is a double-click. Made,

@@ -9,7 +9,7 @@
 
 #include "picture/show/PictureShowControl.h"
 #include "picture/show/PictureShowInk.h"
-#include "presenter/WindowTemplate.h"
+#include "presenter/overlays/WindowTemplate.h"
 
 class PictureShowClass;
 class PictureShowEventBaseClass;

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "presenter/InkLimits.h"
+#include "presenter/annotation/InkLimits.h"
 
 namespace {
 

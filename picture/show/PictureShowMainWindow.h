@@ -13,7 +13,7 @@
 #include "picture/viewer/PictureInfo.h"
 #include "picture/show/PictureShowControl.h"
 #include "picture/show/PictureShowLayout.h"
-#include "presenter/WindowTemplate.h"
+#include "presenter/overlays/WindowTemplate.h"
 
 class PictureShowClass;
 class PictureShowFullWindow;

@@ -12,7 +12,7 @@
 #include "picture/viewer/PictureViewerProtocolHandler.h"
 #include "picture/viewer/PictureViewerReports.h"
 #include "picture/tests/HeldPhone.h"
-#include "presenter/AnnotationToolBar.h"
+#include "presenter/annotation/AnnotationToolBar.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/OffscreenApp.h"
 

@@ -3,7 +3,7 @@
 #include <QColor>
 
 #include "picture/show/PictureShowInk.h"
-#include "presenter/InkLimits.h"
+#include "presenter/annotation/InkLimits.h"
 
 namespace {
 

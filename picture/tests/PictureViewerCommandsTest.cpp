@@ -26,7 +26,7 @@
 #include "picture/tests/HugePictures.h"
 #include "picture/tests/PictureWindowMaker.h"
 #include "platform/text/TextCodec.h"
-#include "presenter/PenBacklog.h"
+#include "presenter/annotation/PenBacklog.h"
 #include "tests/support/OffscreenApp.h"
 
 namespace {

@@ -29,7 +29,7 @@
 #include "picture/viewer/PictureViewerProtocolHandler.h"
 #include "picture/viewer/PictureWidget.h"
 #include "picture/tests/TestImageCache.h"
-#include "presenter/AnnotationPluginMapper.h"
+#include "presenter/annotation/AnnotationPluginMapper.h"
 #include "tests/support/OffscreenApp.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/notify/Singleton.h"
-#include "presenter/AnnotationPluginMapper.h"
+#include "presenter/annotation/AnnotationPluginMapper.h"
 
 // Finds the stroke engines that show one photo file in the active window of `Controller`, so that
 // a stroke drawn on one widget of a photo is drawn on every widget of it. Only on the GUI thread;

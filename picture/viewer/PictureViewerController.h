@@ -10,7 +10,7 @@
 
 #include "picture/decoding/PictureDecoder.h"
 #include "picture/decoding/WideStringMetaType.h"
-#include "presenter/PenBacklog.h"
+#include "presenter/annotation/PenBacklog.h"
 
 class HistoryPictureWindow;
 class PictureWindow;

@@ -13,7 +13,7 @@
 #include "picture/viewer/MedalAnimation.h"
 #include "picture/decoding/PictureDecoder.h"
 #include "picture/viewer/PictureViewGeometry.h"
-#include "presenter/AnnotationPlugin.h"
+#include "presenter/annotation/AnnotationPlugin.h"
 
 class AnnotationPluginMapper;
 class ImageResource;

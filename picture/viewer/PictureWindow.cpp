@@ -22,7 +22,7 @@
 #include "picture/viewer/PictureViewerReports.h"
 #include "picture/viewer/PictureWidget.h"
 #include "picture/viewer/PictureWindowRegistry.h"
-#include "presenter/AnnotationToolBar.h"
+#include "presenter/annotation/AnnotationToolBar.h"
 
 namespace {
 

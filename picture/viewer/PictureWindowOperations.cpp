@@ -15,7 +15,7 @@
 #include "picture/viewer/PictureWindowRegistry.h"
 #include "picture/decoding/ThumbnailCache.h"
 #include "platform/log/Log.h"
-#include "presenter/AnnotationToolBar.h"
+#include "presenter/annotation/AnnotationToolBar.h"
 
 namespace {
 

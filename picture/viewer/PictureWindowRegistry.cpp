@@ -3,7 +3,7 @@
 #include <QUndoStack>
 
 #include "core/notify/Singleton.h"
-#include "presenter/InkLimits.h"
+#include "presenter/annotation/InkLimits.h"
 
 PictureWindowRegistry::PictureWindowRegistry() = default;
 

@@ -18,7 +18,7 @@
 #include "picture/viewer/PictureWidget.h"
 #include "picture/viewer/PictureWindow.h"
 #include "picture/viewer/PictureWindowToolBar.h"
-#include "presenter/AnnotationToolBar.h"
+#include "presenter/annotation/AnnotationToolBar.h"
 #include "ui/InfoMessageBox.h"
 #include "ui/QRoundProgressBar.h"
 

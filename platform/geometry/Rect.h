@@ -9,3 +9,6 @@ struct RECT {
   int32_t right = 0;
   int32_t bottom = 0;
 };
+
+// Whether the rectangle holds no pixel, as the Windows call of that name answers.
+inline bool IsRectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }

@@ -7,10 +7,10 @@
 
 #include "core/gui/GuiThreadCall.h"
 
-#include "presenter/AnnotationProtocolHandler.h"
+#include "presenter/annotation/AnnotationProtocolHandler.h"
 #include "phone/tests/TestPackets.h"
-#include "presenter/PenBacklog.h"
-#include "presenter/UndoBacklog.h"
+#include "presenter/annotation/PenBacklog.h"
+#include "presenter/annotation/UndoBacklog.h"
 #include "presenter/tests/AnnotationScene.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "presenter/AddAnnotationCommand.h"
-#include "presenter/InkLimits.h"
+#include "presenter/annotation/AddAnnotationCommand.h"
+#include "presenter/annotation/InkLimits.h"
 #include "presenter/tests/EngineHost.h"
 
 namespace {

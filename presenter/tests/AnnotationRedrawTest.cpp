@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "presenter/AddAnnotationCommand.h"
-#include "presenter/CurvePen.h"
-#include "presenter/InkCheckpoints.h"
-#include "presenter/ScreenAnnotationPluginMapper.h"
+#include "presenter/annotation/AddAnnotationCommand.h"
+#include "presenter/annotation/CurvePen.h"
+#include "presenter/annotation/InkCheckpoints.h"
+#include "presenter/annotation/ScreenAnnotationPluginMapper.h"
 #include "presenter/tests/EngineHost.h"
 
 namespace {

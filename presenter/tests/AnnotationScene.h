@@ -10,8 +10,8 @@
 #include "core/notify/Singleton.h"
 #include "phone/tests/RecordingPhone.h"
 #include "platform/desktop/Desktop.h"
-#include "presenter/AnnotationController.h"
-#include "presenter/ScreenAnnotation.h"
+#include "presenter/annotation/AnnotationController.h"
+#include "presenter/annotation/ScreenAnnotation.h"
 #include "presenter/tests/EngineHost.h"
 
 namespace corvane::test {

@@ -19,7 +19,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
-#include "presenter/DeckforgeController.h"
+#include "presenter/slideshow/DeckforgeController.h"
 #include "tests/support/ClosingListener.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/OwnNetwork.h"

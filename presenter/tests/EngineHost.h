@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "tests/support/OffscreenApp.h"
-#include "presenter/AnnotationPlugin.h"
-#include "presenter/ScreenAnnotationPluginMapper.h"
+#include "presenter/annotation/AnnotationPlugin.h"
+#include "presenter/annotation/ScreenAnnotationPluginMapper.h"
 
 namespace corvane::test {
 

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <string>
 
-#include "presenter/CopyImageToAtlImage.h"
+#include "presenter/annotation/CopyImageToAtlImage.h"
 #include "tests/support/TestRoot.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "presenter/InkRegion.h"
+#include "presenter/annotation/InkRegion.h"
 
 namespace {
 

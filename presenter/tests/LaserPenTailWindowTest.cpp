@@ -1,10 +1,10 @@
-#include "presenter/LaserPenTailWindow.h"
+#include "presenter/overlays/LaserPenTailWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <QMetaObject>
 
-#include "presenter/LaserPenTailWindowController.h"
+#include "presenter/overlays/LaserPenTailWindowController.h"
 #include "tests/support/OffscreenApp.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "libs/slidara/Slidara.h"
 #include "phone/tests/RecordingPhone.h"
 #include "platform/automation/fake/FakePresentationApp.h"
-#include "presenter/PPTEventCallBack.h"
-#include "presenter/SlideShowEventOwner.h"
-#include "presenter/ZLPresenterActionProcessor.h"
+#include "presenter/slideshow/PPTEventCallBack.h"
+#include "presenter/slideshow/SlideShowEventOwner.h"
+#include "presenter/slideshow/ZLPresenterActionProcessor.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestRoot.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "presenter/PenBacklog.h"
+#include "presenter/annotation/PenBacklog.h"
 
 namespace {
 

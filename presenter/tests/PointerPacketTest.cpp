@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "presenter/PointerPacket.h"
+#include "presenter/slideshow/PointerPacket.h"
 
 namespace {
 

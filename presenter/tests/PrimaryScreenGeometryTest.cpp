@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <thread>
 
-#include "presenter/PrimaryScreenGeometry.h"
+#include "presenter/slideshow/PrimaryScreenGeometry.h"
 #include "tests/support/OffscreenApp.h"
 
 namespace {

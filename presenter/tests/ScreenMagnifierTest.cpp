@@ -1,4 +1,4 @@
-#include "presenter/ScreenMagnifier.h"
+#include "presenter/overlays/ScreenMagnifier.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "phone/tests/TestPackets.h"
 #include "platform/desktop/Desktop.h"
-#include "presenter/MagnificationApi.h"
+#include "presenter/overlays/MagnificationApi.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/XvfbDisplay.h"
 

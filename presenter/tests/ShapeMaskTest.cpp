@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "presenter/ShapeMask.h"
+#include "presenter/overlays/ShapeMask.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "presenter/SlideLibraryWorker.h"
+#include "presenter/slideshow/SlideLibraryWorker.h"
 
 namespace {
 

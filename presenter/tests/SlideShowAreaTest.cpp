@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "presenter/SlideShowArea.h"
+#include "presenter/slideshow/SlideShowArea.h"
 
 namespace {
 

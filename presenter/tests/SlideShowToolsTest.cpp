@@ -15,9 +15,9 @@
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
 #include "platform/automation/fake/FakePresentationApp.h"
-#include "presenter/AnnotationController.h"
-#include "presenter/SpotlightController.h"
-#include "presenter/ZLPresenterActionProcessor.h"
+#include "presenter/annotation/AnnotationController.h"
+#include "presenter/overlays/SpotlightController.h"
+#include "presenter/slideshow/ZLPresenterActionProcessor.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestRoot.h"
 

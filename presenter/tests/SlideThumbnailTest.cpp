@@ -16,8 +16,8 @@
 
 #include "libs/slidara/Slidara.h"
 #include "platform/automation/fake/FakePresentationApp.h"
-#include "presenter/DeckforgeController.h"
-#include "presenter/ZLPresenterActionProcessor.h"
+#include "presenter/slideshow/DeckforgeController.h"
+#include "presenter/slideshow/ZLPresenterActionProcessor.h"
 #include "tests/support/OffscreenApp.h"
 #include "tests/support/TestRoot.h"
 

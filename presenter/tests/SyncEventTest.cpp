@@ -1,4 +1,4 @@
-#include "presenter/SyncEvent.h"
+#include "presenter/overlays/SyncEvent.h"
 
 #include <gtest/gtest.h>
 

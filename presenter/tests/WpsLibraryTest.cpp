@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/utils/GlobalConfig.h"
-#include "presenter/WpsLibrary.h"
+#include "presenter/slideshow/WpsLibrary.h"
 #include "tests/support/TestRoot.h"
 
 namespace {

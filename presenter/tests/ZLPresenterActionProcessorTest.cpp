@@ -20,7 +20,7 @@
 #include "phone/tests/TestPackets.h"
 #include "platform/automation/fake/FakePresentationApp.h"
 #include "platform/automation/PowerPointDispatchIds.h"
-#include "presenter/ZLPresenterActionProcessor.h"
+#include "presenter/slideshow/ZLPresenterActionProcessor.h"
 #include "tests/support/OffscreenApp.h"
 #include "tests/support/OwnProcess.h"
 #include "tests/support/TestRoot.h"

@@ -7,7 +7,7 @@
 #include "core/notify/Singleton.h"
 #include "core/utils/JsonText.h"
 #include "media/AirPlayProtocolHandler.h"
-#include "presenter/AnnotationProtocolHandler.h"
+#include "presenter/annotation/AnnotationProtocolHandler.h"
 #include "phone/features/input/InputProtocolHandler.h"
 #include "phone/features/vnslide/VNSlideProtocolHandler.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
@@ -17,7 +17,7 @@
 #include "phone/tests/TestPackets.h"
 #include "picture/viewer/PictureViewerController.h"
 #include "picture/tests/PictureWindowMaker.h"
-#include "presenter/ZLPresenterActionProcessor.h"
+#include "presenter/slideshow/ZLPresenterActionProcessor.h"
 #include "startup/PhoneFeatures.h"
 #include "tests/support/LogCapture.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "phone/tests/TestPackets.h"
-#include "presenter/MaskWindow.h"
-#include "presenter/MaskWindowController.h"
+#include "presenter/overlays/MaskWindow.h"
+#include "presenter/overlays/MaskWindowController.h"
 #include "presenter/tests/x11/XServer.h"
 #include "tests/support/CompositeManager.h"
 #include "tests/support/ScreenShot.h"

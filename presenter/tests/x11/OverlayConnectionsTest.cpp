@@ -8,7 +8,7 @@
 #include "platform/inputshape/BoundingShapeLink.h"
 #include "platform/inputshape/WindowBoundingShape.h"
 #include "platform/inputshape/WindowInputShape.h"
-#include "presenter/MaskWindow.h"
+#include "presenter/overlays/MaskWindow.h"
 #include "presenter/tests/x11/XServer.h"
 
 namespace {

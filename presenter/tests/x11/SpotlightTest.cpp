@@ -11,9 +11,9 @@
 
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
-#include "presenter/SpotlightController.h"
-#include "presenter/SpotlightWindow.h"
-#include "presenter/ZLSpotlightHandler.h"
+#include "presenter/overlays/SpotlightController.h"
+#include "presenter/overlays/SpotlightWindow.h"
+#include "presenter/overlays/ZLSpotlightHandler.h"
 #include "presenter/tests/x11/XServer.h"
 #include "tests/support/CompositeManager.h"
 #include "tests/support/ScreenShot.h"

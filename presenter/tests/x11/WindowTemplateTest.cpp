@@ -1,4 +1,4 @@
-#include "presenter/WindowTemplate.h"
+#include "presenter/overlays/WindowTemplate.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "tests/support/X11Windows.h"
 
-#include "presenter/XlibThreads.h"
+#include "presenter/overlays/XlibThreads.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace corvane::test {

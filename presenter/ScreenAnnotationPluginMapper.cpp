@@ -1,8 +1,0 @@
-#include "presenter/ScreenAnnotationPluginMapper.h"
-
-std::vector<AnnotationPlugin*> ScreenAnnotationPluginMapper::Plugins() {
-  if (plugin_.isNull()) {
-    return {};
-  }
-  return {plugin_.data()};
-}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QPointer>
+
+#include "presenter/annotation/AnnotationPluginMapper.h"
+#include "presenter/annotation/AnnotationPlugin.h"
+
+// The screen annotation window's engine while it exists, none after. GUI thread.
+class ScreenAnnotationPluginMapper : public AnnotationPluginMapper {
+ public:
+  explicit ScreenAnnotationPluginMapper(AnnotationPlugin* plugin) : plugin_(plugin) {}
+
+  std::vector<AnnotationPlugin*> Plugins() override;
+
+ private:
+  QPointer<AnnotationPlugin> plugin_;
+};
