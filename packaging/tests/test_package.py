@@ -175,7 +175,7 @@ json.dump(report, open(share + "/machine.json", "w"))
 
 # In the step that removes the package: the teacher's main program runs on a display of the step's
 # own (its elevated service with the teacher's rights, through the machine's setting, as no systemd
-# starts it here), until it serves the phone's command port; then the ports it listens on, and a
+# starts it here), until its phone link serves the phone's ports; then the ports it listens on, and a
 # socket where systemd would leave the elevated service's; teacher.json says what it found.
 TEACHER = r'''
 import json, os, socket, subprocess, sys, time
@@ -207,7 +207,10 @@ def listening():
                 if fields[3] == state and address.strip("0") == "" and int(port, 16) not in ephemeral:
                     ports.add((kind.rstrip("6"), int(port, 16)))
     return ports
-until(lambda: ("tcp", 7991) in listening() or program.poll() is not None, 120)
+# At work: the phone link has opened its ports (7991 alone listens from the program's first
+# milliseconds, before its libraries and plugins are loaded).
+at_work = {("udp", 7990), ("tcp", 7991), ("tcp", 7992), ("tcp", 7995)}
+until(lambda: at_work <= listening() or program.poll() is not None, 120)
 os.makedirs("/run/corvane", mode=0o755, exist_ok=True)
 systemd_socket = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
 systemd_socket.bind("/run/corvane/CorvaneService.sock")

@@ -94,6 +94,7 @@ class RestartTest(unittest.TestCase):
             self.assertIsNotNone(login, "the phone cannot log in after the restart\n" + inst.log()[-3000:])
             self.assertEqual(login.json.get("result"), "1")
             self.assertNotIn("Tcp Command Server Start Error", inst.log())
+            self.assertNotIn("File Server Start Error", inst.log())
             self.assertNotIn("listen network fail", inst.log())
 
 

@@ -53,7 +53,7 @@ bool FileServer::Init(int threadCount, uint16_t port) {
   CLOG(INFO) << "File Server Init: port is " << port;
   std::string error;
   if (!ListeningAcceptor::Open(impl_->acceptor, {tcp::v4(), port}, error)) {
-    CLOG(ERROR) << "Tcp Command Server Start Error : " << error;
+    CLOG(ERROR) << "File Server Start Error : " << error;
     return false;
   }
   boost::asio::post(impl_->service, [this] { StartAccept(); });
