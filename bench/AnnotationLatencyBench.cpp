@@ -34,9 +34,9 @@
 
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
-#include "presenter/annotation/AnnotationProtocolHandler.h"
 #include "phone/link/network/NoPhoneLink.h"
 #include "presenter/annotation/AnnotationController.h"
+#include "presenter/annotation/AnnotationProtocolHandler.h"
 #include "presenter/annotation/ScreenAnnotation.h"
 #include "startup/PhoneFeatureBindings.h"
 

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "platform/json/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "core/utils/PhoneMessage.h"
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/ZLJsonPacket.h"
+#include "platform/json/JsonMembers.h"
 #include "platform/log/Log.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include "companions/BoardCameraDeviceWatch.h"
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
-#include "update/manager/VeskUpdateManager.h"
 #include "media/AirPlayController.h"
 #include "platform/log/Log.h"
 #include "startup/BoardCameraBindings.h"
 #include "startup/CorvaneInitHelper.h"
 #include "startup/PhoneFeatures.h"
+#include "update/manager/VeskUpdateManager.h"
 
 void CorvaneDeferedInitHelper::Init() {
   VeskUpdateManager* update = Singleton<VeskUpdateManager>::Instance();

@@ -5,15 +5,15 @@
 
 #include "companions/LocalCommandProtocolHandler.h"
 #include "companions/VNController.h"
-#include "media/airplay/AirPlayNotices.h"
 #include "media/AirPlayProtocolHandler.h"
-#include "phone/features/netmgr/AndroidMirrorProtocolHandler.h"
-#include "presenter/annotation/AnnotationProtocolHandler.h"
+#include "media/airplay/AirPlayNotices.h"
 #include "phone/features/fileaction/ZLFileActionProcessor.h"
 #include "phone/features/input/InputProtocolHandler.h"
+#include "phone/features/netmgr/AndroidMirrorProtocolHandler.h"
 #include "phone/features/netmgr/RecorderWorkItem.h"
 #include "phone/features/vnslide/VNSlideProtocolHandler.h"
 #include "picture/show/ZLPictureShowHandler.h"
+#include "presenter/annotation/AnnotationProtocolHandler.h"
 
 // What the phone's handlers and the local command peer's workers drive, bound to the program's
 // own modules. Start-up hands each its part; a host that plays the program hands in the parts of

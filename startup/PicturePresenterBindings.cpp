@@ -1,8 +1,8 @@
 #include "startup/PicturePresenterBindings.h"
 
 #include "core/notify/Singleton.h"
-#include "presenter/annotation/AnnotationController.h"
 #include "presenter/ImageResource.h"
+#include "presenter/annotation/AnnotationController.h"
 
 PicturePresenterTools PicturePresenterBindings::Product() {
   PicturePresenterTools tools;

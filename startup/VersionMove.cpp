@@ -9,12 +9,12 @@
 
 #include "core/notify/NotificationCenter.h"
 #include "core/notify/NotificationNames.h"
-#include "update/manager/UpdateOfferSource.h"
 #include "core/notify/Singleton.h"
 #include "phone/link/client/ClientController.h"
 #include "platform/log/Log.h"
 #include "platform/paths/KnownFolders.h"
 #include "platform/winmsg/WindowMessages.h"
+#include "update/manager/UpdateOfferSource.h"
 
 namespace fs = std::filesystem;
 

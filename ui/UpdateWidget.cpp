@@ -12,8 +12,8 @@
 
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/notify/Singleton.h"
-#include "update/manager/VeskUpdateChecker.h"
 #include "platform/log/Log.h"
+#include "update/manager/VeskUpdateChecker.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <map>
 
 #include "media/AirPlayProtocolHandler.h"
-#include "phone/features/netmgr/AndroidMirrorProtocolHandler.h"
-#include "presenter/annotation/AnnotationProtocolHandler.h"
 #include "phone/features/input/InputProtocolHandler.h"
+#include "phone/features/netmgr/AndroidMirrorProtocolHandler.h"
 #include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/features/vnslide/VNSlideProtocolHandler.h"
 #include "phone/tests/LoopbackPeer.h"
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
+#include "presenter/annotation/AnnotationProtocolHandler.h"
 #include "tests/support/LogCapture.h"
 
 namespace {

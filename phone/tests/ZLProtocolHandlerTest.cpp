@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "companions/VNRemoteProtocolHandler.h"
+#include "media/AirPlayProtocolHandler.h"
 #include "media/ZLMirrorActionProcessor.h"
 #include "media/ZLRecorderActionProcessor.h"
-#include "media/AirPlayProtocolHandler.h"
-#include "phone/features/netmgr/AndroidMirrorProtocolHandler.h"
-#include "presenter/annotation/AnnotationProtocolHandler.h"
 #include "phone/features/fileaction/ZLFileActionProcessor.h"
 #include "phone/features/filetransfer/FileTransferProtocolHandler.h"
 #include "phone/features/input/InputProtocolHandler.h"
+#include "phone/features/netmgr/AndroidMirrorProtocolHandler.h"
 #include "phone/features/vnslide/VNSlideProtocolHandler.h"
 #include "phone/link/client/ClientProtocolHandler.h"
 #include "phone/link/dispatch/PhoneFeatureRegistry.h"
@@ -24,13 +23,14 @@
 #include "phone/tests/RecordingFeature.h"
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
-#include "picture/viewer/PictureViewerProtocolHandler.h"
 #include "picture/show/ZLPictureShowHandler.h"
+#include "picture/viewer/PictureViewerProtocolHandler.h"
+#include "presenter/annotation/AnnotationProtocolHandler.h"
 #include "presenter/overlays/LaserPenController.h"
 #include "presenter/overlays/MaskWindowController.h"
 #include "presenter/overlays/ScreenMagnifier.h"
-#include "presenter/slideshow/ZLPresenterActionProcessor.h"
 #include "presenter/overlays/ZLSpotlightHandler.h"
+#include "presenter/slideshow/ZLPresenterActionProcessor.h"
 #include "tests/support/LogCapture.h"
 
 using corvane::test::LogCapture;

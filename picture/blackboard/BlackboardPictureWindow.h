@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "picture/blackboard/CoursewareInfo.h"
-#include "picture/viewer/PictureWindow.h"
 #include "picture/blackboard/VnUploadState.h"
+#include "picture/viewer/PictureWindow.h"
 
 class BoardPhotoUploads;
 class PictureWindowToolBar;

@@ -8,14 +8,14 @@
 
 #include "core/notify/Singleton.h"
 #include "picture/blackboard/BlackboardPictureViewerController.h"
-#include "picture/viewer/PictureCompanions.h"
 #include "picture/blackboard/BlackboardPictureWindow.h"
 #include "picture/blackboard/BoardPhotoUploads.h"
+#include "picture/blackboard/UploadMessageBox.h"
+#include "picture/blackboard/UplodingWindowToolBar.h"
+#include "picture/viewer/PictureCompanions.h"
 #include "picture/viewer/PictureFileCopy.h"
 #include "picture/viewer/PictureWindowToolBar.h"
 #include "picture/viewer/PictureWindowToolButton.h"
-#include "picture/blackboard/UploadMessageBox.h"
-#include "picture/blackboard/UplodingWindowToolBar.h"
 #include "platform/log/Log.h"
 #include "platform/text/TextCodec.h"
 

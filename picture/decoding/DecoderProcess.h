@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "picture/decoding/DecodeOutcome.h"
 #include "picture/decoder/PictureFit.h"
+#include "picture/decoding/DecodeOutcome.h"
 
 struct DecoderReply;
 

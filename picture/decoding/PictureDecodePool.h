@@ -6,9 +6,9 @@
 #include <mutex>
 #include <string>
 
+#include "picture/decoder/PictureFit.h"
 #include "picture/decoding/DecodeOutcome.h"
 #include "picture/decoding/DecoderProcess.h"
-#include "picture/decoder/PictureFit.h"
 
 // Decodes the pictures that come from outside in short-lived helper processes, the program
 // CorvaneDecoder beside this one, so that what a hostile picture costs is bounded and ends: each

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/utils/CommonUtils.h"
-#include "picture/viewer/PicturePresenterTools.h"
 #include "picture/decoding/PictureReader.h"
 #include "picture/show/PictureShowLayout.h"
 #include "picture/show/PictureShowMainWindow.h"
+#include "picture/viewer/PicturePresenterTools.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "presenter/ImageResource.h"

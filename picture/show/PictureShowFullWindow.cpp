@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "picture/show/PictureShowClass.h"
 #include "picture/show/PictureShowCanvas.h"
+#include "picture/show/PictureShowClass.h"
 #include "picture/show/PictureShowEventBaseClass.h"
 #include "picture/show/PictureShowLayout.h"
 #include "platform/log/Log.h"

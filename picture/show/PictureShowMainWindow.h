@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "picture/viewer/PictureInfo.h"
 #include "picture/show/PictureShowControl.h"
 #include "picture/show/PictureShowLayout.h"
+#include "picture/viewer/PictureInfo.h"
 #include "presenter/overlays/WindowTemplate.h"
 
 class PictureShowClass;

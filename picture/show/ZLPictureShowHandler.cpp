@@ -8,17 +8,17 @@
 #include <utility>
 
 #include "core/notify/Singleton.h"
-#include "platform/json/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "phone/features/fileaction/PhoneFilePath.h"
+#include "phone/link/dispatch/PhoneCommandLane.h"
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/CommandPacket.h"
 #include "phone/link/packet/DatagramScope.h"
 #include "phone/link/packet/ZLJsonPacket.h"
-#include "phone/link/dispatch/PhoneCommandLane.h"
 #include "picture/decoding/PendingPictures.h"
 #include "picture/show/PictureShowClass.h"
 #include "picture/show/PictureShowLayout.h"
+#include "platform/json/JsonMembers.h"
 #include "platform/log/Log.h"
 #include "platform/text/TextCodec.h"
 

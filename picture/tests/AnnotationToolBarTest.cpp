@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/notify/Singleton.h"
+#include "picture/tests/HeldPhone.h"
 #include "picture/viewer/PictureViewerProtocolHandler.h"
 #include "picture/viewer/PictureViewerReports.h"
-#include "picture/tests/HeldPhone.h"
 #include "presenter/annotation/AnnotationToolBar.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/OffscreenApp.h"

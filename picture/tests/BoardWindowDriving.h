@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "picture/blackboard/UploadMessageBox.h"
 #include "picture/viewer/PictureWindow.h"
 #include "picture/viewer/PictureWindowToolBar.h"
 #include "picture/viewer/PictureWindowToolButton.h"
-#include "picture/blackboard/UploadMessageBox.h"
 #include "platform/text/TextCodec.h"
 
 // What a teacher does with the board photo window, for the tests that drive it: photos of one

@@ -2,8 +2,8 @@
 
 #include <QTemporaryDir>
 
-#include "picture/viewer/MedalAnimation.h"
 #include "picture/tests/TestImageCache.h"
+#include "picture/viewer/MedalAnimation.h"
 #include "presenter/ImageResource.h"
 
 namespace {

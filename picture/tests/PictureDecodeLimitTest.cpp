@@ -12,14 +12,14 @@
 #include <memory>
 #include <string>
 
+#include "picture/decoder/PictureFit.h"
 #include "picture/decoding/PictureDecoder.h"
 #include "picture/decoding/PictureReader.h"
-#include "picture/show/PictureShowClass.h"
-#include "picture/viewer/PictureWidget.h"
 #include "picture/decoding/ThumbnailCache.h"
-#include "picture/decoder/PictureFit.h"
+#include "picture/show/PictureShowClass.h"
 #include "picture/tests/HugePictures.h"
 #include "picture/tests/TestImageCache.h"
+#include "picture/viewer/PictureWidget.h"
 #include "platform/text/TextCodec.h"
 #include "tests/support/OffscreenApp.h"
 #include "tests/support/ResidentMemory.h"

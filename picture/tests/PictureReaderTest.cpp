@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "picture/decoder/PictureFit.h"
 #include "picture/decoding/PictureDecodePool.h"
 #include "picture/decoding/PictureReader.h"
-#include "picture/decoder/PictureFit.h"
 #include "tests/support/OwnProcess.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/notify/Singleton.h"
+#include "picture/tests/HeldPhone.h"
 #include "picture/viewer/PictureViewerProtocolHandler.h"
 #include "picture/viewer/PictureViewerReports.h"
-#include "picture/tests/HeldPhone.h"
 #include "tests/support/Waiting.h"
 
 namespace {

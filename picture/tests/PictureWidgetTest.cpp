@@ -26,9 +26,9 @@
 
 #include "core/notify/Singleton.h"
 #include "phone/tests/RecordingPhone.h"
+#include "picture/tests/TestImageCache.h"
 #include "picture/viewer/PictureViewerProtocolHandler.h"
 #include "picture/viewer/PictureWidget.h"
-#include "picture/tests/TestImageCache.h"
 #include "presenter/annotation/AnnotationPluginMapper.h"
 #include "tests/support/OffscreenApp.h"
 

@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "core/notify/Singleton.h"
-#include "picture/viewer/PictureCompanions.h"
 #include "picture/decoding/PictureDecoder.h"
+#include "picture/tests/HeldPhone.h"
+#include "picture/tests/PictureWindowMaker.h"
+#include "picture/viewer/PictureCompanions.h"
 #include "picture/viewer/PictureViewerController.h"
 #include "picture/viewer/PictureViewerProtocolHandler.h"
 #include "picture/viewer/PictureWidget.h"
 #include "picture/viewer/PictureWindow.h"
 #include "picture/viewer/PictureWindowToolBar.h"
-#include "picture/tests/HeldPhone.h"
-#include "picture/tests/PictureWindowMaker.h"
 #include "ui/QRoundProgressBar.h"
 
 namespace {

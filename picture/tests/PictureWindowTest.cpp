@@ -9,10 +9,10 @@
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
 #include "picture/decoding/PictureDecoder.h"
+#include "picture/tests/PictureWindowMaker.h"
 #include "picture/viewer/PictureViewerController.h"
 #include "picture/viewer/PictureWidget.h"
 #include "picture/viewer/PictureWindow.h"
-#include "picture/tests/PictureWindowMaker.h"
 #include "tests/support/OffscreenApp.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/notify/Singleton.h"
-#include "picture/viewer/PictureViewerProtocolHandler.h"
 #include "picture/decoding/ThumbnailCache.h"
 #include "picture/image/tests/ExifSamples.h"
+#include "picture/viewer/PictureViewerProtocolHandler.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "picture/viewer/PictureWindowToolButton.h"
 #include "picture/blackboard/UploadMessageBox.h"
 #include "picture/blackboard/UplodingWindowToolBar.h"
+#include "picture/viewer/PictureWindowToolButton.h"
 #include "tests/support/OffscreenApp.h"
 
 namespace {

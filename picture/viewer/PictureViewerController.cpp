@@ -8,10 +8,10 @@
 #include "core/gui/GuiThreadCall.h"
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
+#include "picture/decoding/ThumbnailCache.h"
 #include "picture/viewer/HistoryPictureWindow.h"
 #include "picture/viewer/PicturePresenterTools.h"
 #include "picture/viewer/PictureWindow.h"
-#include "picture/decoding/ThumbnailCache.h"
 #include "platform/log/Log.h"
 
 namespace {

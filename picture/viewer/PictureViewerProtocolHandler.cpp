@@ -5,23 +5,23 @@
 
 #include "core/notify/Singleton.h"
 #include "core/utils/CommonUtils.h"
-#include "platform/json/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "core/utils/PhoneMessage.h"
 #include "phone/features/filetransfer/FileTransfer.h"
 #include "phone/features/workqueue/BoundedBlockingQueue.h"
 #include "phone/features/workqueue/TaskThread.h"
+#include "phone/link/dispatch/PhoneCommandLane.h"
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/CommandPacket.h"
 #include "phone/link/packet/DatagramScope.h"
 #include "phone/link/packet/ZLJsonPacket.h"
-#include "phone/link/dispatch/PhoneCommandLane.h"
 #include "picture/decoding/PendingPictures.h"
 #include "picture/viewer/PictureCompanions.h"
 #include "picture/viewer/PictureViewerController.h"
 #include "picture/viewer/ReceivedPicturePath.h"
-#include "platform/text/TextCodec.h"
+#include "platform/json/JsonMembers.h"
 #include "platform/log/Log.h"
+#include "platform/text/TextCodec.h"
 
 namespace {
 

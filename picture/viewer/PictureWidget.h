@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "picture/viewer/MedalAnimation.h"
 #include "picture/decoding/PictureDecoder.h"
+#include "picture/viewer/MedalAnimation.h"
 #include "picture/viewer/PictureViewGeometry.h"
 #include "presenter/annotation/AnnotationPlugin.h"
 

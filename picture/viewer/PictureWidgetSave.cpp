@@ -6,8 +6,8 @@
 #include "core/gui/BitmapRegions.h"
 #include "core/utils/UuidString.h"
 #include "picture/decoding/PictureReader.h"
-#include "picture/viewer/PictureWidget.h"
 #include "picture/image/BitmapUtils.h"
+#include "picture/viewer/PictureWidget.h"
 #include "platform/log/Log.h"
 #include "platform/paths/KnownFolders.h"
 

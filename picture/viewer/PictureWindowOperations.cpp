@@ -7,13 +7,13 @@
 #include <algorithm>
 
 #include "core/notify/Singleton.h"
+#include "picture/decoding/ThumbnailCache.h"
 #include "picture/viewer/PicturePreviewModel.h"
 #include "picture/viewer/PicturePreviewWidget.h"
 #include "picture/viewer/PictureViewerReports.h"
 #include "picture/viewer/PictureWidget.h"
 #include "picture/viewer/PictureWindow.h"
 #include "picture/viewer/PictureWindowRegistry.h"
-#include "picture/decoding/ThumbnailCache.h"
 #include "platform/log/Log.h"
 #include "presenter/annotation/AnnotationToolBar.h"
 

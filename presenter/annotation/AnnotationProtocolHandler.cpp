@@ -3,11 +3,11 @@
 #include <string>
 
 #include "core/notify/NotificationNames.h"
-#include "platform/json/JsonMembers.h"
 #include "core/utils/PhoneMessage.h"
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/CommandPacket.h"
 #include "phone/link/packet/ZLJsonPacket.h"
+#include "platform/json/JsonMembers.h"
 #include "platform/log/Log.h"
 #include "presenter/annotation/AnnotationAct.h"
 

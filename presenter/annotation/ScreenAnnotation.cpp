@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/gui/ScreenScaling.h"
 #include "core/gui/BitmapRegions.h"
+#include "core/gui/ScreenScaling.h"
 #include "platform/inputshape/WindowInputShape.h"
 #include "platform/log/Log.h"
 #include "presenter/annotation/InkRegion.h"

@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "presenter/annotation/AnnotationPluginMapper.h"
 #include "presenter/annotation/AnnotationPlugin.h"
+#include "presenter/annotation/AnnotationPluginMapper.h"
 
 // The screen annotation window's engine while it exists, none after. GUI thread.
 class ScreenAnnotationPluginMapper : public AnnotationPluginMapper {

@@ -4,8 +4,8 @@
 #include <QThread>
 
 #include "core/notify/Singleton.h"
-#include "platform/json/JsonMembers.h"
 #include "phone/link/packet/ZLJsonPacket.h"
+#include "platform/json/JsonMembers.h"
 #include "platform/log/Log.h"
 #include "presenter/ImageResource.h"
 #include "presenter/overlays/LaserPenWindow.h"

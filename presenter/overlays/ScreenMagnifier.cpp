@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "core/notify/Singleton.h"
-#include "platform/json/JsonMembers.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/json/JsonMembers.h"
 #include "platform/log/Log.h"
 #include "presenter/overlays/MagnificationApi.h"
 #include "presenter/overlays/SyncEvent.h"

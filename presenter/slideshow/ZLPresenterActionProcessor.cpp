@@ -8,19 +8,19 @@
 #include <QThread>
 
 #include "core/notify/Singleton.h"
-#include "platform/json/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "libs/slidara/Slidara.h"
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/CommandPacket.h"
 #include "phone/link/packet/ZLJsonPacket.h"
+#include "platform/json/JsonMembers.h"
 #include "platform/log/Log.h"
 #include "presenter/annotation/AnnotationController.h"
 #include "presenter/overlays/LaserPenController.h"
-#include "presenter/slideshow/PPTEventCallBack.h"
-#include "presenter/slideshow/PointerPacket.h"
 #include "presenter/overlays/ScreenMagnifier.h"
 #include "presenter/overlays/SpotlightController.h"
+#include "presenter/slideshow/PPTEventCallBack.h"
+#include "presenter/slideshow/PointerPacket.h"
 
 namespace {
 

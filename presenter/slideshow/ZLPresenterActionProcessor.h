@@ -11,12 +11,12 @@
 #include <json/json.h>
 
 #include "core/net/Ipv4Address.h"
+#include "phone/link/dispatch/PhoneCommandLane.h"
 #include "phone/link/dispatch/PhoneFeature.h"
 #include "platform/geometry/Rect.h"
 #include "platform/log/LogRateLimit.h"
 #include "presenter/slideshow/PresentationIdentity.h"
 #include "presenter/slideshow/PrimaryScreenGeometry.h"
-#include "phone/link/dispatch/PhoneCommandLane.h"
 #include "presenter/slideshow/SlideLibraryWorker.h"
 #include "presenter/slideshow/SlideShowEventOwner.h"
 #include "presenter/slideshow/WpsLibrary.h"

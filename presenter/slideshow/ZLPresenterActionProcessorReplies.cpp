@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/json/JsonMembers.h"
 #include "core/utils/JsonText.h"
 #include "phone/link/network/PhoneLink.h"
 #include "phone/link/packet/ZLJsonPacket.h"
+#include "platform/json/JsonMembers.h"
 #include "platform/log/Log.h"
 #include "presenter/slideshow/ZLPresenterActionProcessor.h"
 

@@ -7,8 +7,8 @@
 
 #include "core/gui/GuiThreadCall.h"
 
-#include "presenter/annotation/AnnotationProtocolHandler.h"
 #include "phone/tests/TestPackets.h"
+#include "presenter/annotation/AnnotationProtocolHandler.h"
 #include "presenter/annotation/PenBacklog.h"
 #include "presenter/annotation/UndoBacklog.h"
 #include "presenter/tests/AnnotationScene.h"

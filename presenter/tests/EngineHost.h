@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "tests/support/OffscreenApp.h"
 #include "presenter/annotation/AnnotationPlugin.h"
 #include "presenter/annotation/ScreenAnnotationPluginMapper.h"
+#include "tests/support/OffscreenApp.h"
 
 namespace corvane::test {
 

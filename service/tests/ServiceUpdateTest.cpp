@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "core/notify/Singleton.h"
-#include "update/manager/VeskUpdateClientApi.h"
-#include "update/manager/VeskUpdateManager.h"
 #include "core/utils/CommonUtils.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/winmsg/WindowMessageEndpoint.h"
@@ -27,6 +25,8 @@
 #include "tests/support/TestRoot.h"
 #include "tests/support/UpdatePackage.h"
 #include "tests/support/Waiting.h"
+#include "update/manager/VeskUpdateClientApi.h"
+#include "update/manager/VeskUpdateManager.h"
 
 namespace {
 

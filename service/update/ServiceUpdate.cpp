@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "core/notify/Singleton.h"
-#include "update/manager/VeskUpdateManager.h"
 #include "platform/log/Log.h"
 #include "service/update/ServiceOfferSource.h"
+#include "update/manager/VeskUpdateManager.h"
 
 namespace {
 

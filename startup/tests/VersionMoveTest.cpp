@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/notify/Singleton.h"
-#include "update/manager/UpdateOfferSource.h"
 #include "phone/link/client/ClientController.h"
 #include "platform/paths/KnownFolders.h"
 #include "platform/winmsg/WindowMessages.h"
@@ -18,6 +17,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/OffscreenApp.h"
 #include "tests/support/TestRoot.h"
+#include "update/manager/UpdateOfferSource.h"
 
 namespace fs = std::filesystem;
 

@@ -20,11 +20,11 @@
 #include <thread>
 
 #include "core/notify/Singleton.h"
-#include "update/manager/VeskUpdateChecker.h"
-#include "update/manager/VeskUpdateManager.h"
 #include "core/utils/CommonUtils.h"
 #include "tests/support/XcbApplication.h"
 #include "ui/UpdateWidget.h"
+#include "update/manager/VeskUpdateChecker.h"
+#include "update/manager/VeskUpdateManager.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "core/notify/Singleton.h"
-#include "update/manager/VeskUpdateManager.h"
 #include "platform/log/Log.h"
+#include "update/manager/VeskUpdateManager.h"
 
 namespace {
 

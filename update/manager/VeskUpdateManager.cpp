@@ -5,12 +5,12 @@
 #include <exception>
 #include <thread>
 
-#include "update/manager/MainProgramOfferSource.h"
-#include "update/manager/VeskUpdateClientApi.h"
 #include "core/utils/CommonUtils.h"
 #include "platform/log/Log.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/mutex/NamedMutex.h"
+#include "update/manager/MainProgramOfferSource.h"
+#include "update/manager/VeskUpdateClientApi.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "update/manager/UpdateOfferSource.h"
 #include "update/client/VeskUpdateClient.h"
+#include "update/manager/UpdateOfferSource.h"
 
 // The program's client of the local update service: hands the product's identity to the update
 // client library, asks whether a package is waiting, remembers the downloaded package in

@@ -3,13 +3,13 @@
 #include <fstream>
 
 #include "core/settings/SettingsPaths.h"
-#include "update/manager/VeskUpdateManager.h"
 #include "core/utils/CommonUtils.h"
 #include "platform/log/Log.h"
 #include "platform/packages/DebianPackage.h"
 #include "platform/paths/KnownFolders.h"
 #include "platform/paths/OwnerOnlyPath.h"
 #include "platform/process/Process.h"
+#include "update/manager/VeskUpdateManager.h"
 #include "update/protocol/UpdateFolders.h"
 
 namespace fs = std::filesystem;

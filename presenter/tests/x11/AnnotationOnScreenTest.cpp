@@ -14,10 +14,10 @@
 
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
-#include "presenter/annotation/AnnotationProtocolHandler.h"
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
 #include "presenter/annotation/AnnotationController.h"
+#include "presenter/annotation/AnnotationProtocolHandler.h"
 #include "presenter/annotation/ScreenAnnotation.h"
 #include "tests/support/CompositeManager.h"
 #include "tests/support/X11ClickProbe.h"

@@ -19,10 +19,10 @@
 
 #include "platform/net/CommandOutput.h"
 #include "presenter/ImageResource.h"
+#include "presenter/annotation/ScreenAnnotation.h"
 #include "presenter/overlays/LaserPenController.h"
 #include "presenter/overlays/MaskWindow.h"
 #include "presenter/overlays/MaskWindowController.h"
-#include "presenter/annotation/ScreenAnnotation.h"
 #include "presenter/overlays/SpotlightController.h"
 #include "presenter/overlays/SpotlightWindow.h"
 #include "presenter/tests/x11/XServer.h"

@@ -12,10 +12,7 @@
 #include <thread>
 
 #include "core/notify/Singleton.h"
-#include "update/manager/VeskUpdateChecker.h"
-#include "update/manager/VeskUpdateClientApi.h"
 #include "core/settings/SettingsPaths.h"
-#include "update/manager/VeskUpdateManager.h"
 #include "core/utils/VersionMarker.h"
 #include "phone/hotspot/service/ServiceCommand.h"
 #include "phone/link/packet/CommandPacket.h"
@@ -24,6 +21,9 @@
 #include "tests/support/OwnProcess.h"
 #include "tests/support/ServiceSocketPeer.h"
 #include "ui/UpdateWidget.h"
+#include "update/manager/VeskUpdateChecker.h"
+#include "update/manager/VeskUpdateClientApi.h"
+#include "update/manager/VeskUpdateManager.h"
 
 namespace fs = std::filesystem;
 

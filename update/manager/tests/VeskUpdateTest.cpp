@@ -14,9 +14,6 @@
 #include <thread>
 
 #include "core/notify/Singleton.h"
-#include "update/manager/VeskUpdateChecker.h"
-#include "update/manager/VeskUpdateClientApi.h"
-#include "update/manager/VeskUpdateManager.h"
 #include "core/utils/CommonUtils.h"
 #include "core/utils/VersionMarker.h"
 #include "platform/msgbox/MessageBox.h"
@@ -26,6 +23,9 @@
 #include "tests/support/OwnProcess.h"
 #include "tests/support/TestRoot.h"
 #include "tests/support/Waiting.h"
+#include "update/manager/VeskUpdateChecker.h"
+#include "update/manager/VeskUpdateClientApi.h"
+#include "update/manager/VeskUpdateManager.h"
 
 namespace fs = std::filesystem;
 
