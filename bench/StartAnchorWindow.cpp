@@ -43,13 +43,13 @@ int StartAnchorWindow::Run(int argc, char** argv) {
   QWidget window;
   window.resize(kWidth, kHeight);
   if (!ListenOnThePhonesPort()) return 1;
-  CorvaneForm form;
   if (sameWidgets) {
     QFile styleSheet(":/fixed/Resources/global.qss");
     if (styleSheet.open(QFile::ReadOnly | QFile::Text)) {
       application.setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
     }
     auto* panel = new QWidget(&window);
+    CorvaneForm form;
     form.Setup(panel);
     QPixmap blank(170, 170);
     blank.fill(Qt::white);
