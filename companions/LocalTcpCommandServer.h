@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/log/LogRateLimit.h"
+#include "core/net/ConnectionLimitedServer.h"
 
 class LocalPacketQueue;
 class LocalTcpCommandSession;
@@ -21,8 +21,6 @@ struct LocalCommandPacket;
 class LocalTcpCommandServer {
  public:
   static constexpr uint16_t kPort = 7996;
-  // After a failed accept (out of descriptors, say) the next one waits this long.
-  static constexpr std::chrono::milliseconds kAcceptPause{100};
 
   LocalTcpCommandServer();
   ~LocalTcpCommandServer();
@@ -47,19 +45,9 @@ class LocalTcpCommandServer {
   bool PushPacket(LocalCommandPacket packet);
 
  private:
-  // The I/O service, its threads and the acceptor.
-  struct Impl;
-
-  void StartAccept();
-  // An accept completed; `accepted` is false when it failed.
-  void HandleAccept(const std::shared_ptr<LocalTcpCommandSession>& session, bool accepted);
-  void AcceptAgainLater();
-
-  std::unique_ptr<Impl> impl_;
   LocalPacketQueue* queue_ = nullptr;
-  platform::LogRateLimit acceptFailureLog_{5, std::chrono::seconds(1)};
-  // Another user's connections, which that user may open as fast as the machine accepts them.
-  platform::LogRateLimit refusalLog_{5, std::chrono::seconds(1)};
   std::mutex sessionMutex_;
   std::map<const LocalTcpCommandSession*, std::shared_ptr<LocalTcpCommandSession>> sessions_;
+  // Last: its connections go before what they use.
+  ConnectionLimitedServer server_;
 };

@@ -14,6 +14,12 @@
 LocalTcpCommandSession::LocalTcpCommandSession(boost::asio::io_context& io, LocalTcpCommandServer* server)
     : socket_(io), server_(server) {}
 
+void LocalTcpCommandSession::Start(std::unique_ptr<ConnectionGate::Ticket>) {
+  // Among the sessions before the first read, whose end takes it out again.
+  server_->AddSession(shared_from_this());
+  ReadHead();
+}
+
 void LocalTcpCommandSession::ReadHead() {
   auto self = shared_from_this();
   boost::asio::async_read(socket_, boost::asio::buffer(head_),

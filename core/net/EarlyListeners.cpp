@@ -1,11 +1,13 @@
 #include "core/net/EarlyListeners.h"
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <map>
 #include <mutex>
+#include <string>
 
-#include "core/net/ListeningAcceptor.h"
+#include "platform/net/ListeningSocket.h"
 
 namespace {
 
@@ -20,7 +22,8 @@ std::map<uint16_t, int>& Kept() {
 
 bool EarlyListeners::Open(uint16_t port) {
   uint16_t bound = port;
-  const int listener = ListeningAcceptor::OpenSocket(bound, SOMAXCONN);
+  std::string error;
+  const int listener = platform::ListeningSocket::Open(INADDR_ANY, bound, SOMAXCONN, error);
   if (listener < 0) {
     return false;
   }

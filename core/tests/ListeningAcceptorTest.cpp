@@ -1,6 +1,6 @@
-// The one way the main program's servers open their listening sockets: a port whose connections of
-// the run before still linger in TIME_WAIT is listened on again at once (a restart), while a port
-// another program listens on stays refused.
+// The one way the programs open their listening sockets, plain and on an asio acceptor: a port whose
+// connections of the run before still linger in TIME_WAIT is listened on again at once (a restart),
+// while a port another program listens on stays refused, and the refusal names it.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -21,6 +21,7 @@
 
 #include "core/net/EarlyListeners.h"
 #include "core/net/ListeningAcceptor.h"
+#include "platform/net/ListeningSocket.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/Waiting.h"
 
@@ -89,9 +90,8 @@ class ListeningAcceptorTest : public ::testing::TestWithParam<int> {
     }
     return {"plain socket",
             [this](uint16_t port) -> uint16_t {
-              plain_ = ListeningAcceptor::OpenSocket(port, 4);
+              plain_ = platform::ListeningSocket::Open(INADDR_ANY, port, 4, lastError_);
               if (plain_ < 0) {
-                lastError_ = std::strerror(errno);
                 return 0;
               }
               return port;
@@ -145,8 +145,9 @@ TEST_P(ListeningAcceptorTest, APortAnotherProgramListensOnIsRefused) {
   ASSERT_EQ(::bind(other, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(::listen(other, 1), 0);
   ASSERT_EQ(::getsockname(other, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const std::string port = std::to_string(ntohs(address.sin_port));
   EXPECT_EQ(way.listen(ntohs(address.sin_port)), 0) << way.name;
-  EXPECT_FALSE(lastError_.empty()) << way.name << ": no reason given";
+  EXPECT_EQ(lastError_, "0.0.0.0:" + port + ": " + std::strerror(EADDRINUSE)) << way.name;
   ::close(other);
 }
 

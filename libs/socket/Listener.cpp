@@ -1,5 +1,7 @@
 #include "libs/socket/Listener.h"
 
+#include <unistd.h>
+
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 
 #include "libs/socket/AddressResolve.h"
 #include "platform/log/Log.h"
+#include "platform/net/ListeningSocket.h"
 
 namespace SocketNamespace {
 
@@ -38,33 +41,22 @@ bool Listener::StartListen(const ServerSocketOptions& options, const boost::asio
 
 bool Listener::Listen(const ServerSocketOptions& options) {
   try {
-    boost::system::error_code error;
-    acceptor_.open(endpoint_.protocol(), error);
-    if (error) {
-      CLOG(ERROR) << "error, StartListen() open acceptor failed, " << address_ << ", " << error.message();
-      return false;
-    }
-    acceptor_.set_option(boost::asio::ip::tcp::acceptor::reuse_address(true), error);
-    if (error) {
-      CLOG(ERROR) << "error, StartListen() set acceptor option failed, " << address_ << ", " << error.message();
-      CloseAcceptor();
-      return false;
-    }
     if (!acceptGroup_.Start() || !streamGroup_.Start()) {
       CLOG(ERROR) << "error, listener thread group failed";
-      CloseAcceptor();
       return false;
     }
-    acceptor_.bind(endpoint_, error);
-    if (error) {
-      CLOG(ERROR) << "error, StartListen() bind acceptor failed, " << address_ << ", " << error.message();
-      CloseAcceptor();
+    std::string failure;
+    const int listener = platform::ListeningSocket::Open(endpoint_.data(), endpoint_.size(),
+                                                         options.maxConnections + 1000, failure);
+    if (listener < 0) {
+      CLOG(ERROR) << "error, StartListen() failed, " << failure;
       return false;
     }
-    acceptor_.listen(options.maxConnections + 1000, error);
+    boost::system::error_code error;
+    acceptor_.assign(endpoint_.protocol(), listener, error);
     if (error) {
-      CLOG(ERROR) << "StartListen() listen acceptor failed, " << address_ << ", " << error.message();
-      CloseAcceptor();
+      CLOG(ERROR) << "error, StartListen() failed, " << address_ << ", " << error.message();
+      ::close(listener);
       return false;
     }
     CLOG(INFO) << "StartListen(), listen succeed, " << address_;

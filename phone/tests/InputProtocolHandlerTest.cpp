@@ -13,7 +13,9 @@
 #include "phone/hotspot/service/ServiceCommand.h"
 #include "phone/link/packet/CommandPacket.h"
 #include "phone/link/packet/ZLJsonPacket.h"
+#include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
+#include "phone/tests/UnboundFeature.h"
 #include "platform/input/Input.h"
 #include "platform/input/RecordingInput.h"
 #include "tests/support/ServiceSocketPeer.h"
@@ -206,6 +208,12 @@ TEST_F(InputProtocolHandlerTest, ServiceCommandReadsTheAnswerOrReportsItsAbsence
     service.join();
     EXPECT_EQ(reply["code"], c.code) << c.answer;
   }
+}
+
+TEST(UnboundInputTest, HandedNoMagnifierItDropsTheMagnifiersMoveAndTellsThePhoneNothing) {
+  RecordingPhone phone;
+  InputProtocolHandler input;
+  ExpectDroppedQuietly(input, phone, {{"magnifier move", nullptr, {0xA0, 0xFF, 0xF6, 0x00, 0x0A}, "no magnifier was given"}});
 }
 
 }  // namespace

@@ -26,3 +26,9 @@ inline CommandPacket MakeJsonPacket(const std::string& text, const std::string& 
   bytes.insert(bytes.end(), text.begin(), text.end());
   return MakePacket(bytes, peer, "10.0.0.1", connection);
 }
+
+// A JSON command as a feature is handed it.
+inline ZLJsonPacket MakeJsonCommand(const std::string& text, const std::string& peer) {
+  const CommandPacket packet = MakeJsonPacket(text, peer);
+  return ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet);
+}

@@ -6,12 +6,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/airplay/SenderFrame.h"
 #include "platform/log/Log.h"
+#include "platform/net/ListeningSocket.h"
 #include "platform/net/LoopbackPeer.h"
 
 namespace airplaylib {
@@ -64,18 +63,11 @@ int AirPlayServer::Start() {
     CLOG(ERROR) << "CORVANE_AIRPLAY_SENDER_PORT is not a port";
     return -1;
   }
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const int on = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) {
-    CLOG(ERROR) << "sender endpoint 127.0.0.1:" << port << " cannot be opened: " << std::strerror(errno);
-    if (fd >= 0) {
-      ::close(fd);
-    }
+  uint16_t bound = static_cast<uint16_t>(port);
+  std::string error;
+  const int fd = platform::ListeningSocket::Open(INADDR_LOOPBACK, bound, 8, error);
+  if (fd < 0) {
+    CLOG(ERROR) << "sender endpoint cannot be opened: " << error;
     return -1;
   }
   listener_ = fd;

@@ -16,6 +16,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/log/Log.h"
 #include "platform/log/LogRateLimit.h"
+#include "platform/net/ListeningSocket.h"
 #include "update/protocol/UpdateCommands.h"
 #include "update/protocol/UpdateFolders.h"
 #include "update/service/RefusalLog.h"
@@ -107,20 +108,14 @@ void UptodateZMQServer::WakeRouter() {
 
 bool UptodateZMQServer::InitRouter() {
   const std::string endpoint = "tcp://" + bindHost + ":" + std::to_string(bindPort);
-  listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  in_addr host{};
+  ::inet_pton(AF_INET, bindHost.c_str(), &host);
+  uint16_t port = static_cast<uint16_t>(bindPort);
+  std::string error;
+  listenFd = platform::ListeningSocket::Open(ntohl(host.s_addr), port, kListenBacklog, error,
+                                             platform::ListeningSocket::kNonBlocking);
   if (listenFd < 0) {
-    CLOG(ERROR) << "error, init router failed: " << endpoint << ": " << std::strerror(errno);
-    return false;
-  }
-  const int on = 1;
-  ::setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(bindPort));
-  ::inet_pton(AF_INET, bindHost.c_str(), &address.sin_addr);
-  if (::bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listenFd, kListenBacklog) != 0) {
-    CLOG(ERROR) << "error, init router failed: " << endpoint << ": " << std::strerror(errno);
+    CLOG(ERROR) << "error, init router failed: " << error;
     return false;
   }
   CLOG(INFO) << "init router addr=" << endpoint;

@@ -6,10 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "phone/link/server/ConnectionGate.h"
-#include "platform/log/LogRateLimit.h"
+#include "core/net/ConnectionGate.h"
+#include "core/net/ConnectionLimitedServer.h"
 
-class FileSession;
 class FileTransfer;
 
 // What the file transfer server holds for the phone: connections from one address and in all,
@@ -37,8 +36,6 @@ struct FileServerLimits {
 class FileServer {
  public:
   static constexpr uint16_t kPort = 7995;
-  // The wait before accepting again after an accept failed (out of descriptors, for instance).
-  static constexpr std::chrono::milliseconds kAcceptBackoff{100};
 
   // Nothing listens and no thread runs before Init.
   explicit FileServer(const FileServerLimits& limits = FileServerLimits());
@@ -54,9 +51,8 @@ class FileServer {
   // The port listened on, 0 before Init.
   uint16_t LocalPort() const;
   // Connections being served.
-  std::size_t OpenConnections() { return gate_.Open() + named_.Open(); }
+  std::size_t OpenConnections() { return server_.Open() + named_.Open(); }
 
-  void StartAccept();
   // The transfer the phone registered under `key`; null, and a line in the log, when there is none.
   std::shared_ptr<FileTransfer> Registered(const std::string& key);
   // True when `connection` writes `transfer` (FileTransfer::TakeWriter); a line in the log
@@ -74,17 +70,11 @@ class FileServer {
   void CloseTransfer(const std::string& key, const std::shared_ptr<FileTransfer>& transfer);
 
  private:
-  // The I/O service, its threads, the acceptor and the back-off timer.
-  struct Impl;
-
-  // An accept completed; `accepted` is false when it failed.
-  void HandleAccept(const std::shared_ptr<FileSession>& session, bool accepted);
-  void AcceptAgainLater();
+  // Refused heads, within the bound of the server's refused connections.
+  platform::LogRateLimit& RefusalLog() { return server_.RefusalLog(); }
 
   const FileServerLimits limits_;
-  ConnectionGate gate_;
   ConnectionGate named_;
-  // Refused connections and heads, which anyone may cause as fast as the network carries them.
-  platform::LogRateLimit refusalLog_{5, std::chrono::seconds(1)};
-  std::unique_ptr<Impl> impl_;
+  // Last: its connections go before what they use.
+  ConnectionLimitedServer server_;
 };

@@ -53,12 +53,6 @@ void FileSession::Start(std::unique_ptr<ConnectionGate::Ticket> ticket) {
   });
 }
 
-void FileSession::Reset() {
-  boost::system::error_code ignored;
-  socket_.set_option(boost::asio::socket_base::linger(true, 0), ignored);
-  socket_.close(ignored);
-}
-
 void FileSession::WatchProgress(std::chrono::milliseconds limit) {
   // Setting the deadline again cancels the wait before it.
   idle_.expires_after(limit);

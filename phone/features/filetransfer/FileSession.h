@@ -11,7 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "phone/link/server/ConnectionGate.h"
+#include "core/net/ConnectionGate.h"
+#include "core/net/ServedConnection.h"
 
 class FileServer;
 class FileTransfer;
@@ -27,7 +28,7 @@ class FileTransfer;
 // for one that another writes closes it), and its end closes the transfer it writes, whose
 // progress the phone is then told. Its handlers run on the server's threads, one at a time (a strand); kept
 // alive by its pending read.
-class FileSession : public std::enable_shared_from_this<FileSession> {
+class FileSession : public ServedConnection, public std::enable_shared_from_this<FileSession> {
  public:
   static constexpr std::size_t kHeadSize = 36;
   static constexpr std::size_t kKeySize = 32;
@@ -37,12 +38,10 @@ class FileSession : public std::enable_shared_from_this<FileSession> {
   FileSession(boost::asio::io_context& service, FileServer* server, std::chrono::milliseconds idleLimit,
               std::chrono::milliseconds firstHeadLimit);
 
-  boost::asio::ip::tcp::socket& Socket() { return socket_; }
+  boost::asio::ip::tcp::socket& Socket() override { return socket_; }
 
   // Starts reading; the connection keeps its place at the server through `ticket` while open.
-  void Start(std::unique_ptr<ConnectionGate::Ticket> ticket);
-  // Closes a connection that was refused, with a reset: nothing of it lingers.
-  void Reset();
+  void Start(std::unique_ptr<ConnectionGate::Ticket> ticket) override;
 
  private:
   void ReadHead();

@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "core/net/ConnectionGate.h"
 #include "phone/features/workqueue/WorkItemBase.h"
-#include "phone/link/server/ConnectionGate.h"
 
 // Saves one recording connection: the units' bytes go into a new raw H.264 file in `folder`, and
 // the receiver that queued it hears of the file and of the end, when the phone closes or falls

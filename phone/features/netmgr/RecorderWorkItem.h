@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/net/ConnectionGate.h"
 #include "phone/features/workqueue/WorkItemBase.h"
-#include "phone/link/server/ConnectionGate.h"
 
 // Serves one connection of the phone's video stream (TCP 7994): every unit goes to the sink (the
 // video display), key frames flagged. Runs on a work-queue thread; owns the connection's socket and

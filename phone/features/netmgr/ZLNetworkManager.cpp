@@ -9,18 +9,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include <json/json.h>
 
-#include "core/net/ListeningAcceptor.h"
 #include "core/net/SocketAll.h"
 #include "phone/features/fileaction/FileDataHeader.h"
 #include "phone/features/fileaction/ZLFileTransferManager.h"
 #include "phone/features/filetransfer/PhoneFileLink.h"
 #include "platform/log/Log.h"
+#include "platform/net/ListeningSocket.h"
 
 namespace {
 
@@ -58,10 +57,11 @@ ZLNetworkManager* ZLNetworkManager::GetInstance() {
 
 int ZLNetworkManager::StartFileDataServer(uint16_t port) {
   uint16_t bound = port;
-  const int listener = ListeningAcceptor::OpenSocket(bound, 10);
+  std::string error;
+  const int listener = platform::ListeningSocket::Open(INADDR_ANY, bound, 10, error);
   if (listener < 0) {
     // Accepting on a socket that does not listen fails at once every time: report instead.
-    CLOG(ERROR) << "file data server cannot listen on port " << port << ": " << std::strerror(errno);
+    CLOG(ERROR) << "file data server cannot listen on " << error;
     return -1;
   }
   fileDataListener_ = listener;

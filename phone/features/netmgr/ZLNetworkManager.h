@@ -15,10 +15,10 @@
 
 #include <json/json.h>
 
+#include "core/net/ConnectionGate.h"
 #include "core/net/Ipv4Address.h"
 #include "phone/features/netmgr/ListenerSlot.h"
 #include "phone/features/netmgr/RecorderWorkItem.h"
-#include "phone/link/server/ConnectionGate.h"
 #include "platform/log/LogRateLimit.h"
 
 // The phone link's plain-socket servers: the file data server on TCP 7992 (one accepting thread,

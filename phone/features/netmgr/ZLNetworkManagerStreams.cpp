@@ -7,10 +7,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <system_error>
 
-#include "core/net/ListeningAcceptor.h"
 #include "core/utils/CommonUtils.h"
 #include "core/utils/JsonText.h"
 #include "phone/features/filetransfer/PhoneFileLink.h"
@@ -19,6 +17,7 @@
 #include "phone/features/netmgr/ZLNetworkManager.h"
 #include "phone/features/workqueue/CWorkQueue.h"
 #include "platform/log/Log.h"
+#include "platform/net/ListeningSocket.h"
 #include "platform/paths/SafePath.h"
 #include "platform/process/Process.h"
 #include "platform/text/TextCodec.h"
@@ -57,9 +56,10 @@ std::string FfmpegPath() {
 }  // namespace
 
 int ZLNetworkManager::StartVideoStreamServer(uint16_t port) {
-  const int listener = ListeningAcceptor::OpenSocket(port, 15);
+  std::string error;
+  const int listener = platform::ListeningSocket::Open(INADDR_ANY, port, 15, error);
   if (listener < 0) {
-    CLOG(ERROR) << "video stream server cannot listen on port " << port << ": " << std::strerror(errno);
+    CLOG(ERROR) << "video stream server cannot listen on " << error;
     return -1;
   }
   {
@@ -147,17 +147,18 @@ void ZLNetworkManager::AcceptVideoStream(int listener) {
 int ZLNetworkManager::StartRecordingReceiver(Ipv4Address phoneIp, Ipv4Address localIp) {
   uint16_t port = 0;
   int listener = -1;
+  std::string error;
   // A firewall that opens ports, not programs, lets the phone reach only the ports it names.
   for (uint16_t wanted = kRecordingPortFirst; listener < 0 && wanted <= kRecordingPortLast; ++wanted) {
     port = wanted;
-    listener = ListeningAcceptor::OpenSocket(port, 15);
+    listener = platform::ListeningSocket::Open(INADDR_ANY, port, 15, error);
   }
   if (listener < 0) {
     port = 0;
-    listener = ListeningAcceptor::OpenSocket(port, 15);
+    listener = platform::ListeningSocket::Open(INADDR_ANY, port, 15, error);
   }
   if (listener < 0) {
-    CLOG(ERROR) << "recording receiver cannot listen: " << std::strerror(errno);
+    CLOG(ERROR) << "recording receiver cannot listen on " << error;
     return -1;
   }
   uint64_t generation = 0;

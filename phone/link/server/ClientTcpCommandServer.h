@@ -4,10 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 
-#include "phone/link/server/ConnectionGate.h"
-#include "platform/log/LogRateLimit.h"
+#include "core/net/ConnectionLimitedServer.h"
 
 class ReceivedPacketQueue;
 namespace boost::asio::ip {
@@ -29,8 +27,6 @@ struct CommandConnectionLimits {
 class ClientTcpCommandServer {
  public:
   static constexpr uint16_t kPort = 7991;
-  // The wait before accepting again after an accept failed (out of descriptors, for instance).
-  static constexpr std::chrono::milliseconds kAcceptBackoff{100};
 
   explicit ClientTcpCommandServer(const CommandConnectionLimits& limits = CommandConnectionLimits());
   ~ClientTcpCommandServer();
@@ -56,16 +52,9 @@ class ClientTcpCommandServer {
   uint16_t LocalPort() const;
 
  private:
-  // The I/O service, its threads, the acceptor and the back-off timer.
-  struct Impl;
-
-  void StartAccept();
-  void AcceptAgainLater();
-
-  std::unique_ptr<Impl> impl_;
   ReceivedPacketQueue* queue_ = nullptr;
   const CommandConnectionLimits limits_;
   IdleExemption idleExemption_;
-  ConnectionGate gate_;
-  platform::LogRateLimit refusalLog_{5, std::chrono::seconds(1)};
+  // Last: its connections go before what they use.
+  ConnectionLimitedServer server_;
 };

@@ -12,8 +12,9 @@
 #include <functional>
 #include <memory>
 
+#include "core/net/ConnectionGate.h"
 #include "core/net/Ipv4Address.h"
-#include "phone/link/server/ConnectionGate.h"
+#include "core/net/ServedConnection.h"
 
 class ReceivedPacketQueue;
 
@@ -25,7 +26,7 @@ class ReceivedPacketQueue;
 // which reads the teacher's commands too, busy. Every packet carries the connection's number, so
 // that the session knows the connection a phone logged in on. Its handlers run on the server's I/O
 // threads, one at a time (a strand); kept alive by its pending read or pause.
-class ClientTcpCommandSession : public std::enable_shared_from_this<ClientTcpCommandSession> {
+class ClientTcpCommandSession : public ServedConnection, public std::enable_shared_from_this<ClientTcpCommandSession> {
  public:
   // The smallest frame that carries a packet: the length field and the type byte.
   static constexpr uint16_t kMinFrameLength = 3;
@@ -41,9 +42,9 @@ class ClientTcpCommandSession : public std::enable_shared_from_this<ClientTcpCom
   ClientTcpCommandSession(boost::asio::io_context& io, ReceivedPacketQueue* queue,
                           std::chrono::milliseconds idleLimit, IdleExemption idleExemption = IdleExemption());
 
-  boost::asio::ip::tcp::socket& Socket() { return socket_; }
+  boost::asio::ip::tcp::socket& Socket() override { return socket_; }
   // Starts reading; the connection keeps its place at the server through `ticket` while open.
-  void Start(std::unique_ptr<ConnectionGate::Ticket> ticket);
+  void Start(std::unique_ptr<ConnectionGate::Ticket> ticket) override;
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -1,4 +1,4 @@
-#include "phone/link/server/ConnectionGate.h"
+#include "core/net/ConnectionGate.h"
 
 std::unique_ptr<ConnectionGate::Ticket> ConnectionGate::Enter(const std::string& address) {
   std::lock_guard<std::mutex> lock(mutex_);
