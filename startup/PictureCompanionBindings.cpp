@@ -29,7 +29,9 @@ PictureCompanions PictureCompanionBindings::Product() {
     return vn()->InsertBlackboardPictures(paths);
   };
   c.requestToken = [vn] { return vn()->RequestToken(); };
-  c.boardPhotoUploads = []() -> std::unique_ptr<BoardPhotoUploads> { return std::make_unique<UploadLane>(); };
+  c.offerCoursewareUpload = [](bool offered) {
+    Singleton<BlackboardPictureViewerController>::Instance()->SetCoursewareUploadSupport(offered);
+  };
   c.followCamera = [camera](QObject* follower, std::function<void(bool)> changed) {
     VeskCameraController* link = camera();
     // Heard first, then read: a change between the two still arrives.
@@ -46,6 +48,7 @@ PictureCompanions PictureCompanionBindings::Product() {
 }
 
 void PictureCompanionBindings::ConnectUploads() {
+  BoardPhotoUploads::BindMaker([]() -> std::unique_ptr<BoardPhotoUploads> { return std::make_unique<UploadLane>(); });
   QObject::connect(Singleton<VnUploadTask>::Instance(), &VnUploadTask::vnUploadStateChanged,
                    Singleton<BlackboardPictureViewerController>::Instance(),
                    &BlackboardPictureViewerController::OnReceiveUploadStateChanged);

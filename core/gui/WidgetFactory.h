@@ -33,14 +33,14 @@ class WidgetFactory : public QObject {
 
   // The makers of the four window classes, for whoever sees them whole (start-up). The blackboard
   // window deletes itself when it is closed.
-  template <class Picture, class Annotation, class History, class Blackboard>
+  template <class PictureType, class AnnotationType, class HistoryType, class BlackboardType>
   static WindowMakers MakersOf() {
     WindowMakers makers;
-    makers.pictureWindow = [] { return new Picture(); };
-    makers.screenAnnotation = [] { return new Annotation(); };
-    makers.historyPictureWindow = [](const std::vector<std::wstring>& fileNames) { return new History(fileNames); };
+    makers.pictureWindow = [] { return new PictureType(); };
+    makers.screenAnnotation = [] { return new AnnotationType(); };
+    makers.historyPictureWindow = [](const std::vector<std::wstring>& fileNames) { return new HistoryType(fileNames); };
     makers.blackboardPictureWindow = [](const std::vector<std::wstring>& fileNames) {
-      Blackboard* window = new Blackboard(fileNames);
+      BlackboardType* window = new BlackboardType(fileNames);
       window->setAttribute(Qt::WA_DeleteOnClose);
       return window;
     };

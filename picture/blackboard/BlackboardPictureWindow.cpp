@@ -21,7 +21,7 @@ BlackboardPictureViewerController* BoardController() { return Singleton<Blackboa
 }  // namespace
 
 BlackboardPictureWindow::BlackboardPictureWindow(const std::vector<std::wstring>& fileNames)
-    : uploads_(PictureCompanions::Bound().boardPhotoUploads()) {
+    : uploads_(BoardPhotoUploads::Make()) {
   setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setWindowTitle(tr("Blackboard Picture Viewer"));
   UseSharedRegistry();

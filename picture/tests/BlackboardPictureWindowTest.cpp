@@ -55,6 +55,10 @@ class BlackboardPictureWindowTest : public ::testing::Test {
       return window;
     };
     Singleton<WidgetFactory>::Instance()->SetWindowMakers(makers);
+    // As start-up binds it: a window's views tell the controller whether the upload is offered.
+    PictureCompanions companions;
+    companions.offerCoursewareUpload = [this](bool offered) { controller_->SetCoursewareUploadSupport(offered); };
+    PictureCompanions::Bind(std::move(companions));
     folder_ = std::filesystem::u8path(corvane::test::CaseFolder()) / std::filesystem::u8path("板书");
     std::filesystem::create_directories(folder_);
   }
@@ -229,12 +233,10 @@ class BlackboardUploadTest : public BlackboardPictureWindowTest {
     GlobalConfig::SetPathForTesting(std::string());
     // The token requests are numbered from 1, as the whiteboard link numbers them; the uploads go
     // through the upload task, as start-up has them go.
-    PictureCompanions companions;
+    PictureCompanions companions = PictureCompanions::Bound();
     companions.requestToken = [requests = std::uint64_t{0}]() mutable { return ++requests; };
-    companions.boardPhotoUploads = []() -> std::unique_ptr<BoardPhotoUploads> {
-      return std::make_unique<UploadLane>();
-    };
     PictureCompanions::Bind(std::move(companions));
+    BoardPhotoUploads::BindMaker([]() -> std::unique_ptr<BoardPhotoUploads> { return std::make_unique<UploadLane>(); });
   }
 
   // Waits (bounded) for the display state of `path` to become `state`.

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "picture/blackboard/BoardPhotoUploads.h"
-
 class QObject;
 
 // What the picture windows and the phone's picture handler ask of the programs beside the viewer:
@@ -32,10 +30,9 @@ struct PictureCompanions {
   // The number the courseware record that answers it will carry.
   std::function<std::uint64_t()> requestToken = [] { return std::uint64_t{0}; };
 
-  // The cloud drive: a board photo window's uploads, made for each window; null for none.
-  std::function<std::unique_ptr<BoardPhotoUploads>()> boardPhotoUploads = [] {
-    return std::unique_ptr<BoardPhotoUploads>();
-  };
+  // The board photo windows: whether a picture window offers the courseware upload now (none
+  // while it loads its pictures), told each time a window turns to another view.
+  std::function<void(bool offered)> offerCoursewareUpload = [](bool) {};
 
   // The document-camera program. `follower` hears every change of whether it takes pictures on
   // its own thread until it is destroyed; the answer is what is known now.

@@ -10,8 +10,6 @@
 
 #include <algorithm>
 
-#include "core/notify/Singleton.h"
-#include "picture/blackboard/BlackboardPictureViewerController.h"
 #include "picture/viewer/PictureCompanions.h"
 #include "picture/viewer/PicturePreviewModel.h"
 #include "picture/viewer/PicturePreviewWidget.h"
@@ -192,20 +190,19 @@ void PictureWindow::OnViewChanged(int index) {
   }
   returnBar_->setVisible(index == kBarsFullPage);
   closeBar_->setVisible(index != kBarsFullPage);
-  BlackboardPictureViewerController* blackboard = Singleton<BlackboardPictureViewerController>::Instance();
   if (index == kBarsLoadingPage) {
     toolsBar_->hide();
     pageBar_->hide();
     insertBar_->hide();
     LayoutToolBars();
-    blackboard->SetCoursewareUploadSupport(false);
+    PictureCompanions::Bound().offerCoursewareUpload(false);
     HideExtraToolBars();
   } else {
     toolsBar_->setVisible(IsSingleView());
     pageBar_->setVisible(IsPagingEnabled());
     insertBar_->setVisible(IsInsertWanted());
     LayoutToolBars();
-    blackboard->SetCoursewareUploadSupport(PictureCompanions::Bound().isCoursewareUploadSupported());
+    PictureCompanions::Bound().offerCoursewareUpload(PictureCompanions::Bound().isCoursewareUploadSupported());
     ShowExtraToolBars();
   }
   cameraBar_->setVisible(IsCameraWanted());
