@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/BenchRun.h"
-#include "companions/BoardEyeCorrectorV2.h"
+#include "companions/boardcamera/BoardEyeCorrectorV2.h"
 
 namespace {
 

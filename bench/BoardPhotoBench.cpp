@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "bench/BenchRun.h"
-#include "companions/BlackboardController.h"
-#include "companions/BoardEyeCorrectUtils.h"
-#include "companions/CameraUtils.h"
+#include "companions/boardcamera/BlackboardController.h"
+#include "companions/boardcamera/BoardEyeCorrectUtils.h"
+#include "companions/boardcamera/CameraUtils.h"
 #include "companions/tests/BoardCameraSim.h"
 #include "core/notify/Singleton.h"
 #include "core/utils/CommonUtils.h"

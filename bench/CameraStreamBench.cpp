@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "bench/BenchRun.h"
-#include "libs/camera/FrameRing.h"
-#include "libs/camera/SampleConverter.h"
 #include "libs/camera/StreamCallbacks.h"
+#include "libs/camera/capture/FrameRing.h"
+#include "libs/camera/capture/SampleConverter.h"
 #include "libs/camera/sim/SimStream.h"
 
 namespace {

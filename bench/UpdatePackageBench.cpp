@@ -20,9 +20,9 @@
 #include "platform/paths/KnownFolders.h"
 #include "platform/process/Process.h"
 #include "update/protocol/UpdateFolders.h"
-#include "update/service/AppConfigFile.h"
-#include "update/service/DeltaUpdate.h"
-#include "update/service/PackageCheck.h"
+#include "update/service/apps/AppConfigFile.h"
+#include "update/service/packages/DeltaUpdate.h"
+#include "update/service/packages/PackageCheck.h"
 
 namespace fs = std::filesystem;
 

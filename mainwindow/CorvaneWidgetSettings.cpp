@@ -3,8 +3,8 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
-#include "companions/BlackboardController.h"
-#include "companions/CalibrateWindow.h"
+#include "companions/boardcamera/BlackboardController.h"
+#include "companions/calibration/CalibrateWindow.h"
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/lang/LanguageManager.h"
 #include "core/notify/Singleton.h"

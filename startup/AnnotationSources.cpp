@@ -1,6 +1,6 @@
 #include "startup/AnnotationSources.h"
 
-#include "companions/VNController.h"
+#include "companions/whiteboard/VNController.h"
 #include "core/notify/Singleton.h"
 #include "presenter/slideshow/ZLPresenterActionProcessor.h"
 

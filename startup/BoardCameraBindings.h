@@ -1,6 +1,6 @@
 #pragma once
 
-#include "companions/BlackboardController.h"
+#include "companions/boardcamera/BlackboardController.h"
 
 // The board camera's hand-over bound to the blackboard picture viewer (the process-wide
 // controller). Start-up gives it to the board-camera controller.

@@ -1,7 +1,7 @@
 #include "startup/CorvaneDeferedInitHelper.h"
 
-#include "companions/BlackboardController.h"
-#include "companions/BoardCameraDeviceWatch.h"
+#include "companions/boardcamera/BlackboardController.h"
+#include "companions/boardcamera/BoardCameraDeviceWatch.h"
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
 #include "media/AirPlayController.h"

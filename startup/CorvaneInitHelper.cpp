@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "companions/VNController.h"
-#include "companions/VeskCameraController.h"
+#include "companions/doccamera/VeskCameraController.h"
+#include "companions/whiteboard/VNController.h"
 #include "core/analytics/UserAnalyticsManager.h"
 #include "core/gui/GuiThreadCall.h"
 #include "core/identity/MachineCode.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "companions/BlackboardController.h"
+#include "companions/boardcamera/BlackboardController.h"
 #include "core/notify/Singleton.h"
 #include "phone/hotspot/FTypeController.h"
 #include "phone/hotspot/HotspotController.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "companions/VNController.h"
-#include "companions/VNRemoteProtocolHandler.h"
+#include "companions/whiteboard/VNController.h"
+#include "companions/whiteboard/VNRemoteProtocolHandler.h"
 #include "core/notify/Singleton.h"
 #include "core/utils/CommonUtils.h"
 #include "media/AirPlayController.h"

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "companions/LocalCommandProtocolHandler.h"
-#include "companions/VNController.h"
+#include "companions/local/LocalCommandProtocolHandler.h"
+#include "companions/whiteboard/VNController.h"
 #include "media/AirPlayProtocolHandler.h"
 #include "media/airplay/AirPlayNotices.h"
 #include "phone/features/fileaction/ZLFileActionProcessor.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "companions/LocalCommandLink.h"
-#include "companions/VNController.h"
-#include "companions/VNRemoteProtocolHandler.h"
+#include "companions/local/LocalCommandLink.h"
+#include "companions/whiteboard/VNController.h"
+#include "companions/whiteboard/VNRemoteProtocolHandler.h"
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/NotificationCenter.h"
 #include "core/notify/NotificationNames.h"

@@ -5,10 +5,10 @@
 #include <memory>
 #include <utility>
 
-#include "companions/UploadLane.h"
-#include "companions/VNController.h"
-#include "companions/VeskCameraController.h"
-#include "companions/VnUploadTask.h"
+#include "companions/doccamera/VeskCameraController.h"
+#include "companions/whiteboard/UploadLane.h"
+#include "companions/whiteboard/VNController.h"
+#include "companions/whiteboard/VnUploadTask.h"
 #include "core/notify/Singleton.h"
 #include "picture/blackboard/BlackboardPictureViewerController.h"
 

@@ -12,16 +12,16 @@
 #include <thread>
 #include <vector>
 
-#include "companions/BlackboardController.h"
-#include "companions/BoardEyeCorrectUtils.h"
-#include "companions/CameraUtils.h"
+#include "companions/boardcamera/BlackboardController.h"
+#include "companions/boardcamera/BoardEyeCorrectUtils.h"
+#include "companions/boardcamera/CameraUtils.h"
 #include "companions/tests/BoardCameraSim.h"
+#include "companions/tests/BoardCameraWindows.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"
 #include "core/utils/CommonUtils.h"
 #include "platform/paths/KnownFolders.h"
 #include "tests/support/LogCapture.h"
-#include "companions/tests/BoardCameraWindows.h"
 #include "tests/support/OffscreenApp.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "companions/BoardEyeCorrectUtils.h"
-#include "companions/BoardEyeCorrector.h"
-#include "companions/BoardEyeCorrectorV2.h"
-#include "companions/BoardEyeJson.h"
-#include "companions/BoardEyeParamLoader.h"
-#include "companions/CameraUtils.h"
+#include "companions/boardcamera/BoardEyeCorrectUtils.h"
+#include "companions/boardcamera/BoardEyeCorrector.h"
+#include "companions/boardcamera/BoardEyeCorrectorV2.h"
+#include "companions/boardcamera/BoardEyeJson.h"
+#include "companions/boardcamera/BoardEyeParamLoader.h"
+#include "companions/boardcamera/CameraUtils.h"
 #include "companions/tests/BoardCameraSim.h"
 #include "companions/tests/SimBoardCamera.h"
 #include "core/notify/Singleton.h"

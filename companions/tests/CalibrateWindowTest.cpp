@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "companions/BoardEyeParamLoader.h"
-#include "companions/CalibrateParamV2.h"
-#include "companions/CalibrateWindow.h"
-#include "companions/CameraUtils.h"
-#include "companions/ChooseBoardColorWidget.h"
-#include "companions/LocateWidget.h"
-#include "companions/Node.h"
+#include "companions/boardcamera/BoardEyeParamLoader.h"
+#include "companions/boardcamera/CalibrateParamV2.h"
+#include "companions/boardcamera/CameraUtils.h"
+#include "companions/calibration/CalibrateWindow.h"
+#include "companions/calibration/ChooseBoardColorWidget.h"
+#include "companions/calibration/LocateWidget.h"
+#include "companions/calibration/Node.h"
 #include "companions/tests/BoardCameraSim.h"
 #include "companions/tests/BoardCameraWindows.h"
 #include "core/utils/CommonUtils.h"

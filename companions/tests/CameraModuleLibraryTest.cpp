@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "companions/CameraModuleLibrary.h"
+#include "companions/boardcamera/CameraModuleLibrary.h"
 
 namespace {
 

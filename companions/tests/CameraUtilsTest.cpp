@@ -8,8 +8,8 @@
 #include <fstream>
 #include <thread>
 
-#include "companions/CameraUtils.h"
-#include "companions/TakePhotoFlagGuard.h"
+#include "companions/boardcamera/CameraUtils.h"
+#include "companions/boardcamera/TakePhotoFlagGuard.h"
 #include "companions/tests/SimBoardCamera.h"
 #include "core/notify/Singleton.h"
 #include "core/settings/ApplicationSetting.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "companions/LocalCommandProtocolHandler.h"
-#include "companions/LocalPacketQueue.h"
-#include "companions/LocalTcpCommandServer.h"
-#include "companions/LocalTcpCommandSession.h"
+#include "companions/local/LocalCommandProtocolHandler.h"
+#include "companions/local/LocalPacketQueue.h"
+#include "companions/local/LocalTcpCommandServer.h"
+#include "companions/local/LocalTcpCommandSession.h"
 #include "companions/tests/LocalPeer.h"
 #include "tests/support/DescriptorExhaustion.h"
 #include "tests/support/LogCapture.h"

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "companions/VNController.h"
 #include "companions/tests/WhiteboardPeer.h"
+#include "companions/whiteboard/VNController.h"
 #include "core/net/LocalFrame.h"
 #include "core/notify/NotifyEvent.h"
 #include "tests/support/ClosingListener.h"

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "companions/VNController.h"
-#include "companions/VNRemoteProtocolHandler.h"
 #include "companions/tests/WhiteboardPeer.h"
+#include "companions/whiteboard/VNController.h"
+#include "companions/whiteboard/VNRemoteProtocolHandler.h"
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
 #include "tests/support/RefusedPort.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "companions/VNServerProtocolHandler.h"
+#include "companions/whiteboard/VNServerProtocolHandler.h"
 #include "core/identity/MachineCode.h"
 #include "core/notify/Singleton.h"
 #include "tests/support/LogCapture.h"

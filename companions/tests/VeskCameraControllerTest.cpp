@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "companions/VeskCameraController.h"
-#include "companions/VeskCameraProtocolHandler.h"
+#include "companions/doccamera/VeskCameraController.h"
+#include "companions/doccamera/VeskCameraProtocolHandler.h"
 #include "core/net/LocalFrame.h"
 #include "core/tests/FramedPeer.h"
 #include "tests/support/ClosingListener.h"

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "companions/UploadQueue.h"
-#include "companions/UploadWorker.h"
-#include "companions/VnUploadTask.h"
 #include "companions/tests/CloudDrive.h"
+#include "companions/whiteboard/UploadQueue.h"
+#include "companions/whiteboard/UploadWorker.h"
+#include "companions/whiteboard/VnUploadTask.h"
 #include "core/utils/CommonUtils.h"
 #include "core/utils/GlobalConfig.h"
 #include "tests/support/Hex.h"

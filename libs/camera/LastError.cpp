@@ -8,4 +8,9 @@ uint16_t gLastError = 0;
 
 void LastError::Set(uint16_t code) { gLastError = code; }
 
+int LastError::Fail(uint16_t code) {
+  gLastError = code;
+  return 0;
+}
+
 uint16_t LastError::Get() { return gLastError; }

@@ -7,5 +7,7 @@
 class LastError {
  public:
   static void Set(uint16_t code);
+  // Sets `code` and gives 0, what most exports return when they fail.
+  static int Fail(uint16_t code);
   static uint16_t Get();
 };

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "companions/CalibrateWindow.h"
-#include "companions/CameraUtils.h"
+#include "companions/boardcamera/CameraUtils.h"
+#include "companions/calibration/CalibrateWindow.h"
 #include "companions/tests/BoardCameraSim.h"
 #include "companions/tests/SimBoardCamera.h"
 #include "core/notify/Singleton.h"

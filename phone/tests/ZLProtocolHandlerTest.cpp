@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "companions/VNRemoteProtocolHandler.h"
+#include "companions/whiteboard/VNRemoteProtocolHandler.h"
 #include "media/AirPlayProtocolHandler.h"
 #include "media/ZLMirrorActionProcessor.h"
 #include "media/ZLRecorderActionProcessor.h"

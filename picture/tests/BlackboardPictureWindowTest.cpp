@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "companions/UploadLane.h"
-#include "companions/VnUploadTask.h"
 #include "companions/tests/CloudDrive.h"
+#include "companions/whiteboard/UploadLane.h"
+#include "companions/whiteboard/VnUploadTask.h"
 #include "core/gui/WidgetFactory.h"
 #include "core/notify/Singleton.h"
 #include "core/utils/GlobalConfig.h"

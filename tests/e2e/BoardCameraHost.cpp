@@ -30,11 +30,11 @@
 #include <string>
 #include <thread>
 
-#include "companions/BlackboardController.h"
-#include "companions/BoardCameraDeviceWatch.h"
-#include "companions/BoardEyeCorrectUtils.h"
-#include "companions/CalibrateWindow.h"
-#include "companions/CameraUtils.h"
+#include "companions/boardcamera/BlackboardController.h"
+#include "companions/boardcamera/BoardCameraDeviceWatch.h"
+#include "companions/boardcamera/BoardEyeCorrectUtils.h"
+#include "companions/boardcamera/CameraUtils.h"
+#include "companions/calibration/CalibrateWindow.h"
 #include "companions/tests/BoardCameraSim.h"
 #include "core/gui/InterfaceFonts.h"
 #include "core/notify/Singleton.h"

@@ -8,13 +8,13 @@
 #include "platform/log/Log.h"
 #include "platform/paths/KnownFolders.h"
 #include "platform/registry/RegistryStore.h"
-#include "update/service/AppConfigFile.h"
-#include "update/service/DailyPass.h"
-#include "update/service/EnvManager.h"
-#include "update/service/ServiceFiles.h"
-#include "update/service/UpdateStop.h"
 #include "update/service/Updater.h"
-#include "update/service/VeskUpdateSettings.h"
+#include "update/service/apps/AppConfigFile.h"
+#include "update/service/apps/UpdateStop.h"
+#include "update/service/cloud/EnvManager.h"
+#include "update/service/common/ServiceFiles.h"
+#include "update/service/common/VeskUpdateSettings.h"
+#include "update/service/cycle/DailyPass.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include "platform/log/Log.h"
 #include "platform/servicecontrol/Services.h"
 #include "update/protocol/UpdateFolders.h"
-#include "update/service/AppConfigFile.h"
-#include "update/service/EnvManager.h"
-#include "update/service/PackageRunner.h"
-#include "update/service/PassOrder.h"
-#include "update/service/RecordOwner.h"
-#include "update/service/UpdateCycle.h"
-#include "update/service/VeskUpdateSettings.h"
+#include "update/service/apps/AppConfigFile.h"
+#include "update/service/apps/RecordOwner.h"
+#include "update/service/cloud/EnvManager.h"
+#include "update/service/common/VeskUpdateSettings.h"
+#include "update/service/cycle/PassOrder.h"
+#include "update/service/cycle/UpdateCycle.h"
+#include "update/service/packages/PackageRunner.h"
 
 Updater::Updater()
     : zmqServer(downloads, EndpointLimits(), &workers),

@@ -2,10 +2,11 @@
 
 #include <mutex>
 
-#include "update/service/DownloadThreads.h"
-#include "update/service/RequestWorkers.h"
-#include "update/service/UptodateSocketServer.h"
-#include "update/service/UptodateZMQServer.h"
+#include "update/service/cycle/UpdateCycle.h"
+#include "update/service/endpoints/RequestWorkers.h"
+#include "update/service/endpoints/UptodateSocketServer.h"
+#include "update/service/endpoints/UptodateZMQServer.h"
+#include "update/service/packages/DownloadThreads.h"
 
 // The update service's serving side and its daily work: the two endpoints, the download threads
 // their requests start, the package web server's state and the update cycles of every
@@ -44,7 +45,7 @@ class Updater {
  private:
   std::mutex endpointsMutex;
   bool stopped = false;
-  DownloadThreads downloads;
+  DownloadThreads downloads{&UpdateCycle::DownloadProgram};
   RequestWorkers workers;
   // The lanes of the lower services' requests (UptodateSocketServer::LowerLane).
   RequestWorkers lowerWorkers;

@@ -17,10 +17,10 @@
 #include "platform/paths/KnownFolders.h"
 #include "platform/servicecontrol/Services.h"
 #include "update/protocol/UpdateFolders.h"
-#include "update/service/AppRegistration.h"
 #include "update/service/ServiceBody.h"
-#include "update/service/UpdateStop.h"
 #include "update/service/Updater.h"
+#include "update/service/apps/UpdateStop.h"
+#include "update/service/cycle/AppRegistration.h"
 
 namespace fs = std::filesystem;
 

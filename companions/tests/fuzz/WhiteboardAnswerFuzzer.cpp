@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "companions/VNServerProtocolHandler.h"
+#include "companions/whiteboard/VNServerProtocolHandler.h"
 #include "core/identity/MachineCode.h"
 
 // The machine code needs the hardware; the decoding only appends it to one file id.

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "companions/BoardEyeCorrectUtils.h"
+#include "companions/boardcamera/BoardEyeCorrectUtils.h"
 #include "core/utils/CommonUtils.h"
 #include "platform/paths/KnownFolders.h"
 

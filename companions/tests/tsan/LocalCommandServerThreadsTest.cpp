@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "companions/LocalCommandPacket.h"
-#include "companions/LocalPacketQueue.h"
-#include "companions/LocalTcpCommandServer.h"
+#include "companions/local/LocalCommandPacket.h"
+#include "companions/local/LocalPacketQueue.h"
+#include "companions/local/LocalTcpCommandServer.h"
 #include "companions/tests/LocalPeer.h"
 
 TEST(LocalCommandServerThreadsTest, RepliesPushesAndSessionChurnShareTheSessionsSafely) {

@@ -8,14 +8,14 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/json/JsonMembers.h"
-#include "platform/json/JsonTextReader.h"
-#include "libs/camera/AudioMonitor.h"
-#include "libs/camera/CropWindow.h"
-#include "libs/camera/ShutterSound.h"
+#include "libs/camera/devices/CropWindow.h"
 #include "libs/camera/sim/SimHex.h"
 #include "libs/camera/sim/SimStream.h"
 #include "libs/camera/sim/SimTone.h"
+#include "libs/camera/sound/AudioMonitor.h"
+#include "libs/camera/sound/ShutterSound.h"
+#include "platform/json/JsonMembers.h"
+#include "platform/json/JsonTextReader.h"
 
 namespace {
 

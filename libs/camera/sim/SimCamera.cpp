@@ -1,6 +1,6 @@
 #include "libs/camera/sim/SimCamera.h"
 
-#include "libs/camera/ChipIdentity.h"
+#include "libs/camera/devices/ChipIdentity.h"
 
 #include <algorithm>
 #include <cstring>

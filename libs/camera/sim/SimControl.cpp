@@ -4,11 +4,11 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/json/JsonTextReader.h"
-#include "libs/camera/ActiveBackend.h"
 #include "libs/camera/CameraLock.h"
 #include "libs/camera/RQTCam.h"
+#include "libs/camera/devices/ActiveBackend.h"
 #include "libs/camera/sim/SimBackend.h"
+#include "platform/json/JsonTextReader.h"
 
 uint32_t RQTCamSim_Control(const char* request, char* reply, uint32_t replySize) {
   std::lock_guard<std::recursive_mutex> lock(CameraLock::Global());

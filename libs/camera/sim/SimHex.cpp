@@ -1,6 +1,6 @@
 #include "libs/camera/sim/SimHex.h"
 
-#include "libs/camera/HexDigit.h"
+#include "libs/camera/devices/HexDigit.h"
 
 std::string SimHex::Text(const uint8_t* bytes, std::size_t length) {
   static const char kDigits[] = "0123456789ABCDEF";

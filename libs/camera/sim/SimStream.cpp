@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "libs/camera/JpegEncoder.h"
+#include "libs/camera/image/JpegEncoder.h"
 
 namespace {
 

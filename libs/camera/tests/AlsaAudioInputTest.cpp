@@ -1,4 +1,4 @@
-#include "libs/camera/AlsaAudioInput.h"
+#include "libs/camera/sound/AlsaAudioInput.h"
 
 #include <gtest/gtest.h>
 

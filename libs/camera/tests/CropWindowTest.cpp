@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "libs/camera/CropWindow.h"
+#include "libs/camera/devices/CropWindow.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "libs/camera/FrameRing.h"
+#include "libs/camera/capture/FrameRing.h"
 
 namespace {
 

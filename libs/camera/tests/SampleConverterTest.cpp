@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "libs/camera/JpegEncoder.h"
-#include "libs/camera/SampleConverter.h"
+#include "libs/camera/capture/SampleConverter.h"
+#include "libs/camera/image/JpegEncoder.h"
 
 namespace {
 

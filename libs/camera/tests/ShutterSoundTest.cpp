@@ -1,4 +1,4 @@
-#include "libs/camera/ShutterSound.h"
+#include "libs/camera/sound/ShutterSound.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

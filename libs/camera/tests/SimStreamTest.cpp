@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "libs/camera/JpegDecoder.h"
+#include "libs/camera/image/JpegDecoder.h"
 #include "libs/camera/sim/SimBackend.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "libs/camera/ActiveBackend.h"
-#include "libs/camera/ChipIdentity.h"
 #include "libs/camera/RQTCam.h"
-#include "libs/camera/UsbInterfaceList.h"
+#include "libs/camera/devices/ActiveBackend.h"
+#include "libs/camera/devices/ChipIdentity.h"
+#include "libs/camera/devices/UsbInterfaceList.h"
 #include "libs/camera/tests/ScriptedUvcCamera.h"
 #include "libs/camera/v4l2/V4l2Backend.h"
 #include "tests/support/TestRoot.h"

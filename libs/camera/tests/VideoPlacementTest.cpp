@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "libs/camera/VideoPlacement.h"
+#include "libs/camera/display/VideoPlacement.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "libs/camera/AlsaAudioInput.h"
-#include "libs/camera/UsbInterfaceList.h"
+#include "libs/camera/devices/UsbInterfaceList.h"
+#include "libs/camera/sound/AlsaAudioInput.h"
 #include "libs/camera/v4l2/UvcDescriptors.h"
 #include "libs/camera/v4l2/V4l2Controls.h"
 #include "libs/camera/v4l2/V4l2Stream.h"

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "companions/BlackboardController.h"
-#include "companions/VNController.h"
-#include "companions/VnUploadTask.h"
+#include "companions/boardcamera/BlackboardController.h"
 #include "companions/tests/CloudDrive.h"
+#include "companions/whiteboard/VNController.h"
+#include "companions/whiteboard/VnUploadTask.h"
 #include "core/notify/Singleton.h"
 #include "core/utils/GlobalConfig.h"
 #include "phone/tests/HotspotTestSupport.h"

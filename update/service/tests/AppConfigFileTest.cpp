@@ -1,4 +1,4 @@
-#include "update/service/AppConfigFile.h"
+#include "update/service/apps/AppConfigFile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "platform/ini/IniFile.h"
 #include "update/protocol/UpdateFolders.h"
-#include "update/service/ServiceFiles.h"
+#include "update/service/common/ServiceFiles.h"
 #include "update/service/tests/ServiceTestData.h"
 
 namespace fs = std::filesystem;

@@ -5,9 +5,9 @@
 
 #include "tests/support/TestRoot.h"
 #include "update/protocol/UpdateFolders.h"
-#include "update/service/AppConfigFile.h"
-#include "update/service/AppRegistration.h"
-#include "update/service/RecordOwner.h"
+#include "update/service/apps/AppConfigFile.h"
+#include "update/service/apps/RecordOwner.h"
+#include "update/service/cycle/AppRegistration.h"
 #include "update/service/tests/ServiceTestData.h"
 
 namespace fs = std::filesystem;

@@ -6,12 +6,12 @@
 #include "tests/support/FakeSysfs.h"
 #include "tests/support/RefusedPort.h"
 #include "tests/support/TestRoot.h"
-#include "update/service/CloudUrls.h"
-#include "update/service/EnvManager.h"
-#include "update/service/VeskUpdate.h"
-#include "update/service/VeskUpdateSettings.h"
-#include "update/service/tests/UpdateCloud.h"
+#include "update/service/cloud/CloudUrls.h"
+#include "update/service/cloud/EnvManager.h"
+#include "update/service/cloud/VeskUpdate.h"
+#include "update/service/common/VeskUpdateSettings.h"
 #include "update/service/tests/ServiceTestData.h"
+#include "update/service/tests/UpdateCloud.h"
 
 using corvane::test::CaseFolder;
 using corvane::test::UpdateCloud;

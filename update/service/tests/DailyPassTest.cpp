@@ -1,4 +1,4 @@
-#include "update/service/DailyPass.h"
+#include "update/service/cycle/DailyPass.h"
 
 #include <gtest/gtest.h>
 

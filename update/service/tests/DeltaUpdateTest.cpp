@@ -1,4 +1,4 @@
-#include "update/service/DeltaUpdate.h"
+#include "update/service/packages/DeltaUpdate.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -21,9 +21,9 @@
 #include "tests/support/OwnProcess.h"
 #include "tests/support/TestRoot.h"
 #include "update/protocol/UpdateFolders.h"
-#include "update/service/AppConfigFile.h"
-#include "update/service/InstallFolder.h"
-#include "update/service/ServiceFiles.h"
+#include "update/service/apps/AppConfigFile.h"
+#include "update/service/common/ServiceFiles.h"
+#include "update/service/packages/InstallFolder.h"
 #include "update/service/tests/ServiceTestData.h"
 #include "update/service/tests/ZipFixture.h"
 

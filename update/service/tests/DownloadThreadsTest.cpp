@@ -1,4 +1,4 @@
-#include "update/service/DownloadThreads.h"
+#include "update/service/packages/DownloadThreads.h"
 
 #include <gtest/gtest.h>
 

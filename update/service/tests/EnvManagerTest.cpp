@@ -1,4 +1,4 @@
-#include "update/service/EnvManager.h"
+#include "update/service/cloud/EnvManager.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "update/service/VeskUpdate.h"
+#include "update/service/cloud/VeskUpdate.h"
 
 namespace {
 

@@ -24,9 +24,10 @@
 #include "update/protocol/ProtocolMessage.h"
 #include "update/protocol/ServerClient.pb.h"
 #include "update/protocol/UpdateCommands.h"
-#include "update/service/AppConfigFile.h"
-#include "update/service/DownloadThreads.h"
-#include "update/service/UptodateSocketServer.h"
+#include "update/service/apps/AppConfigFile.h"
+#include "update/service/cycle/UpdateCycle.h"
+#include "update/service/endpoints/UptodateSocketServer.h"
+#include "update/service/packages/DownloadThreads.h"
 #include "update/service/tests/UpdateCloud.h"
 
 namespace {
@@ -131,7 +132,7 @@ class LowerEndpointLimitsTest : public ::testing::Test {
     endpoint_.reset();
   }
 
-  DownloadThreads downloads_;
+  DownloadThreads downloads_{&UpdateCycle::DownloadProgram};
   RequestWorkers lanes_;
   std::unique_ptr<UptodateSocketServer> endpoint_;
 };

@@ -1,4 +1,4 @@
-#include "update/service/PackageDownload.h"
+#include "update/service/packages/PackageDownload.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,11 +16,11 @@
 #include "tests/support/TestRoot.h"
 #include "tests/support/Waiting.h"
 #include "update/protocol/UpdateFolders.h"
-#include "update/service/AppConfigFile.h"
-#include "update/service/PackageSignature.h"
-#include "update/service/tests/UpdateCloud.h"
+#include "update/service/apps/AppConfigFile.h"
+#include "update/service/cloud/PackageSignature.h"
 #include "update/service/tests/ServiceTestData.h"
 #include "update/service/tests/SigningKey.h"
+#include "update/service/tests/UpdateCloud.h"
 
 namespace fs = std::filesystem;
 using corvane::test::UpdateCloud;

@@ -1,4 +1,4 @@
-#include "update/service/PackageRunner.h"
+#include "update/service/packages/PackageRunner.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

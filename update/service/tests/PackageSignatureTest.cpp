@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/support/TestRoot.h"
-#include "update/service/PackageSignature.h"
+#include "update/service/cloud/PackageSignature.h"
 #include "update/service/tests/SigningKey.h"
 
 namespace fs = std::filesystem;

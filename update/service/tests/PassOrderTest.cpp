@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "update/protocol/UpdateFolders.h"
-#include "update/service/AppConfigFile.h"
-#include "update/service/PassOrder.h"
+#include "update/service/apps/AppConfigFile.h"
+#include "update/service/cycle/PassOrder.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "update/service/PeerAdmission.h"
+#include "update/service/endpoints/PeerAdmission.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "update/service/ProgramOptions.h"
+#include "update/service/packages/ProgramOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "update/service/AppConfigFile.h"
+#include "update/service/apps/AppConfigFile.h"
 #include "update/service/tests/ServiceTestData.h"
 
 namespace fs = std::filesystem;

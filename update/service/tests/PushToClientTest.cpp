@@ -20,10 +20,11 @@
 #include "update/protocol/ServerClient.pb.h"
 #include "update/protocol/UpdateCommands.h"
 #include "update/protocol/UpdateFolders.h"
-#include "update/service/AppConfigFile.h"
-#include "update/service/DownloadThreads.h"
-#include "update/service/UptodateServerBase.h"
-#include "update/service/UptodateSocketServer.h"
+#include "update/service/apps/AppConfigFile.h"
+#include "update/service/cycle/UpdateCycle.h"
+#include "update/service/endpoints/UptodateServerBase.h"
+#include "update/service/endpoints/UptodateSocketServer.h"
+#include "update/service/packages/DownloadThreads.h"
 #include "update/service/tests/ServiceTestData.h"
 
 namespace fs = std::filesystem;
@@ -87,7 +88,7 @@ class PushToClientTest : public ::testing::Test {
     std::ofstream(AppConfigFile::AppDownloadFolder(kServedLower) + "/2.1.exe", std::ios::binary) << kKeptPackage;
   }
 
-  DownloadThreads downloads_;
+  DownloadThreads downloads_{&UpdateCycle::DownloadProgram};
   LowerAnswerServer server_{downloads_};
   std::string upperFile_;
 };

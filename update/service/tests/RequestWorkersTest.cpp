@@ -12,7 +12,7 @@
 
 #include "tests/support/ForkedChild.h"
 #include "tests/support/Waiting.h"
-#include "update/service/RequestWorkers.h"
+#include "update/service/endpoints/RequestWorkers.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <fstream>
 
-#include "platform/json/JsonTextReader.h"
 #include "platform/ini/IniFile.h"
+#include "platform/json/JsonTextReader.h"
 #include "tests/support/TestRoot.h"
 #include "update/protocol/UpdateFolders.h"
-#include "update/service/ServiceFiles.h"
+#include "update/service/common/ServiceFiles.h"
 
 namespace corvane::test {
 

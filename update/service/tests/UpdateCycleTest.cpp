@@ -1,4 +1,4 @@
-#include "update/service/UpdateCycle.h"
+#include "update/service/cycle/UpdateCycle.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,12 @@
 #include "tests/support/TestRoot.h"
 #include "tests/support/Waiting.h"
 #include "update/protocol/UpdateFolders.h"
-#include "update/service/AppConfigFile.h"
-#include "update/service/AppDownloadTable.h"
-#include "update/service/RecordOwner.h"
-#include "update/service/UpdateStop.h"
-#include "update/service/VersionOrder.h"
-#include "update/service/VeskUpdate.h"
+#include "update/service/apps/AppConfigFile.h"
+#include "update/service/apps/AppDownloadTable.h"
+#include "update/service/apps/RecordOwner.h"
+#include "update/service/apps/UpdateStop.h"
+#include "update/service/apps/VersionOrder.h"
+#include "update/service/cloud/VeskUpdate.h"
 #include "update/service/tests/ServiceTestData.h"
 #include "update/service/tests/UpdateCloud.h"
 #include "update/service/tests/ZipFixture.h"

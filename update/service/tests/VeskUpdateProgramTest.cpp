@@ -10,8 +10,8 @@
 #include "platform/ini/IniFile.h"
 #include "tests/support/TestRoot.h"
 #include "update/protocol/UpdateFolders.h"
-#include "update/service/ServedPeer.h"
-#include "update/service/UptodateZMQServer.h"
+#include "update/service/endpoints/ServedPeer.h"
+#include "update/service/endpoints/UptodateZMQServer.h"
 
 namespace fs = std::filesystem;
 using corvane::test::CaseFolder;

@@ -20,10 +20,11 @@
 #include "update/protocol/ServerClient.pb.h"
 #include "update/protocol/UpdateCommands.h"
 #include "update/protocol/UpdateFolders.h"
-#include "update/service/DownloadThreads.h"
-#include "update/service/EndpointLimits.h"
-#include "update/service/UptodateZMQServer.h"
-#include "update/service/ZmtpPeer.h"
+#include "update/service/cycle/UpdateCycle.h"
+#include "update/service/endpoints/EndpointLimits.h"
+#include "update/service/endpoints/UptodateZMQServer.h"
+#include "update/service/endpoints/ZmtpPeer.h"
+#include "update/service/packages/DownloadThreads.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ class ZmqEndpointTest : public ::testing::Test {
            dealer->ReceiveCommand() == UpdateCommands::UPDATE_CMD_CONFIRM_REP;
   }
 
-  DownloadThreads downloads_;
+  DownloadThreads downloads_{&UpdateCycle::DownloadProgram};
   int port_ = 0;
   std::unique_ptr<UptodateZMQServer> endpoint_;
 };

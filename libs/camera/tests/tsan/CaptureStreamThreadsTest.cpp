@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "libs/camera/CaptureStream.h"
+#include "libs/camera/capture/CaptureStream.h"
 #include "libs/camera/sim/SimStream.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "libs/camera/FrameRing.h"
+#include "libs/camera/capture/FrameRing.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <thread>
 
-#include "libs/camera/CaptureStream.h"
-#include "libs/camera/Recording.h"
+#include "libs/camera/capture/CaptureStream.h"
+#include "libs/camera/recording/Recording.h"
 #include "libs/camera/sim/SimStream.h"
 #include "libs/camera/sim/SimTone.h"
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <thread>
 
-#include "libs/camera/CaptureStream.h"
-#include "libs/camera/VideoWindow.h"
+#include "libs/camera/capture/CaptureStream.h"
+#include "libs/camera/display/VideoWindow.h"
 #include "libs/camera/sim/SimStream.h"
 #include "tests/support/XvfbDisplay.h"
 
