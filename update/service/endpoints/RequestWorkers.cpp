@@ -55,6 +55,14 @@ void RequestWorkers::Stop() {
   JoinEnded();
 }
 
+void RequestWorkers::WaitIdle() {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ended_.wait(lock, [this] { return queues_.empty(); });
+  }
+  JoinEnded();
+}
+
 void RequestWorkers::Run(uid_t user) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {

@@ -34,6 +34,9 @@ class RequestWorkers {
   bool Busy(uid_t user);
   // Drops the waiting requests and waits for the running ones; nothing is taken afterwards.
   void Stop();
+  // Waits until no request runs or waits and the threads that ran them have ended; requests are
+  // still taken afterwards.
+  void WaitIdle();
 
  private:
   struct Waiting {

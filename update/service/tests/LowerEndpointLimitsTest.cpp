@@ -284,6 +284,10 @@ TEST_F(LowerEndpointLimitsTest, APackageTrickledByteByByteIsClosedAtTheTimeLimit
 // logs the failures about once a second, and serves again once descriptors are free.
 TEST_F(LowerEndpointLimitsTest, RunningOutOfDescriptorsBacksOffAndRecovers) {
   Start();
+  // The start's probe ran on a request thread, which is to have ended before the descriptors run
+  // out: the sanitizer checks the type of a thread that ends through a pipe, which it then could
+  // not open, and takes the thread for an object of no type.
+  lanes_.WaitIdle();
   corvane::test::LogCapture log;
   const auto failures = [&log] {
     const auto lines = log.Lines();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -107,6 +108,46 @@ TEST(RequestWorkersTest, AStopDropsWhatWaitsAndWaitsForWhatRuns) {
   EXPECT_TRUE(first);
   EXPECT_FALSE(second);
   EXPECT_FALSE(workers.Submit(kTeacher, 1, [] {}));
+}
+
+// The threads of the process, as /proc counts them.
+size_t ThreadsOfThisProcess() {
+  size_t threads = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    (void)entry;
+    ++threads;
+  }
+  return threads;
+}
+
+// A wait for idleness lasts while a request runs or waits, returns with the threads that ran them
+// ended, and the requests after it are taken as before.
+TEST(RequestWorkersTest, AWaitForIdlenessEndsTheRequestThreadsAndRequestsAreTakenOn) {
+  RequestWorkers workers;
+  const size_t before = ThreadsOfThisProcess();
+  Gate gate;
+  std::atomic<int> done{0};
+  ASSERT_TRUE(workers.Submit(kTeacher, 1, [&] {
+    gate.Wait();
+    ++done;
+  }));
+  ASSERT_TRUE(workers.Submit(kStudent, 1, [&] { ++done; }));
+  ASSERT_TRUE(workers.Submit(kTeacher, 1, [&] { ++done; }));
+  ASSERT_TRUE(corvane::test::PollUntil([&] { return gate.Waiting() == 1; }));
+  std::atomic<bool> idle{false};
+  std::thread waiter([&] {
+    workers.WaitIdle();
+    idle = true;
+  });
+  ASSERT_TRUE(corvane::test::PollUntil([&] { return done == 1; }));
+  EXPECT_FALSE(idle) << "idle while the teacher's request still runs";
+  gate.Open();
+  waiter.join();
+  EXPECT_EQ(done, 3);
+  EXPECT_EQ(ThreadsOfThisProcess(), before) << "a request thread outlived the wait";
+  ASSERT_TRUE(workers.Submit(kTeacher, 1, [&] { ++done; }));
+  workers.WaitIdle();
+  EXPECT_EQ(done, 4);
 }
 
 // Out of threads (the user's processes at their bound): the request is refused, nothing stays
