@@ -398,8 +398,7 @@ void Cmd0ToFirstIdr(benchmark::State& state) {
   ZLMirrorActionProcessor processor;
   processor.UsePhone(phone);
   auto send = [&](const char* json) {
-    const CommandPacket packet = MakeJsonPacket(json, "127.0.0.1");
-    processor.OnJsonCommand(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
+    processor.OnJsonCommand(MakeJsonCommand(json, "127.0.0.1"));
   };
   for (auto _ : state) {
     corvane::test::StreamPhone stream;

@@ -50,8 +50,7 @@ class MirrorActionTest : public ::testing::Test {
   }
 
   void Send(const std::string& json, const std::string& peer = "127.0.0.1") {
-    const CommandPacket packet = MakeJsonPacket(json, peer);
-    processor_.OnJsonCommand(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
+    processor_.OnJsonCommand(MakeJsonCommand(json, peer));
   }
   std::vector<ProbeCall> Probes() {
     std::lock_guard<std::mutex> lock(mutex_);

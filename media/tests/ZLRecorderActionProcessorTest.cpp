@@ -117,8 +117,7 @@ class RecorderTest : public ::testing::Test {
   }
 
   void Send(const std::string& json) {
-    const CommandPacket packet = MakeJsonPacket(json, "10.0.0.2");
-    recorder_.OnJsonCommand(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
+    recorder_.OnJsonCommand(MakeJsonCommand(json, "10.0.0.2"));
   }
   // The replies, as "how cmd" with the members other than act and cmd.
   std::vector<Json::Value> Replies(std::vector<std::string>* hows = nullptr) {

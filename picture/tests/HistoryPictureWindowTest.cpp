@@ -74,8 +74,7 @@ class HistoryPictureWindowTest : public ::testing::Test {
   }
 
   std::vector<Json::Value> Send(const std::string& text, std::size_t replies = 1) {
-    const CommandPacket packet = MakeJsonPacket(text, "10.0.0.2");
-    handler_->ProcessJsonPacket(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
+    handler_->ProcessJsonPacket(MakeJsonCommand(text, "10.0.0.2"));
     return Taken(replies);
   }
 
@@ -96,8 +95,7 @@ class HistoryPictureWindowTest : public ::testing::Test {
   bool SentWhileTheGuiThreadIsBusy(const std::string& text, std::chrono::milliseconds busy) {
     std::atomic<bool> done{false};
     std::thread worker([&] {
-      const CommandPacket packet = MakeJsonPacket(text, "10.0.0.2");
-      handler_->ProcessJsonPacket(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
+      handler_->ProcessJsonPacket(MakeJsonCommand(text, "10.0.0.2"));
       done = true;
     });
     const auto deadline = std::chrono::steady_clock::now() + busy;

@@ -84,8 +84,7 @@ class PictureViewerCommandsTest : public ::testing::Test {
   }
   // The answers the command brought while it was carried out, as JSON.
   std::vector<Json::Value> Send(const std::string& json) {
-    const CommandPacket packet = MakeJsonPacket(json, "10.0.0.2");
-    handler_.ProcessJsonPacket(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
+    handler_.ProcessJsonPacket(MakeJsonCommand(json, "10.0.0.2"));
     return Taken();
   }
   // The answers, once `count` have come: a picture's comes once it is decoded and shown, by this,
@@ -126,8 +125,7 @@ class PictureViewerCommandsTest : public ::testing::Test {
   }
   // The command as the packet worker hands it on.
   void Post(const std::string& json) {
-    const CommandPacket packet = MakeJsonPacket(json, "10.0.0.2");
-    handler_.OnJsonCommand(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
+    handler_.OnJsonCommand(MakeJsonCommand(json, "10.0.0.2"));
   }
 
   RecordingPhone phone_;

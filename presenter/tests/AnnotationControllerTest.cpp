@@ -312,8 +312,7 @@ class AnnotationFromThePhoneTest : public AnnotationControllerTest {
   AnnotationFromThePhoneTest() : handler_(Bound(controller_, show_), phone) {}
 
   void Json(const std::string& text) {
-    const CommandPacket packet = MakeJsonPacket(text, "10.0.0.2");
-    handler_.HandleJsonPacket(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
+    handler_.HandleJsonPacket(MakeJsonCommand(text, "10.0.0.2"));
   }
   void Pen(uint8_t command, int x, int y) {
     handler_.HandleBytePacket(MakePacket({0, command, static_cast<uint8_t>(x >> 8), static_cast<uint8_t>(x),

@@ -70,8 +70,7 @@ class ScreenMagnifierTest : public ::testing::Test {
   static std::string Transform(const char* text) { return std::string("MagSetFullscreenTransform ") + text; }
 
   void Command(ScreenMagnifier& magnifier, const std::string& json) {
-    const CommandPacket packet = MakeJsonPacket(json, "10.0.0.2");
-    magnifier.OnJsonCommand(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
+    magnifier.OnJsonCommand(MakeJsonCommand(json, "10.0.0.2"));
   }
 
   corvane::test::XvfbDisplay xvfb_;

@@ -113,8 +113,7 @@ class AnnotationOnScreenTest : public ::testing::Test {
 
   void Json(const std::string& text) {
     FromWorker([&] {
-      const CommandPacket packet = MakeJsonPacket(text, "10.0.0.2");
-      handler_->HandleJsonPacket(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
+      handler_->HandleJsonPacket(MakeJsonCommand(text, "10.0.0.2"));
     });
   }
   void Pen(uint8_t command, int x, int y) {

@@ -24,11 +24,9 @@ using corvane::test::WindowsOfClass;
 class MaskWindowTest : public corvane::test::XServer {
  protected:
   void SetMask(const char* status) {
-    const CommandPacket packet =
-        MakeJsonPacket(std::string(R"({"act":10,"cmd":23)") + (*status ? std::string(",\"status\":") + status : "") +
-                           "}",
-                       "10.0.0.2");
-    controller_.OnJsonCommand(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
+    const std::string text =
+        std::string(R"({"act":10,"cmd":23)") + (*status ? std::string(",\"status\":") + status : "") + "}";
+    controller_.OnJsonCommand(MakeJsonCommand(text, "10.0.0.2"));
   }
 
   std::vector<Window> Masks() { return WindowsOfClass(display_, MaskWindow::kClassName); }

@@ -52,8 +52,7 @@ class SpotlightTest : public corvane::test::XServer {
   }
 
   void Command(const std::string& json) {
-    const CommandPacket packet = MakeJsonPacket(json, "10.0.0.2");
-    handler_->ProcessJsonPacket(ZLJsonPacket(ZLJsonPacket::Parse(packet.Payload(), packet.Length()), packet));
+    handler_->ProcessJsonPacket(MakeJsonCommand(json, "10.0.0.2"));
     QApplication::processEvents();
   }
 
