@@ -37,9 +37,10 @@ PictureCompanions PictureCompanionBindings::Product() {
     // Heard first, then read: a change between the two still arrives.
     QObject::connect(link, &VeskCameraController::stateChanged, follower, std::move(changed));
     // The link handshakes and polls only while somebody follows it: a first follower has it
-    // connect, a later one has a connected link ask the version again.
+    // connect; one that finds it connected has it greet the program when it connected while nobody
+    // followed (a retry left from a window closed since), and ask the version again otherwise.
     if (link->AsynConnect() == SimpleService::kConnected) {
-      link->RequestAppVersion();
+      link->GreetOrAskVersion();
     }
     return link->IsEnabled();
   };

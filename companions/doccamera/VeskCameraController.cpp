@@ -40,6 +40,14 @@ bool VeskCameraController::InsertPictures(const std::vector<std::wstring>& paths
 
 void VeskCameraController::RequestAppVersion() { AsynSendData(kCameraVersionQuery); }
 
+void VeskCameraController::GreetOrAskVersion() {
+  if (greeted_.exchange(true)) {
+    RequestAppVersion();
+  } else {
+    state_.handler.SendHandshake();
+  }
+}
+
 void VeskCameraController::SetState(int value) {
   const bool enabled = value != 0;
   {
@@ -84,7 +92,8 @@ void VeskCameraController::ScheduleOncePerGuard(std::chrono::steady_clock::time_
 void VeskCameraController::OnDisconnected() { EmitPendingState(); }
 
 void VeskCameraController::OnConnected() {
-  if (HasReceiver()) {
+  greeted_ = HasReceiver();
+  if (greeted_) {
     state_.handler.SendHandshake();
   }
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -49,6 +50,10 @@ class VeskCameraController : public QObject, public SimpleService {
   // Enabled when `value` (the program's major version) is not 0.
   void SetState(int value);
   void RequestAppVersion();
+  // For a new receiver of the connected link: greets the program (whose answer has the link ask its
+  // version) when the link connected while no receiver listened, and so greeted nobody; asks the
+  // version again otherwise.
+  void GreetOrAskVersion();
 
  signals:
   void stateChanged(bool enabled);
@@ -73,4 +78,7 @@ class VeskCameraController : public QObject, public SimpleService {
   std::mutex timersMutex_;
   std::chrono::steady_clock::time_point lastRetry_{};  // timers lock
   std::chrono::steady_clock::time_point lastPoll_{};   // timers lock
+  // Whether the program was greeted on the present connection: not when it connected while no
+  // receiver listened.
+  std::atomic<bool> greeted_{false};
 };

@@ -241,6 +241,26 @@ TEST_F(VeskCameraControllerTest, WithoutReceiverNoHandshakeNoPollButInsertWorks)
   EXPECT_EQ(peer_.CountFor("frame ", kCameraPeriod * 5), 0) << "no version poll";
 }
 
+// A link that connected while nobody listened greeted nobody: its first receiver has it greet the
+// program, whose answer has it ask the version; a later receiver has it ask the version again.
+TEST_F(VeskCameraControllerTest, AReceiverOfALinkThatConnectedUnheardHasItGreetTheProgram) {
+  ASSERT_TRUE(camera_->SyncConnect());
+  ASSERT_TRUE(peer_.WaitFor("accepted "));
+  record_.Listen(*camera_);
+  camera_->GreetOrAskVersion();
+  const auto greeting = NextCameraFrame(peer_);
+  ASSERT_TRUE(greeting);
+  EXPECT_EQ(greeting->id, 1);
+  Answer(2, "{}");
+  const auto query = NextCameraFrame(peer_);
+  ASSERT_TRUE(query);
+  EXPECT_EQ(query->id, 11);
+  camera_->GreetOrAskVersion();
+  const auto again = NextCameraFrame(peer_);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->id, 11);
+}
+
 TEST_F(VeskCameraControllerTest, HandOverOnTheLinksThreadFailsAtOnce) {
   std::promise<bool> result;
   bool asked = false;  // only the I/O thread touches it
