@@ -275,17 +275,23 @@ bool ScreenShows(uint32_t colour, int seconds, Clock::time_point* lastMiss = nul
   return false;
 }
 
-// Whether the screen shows a hundred pixels of every slide's colour at least: the office has drawn
-// its editing window whole, the slide pane's pictures of the slides last. A show started before
-// that can stay black in the office on a busy machine while it says each slide is shown.
-bool ScreenShowsEverySlide() {
+// Whether the office has drawn its editing window whole: a hundred pixels of every slide's colour
+// at least (the slide pane's pictures of the slides), and the first slide's colour right of the
+// editing view, where the sidebar shows the slide's background. The sidebar fills about half a
+// second after the slide pane, and a show started before that stays black in the office for good
+// while it says each slide is shown.
+bool EditingWindowDrawn() {
   corvane::test::X11ScreenPixels screen;
   if (!screen.Grab()) return false;
   std::vector<int> counts(std::size(kImpressColours), 0);
-  for (uint32_t pixel : screen.Pixels()) {
-    for (size_t i = 0; i < counts.size(); ++i) counts[i] += pixel == kImpressColours[i];
+  int sidebar = 0;
+  const std::vector<uint32_t>& pixels = screen.Pixels();
+  for (size_t at = 0; at < pixels.size(); ++at) {
+    for (size_t i = 0; i < counts.size(); ++i) counts[i] += pixels[at] == kImpressColours[i];
+    // The editing view ends three quarters of the way across the screen.
+    sidebar += pixels[at] == kImpressColours[0] && static_cast<int>(at % screen.Width()) > screen.Width() * 3 / 4;
   }
-  return std::all_of(counts.begin(), counts.end(), [](int count) { return count >= 100; });
+  return sidebar >= 100 && std::all_of(counts.begin(), counts.end(), [](int count) { return count >= 100; });
 }
 
 extern "C" char** environ;
@@ -335,7 +341,7 @@ class ImpressOnScreen {
         using platform::automation::ClassRegistry;
         platform::automation::DispatchDriver app(ClassRegistry::Instance().CreateObject(ppt::kProgId));
         if (app.GetObject(ppt::kAppPresentations).GetInt(ppt::kCount) > 0 && ScreenShows(kImpressColours[0], 1) &&
-            ScreenShowsEverySlide()) {
+            EditingWindowDrawn()) {
           return true;
         }
       } catch (const platform::automation::AutomationError&) {
