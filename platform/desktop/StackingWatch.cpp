@@ -268,6 +268,14 @@ bool StackingWatch::Check() {
   {
     // Under the lock: a window removed from the list is never raised after Remove returned.
     std::lock_guard<std::mutex> guard(list_.lock);
+    for (xcb_window_t window : over) {
+      if (list_.windows.count(window) != 0) {
+        // An overlay made on another thread while this look ran, not another program's window: its
+        // listing woke the watch, whose next look sees it listed.
+        --raises_;
+        return true;
+      }
+    }
     for (xcb_window_t overlay : shown) {
       if (list_.windows.count(overlay) == 0) {
         continue;
