@@ -180,6 +180,9 @@ int CaseProcesses::RunShard() {
     if (pid == 0) RunCaseHere(name);
     int status = 0;
     const bool inTime = AwaitCase(pid, seconds, status);
+    // What the case left running in its group goes with it: a server it started and could not stop,
+    // having crashed, would keep the shard's output open and ctest waiting for it.
+    ::kill(-pid, SIGKILL);
     const std::string outcome = Outcome(inTime, status, seconds);
     if (!outcome.empty()) {
       std::cout << "[  FAILED  ] " << name << " in its own process: " << outcome << std::endl;
