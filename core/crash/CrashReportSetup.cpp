@@ -66,9 +66,9 @@ std::string CrashReportSetup::GetCrashDeviceId() {
 }
 
 std::string CrashReportSetup::GetFirstPhysicalEthernetMac() {
-  for (const std::string& guid : CommonUtils::GetNetworkConnectionGuids()) {
-    if (IsEthernetAdapter(guid) && IsPhysicalAdapter(guid)) {
-      return CommonUtils::GetAdapterMacAddress(guid, ":");
+  for (const auto& [guid, adapter] : CommonUtils::GetNetworkConnections()) {
+    if (IsEthernetAdapter(adapter) && IsPhysicalAdapter(adapter)) {
+      return CommonUtils::AdapterMacText(adapter, ":");
     }
   }
   return "00:00:00:00:00:00";

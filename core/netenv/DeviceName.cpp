@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <set>
+#include <map>
 
 #include "core/netenv/NetworkAdapterKind.h"
 #include "core/utils/CommonUtils.h"
@@ -15,11 +15,11 @@ constexpr char kPrefix[] = "Corvane_";
 
 // The twelve MAC digits of the last physical adapter, in GUID order, that is (or is not) Ethernet;
 // adapters without a six-byte address have no such digits and are passed over. Empty when none.
-std::string LastPhysicalAdapterMac(const std::set<std::string>& guids, bool ethernet) {
+std::string LastPhysicalAdapterMac(const std::map<std::string, platform::Adapter>& connections, bool ethernet) {
   std::string mac;
-  for (const std::string& guid : guids) {
-    if (IsEthernetAdapter(guid) == ethernet && IsPhysicalAdapter(guid)) {
-      const std::string address = CommonUtils::GetAdapterMacAddress(guid, "");
+  for (const auto& [guid, adapter] : connections) {
+    if (IsEthernetAdapter(adapter) == ethernet && IsPhysicalAdapter(adapter)) {
+      const std::string address = CommonUtils::AdapterMacText(adapter, "");
       if (!address.empty()) {
         mac = address;
       }
@@ -40,10 +40,10 @@ std::string RandomSuffix() {
 }  // namespace
 
 std::string MakeDeviceName() {
-  const std::set<std::string> guids = CommonUtils::GetNetworkConnectionGuids();
-  std::string mac = LastPhysicalAdapterMac(guids, true);
+  const std::map<std::string, platform::Adapter> connections = CommonUtils::GetNetworkConnections();
+  std::string mac = LastPhysicalAdapterMac(connections, true);
   if (mac.empty()) {
-    mac = LastPhysicalAdapterMac(guids, false);
+    mac = LastPhysicalAdapterMac(connections, false);
   }
   const std::string name = kPrefix + (mac.empty() ? RandomSuffix() : mac.substr(mac.size() / 2));
   CLOG(INFO) << name << (mac.empty() ? " (no physical adapter)" : "");

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "core/utils/CommonUtils.h"
-#include "platform/net/Adapters.h"
 
 namespace {
 
@@ -20,10 +19,16 @@ std::optional<platform::Adapter> FindAdapter(const std::string& adapterName) {
 
 bool IsEthernetAdapter(const std::string& adapterName) {
   const std::optional<platform::Adapter> adapter = FindAdapter(adapterName);
-  return adapter && !adapter->wireless && adapter->hardwareAddress.size() == 6;
+  return adapter && IsEthernetAdapter(*adapter);
+}
+
+bool IsEthernetAdapter(const platform::Adapter& adapter) {
+  return !adapter.wireless && adapter.hardwareAddress.size() == 6;
 }
 
 bool IsPhysicalAdapter(const std::string& adapterName) {
   const std::optional<platform::Adapter> adapter = FindAdapter(adapterName);
-  return adapter && adapter->physical;
+  return adapter && IsPhysicalAdapter(*adapter);
 }
+
+bool IsPhysicalAdapter(const platform::Adapter& adapter) { return adapter.physical; }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/guid/Guid.h"
+#include "platform/net/Adapters.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/winmsg/WindowHandle.h"
 
@@ -73,6 +75,12 @@ int QueryDeepFreezeState();
 std::wstring GuidToString(const platform::Guid& guid);
 std::set<std::wstring> GetNetworkConnectionGuidsW();
 std::set<std::string> GetNetworkConnectionGuids();
+// The adapters as one reading of the list, by their connection GUID text in ascending order: a
+// caller that asks several things of several adapters reads the list once.
+std::map<std::string, platform::Adapter> GetNetworkConnections();
+// The adapter's MAC address as six upper-case "%02X" bytes joined by `separator`; empty when its
+// address is not six bytes long.
+std::string AdapterMacText(const platform::Adapter& adapter, const std::string& separator);
 // The MAC address of the adapter named `adapterName` (a connection GUID in braces form) as six
 // upper-case "%02X" bytes joined by `separator`; empty when no adapter has that name or its
 // address is not six bytes long.

@@ -23,27 +23,39 @@ std::set<std::wstring> GetNetworkConnectionGuidsW() {
 
 std::set<std::string> GetNetworkConnectionGuids() {
   std::set<std::string> guids;
-  for (const std::wstring& guid : GetNetworkConnectionGuidsW()) {
-    guids.insert(WideToAnsi(guid));
+  for (const auto& [guid, adapter] : GetNetworkConnections()) {
+    guids.insert(guid);
   }
   return guids;
 }
 
+std::map<std::string, platform::Adapter> GetNetworkConnections() {
+  std::map<std::string, platform::Adapter> connections;
+  for (platform::Adapter& adapter : platform::Adapters::List()) {
+    std::string guid = WideToAnsi(GuidToString(adapter.guid));
+    connections.emplace(std::move(guid), std::move(adapter));
+  }
+  return connections;
+}
+
+std::string AdapterMacText(const platform::Adapter& adapter, const std::string& separator) {
+  if (adapter.hardwareAddress.size() != 6) {
+    return std::string();
+  }
+  std::string text;
+  for (size_t i = 0; i < 6; ++i) {
+    char pair[3];
+    std::snprintf(pair, sizeof(pair), "%02X", adapter.hardwareAddress[i]);
+    text += (i == 0 ? "" : separator) + pair;
+  }
+  return text;
+}
+
 std::string GetAdapterMacAddress(const std::string& adapterName, const std::string& separator) {
   for (const platform::Adapter& adapter : platform::Adapters::List()) {
-    if (WideToAnsi(GuidToString(adapter.guid)) != adapterName) {
-      continue;
+    if (WideToAnsi(GuidToString(adapter.guid)) == adapterName) {
+      return AdapterMacText(adapter, separator);
     }
-    if (adapter.hardwareAddress.size() != 6) {
-      return std::string();
-    }
-    std::string text;
-    for (size_t i = 0; i < 6; ++i) {
-      char pair[3];
-      std::snprintf(pair, sizeof(pair), "%02X", adapter.hardwareAddress[i]);
-      text += (i == 0 ? "" : separator) + pair;
-    }
-    return text;
   }
   return std::string();
 }

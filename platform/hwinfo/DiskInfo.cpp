@@ -2,11 +2,14 @@
 
 #include <libudev.h>
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 
 namespace platform {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::mutex& DiskReaderMutex() {
   static std::mutex mutex;
@@ -47,38 +50,44 @@ std::string SerialOf(udev_device* device) {
   return std::string();
 }
 
+// A whole disk's link in /sys/block that leads into /sys/devices/virtual/ (loop, zram,
+// device-mapper and the like).
+bool IsVirtualDiskLink(const fs::path& link) {
+  std::error_code error;
+  return fs::read_symlink(link, error).string().find("/devices/virtual/") != std::string::npos;
+}
+
 bool ReadFromUdev(std::string& serial) {
+  // /sys/block names every whole disk and no partition. The virtual ones are passed over by their
+  // link before udev reads anything of them: a machine with dozens of loop devices (one a snap
+  // package) would otherwise have each read at every start.
+  std::error_code error;
+  fs::directory_iterator disk("/sys/block", error);
+  if (error) {
+    return false;
+  }
   udev* context = udev_new();
   if (context == nullptr) {
     return false;
   }
-  udev_enumerate* enumerate = udev_enumerate_new(context);
-  if (enumerate == nullptr || udev_enumerate_add_match_subsystem(enumerate, "block") < 0 ||
-      udev_enumerate_add_match_property(enumerate, "DEVTYPE", "disk") < 0 ||
-      udev_enumerate_scan_devices(enumerate) < 0) {
-    if (enumerate != nullptr) {
-      udev_enumerate_unref(enumerate);
-    }
-    udev_unref(context);
-    return false;
-  }
   std::map<std::string, std::string> serialsByName;  // name order gives a stable "first" disk
-  udev_list_entry* entry = nullptr;
-  udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate)) {
-    udev_device* device = udev_device_new_from_syspath(context, udev_list_entry_get_name(entry));
+  for (; !error && disk != fs::directory_iterator(); disk.increment(error)) {
+    const std::string name = disk->path().filename().string();
+    if (IsVirtualDiskLink(disk->path())) {
+      continue;
+    }
+    udev_device* device = udev_device_new_from_subsystem_sysname(context, "block", name.c_str());
     if (device == nullptr) {
       continue;
     }
     if (IsFixedDisk(device)) {
       std::string value = SerialOf(device);
-      const char* name = udev_device_get_sysname(device);
-      if (!value.empty() && name != nullptr) {
+      if (!value.empty()) {
         serialsByName.emplace(name, value);
       }
     }
     udev_device_unref(device);
   }
-  udev_enumerate_unref(enumerate);
   udev_unref(context);
   if (!serialsByName.empty()) {
     serial = serialsByName.begin()->second;
