@@ -53,7 +53,7 @@ constexpr int kHeight = 1080;
 constexpr int kStep = 30;  // screen pixels between pen points
 constexpr int kPenWidth = 8;
 
-constexpr int kTurns = 30;
+constexpr int kTurns = 90;
 constexpr int kMovesATurn = 30;
 constexpr int kUntimedMovesATurn = 3;
 
@@ -62,8 +62,9 @@ Percentiles g_qt;
 Percentiles g_plainPen;
 PrivateScreen* g_screen = nullptr;
 // Where the pen is: every turn goes on from here. Rows a little under two pen widths apart, so that
-// the turns of all three paths fit on the screen and no row is drawn over another.
-PenWalk g_walk{100, kWidth - 100, 100, kStep, 15};
+// no row is drawn over another within a turn; once the screen is full the walk starts at the top
+// again, over rows drawn in windows closed since.
+PenWalk g_walk{100, kWidth - 100, 100, kStep, 15, kHeight - 100};
 
 std::vector<uint8_t> PenBytes(uint8_t command, int x, int y) {
   const int px = x * 65535 / kWidth;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -95,19 +96,21 @@ inline bool UntilPixel(ScreenPixel& pixel, int x, int y, bool (*wanted)(uint32_t
 }
 
 // A pen's walk along rows of the screen, `step` pixels a move; a row ends before `right` and the
-// next starts `rowStep` lower at `left`.
+// next starts `rowStep` lower at `left`, or at `top` again once it would pass `bottom` (a walk
+// that goes on for longer than the screen holds rows: its windows must be made anew by then).
 struct PenWalk {
   int left;
   int right;
   int top;
   int step;
   int rowStep;
+  int bottom = std::numeric_limits<int>::max();
   int x = left;
   int row = top;
 
   bool RowEnds() const { return x + step > right; }
   void NextRow() {
-    row += rowStep;
+    row = row + rowStep > bottom ? top : row + rowStep;
     x = left;
   }
   // One step along the row; the pixel a third of the way, which a smoothed pen draws at once.
