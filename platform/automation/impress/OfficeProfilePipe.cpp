@@ -1,7 +1,7 @@
 #include "platform/automation/impress/OfficeProfilePipe.h"
 
-#include <openssl/evp.h>
-
+#include <QByteArray>
+#include <QCryptographicHash>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,15 +84,14 @@ std::string OfficeProfilePipe::ProfileUrl(const std::vector<std::string>& office
 std::string OfficeProfilePipe::SingleInstancePipe(const std::string& profileUrl) {
   if (profileUrl.empty()) return std::string();
   const std::u16string units = TextCodec::Utf8ToUtf16(profileUrl);
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(units.data(), units.size() * sizeof(char16_t), digest, &length, EVP_md5(), nullptr) != 1) {
-    return std::string();
-  }
+  const QByteArray digest =
+      QCryptographicHash::hash(QByteArray::fromRawData(reinterpret_cast<const char*>(units.data()),
+                                                       static_cast<int>(units.size() * sizeof(char16_t))),
+                               QCryptographicHash::Md5);
   std::string name = "SingleOfficeIPC_";
   char hex[3];
-  for (unsigned int i = 0; i < length; ++i) {
-    std::snprintf(hex, sizeof hex, "%x", digest[i]);
+  for (const char byte : digest) {
+    std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned char>(byte));
     name += hex;
   }
   return name;
