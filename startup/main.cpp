@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,14 @@ bool DisplayReachable() {
   return true;
 }
 
+// Ends what phones can have set going: a picture command waiting for a decode comes back at once
+// and no helper outlives the program, a connected phone is told that the PC leaves, drawings close.
+void StopPhoneWork() {
+  PictureDecoder::Stop();
+  CorvaneInitHelper::StopClients();
+  CorvaneInitHelper::StopDrawing();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +112,9 @@ int main(int argc, char** argv) {
   unsigned maxFileCount = 10;
   InitLogger("Corvane", GetConfigDirectoryA() + "/logs", maxFileSize, maxFileCount);
   const ImmediateExit immediateExit;
+  // The disk's serial can be a request to the disk itself, queued behind its other work: the device
+  // identity loads beside the next steps, and the settings, whose device id it is, wait for it.
+  std::future<void> machineCode = std::async(std::launch::async, &CorvaneInitHelper::LoadMachineCode);
   // A phone that knows the PC connects now; its commands are read once the phone link starts.
   if (EarlyListeners::Open(ClientTcpCommandServer::kPort)) {
     CLOG(INFO) << "TCP " << ClientTcpCommandServer::kPort << " listens from the start";
@@ -127,14 +139,8 @@ int main(int argc, char** argv) {
 
   platform::SetElevationCommand(GlobalConfig::Read("ElevationCommand", platform::kDefaultElevationCommand));
   PresentationBackend::Install();
-  if (!ElevatedService::LaunchCorvaneService()) {
-    // The analytics client's start runs on a thread of its own, on objects the program's end destroys.
-    Singleton<UserAnalyticsManager>::Instance()->UnInit();
-    return 1;
-  }
-  CLOG(INFO) << "start service";
 
-  CorvaneInitHelper::LoadMachineCode();
+  machineCode.get();
   CLOG(INFO) << "load machine code";
   CorvaneInitHelper::InitApplicationSetting();
   CLOG(INFO) << "InitApplicationSetting";
@@ -148,10 +154,6 @@ int main(int argc, char** argv) {
   CLOG(INFO) << "InitVeskCameraController";
   CorvaneInitHelper::InitHttp();
   CLOG(INFO) << "InitHttp";
-
-  CLOG(INFO) << "start service demon ";
-  ServiceWatchdog* watchdog = Singleton<ServiceWatchdog>::Instance();
-  watchdog->Start();
 
   fontConfig.Wait();
   int qtArgc = 1;
@@ -189,6 +191,21 @@ int main(int argc, char** argv) {
   auto listening = std::make_unique<NetworkListening>(NetworkListening::ProgramServers(), tellHeldPort);
   CorvaneInitHelper::InitNetwork(*listening);
 
+  // The service starts once the phone link is up: its start, and the user's answer where the
+  // elevation asks for one, do not hold up a phone that logs in meanwhile. Refused, the program ends
+  // as at any exit, and a phone logged in by then is told that the PC leaves.
+  if (!ElevatedService::LaunchCorvaneService()) {
+    StopPhoneWork();
+    CorvaneInitHelper::UnInitHttp();
+    // The analytics client's start runs on a thread of its own, on objects the program's end destroys.
+    Singleton<UserAnalyticsManager>::Instance()->UnInit();
+    return 1;
+  }
+  CLOG(INFO) << "start service";
+  CLOG(INFO) << "start service demon ";
+  ServiceWatchdog* watchdog = Singleton<ServiceWatchdog>::Instance();
+  watchdog->Start();
+
   // The frame owns the panel from here on.
   panel = new CorvaneWidget(PanelBindings::Product());
   if (heldPort != 0) panel->ShowPortInUse(heldPort);
@@ -220,10 +237,7 @@ int main(int argc, char** argv) {
   const int result = QApplication::exec();
 
   CLOG(INFO) << "exit";
-  // A picture command waiting for a decode comes back at once, and no helper outlives the program.
-  PictureDecoder::Stop();
-  CorvaneInitHelper::StopClients();
-  CorvaneInitHelper::StopDrawing();
+  StopPhoneWork();
   CorvaneInitHelper::UnInitHttp();
   // Stopped before the notice, so that it does not start the service that is told to end.
   watchdog->Stop();

@@ -100,7 +100,13 @@ class Installation:
             shutil.copy2(REAL_SERVICE if real_service else SERVICE, os.path.join(self.bin, "CorvaneService"))
         self.elevate_args = os.path.join(self.root, "elevate.args")
         self.elevate = os.path.join(self.root, "elevate")
-        body = {"exec": f'echo "$@" >> {self.elevate_args}\nexec "$@"\n', "refuse": "exit 126\n"}[elevation]
+        # "ask" waits for the user's answer, which the test writes into a pipe (bounded at 60 s).
+        self.elevation_answer = os.path.join(self.root, "elevation.answer")
+        body = {"exec": f'echo "$@" >> {self.elevate_args}\nexec "$@"\n', "refuse": "exit 126\n",
+                "ask": f'answer=$(timeout 60 head -n 1 {self.elevation_answer})\n'
+                       f'[ "$answer" = yes ] && exec "$@"\nexit 126\n'}[elevation]
+        if elevation == "ask":
+            os.mkfifo(self.elevation_answer, 0o600)
         with open(self.elevate, "w") as f:
             f.write("#!/bin/sh\n" + body)
         os.chmod(self.elevate, 0o700)
@@ -366,6 +372,34 @@ class MainProgramTest(unittest.TestCase):
                 log = inst.log()
                 self.assertIn("Start Service Fail", log)
                 self.assertNotIn("start service demon", log)
+
+    def test_a_phone_logs_in_while_the_service_is_asked_for_and_is_told_when_it_is_refused(self):
+        if os.geteuid() != 0:
+            self.skipTest("network namespaces need root")
+        inst = self.install(elevation="ask")
+        with netns.NamespacePair(tag="ca") as net, PhoneSide(net) as side:
+            process = inst.start(prefix=net.pc_command([]))
+            # The elevation asks once the phone link is up: its question is open when the pipe's
+            # reader is.
+            asking = {}
+            opener = threading.Thread(target=lambda: asking.update(fd=os.open(inst.elevation_answer, os.O_WRONLY)),
+                                      daemon=True)
+            opener.start()
+            opener.join(60)
+            self.assertIn("fd", asking, "the elevation was not asked\n" + inst.log()[-3000:])
+            login = side.call(lambda phone: phone.login(name="王老师的手机"))
+            self.assertIsNotNone(login, "no login answer while the elevation is asked")
+            self.assertEqual(login.json.get("result"), "1")
+            self.assertIsNone(process.poll())
+            os.write(asking["fd"], b"no\n")
+            os.close(asking["fd"])
+            notice = side.call(lambda phone: phone.wait_for(
+                lambda m: m.json is not None and m.json.get("act") == 1 and m.json.get("cmd") == 23, timeout=30))
+            self.assertIsNotNone(notice, "the phone was not told that the PC leaves")
+            self.assertEqual(process.wait(timeout=60), 1)
+        log = inst.log()
+        self.assertIn("Start Service Fail", log)
+        self.assertNotIn("start service demon", log)
 
     def test_a_taken_phone_port_is_reported_and_the_program_keeps_running(self):
         blocker = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
