@@ -1,5 +1,6 @@
 #include "libs/slidara/PPTEventMonitor.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "libs/slidara/PPTEventsHandler.h"
@@ -50,14 +51,18 @@ PPTEventMonitor::PPTEventMonitor() = default;
 
 PPTEventMonitor::~PPTEventMonitor() {
   StopPPTEventMonitor();
-  std::shared_ptr<PPTEventsHandler> sink;
+  std::vector<std::shared_ptr<PPTEventsHandler>> sinks;
   {
     std::lock_guard<std::mutex> lock(applicationMutex_);
     application_.reset();
-    sink = std::move(sink_);
+    sink_.reset();
+    for (const auto& weak : sinks_) {
+      if (auto sink = weak.lock()) sinks.push_back(std::move(sink));
+    }
+    sinks_.clear();
   }
   // Waits for an event that is being forwarded to this monitor right now.
-  if (sink) sink->SetMonitor(nullptr);
+  for (const auto& sink : sinks) sink->SetMonitor(nullptr);
   std::lock_guard<std::mutex> lock(callbacksMutex_);
   callbacks_.clear();
 }
@@ -138,20 +143,18 @@ void PPTEventMonitor::RemoveCallback(const std::weak_ptr<AbstractPPTCallbackInte
 
 int PPTEventMonitor::StartPPTEventMonitor() {
   std::lock_guard<std::mutex> start(StartLock());
-  std::shared_ptr<PPTEventsHandler> sink;
-  {
-    std::lock_guard<std::mutex> lock(applicationMutex_);
-    sink = sink_;
-  }
-  if (!sink) {
-    // Attached before it is stored: the sink's lock is never taken under the application lock.
-    sink = std::make_shared<PPTEventsHandler>();
-    sink->SetMonitor(this);
-    std::lock_guard<std::mutex> lock(applicationMutex_);
-    sink_ = sink;
-  }
+  // Each connection gets a sink of its own, numbered: the application's events reach the sinks
+  // connected when it fired them, so an end fired before a reset can arrive after the next show
+  // started, and must then be told from that show's own. Attached before it is stored: the sink's
+  // lock is never taken under the application lock.
+  auto sink = std::make_shared<PPTEventsHandler>(++connections_);
+  sink->SetMonitor(this);
   DispatchPtr application = GetApplication(false);
   std::lock_guard<std::mutex> lock(applicationMutex_);
+  sink_ = sink;
+  sinks_.erase(std::remove_if(sinks_.begin(), sinks_.end(), [](const auto& weak) { return weak.expired(); }),
+               sinks_.end());
+  sinks_.push_back(sink);
   if (!application) return -1;
   std::shared_ptr<ConnectionPointContainer> container;
   if (application->QueryConnectionPointContainer(&container) < 0 || !container) return 4;
@@ -207,6 +210,19 @@ void PPTEventMonitor::OnSlideShowBegin() {
 void PPTEventMonitor::OnSlideShowNextSlide() {
   slideShowStatus_ = 1;
   NotifyCallbacks(&AbstractPPTCallbackInterface::OnSlideShowNextSlide);
+}
+
+void PPTEventMonitor::NoteShowStart() {
+  std::lock_guard<std::mutex> lock(applicationMutex_);
+  if (sink_ && advised_) showStartConnection_ = sink_->connection();
+}
+
+void PPTEventMonitor::OnSlideShowEndFrom(uint64_t connection) {
+  if (connection < showStartConnection_) {
+    CLOG(INFO) << "the end of a show before the one started since came late; passed over";
+    return;
+  }
+  OnSlideShowEnd();
 }
 
 void PPTEventMonitor::OnSlideShowEnd() {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "libs/slidara/AbstractPPTCallbackInterface.h"
 #include "platform/automation/AutomationError.h"
@@ -45,10 +47,17 @@ class PPTEventMonitor : public AbstractPPTCallbackInterface {
   int StartPPTEventMonitor();
   void StopPPTEventMonitor();
 
+  // A show is about to be started on the connection made last: an end that an earlier connection
+  // delivers from now on was fired before it, for a show before it.
+  void NoteShowStart();
+
   void OnReservedHook() override {}
   void OnSlideShowBegin() override;
   void OnSlideShowNextSlide() override;
   void OnSlideShowEnd() override;
+  // The end as the sink of the connection numbered `connection` delivers it: passed over when it
+  // comes from a connection older than the last show's start.
+  void OnSlideShowEndFrom(uint64_t connection);
 
  private:
   using Callbacks = std::set<std::weak_ptr<AbstractPPTCallbackInterface>,
@@ -60,9 +69,13 @@ class PPTEventMonitor : public AbstractPPTCallbackInterface {
   std::shared_ptr<platform::automation::ConnectionPoint> m_pConnectionPoint;
   std::mutex callbacksMutex_;
   Callbacks callbacks_;
-  std::shared_ptr<PPTEventsHandler> sink_;
-  std::mutex applicationMutex_;  // guards the application, the connection point and the sink
+  std::shared_ptr<PPTEventsHandler> sink_;  // the connection made last
+  // Every connection's sink that may still forward an event (the application's queue holds them).
+  std::vector<std::weak_ptr<PPTEventsHandler>> sinks_;
+  std::mutex applicationMutex_;  // guards the application, the connection point and the sinks
   platform::automation::DispatchPtr application_;
+  uint64_t connections_ = 0;  // numbers the connections; under the start lock
+  std::atomic<uint64_t> showStartConnection_{0};
   std::atomic<int> slideShowStatus_{0};
   std::atomic<bool> advised_{false};
 };

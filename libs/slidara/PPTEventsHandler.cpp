@@ -23,7 +23,7 @@ Variant PPTEventsHandler::Invoke(int32_t dispid, InvokeKind kind, const std::vec
   } else if (dispid == ppt::kEventSlideShowNextSlide) {
     monitor_->OnSlideShowNextSlide();
   } else {
-    monitor_->OnSlideShowEnd();
+    monitor_->OnSlideShowEndFrom(connection_);
   }
   return Variant();
 }

@@ -79,6 +79,7 @@ int StartSlideShow(SlidaraContext* context, int slide) {
     }
     DispatchDriver settings = app.GetObject(ppt::kAppActivePresentation).GetObject(ppt::kPresSlideShowSettings);
     int start = slide >= 1 ? slide : SelectedStartSlide(app);
+    monitor.NoteShowStart();
     DispatchDriver window = settings.CallForObject(ppt::kSettingsRun);
     window.GetObject(ppt::kWindowView).Call(ppt::kViewGotoSlide, {Variant(start), Variant(1)});
     if (auto showWindow = Desktop::FindTopLevelWindow("screenClass")) {

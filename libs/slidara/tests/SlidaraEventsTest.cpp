@@ -121,6 +121,54 @@ TEST_F(EventsTest, TheEventConnectionIsLetGoWhenTheContextIsDestroyed) {
   EXPECT_EQ(GetSlideShowingStatus(context_), 1);  // asked of the application, no event seen yet
 }
 
+// Holds the event delivery in its next slide-change callback until it is let go, so that what the
+// application fires meanwhile arrives late, as on a busy machine; counts the events as Recorder does.
+class Holding : public Recorder {
+ public:
+  void OnSlideShowNextSlide() override {
+    std::unique_lock<std::mutex> lock(gate_);
+    holding_ = true;
+    turned_.notify_all();
+    turned_.wait_for(lock, std::chrono::seconds(20), [this] { return released_; });
+    lock.unlock();
+    Recorder::OnSlideShowNextSlide();
+  }
+  bool WaitUntilHolding() {
+    std::unique_lock<std::mutex> lock(gate_);
+    return turned_.wait_for(lock, std::chrono::seconds(20), [this] { return holding_; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(gate_);
+    released_ = true;
+    turned_.notify_all();
+  }
+
+ private:
+  std::mutex gate_;
+  std::condition_variable turned_;
+  bool holding_ = false;
+  bool released_ = false;
+};
+
+TEST_F(EventsTest, AnEndOfTheShowBeforeThatComesAfterTheNextShowStartedLeavesTheNextShowFollowed) {
+  auto holding = std::make_shared<Holding>();
+  ASSERT_EQ(RegisterCallback(context_, holding), 0);
+  ASSERT_EQ(StartSlideShow(context_, 1), 0);
+  ASSERT_TRUE(holding->WaitFor(holding->begins_, 1));
+  app_.TeacherStep(1);
+  ASSERT_TRUE(holding->WaitUntilHolding());
+  // The teacher ends the show, and the phone starts the next one before that end is delivered.
+  app_.EndShow();
+  ASSERT_EQ(StartSlideShow(context_, 1), 0);
+  holding->Release();
+  app_.WaitForEvents();
+  EXPECT_EQ(holding->Get(holding->ends_), 0) << "the earlier show's end was taken for the running show's";
+  ASSERT_EQ(app_.EventSinkCount(), 1u) << "the running show's event connection was dropped";
+  EXPECT_EQ(GetSlideShowingStatus(context_), 1);
+  app_.TeacherStep(1);
+  EXPECT_TRUE(holding->WaitFor(holding->nexts_, 2)) << "the running show's step did not arrive";
+}
+
 }  // namespace
 
 namespace {
