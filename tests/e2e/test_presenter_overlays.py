@@ -722,8 +722,8 @@ def main():
                 os.environ["DISPLAY"] = DISPLAY
                 return presenter_host.run_tests_from_phone_side(net, host, HOME, rest, keep_host)
             finally:
-                server.kill()
-                server.wait()
+                # Ended, not killed: a killed server leaves its socket and lock files in /tmp.
+                xvfb_server.stop(server)
     finally:
         if os.environ.get("CORVANE_KEEP_SCREENSHOTS"):
             print(f"screenshots kept in {HOME}")

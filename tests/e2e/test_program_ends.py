@@ -247,6 +247,7 @@ class ServerGoneTest(unittest.TestCase):
             if server.poll() is None:
                 server.kill()
                 server.wait()
+            xvfb_server.clear_after_kill(server, display)
             if desk is not None:
                 os.killpg(desk.pid, signal.SIGKILL)
                 desk.wait()

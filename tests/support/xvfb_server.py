@@ -67,6 +67,18 @@ def stop(process):
             process.wait()
 
 
+def clear_after_kill(process, display):
+    """Removes the socket and lock files that a server killed outright (SIGKILL) leaves in /tmp,
+    which every namespace shares, as long as the lock still names that server. `process` has ended."""
+    number = int(display.lstrip(":"))
+    if _holds_lock(number, process.pid):
+        for path in (f"/tmp/.X11-unix/X{number}", f"/tmp/.X{number}-lock"):
+            try:
+                os.unlink(path)
+            except FileNotFoundError:
+                pass
+
+
 def start_xvfb(size, prefix=(), timeout=30.0):
     """Starts Xvfb with a `size` screen ("1024x768"), through the command `prefix` (a network
     namespace's, say); returns (process, ":<n>"). Raises RuntimeError when no server came up."""
