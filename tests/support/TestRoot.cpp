@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvane::test {
 namespace {
@@ -13,6 +15,14 @@ namespace {
 std::string& RootStorage() {
   static std::string root;
   return root;
+}
+
+// The folder the root was made in, as it was then: a case that gives itself a private /tmp keeps
+// the root there by a bind mount, which the root's removal cannot take away; the empty folder
+// below the real /tmp is then removed through this.
+int& RootParent() {
+  static int fd = -1;
+  return fd;
 }
 
 void SetDir(const char* variable, const std::string& path, mode_t mode) {
@@ -42,6 +52,7 @@ void EnterTestRoot() {
     throw std::runtime_error("cannot create the test root");
   }
   RootStorage() = base;
+  RootParent() = ::open(std::filesystem::path(base).parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   SetDir("HOME", base + "/home", 0700);
   SetDir("XDG_CONFIG_HOME", base + "/home/.config", 0700);
   SetDir("XDG_DATA_HOME", base + "/home/.local/share", 0700);
@@ -54,6 +65,9 @@ void LeaveTestRoot() {
   if (!RootStorage().empty() && std::getenv("CORVANE_KEEP_TEST_ROOT") == nullptr) {
     std::error_code ec;
     std::filesystem::remove_all(RootStorage(), ec);
+    if (RootParent() >= 0) {
+      ::unlinkat(RootParent(), std::filesystem::path(RootStorage()).filename().c_str(), AT_REMOVEDIR);
+    }
   }
 }
 

@@ -232,8 +232,9 @@ class FalseUpperTest(unittest.TestCase):
                     with FalseUpper(pair, lower.machine.folder) as upper:
                         self.run_lower(pair, lower, upper, downloads, length)
                 finally:
-                    lower.machine.close()
+                    # Unmounted first: the machine's folder cannot go while the small disk is on it.
                     subprocess.run(["umount", "-l", downloads], check=False)
+                    lower.machine.close()
 
     def test_a_signed_package_that_is_not_the_one_offered_is_never_installed(self):
         # The maker signed both: a package of another name, and the product's own of an old version.
