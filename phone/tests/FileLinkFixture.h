@@ -90,12 +90,14 @@ class FileLinkFixture : public ::testing::Test {
     return platform::TextCodec::WideToPath(Singleton<ApplicationSetting>::Instance()->GetReceiveDirectory());
   }
 
-  // The first message (from `from` on) with this act and cmd, waiting up to 20 s for it.
-  bool WaitFor(int act, int cmd, Sent& found, std::size_t from = 0) {
+  // The first message (from `from` on) with this act and cmd (and this "uuid", when one is given),
+  // waiting up to 20 s for it.
+  bool WaitFor(int act, int cmd, Sent& found, std::size_t from = 0, const std::string& uuid = std::string()) {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, std::chrono::seconds(20), [&] {
       for (std::size_t i = from; i < sent_.size(); ++i) {
-        if (sent_[i].json["act"].asInt() == act && sent_[i].json["cmd"].asInt() == cmd) {
+        if (sent_[i].json["act"].asInt() == act && sent_[i].json["cmd"].asInt() == cmd &&
+            (uuid.empty() || sent_[i].json["uuid"].asString() == uuid)) {
           found = sent_[i];
           return true;
         }
@@ -114,11 +116,13 @@ class FileLinkFixture : public ::testing::Test {
     return sent_.size();
   }
 
-  static ZLJsonPacket Packet(const Json::Value& value) {
+  // From the phone's address, in a datagram unless `connection` names one of its TCP connections.
+  static ZLJsonPacket Packet(const Json::Value& value, uint64_t connection = CommandPacket::kDatagram) {
     const std::string text = Json::FastWriter().write(value);
     std::vector<uint8_t> bytes{1};
     bytes.insert(bytes.end(), text.begin(), text.end());
     CommandPacket packet(bytes.data(), static_cast<int32_t>(bytes.size()));
+    packet.SetConnection(connection);
     packet.SetPeerIp(Ipv4Address::Parse(kPhoneIp).value());
     packet.SetLocalIp(Ipv4Address::Parse("127.0.0.1").value());
     return ZLJsonPacket(value, packet);

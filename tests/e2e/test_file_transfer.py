@@ -140,7 +140,9 @@ class FileTransferTest(unittest.TestCase):
         progress = self.phone.wait_for(is_act(12, 3), 20)
         self.assertIsNotNone(progress)
         self.assertEqual(progress.json["position"], 1000)
-        with open(os.path.join(self.folder, "a_b_c_.jpg.config"), "rb") as f:
+        # The half-sent file and its progress are named after the file the phone announced.
+        progress = os.path.join(self.folder, f"a_b_c__{md5}.jpg.{len(data)}.config")
+        with open(progress, "rb") as f:
             self.assertEqual(f.read(), struct.pack("<Q", 1000))
 
         reply = self.request("a/b:c?.jpg", data, md5, key)
@@ -151,7 +153,7 @@ class FileTransferTest(unittest.TestCase):
         stored = f"a_b_c__{md5}.jpg"
         self.assertEqual((result.json["result"], result.json["filename"]), (1, stored))
         self.assertEqual(md5sum(os.path.join(self.folder, stored)), md5)
-        self.assertFalse(os.path.exists(os.path.join(self.folder, "a_b_c_.jpg.config")))
+        self.assertFalse(os.path.exists(progress))
 
         reply = self.request("a/b:c?.jpg", data, md5, key)
         self.assertEqual((reply["result"], reply["failreason"]), (2, 2))

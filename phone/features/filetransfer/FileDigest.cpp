@@ -1,6 +1,7 @@
 #include "phone/features/filetransfer/FileDigest.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,6 +69,7 @@ bool FileDigest::WaitForWork(uint64_t hashed, uint64_t& until, Done& done) {
 }
 
 void FileDigest::Run() {
+  pthread_setname_np(pthread_self(), "FileDigest");
   const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   bool readable = fd >= 0;
   if (!readable) {

@@ -71,15 +71,21 @@ void FileServer::BadFrame() {
   }
 }
 
-void FileServer::WriteData(const uint8_t* buffer, std::size_t length, const std::string& key,
-                           const std::shared_ptr<FileTransfer>& transfer) {
-  transfer->Write(buffer, length);
-  if (transfer->IsComplete()) {
-    CloseTransfer(key, transfer);
+bool FileServer::WriteData(const uint8_t* buffer, std::size_t length, const std::string& key,
+                           const std::shared_ptr<FileTransfer>& transfer, uint64_t connection) {
+  if (!transfer->Write(connection, buffer, length)) {
+    return false;
   }
+  if (transfer->IsComplete()) {
+    transfer->Close();
+    FileTransferRegistry::GetInstance()->Remove(key, transfer);
+  }
+  return true;
 }
 
-void FileServer::CloseTransfer(const std::string& key, const std::shared_ptr<FileTransfer>& transfer) {
-  transfer->Close();
-  FileTransferRegistry::GetInstance()->Remove(key, transfer);
+void FileServer::CloseTransfer(const std::string& key, const std::shared_ptr<FileTransfer>& transfer,
+                               uint64_t connection) {
+  if (transfer->EndWriting(connection)) {
+    FileTransferRegistry::GetInstance()->Remove(key, transfer);
+  }
 }

@@ -64,10 +64,12 @@ class FileServer {
   // A place among the connections that named a transfer, for one from `address`; null when they
   // are all taken.
   std::unique_ptr<ConnectionGate::Ticket> NamedPlace(const std::string& address);
-  // Writes to `transfer`, registered under `key`; one complete is closed and taken out.
-  void WriteData(const uint8_t* buffer, std::size_t length, const std::string& key,
-                 const std::shared_ptr<FileTransfer>& transfer);
-  void CloseTransfer(const std::string& key, const std::shared_ptr<FileTransfer>& transfer);
+  // Writes to `transfer`, registered under `key`, for `connection`; one complete is closed and
+  // taken out. False, with nothing written, when `connection` no longer writes it.
+  bool WriteData(const uint8_t* buffer, std::size_t length, const std::string& key,
+                 const std::shared_ptr<FileTransfer>& transfer, uint64_t connection);
+  // `connection` ended: closes and takes out `transfer` when that connection still writes it.
+  void CloseTransfer(const std::string& key, const std::shared_ptr<FileTransfer>& transfer, uint64_t connection);
 
  private:
   // Refused heads, within the bound of the server's refused connections.

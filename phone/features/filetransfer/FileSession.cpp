@@ -151,10 +151,11 @@ void FileSession::HandleReadBody(const boost::system::error_code& error) {
     Close();
     return;
   }
-  if (!KeepWriting()) {
+  // Written only while this connection still writes the transfer, in the same step.
+  if (!server_->WriteData(piece.data(), length, key_, transfer_, number_)) {
+    Close();
     return;
   }
-  server_->WriteData(piece.data(), length, key_, transfer_);
   bodyLeft_ -= length;
   unprogressed_ += length;
   if (unprogressed_ >= kLeastProgress) {
@@ -179,9 +180,7 @@ bool FileSession::KeepWriting() {
 void FileSession::Close() {
   idle_.cancel();
   if (transfer_) {
-    if (transfer_->IsWriter(number_)) {
-      server_->CloseTransfer(key_, transfer_);
-    }
+    server_->CloseTransfer(key_, transfer_, number_);
     transfer_.reset();
     key_.clear();
   }

@@ -8,6 +8,7 @@
 
 #include "phone/features/filetransfer/FileDigest.h"
 #include "phone/features/filetransfer/FileHelpers.h"
+#include "phone/features/filetransfer/TransferFileClaim.h"
 #include "platform/log/Log.h"
 #include "platform/paths/FreeSpace.h"
 #include "platform/paths/PrivateFolder.h"
@@ -18,7 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kReadWriteCreate = 0x42;
+constexpr int kReadWrite = 0x2;
+constexpr int kCreate = 0x40;
+constexpr int kExclusive = 0x80;
+constexpr int kTruncate = 0x200;
 
 }  // namespace
 
@@ -31,8 +35,7 @@ FileTransfer::FileTransfer(const fs::path& saveFolder, const std::string& fileNa
       deviceUUID_(deviceUUID),
       transmitID_(transmitID),
       md5_(md5),
-      uuid_(uuid),
-      file_(std::make_shared<vesk::File>()) {
+      uuid_(uuid) {
   BuildPaths();
 }
 
@@ -57,9 +60,10 @@ void FileTransfer::BuildPaths() {
   finalFileName_ = name.stem().native() + "_" + md5_ + name.extension().native();
   // The phone names the file and its digest: both must stay single names inside the folder, and
   // the name must be exact UTF-8 to be reported back as it was given.
+  const std::string partName = finalFileName_ + "." + std::to_string(size_);
   safePaths_ = !name.empty() && platform::SafePath::IsPlainName(fileName_) &&
-               platform::SafePath::Join(saveFolder_, fileName_ + ".tmp", tempPath_) &&
-               platform::SafePath::Join(saveFolder_, fileName_ + ".config", progressPath_) &&
+               platform::SafePath::Join(saveFolder_, partName + ".tmp", tempPath_) &&
+               platform::SafePath::Join(saveFolder_, partName + ".config", progressPath_) &&
                platform::SafePath::Join(saveFolder_, finalFileName_, finalPath_);
   if (!safePaths_) {
     CLOG(ERROR) << "refused file name " << fileName_ << " with md5 " << md5_;
@@ -84,7 +88,7 @@ bool FileTransfer::WriteProgress() {
     bytes[i] = static_cast<uint8_t>(received_ >> (8 * i));
   }
   vesk::File progress;
-  if (progress.Open(progressPath_.string(), kReadWriteCreate | 0x200) != 0) {
+  if (progress.Open(progressPath_.string(), kReadWrite | kCreate | kTruncate) != 0) {
     return false;
   }
   return progress.Write(bytes, sizeof bytes) == sizeof bytes;
@@ -95,37 +99,67 @@ bool FileTransfer::Init() {
   if (!safePaths_) {
     return false;
   }
-  if (vesk::FileExists(tempPath_.string()) == 0) {
-    ReadProgress();
+  claim_ = TransferFileClaim::Take(tempPath_);
+  if (!claim_) {
+    CLOG(WARNING) << "another transfer holds " << tempPath_.string() << "; " << uuid_ << " is not prepared";
+    return false;
   }
   if (vesk::CheckPathExists(saveFolder_.string()) != 0 && !platform::PrivateFolder::Create(saveFolder_)) {
     CLOG(ERROR) << "can't create saveDirectory" << " error:" << errno;
+  }
+  const bool resumed = vesk::FileExists(tempPath_.string()) == 0;
+  if (resumed) {
+    ReadProgress();
   }
   // The temporary file is pre-sized sparsely: a size the disk cannot hold would only fill it.
   const uint64_t stillToCome = received_ <= size_ ? size_ - received_ : size_;
   if (stillToCome > platform::FreeSpace::Bytes(saveFolder_)) {
     CLOG(ERROR) << "refused " << size_ << " bytes: more than the free space of " << saveFolder_.string();
+    claim_.reset();
     return false;
   }
-  if (file_->Open(tempPath_.string(), kReadWriteCreate) != 0) {
+  // A new file is made here and nowhere else, so that it is this transfer's from its first byte.
+  vesk::File file;
+  if (file.Open(tempPath_.string(), resumed ? kReadWrite : kReadWrite | kCreate | kExclusive) != 0) {
     CLOG(ERROR) << "create file fail:" << tempPath_.string() << " error:" << vesk::GetLastErrorCode();
+    claim_.reset();
     return false;
   }
-  if (file_->GetSize() == size_) {
+  if (file.GetSize() == size_) {
     if (received_ > size_) {
-      received_ = 0;  // a progress file from another file of this name
+      received_ = 0;
     }
-    if (received_ != 0) {
-      file_->Seek(static_cast<int64_t>(received_), 0);
-    }
-    return StartDigest();
-  }
-  if (file_->SetSize(size_)) {
+  } else if (file.SetSize(size_)) {
     received_ = 0;
-    return StartDigest();
+  } else {
+    CLOG(ERROR) << "set filesize fail:" << tempPath_.string() << "," << size_ << " error:" << vesk::GetLastErrorCode();
+    if (!resumed) {
+      vesk::RemoveFile(tempPath_.string());
+    }
+    claim_.reset();
+    return false;
   }
-  CLOG(ERROR) << "set filesize fail:" << tempPath_.string() << "," << size_ << " error:" << vesk::GetLastErrorCode();
-  return false;
+  waitingSince_ = Clock::now();
+  return true;
+}
+
+bool FileTransfer::OpenForWriting() {
+  if (!file_.IsOpen()) {
+    if (file_.Open(tempPath_.string(), kReadWrite) != 0) {
+      CLOG(ERROR) << "cannot open " << tempPath_.string() << " error:" << vesk::GetLastErrorCode();
+      return false;
+    }
+    if (file_.Seek(static_cast<int64_t>(received_), 0) != 0) {
+      CLOG(ERROR) << "cannot seek " << tempPath_.string() << " to " << received_;
+      file_.Close();
+      return false;
+    }
+  }
+  if (!digest_ && !StartDigest()) {
+    file_.Close();
+    return false;
+  }
+  return true;
 }
 
 bool FileTransfer::StartDigest() {
@@ -133,15 +167,14 @@ bool FileTransfer::StartDigest() {
     digest_ = FileDigest::Start(tempPath_, received_);
   } catch (const std::system_error& error) {
     CLOG(ERROR) << "no digest thread for " << uuid_ << ": " << error.what();
-    file_->Close();
     return false;
   }
   return true;
 }
 
-bool FileTransfer::Write(const uint8_t* bytes, std::size_t count) {
+bool FileTransfer::Write(uint64_t connection, const uint8_t* bytes, std::size_t count) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!file_->IsOpen()) {
+  if (closed_ || writer_ != connection || !file_.IsOpen()) {
     return false;
   }
   // Nothing past the announced size is written: the phone could otherwise fill the disk.
@@ -150,42 +183,89 @@ bool FileTransfer::Write(const uint8_t* bytes, std::size_t count) {
   if (accepted < count) {
     CLOG(ERROR) << "received " << received_ + count << " bytes, file size is " << size_ << "; the rest is dropped";
   }
-  const std::size_t written = accepted > 0 ? file_->Write(bytes, accepted) : 0;
+  const std::size_t written = accepted > 0 ? file_.Write(bytes, accepted) : 0;
+  if (written < accepted) {
+    CLOG(ERROR) << "wrote " << written << " of " << accepted << " bytes to " << tempPath_.string()
+                << " error:" << vesk::GetLastErrorCode();
+  }
   received_ += written;
   digest_->Advance(received_);
-  return written == count;
+  return true;
 }
 
 void FileTransfer::Close() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (received_ > size_) {
-    CLOG(ERROR) << "received " << received_ << " bytes, file size is " << size_;
-    received_ = 0;
+  std::unique_lock<std::mutex> lock(mutex_);
+  CloseLocked(lock);
+}
+
+bool FileTransfer::EndWriting(uint64_t connection) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (closed_ || writer_ != connection) {
+    return false;
   }
-  if (!file_->IsOpen()) {
+  CloseLocked(lock);
+  return true;
+}
+
+void FileTransfer::CloseLocked(std::unique_lock<std::mutex>& lock) {
+  if (closed_) {
     return;
   }
-  file_->Close();
+  closed_ = true;
+  writer_ = 0;
+  file_.Close();
   CLOG(INFO) << "write close" << uuid_;
-  if (received_ == size_) {
+  if (received_ == size_ && claim_) {
     vesk::RemoveFile(progressPath_.string());
+    if (!digest_ && !StartDigest()) {
+      lock.unlock();
+      Finish(std::string());
+      return;
+    }
     digest_->Complete(size_, [self = shared_from_this()](const std::string& digest) { self->Finish(digest); });
     return;
   }
-  digest_->Cancel();
-  if (WriteProgress()) {
-    CLOG(INFO) << "write config succ " << uuid_;
-  } else {
-    CLOG(ERROR) << "write config fail " << uuid_;
-  }
+  KeepProgress();
+  claim_.reset();
   if (reports_.progress) {
     reports_.progress(received_);
   }
 }
 
+void FileTransfer::KeepProgress() {
+  if (digest_) {
+    digest_->Cancel();
+  }
+  if (!claim_) {
+    return;  // never prepared: the files of that name are not this transfer's
+  }
+  if (received_ == 0) {
+    // Nothing stored: the next request starts afresh either way.
+    vesk::RemoveFile(tempPath_.string());
+    vesk::RemoveFile(progressPath_.string());
+  } else if (WriteProgress()) {
+    CLOG(INFO) << "write config succ " << uuid_;
+  } else {
+    CLOG(ERROR) << "write config fail " << uuid_;
+  }
+}
+
+bool FileTransfer::TakeOutIfWaitingSince(Clock::time_point deadline) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (closed_ || writer_ != 0 || waitingSince_ > deadline) {
+    return false;
+  }
+  closed_ = true;
+  file_.Close();
+  KeepProgress();
+  claim_.reset();
+  CLOG(INFO) << "took out transfer " << uuid_ << ": no connection wrote it, " << received_ << " bytes kept";
+  return true;
+}
+
 void FileTransfer::Finish(const std::string& digest) {
   int result = 2;
-  if (digest == md5_) {
+  if (!digest.empty() && digest == md5_) {
     std::error_code error;
     fs::rename(tempPath_, finalPath_, error);
     if (error) {
@@ -198,6 +278,11 @@ void FileTransfer::Finish(const std::string& digest) {
     CLOG(WARNING) << "md5 mismatch " << uuid_;
     vesk::RemoveFile(tempPath_.string());
   }
+  {
+    // Only now may another request for this file find it: stored, or gone.
+    std::lock_guard<std::mutex> lock(mutex_);
+    claim_.reset();
+  }
   if (reports_.result) {
     reports_.result(finalFileName_, result);
   }
@@ -209,18 +294,39 @@ bool FileTransfer::IsComplete() {
 }
 
 bool FileTransfer::TakeWriter(uint64_t connection) {
-  uint64_t writer = 0;
-  return writer_.compare_exchange_strong(writer, connection) || writer == connection;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (closed_ || connection == 0) {
+    return false;
+  }
+  if (writer_ == connection) {
+    return true;
+  }
+  // A connection the transfer was handed over from, or one older than it, is not the phone's next.
+  if (writer_ != 0 || connection <= handedOver_ || !OpenForWriting()) {
+    return false;
+  }
+  writer_ = connection;
+  return true;
 }
 
 void FileTransfer::LeaveWriter(uint64_t connection) {
-  uint64_t writer = connection;
-  writer_.compare_exchange_strong(writer, 0);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (writer_ == connection) {
+    writer_ = 0;
+    waitingSince_ = Clock::now();
+  }
+}
+
+void FileTransfer::HandOver() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  handedOver_ = std::max(handedOver_, writer_);
+  writer_ = 0;
+  waitingSince_ = Clock::now();
 }
 
 bool FileTransfer::IsOpen() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return file_->IsOpen();
+  return !closed_;
 }
 
 uint64_t FileTransfer::GetReceived() {

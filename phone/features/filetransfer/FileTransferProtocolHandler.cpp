@@ -54,13 +54,14 @@ void FileTransferProtocolHandler::ProcessJsonPacket(const ZLJsonPacket& packet) 
   uint64_t size = 0;
   MemberUInt64(value, "filesize", size);
   HandleTransferRequest(MemberText(value, "filename"), size, MemberText(value, "deviceUUID"),
-                        MemberText(value, "transmitID"), MemberText(value, "md5"), MemberText(value, "uuid"));
+                        MemberText(value, "transmitID"), MemberText(value, "md5"), MemberText(value, "uuid"),
+                        packet.IsDatagram());
 }
 
 void FileTransferProtocolHandler::HandleTransferRequest(const std::string& fileName, uint64_t size,
                                                         const std::string& deviceUUID, const std::string& transmitID,
-                                                        const std::string& md5, const std::string& uuid) {
-  Singleton<UserAnalyticsManager>::Instance()->SendToolPictureUpload();
+                                                        const std::string& md5, const std::string& uuid,
+                                                        bool datagram) {
   const std::filesystem::path saveFolder =
       platform::TextCodec::WideToPath(Singleton<ApplicationSetting>::Instance()->GetClientReceiveDirectory());
   auto transfer = std::make_shared<FileTransfer>(saveFolder, fileName, size, deviceUUID,
@@ -84,6 +85,7 @@ void FileTransferProtocolHandler::HandleTransferRequest(const std::string& fileN
   FileTransferRegistry* registry = FileTransferRegistry::GetInstance();
   if (const std::shared_ptr<FileTransfer> registered = registry->Find(uuid)) {
     if (registered->IsOpen()) {
+      Singleton<UserAnalyticsManager>::Instance()->SendToolPictureUpload();
       registered->HandOver();
       SendTransferReply(kAccepted, kListeningPort, registered->GetReceived(), transmitID, uuid, 0);
       return;
@@ -91,12 +93,28 @@ void FileTransferProtocolHandler::HandleTransferRequest(const std::string& fileN
     // Closed by its connection's end but not yet taken out: the new request replaces it.
     registry->Remove(uuid, registered);
   }
-  if (transfer->Init()) {
-    registry->Add(uuid, transfer);
-    SendTransferReply(kAccepted, kListeningPort, transfer->GetReceived(), transmitID, uuid, 0);
-  } else {
-    SendTransferReply(kRefused, kListeningPort, transfer->GetReceived(), transmitID, uuid, kNotPrepared);
+  if (!registry->HasRoom(datagram)) {
+    uint64_t skipped = 0;
+    if (noPlaceLog_.Admit(skipped)) {
+      CLOG(WARNING) << "no place for another transfer asked for " << (datagram ? "in a datagram" : "over a connection")
+                    << "; " << uuid << " is not prepared (" << skipped << " such lines left out before)";
+    }
+    SendTransferReply(kRefused, kListeningPort, 0, transmitID, uuid, kNotPrepared);
+    return;
   }
+  if (!transfer->Init()) {
+    SendTransferReply(kRefused, kListeningPort, transfer->GetReceived(), transmitID, uuid, kNotPrepared);
+    return;
+  }
+  if (!registry->Add(uuid, transfer, datagram)) {
+    // Another request took the key or the last place meanwhile: nothing of this one is left behind.
+    transfer->TakeOutIfWaitingSince(FileTransfer::Clock::time_point::max());
+    SendTransferReply(kRefused, kListeningPort, transfer->GetReceived(), transmitID, uuid, kNotPrepared);
+    return;
+  }
+  // An upload under way is what the event counts; a request refused costs no event (and so no thread).
+  Singleton<UserAnalyticsManager>::Instance()->SendToolPictureUpload();
+  SendTransferReply(kAccepted, kListeningPort, transfer->GetReceived(), transmitID, uuid, 0);
 }
 
 void FileTransferProtocolHandler::SendTransferReply(int result, uint16_t port, uint64_t startPosition,
