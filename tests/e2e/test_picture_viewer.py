@@ -697,8 +697,11 @@ class PictureViewerTest(unittest.TestCase):
             self.assertTrue(wait_until(lambda: self.inst.log()[seen:].count("picture viewer cmd=1 from") >= 6
                                        and huge_pictures.decoding_helpers(self.process) > 0, 30),
                             "the forged shows were not carried out")
+            # Sent at once: the answers to the forged shows keep coming, so waiting for a quiet moment
+            # first (as `send` does) would time the phone, not the PC.
             started = time.monotonic()
-            self.send({"cmd": 1, "filename": self.photos[1], "position": 4})
+            photo = {"act": 11, "cmd": 1, "filename": self.photos[1], "position": 4}
+            self.side.call(lambda phone: phone.send_json(photo))
             answer = self.hear(lambda m: is_act11(23)(m) and m.json.get("position") == 4, timeout=60).json
             waited = time.monotonic() - started
             helpers = huge_pictures.decoding_helpers(self.process)
