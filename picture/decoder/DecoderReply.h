@@ -10,6 +10,9 @@
 // parse is no reply, and the reason is cut to printable text of a bounded length.
 struct DecoderReply {
   static constexpr std::size_t kMaxReasonBytes = 300;
+  // The helper's exit status, without a reply, when it could not enter its sandbox: no fault of the
+  // picture's.
+  static constexpr int kSandboxExit = 4;
 
   bool decoded = false;
   // ARGB32 premultiplied, else RGB32; rows of width x 4 bytes, one after the other.

@@ -1,8 +1,9 @@
 // The decoding helper CorvaneDecoder, which the program starts for each picture from outside:
 //   CorvaneDecoder <photo|thumbnail> <address-space budget, bytes> <processor seconds> <file suffix>
 //                  <the program's process id>
-// with the file on its standard input, its reply (DecoderReply) on its standard output and the
-// shared memory for the pixels as descriptor 3. It limits itself and enters its sandbox
+// with the file on its standard input, its reply (DecoderReply) on its standard output, a pipe the
+// program reads within a bound on its standard error and the shared memory for the pixels as
+// descriptor 3. It limits itself and enters its sandbox
 // (DecoderSandbox) before it reads a byte of the file; the program ends it, and whatever else is
 // in its process group, when it takes longer than its wall-clock bound.
 
@@ -26,8 +27,6 @@ namespace {
 
 constexpr int kUsageExit = 2;
 constexpr int kOutOfMemoryExit = 3;
-// No reply: the sandbox could not be entered, which is no fault of the picture's.
-constexpr int kSandboxExit = 4;
 
 void WriteAll(int descriptor, const std::string& text) {
   std::size_t written = 0;
@@ -91,15 +90,17 @@ int main(int argc, char** argv) {
   if (::getppid() != static_cast<pid_t>(parent)) {
     return kUsageExit;
   }
-  bool filesLimited = false;
-  if (!DecoderSandbox::Enter(DecoderSandbox::DecodingFolders(), filesLimited)) {
-    return kSandboxExit;
-  }
   // The soft limit ends the helper with SIGXCPU, which nothing else sends: its end tells the program
   // the reason even where the time the kernel counted for the limit (by ticks) and the time it
   // reports at the end (exact) differ, as they do on a loaded machine. The hard limit a second
   // later is the backstop.
   SetLimit(RLIMIT_CPU, static_cast<rlim_t>(seconds), static_cast<rlim_t>(seconds) + 1);
+  // It writes no file: the pixels go into the shared memory by a mapping, the reply into a pipe.
+  SetLimit(RLIMIT_FSIZE, 0, 0);
+  bool filesLimited = false;
+  if (!DecoderSandbox::Enter(DecoderSandbox::DecodingFolders(), filesLimited)) {
+    return DecoderReply::kSandboxExit;
+  }
   std::set_new_handler(OutOfMemory);
   qInstallMessageHandler(Silent);
   DecoderJob job(kind, budget, QString::fromUtf8(argv[4]));

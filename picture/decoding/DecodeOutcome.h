@@ -20,7 +20,8 @@ struct DecodeOutcome {
     // Ended by a signal from outside (the out-of-memory killer, an administrator): another run may
     // well decode the same file.
     kEndedFromOutside,
-    // Not started (no helper, no descriptors), or ended because the decoding stops.
+    // Not started (no helper, no descriptors), unable to enter its sandbox, or ended because the
+    // decoding stops.
     kNotRun,
   };
 

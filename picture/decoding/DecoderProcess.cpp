@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "picture/decoder/DecoderReply.h"
+#include "platform/log/Log.h"
 #include "platform/process/ChildProcess.h"
 
 namespace {
@@ -53,40 +54,52 @@ DecodeOutcome Ended(DecodeOutcome::Ending ending, std::string detail) {
 DecoderProcess::DecoderProcess(PictureFit::Kind kind) : kind_(kind) {}
 
 DecoderProcess::~DecoderProcess() {
-  CloseDescriptor(memory_);
-  CloseDescriptor(replyRead_);
-  CloseDescriptor(replyWrite_);
+  for (int* descriptor : {&memory_, &replyRead_, &replyWrite_, &errorRead_, &errorWrite_}) {
+    CloseDescriptor(*descriptor);
+  }
 }
 
 bool DecoderProcess::MakeChannels(std::string& why) {
   const QSize bound = PictureFit::Bound(kind_);
   memory_ = ::memfd_create("corvane-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  // Only the pages the helper writes take memory.
-  if (memory_ < 0 || ::ftruncate(memory_, off_t{bound.width()} * bound.height() * 4) != 0) {
+  // Only the pages the helper writes take memory, and no write makes it larger.
+  if (memory_ < 0 || ::ftruncate(memory_, off_t{bound.width()} * bound.height() * 4) != 0 ||
+      ::fcntl(memory_, F_ADD_SEALS, F_SEAL_GROW) != 0) {
     why = std::string("no shared memory: ") + std::strerror(errno);
     return false;
   }
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) {
-    why = std::string("no pipe: ") + std::strerror(errno);
-    return false;
+  for (const auto& [read, write] : {std::pair<int*, int*>{&replyRead_, &replyWrite_}, {&errorRead_, &errorWrite_}}) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+      why = std::string("no pipe: ") + std::strerror(errno);
+      return false;
+    }
+    *read = ends[0];
+    *write = ends[1];
+    ::fcntl(*read, F_SETFL, O_NONBLOCK);
   }
-  replyRead_ = ends[0];
-  replyWrite_ = ends[1];
-  ::fcntl(replyRead_, F_SETFL, O_NONBLOCK);
   return true;
 }
 
-void DecoderProcess::ReadReply() {
+void DecoderProcess::ReadOut(int& descriptor, std::string& kept, std::size_t bound) {
   char buffer[1024];
   ssize_t got = 0;
-  while ((got = ::read(replyRead_, buffer, sizeof(buffer))) > 0) {
-    reply_.append(buffer, std::min(static_cast<std::size_t>(got), kMaxReplyBytes - std::min(kMaxReplyBytes, reply_.size())));
+  while ((got = ::read(descriptor, buffer, sizeof(buffer))) > 0) {
+    kept.append(buffer, std::min(static_cast<std::size_t>(got), bound - std::min(bound, kept.size())));
   }
   if (got == 0) {
     // Every writer has closed it.
-    CloseDescriptor(replyRead_);
+    CloseDescriptor(descriptor);
   }
+}
+
+void DecoderProcess::LogErrors() const {
+  std::string line;
+  const std::size_t end = errors_.find_last_not_of('\n');
+  for (const char c : errors_.substr(0, end == std::string::npos ? 0 : end + 1)) {
+    line += c == '\n' ? std::string(" | ") : c >= 0x20 && c < 0x7F ? std::string(1, c) : std::string("?");
+  }
+  CLOG(WARNING) << "the decoding helper said: " << line;
 }
 
 QImage DecoderProcess::TakePixels(const DecoderReply& reply, std::string& why) const {
@@ -130,8 +143,9 @@ DecodeOutcome DecoderProcess::Run(const std::string& program, int file, const QS
                                            std::to_string(::getpid())};
   // In a process group of its own, which ends with it at every bound: anything it got started ends too.
   const std::unique_ptr<platform::ChildProcess> helper =
-      platform::ChildProcess::Start(program, arguments, {file, replyWrite_, STDERR_FILENO, memory_}, true);
+      platform::ChildProcess::Start(program, arguments, {file, replyWrite_, errorWrite_, memory_}, true);
   CloseDescriptor(replyWrite_);
+  CloseDescriptor(errorWrite_);
   if (!helper) {
     return Ended(DecodeOutcome::Ending::kNotRun, "the decoding helper " + program + " cannot be started");
   }
@@ -146,18 +160,22 @@ DecodeOutcome DecoderProcess::Run(const std::string& program, int file, const QS
       overWallClock = true;
       break;
     }
-    // A closed reply pipe (-1) is left out of the poll.
+    // A closed pipe (-1) is left out of the poll.
     pollfd events[] = {{helper->EndDescriptor(), POLLIN, 0},
                        {stop, POLLIN, 0},
                        {replyRead_, POLLIN, 0},
-                       {giveUp, POLLIN, 0}};
-    if (::poll(events, 4, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+                       {giveUp, POLLIN, 0},
+                       {errorRead_, POLLIN, 0}};
+    if (::poll(events, 5, static_cast<int>(left.count())) < 0 && errno != EINTR) {
       const std::string why = std::string("no wait for the helper: ") + std::strerror(errno);
       helper->Terminate();
       return Ended(DecodeOutcome::Ending::kNotRun, why);
     }
     if (events[2].revents != 0) {
-      ReadReply();
+      ReadOut(replyRead_, reply_, kMaxReplyBytes);
+    }
+    if (events[4].revents != 0) {
+      ReadOut(errorRead_, errors_, kMaxErrorBytes);
     }
     if (events[1].revents != 0) {
       stopped = true;
@@ -176,7 +194,13 @@ DecodeOutcome DecoderProcess::Run(const std::string& program, int file, const QS
   rusage usage{};
   helper->Reap(status, usage);
   if (replyRead_ >= 0) {
-    ReadReply();
+    ReadOut(replyRead_, reply_, kMaxReplyBytes);
+  }
+  if (errorRead_ >= 0) {
+    ReadOut(errorRead_, errors_, kMaxErrorBytes);
+  }
+  if (!errors_.empty()) {
+    LogErrors();
   }
   DecodeOutcome outcome;
   const double processor = SecondsOf(usage.ru_utime) + SecondsOf(usage.ru_stime);
@@ -197,6 +221,9 @@ DecodeOutcome DecoderProcess::Run(const std::string& program, int file, const QS
     const bool fromOutside = signal == SIGKILL || signal == SIGTERM || signal == SIGINT || signal == SIGHUP;
     outcome.ending = fromOutside ? DecodeOutcome::Ending::kEndedFromOutside : DecodeOutcome::Ending::kFailed;
     outcome.detail = "the helper ended by signal " + std::to_string(signal);
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == DecoderReply::kSandboxExit && reply_.empty()) {
+    outcome.ending = DecodeOutcome::Ending::kNotRun;
+    outcome.detail = "the helper could not enter its sandbox";
   } else if (!DecoderReply::Parse(reply_, reply)) {
     outcome.ending = DecodeOutcome::Ending::kFailed;
     outcome.detail = "the helper ended with status " + std::to_string(WEXITSTATUS(status)) + " and no reply";

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "picture/decoder/DecoderSandbox.h"
+#include "platform/log/Log.h"
 #include "platform/paths/KnownFolders.h"
 
 const DecoderProcess::Limits PictureDecodePool::kLimits{int64_t{1} << 30, 15, std::chrono::seconds(45)};
@@ -24,7 +26,13 @@ PictureDecodePool::~PictureDecodePool() {
 }
 
 PictureDecodePool& PictureDecodePool::Shared() {
-  static auto* pool = new PictureDecodePool(kProgramName, kLimits, kMaxRunning);
+  static auto* pool = [] {
+    if (!DecoderSandbox::KernelLimitsFiles()) {
+      CLOG(WARNING) << "the kernel has no Landlock: a picture's decoding helper can read every file this user can"
+                    << " (its system call filter still lets it write, make or change none)";
+    }
+    return new PictureDecodePool(kProgramName, kLimits, kMaxRunning);
+  }();
   return *pool;
 }
 

@@ -21,6 +21,7 @@
 #include "picture/decoding/PictureDecodePool.h"
 #include "picture/tests/HugePictures.h"
 #include "platform/paths/KnownFolders.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ProcessEnded.h"
 #include "tests/support/Waiting.h"
 
@@ -264,7 +265,7 @@ TEST_F(PictureDecodePoolTest, WhatTheHelperStartedEndsWithIt) {
     const char* end;
     Ending ending;
   } cases[] = {{"ended at its bound", "exec sleep 60", Ending::kOverWallClock},
-               {"ended by itself", "exit 4", Ending::kFailed}};
+               {"ended by itself", "exit 5", Ending::kFailed}};
   for (const auto& c : cases) {
     PictureDecodePool pool(FakeHelper("sleep 377 & echo $! > '" + started + "'; " + c.end),
                            {int64_t{1} << 30, 60, seconds(3)}, 1);
@@ -274,6 +275,44 @@ TEST_F(PictureDecodePoolTest, WhatTheHelperStartedEndsWithIt) {
     ASSERT_GT(child, 0) << c.name;
     EXPECT_TRUE(corvane::test::PollUntil([child] { return corvane::test::ProcessEnded(child); })) << c.name;
   }
+}
+
+// The helper holds no descriptor of the program's beside those it is handed: its standard error is
+// a pipe the program reads (and logs) within a bound, and the pixels' memory cannot grow past the
+// largest picture, however much is written into it.
+TEST_F(PictureDecodePoolTest, TheHelperReachesNothingOfTheProgramsThroughItsDescriptors) {
+  corvane::test::LogCapture log;
+  const struct {
+    const char* name;
+    const char* script;
+    const char* said;
+  } cases[] = {
+      {"its standard error",
+       R"sh([ "$(readlink /proc/self/fd/2)" = "$(readlink /proc/$PPID/fd/2)" ] && echo 'refused shared' ||
+          echo 'refused apart')sh",
+       "apart"},
+      {"writes past the pixels' memory",
+       "head -c 200000000 /dev/zero >&3 2>/dev/null && echo 'refused grew' || echo 'refused kept'", "kept"},
+      {"what it says on its standard error", "echo 'a warning from 解码' >&2; echo 'refused said'", "said"},
+  };
+  for (const auto& c : cases) {
+    PictureDecodePool pool(FakeHelper(c.script), {int64_t{1} << 30, 60, seconds(20)}, 1);
+    const DecodeOutcome outcome = pool.Decode(OpenRedPicture(64, 48), "png", PictureFit::Kind::kThumbnail);
+    EXPECT_EQ(outcome.ending, Ending::kRefused) << c.name;
+    EXPECT_EQ(outcome.detail, c.said) << c.name;
+  }
+  EXPECT_TRUE(log.Contains("the decoding helper said: a warning from ??????")) << "its words on one line";
+}
+
+// A helper that could not enter its sandbox says nothing of the picture: it is not remembered, and
+// the next decode of the same file shows it.
+TEST_F(PictureDecodePoolTest, AHelperThatCannotEnterItsSandboxLeavesThePictureForTheNextDecode) {
+  PictureDecodePool unable(FakeHelper("exit 4"), {int64_t{1} << 30, 60, seconds(20)}, 1);
+  const DecodeOutcome outcome = unable.Decode(OpenRedPicture(64, 48), "png", PictureFit::Kind::kPhoto);
+  EXPECT_EQ(outcome.ending, Ending::kNotRun) << outcome.detail;
+  EXPECT_FALSE(outcome.Lasting());
+  PictureDecodePool pool(Helper(), PictureDecodePool::kLimits, 1);
+  EXPECT_EQ(pool.Decode(OpenRedPicture(64, 48), "png", PictureFit::Kind::kPhoto).ending, Ending::kDecoded);
 }
 
 TEST_F(PictureDecodePoolTest, AHelperThatCannotBeStartedDecodesNothing) {
