@@ -51,7 +51,7 @@ void ApplicationSetting::Init() {
   CLOG(INFO) << "set config dir:" << configDirectory.string();
   if (!PathExistsA(configDirectory.string())) {
     CLOG(INFO) << "create config dir:" << configDirectory.string();
-    if (!platform::KnownFolders::EnsureDirectory(configDirectory.string())) {
+    if (!platform::KnownFolders::EnsurePrivateDirectory(configDirectory.string())) {
       CLOG(ERROR) << "create config dir fail: errno " << errno;
     }
   }

@@ -42,8 +42,9 @@ bool Exists(const fs::path& path) {
 std::string GetAppDataDirectoryA() {
   static FillOnceCache<std::string> cache;
   return cache.Get([] {
+    // Made for this user alone when it is missing; the user's own one keeps its mode.
     const std::string folder = platform::KnownFolders::RoamingAppData();
-    if (!platform::KnownFolders::EnsureDirectory(folder)) {
+    if (!platform::KnownFolders::EnsureDirectory(folder, 0700)) {
       CLOG(WARNING) << "cannot create " << folder;
     }
     return folder;
@@ -61,21 +62,24 @@ std::wstring GetExeStemW() {
 }
 
 std::string GetConfigDirectoryA() {
-  return (fs::path(GetAppDataDirectoryA()) / kBrandFolder / GetExeStemA()).string();
+  static FillOnceCache<std::string> cache;
+  return cache.Get([] {
+    // The brand's and the program's folders hold the settings and logs: this user's alone, so that
+    // no other account lists them or holds anything of them open.
+    fs::path folder(GetAppDataDirectoryA());
+    for (const std::string& level : {std::string(kBrandFolder), GetExeStemA()}) {
+      folder /= level;
+      if (!platform::KnownFolders::EnsurePrivateDirectory(folder.string())) {
+        CLOG(WARNING) << "cannot make " << folder.string() << " this user's alone, errno " << errno;
+      }
+    }
+    return folder.string();
+  });
 }
 
 std::wstring GetConfigDirectoryW() {
   static FillOnceCache<std::wstring> cache;
-  return cache.Get([] {
-    fs::path folder(GetAppDataDirectoryA());
-    for (const std::string& level : {std::string(kBrandFolder), GetExeStemA()}) {
-      folder /= level;
-      if (!platform::KnownFolders::EnsureDirectory(folder.string())) {
-        CLOG(WARNING) << "cannot create " << folder.string() << ", errno " << errno;
-      }
-    }
-    return platform::TextCodec::PathToWide(folder);
-  });
+  return cache.Get([] { return platform::TextCodec::PathToWide(fs::path(GetConfigDirectoryA())); });
 }
 
 std::wstring ResolveExeRelativePath(const std::wstring& path) {

@@ -8,13 +8,13 @@
 // APPDATA is the XDG configuration folder; the configuration folder is APPDATA/Tavix/<stem>,
 // where the stem is the executable's file name without folder and extension.
 
-// The APPDATA folder, created when missing.
+// The APPDATA folder, created (0700) when missing.
 std::string GetAppDataDirectoryA();
 std::string GetExeStemA();
 std::wstring GetExeStemW();
-// APPDATA + "/Tavix/" + stem, without a separator at the end; nothing is created.
+// APPDATA + "/Tavix/" + stem, without a separator at the end; "Tavix" and the stem's folder are
+// made this user's alone (0700), whether they are new or were this user's already.
 std::string GetConfigDirectoryA();
-// The same folder, each missing level created.
 std::wstring GetConfigDirectoryW();
 
 // An absolute path unchanged; a relative one joined to the executable's folder.

@@ -1,7 +1,6 @@
 #include "platform/firewall/FirewallRuleStore.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "platform/mutex/FolderWriteLock.h"
 #include "platform/paths/KnownFolders.h"
 
 namespace platform {
@@ -104,19 +104,17 @@ void ForEachLine(const std::string& text, const std::function<void(const std::st
   }
 }
 
-// Reads the store, lets `edit` change its text and writes it back, all under an exclusive lock on
-// the store's folder.
+// Reads the store, lets `edit` change its text and writes it back, all under the store folder's
+// writers' lock.
 bool EditStore(const std::function<void(std::string&)>& edit) {
   const std::string folder = KnownFolders::SystemRoot() + "/firewall";
   if (!KnownFolders::EnsureDirectory(folder)) {
     CLOG(WARNING) << "cannot create " << folder << ", errno " << errno;
     return false;
   }
-  const int lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  while (lock >= 0 && ::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
-  }
+  const FolderWriteLock lock(folder);
   std::string text;
-  bool ok = lock >= 0 && ReadStore(text);
+  bool ok = lock.Held() && ReadStore(text);
   if (ok && !text.empty() && text.back() != '\n') {
     text += '\n';
   }
@@ -126,9 +124,6 @@ bool EditStore(const std::function<void(std::string&)>& edit) {
   ok = ok && ReplaceStore(text);
   if (!ok) {
     CLOG(WARNING) << "cannot change " << FirewallRuleStore::StoreFile() << ", errno " << errno;
-  }
-  if (lock >= 0) {
-    ::close(lock);
   }
   return ok;
 }

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <sstream>
 
 #include "platform/log/Log.h"
+#include "platform/mutex/FolderWriteLock.h"
 
 namespace platform {
 namespace {
@@ -165,24 +165,6 @@ bool RemoveSection(std::vector<Line>& lines, const std::string& section) {
   return true;
 }
 
-// Holds an exclusive lock on the folder of an INI file for the duration of a change.
-class FolderLock {
- public:
-  explicit FolderLock(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
-  ~FolderLock() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  bool Held() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
 bool Store(const std::string& path, const std::vector<Line>& lines, mode_t mode) {
   const std::string temp = path + ".XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
@@ -223,9 +205,8 @@ template <class Change>
 bool Modify(const std::string& path, mode_t newFileMode, Change change, mode_t allowedBits = 07777) {
   const std::filesystem::path target(path);
   const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
-  FolderLock lock(folder);
+  FolderWriteLock lock(folder);
   if (!lock.Held()) {
-    CLOG(ERROR) << "cannot lock the folder of " << path << ", errno " << errno;
     return false;
   }
   bool exists = false;

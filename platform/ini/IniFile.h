@@ -11,9 +11,10 @@ namespace platform {
 // of enclosing quotes, the first of duplicate keys wins, and a write keeps every other line
 // (comments, unknown keys, line endings) as it was.
 //
-// A write goes to a temporary file beside the target and is renamed over it, under an exclusive
-// lock on the folder, so readers never see half a file and concurrent writers (other programs of
-// the product) do not lose each other's changes. A new file gets `newFileMode`; a rewritten file
+// A write goes to a temporary file beside the target and is renamed over it, under the folder's
+// writers' lock (FolderWriteLock, which no other account can hold), so readers never see half a file
+// and concurrent writers (other programs of the product) do not lose each other's changes; a writer
+// that cannot have the lock within its bound writes nothing and returns false. A new file gets `newFileMode`; a rewritten file
 // keeps its mode.
 class IniFile {
  public:

@@ -361,6 +361,35 @@ class MainProgramTest(unittest.TestCase):
         self.assertIsNone(first.poll())
         self.assertIn("another copy of the program asked for the window", inst.log())
 
+    def test_a_lock_another_account_holds_on_the_settings_folders_holds_no_start_up(self):
+        # Debian's homes are open to read: a student can open the settings folders an earlier version
+        # left open and hold an flock on them. The program neither waits for that nor leaves them open.
+        inst = self.install()
+        folders = [inst.config, os.path.join(inst.config, "Tavix"), inst.program_folder()]
+        os.makedirs(inst.program_folder(), exist_ok=True)
+        open(os.path.join(inst.program_folder(), "first"), "w").close()
+        for folder in (inst.root, inst.home, *folders):
+            os.chmod(folder, 0o755)
+        holder = subprocess.Popen(
+            ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", sys.executable, "-c",
+             "import fcntl, os, sys\n"
+             "held = 0\n"
+             "for folder in sys.argv[1:]:\n"
+             "    fcntl.flock(os.open(folder, os.O_RDONLY | os.O_DIRECTORY), fcntl.LOCK_EX)\n"
+             "    held += 1\n"
+             "print(held, flush=True)\n"
+             "sys.stdin.read()\n", *folders],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(holder.wait)
+        self.addCleanup(holder.stdin.close)
+        self.assertEqual(holder.stdout.readline().strip(), str(len(folders)), "the student took no lock")
+        process = inst.start()
+        self.assertTrue(wait_until(lambda: READY_LINE in inst.log() or process.poll() is not None, timeout=60),
+                        "no start while a student holds the settings folders")
+        self.assertIsNone(process.poll())
+        for folder in folders[1:]:
+            self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700, folder)
+
     def test_without_a_service_start_up_ends_with_code_1(self):
         cases = (("no service program", dict(with_service=False)),
                  ("elevation refused", dict(with_service=True, elevation="refuse")))

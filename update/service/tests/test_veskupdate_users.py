@@ -142,6 +142,23 @@ print(answers, flush=True)
 
 # Holds `count` idle connections on each endpoint; prints "held <n>" and keeps them until its input
 # ends.
+# Takes what it can of the folders given: an exclusive flock on each it can open, and on every lock
+# file of the machine's lock folder it can open. Prints how many it holds and keeps them until its
+# input ends.
+HOLD_LOCKS_SCRIPT = """
+import fcntl, glob, os, sys
+held = 0
+for path in sys.argv[2:] + glob.glob(os.path.join(sys.argv[1], "*")):
+    try:
+        fd = os.open(path, os.O_RDONLY)
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        held += 1
+    except OSError:
+        pass
+print("held", held, flush=True)
+sys.stdin.read()
+"""
+
 IDLE_SCRIPT = """
 import socket, sys
 zmq_port, socket_port, count = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
@@ -395,6 +412,33 @@ class LocalUsersTest(unittest.TestCase):
                 code, seconds = self.answer_of(self.ask(uid, endpoint, key))
                 self.assertEqual(code, base.pb.UpdateMessage.UPDATE_NOT_EXIST)
                 self.assertLess(seconds, 1.0, (endpoint, uid, machine.log()[-3000:]))
+
+    def test_locks_a_student_takes_keep_no_record_write_waiting(self):
+        # The records folder is root's and open to read, as the service makes it: a student can open
+        # it and hold an flock on it, and on every folder above. No write of a record waits on that.
+        machine = self.machine
+        for key in (TEACHER_KEY, ROOT_KEY):
+            machine.answer(key, 200, flat({"hasUpdate": False}))
+        records = os.path.dirname(machine.config_file(TEACHER_KEY))
+        os.makedirs(records, exist_ok=True)
+        folders = [records]
+        while folders[-1] != os.path.dirname(machine.root):
+            folders.append(os.path.dirname(folders[-1]))
+        student = self.as_user(STUDENT, HOLD_LOCKS_SCRIPT, os.path.join(machine.root, "locks"), *folders)
+        held = student.stdout.readline().split()
+        self.assertEqual(held[0], "held")
+        self.assertGreaterEqual(int(held[1]), 1, "the student took no lock: the case shows nothing")
+        for endpoint in ("zmq", "socket"):
+            for uid, key in ((TEACHER, TEACHER_KEY), (0, ROOT_KEY)):
+                code, seconds = self.answer_of(self.ask(uid, endpoint, key))
+                self.assertEqual(code, base.pb.UpdateMessage.UPDATE_NOT_EXIST, machine.log()[-3000:])
+                self.assertLess(seconds, 5.0, (endpoint, uid, machine.log()[-3000:]))
+        self.assertEqual(self.registered_by(TEACHER_KEY), str(TEACHER))
+        started = time.monotonic()
+        register = machine.start(["-register", TEACHER_KEY, "1.0", self.app_dir, "课件", "Windows"])
+        self.assertEqual(register.wait(timeout=60), 0)
+        self.assertLess(time.monotonic() - started, 10.0)
+        self.assertEqual(self.registered_by(TEACHER_KEY), "0")
 
     def test_the_teacher_at_the_screen_is_served_while_other_users_hold_every_shared_place(self):
         machine = self.machine
