@@ -225,7 +225,7 @@ void AsioStreamInterface::CloseNow(const std::string& reason, bool notify, int32
     socket_.close(closeError);
   }
   const auto remote = RemoteEndpoint();
-  if (logged && !(remote.address().is_unspecified() && remote.port() == 0)) {
+  if (logged && !quiet_ && !(remote.address().is_unspecified() && remote.port() == 0)) {
     CLOG(INFO) << "Close" << ", remote endpoint=" << EndpointToString(remote)
                << ", local endpoint=" << EndpointToString(LocalEndpoint()) << ", reason=" << reason << ", "
                << shutdownError.message() << ", " << closeError.message();

@@ -48,6 +48,8 @@ class AsioStreamInterface : public boost::enable_shared_from_this<AsioStreamInte
   // Closes the stream once; later calls do nothing. `notify` tells whether the owner hears of it;
   // `logged` false leaves the close out of the log, for an owner that counts its refusals itself.
   void Close(const std::string& reason, bool notify, bool logged = true);
+  // No close of this stream is logged.
+  void SetQuiet() { quiet_ = true; }
 
   int32_t State() const { return state_.load(); }
   // Seconds since 1970 of the last completed read or write, or of the connection.
@@ -74,6 +76,7 @@ class AsioStreamInterface : public boost::enable_shared_from_this<AsioStreamInte
   void SetLocalEndpoint(const boost::asio::ip::tcp::endpoint& endpoint);
 
   boost::asio::io_context& io_;
+  std::atomic<bool> quiet_{false};
   mutable std::mutex endpointMutex_;
   boost::asio::ip::tcp::endpoint localEndpoint_;
   boost::asio::ip::tcp::endpoint remoteEndpoint_;

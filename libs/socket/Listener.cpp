@@ -113,7 +113,7 @@ void Listener::OnAccept(const ServerStreamPtr& stream, const boost::system::erro
       stream->SetSocketConnected();
     }
     // A connection its owner refused on hearing of it is the owner's to log.
-    if (stream->State() != AsioStreamInterface::kStateClosed) {
+    if (stream->State() != AsioStreamInterface::kStateClosed && !ownOptions_.quietConnections) {
       CLOG(INFO) << "OnAccept(): accept connection at " << address_ << ": "
                  << EndpointToString(stream->RemoteEndpoint());
     }

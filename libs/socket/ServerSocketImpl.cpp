@@ -100,6 +100,9 @@ void ServerSocketImpl::OnStreamCreated(const ServerStreamPtr& stream) {
   };
   stream->SetMaxPackageSize(options_.maxPackageSize);
   stream->SetReadPauseBytes(options_.readPauseBytes);
+  if (options_.quietConnections) {
+    stream->SetQuiet();
+  }
   stream->SetCallbacks(sending, Bind<S, B>(self, &ServerSocketImpl::OnStreamSent),
                        Bind<S, int, B>(self, &ServerSocketImpl::OnStreamSendFailed),
                        Bind<S, B>(self, &ServerSocketImpl::OnStreamReceived),

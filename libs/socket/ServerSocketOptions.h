@@ -29,6 +29,9 @@ struct ServerSocketOptions {
   // A connection with this many bytes of answers unsent is read no further until they drain;
   // 0 = read regardless.
   int64_t readPauseBytes = 0;
+  // No log line for each accept and close: for an owner whose peers anyone on the network may be,
+  // and that logs what they do within a bound of its own.
+  bool quietConnections = false;
 };
 
 }  // namespace SocketNamespace

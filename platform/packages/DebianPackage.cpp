@@ -151,6 +151,34 @@ bool DebianPackage::Fields(const std::string& path, std::string& package, std::s
   return IsPackageName(package) && !version.empty() && version.find('/') == std::string::npos;
 }
 
+bool DebianPackage::IsLaterPackageOf(const std::string& path, const std::string& package, const std::string& version,
+                                     const std::vector<std::string>& before, std::string& refusal) {
+  std::string name;
+  std::string found;
+  if (!IsPackageName(package)) {
+    refusal = "no package is named";
+  } else if (!IsPackageFile(path)) {
+    refusal = "it is no Debian package file (debian-binary, control.tar, data.tar and nothing else)";
+  } else if (!Fields(path, name, found)) {
+    refusal = "its control cannot be read or it is built for another machine";
+  } else if (name != package) {
+    refusal = "it is the package " + name.substr(0, 100) + ", not " + package;
+  } else if (!version.empty() && found != version) {
+    refusal = "it is version " + found.substr(0, 100) + ", " + version.substr(0, 100) + " was offered";
+  } else {
+    std::vector<std::string> earlier = before;
+    earlier.push_back(InstalledVersion(package));
+    for (const std::string& installed : earlier) {
+      if (!installed.empty() && !IsLater(found, installed)) {
+        refusal = "version " + found.substr(0, 100) + " is not later than " + installed.substr(0, 100);
+        return false;
+      }
+    }
+    return true;
+  }
+  return false;
+}
+
 bool DebianPackage::IsPackageName(const std::string& name) {
   const auto allowed = [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';

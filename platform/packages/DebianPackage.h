@@ -24,6 +24,12 @@ class DebianPackage {
   // field cannot be read, or it is built for another architecture than this machine's (dpkg's) or
   // "all".
   static bool Fields(const std::string& path, std::string& package, std::string& version);
+  // The one check of a package file before it is installed: a package file dpkg takes
+  // (IsPackageFile), built for this machine (Fields), of the package `package`, at `version` when
+  // one is given, and later than the version of `package` installed now and than each of `before`
+  // that is set. False, with why in `refusal`, otherwise.
+  static bool IsLaterPackageOf(const std::string& path, const std::string& package, const std::string& version,
+                               const std::vector<std::string>& before, std::string& refusal);
   // A Debian package name: lower-case letters, digits, "+", "-" and ".", at least two, starting
   // with a letter or digit.
   static bool IsPackageName(const std::string& name);

@@ -3,7 +3,7 @@
 library) against the update program itself, alone in a network and PID namespace, on a private
 machine root with the fake cloud: the first check finds nothing and the service starts the download;
 once the package is in, a check finds it, records it in the user's configuration folder (not beside
-the program, whose folder belongs to root in an installation) and the package starts. The about
+the program, whose folder belongs to root in an installation) and the package manager installs it. The about
 page's update dialog, on a private Xvfb, tells the cloud's "no update" from a check the cloud could
 not answer.
 
@@ -14,6 +14,7 @@ usage: test_update_check.py --host <UpdateCheckHost> --veskupdate <VeskUpdate> [
 import argparse
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import types
@@ -40,11 +41,17 @@ VERSION = "3.2.0.0"
 FIRST_ANSWER_LIMIT = 60
 
 
-def package_script(marker):
-    """An installer of VERSION that writes `marker` when it runs; the version marker lies after its
-    exit, ended by a NUL byte, as in the product's packages."""
-    return (b"#!/bin/sh\necho ran > '" + marker.encode() + b"'\nexit 0\n# CORVANE-PRODUCT-VERSION:"
-            + VERSION.encode() + b"\0\n")
+def debian_package(folder):
+    """The program's package "corvane" at VERSION, as its release is built; its bytes."""
+    tree = tempfile.mkdtemp(dir=folder)
+    os.makedirs(os.path.join(tree, "DEBIAN"))
+    with open(os.path.join(tree, "DEBIAN", "control"), "w") as f:
+        f.write("Package: corvane\nVersion: %s\nArchitecture: all\nMaintainer: T <t@t.invalid>\nDescription: t\n"
+                % VERSION)
+    path = os.path.join(folder, "corvane.deb")
+    subprocess.run(["dpkg-deb", "--build", "--root-owner-group", tree, path], check=True, capture_output=True)
+    with open(path, "rb") as f:
+        return f.read()
 
 
 class UpdateCheckTest(unittest.TestCase):
@@ -89,8 +96,16 @@ class UpdateCheckTest(unittest.TestCase):
         with open(path, encoding="utf-8") as f:
             return f.read()
 
-    def test_check_finds_the_downloaded_package_and_starts_it(self):
+    def test_check_finds_the_downloaded_package_and_installs_it(self):
         machine = self.machine
+        # The machine's package manager, the program installed from "corvane" 3.0: its installation of
+        # a package leaves the marker.
+        tools = service_test.package_manager_stand_ins(machine)
+        for name, body in (("apt-get", "echo \"$*\" > '%s'" % self.marker),
+                           ("dpkg-query", 'case "$1" in --search) printf "corvane: %s\\n" "$3";; '
+                                          '*) echo "installed 3.0.0.0";; esac')):
+            with open(os.path.join(tools, name), "w") as f:
+                f.write("#!/bin/sh\n%s\n" % body)
         machine.start()
         self.assertTrue(machine.wait_listening(), machine.log()[-4000:])
         driver = self.start_host()
@@ -98,11 +113,12 @@ class UpdateCheckTest(unittest.TestCase):
         self.assertEqual(words[:2], ["init", "1"], driver.log_text())
         key = words[2][len("key="):]
         self.assertNotEqual(words[3], "version=" + VERSION)
-        machine.offer(key, VERSION, package_script(self.marker))
+        # The program's record is root's, made at its installation, and names its package.
+        register = ["-register", key, "3.0.0.0", self.program_folder, "课件助手", "Linux", "corvane"]
+        self.assertEqual(machine.start(register).wait(timeout=60), 0, machine.log()[-4000:])
+        machine.offer(key, VERSION, debian_package(self.folder))
 
         self.assertEqual(self.check(driver, FIRST_ANSWER_LIMIT), "check 2")
-        # The program asks as a Linux application, whose package is named a Debian package; this one
-        # is a script, which runs as a program does.
         package = os.path.join(machine.root, "Tavix", "Veskupdate", "veskupdate", "NginxDownload", key,
                                VERSION + ".deb")
         self.assertTrue(wait_until(lambda: os.path.exists(package), 60),
@@ -115,7 +131,9 @@ class UpdateCheckTest(unittest.TestCase):
 
         self.assertFalse(os.path.exists(self.marker))
         self.assertEqual(driver.ask("run"), "run 1", driver.log_text())
-        self.assertTrue(wait_until(lambda: os.path.exists(self.marker), 30), driver.log_text())
+        with open(self.marker) as f:
+            installed = f.read().split()
+        self.assertEqual((installed[:2], installed[-1]), (["install", "--yes"], package), "not installed")
         driver.stop()
 
     def test_the_about_page_says_the_check_failed_when_the_cloud_could_not_answer(self):

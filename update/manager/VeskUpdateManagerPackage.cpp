@@ -8,7 +8,6 @@
 #include "platform/packages/DebianPackage.h"
 #include "platform/paths/KnownFolders.h"
 #include "platform/paths/OwnerOnlyPath.h"
-#include "platform/process/Process.h"
 #include "update/manager/VeskUpdateManager.h"
 #include "update/protocol/UpdateFolders.h"
 
@@ -64,14 +63,9 @@ fs::path ResolveInsideDownloadDirectory(const std::string& path, fs::path& root)
 // replaced the one offered). A program installed otherwise takes no Debian package.
 bool IsOwnNewerPackage(const std::string& package) {
   const std::string own = platform::DebianPackage::OwnerOf(platform::KnownFolders::ExecutablePath());
-  const std::string installed = platform::DebianPackage::InstalledVersion(own);
-  std::string name;
-  std::string version;
-  if (own.empty() || !platform::DebianPackage::Fields(package, name, version) || name != own ||
-      (!installed.empty() && !platform::DebianPackage::IsLater(version, installed))) {
-    CLOG(ERROR) << "refused to install " << package << " (" << name.substr(0, 100) << " " << version.substr(0, 100)
-                << "): not a later version of the package this program was installed from ("
-                << (own.empty() ? "none" : own + " " + installed) << ")";
+  std::string refusal = "this program was installed from no package";
+  if (own.empty() || !platform::DebianPackage::IsLaterPackageOf(package, own, std::string(), {}, refusal)) {
+    CLOG(ERROR) << "refused to install " << package << ": " << refusal;
     return false;
   }
   return true;
@@ -145,17 +139,9 @@ bool VeskUpdateManager::RunPackage() {
                 << ": not a package of the download folder that only its owner can change";
     return false;
   }
-  // A Debian package is installed through the package manager, and waited for: its result decides.
-  if (platform::DebianPackage::IsPackageFile(package.string())) {
-    return IsOwnNewerPackage(package.string()) && platform::DebianPackage::Install(package.string(), {});
-  }
-  pid_t pid = 0;
-  if (!platform::Process::Start(package.string(), {}, pid)) {
-    CLOG(ERROR) << "cannot start " << package.string();
-    return false;
-  }
-  CLOG(INFO) << "started " << package.string();
-  return true;
+  // Installed through the package manager, and waited for: its result decides. A downloaded file is
+  // never started as a program: this runs as root in the elevated service.
+  return IsOwnNewerPackage(package.string()) && platform::DebianPackage::Install(package.string(), {});
 }
 
 bool VeskUpdateManager::HandleStep() {

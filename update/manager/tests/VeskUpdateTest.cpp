@@ -120,6 +120,7 @@ class VeskUpdateTest : public ::testing::Test {
     VeskUpdateClientApi::SetForTesting(&kFakeApi);
     platform::SetMessageBoxPresenter([](const std::wstring&, const std::wstring&) {});
     ::umask(022);
+    StandInPackageManager();
   }
 
   void TearDown() override {
@@ -130,19 +131,36 @@ class VeskUpdateTest : public ::testing::Test {
     platform::SetMessageBoxPresenter(nullptr);
   }
 
-  // An installer script of `version` ("" for none) that leaves a mark when it runs.
+  // The program's own package "corvane" at `version`, built as its release is; without a version a
+  // file that is no package. The package manager stand-ins (tools_) install it by leaving a mark.
   std::string MakePackage(const fs::path& folder, const std::string& version) {
     fs::create_directories(folder);
     const std::string path = (folder / "package.deb").string();
-    std::ofstream script(path, std::ios::binary);
-    script << "#!/bin/sh\ntouch '" << Mark() << "'\nexit 0\n";
-    if (!version.empty()) {
-      script << "# " << CORVANE_VERSION_MARKER_PREFIX << version << '\0' << "\n";
+    if (version.empty()) {
+      std::ofstream(path, std::ios::binary) << "#!/bin/sh\ntouch '" << Mark() << "'\n";
+    } else {
+      const fs::path tree = fs::path(corvane::test::CaseFolder()) / "包树";
+      fs::remove_all(tree);
+      fs::create_directories(tree / "DEBIAN");
+      std::ofstream(tree / "DEBIAN" / "control") << "Package: corvane\nVersion: " << version
+                                                 << "\nArchitecture: all\nMaintainer: T <t@t.invalid>\n"
+                                                    "Description: t\n";
+      EXPECT_EQ(std::system(("dpkg-deb --build --root-owner-group '" + tree.string() + "' '" + path +
+                             "' >/dev/null 2>&1").c_str()),
+                0);
     }
-    script.close();
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
     return path;
+  }
+
+  // The package manager of a machine where the program was installed from "corvane" 3.0.0.0: its
+  // installation of a package leaves the mark.
+  void StandInPackageManager() {
+    tools_.Put("apt-get", "touch '" + Mark() + "'");
+    tools_.Put("dpkg-query", "case \"$1\" in --search) printf 'corvane: %s\\n' \"$3\";; "
+                             "*) echo 'installed 3.0.0.0';; esac");
+    tools_.Put("dpkg", "exec /usr/bin/dpkg \"$@\"");
   }
 
   std::string Mark() const { return corvane::test::TestRoot() + "/package-ran"; }
@@ -156,6 +174,7 @@ class VeskUpdateTest : public ::testing::Test {
     return fs::exists(Mark());
   }
 
+  corvane::test::StandInTools tools_;
   VeskUpdateManager manager_;
 };
 
@@ -374,6 +393,8 @@ TEST_F(VeskUpdateTest, OnlyAPackageOfTheDownloadFolderThatOnlyItsOwnerCanChangeR
        },
        false},
       {"missing", [&] { return (AppFolder() / "none.deb").string(); }, false},
+      // Root starts no downloaded file as a program.
+      {"a program, not a package", [&] { return MakePackage(AppFolder(), ""); }, false},
   };
   for (const Case& c : cases) {
     fs::remove_all(Download());
@@ -384,8 +405,7 @@ TEST_F(VeskUpdateTest, OnlyAPackageOfTheDownloadFolderThatOnlyItsOwnerCanChangeR
                                     fs::perms::others_read | fs::perms::others_exec);
     manager_.WriteUpdateInfoFile(c.prepare());
     EXPECT_EQ(manager_.RunPackage(), c.runs) << c.name;
-    // A refused package is never handed to the system, so there is nothing to wait for.
-    EXPECT_EQ(c.runs ? WaitForMark() : fs::exists(Mark()), c.runs) << c.name;
+    EXPECT_EQ(fs::exists(Mark()), c.runs) << c.name;
   }
 }
 
@@ -539,7 +559,7 @@ int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 
   std::_Exit(ExitCode(status));
 }
 
-TEST_F(VeskUpdateTest, TheInstallCommandStartsThePackageAndEndsTheProcess) {
+TEST_F(VeskUpdateTest, TheInstallCommandInstallsThePackageAndEndsTheProcess) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "needs root for a PID namespace of its own";
   }

@@ -24,8 +24,11 @@ class RecordOwner {
   // Root itself registered the record (Owner.RegisteredBy 0): the administrator's installation, or
   // a request of root's. Only such a record has a package installed through the package manager.
   static bool IsRegisteredByRoot(const std::string& configFile);
-  // Takes out the records of users that no account has any more (the account database says so, not
-  // a failed lookup), with their downloads: their places come free, and an account later given the
-  // same uid inherits nothing. At the daily pass, before its cycles.
-  static void ForgetGoneOwners();
+  // Takes out the records of users that no account has any more, with their downloads: their
+  // places come free, and an account later given the same uid inherits nothing. Only where the
+  // account database answers from this machine alone (every "passwd" source of `nsswitch` is files,
+  // compat or systemd) and said so, not on a failed lookup: a directory service that cannot be
+  // reached says "no such account" too, and the log says which sources kept the records. At the
+  // daily pass, before its cycles.
+  static void ForgetGoneOwners(const std::string& nsswitch = "/etc/nsswitch.conf");
 };

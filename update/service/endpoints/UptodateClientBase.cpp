@@ -164,7 +164,7 @@ void UptodateClientBase::DoUpdate() {
     CLOG(WARNING) << "CheckFileExist return false";
     return;
   }
-  if (InstallCheck::MayInstall(configFile, path)) {
+  if (InstallCheck::KeepIfInstallable(configFile, path)) {
     PackageRunner::DoExecSilent(path);
   }
 }

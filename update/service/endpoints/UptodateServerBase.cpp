@@ -7,7 +7,6 @@
 
 #include "core/analytics/UserAnalytics.h"
 #include "platform/log/Log.h"
-#include "platform/packages/DebianPackage.h"
 #include "platform/paths/SafePath.h"
 #include "platform/session/ActiveSession.h"
 #include "update/protocol/ProtocolMessage.h"
@@ -247,6 +246,9 @@ void UptodateServerBase::PushToApp(const std::string& identity, const std::strin
   } else {
     CLOG(INFO) << "!IsRunningProgram DownloadProgram:" << appKey;
     threadId = downloads_.Start(configFile);
+    if (threadId.empty()) {
+      return;  // refused: no thread for its download now; the next request asks again
+    }
   }
   CLOG(INFO) << kPushToAppLastLine << "0x" << threadId;
 }
@@ -266,10 +268,9 @@ bool UptodateServerBase::OfferReadyUpdate(const std::string& identity, const std
     const std::string md5 = AppConfigFile::GetOwnerMd5(configFile);
     canUpdate = !path.empty() && (quiet ? !md5.empty() && PackageCheck::FileMd5(path) == md5
                                         : PackageCheck::CheckFileExist(path, md5, false));
-    // A package the service would refuse to install as root is no update to offer: the elevated
+    // A file the service would refuse to install as root is no update to offer: the elevated
     // service installs what it is offered.
-    canUpdate = canUpdate &&
-                (!platform::DebianPackage::IsPackageFile(path) || InstallCheck::MayInstall(configFile, path));
+    canUpdate = canUpdate && InstallCheck::KeepIfInstallable(configFile, path);
   }
   if (delta && !canUpdate && checked) {
     AppConfigFile::SetOwnerIniValue(configFile, "DeltaReady", "false");

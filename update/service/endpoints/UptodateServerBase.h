@@ -81,9 +81,10 @@ class UptodateServerBase {
   // no plain name.
   static std::string InstallerPath(const std::string& configFile);
   // The code of the answer to a lower service's request; fills the answer's version, file name and
-  // digest as far as they are known.
+  // digest as far as they are known, and `said` with what decided it, for the request's log line.
   static veskupdate::server::app::UpdateMessage::UPDATECODE LowerAnswer(
-      const veskupdate::server::app::AppInfo& request, veskupdate::server::app::UpdateMessage& answer);
+      const veskupdate::server::app::AppInfo& request, veskupdate::server::app::UpdateMessage& answer,
+      std::string& said);
   // Asks the cloud about the application of `configFile` and records its offer. When it has none,
   // the application's packages go; when the query failed (logged), they stay as they are.
   static CloudAnswer TakeCloudAnswer(const std::string& configFile);

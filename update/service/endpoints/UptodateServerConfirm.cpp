@@ -95,5 +95,5 @@ bool UptodateServerBase::InstallFullPackage(const std::string& configFile) {
     CLOG(ERROR) << "installer missing or not the recorded one: " << installer;
     return false;
   }
-  return InstallCheck::MayInstall(configFile, installer) && PackageRunner::DoExecSilent(installer);
+  return InstallCheck::KeepIfInstallable(configFile, installer) && PackageRunner::DoExecSilent(installer);
 }

@@ -4,8 +4,12 @@
 
 #include <strings.h>
 
+#include <chrono>
+#include <cstdint>
+
 #include "core/analytics/UserAnalytics.h"
 #include "platform/log/Log.h"
+#include "platform/log/LogRateLimit.h"
 #include "platform/paths/SafePath.h"
 #include "update/protocol/ProtocolMessage.h"
 #include "update/protocol/ServerClient.pb.h"
@@ -19,10 +23,24 @@
 using veskupdate::server::app::AppInfo;
 using veskupdate::server::app::UpdateMessage;
 
+namespace {
+
+// Lower services' requests, which any address on the network can send as fast as it likes: each
+// logged on one line, at most kLoggedPerSecond a second, the rest counted.
+constexpr int kLoggedPerSecond = 5;
+
+platform::LogRateLimit& LowerRequestLog() {
+  static platform::LogRateLimit limit(kLoggedPerSecond, std::chrono::seconds(1));
+  return limit;
+}
+
+}  // namespace
+
 void UptodateServerBase::PushToClient(const std::string& identity, const std::string& payload, uid_t) {
   UserAnalytics::Accumulate(kUpdateRequestEvent, "");
   AppInfo request;
-  ProtocolMessage::Parse(payload, request);
+  // A lower service's request lacks fields the message marks as required: no line of its own.
+  request.ParsePartialFromString(payload);
   UpdateMessage answer;
   answer.set_appkey(request.appkey());
   answer.set_platform(request.platform());
@@ -44,44 +62,43 @@ void UptodateServerBase::PushToClient(const std::string& identity, const std::st
     SendMessage(identity, ProtocolMessage::Serialize(answer), UpdateCommands::UPDATE_CMD_REP);
     return;
   }
-  LogReceived();
-  CLOG(INFO) << "\n=============Being PushToClient=============\n";
-  CLOG(INFO) << "PushToClient " << "Version=" << Shown(request.version()) << " AppKey=" << Shown(request.appkey())
-             << " Platform=" << Shown(request.platform());
-  answer.set_updatecode(LowerAnswer(request, answer));
+  std::string said;
+  answer.set_updatecode(LowerAnswer(request, answer, said));
   SendMessage(identity, ProtocolMessage::Serialize(answer), UpdateCommands::UPDATE_CMD_REP);
-  CLOG(INFO) << "\n=============End PushToClient=============\n";
+  uint64_t notLogged = 0;
+  if (LowerRequestLog().Admit(notLogged)) {
+    CLOG(INFO) << "PushToClient Version=" << Shown(request.version()) << " AppKey=" << Shown(request.appkey())
+               << " Platform=" << Shown(request.platform()) << ": " << said
+               << (notLogged ? " (" + std::to_string(notLogged) + " lower requests not logged before)" : "");
+  }
 }
 
-UpdateMessage::UPDATECODE UptodateServerBase::LowerAnswer(const AppInfo& request, UpdateMessage& answer) {
+UpdateMessage::UPDATECODE UptodateServerBase::LowerAnswer(const AppInfo& request, UpdateMessage& answer,
+                                                          std::string& said) {
   const std::string& lowerAppKey = request.appkey();
   const std::string configFile = AppConfigFile::ConfigFilePath(request.upperappkey());
   // The file is written only when this changes it: a request that repeats the record rewrites nothing.
   AppConfigFile::SetIniValue(configFile, lowerAppKey, "VersionBak", request.version());
   const std::string localVersion = AppConfigFile::GetLowerVersion(configFile, lowerAppKey);
   answer.set_updateversion(localVersion);
-  CLOG(INFO) << "Local Lower App Version: " << Shown(localVersion);
+  said = "local lower app version " + Shown(localVersion);
   if (localVersion.empty()) {
-    CLOG(INFO) << "Local lowerAppVersion is empty use lower version!";
+    said += ", empty: the lower version is used";
     return UpdateMessage::UPPER_VERSION_EMPTY;
   }
   if (!VersionOrder::IsVersionOlder(request.version(), localVersion)) {
-    CLOG(INFO) << "UpdateMessage_UPDATECODE_UPPER_VERSION_NOT_GREATER_APPLICATION, app=" << lowerAppKey;
+    said += ", not greater than the application's";
     return UpdateMessage::UPPER_VERSION_NOT_GREATER_APPLICATION;
   }
-  CLOG(INFO) << "to do update, app=" << lowerAppKey;
   const std::string path = AppConfigFile::AppDownloadFolder(lowerAppKey) + "/" + localVersion +
                            AppConfigFile::PackageExtensionOf(request.platform());
   if (!platform::SafePath::IsPlainName(localVersion) || !ServiceFiles::PathExists(path)) {
-    CLOG(ERROR) << "error:" << "Download lower file not exist!, filename=" << Shown(path);
+    said += ", to update, but the download lower file does not exist: " + Shown(path);
     return UpdateMessage::DOWNLOAD_FILE_NOT_EXIST;
   }
-  CLOG(INFO) << "Download lower file exist!";
   answer.set_updatefilename(localVersion);
   answer.set_filemd5(PackageDigests::Of(path));
-  if (answer.filemd5().empty()) {
-    CLOG(ERROR) << "error" << "Check File Md5 error! FilePath:" << path;
-  }
+  said += answer.filemd5().empty() ? ", to update, but the file's md5 cannot be read: " + path : ", to update";
   return IsForceInstallSet(lowerAppKey, configFile) ? UpdateMessage::FORCE_UPDATE : UpdateMessage::UPDATE;
 }
 

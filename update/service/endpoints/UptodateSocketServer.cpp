@@ -37,6 +37,9 @@ int UptodateSocketServer::Init() {
   options.packageSeconds = forLowerServices ? lowerPackageSeconds : static_cast<uint32_t>(limits.unfinished.count());
   options.maxPackageSize = kMaxMessageSize;
   options.readPauseBytes = static_cast<int64_t>(limits.unsentBound);
+  // Any address on the network may be a lower service's: what their requests do is logged within
+  // a bound (PushToClient), their connections' accepts and ends not at all.
+  options.quietConnections = forLowerServices;
   admission = std::make_unique<PeerAdmission>(limits.perUser, limits.usersInAll);
   server = std::make_unique<SocketNamespace::ServerSocket>(options);
   server->SetOnReceived(
@@ -77,7 +80,6 @@ uid_t UptodateSocketServer::LowerLane(const ServerStreamPtr& stream) const {
 
 void UptodateSocketServer::OnConnected(const ServerStreamPtr& stream) {
   if (forLowerServices) {
-    CLOG(INFO) << "client Connect";
     return;
   }
   // On the accept thread, before the first read: the connection is ours, so the row the kernel

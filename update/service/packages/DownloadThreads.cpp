@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <sstream>
+#include <system_error>
 #include <utility>
+
+#include "platform/log/Log.h"
 
 DownloadThreads::DownloadThreads(Cycle cycle) : cycle_(std::move(cycle)) {}
 
@@ -20,13 +23,22 @@ std::string DownloadThreads::Start(const std::string& configFile) {
   }
   // Kept before its cycle can end, so that a thread whose cycle ended is always among threads_.
   std::lock_guard<std::mutex> lock(threadsMutex_);
-  threads_.emplace_back([count = count_, cycle = cycle_, configFile] {
-    cycle(configFile);
-    std::lock_guard<std::mutex> lock(count->mutex);
-    --count->running;
-    count->done.push_back(std::this_thread::get_id());
-    count->ended.notify_all();
-  });
+  try {
+    threads_.emplace_back([count = count_, cycle = cycle_, configFile] {
+      cycle(configFile);
+      std::lock_guard<std::mutex> lock(count->mutex);
+      --count->running;
+      count->done.push_back(std::this_thread::get_id());
+      count->ended.notify_all();
+    });
+  } catch (const std::system_error& error) {
+    // No thread (the machine's processes at their bound): the request's download is not started.
+    CLOG(WARNING) << "no thread for the download of " << configFile << ": " << error.what();
+    std::lock_guard<std::mutex> countLock(count_->mutex);
+    --count_->running;
+    count_->ended.notify_all();
+    return std::string();
+  }
   std::ostringstream id;
   id << std::hex << threads_.back().get_id();
   return id.str();

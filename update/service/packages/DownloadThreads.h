@@ -25,7 +25,8 @@ class DownloadThreads {
   DownloadThreads(const DownloadThreads&) = delete;
   DownloadThreads& operator=(const DownloadThreads&) = delete;
 
-  // Starts the cycle of `configFile`; the started thread's id as text.
+  // Starts the cycle of `configFile`; the started thread's id as text, empty (logged) when no thread
+  // can be started.
   std::string Start(const std::string& configFile);
   // Waits until every started cycle has ended and its thread with it, at most `limit`; true when
   // none runs any more.

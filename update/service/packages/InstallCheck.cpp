@@ -1,5 +1,8 @@
 #include "update/service/packages/InstallCheck.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/log/Log.h"
 #include "platform/packages/DebianPackage.h"
 #include "update/service/apps/AppConfigFile.h"
@@ -29,46 +32,34 @@ bool InstallCheck::IsNoDowngrade(const std::string& configFile) {
 }
 
 bool InstallCheck::IsTheRecordsDebianPackage(const std::string& configFile, const std::string& path) {
-  if (!platform::DebianPackage::IsPackageFile(path)) {
-    if (AppConfigFile::PlatformName(configFile, false) != "Linux" &&
-        AppConfigFile::GetOwnerDebianPackage(configFile).empty()) {
-      return true;
-    }
-    CLOG(ERROR) << "nothing of the file runs: a Linux record installs a Debian package and nothing else: " << path;
-    return false;
-  }
-  std::string refusal;
-  std::string package;
-  std::string version;
-  const std::string named = AppConfigFile::GetOwnerDebianPackage(configFile);
-  const std::string offered = AppConfigFile::GetOwnerVersion(configFile);
-  if (!RecordOwner::IsRegisteredByRoot(configFile)) {
-    refusal = "its record was not registered by root";
-  } else if (!platform::DebianPackage::IsPackageName(named)) {
-    refusal = "its record names no Debian package";
-  } else if (!platform::DebianPackage::Fields(path, package, version)) {
-    refusal = "its control cannot be read";
-  } else if (package != named) {
-    refusal = "it is the package " + package.substr(0, 100) + ", the record names " + named;
-  } else if (version != offered) {
-    refusal = "it is version " + version.substr(0, 100) + ", " + offered.substr(0, 100) + " was offered";
-  } else {
-    const std::string installed = platform::DebianPackage::InstalledVersion(package);
-    const std::string recorded = AppConfigFile::GetOwnerVersionBak(configFile);
-    for (const std::string& before : {installed, recorded}) {
-      if (!before.empty() && !platform::DebianPackage::IsLater(version, before)) {
-        refusal = "version " + version + " is not later than the installed " + before.substr(0, 100);
-        break;
-      }
-    }
-  }
-  if (refusal.empty()) {
+  const bool debianRecord = AppConfigFile::PlatformName(configFile, false) == "Linux" ||
+                            !AppConfigFile::GetOwnerDebianPackage(configFile).empty();
+  if (!debianRecord && !platform::DebianPackage::IsPackageFile(path)) {
     return true;
   }
-  CLOG(ERROR) << "the package is not installed: " << refusal << ": " << path;
+  std::string refusal;
+  if (!RecordOwner::IsRegisteredByRoot(configFile)) {
+    refusal = "its record was not registered by root";
+  } else if (platform::DebianPackage::IsLaterPackageOf(path, AppConfigFile::GetOwnerDebianPackage(configFile),
+                                                       AppConfigFile::GetOwnerVersion(configFile),
+                                                       {AppConfigFile::GetOwnerVersionBak(configFile)}, refusal)) {
+    return true;
+  }
+  CLOG(ERROR) << "nothing of the file runs: " << refusal << ": " << path;
   return false;
 }
 
 bool InstallCheck::MayInstall(const std::string& configFile, const std::string& path) {
   return IsNoDowngrade(configFile) && SignatureHolds(path) && IsTheRecordsDebianPackage(configFile, path);
+}
+
+bool InstallCheck::KeepIfInstallable(const std::string& configFile, const std::string& path) {
+  if (MayInstall(configFile, path)) {
+    return true;
+  }
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  std::filesystem::remove(PackageSignature::FileFor(path), ignored);
+  CLOG(WARNING) << "removed " << path << ": it may not be installed, so it is kept for no one";
+  return false;
 }

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <set>
 #include <tuple>
 #include <utility>
 
@@ -38,8 +41,11 @@ std::string DigestOf(int fd) {
 
 std::string PackageDigests::Of(const std::string& path) {
   static std::mutex mutex;
+  static std::condition_variable read;
   // Most recently asked for first.
   static std::list<std::pair<Identity, std::string>> known;
+  // The files being read: a caller who asks for one waits for that read rather than reading too.
+  static std::set<Identity> reading;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   struct stat info {};
   if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -51,23 +57,30 @@ std::string PackageDigests::Of(const std::string& path) {
   const Identity identity{path, info.st_dev, info.st_ino, info.st_size, Nanoseconds(info.st_mtim),
                           Nanoseconds(info.st_ctim)};
   {
-    std::lock_guard<std::mutex> lock(mutex);
-    for (auto entry = known.begin(); entry != known.end(); ++entry) {
-      if (entry->first == identity) {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      const auto entry = std::find_if(known.begin(), known.end(), [&](const auto& kept) { return kept.first == identity; });
+      if (entry != known.end()) {
         known.splice(known.begin(), known, entry);
         ::close(fd);
         return known.front().second;
       }
+      if (reading.insert(identity).second) {
+        break;
+      }
+      read.wait(lock);
     }
   }
   const std::string digest = DigestOf(fd);
   ::close(fd);
+  std::lock_guard<std::mutex> lock(mutex);
+  reading.erase(identity);
   if (!digest.empty()) {
-    std::lock_guard<std::mutex> lock(mutex);
     known.emplace_front(identity, digest);
     if (known.size() > kEntries) {
       known.pop_back();
     }
   }
+  read.notify_all();
   return digest;
 }

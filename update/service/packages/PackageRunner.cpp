@@ -3,6 +3,8 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <functional>
+#include <system_error>
 #include <thread>
 
 #include "platform/log/Log.h"
@@ -56,6 +58,18 @@ void InstallDebianPackage(const std::string& package) {
   platform::SystemTool::Run("systemctl", {"--no-block", "restart", "--", "VeskUpdate.service"});
 }
 
+// Runs `work` on a thread nobody waits for; false (logged) when no thread can be started (the
+// machine's processes at their bound), which refuses what asked for it rather than ending the service.
+bool Detached(std::function<void()> work) {
+  try {
+    std::thread(std::move(work)).detach();
+    return true;
+  } catch (const std::system_error& error) {
+    CLOG(WARNING) << "no thread for an installation: " << error.what();
+    return false;
+  }
+}
+
 }  // namespace
 
 bool PackageRunner::RunBatFile(const std::string& path, long limitMs) {
@@ -93,7 +107,9 @@ bool PackageRunner::DoExecSilent(const std::string& path) {
     if (!Trusted(path, installer)) {
       return false;
     }
-    std::thread(InstallDebianPackage, installer.string()).detach();
+    if (!Detached([package = installer.string()] { InstallDebianPackage(package); })) {
+      return false;
+    }
     CLOG(INFO) << "installing the package " << installer.string();
     return true;
   }
@@ -102,10 +118,11 @@ bool PackageRunner::DoExecSilent(const std::string& path) {
     CLOG(ERROR) << "ShellExecute error:" << path << " |ret:" << 0;
     return false;
   }
-  std::thread([pid] {
+  // Without a thread to wait for it, the installer runs on and is reaped when the service ends.
+  Detached([pid] {
     int exitCode = 0;
     platform::Process::Wait(pid, -1, exitCode);
-  }).detach();
+  });
   CLOG(INFO) << "ShellExecute Success:" << path;
   return true;
 }

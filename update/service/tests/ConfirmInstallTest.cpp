@@ -183,9 +183,12 @@ TEST_F(ConfirmInstallTest, OnlyASignedPackageNoOlderThanTheInstalledOneIsInstall
   const fs::path ran = corvane::test::CaseFolder() + "/ran";
   const std::string installerText = "#!/bin/sh\necho ran >> '" + ran.string() + "'\n# 安装 1.1\n";
   const fs::path installer = fs::path(AppConfigFile::AppDownloadFolder(kTestAppKey)) / "1.1.exe";
-  fs::create_directories(installer.parent_path());
-  std::ofstream(installer, std::ios::binary) << installerText;
-  ASSERT_EQ(::chmod(installer.c_str(), 0755), 0);
+  // As a download leaves it: a refused one is removed.
+  const auto putInPlace = [&](const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << installerText;
+    return ::chmod(path.c_str(), 0755) == 0;
+  };
   Owner("IsDeltaUpdate", "false");
   Owner("MD5", MD5(installerText).ToString());
   struct Case {
@@ -205,12 +208,14 @@ TEST_F(ConfirmInstallTest, OnlyASignedPackageNoOlderThanTheInstalledOneIsInstall
   size_t runs = 0;
   for (const Case& c : cases) {
     fs::remove(installer.string() + ".sig");
+    ASSERT_TRUE(putInPlace(installer)) << c.name;
     if (c.signer != nullptr) {
       ASSERT_TRUE(c.signer->SignBeside(installer.string())) << c.name;
     }
     corvane::test::UpdateCloud::SetServiceSetting("PackageKeyFile", c.keySet ? key.PublicKeyFile() : "");
     Owner("VersionBak", c.installedVersion);
     EXPECT_EQ(Confirm(kTestAppKey), c.installed) << c.name;
+    EXPECT_EQ(fs::exists(installer), c.installed) << c.name << ": a refused file is kept";
     runs += c.installed ? 1 : 0;
     EXPECT_TRUE(corvane::test::PollUntil([&] { return ReadLines(ran) == runs; })) << c.name;
   }
@@ -219,18 +224,19 @@ TEST_F(ConfirmInstallTest, OnlyASignedPackageNoOlderThanTheInstalledOneIsInstall
   // The same signed script for a Linux record, kept under a package's name or its own: a Linux
   // record installs a Debian package and nothing else.
   corvane::test::UpdateCloud::SetServiceSetting("PackageKeyFile", key.PublicKeyFile());
-  ASSERT_TRUE(key.SignBeside(installer.string()));
   const fs::path disguised = installer.parent_path() / "1.1.deb";
-  fs::copy_file(installer, disguised, fs::copy_options::overwrite_existing);
-  ASSERT_TRUE(key.SignBeside(disguised.string()));
   Owner("VersionBak", "1.0");
-  Owner("Platform", "Linux");
-  EXPECT_FALSE(Confirm(kTestAppKey)) << "a script for a Linux record";
-  EXPECT_EQ(ReadLines(ran), runs) << "the script ran as root";
+  for (const auto& [platform, named] : {std::pair<const char*, const char*>{"Linux", ""}, {"Windows", "corvane"}}) {
+    Owner("Platform", platform);
+    Owner("DebianPackage", named);
+    for (const fs::path& kept : {installer, disguised}) {
+      ASSERT_TRUE(putInPlace(kept) && key.SignBeside(kept.string()));
+    }
+    EXPECT_FALSE(Confirm(kTestAppKey)) << "a script for a " << platform << " record naming \"" << named << "\"";
+    EXPECT_EQ(ReadLines(ran), runs) << "the script ran as root";
+    EXPECT_FALSE(fs::exists(std::string(platform) == "Linux" ? disguised : installer)) << "the refused file is kept";
+  }
   Owner("Platform", "Windows");
-  Owner("DebianPackage", "corvane");
-  EXPECT_FALSE(Confirm(kTestAppKey)) << "a script for a record that names a Debian package";
-  EXPECT_EQ(ReadLines(ran), runs) << "the script ran as root";
   Owner("DebianPackage", "");
 
   // A delta to an older version runs neither script.

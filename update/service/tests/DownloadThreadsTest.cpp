@@ -1,12 +1,17 @@
 #include "update/service/packages/DownloadThreads.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
+
+#include "tests/support/ForkedChild.h"
 
 namespace {
 
@@ -60,3 +65,23 @@ TEST(DownloadThreadsTest, ACycleThreadsOwnStateIsGoneWhenWaitAllSaysNoneRuns) {
 }
 
 }  // namespace
+
+// Out of threads (the service's user at its process bound, as a student's fork bomb leaves a
+// machine without a task limit): the download is not started and the service goes on, where an
+// uncaught failure ended it. In a child that becomes an unprivileged user allowed no second process.
+TEST(DownloadThreadsTest, ADownloadWithoutAThreadIsNotStartedAndTheServiceGoesOn) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to become a user whose processes are at their bound";
+  }
+  const corvane::test::ForkedEnd end = corvane::test::RunForked([](int) {
+    const rlimit one{1, 1};
+    if (::setrlimit(RLIMIT_NPROC, &one) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+      return 3;
+    }
+    DownloadThreads downloads([](const std::string&) {});
+    const std::string started = downloads.Start("记录.ini");
+    return started.empty() && downloads.Running() == 0 && downloads.WaitAll(std::chrono::seconds(1)) ? 0 : 1;
+  });
+  ASSERT_TRUE(end.ended);
+  EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << "status " << end.status;
+}

@@ -265,8 +265,11 @@ TEST_F(LowerClientTest, AnInstallerInPlaceRunsOnlyWithItsSignature) {
   Set("Owner", "MD5", MD5(installer).ToString());
   UptodateSocketClient client(configFile_);
   client.DoUpdate();
-  ASSERT_TRUE(key_.SignBeside(path));
   EXPECT_FALSE(fs::exists(marker_)) << "an installer without a signature ran";
+  EXPECT_FALSE(fs::exists(path)) << "a file that may not be installed is kept";
+  std::ofstream(path, std::ios::binary) << installer;
+  fs::permissions(path, fs::perms(0755));
+  ASSERT_TRUE(key_.SignBeside(path));
   client.DoUpdate();
   EXPECT_TRUE(corvane::test::PollUntil([this] { return ReadWhole(marker_) == "/S\n"; }, std::chrono::seconds(30)))
       << "the installer never ran";

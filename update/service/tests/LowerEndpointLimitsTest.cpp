@@ -321,3 +321,38 @@ TEST_F(LowerEndpointLimitsTest, RunningOutOfDescriptorsBacksOffAndRecovers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Requests any address may send as fast as it likes cost the log a few lines a second, however many
+// come: thousands of them from 20 addresses, each answered, leave a log of some lines.
+TEST_F(LowerEndpointLimitsTest, AFloodOfLowerRequestsWritesAFewLinesASecond) {
+  const std::string upperKey(40, '6');
+  const std::string lowerKey(40, '5');
+  const std::string record = AppConfigFile::ConfigFilePath(upperKey);
+  ASSERT_TRUE(AppConfigFile::SetOwnerIniValue(record, "AppKey", upperKey));
+  ASSERT_TRUE(AppConfigFile::SetIniValue(record, "Lower", "AppKeys", lowerKey));
+  ASSERT_TRUE(AppConfigFile::SetIniValue(record, lowerKey, "Version", "2.0"));
+  Start();
+  corvane::test::LogCapture log;
+  const auto started = std::chrono::steady_clock::now();
+  const std::string request = LowerRequestPackage();
+  int answered = 0;
+  for (int address = 0; address < 20; ++address) {
+    LanPeer peer(Address(address));
+    ASSERT_TRUE(peer.Connect(Port()));
+    for (int n = 0; n < 100; ++n) {
+      answered += peer.Send(request) && peer.AnswerCommand() == UpdateCommands::UPDATE_CMD_REP ? 1 : 0;
+    }
+  }
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+  EXPECT_EQ(answered, 2000);
+  std::size_t bytes = 0;
+  for (const std::string& line : log.Lines()) {
+    bytes += line.size();
+  }
+  EXPECT_LT(bytes, (static_cast<std::size_t>(seconds.count()) + 1) * 10 * 300) << log.Lines().size() << " lines";
+  std::filesystem::remove(record);
+}
+
+}  // namespace

@@ -4,8 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -223,6 +226,63 @@ TEST_F(PushToAppTest, ARegisteredApplicationTakesNoUsersRequestButIsCheckedForEv
 
 // Each record costs root's disk and a cloud query in every daily pass: a user makes a handful, users
 // together a bounded number, and a user's record never says which kind of package root installs.
+// An ar archive of these members, named exactly so.
+std::string Archive(const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string bytes = "!<arch>\n";
+  for (const auto& [name, data] : members) {
+    char header[61];
+    std::snprintf(header, sizeof header, "%-16s%-12s%-6s%-6s%-8s%-10zu`\n", name.c_str(), "0", "0", "0", "100644",
+                  data.size());
+    bytes += std::string(header, 60) + data + (data.size() % 2 == 1 ? "\n" : "");
+  }
+  return bytes;
+}
+
+// What may not be installed for root's record of a Linux application is offered to no one and is
+// not kept, whoever's download or cloud brought it: only the package dpkg takes, the record's own, for
+// this machine.
+TEST_F(PushToAppTest, AFileRootMayNotInstallIsNeitherOfferedNorKept) {
+  ASSERT_EQ(AppRegistration::Register(kTestAppKey, "1.0", installDir_, "课件助手", "Linux", "corvane"), "");
+  const fs::path tree = corvane::test::CaseFolder() + "/包";
+  fs::create_directories(tree / "DEBIAN");
+  std::ofstream(tree / "DEBIAN" / "control")
+      << "Package: corvane\nVersion: 2.0\nArchitecture: i386\nMaintainer: T <t@t.invalid>\nDescription: t\n";
+  const std::string i386 = corvane::test::CaseFolder() + "/i386.deb";
+  ASSERT_EQ(std::system(("dpkg-deb --build --root-owner-group '" + tree.string() + "' '" + i386 +
+                         "' >/dev/null 2>&1").c_str()),
+            0);
+  std::ifstream built(i386, std::ios::binary);
+  const std::string builtForI386((std::istreambuf_iterator<char>(built)), std::istreambuf_iterator<char>());
+  const std::pair<std::string, std::string> version{"debian-binary", "2.0\n"};
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"a script", "#!/bin/sh\nid > /tmp/ran-as-root\n"},
+      {"four members", Archive({version, {"control.tar.xz", "c"}, {"data.tar.xz", "d"}, {"extra", "e"}})},
+      {"two controls", Archive({version, {"control.tar.xz", "c"}, {"control.tar.gz", "c"}, {"data.tar.xz", "d"}})},
+      {"a control named twice the GNU way", Archive({version, {"control.tar.gz//", "c"}, {"data.tar.xz", "d"}})},
+      {"built for another machine", builtForI386},
+  };
+  SetCloud(Cloud::kRefused);
+  const std::string path = AppConfigFile::AppDownloadFolder(kTestAppKey) + "/2.0.deb";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    ASSERT_TRUE(AppConfigFile::SetIniValues(configFile_,
+                                            {{AppConfigFile::kOwner, "Version", "2.0"},
+                                             {AppConfigFile::kOwner, "IsDeltaUpdate", "false"},
+                                             {AppConfigFile::kOwner, "MD5", MD5(c.bytes).ToString()}},
+                                            {}));
+    for (const UpdateMessage& answer : Ask(1000)) {
+      EXPECT_NE(answer.updatecode(), UpdateMessage::UPDATE);
+      EXPECT_NE(answer.updatecode(), UpdateMessage::FORCE_UPDATE);
+    }
+    EXPECT_FALSE(fs::exists(path)) << "kept as a package";
+  }
+}
+
 TEST_F(PushToAppTest, UsersMakeABoundedNumberOfRecordsAndNeverChooseTheirPlatform) {
   constexpr uid_t kStudent = 65534;
   SetCloud(Cloud::kNoUpdate);
@@ -292,7 +352,16 @@ TEST_F(PushToAppTest, RecordsOfAccountsThatAreGoneAreTakenOut) {
     fs::create_directories(AppConfigFile::AppDownloadFolder(c.key));
     std::ofstream(AppConfigFile::AppDownloadFolder(c.key) + "/1.1.exe") << "安装包";
   }
-  RecordOwner::ForgetGoneOwners();
+  // A directory service among the account database's sources may answer "no such account" when it
+  // cannot be reached: nothing is taken out then.
+  const std::string nsswitch = corvane::test::CaseFolder() + "/nsswitch.conf";
+  std::ofstream(nsswitch) << "# 名字服务\npasswd:   files [NOTFOUND=continue] sss\ngroup: files\n";
+  RecordOwner::ForgetGoneOwners(nsswitch);
+  for (const Case& c : cases) {
+    EXPECT_TRUE(fs::exists(AppConfigFile::ConfigFilePath(c.key))) << c.registeredBy;
+  }
+  std::ofstream(nsswitch) << "passwd:   files systemd\n";
+  RecordOwner::ForgetGoneOwners(nsswitch);
   for (const Case& c : cases) {
     EXPECT_EQ(fs::exists(AppConfigFile::ConfigFilePath(c.key)), c.kept) << c.registeredBy;
     EXPECT_EQ(fs::exists(AppConfigFile::AppDownloadFolder(c.key)), c.kept) << c.registeredBy;
