@@ -4,6 +4,9 @@
 #include <QMetaObject>
 #include <QWidget>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -12,7 +15,9 @@
 #include "core/notify/Singleton.h"
 #include "phone/link/client/ClientController.h"
 #include "platform/log/Log.h"
+#include "platform/packages/DebianPackage.h"
 #include "platform/paths/KnownFolders.h"
+#include "platform/process/Process.h"
 #include "platform/winmsg/WindowMessages.h"
 #include "update/manager/UpdateOfferSource.h"
 
@@ -22,6 +27,9 @@ namespace {
 
 constexpr int kSettleMs = 2000;
 constexpr char kNewest[] = "LatestVersion";
+// What a version that could not run its successor tells itself when it starts again.
+constexpr char kUnrunnable[] = "CORVANE_UNRUNNABLE_SUCCESSOR";
+constexpr char kUnrunnableWhy[] = "CORVANE_UNRUNNABLE_WHY";
 
 }  // namespace
 
@@ -33,6 +41,14 @@ VersionMove* VersionMove::Start(QWidget* window) {
 VersionMove::VersionMove(const std::string& root, QWidget* window)
     : newest_((fs::path(root) / kNewest / fs::path(platform::KnownFolders::ExecutablePath()).filename()).string()),
       window_(window) {
+  if (const char* unrunnable = std::getenv(kUnrunnable)) {
+    const char* why = std::getenv(kUnrunnableWhy);
+    unrunnable_ = unrunnable;
+    CLOG(WARNING) << "the version installed at " << unrunnable_ << " could not run (" << (why ? why : "")
+                  << "): this version runs on and does not move to that file";
+    ::unsetenv(kUnrunnable);
+    ::unsetenv(kUnrunnableWhy);
+  }
   settle_.setSingleShot(true);
   settle_.setInterval(kSettleMs);
   connect(&settle_, &QTimer::timeout, this, [this] { Look(false); });
@@ -64,7 +80,36 @@ void VersionMove::OnNotification(const std::string& name, void*) {
 
 bool VersionMove::NewerInstalled() const {
   std::error_code ec;
-  return fs::is_regular_file(newest_, ec) && !fs::equivalent(newest_, "/proc/self/exe", ec) && !ec;
+  return fs::is_regular_file(newest_, ec) && !fs::equivalent(newest_, "/proc/self/exe", ec) && !ec &&
+         (unrunnable_.empty() || fs::canonical(newest_, ec).string() != unrunnable_);
+}
+
+void VersionMove::RunSuccessor(const std::vector<std::string>& successor, char** argv) {
+  std::error_code ec;
+  const std::string program = fs::canonical(successor.front(), ec).string();
+  platform::Process::ReplaceSelf(successor.front(), {successor.begin() + 1, successor.end()});
+  ::setenv(kUnrunnable, program.empty() ? successor.front().c_str() : program.c_str(), 1);
+  ::setenv(kUnrunnableWhy, std::strerror(errno), 1);
+  std::vector<std::string> arguments;
+  for (char** argument = argv + 1; *argument != nullptr; ++argument) {
+    arguments.emplace_back(*argument);
+  }
+  platform::Process::ReplaceSelf("/proc/self/exe", arguments);
+}
+
+bool VersionMove::Configured() {
+  std::error_code ec;
+  const std::string package = platform::DebianPackage::OwnerOf(fs::canonical(newest_, ec).string());
+  if (package.empty() || !platform::DebianPackage::InstalledVersion(package).empty()) {
+    return true;
+  }
+  if (!toldUnconfigured_) {
+    CLOG(INFO) << "another version is installed at " << newest_ << "; the program moves to it once the package "
+               << package << " is configured";
+    toldUnconfigured_ = true;
+  }
+  settle_.start();
+  return false;
 }
 
 void VersionMove::Look(bool now) {
@@ -75,6 +120,9 @@ void VersionMove::Look(bool now) {
     if (now) {
       CLOG(INFO) << "no other version is installed at " << newest_ << "; the program stays";
     }
+    return;
+  }
+  if (!Configured()) {
     return;
   }
   if (!now && Singleton<ClientController>::Instance()->IsClientConnected()) {

@@ -30,7 +30,6 @@
 #include "platform/desktop/X11Errors.h"
 #include "platform/log/Log.h"
 #include "platform/log/Logger.h"
-#include "platform/process/Process.h"
 #include "platform/shellexec/ShellExecute.h"
 #include "platform/winmsg/WindowMessages.h"
 #include "presenter/overlays/XlibThreads.h"
@@ -254,7 +253,8 @@ int main(int argc, char** argv) {
   styleSheet.reset();
   application.reset();
   if (const std::vector<std::string>& successor = versionMove->Successor(); !successor.empty()) {
-    platform::Process::ReplaceSelf(successor.front(), {successor.begin() + 1, successor.end()});
+    VersionMove::RunSuccessor(successor, argv);
+    std::_Exit(1);  // nothing could run in this process's place
   }
   return result;
 }

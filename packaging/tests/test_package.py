@@ -55,6 +55,9 @@ DEFAULTS = "corvane/defaults.ini"
 CONFFILES = ["/etc/ufw/applications.d/corvane"]
 # The README's limit of the phone's ports to the classroom network, in ufw.
 README_LIMIT = "ufw delete allow Corvane >/dev/null\nufw allow from 192.168.1.0/24 to any app Corvane >/dev/null\n"
+# A routed rule for the application (the PC passing the phone's traffic on), which ufw deletes with
+# its own words ("ufw route delete allow ...").
+ROUTED_RULE = "ufw route allow to any app Corvane >/dev/null\n"
 # systemd-analyze security's exposure of each service unit at most (10 is a unit without any
 # hardening): what each keeps is what its work needs.
 EXPOSURE = {"VeskUpdate.service": 6.9, "CorvaneService.service": 5.8}
@@ -244,7 +247,7 @@ json.dump({"moved": runs()}, open(share + "/moved.json", "w"))
 # and at the program's next start it offers it in its box; the test clicks Yes, and the elevated
 # service installs it.
 SELF_UPDATE = r'''
-import hashlib, json, os, pwd, select, signal, socket, subprocess, sys, threading, time
+import glob, hashlib, json, os, pwd, select, signal, socket, subprocess, sys, threading, time
 share, next_version, mode = sys.argv[1], sys.argv[2], sys.argv[3]
 sys.path[:0] = [share + "/fakes", share + "/protocol"]
 import socket_frames as frames
@@ -365,13 +368,25 @@ def teacher_clicks_yes(offered):
     os.chmod("/run/corvane/CorvaneService.sock", 0o666)
     fd = listener.fileno()
     starts = []
+    def end_what_it_left(service):
+        """systemd's end of a stopped service (KillMode=control-group): whatever the service started
+        and left running, here all that shares its session, gets SIGTERM."""
+        for stat in glob.glob("/proc/[0-9]*/stat"):
+            try:
+                fields = open(stat).read().rsplit(")", 1)[1].split()
+                if int(fields[3]) == service.pid:
+                    os.kill(int(stat.split("/")[2]), signal.SIGTERM)
+            except (OSError, ValueError, IndexError):
+                pass
     def activate():
         while len(starts) < 4 and select.select([listener], [], [], 600)[0]:
             starts.append(subprocess.Popen(["/bin/sh", "-c", "exec 3<&%d %d<&-; LISTEN_PID=$$ LISTEN_FDS=1 exec \"$0\""
                                             % (fd, fd), ROOT + "/LatestVersion/CorvaneService"],
                                            env=env, pass_fds=(fd,), stdin=subprocess.DEVNULL,
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                           start_new_session=True))
             starts[-1].wait()
+            end_what_it_left(starts[-1])
     threading.Thread(target=activate, daemon=True).start()
     record = "/root/.config/Tavix/CorvaneService/VeskUpdateInfo.txt"
     recorded = lambda: os.path.exists(record) and open(record).read().strip()
@@ -437,6 +452,7 @@ try:
     report["autostart"] = open("/etc/xdg/autostart/Corvane.desktop").read() \
         if os.path.exists("/etc/xdg/autostart/Corvane.desktop") else None
     report["log"] = [l for l in log().splitlines() if "apt-get: " in l or "Install" in l][-200:]
+    report["audit"] = subprocess.run(["dpkg", "--audit"], capture_output=True, text=True).stdout
     if mode == "box":
         report["elevated"] = log("/root/.config/Tavix/CorvaneService/logs", "").splitlines()[-300:]
         report["teacher"] = log("/home/teacher/.config/Tavix/Corvane/logs", "").splitlines()[-300:]
@@ -456,6 +472,64 @@ set_setting("ElevationCommand", "/tmp/elevate")
 subprocess.run([ROOT + "/CorvaneLauncher/CorvaneLauncher"], env=env, capture_output=True, timeout=120)
 report["launched"] = open("/tmp/elevated").read().split() if os.path.exists("/tmp/elevated") else None
 json.dump(report, open(share + "/self-update.json", "w"))
+'''
+
+
+# Inside the isolated root: version N installed, a program running from its folder (a decoding
+# helper waiting for its picture), and a package of another name that owns a file of N+1, so that
+# N+1's unpack fails half-way; what N looks like afterwards, in failed-upgrade.json.
+FAILED_UPGRADE = r'''
+import json, os, subprocess, sys
+share, version, following = sys.argv[1], sys.argv[2], sys.argv[3]
+ROOT = "/opt/tavix/Corvane"
+def run(*command):
+    result = subprocess.run(command, capture_output=True, text=True)
+    return [result.returncode, result.stdout + result.stderr]
+subprocess.run(["apt-get", "install", "--yes", "--no-install-recommends", share + "/corvane.deb"], check=True,
+               stdout=subprocess.DEVNULL)
+subprocess.run(["dpkg", "--install", share + "/conflict.deb"], check=True, stdout=subprocess.DEVNULL)
+folder = "%s/Corvane_%s" % (ROOT, version)
+helper = subprocess.Popen([folder + "/CorvaneDecoder", "photo", "1073741824", "15", "png", str(os.getpid())],
+                          stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+report = {"upgrade": run("apt-get", "install", "--yes", "--no-install-recommends", share + "/corvane_next.deb")}
+report["status"] = run("dpkg-query", "-W", "-f=${Version} ${db:Status-Abbrev}", "corvane")[1].strip()
+report["verify"] = run("dpkg", "--verify", "corvane")
+report["audit"] = run("dpkg", "--audit")[1]
+report["folder"] = os.path.isdir(folder)
+report["kept"] = os.listdir("/opt/tavix/Corvane-running") if os.path.isdir("/opt/tavix/Corvane-running") else []
+report["latest"] = os.path.realpath(ROOT + "/LatestVersion/Corvane")
+report["helper_runs_from"] = os.readlink("/proc/%d/exe" % helper.pid) if helper.poll() is None else None
+helper.kill()
+json.dump(report, open(share + "/failed-upgrade.json", "w"))
+'''
+
+
+# Inside the isolated root, with the machine's network: firewalld installed and not running, the
+# package installed, its service added to two zones and named by a rich rule, as a firewalld that ran
+# before left them, then the package purged; what firewalld's configuration says afterwards, in
+# firewalld.json.
+FIREWALLD_STOPPED = r'''
+import json, subprocess, sys
+share = sys.argv[1]
+def run(*command):
+    result = subprocess.run(command, capture_output=True, text=True)
+    return [result.returncode, result.stdout + result.stderr]
+if run("apt-get", "install", "--yes", "--no-install-recommends", "firewalld")[0] != 0:
+    subprocess.run(["apt-get", "update", "--quiet"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["apt-get", "install", "--yes", "--no-install-recommends", "firewalld"], check=True,
+                   stdout=subprocess.DEVNULL)
+subprocess.run(["apt-get", "install", "--yes", "--no-install-recommends", share + "/corvane.deb"], check=True,
+               stdout=subprocess.DEVNULL)
+offline = ["firewall-offline-cmd"]
+report = {"added": [run(*offline, "--zone=" + zone, "--add-service=corvane") for zone in ("public", "internal")]}
+report["added"].append(run(*offline, "--zone=public", "--add-rich-rule=rule family=ipv4 source address=192.168.1.0/24 "
+                                                     "service name=corvane accept"))
+report["purge"] = run("apt-get", "purge", "--yes", "corvane")
+report["zones"] = {zone: run(*offline, "--zone=" + zone, "--list-services")[1].split()
+                   for zone in ("public", "internal")}
+report["rich"] = run(*offline, "--zone=public", "--list-rich-rules")[1]
+report["check"] = run(*offline, "--check-config")
+json.dump(report, open(share + "/firewalld.json", "w"))
 '''
 
 
@@ -619,18 +693,20 @@ class PackageTest(unittest.TestCase):
     def test_lintian_reports_nothing_the_packages_do_not_say_why_they_keep(self):
         if not shutil.which("lintian"):
             self.skipTest("lintian is not installed (scripts/install-deps.sh installs it)")
-        # Down to its informational tags, which the check for fortified calls below is one of.
-        result = subprocess.run(["lintian", "--info", "--tag-display-limit", "0", self.deb, self.dbgsym],
+        # Down to its informational tags (-I), which the check for fortified calls below is one of;
+        # --info explains each tag shown.
+        result = subprocess.run(["lintian", "-I", "--info", "--tag-display-limit", "0", self.deb, self.dbgsym],
                                 capture_output=True, text=True, timeout=600)
         tags = {}
         for line in result.stdout.splitlines():
             match = re.match(r"([EWI]): (corvane(?:-dbgsym)?)(?: \w+)?: (\S+)", line)
             if match:
                 tags.setdefault((match.group(1), match.group(2)), set()).add(match.group(3))
-        # The errors and warnings that stay are overridden by the package's own file, each with its
-        # reason; the symbols package is as Debian's own are, its documentation the main package's
-        # (which lintian cannot look into from the symbols package alone).
-        self.assertEqual({kind: found for kind, found in tags.items() if kind[0] != "I"}, {}, result.stdout)
+        # The errors, warnings and informational tags that stay are overridden by the package's own
+        # file, each with its reason; the symbols package is as Debian's own are, its documentation
+        # the main package's (which lintian cannot look into from the symbols package alone).
+        self.assertEqual({kind: found for kind, found in tags.items() if kind != ("I", "corvane-dbgsym")}, {},
+                         result.stdout)
         self.assertLessEqual(tags.get(("I", "corvane-dbgsym"), set()),
                              {"cannot-check-whether-usr-share-doc-symlink-points-to-foreign-package"}, result.stdout)
         with open(self.unpacked("/usr/share/lintian/overrides/corvane")) as f:
@@ -777,7 +853,7 @@ class PackageTest(unittest.TestCase):
                      "InstallDir=" + version, "AppName=Corvane"):
             self.assertIn(line, record.splitlines())
 
-        removed = step("removed", "ufw --force enable >/dev/null\n" + README_LIMIT +
+        removed = step("removed", "ufw --force enable >/dev/null\n" + README_LIMIT + ROUTED_RULE +
                        "echo 'ElevationCommand=%s/same-user' >> %s\n"
                        "python3 %s/teacher.py %s\n" % (SHARE, MACHINE_SETTINGS, SHARE, SHARE) +
                        as_admin % "apt remove --yes corvane")
@@ -880,14 +956,19 @@ class PackageTest(unittest.TestCase):
         return cls.following
 
     @staticmethod
-    def with_changed_defaults(package, changed):
-        """`package` as a later version whose defaults changed: a setting of its own, new."""
+    def with_changed_defaults(package, changed, values=None):
+        """`package` as a later version whose defaults changed: a setting of its own, new, and the
+        `values` given in place of the defaults of their keys."""
         tree = tempfile.mkdtemp(prefix="changed-", dir=os.path.dirname(changed))
         try:
             run(["dpkg-deb", "--raw-extract", package, tree])
             for defaults in glob.glob(os.path.join(tree, ROOT.lstrip("/"), "Corvane_*", DEFAULTS)):
-                with open(defaults, "a", encoding="utf-8") as f:
-                    f.write("; A setting this version brings.\nNewSetting=新的默认\n")
+                with open(defaults, encoding="utf-8") as f:
+                    text = f.read()
+                for key, value in (values or {}).items():
+                    text = re.sub(r"(?m)^%s=.*$" % key, "%s=%s" % (key, value), text)
+                with open(defaults, "w", encoding="utf-8") as f:
+                    f.write(text + "; A setting this version brings.\nNewSetting=新的默认\n")
             run(["dpkg-deb", "--root-owner-group", "-Zgzip", "--build", tree, changed])
         finally:
             shutil.rmtree(tree)
@@ -920,6 +1001,96 @@ class PackageTest(unittest.TestCase):
         with open(root.shared("self-update.json")) as f:
             return root, json.load(f)
 
+    def test_an_upgrade_whose_unpack_fails_leaves_the_installed_version_whole(self):
+        """N+1's unpack stops at a file another package owns, while a program runs from N's folder,
+        which the upgrade moved aside: dpkg unwinds, and N is whole and in place again."""
+        package, following = self.next_package()
+        root = IsolatedRoot(tempfile.mkdtemp(prefix="failed-upgrade-", dir=self.base))
+        shutil.copy(self.deb, root.shared("corvane.deb"))
+        shutil.copy(package, root.shared("corvane_next.deb"))
+        tree = tempfile.mkdtemp(prefix="conflict-", dir=self.base)
+        owned = os.path.join(tree, ROOT.lstrip("/"), "Corvane_" + following, "Corvane")
+        os.makedirs(os.path.dirname(owned))
+        with open(owned, "w") as f:
+            f.write("another package's file\n")
+        os.makedirs(os.path.join(tree, "DEBIAN"))
+        with open(os.path.join(tree, "DEBIAN", "control"), "w") as f:
+            f.write("Package: corvane-conflict\nVersion: 1.0\nArchitecture: all\nMaintainer: T <t@t.invalid>\n"
+                    "Description: a file of the next version\n")
+        run(["dpkg-deb", "--root-owner-group", "-Zgzip", "--build", tree, root.shared("conflict.deb")])
+        with open(root.shared("failed_upgrade.py"), "w") as f:
+            f.write(FAILED_UPGRADE)
+        result = root.run("python3 %s/failed_upgrade.py %s %s %s" % (SHARE, SHARE, ARGS.version, following),
+                          timeout=900, network=True)
+        self.assertEqual(result.returncode, 0, result.stdout[-4000:] + result.stderr[-4000:])
+        with open(root.shared("failed-upgrade.json")) as f:
+            report = json.load(f)
+        self.assertNotEqual(report["upgrade"][0], 0, "the upgrade did not fail: the case shows nothing")
+        self.assertIn("corvane: programs run from", report["upgrade"][1])
+        self.assertEqual(report["status"], ARGS.version + " ii", report["upgrade"][1][-4000:])
+        self.assertEqual(report["verify"], [0, ""], report["upgrade"][1][-4000:])
+        self.assertEqual(report["audit"], "")
+        self.assertTrue(report["folder"], report["upgrade"][1][-4000:])
+        self.assertEqual(report["kept"], [])
+        self.assertEqual(report["latest"], ROOT + "/" + self.version_folder + "/Corvane")
+        self.assertEqual(report["helper_runs_from"], ROOT + "/" + self.version_folder + "/CorvaneDecoder")
+
+    def test_a_purge_with_firewalld_stopped_leaves_no_zone_naming_the_service(self):
+        root = IsolatedRoot(tempfile.mkdtemp(prefix="firewalld-", dir=self.base))
+        shutil.copy(self.deb, root.shared("corvane.deb"))
+        with open(root.shared("firewalld.py"), "w") as f:
+            f.write(FIREWALLD_STOPPED)
+        # With the machine's network: firewalld comes from the archive.
+        result = root.run("python3 %s/firewalld.py %s" % (SHARE, SHARE), timeout=900)
+        self.assertEqual(result.returncode, 0, result.stdout[-4000:] + result.stderr[-4000:])
+        with open(root.shared("firewalld.json")) as f:
+            report = json.load(f)
+        self.assertEqual([rc for rc, _ in report["added"]], [0, 0, 0], report["added"])
+        self.assertEqual(report["purge"][0], 0, report["purge"][1][-4000:])
+        for zone, services in report["zones"].items():
+            self.assertNotIn("corvane", services, zone)
+        self.assertNotIn("corvane", report["rich"])
+        self.assertEqual(report["check"][0], 0, report["check"][1])
+
+    def test_settings_a_release_kept_as_a_conffile_give_way_to_later_defaults(self):
+        """A release brought /etc/corvane/config.ini as a file of the package, every default set in
+        it; the administrator set one key. Upgraded to a version whose default of another key
+        changed, the machine reads that new default, and the administrator's key stays theirs."""
+        package, following = self.next_package()
+        root = IsolatedRoot(tempfile.mkdtemp(prefix="conffile-", dir=self.base))
+        release = root.shared("corvane_conffile.deb")
+        tree = tempfile.mkdtemp(prefix="conffile-", dir=self.base)
+        run(["dpkg-deb", "--raw-extract", self.deb, tree])
+        defaults = ini(os.path.join(tree, ROOT.lstrip("/"), self.version_folder, DEFAULTS))["GENERAL"]
+        os.makedirs(os.path.join(tree, "etc", "corvane"))
+        with open(os.path.join(tree, "etc", "corvane", "config.ini"), "w") as f:
+            f.write("; The machine's settings of Corvane.\n[GENERAL]\nDeepFreezeConsole=\nAppKey=%s\n"
+                    "ElevationCommand=/usr/bin/pkexec\n" % defaults["AppKey"])
+        with open(os.path.join(tree, "DEBIAN", "conffiles"), "a") as f:
+            f.write(MACHINE_SETTINGS + "\n")
+        control = os.path.join(tree, "DEBIAN", "control")
+        with open(control) as f:
+            text = f.read()
+        with open(control, "w") as f:
+            f.write(re.sub(r"(?m)^Version: .*$", "Version: %s~conffile" % ARGS.version, text))
+        run(["dpkg-deb", "--root-owner-group", "-Zgzip", "--build", tree, release])
+        shutil.rmtree(tree)
+        changed = self.with_changed_defaults(package, root.shared("corvane_changed.deb"),
+                                             {"ElevationCommand": "/usr/bin/pkexec --keep-cwd"})
+        commands = ("set -e\napt-get install --yes --no-install-recommends %s >/dev/null\n"
+                    "sed -i 's|^DeepFreezeConsole=$|DeepFreezeConsole=/opt/冰点/DFC|' %s\n"
+                    "DEBIAN_FRONTEND=noninteractive apt-get install --yes --no-install-recommends %s </dev/null "
+                    ">/dev/null\ndpkg-query -W -f='${Version} ${db:Status-Abbrev}' corvane > %s/status\n"
+                    % (SHARE + "/corvane_conffile.deb", MACHINE_SETTINGS, SHARE + "/corvane_changed.deb", SHARE))
+        result = root.run(commands, timeout=900, network=True)
+        self.assertEqual(result.returncode, 0, result.stdout[-4000:] + result.stderr[-4000:])
+        self.assertEqual(self.shared_text(root, "status").strip(), following + " ii")
+        settings = ini(os.path.join(root.upper, MACHINE_SETTINGS.lstrip("/")))
+        self.assertEqual(dict(settings["GENERAL"]), {"DeepFreezeConsole": "/opt/冰点/DFC"})
+        latest = os.readlink(os.path.join(root.upper, ROOT.lstrip("/"), "LatestVersion"))
+        defaults = ini(os.path.join(root.upper, ROOT.lstrip("/"), latest, DEFAULTS))["GENERAL"]
+        self.assertEqual(defaults["ElevationCommand"], "/usr/bin/pkexec --keep-cwd")
+
     def assert_the_machine_kept_its_settings(self, report, following):
         """The machine's settings, the administrator's changes to the configuration files and the
         autostart entry survive; what an earlier version kept in its own folder was carried over."""
@@ -946,6 +1117,7 @@ class PackageTest(unittest.TestCase):
             self.assertEqual(report["offered"], offered)
             self.assertTrue(report["confirmed"])
             self.assertTrue(report["installed"], "\n".join(report["log"]))
+            self.assertEqual(report["audit"], "")
             self.assert_the_machine_kept_its_settings(report, following)
             # The installation's output went to the service's log, and its result.
             self.assertTrue(any("apt-get: Setting up corvane (%s)" % following in line for line in report["log"]),
@@ -964,6 +1136,10 @@ class PackageTest(unittest.TestCase):
             # sequence for the version installed, in the teacher's session.
             self.assertTrue(report["installed"], elevated)
             self.assertIn("apt-get: Setting up corvane (%s)" % following, elevated)
+            # The program's exit told the service to end only once the installation had ended: the
+            # package manager has nothing left half-done, though systemd ends what a stopped service
+            # leaves running.
+            self.assertEqual(report["audit"], "", elevated)
             teacher = "\n".join(report["teacher"])
             self.assertTrue(report["moved"], teacher)
             self.assertIn("the elevated service installed the update", teacher)

@@ -1,12 +1,13 @@
 #include "platform/packages/DebianPackage.h"
 
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/mman.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -245,17 +246,32 @@ bool DebianPackage::Install(const std::string& path, const std::vector<std::stri
                                            "-o", "Dpkg::Options::=--force-confdef",
                                            "-o", "Dpkg::Options::=--force-confold",
                                            "-o", "DPkg::Lock::Timeout=300", path};
-  int output[2];
-  if (::pipe2(output, O_CLOEXEC) != 0) {
+  // Its output goes into memory, not a pipe: should this process end before the installation does,
+  // the package manager and the package's scripts write on, where a broken pipe would end them
+  // half-way.
+  const int output = ::memfd_create("apt-get output", MFD_CLOEXEC);
+  if (output < 0) {
     return false;
   }
-  CLOG(INFO) << "installing " << path << " with " << aptGet;
+  // Where systemd runs, in a scope of its own: a stop of the service that started it ends nothing of
+  // the installation.
+  std::string program = aptGet;
+  std::vector<std::string> command = arguments;
+  const std::string systemdRun = SystemTool::Find("systemd-run");
+  if (!systemdRun.empty() && ::access("/run/systemd/system", F_OK) == 0) {
+    static std::atomic<unsigned> installations{0};
+    command.insert(command.begin(), {"--scope", "--quiet", "--collect",
+                                     "--unit=corvane-install-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(++installations),
+                                     "--", aptGet});
+    program = systemdRun;
+  }
+  CLOG(INFO) << "installing " << path << " with " << program;
   pid_t pid = 0;
   // In a process group of its own, so that a time-out ends what its scripts started too.
-  const bool started = Process::StartInGroupWithOutput(aptGet, arguments, variables, output[1], pid);
-  ::close(output[1]);
+  const bool started = Process::StartInGroupWithOutput(program, command, variables, output, pid);
   if (!started) {
-    ::close(output[0]);
+    ::close(output);
     return false;
   }
   const Clock::time_point deadline = Clock::now() + limit;
@@ -263,28 +279,17 @@ bool DebianPackage::Install(const std::string& path, const std::vector<std::stri
   int status = 0;
   bool exited = false;
   bool lost = false;
-  bool open = true;
-  // Read until apt-get has exited and the output runs dry (a program its scripts left running may
-  // hold the output on: it is not waited for), or until the limit.
+  off_t read = 0;
+  // Read until apt-get has exited and its output is read (a program its scripts left running may
+  // write on: it is not waited for), or until the limit.
   while (Clock::now() < deadline) {
-    pollfd ready{output[0], POLLIN, 0};
-    int polled = 0;
-    if (open) {
-      polled = ::poll(&ready, 1, exited ? 0 : 200);
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (polled > 0) {
-      char buffer[4096];
-      const ssize_t count = ::read(output[0], buffer, sizeof buffer);
-      if (count > 0) {
-        pending.append(buffer, static_cast<std::size_t>(count));
-        LogLines(pending, false);
-        continue;
-      }
-      open = count < 0 && errno == EINTR;
-    } else if (polled < 0 && errno != EINTR) {
-      open = false;
+    char buffer[4096];
+    const ssize_t count = ::pread(output, buffer, sizeof buffer, read);
+    if (count > 0) {
+      read += count;
+      pending.append(buffer, static_cast<std::size_t>(count));
+      LogLines(pending, false);
+      continue;
     }
     if (exited) {
       break;
@@ -293,8 +298,11 @@ bool DebianPackage::Install(const std::string& path, const std::vector<std::stri
     // Without a status (SIGCHLD ignored, the child reaped by someone else) nothing says it succeeded.
     lost = done < 0 && errno != EINTR;
     exited = done == pid || lost;
+    if (!exited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
-  ::close(output[0]);
+  ::close(output);
   LogLines(pending, true);
   const bool ended = exited;
   if (!ended) {

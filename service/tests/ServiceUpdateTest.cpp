@@ -15,6 +15,7 @@
 #include "core/notify/Singleton.h"
 #include "core/utils/CommonUtils.h"
 #include "platform/msgbox/MessageBox.h"
+#include "platform/systemtool/tests/StandInTool.h"
 #include "platform/winmsg/WindowMessageEndpoint.h"
 #include "service/lang/ServiceLanguageStrings.h"
 #include "service/update/ServiceOfferSource.h"
@@ -180,6 +181,31 @@ TEST_F(ServiceUpdateThreadTest, WithoutTheUpdateLibraryNoThreadStartsAndShutDown
   EXPECT_TRUE(log.Contains(">> Stop Update Checking."));
   EXPECT_FALSE(log.Contains(">> Begin Update."));
   EXPECT_FALSE(Library().Called("RequestUpdateInfo"));
+}
+
+// The program's exit tells the service to end; the package the teacher accepted installs meanwhile:
+// the shut-down waits for the installation, which ends as the package manager would end it alone.
+TEST_F(ServiceUpdateThreadTest, ShutDownWaitsForAnInstallationUnderWay) {
+  corvane::test::StandInTools tools;
+  const std::string installed = tools.Folder() + "/installed";
+  tools.Put("apt-get", "sleep 2; touch '" + installed + "'");
+  tools.Put("dpkg-query", "case \"$1\" in --search) printf 'corvane: %s\\n' \"$3\";; "
+                          "*) echo 'installed 3.0.0.0';; esac");
+  tools.Put("dpkg", "exec /usr/bin/dpkg \"$@\"");
+  VeskUpdateManager* manager = Singleton<VeskUpdateManager>::Instance();
+  const std::string package = corvane::test::MakeDebianPackage(
+      fs::path(VeskUpdateManager::DownloadDirectory()) / "新版本", "corvane", "9.1.0.0");
+  ASSERT_FALSE(package.empty());
+  ASSERT_TRUE(manager->WriteUpdateInfoFile(package));
+  std::atomic<bool> ran{false};
+  std::thread install([&] { ran = manager->RunPackage(); });
+  ASSERT_TRUE(corvane::test::PollUntil([&] { return manager->Installing(); }));
+  corvane::test::LogCapture log;
+  ServiceUpdate::UpdateCheckEnd();
+  EXPECT_TRUE(fs::exists(installed)) << "the shut-down ended before the installation";
+  install.join();
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(log.Contains(">> an installation is under way: the service ends once it has ended"));
 }
 
 // The offer the service makes of a downloaded package: its own language file's texts, asked when

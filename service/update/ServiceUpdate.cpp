@@ -1,5 +1,6 @@
 #include "service/update/ServiceUpdate.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,16 @@ void ServiceUpdate::Update() {
 void ServiceUpdate::UpdateCheckEnd() {
   CLOG(INFO) << ">> Stop Update Checking.";
   VeskUpdateManager* manager = Singleton<VeskUpdateManager>::Instance();
+  // An installation the teacher accepted (on the update thread or the command thread) runs to its
+  // end: stopped half-way, the package manager would leave the package half-configured. Whichever
+  // thread installs ends the process once it has installed.
+  if (manager->Installing()) {
+    CLOG(INFO) << ">> an installation is under way: the service ends once it has ended";
+    const auto deadline = std::chrono::steady_clock::now() + kInstallLimit;
+    while (manager->Installing() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
   if (updateThread.joinable()) {
     manager->CancelStep();
     const std::shared_ptr<UpdateRun> run = updateRun;

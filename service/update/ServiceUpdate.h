@@ -10,6 +10,9 @@ class ServiceUpdate {
   // How long the shut-down waits for the update-checking thread before it leaves the update
   // library's handles to it.
   static constexpr std::chrono::seconds kJoinLimit{5};
+  // How long it waits for an installation of a package the teacher accepted: the package manager's
+  // own bound, and a minute more.
+  static constexpr std::chrono::seconds kInstallLimit{31 * 60};
 
   // Start-up: sets the update manager up with the service's texts and, when the update library
   // can be used, starts the update-checking thread running Update.
@@ -17,8 +20,8 @@ class ServiceUpdate {
   // The update-checking thread: one pass of the update manager, which may offer a downloaded
   // package to the user or ask the update service for one.
   static void Update();
-  // Shut-down: cancels what the thread waits for, joins it within kJoinLimit, then releases the
-  // update library. A thread that does not end in time keeps the handles: they are never freed
+  // Shut-down: waits for an installation under way (kInstallLimit at most), cancels what the thread
+  // waits for, joins it within kJoinLimit, then releases the update library. A thread that does not end in time keeps the handles: they are never freed
   // while it may still use them.
   static void UpdateCheckEnd();
   // Command thread: runs the prepared package, ends the main program and ends the service. False,

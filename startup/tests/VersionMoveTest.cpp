@@ -12,6 +12,7 @@
 #include "core/notify/Singleton.h"
 #include "phone/link/client/ClientController.h"
 #include "platform/paths/KnownFolders.h"
+#include "platform/systemtool/tests/StandInTool.h"
 #include "platform/winmsg/WindowMessages.h"
 #include "startup/VersionMove.h"
 #include "tests/support/LogCapture.h"
@@ -89,6 +90,33 @@ TEST_F(VersionMoveTest, AnUpdateMovesTheProgramOnceNoPhoneIsLoggedIn) {
         waiting->stop();
         EXPECT_TRUE(move->Successor().empty());
         client->ClientDisConnect(false);
+      }
+    });
+    waiting->start(50);
+  });
+  ASSERT_TRUE(Quits(60)) << "the program did not move";
+  EXPECT_EQ(move->Successor(), (std::vector<std::string>{newest_.string(), "-toTray"}));
+}
+
+// The package manager unpacks the next version some seconds before it has configured it (the
+// package's scripts run, the elevated service may still be installing): the program moves only
+// once the package is configured.
+TEST_F(VersionMoveTest, TheProgramMovesOnlyOnceThePackageManagerHasConfiguredThePackage) {
+  corvane::test::StandInTools tools;
+  tools.Put("dpkg-query", "case \"$1\" in --search) printf 'corvane: %s\\n' \"$3\";; "
+                          "*) cat \"$TOOLS/status\";; esac");
+  tools.Write("status", "half-configured 3.1.0.2");
+  QWidget window;
+  VersionMove* move = new VersionMove(root_.string(), &window);
+  corvane::test::LogCapture log;
+  Install();
+  QTimer::singleShot(0, [&] {
+    QTimer* waiting = new QTimer(move);
+    QObject::connect(waiting, &QTimer::timeout, [&, waiting] {
+      if (log.Contains("moves to it once the package corvane is configured")) {
+        waiting->stop();
+        EXPECT_TRUE(move->Successor().empty());
+        tools.Write("status", "installed 3.1.0.2");
       }
     });
     waiting->start(50);

@@ -390,6 +390,32 @@ class MainProgramTest(unittest.TestCase):
         for folder in folders[1:]:
             self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700, folder)
 
+    def test_a_version_that_cannot_run_leaves_the_program_running_the_version_it_has(self):
+        # The installation's newest program is a file that is no program (an update gone wrong):
+        # the program leaves through its exit sequence to run it, cannot, and starts again as the
+        # version it is, in the same process, saying so; it moves to that file no more, and a
+        # termination still ends it through its exit sequence.
+        inst = self.install()
+        os.makedirs(inst.program_folder(), exist_ok=True)
+        open(os.path.join(inst.program_folder(), "first"), "w").close()
+        os.symlink("bin", os.path.join(inst.root, "LatestVersion"))
+        process = self.start_ready(inst)
+        following = os.path.join(inst.root, "Corvane_9.9.9.9")
+        os.makedirs(following)
+        with open(os.path.join(following, "Corvane"), "w") as f:
+            f.write("no program\n")
+        os.chmod(os.path.join(following, "Corvane"), 0o644)
+        os.symlink("Corvane_9.9.9.9", os.path.join(inst.root, "LatestVersion.new"))
+        os.rename(os.path.join(inst.root, "LatestVersion.new"), os.path.join(inst.root, "LatestVersion"))
+        told = "could not run (Permission denied): this version runs on and does not move to that file"
+        self.assertTrue(wait_until(lambda: told in inst.log() and inst.log().count(READY_LINE) >= 2, 120),
+                        inst.log()[-4000:])
+        self.assertIsNone(process.poll())
+        time.sleep(3)  # past the installation folder's settling: it looks once more, and stays
+        self.assertEqual(inst.log().count("leaves through its exit sequence and runs it"), 1)
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual(process.wait(timeout=60), 0)
+
     def test_without_a_service_start_up_ends_with_code_1(self):
         cases = (("no service program", dict(with_service=False)),
                  ("elevation refused", dict(with_service=True, elevation="refuse")))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,6 +22,23 @@ inline std::string MakeUpdatePackage(const std::filesystem::path& folder, const 
   fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec);
   return path;
+}
+
+// The Debian package `package` at `version` in `folder` as the release builds it (dpkg-deb, for any
+// architecture), named package.deb; its path, empty when it could not be built.
+inline std::string MakeDebianPackage(const std::filesystem::path& folder, const std::string& package,
+                                     const std::string& version) {
+  namespace fs = std::filesystem;
+  const fs::path tree = folder / ".包树";
+  fs::remove_all(tree);
+  fs::create_directories(tree / "DEBIAN");
+  std::ofstream(tree / "DEBIAN" / "control") << "Package: " << package << "\nVersion: " << version
+                                             << "\nArchitecture: all\nMaintainer: T <t@t.invalid>\nDescription: t\n";
+  const std::string path = (folder / "package.deb").string();
+  const bool built = std::system(("dpkg-deb --build --root-owner-group '" + tree.string() + "' '" + path +
+                                  "' >/dev/null 2>&1").c_str()) == 0;
+  fs::remove_all(tree);
+  return built ? path : std::string();
 }
 
 }  // namespace corvane::test

@@ -49,6 +49,9 @@ class VeskUpdateManager {
   std::string GetPackageVersion();
   void RemovePackageFolder();
   bool RunPackage();
+  // True while RunPackage installs a package: an installation under way is never ended, so whoever
+  // stops the process waits for it.
+  bool Installing() const { return installing_; }
   // The elevated service's command to install: starts the recorded package, ends the main program
   // and ends this process with code 0. Returns (false), with nothing ended, when no package is
   // recorded or the package may not run.
@@ -71,6 +74,7 @@ class VeskUpdateManager {
 
   std::shared_ptr<UpdateOfferSource> offerSource_;
   std::atomic<bool> cancelled_{false};
+  std::atomic<bool> installing_{false};
   std::atomic<bool> stepFailed_{false};
   // Init failed: every check fails until the next Init succeeds.
   std::atomic<bool> unbound_{false};

@@ -141,7 +141,13 @@ bool VeskUpdateManager::RunPackage() {
   }
   // Installed through the package manager, and waited for: its result decides. A downloaded file is
   // never started as a program: this runs as root in the elevated service.
-  return IsOwnNewerPackage(package.string()) && platform::DebianPackage::Install(package.string(), {});
+  if (!IsOwnNewerPackage(package.string())) {
+    return false;
+  }
+  installing_ = true;
+  const bool installed = platform::DebianPackage::Install(package.string(), {});
+  installing_ = false;
+  return installed;
 }
 
 bool VeskUpdateManager::HandleStep() {

@@ -22,6 +22,7 @@
 #include "platform/winmsg/WindowMessageEndpoint.h"
 #include "tests/support/OwnProcess.h"
 #include "tests/support/TestRoot.h"
+#include "tests/support/UpdatePackage.h"
 #include "tests/support/Waiting.h"
 #include "update/manager/VeskUpdateChecker.h"
 #include "update/manager/VeskUpdateClientApi.h"
@@ -135,19 +136,12 @@ class VeskUpdateTest : public ::testing::Test {
   // file that is no package. The package manager stand-ins (tools_) install it by leaving a mark.
   std::string MakePackage(const fs::path& folder, const std::string& version) {
     fs::create_directories(folder);
-    const std::string path = (folder / "package.deb").string();
+    std::string path = (folder / "package.deb").string();
     if (version.empty()) {
       std::ofstream(path, std::ios::binary) << "#!/bin/sh\ntouch '" << Mark() << "'\n";
     } else {
-      const fs::path tree = fs::path(corvane::test::CaseFolder()) / "包树";
-      fs::remove_all(tree);
-      fs::create_directories(tree / "DEBIAN");
-      std::ofstream(tree / "DEBIAN" / "control") << "Package: corvane\nVersion: " << version
-                                                 << "\nArchitecture: all\nMaintainer: T <t@t.invalid>\n"
-                                                    "Description: t\n";
-      EXPECT_EQ(std::system(("dpkg-deb --build --root-owner-group '" + tree.string() + "' '" + path +
-                             "' >/dev/null 2>&1").c_str()),
-                0);
+      path = corvane::test::MakeDebianPackage(folder, "corvane", version);
+      EXPECT_FALSE(path.empty());
     }
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
