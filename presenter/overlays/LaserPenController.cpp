@@ -49,7 +49,10 @@ void LaserPenController::OpenLaserPen(int cursor) {
   CLOG(INFO) << "pen type " << cursor;
   CloseLaserPen();
   if (cursor == kTailPen) {
-    emit CreateLaserPenTailWindow();
+    tailOpenOrClose_.Want([this] {
+      emit CloseLaserPenTailWindow();
+      emit CreateLaserPenTailWindow();
+    });
     return;
   }
   window_ = std::make_unique<LaserPenWindow>(Images());
@@ -72,7 +75,7 @@ void LaserPenController::CloseLaserPen() {
     window_.reset();
     CLOG(INFO) << "native pen closed";
   }
-  emit CloseLaserPenTailWindow();
+  tailOpenOrClose_.Want([this] { emit CloseLaserPenTailWindow(); });
 }
 
 void LaserPenController::ShowLaserPen(bool show, int x, int y) {

@@ -6,13 +6,15 @@
 
 #include "phone/link/dispatch/PhoneFeature.h"
 #include "presenter/overlays/LaserPenTailWindowController.h"
+#include "presenter/overlays/LatestCall.h"
 
 class ImageResource;
 class LaserPenWindow;
 
 // The laser pen: pen types 1 to 3 (and any other but 4) show a cursor picture in a native window
 // on its own thread; pen type 4 shows the trail window on the GUI thread, driven through queued
-// signals. Positions are pixels of the primary screen. Reached through
+// signals; its opening and closing are emitted on the GUI thread, for the latest of them still
+// waiting only (LatestCall). Positions are pixels of the primary screen. Reached through
 // Singleton<LaserPenController>::Instance; any thread, one call at a time under its lock.
 class LaserPenController : public QObject, public PhoneFeature {
   Q_OBJECT
@@ -51,4 +53,5 @@ class LaserPenController : public QObject, public PhoneFeature {
   ImageResource* images_;
   std::unique_ptr<LaserPenWindow> window_;
   LaserPenTailWindowController tailController_;
+  LatestCall tailOpenOrClose_{&tailController_};
 };

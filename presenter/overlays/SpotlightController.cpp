@@ -23,15 +23,19 @@ SpotlightController::SpotlightController() {
 SpotlightController::~SpotlightController() = default;
 
 bool SpotlightController::OpenSpotlight(SpotlightCloseCallback onClose) {
-  CLOG(INFO) << "open";
-  emit CreateSpotlightWindow(std::move(onClose));
-  emit ShowSpotlightWindow();
+  openOrClose_.Want([this, onClose = std::move(onClose)] {
+    CLOG(INFO) << "open";
+    emit CreateSpotlightWindow(onClose);
+    emit ShowSpotlightWindow();
+  });
   return true;
 }
 
 void SpotlightController::CloseSpotlight() {
-  CLOG(INFO) << "close";
-  emit CloseSpotlightWindow();
+  openOrClose_.Want([this] {
+    CLOG(INFO) << "close";
+    emit CloseSpotlightWindow();
+  });
 }
 
 void SpotlightController::MoveSpotlight(int dx, int dy) { emit SpotlightMoved(dx, dy); }

@@ -4,11 +4,13 @@
 #include <QObject>
 #include <functional>
 
+#include "presenter/overlays/LatestCall.h"
 #include "presenter/overlays/SpotlightWindowController.h"
 
-// The spotlight's entry point: every operation only emits a signal that reaches the window
-// controller on the GUI thread, queued when it comes from another thread, in emission order.
-// Reached through Singleton<SpotlightController>::Instance; any thread.
+// The spotlight's entry point: every operation emits a signal that reaches the window controller on
+// the GUI thread, queued when it comes from another thread, in emission order; opening and closing
+// are emitted on the GUI thread, for the latest of them still waiting only (LatestCall). Reached
+// through Singleton<SpotlightController>::Instance; any thread.
 class SpotlightController : public QObject {
   Q_OBJECT
 
@@ -16,8 +18,8 @@ class SpotlightController : public QObject {
   SpotlightController();
   ~SpotlightController() override;
 
-  // Makes and shows a new spotlight; `onClose` runs on the GUI thread when the user closes it on
-  // the PC. Always true.
+  // Makes and shows a new spotlight, unless a close asked for after it comes first; `onClose` runs
+  // on the GUI thread when the user closes it on the PC. Always true.
   bool OpenSpotlight(SpotlightCloseCallback onClose);
   void CloseSpotlight();
   void MoveSpotlight(int dx, int dy);
@@ -36,4 +38,5 @@ class SpotlightController : public QObject {
 
  private:
   SpotlightWindowController windowController_;
+  LatestCall openOrClose_{&windowController_};
 };

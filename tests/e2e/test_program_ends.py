@@ -7,8 +7,9 @@ sequence, every time, without a crash, a sanitizer's report or a failure status.
 going away while the tools draw and the magnifier and the spotlight come and go ends it too,
 promptly and without a crash (Qt's X platform ends it with status 1 when its connection breaks),
 whether the server is killed, ended, or ended a moment after the program was told to end, as at a
-log-out; under openbox and under xfwm4. As root the whole run happens in a network and PID
-namespace of its own."""
+log-out; under openbox and under xfwm4. A phone (or a forger's datagrams) toggling the spotlight
+hundreds of times faster than windows are built leaves the GUI thread no backlog: an end a second
+later builds no window. As root the whole run happens in a network and PID namespace of its own."""
 
 import glob
 import os
@@ -177,6 +178,66 @@ class EndsWhileDrawingTest(unittest.TestCase):
                 self.assertEqual((code, report), (0, ""), f"end {end}\n{inst.log()[-3000:]}")
             finally:
                 inst.close()
+
+
+class TogglesPilingUpTest(unittest.TestCase):
+    """The phone switches the spotlight on and off hundreds of times in a burst, on its connection
+    or as datagrams from its address, and the program is told to end a second later."""
+
+    PAIRS = 300
+    BUILT = "SpotlightWindowController::createWindow"
+    # The last command, answered by the packet worker once it has handed the spotlight on.
+    LAST = {"act": 8, "cmd": 2}
+
+    def setUp(self):
+        skip_unless_root_and(self)
+
+    def test_a_burst_of_toggles_leaves_no_spotlight_to_build_and_the_end_waits_for_none(self):
+        for transport in ("connection", "datagrams"):
+            with self.subTest(transport=transport):
+                self.toggle_then_end(transport)
+
+    def toggle_then_end(self, transport):
+        inst = Installation()
+        try:
+            os.makedirs(inst.program_folder(), exist_ok=True)
+            open(os.path.join(inst.program_folder(), "first"), "w").close()
+            with netns.NamespacePair(tag="pt") as net, PhoneSide(net) as side:
+                process = inst.start(prefix=net.pc_command([]))
+                self.assertTrue(inst.wait_ready(process), f"not ready (exit code {process.poll()})")
+
+                def toggle(phone):
+                    with phone.open_connection() as connection:
+                        login = phone.login(connection=connection)
+                        if login is None or login.json.get("result") != "1":
+                            raise AssertionError(f"the phone did not log in: {login}")
+                        if transport == "connection":
+                            send = connection.send_json
+                        else:
+                            def send(command):
+                                phone.send_json(command, transport="udp")
+                        for _ in range(self.PAIRS):
+                            send({"act": 10, "cmd": 10})
+                            send({"act": 10, "cmd": 11})
+                        send(self.LAST)
+                        return phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 8
+                                              and m.json.get("cmd") == 22, 60)
+
+                self.assertIsNotNone(side.call(toggle), f"the last command is not answered\n{inst.log()[-3000:]}")
+                time.sleep(1)  # the teacher's log-out comes a moment after the phone's last touch
+                process.send_signal(signal.SIGTERM)
+                ended = wait_until(lambda: process.poll() is not None, 60)
+                self.assertTrue(ended, f"the program does not end\n{thread_stacks(process.pid)}")
+                self.assertEqual(process.poll(), 0, inst.log()[-3000:])
+            log = inst.log()
+            answered = log.rfind("act 8 cmd 22 sent")
+            self.assertGreaterEqual(answered, 0, log[-3000:])
+            built = log[answered:].count(self.BUILT)
+            self.assertLessEqual(built, 1, f"{built} spotlight windows built after the last command, "
+                                       f"{log.count(self.BUILT)} in all\n{log[answered:][-3000:]}")
+            self.assertEqual(sanitizer_reports(inst), "")
+        finally:
+            inst.close()
 
 
 class ServerGoneTest(unittest.TestCase):

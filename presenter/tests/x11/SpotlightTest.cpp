@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
@@ -213,6 +214,42 @@ TEST_F(SpotlightTest, ThePhoneGoingClosesTheSpotlight) {
   QApplication::processEvents();
   EXPECT_EQ(Window(), nullptr);
   EXPECT_TRUE(Sent().empty());
+}
+
+// A phone that toggles the spotlight faster than the GUI thread builds windows (or a forger sending
+// datagrams as the phone) leaves the GUI thread one request to carry out: the latest.
+TEST_F(SpotlightTest, TogglesPilingUpBuildOnlyTheLatestState) {
+  const struct {
+    const char* open;
+    const char* close;
+    bool endsOpen;
+    size_t answers;
+  } cases[] = {
+      {R"({"act":10,"cmd":10})", R"({"act":10,"cmd":11})", false, 0},
+      {R"({"act":10,"cmd":10})", R"({"act":10,"cmd":11})", true, 0},
+      {R"({"act":8,"cmd":1})", R"({"act":8,"cmd":2})", true, 601},
+  };
+  for (const auto& c : cases) {
+    int built = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(spotlight_.get(), &SpotlightController::CreateSpotlightWindow, [&built] { ++built; });
+    std::thread phone([&] {
+      for (int i = 0; i < 300; ++i) {
+        handler_->ProcessJsonPacket(MakeJsonCommand(c.open, "10.0.0.2"));
+        handler_->ProcessJsonPacket(MakeJsonCommand(c.close, "10.0.0.2"));
+      }
+      if (c.endsOpen) {
+        handler_->ProcessJsonPacket(MakeJsonCommand(c.open, "10.0.0.2"));
+      }
+    });
+    phone.join();
+    QApplication::processEvents();
+    QObject::disconnect(counting);
+    EXPECT_EQ(built, c.endsOpen ? 1 : 0) << c.open;
+    EXPECT_EQ(Window() != nullptr && Window()->isVisible(), c.endsOpen) << c.open;
+    EXPECT_EQ(Sent().size(), c.answers) << "every command is answered as before";
+    Command(c.close);
+  }
 }
 
 // A teacher opens and closes the spotlight hundreds of times in a lesson: a spotlight that was
