@@ -4,8 +4,9 @@
 
 class QSocketNotifier;
 
-// Turns SIGTERM, SIGINT and SIGHUP (a session's logout, `kill`, Ctrl+C) into the end of the event
-// loop, so that the program leaves through its exit sequence as it does from the tray's Exit.
+// Turns SIGTERM, SIGINT, SIGHUP and SIGQUIT (a session's logout, `kill`, Ctrl+C, Ctrl+\) into the
+// end of the event loop, so that the program leaves through its exit sequence as it does from the
+// tray's Exit.
 // Install before anything else may receive the signal; Watch once the application exists, on the
 // GUI thread. A signal that arrives before Watch ends the loop as soon as it runs.
 class TerminationSignal : public QObject {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,18 @@ void StopPhoneWork() {
   CorvaneInitHelper::StopDrawing();
 }
 
+// Tells the elevated service that the program ends, once, whichever way it ends: through its exit
+// sequence, or at once when a library ends it (its X server gone, as at a log-out), maybe on two
+// threads at the same moment: a second caller waits until the service is told. The watchdog stops
+// first, so that it does not start the service that is told to end.
+void TellServiceOfTheEnd() {
+  static std::once_flag told;
+  std::call_once(told, [] {
+    Singleton<ServiceWatchdog>::Instance()->Stop();
+    ElevatedService::SendExitNotice();
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,7 +123,7 @@ int main(int argc, char** argv) {
   unsigned maxFileSize = 512;
   unsigned maxFileCount = 10;
   InitLogger("Corvane", GetConfigDirectoryA() + "/logs", maxFileSize, maxFileCount);
-  const ImmediateExit immediateExit;
+  const ImmediateExit immediateExit(&TellServiceOfTheEnd);
   // The disk's serial can be a request to the disk itself, queued behind its other work: the device
   // identity loads beside the next steps, and the settings, whose device id it is, wait for it.
   std::future<void> machineCode = std::async(std::launch::async, &CorvaneInitHelper::LoadMachineCode);
@@ -238,9 +251,7 @@ int main(int argc, char** argv) {
   CLOG(INFO) << "exit";
   StopPhoneWork();
   CorvaneInitHelper::UnInitHttp();
-  // Stopped before the notice, so that it does not start the service that is told to end.
-  watchdog->Stop();
-  ElevatedService::SendExitNotice();
+  TellServiceOfTheEnd();
   Singleton<UserAnalyticsManager>::Instance()->UnInit();
   WriteSlidehostConnectionState(false);
   ReleaseLogger();

@@ -27,6 +27,8 @@ struct X11Errors::Expected::Range {
 
 namespace {
 
+std::atomic<void (*)()> g_lastStep{nullptr};
+
 using Range = X11Errors::Expected::Range;
 
 struct Connection {
@@ -124,6 +126,9 @@ int RouteLoss(Display* display) {
   if (display->exit_handler == _XDefaultIOErrorExit && ::gettid() != ::getpid()) {
     LOG(ERROR) << "the connection to the X server broke (display " << DisplayString(display)
                << ") on a thread of its own: the program ends";
+    if (void (*step)() = g_lastStep.load()) {
+      step();
+    }
     std::_Exit(1);
   }
   return other != nullptr ? other(display) : _XDefaultIOError(display);
@@ -176,6 +181,8 @@ bool X11Errors::Broken(Display* display) {
   auto found = routes.connections.find(display);
   return found != routes.connections.end() && found->second.broken;
 }
+
+void X11Errors::SetLastStep(void (*step)()) { g_lastStep = step; }
 
 X11Errors::Expected::Expected(Display* display) : display_(display), range_(std::make_shared<Range>()) {
   if (display_ == nullptr) {

@@ -24,6 +24,9 @@ class X11Errors {
   static void Forget(_XDisplay* display);
   // Whether the connection to the X server broke.
   static bool Broken(_XDisplay* display);
+  // What the program must still do when a library's connection, lost on a thread of its own, ends
+  // it at once (telling another process that it ends): run there before the end. Null: nothing.
+  static void SetLastStep(void (*step)());
 
   // While it lives, errors of the requests made on `display` (by any thread) are expected: noted
   // here, not logged. Make it before the requests and end it before the connection closes.

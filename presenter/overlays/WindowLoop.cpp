@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <condition_variable>
 #include <vector>
 
@@ -59,6 +60,9 @@ bool WindowLoop::Enqueue(Item item) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     if (closed_) {
+      if (!std::exchange(dropSaid_, true)) {
+        CLOG(WARNING) << "the window loop has ended; what is sent to it from now on is dropped";
+      }
       return false;
     }
     items_.push_back(std::move(item));
@@ -71,11 +75,7 @@ bool WindowLoop::Enqueue(Item item) {
 }
 
 bool WindowLoop::Post(std::function<void()> task) {
-  if (!Enqueue(Item{std::move(task), nullptr})) {
-    CLOG(WARNING) << "the window loop has ended; task dropped";
-    return false;
-  }
-  return true;
+  return Enqueue(Item{std::move(task), nullptr});
 }
 
 bool WindowLoop::Send(std::function<void()> task) {
@@ -85,7 +85,6 @@ bool WindowLoop::Send(std::function<void()> task) {
   }
   auto state = std::make_shared<SendState>();
   if (!Enqueue(Item{std::move(task), state})) {
-    CLOG(WARNING) << "the window loop has ended; task dropped";
     return false;
   }
   std::unique_lock<std::mutex> guard(state->lock);

@@ -64,6 +64,7 @@ class WindowLoop {
   };
 
   WindowLoop(Display* display, int wake);
+  // False, with one log line for the loop's whole end, once the loop has ended.
   bool Enqueue(Item item);
   void RunTasks();
   void Route(XEvent& event);
@@ -77,6 +78,7 @@ class WindowLoop {
   std::mutex lock_;
   std::deque<Item> items_;
   bool closed_ = false;
+  bool dropSaid_ = false;
   bool quit_ = false;
   std::map<Window, std::function<void(XEvent&)>> windows_;
   std::map<std::pair<Window, unsigned>, Timer> timers_;

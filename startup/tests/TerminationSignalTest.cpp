@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 
 #include <QApplication>
 #include <QTimer>
@@ -9,18 +10,24 @@
 
 namespace {
 
-TEST(TerminationSignalTest, EndsTheEventLoopEvenWhenItArrivedBeforeTheLoopRan) {
+// Each way a session, `kill` or the terminal asks a program to end, arriving before the loop runs.
+TEST(TerminationSignalTest, EachEndingSignalEndsTheEventLoopEvenWhenItArrivedBeforeTheLoopRan) {
   ASSERT_TRUE(TerminationSignal::Install());
   QApplication& app = corvane::test::OffscreenApp();
-  TerminationSignal termination;
-  ::raise(SIGTERM);
-  bool timedOut = false;
-  QTimer::singleShot(60000, [&] {
-    timedOut = true;
-    app.quit();
-  });
-  QApplication::exec();
-  EXPECT_FALSE(timedOut);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    TerminationSignal termination;
+    ::raise(signal);
+    bool timedOut = false;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, [&] {
+      timedOut = true;
+      app.quit();
+    });
+    timeout.start(60000);
+    QApplication::exec();
+    EXPECT_FALSE(timedOut) << strsignal(signal);
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ sequence, every time, without a crash, a sanitizer's report or a failure status.
 going away while the tools draw and the magnifier and the spotlight come and go ends it too,
 promptly and without a crash (Qt's X platform ends it with status 1 when its connection breaks),
 whether the server is killed, ended, or ended a moment after the program was told to end, as at a
-log-out; under openbox and under xfwm4. A phone (or a forger's datagrams) toggling the spotlight
+log-out, and the elevated service is told; under openbox and under xfwm4. A phone (or a forger's datagrams) toggling the spotlight
 hundreds of times faster than windows are built leaves the GUI thread no backlog: an end a second
 later builds no window. As root the whole run happens in a network and PID namespace of its own."""
 
@@ -186,7 +186,9 @@ class TogglesPilingUpTest(unittest.TestCase):
 
     PAIRS = 300
     BUILT = "SpotlightWindowController::createWindow"
-    # The last command, answered by the packet worker once it has handed the spotlight on.
+    ASKED_TO_END = "asked to end; leaving through the exit sequence"
+    # The last command on the connection, answered by the packet worker once it has handed the
+    # spotlight on.
     LAST = {"act": 8, "cmd": 2}
 
     def setUp(self):
@@ -211,15 +213,15 @@ class TogglesPilingUpTest(unittest.TestCase):
                         login = phone.login(connection=connection)
                         if login is None or login.json.get("result") != "1":
                             raise AssertionError(f"the phone did not log in: {login}")
-                        if transport == "connection":
-                            send = connection.send_json
-                        else:
-                            def send(command):
-                                phone.send_json(command, transport="udp")
                         for _ in range(self.PAIRS):
-                            send({"act": 10, "cmd": 10})
-                            send({"act": 10, "cmd": 11})
-                        send(self.LAST)
+                            for command in ({"act": 10, "cmd": 10}, {"act": 10, "cmd": 11}):
+                                if transport == "connection":
+                                    connection.send_json(command)
+                                else:
+                                    phone.send_json(command, transport="udp")
+                        if transport == "datagrams":
+                            return True  # datagrams beyond their allowance are dropped unanswered
+                        connection.send_json(self.LAST)
                         return phone.wait_for(lambda m: m.json is not None and m.json.get("act") == 8
                                               and m.json.get("cmd") == 22, 60)
 
@@ -230,11 +232,14 @@ class TogglesPilingUpTest(unittest.TestCase):
                 self.assertTrue(ended, f"the program does not end\n{thread_stacks(process.pid)}")
                 self.assertEqual(process.poll(), 0, inst.log()[-3000:])
             log = inst.log()
-            answered = log.rfind("act 8 cmd 22 sent")
-            self.assertGreaterEqual(answered, 0, log[-3000:])
-            built = log[answered:].count(self.BUILT)
-            self.assertLessEqual(built, 1, f"{built} spotlight windows built after the last command, "
-                                       f"{log.count(self.BUILT)} in all\n{log[answered:][-3000:]}")
+            marks = [("the end", log.rfind(self.ASKED_TO_END))]
+            if transport == "connection":
+                marks.append(("the last command", log.rfind("act 8 cmd 22 sent")))
+            for what, at in marks:
+                self.assertGreaterEqual(at, 0, f"{what} is not in the log\n{log[-3000:]}")
+                built = log[at:].count(self.BUILT)
+                self.assertLessEqual(built, 1, f"{built} spotlight windows built after {what}, "
+                                               f"{log.count(self.BUILT)} in all\n{log[at:][-3000:]}")
             self.assertEqual(sanitizer_reports(inst), "")
         finally:
             inst.close()
@@ -304,6 +309,10 @@ class ServerGoneTest(unittest.TestCase):
             crashes = glob.glob(os.path.join(inst.program_folder(), "crash-*.txt"))
             self.assertEqual((crashes, sanitizer_reports(inst)), ([], ""), inst.crash_reports())
             self.assertLess(inst.ending, self.PROMPTLY, inst.log()[-3000:])
+            # However it ended, the service was told, and the laser pen's window loop, gone with
+            # the server, said so once rather than for every point that still came.
+            self.assertIn("00 FF", inst.service_lines(), inst.log()[-3000:])
+            self.assertLessEqual(inst.log().count("the window loop has ended"), 1, inst.log()[-3000:])
         finally:
             if server.poll() is None:
                 server.kill()
