@@ -124,8 +124,10 @@ void ZLPresenterActionProcessor::GotoPrevSlide(const ZLJsonPacket& packet) {
 void ZLPresenterActionProcessor::GotoSlide(const ZLJsonPacket& packet) {
   int slide = 0;
   MemberInt(packet.Value(), "slide", slide);
-  if (slide > GetSlideCount()) {
-    CLOG(INFO) << "slide " << slide << " refused: beyond the deck";
+  // Slides count from 1: none before the first is asked of the application, which refuses it only
+  // after its retries, as if no show ran.
+  if (slide < 1 || slide > GetSlideCount()) {
+    CLOG(INFO) << "slide " << slide << " refused: outside the deck";
     SendOperationFeedback(packet, kBadArgument, 1);
     return;
   }

@@ -277,16 +277,18 @@ TEST_F(ProcessorTest, BadMembersReadAsDefaultsAndEveryJumpIsAnswered) {
   struct Case {
     const char* name;
     const char* command;
-    bool done;  // answered with code 0
+    int code;  // 0 done, -1 refused as outside the deck
   } cases[] = {
-      {"beyond the deck", R"({"act":4,"cmd":4,"slide":11,"seq":7})", false},
-      {"the current slide, shown already", R"({"act":4,"cmd":4,"slide":1,"seq":7})", true},
-      {"a huge number reads 0, which the library refuses", R"({"act":4,"cmd":4,"slide":1e40,"seq":7})", false},
-      {"a jump", R"({"act":4,"cmd":4,"slide":4,"seq":7})", true},
+      {"beyond the deck", R"({"act":4,"cmd":4,"slide":11,"seq":7})", -1},
+      {"before the first slide", R"({"act":4,"cmd":4,"slide":0,"seq":7})", -1},
+      {"a negative slide", R"({"act":4,"cmd":4,"slide":-1,"seq":7})", -1},
+      {"the current slide, shown already", R"({"act":4,"cmd":4,"slide":1,"seq":7})", 0},
+      {"a huge number reads 0", R"({"act":4,"cmd":4,"slide":1e40,"seq":7})", -1},
+      {"a jump", R"({"act":4,"cmd":4,"slide":4,"seq":7})", 0},
   };
   for (const Case& c : cases) {
     const Json::Value answer = Only(Run(c.command), 20);
-    EXPECT_EQ(answer["errorcode1"].asInt() == 0, c.done) << c.name;
+    EXPECT_EQ(answer["errorcode1"].asInt(), c.code) << c.name;
     EXPECT_EQ(answer["playAction"].asInt(), 1) << c.name;
     EXPECT_EQ(answer["seq"].asInt(), 7) << c.name;
   }

@@ -336,11 +336,13 @@ class ImpressShowTest(unittest.TestCase):
             ({"act": 4, "cmd": 4, "slide": 1, "seq": 5}, 1))]
         self.assertEqual(pages, [2, 3, 2, 5, 1])
 
-        # A slide outside the deck is refused, and the show stays where it was.
-        self.phone.send_json({"act": 4, "cmd": 4, "slide": 6, "seq": 6})
-        refused = self.phone.wait_for(answer_to(6), 60)
-        self.assertIsNotNone(refused, "a jump outside the deck got no answer")
-        self.assertEqual((refused.json["currentPage"], refused.json["errorcode1"]), (1, -1))
+        # A slide outside the deck, after it or before its first, is refused as such, and the show
+        # stays where it was.
+        for slide in (6, 0, -1):
+            self.phone.send_json({"act": 4, "cmd": 4, "slide": slide, "seq": 6})
+            refused = self.phone.wait_for(answer_to(6), 60)
+            self.assertIsNotNone(refused, f"a jump to slide {slide} got no answer")
+            self.assertEqual((refused.json["currentPage"], refused.json["errorcode1"]), (1, -1), f"slide {slide}")
         self.step({"act": 4, "cmd": 3, "seq": 7}, 2)
 
         self.phone.send_json({"act": 4, "cmd": 5, "state": 1, "seq": 8})
