@@ -204,7 +204,7 @@ QPixmap CorvaneWidget::getQRCodePicture() {
   if (text == failedQRCodeText_) {
     return qrPixmap_;
   }
-  LOG(WARNING) << "CorvaneWidget::getQRCodePicture " << QRCodeText::MaskedForLog(text);
+  CLOG(INFO) << "QR code text: " << QRCodeText::MaskedForLog(text);
   MakeQRCodeVerbose(text.c_str(), 0, 1, QRCodeBasePath().c_str());
   qrPixmap_ = QPixmap(QString::fromStdString(QRCodeBasePath() + ".bmp"))
                   .scaled(170, 170, Qt::IgnoreAspectRatio, Qt::FastTransformation);

@@ -86,10 +86,10 @@ std::string QRCodeText::MaskedForLog(const std::string& rawText) {
   size_t start = 0;
   while (start < rawText.size()) {
     size_t end = rawText.find('\n', start);
-    end = end == std::string::npos ? rawText.size() : end + 1;
+    end = end == std::string::npos ? rawText.size() : end;
     const std::string line = rawText.substr(start, end - start);
-    masked += line[0] == 'p' ? std::string("p***") + (line.back() == '\n' ? "\n" : "") : line;
-    start = end;
+    masked += (masked.empty() ? "" : " ") + (line.rfind('p', 0) == 0 ? std::string("p***") : line);
+    start = end + 1;
   }
   return masked;
 }

@@ -31,6 +31,7 @@ class QRCodeText {
   // gives the raw text, as does one that does not parse (logged).
   static std::string BuildUrl(const std::string& rawText, const std::string& downloadUrl);
 
-  // The text as it may be logged: the value of the password line replaced by "***".
+  // The text as it may be logged, on one line: its lines separated by spaces, the value of the
+  // password line replaced by "***".
   static std::string MaskedForLog(const std::string& rawText);
 };

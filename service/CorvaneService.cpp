@@ -75,7 +75,7 @@ int CorvaneService::Run() {
   InitLogger(CommonUtils::GetAppName() + "Service", logFolder, maxFileSize, maxFileCount);
   CLOG(INFO) << ">> Application version: " << CommonUtils::WideToUtf8(CommonUtils::GetAppProductVersion(true));
   if (!instanceMade) {
-    CLOG(WARNING) << ">> no lock file for " << kInstanceMutexName << "; a second instance cannot be told apart";
+    CLOG(INFO) << ">> no lock file for " << kInstanceMutexName << "; a second instance cannot be told apart";
   }
 
   // Started by systemd at a datagram on its socket, the service first learns whom it serves, and on

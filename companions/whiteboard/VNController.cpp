@@ -181,7 +181,9 @@ bool VNController::SendAndWaitResponse(int answerId, const std::function<bool()>
   auto waiter = std::make_shared<NotifyEvent>();
   AddReplyWaiter(answerId, waiter);
   if (!send()) {
-    CLOG(ERROR) << " send request fail";
+    if (!ProgramAbsent()) {
+      CLOG(ERROR) << " send request fail";
+    }
     RemoveReplyWaiter(answerId, waiter);
     return false;
   }
@@ -225,7 +227,9 @@ bool VNController::Handshake() {
       },
       answer, timing_.answerWaitMs);
   if (!sent) {
-    CLOG(ERROR) << " vn handshake fail";
+    if (!ProgramAbsent()) {
+      CLOG(ERROR) << " vn handshake fail";
+    }
     Reset();
     return false;
   }

@@ -51,7 +51,8 @@ void Reload(QTranslator& translator, const QString& folder, const char* file) {
     CLOG(WARNING) << "cannot load " << file << " from " << folder.toStdString();
     return;
   }
-  if (!QCoreApplication::installTranslator(&translator)) {
+  // A file without messages (Qt's own English) leaves nothing to install.
+  if (!translator.isEmpty() && !QCoreApplication::installTranslator(&translator)) {
     CLOG(WARNING) << "cannot install " << file;
   }
 }

@@ -210,6 +210,11 @@ SimpleService::Listener SimpleService::CheckListener() {
                                                   htonl(local.address().to_v4().to_uint()), local.port());
 }
 
+bool SimpleService::ProgramAbsent() {
+  std::lock_guard<std::mutex> lock(socketMutex_);
+  return absenceLogged_;
+}
+
 bool SimpleService::OnIoThread() {
   return impl_->context.get_executor().running_in_this_thread();
 }
@@ -331,7 +336,9 @@ bool SimpleService::SendData(int id, const char* payload, std::size_t payloadSiz
     return false;
   }
   if (state_ != kConnected && !SyncConnect()) {
-    CLOG(ERROR) << "not connected to 127.0.0.1:" << port_;
+    if (!ProgramAbsent()) {
+      CLOG(ERROR) << "not connected to 127.0.0.1:" << port_;
+    }
     // An attempt still under way on an I/O thread is left alone: it only could not be awaited.
     if (state_ != kConnecting || !OnIoThread()) {
       std::lock_guard<std::mutex> lock(socketMutex_);

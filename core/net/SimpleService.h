@@ -86,6 +86,9 @@ class SimpleService {
   // Runs `task` on an I/O thread after `delay`, unless the client stops first.
   void RunAfter(std::chrono::milliseconds delay, std::function<void()> task);
   bool OnIoThread();
+  // True while the last attempt found nothing listening: the program there does not run, which the
+  // log has said once already, so a failure it explains is no news.
+  bool ProgramAbsent();
 
  private:
   // The I/O service, its threads, the send strand, the socket and the reconnect timer.

@@ -40,21 +40,28 @@ TEST(JsonTextTest, StyledTextCarriesNamesAsUtf8AndEscapesOnlyWhatJsonMust) {
   }
 }
 
-TEST(JsonTextTest, LogTextIsTheValuesOwnStyledText) {
+// Every text sent to the phone reaches the log on one line, saying what it said.
+TEST(JsonTextTest, LogTextIsOneLineThatReadsAsTheValue) {
   const std::vector<std::string> texts = {
       R"({"act":15,"cmd":1})",
-      R"({"act":2,"cmd":1,"name":"\u738b\u8001\u5e08","list":[1,2.5,"x",{"a":null}],"on":true})",
-      "// from an old phone\n{\"act\":1}",
+      R"({"act":2,"cmd":1,"name":"\u738b\u8001\u5e08","list":[1,2.5,"x\ny",{"a":null}],"on":true})",
+      R"({"act":1,"cmd":22,"password":"hunter2","nested":{"deep":[{"b":"\t"}]}})",
       "[]",
       "7",
   };
   for (const std::string& text : texts) {
     Json::Value value;
     ASSERT_TRUE(ParseJsonText(text, value)) << text;
-    std::ostringstream logged;
-    logged << "line:" << StyledForLog{value};
-    EXPECT_EQ(logged.str(), "line:" + value.toStyledString()) << text;
+    const std::pair<std::string, Json::Value> lines[] = {{RedactedTextForLog(StyledJson(value)), RedactedForLog(value)},
+                                                         {OneLineJson(value), value}};
+    for (const auto& [logged, says] : lines) {
+      EXPECT_EQ(logged.find_first_of("\r\n"), std::string::npos) << logged;
+      Json::Value read;
+      ASSERT_TRUE(ParseJsonText(logged, read)) << logged;
+      EXPECT_EQ(read, says) << logged;
+    }
   }
+  EXPECT_EQ(OneLineJson(Json::Value("王老师")), "\"王老师\"");
 }
 
 TEST(JsonTextTest, PasswordValuesNeverReachTheLogText) {

@@ -339,6 +339,7 @@ TEST(SimpleServiceNoPeerTest, AProgramThatDoesNotRunIsToldOnceAsInformation) {
     for (const std::string& line : log.Lines()) {
       lines += line.find("does not run") != std::string::npos ? 1 : 0;
       EXPECT_EQ(line.find("failed"), std::string::npos) << line;
+      EXPECT_EQ(line.find("not connected"), std::string::npos) << line;
     }
     return lines;
   };
@@ -346,9 +347,10 @@ TEST(SimpleServiceNoPeerTest, AProgramThatDoesNotRunIsToldOnceAsInformation) {
   RecordingClient client(refusing.Port());
   for (int use = 0; use < 3; ++use) {
     EXPECT_FALSE(client.SyncConnect());
+    EXPECT_FALSE(client.SendData(1, "{}"));
   }
   EXPECT_EQ(said(), 1);
-  EXPECT_EQ(client.Snapshot().connectFailed, 3);
+  EXPECT_EQ(client.Snapshot().connectFailed, 6);
 }
 
 TEST(SimpleServiceNoPeerTest, AsynSendDataWithoutConnectionTriesToConnect) {

@@ -57,13 +57,17 @@ std::string StyledJson(const Json::Value& value) {
   return WithUtf8Characters(writer.write(value));
 }
 
-std::ostream& operator<<(std::ostream& out, const StyledForLog& styled) {
-  thread_local const std::unique_ptr<Json::StreamWriter> writer(Json::StreamWriterBuilder().newStreamWriter());
-  if (styled.value.hasComment(Json::commentBefore)) {
-    out << '\n';
-  }
-  writer->write(styled.value, &out);
-  return out << '\n';
+std::string OneLineJson(const Json::Value& value) {
+  thread_local const std::unique_ptr<Json::StreamWriter> writer = [] {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["commentStyle"] = "None";
+    builder["emitUTF8"] = true;
+    return std::unique_ptr<Json::StreamWriter>(builder.newStreamWriter());
+  }();
+  std::ostringstream text;
+  writer->write(value, &text);
+  return text.str();
 }
 
 Json::Value RedactedForLog(const Json::Value& value) {
@@ -107,13 +111,22 @@ bool ParseJsonText(const std::string& text, Json::Value& value) { return JsonTex
 
 std::string RedactedTextForLog(const std::string& text) {
   if (text.find("password") == std::string::npos) {
-    return text;
+    std::string line;
+    line.reserve(text.size());
+    bool lineStart = false;
+    for (const char c : text) {
+      if (c == '\n' || c == '\r') {
+        lineStart = true;
+      } else if (!lineStart || (c != ' ' && c != '\t')) {
+        lineStart = false;
+        line += c;
+      }
+    }
+    return line;
   }
   Json::Value value;
   if (!ParseJsonText(text, value)) {
     return "(" + std::to_string(text.size()) + " bytes, not logged)";
   }
-  std::ostringstream redacted;
-  redacted << StyledForLog{RedactedForLog(value)};
-  return redacted.str();
+  return OneLineJson(RedactedForLog(value));
 }

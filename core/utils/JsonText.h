@@ -2,7 +2,6 @@
 
 #include <json/json.h>
 
-#include <ostream>
 #include <string>
 
 // JSON texts of the phone protocol.
@@ -16,13 +15,9 @@ bool ParseJsonText(const std::string& text, Json::Value& value);
 // with line breaks), with characters past ASCII as UTF-8 rather than escapes.
 std::string StyledJson(const Json::Value& value);
 
-// The text Json::Value::toStyledString gives (tab-indented, with a line break at the end), for log
-// lines: written straight into the line by a writer each thread keeps, rather than by one built
-// for every call into a text of its own:   CLOG(INFO) << "packet:" << StyledForLog{value};
-struct StyledForLog {
-  const Json::Value& value;
-};
-std::ostream& operator<<(std::ostream& out, const StyledForLog& styled);
+// The value on one line, without indentation, members in order, characters past ASCII as UTF-8:
+// for log lines and for keys that tell two commands apart. Written by a writer each thread keeps.
+std::string OneLineJson(const Json::Value& value);
 
 // The value for a log line, with every "password" member replaced by "(set)" or "(empty)".
 Json::Value RedactedForLog(const Json::Value& value);
@@ -31,6 +26,7 @@ Json::Value RedactedForLog(const Json::Value& value);
 // (act 2) shown only by its length, since what the teacher types may be a password.
 Json::Value RedactedPacketForLog(const Json::Value& value);
 
-// A JSON text for a log line: texts that mention a "password" member are parsed and redacted,
-// others are returned unchanged.
+// A JSON text for a log line, on one line: texts that mention a "password" member are parsed and
+// redacted, others lose only their line breaks and the indentation after them (a JSON text holds
+// a line break only between its tokens).
 std::string RedactedTextForLog(const std::string& text);

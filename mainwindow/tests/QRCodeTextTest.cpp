@@ -89,9 +89,9 @@ TEST(QRCodeTextTest, UrlFormCarriesTheRawTextAsItsOnlyQuery) {
 }
 
 TEST(QRCodeTextTest, LoggedTextHidesThePassword) {
-  EXPECT_EQ(QRCodeText::MaskedForLog("iwAACg==\nsCorvane-1\np12345678\nu1a2b\n"),
-            "iwAACg==\nsCorvane-1\np***\nu1a2b\n");
-  EXPECT_EQ(QRCodeText::MaskedForLog("i\nu1a2b\n"), "i\nu1a2b\n");
+  EXPECT_EQ(QRCodeText::MaskedForLog("iwAACg==\nsCorvane-1\np12345678\nu1a2b\n"), "iwAACg== sCorvane-1 p*** u1a2b");
+  EXPECT_EQ(QRCodeText::MaskedForLog("i\nu1a2b\n"), "i u1a2b");
+  EXPECT_EQ(QRCodeText::MaskedForLog("s课堂 电脑\np密码"), "s课堂 电脑 p***");
   EXPECT_EQ(QRCodeText::MaskedForLog("ppassword-without-end"), "p***");
   EXPECT_EQ(QRCodeText::MaskedForLog(""), "");
 }

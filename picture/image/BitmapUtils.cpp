@@ -30,6 +30,10 @@ uint16_t BitmapUtils::GetImageExifOrientation(const std::wstring& path) {
   if (code == ExifInfo::kParsed) {
     code = exif.ParseExifSegment(segment.data(), static_cast<uint32_t>(segment.size()));
   }
+  // Most pictures carry no EXIF (a PNG, a screenshot, an edited photo): only a damaged one is news.
+  if (code == ExifInfo::kNoExif || code == ExifInfo::kNotJpeg) {
+    return 0;
+  }
   if (code != ExifInfo::kParsed) {
     CLOG(WARNING) << "Parse image EXIF failed: " << code;
     return 0;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <functional>
@@ -109,7 +110,16 @@ void ForEachLine(const std::string& text, const std::function<void(const std::st
 bool EditStore(const std::function<void(std::string&)>& edit) {
   const std::string folder = KnownFolders::SystemRoot() + "/firewall";
   if (!KnownFolders::EnsureDirectory(folder)) {
-    CLOG(WARNING) << "cannot create " << folder << ", errno " << errno;
+    const int error = errno;
+    static std::atomic<bool> saidNoRights{false};
+    // An account that may not write the machine's folders (a build run from its source tree, with
+    // the user's rights) keeps no rules: by design, said once.
+    if (error != EACCES && error != EPERM) {
+      CLOG(WARNING) << "cannot create " << folder << ", errno " << error;
+    } else if (!saidNoRights.exchange(true)) {
+      CLOG(INFO) << "this account may not keep the machine's firewall rules in " << folder
+                 << " (an installation's service does): none is added";
+    }
     return false;
   }
   const FolderWriteLock lock(folder);

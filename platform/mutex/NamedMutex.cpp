@@ -36,12 +36,21 @@ bool GuardedFolder(const std::string& folder) {
   return ::lstat(folder.c_str(), &info) == 0 && NamedMutex::Guarded(info);
 }
 
-void WarnUnguardedOnce(const std::string& folder) {
-  static std::atomic<bool> warned{false};
-  if (!warned.exchange(true)) {
-    CLOG(WARNING) << "the machine's lock folder " << folder
-                  << " is not guarded by an installation (root's, the product's group, closed to others):"
-                     " any account can take machine-wide locks";
+// A build run from its source tree has no installation, and so no guarded lock folder: by design,
+// said once, as information.
+void SayUnguardedOnce(const std::string& folder) {
+  static std::atomic<bool> said{false};
+  if (!said.exchange(true)) {
+    CLOG(INFO) << "no installation guards the machine's lock folder " << folder
+               << " (as for a build run from its source tree): machine-wide locks are open to every account";
+  }
+}
+
+void SayUnavailableOnce(const std::string& folder) {
+  static std::atomic<bool> said{false};
+  if (!said.exchange(true)) {
+    CLOG(INFO) << "machine-wide locks need an installation: this account cannot make its locks in " << folder
+               << ", so copies of the program in other sessions are not told apart";
   }
 }
 
@@ -56,7 +65,7 @@ std::string NamedMutex::LockFilePath(const std::string& name) {
     bare = name.substr(std::char_traits<char>::length(kGlobalPrefix));
     folder = KnownFolders::SystemRoot() + kMachineFolder;
     if (!GuardedFolder(folder)) {
-      WarnUnguardedOnce(folder);
+      SayUnguardedOnce(folder);
       if (!KnownFolders::EnsureDirectory(folder)) {
         return std::string();
       }
@@ -76,12 +85,19 @@ std::string NamedMutex::LockFilePath(const std::string& name) {
 
 bool NamedMutex::Create(const std::string& name) {
   Close();
+  const bool global = StartsWith(name, kGlobalPrefix);
   const std::string path = LockFilePath(name);
+  const std::string machineFolder = KnownFolders::SystemRoot() + kMachineFolder;
+  // Without an installation an account may not be able to make machine-wide locks at all.
+  const bool unguarded = global && !GuardedFolder(machineFolder);
   if (path.empty()) {
-    CLOG(ERROR) << "no lock file for the mutex name " << name;
+    if (unguarded && ValidName(name.substr(std::char_traits<char>::length(kGlobalPrefix)))) {
+      SayUnavailableOnce(machineFolder);
+    } else {
+      CLOG(ERROR) << "no lock file for the mutex name " << name;
+    }
     return false;
   }
-  const bool global = StartsWith(name, kGlobalPrefix);
   const size_t slash = path.rfind('/');
   const int folder = ::open(path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folder < 0) {
@@ -89,7 +105,12 @@ bool NamedMutex::Create(const std::string& name) {
     return false;
   }
   const int fd = OpenLockFile(folder, path.substr(slash + 1), global);
+  const int error = errno;
   ::close(folder);
+  if (fd < 0 && unguarded && error == EACCES) {
+    SayUnavailableOnce(machineFolder);
+    return false;
+  }
   if (fd < 0) {
     CLOG(ERROR) << "no usable lock file " << path << " for the mutex name " << name;
     return false;
@@ -136,7 +157,12 @@ int NamedMutex::OpenLockFile(int folder, const std::string& file, bool global) {
     }
   }
   if (fd < 0) {
-    CLOG(ERROR) << "cannot open the lock file " << file << ", errno " << errno;
+    const int error = errno;
+    // An account the folder of an installation-less machine does not let in is said by the caller.
+    if (guarded || !global || error != EACCES) {
+      CLOG(ERROR) << "cannot open the lock file " << file << ", errno " << error;
+    }
+    errno = error;
     return -1;
   }
   struct stat info {};

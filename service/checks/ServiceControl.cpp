@@ -48,7 +48,7 @@ bool WaitWhilePending(const ServiceHandle& service, ServiceState pending, Servic
 bool ServiceControl::EnsureServiceRunning(const std::string& serviceName) {
   ServiceHandle service;
   if (!Services::Keeper().Open(serviceName, service)) {
-    CLOG(WARNING) << "no service " << serviceName;
+    CLOG(INFO) << "no service " << serviceName << " on this machine: nothing to start";
     return false;
   }
   if (IsServiceDisabled(serviceName) != 0 &&

@@ -46,6 +46,11 @@ bool IsLieBaoProgram(const std::string& exeName) {
   return std::find(kLieBaoPrograms.begin(), kLieBaoPrograms.end(), exeName) != kLieBaoPrograms.end();
 }
 
+// Whether the running program is the installation's, not a build run from its source tree.
+bool RunsFromInstallation() {
+  return CommonUtils::ReadInstallRegistryValue("Path") == CommonUtils::GetModuleDirectory();
+}
+
 }  // namespace
 
 void StartupChecks::CheckFirewallException() {
@@ -62,7 +67,7 @@ bool StartupChecks::IsFirewallExceptionRuleExist(const std::string& ruleName) {
     CLOG(INFO) << "Firewall rule found.";
     return true;
   }
-  if (CommonUtils::ReadInstallRegistryValue("Path") == CommonUtils::GetModuleDirectory()) {
+  if (RunsFromInstallation()) {
     SendEvent(AnalyticsEventNames::kInstallerAddFirewallRuleFailed);
   }
   return false;
@@ -73,7 +78,7 @@ void StartupChecks::AddFirewallExceptionRule(const std::string& ruleName, const 
           {ruleName, platform::FirewallDirection::In, platform::FirewallAction::Allow, program},
           TakesPhoneTraffic(ruleName))) {
     CLOG(INFO) << "Add firewall rule result: 0";
-  } else {
+  } else if (RunsFromInstallation()) {
     CLOG(WARNING) << "Add firewall rule failed.";
   }
 }

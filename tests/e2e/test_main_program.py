@@ -1023,7 +1023,7 @@ class TrayTest(WindowClicks, unittest.TestCase):
         self.start_tray_host(inst)
         process, window = self.start_program(inst)
         # No update service listens in these namespaces: the update check is off, the program runs on.
-        self.assertIn("Corvane Update UpdateContext new Failed.", inst.log())
+        self.assertIn("no update service answers on 127.0.0.1:39172: updates are not checked", inst.log())
         self.assertTrue(wait_until(lambda: tray_icon_geometry(inst.env), timeout=30), "no tray icon")
         save_screenshot(inst.env, "tray-window")
         self.close_and_exit_from_the_tray(inst, process, window, "bare")

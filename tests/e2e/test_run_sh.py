@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """End-to-end: the README's first command. run.sh builds the release build (in the folder the test
-names) and starts the main program, which then accepts a phone's connection on its command port.
+names) and starts the main program, which then accepts a phone's connection on its command port
+and, ended, has logged no error: what a build tree lacks by design is said as information.
 Everything runs in network, PID and mount namespaces of the test's own, with a private /tmp (for
 run.sh's virtual display) and a fresh home and machine root, so nothing of the machine is shared.
 The build runs at the lowest priority: beside the other tests it takes the time they leave idle.
@@ -8,7 +9,9 @@ Needs root to start the program; without root it builds run.sh's release build o
 configuration or build still fails) and then reports the start as skipped (exit 77)."""
 
 import argparse
+import glob
 import os
+import re
 import signal
 import socket
 import subprocess
@@ -41,6 +44,15 @@ def accepts(port):
 def log_tail(path, size=6000):
     with open(path, errors="replace") as log:
         return log.read()[-size:]
+
+
+def error_lines(paths):
+    """The ERROR lines in the files at `paths`, each once."""
+    lines = []
+    for path in paths:
+        with open(path, errors="replace") as text:
+            lines += [line.rstrip("\n") for line in text if re.match(r"E\d{8} ", line)]
+    return sorted(set(lines))
 
 
 def run_inside(build_dir):
@@ -76,6 +88,12 @@ def run_inside(build_dir):
         except subprocess.TimeoutExpired:
             print("run.sh did not end within 60 s of SIGTERM")
             print(log_tail(log))
+            return 1
+        errors = error_lines([log] + glob.glob(os.path.join(env["XDG_CONFIG_HOME"], "Tavix", "*", "logs", "*.info.log")))
+        if errors:
+            # What a build tree lacks by design (an installation, its update service) is no fault.
+            print("a start and end from run.sh logged errors a newcomer takes for faults:")
+            print("\n".join(errors))
             return 1
         return 0
     finally:

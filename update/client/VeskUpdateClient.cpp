@@ -113,7 +113,9 @@ int VU_UpdateInfoSetInstallDirectory(VU_UpdateInfo* info, const char* directory)
 VU_Context* VU_ContextNew(const char* appKey) {
   VU_Context* context = NewContext(appKey, kServiceAddress, kServicePort);
   if (context == nullptr) {
-    VULOG(ERROR) << "Init UpdateClient Failed.";
+    // As on a machine without an installation (a build run from its source tree): no news.
+    VULOG(INFO) << "no update service answers on " << kServiceAddress << ":" << kServicePort
+                << ": updates are not checked";
   }
   return context;
 }

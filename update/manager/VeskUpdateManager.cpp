@@ -67,8 +67,7 @@ bool VeskUpdateManager::BindLibrary() {
     api.UpdateInfoSetInstallDirectory(updateInfo_, InstallDirectory().c_str());
     context_ = api.ContextNew(appKey.c_str());
     if (context_ == nullptr) {
-      CLOG(ERROR) << "Corvane Update UpdateContext new Failed.";
-      return false;
+      return false;  // the update library said why
     }
     CLOG(INFO) << "VU_ContextNew Ok.";
     return true;

@@ -1,29 +1,15 @@
 #include "phone/link/dispatch/PhoneCommandLane.h"
 
-#include <memory>
-#include <sstream>
 #include <utility>
 #include <vector>
 
+#include "core/utils/JsonText.h"
 #include "phone/link/packet/CommandPacket.h"
 #include "phone/link/packet/DatagramScope.h"
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 
 namespace {
-
-// A JSON command on one line, as the key that tells two datagrams apart: its members come in
-// order, so two that say the same read the same.
-std::string OneLineKey(const Json::Value& value) {
-  thread_local const std::unique_ptr<Json::StreamWriter> writer = [] {
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    return std::unique_ptr<Json::StreamWriter>(builder.newStreamWriter());
-  }();
-  std::ostringstream text;
-  writer->write(value, &text);
-  return text.str();
-}
 
 }  // namespace
 
@@ -39,7 +25,8 @@ bool PhoneCommandLane::Post(const ZLJsonPacket& packet, std::function<void(const
   command.run = [packet, handle = std::move(handle)] { handle(packet); };
   command.datagram = packet.IsDatagram();
   if (command.datagram) {
-    command.key = OneLineKey(packet.Value());
+    // Members come in order, so two datagrams that say the same have the same key.
+    command.key = OneLineJson(packet.Value());
   }
   const std::size_t room = command.datagram ? capacity_ / 2 : capacity_;
   return Admit(std::move(command), room);

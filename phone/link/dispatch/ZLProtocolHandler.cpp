@@ -54,11 +54,7 @@ std::string LeftOut(uint64_t skipped, const char* what = "byte commands") {
 }
 
 // A received command on one line, passwords and typed text left out.
-std::string OneLine(const Json::Value& value) {
-  Json::StreamWriterBuilder oneLine;
-  oneLine["indentation"] = "";
-  return Json::writeString(oneLine, RedactedPacketForLog(value));
-}
+std::string OneLine(const Json::Value& value) { return OneLineJson(RedactedPacketForLog(value)); }
 
 bool IsFromPhone(PhoneLink& link, Ipv4Address peer) {
   const Ipv4Address phone = link.ClientIp();

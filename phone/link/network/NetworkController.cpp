@@ -53,11 +53,12 @@ using BeforeFailure = std::function<void()>;
 
 void NoLineFirst() {}
 
-// No phone to send to (none is logged in): connecting to 0.0.0.0 would reach this machine.
+// No phone to send to (none is logged in, as when a tool ends with the program): connecting to
+// 0.0.0.0 would reach this machine. Nothing went wrong: the line says so as information.
 bool Addressable(Ipv4Address destination, const BeforeFailure& beforeFailure) {
   if (destination.IsUnspecified()) {
     beforeFailure();
-    CLOG(ERROR) << "bad destination " << destination;
+    CLOG(INFO) << "no phone is logged in: not sent";
     return false;
   }
   return true;

@@ -61,7 +61,8 @@ TEST(BitmapUtilsOrientationTest, EveryOrientationAndTheAngleThatTurnsItUpright) 
   }
 }
 
-TEST(BitmapUtilsOrientationTest, FilesWithoutOrientationGiveZeroAndOneLogLine) {
+// A picture without EXIF is the common case and says nothing; one that cannot be read says so once.
+TEST(BitmapUtilsOrientationTest, FilesWithoutOrientationGiveZeroAndOnlyUnreadableOnesALogLine) {
   const std::string folder = corvane::test::CaseFolder();
   QImage picture(8, 8, QImage::Format_RGB32);
   picture.fill(Qt::red);
@@ -70,12 +71,10 @@ TEST(BitmapUtilsOrientationTest, FilesWithoutOrientationGiveZeroAndOneLogLine) {
     const char* name;
     std::wstring path;
     google::LogSeverity severity;
-    std::string text;
+    std::string text;  // empty: no line
   } cases[] = {
-      {"a PNG", platform::TextCodec::Utf8ToWide(folder + "/截图.png"), google::GLOG_WARNING,
-       "Parse image EXIF failed: 1982"},
-      {"a JPEG without EXIF", ChineseCopy("plain.jpg", "没有元数据.jpg"), google::GLOG_WARNING,
-       "Parse image EXIF failed: 1983"},
+      {"a PNG", platform::TextCodec::Utf8ToWide(folder + "/截图.png"), google::GLOG_INFO, ""},
+      {"a JPEG without EXIF", ChineseCopy("plain.jpg", "没有元数据.jpg"), google::GLOG_INFO, ""},
       {"a missing file", platform::TextCodec::Utf8ToWide(folder + "/不存在的照片.jpg"), google::GLOG_ERROR,
        "Read image EXIF failed."},
       {"a folder", platform::TextCodec::Utf8ToWide(folder), google::GLOG_ERROR, "Read image EXIF failed."},
@@ -84,9 +83,11 @@ TEST(BitmapUtilsOrientationTest, FilesWithoutOrientationGiveZeroAndOneLogLine) {
     OrientationLog log;
     EXPECT_EQ(BitmapUtils::GetImageExifOrientation(c.path), 0) << c.name;
     const auto lines = log.Lines();
-    ASSERT_EQ(lines.size(), 1u) << c.name;
-    EXPECT_EQ(lines[0].first, c.severity) << c.name;
-    EXPECT_NE(lines[0].second.find(c.text), std::string::npos) << c.name << ": " << lines[0].second;
+    ASSERT_EQ(lines.size(), c.text.empty() ? 0u : 1u) << c.name;
+    if (!lines.empty()) {
+      EXPECT_EQ(lines[0].first, c.severity) << c.name;
+      EXPECT_NE(lines[0].second.find(c.text), std::string::npos) << c.name << ": " << lines[0].second;
+    }
     EXPECT_EQ(BitmapUtils::GetImageRotationAngle(c.path), 0) << c.name;
   }
 }

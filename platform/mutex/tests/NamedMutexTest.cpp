@@ -172,8 +172,60 @@ TEST(NamedMutexTest, WithoutAGuardedLockFolderMachineWideMutexesWorkAndTheLogSay
   EXPECT_EQ(NamedMutex::LockFilePath("Global\\Corvane"), root + "/mutexes/Corvane.lock");
   const std::vector<std::string> lines = log.Lines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& line) { return line.find("is not guarded") != std::string::npos; }),
+                          [](const std::string& line) { return line.find("no installation guards") != std::string::npos; }),
             1);
+}
+
+// A teacher's account running a build, on a machine without an installation: it cannot make the
+// machine's lock folder, or finds it made by a root run and closed to it. It goes without
+// machine-wide mutexes, and the log says so once, as information, with no error.
+TEST(NamedMutexTest, AnAccountWithoutAnInstallationGoesWithoutMachineWideMutexesSaidOnce) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to act as another account";
+  }
+  for (const bool rootMadeTheFolder : {false, true}) {
+    const std::string root = UseOwnMachineRoot() + (rootMadeTheFolder ? "-made" : "-none");
+    ::setenv("CORVANE_SYSTEM_ROOT", root.c_str(), 1);
+    std::filesystem::create_directories(root);
+    corvane::test::OtherUser::OpenTestRootPath(root);
+    ::chmod(root.c_str(), 0755);
+    if (rootMadeTheFolder) {
+      ASSERT_EQ(::mkdir((root + "/mutexes").c_str(), 0755), 0);
+    }
+    int result[2];
+    ASSERT_EQ(::pipe(result), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      struct Sink : google::LogSink {
+        int said = 0;
+        int problems = 0;
+        void send(google::LogSeverity severity, const char*, const char*, int, const struct ::tm*,
+                  const char* message, size_t length) override {
+          said += std::string(message, length).find("need an installation") != std::string::npos ? 1 : 0;
+          problems += severity >= google::GLOG_WARNING ? 1 : 0;
+        }
+      } sink;
+      bool created = true;
+      if (::setgid(kNogroup) == 0 && ::setuid(kNobody) == 0) {
+        google::AddLogSink(&sink);
+        NamedMutex first;
+        NamedMutex second;
+        created = first.Create("Global\\Corvane") || second.Create("Global\\ZLService");
+        google::RemoveLogSink(&sink);
+      }
+      const char outcome = !created && sink.said == 1 && sink.problems == 0 ? '1' : '0';
+      (void)!::write(result[1], &outcome, 1);
+      ::_exit(0);
+    }
+    char outcome = 0;
+    EXPECT_EQ(::read(result[0], &outcome, 1), 1);
+    ::close(result[0]);
+    ::close(result[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(outcome, '1') << (rootMadeTheFolder ? "a folder root made" : "no folder");
+  }
 }
 
 // What root finds in place of its lock file on a machine where other accounts may have reached the
