@@ -13,7 +13,7 @@ build_dir=build
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON \
-      -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF
+      -DCORVANE_TESTS=ON -DCORVANE_BENCH=OFF -DCORVANE_WARNINGS_AS_ERRORS=ON
 jobs="${CORVANE_JOBS:-$(nproc)}"
 cmake --build "$build_dir" -j"$jobs"
 

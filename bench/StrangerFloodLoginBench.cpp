@@ -52,8 +52,11 @@ constexpr char kStranger[] = "127.0.0.3";
 constexpr int kAnswerWaitMs = 300000;
 
 std::vector<uint8_t> Frame(const std::string& text) {
-  std::vector<uint8_t> frame{static_cast<uint8_t>((text.size() + 3) >> 8), static_cast<uint8_t>(text.size() + 3), 1};
-  frame.insert(frame.end(), text.begin(), text.end());
+  std::vector<uint8_t> frame(text.size() + 3);
+  frame[0] = static_cast<uint8_t>((text.size() + 3) >> 8);
+  frame[1] = static_cast<uint8_t>(text.size() + 3);
+  frame[2] = 1;
+  std::copy(text.begin(), text.end(), frame.begin() + 3);
   return frame;
 }
 

@@ -11,6 +11,6 @@ shift || true
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF "$@"
+      -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF -DCORVANE_WARNINGS_AS_ERRORS=ON "$@"
 jobs="${CORVANE_JOBS:-$(nproc)}"
 cmake --build "$build_dir" -j"$jobs"

@@ -13,7 +13,7 @@ std::string CaptureNames::TimeStamp() {
       static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
   std::tm local{};
   localtime_r(&seconds, &local);
-  char text[32];
+  char text[64];  // room for any value of each field, not only a real date
   std::snprintf(text, sizeof text, "%04d-%02d-%02d-%02d%02d%02d%0*ld", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis < 100 ? 2 : 4, millis);
   return text;

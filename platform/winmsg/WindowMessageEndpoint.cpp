@@ -54,7 +54,7 @@ bool WindowMessageEndpoint::Open(const std::string& className, const std::string
 void WindowMessageEndpoint::Close() {
   if (thread_.joinable()) {
     const char stop = 1;
-    (void)::write(wake_[1], &stop, 1);
+    (void)!::write(wake_[1], &stop, 1);  // a full pipe wakes the thread all the same
     thread_.join();
   }
   for (int* fd : {&socket_, &wake_[0], &wake_[1]}) {

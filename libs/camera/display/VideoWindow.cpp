@@ -162,7 +162,7 @@ void VideoWindow::Show(const uint8_t* frame, uint32_t width, uint32_t height) {
 
 void VideoWindow::Wake() {
   const uint64_t one = 1;
-  (void)::write(session_->wake, &one, sizeof one);
+  (void)!::write(session_->wake, &one, sizeof one);  // a full counter wakes the loop all the same
 }
 
 bool VideoWindow::Ask(const Request& request) {
@@ -216,7 +216,7 @@ void VideoWindow::Run() {
     pollfd ready[] = {{ConnectionNumber(s.display), POLLIN, 0}, {s.wake, POLLIN, 0}};
     ::poll(ready, 2, -1);
     uint64_t count = 0;
-    (void)::read(s.wake, &count, sizeof count);
+    (void)!::read(s.wake, &count, sizeof count);  // only empties the counter
   }
 }
 

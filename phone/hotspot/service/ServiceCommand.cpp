@@ -60,8 +60,11 @@ bool BindAnswerable(platform::LocalDatagram& socket) {
 
 bool SendDatagram(platform::LocalDatagram& socket, uint8_t kind, const uint8_t* bytes, std::size_t count,
                   const std::string& path) {
-  std::vector<uint8_t> datagram(1, kind);
-  datagram.insert(datagram.end(), bytes, bytes + count);
+  std::vector<uint8_t> datagram(count + 1);
+  datagram[0] = kind;
+  if (count > 0) {
+    std::memcpy(datagram.data() + 1, bytes, count);
+  }
   const bool stalled = g_serviceStalled;
   if (socket.SendTo(datagram.data(), datagram.size(), path, stalled ? MSG_DONTWAIT : 0)) {
     g_serviceStalled = false;

@@ -157,7 +157,7 @@ void UptodateZMQServer::Router() {
       const Clock::time_point after = Clock::now();
       if (polled[0].revents != 0) {
         uint64_t count = 0;
-        (void)::read(wakeFd, &count, sizeof count);
+        (void)!::read(wakeFd, &count, sizeof count);  // only empties the counter
       }
       if (polled[1].revents & POLLIN) {
         AcceptWaiting(after);
