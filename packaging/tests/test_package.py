@@ -1029,7 +1029,10 @@ class PackageTest(unittest.TestCase):
         self.assertIn("corvane: programs run from", report["upgrade"][1])
         self.assertEqual(report["status"], ARGS.version + " ii", report["upgrade"][1][-4000:])
         self.assertEqual(report["verify"], [0, ""], report["upgrade"][1][-4000:])
-        self.assertEqual(report["audit"], "")
+        # dpkg leaves the triggers the unpack set off pending after any failed run (ufw's, for the
+        # application profile): the next run of the package manager processes them. Nothing of
+        # corvane's is left half-done.
+        self.assertNotIn("corvane", report["audit"])
         self.assertTrue(report["folder"], report["upgrade"][1][-4000:])
         self.assertEqual(report["kept"], [])
         self.assertEqual(report["latest"], ROOT + "/" + self.version_folder + "/Corvane")

@@ -7,15 +7,15 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "phone/features/input/InputProtocolHandler.h"
 #include "phone/hotspot/service/ServiceCommand.h"
 #include "phone/link/packet/CommandPacket.h"
 #include "phone/link/packet/ZLJsonPacket.h"
-#include "phone/tests/RecordingPhone.h"
 #include "phone/tests/TestPackets.h"
-#include "phone/tests/UnboundFeature.h"
+#include "tests/support/LogCapture.h"
 #include "platform/input/Input.h"
 #include "platform/input/RecordingInput.h"
 #include "tests/support/ServiceSocketPeer.h"
@@ -210,10 +210,23 @@ TEST_F(InputProtocolHandlerTest, ServiceCommandReadsTheAnswerOrReportsItsAbsence
   }
 }
 
-TEST(UnboundInputTest, HandedNoMagnifierItDropsTheMagnifiersMoveAndTellsThePhoneNothing) {
-  RecordingPhone phone;
-  InputProtocolHandler input;
-  ExpectDroppedQuietly(input, phone, {{"magnifier move", nullptr, {0xA0, 0xFF, 0xF6, 0x00, 0x0A}, "no magnifier was given"}});
+// Byte 0xA0 moves the magnified view by its two signed deltas; without a magnifier it is dropped
+// with a line. Either way it types nothing and goes nowhere else (not to the service).
+TEST_F(InputProtocolHandlerTest, TheMagnifiersMoveReachesTheMagnifierOrIsDroppedWithALine) {
+  for (const bool given : {true, false}) {
+    std::vector<std::pair<int, int>> moves;
+    InputProtocolHandler handler(service_.path());
+    if (given) {
+      handler.UseMagnifier([&moves](int dx, int dy) { moves.emplace_back(dx, dy); });
+    }
+    corvane::test::LogCapture log;
+    Bytes(handler, {0xA0, 0xFF, 0xF6, 0x00, 0x0A});
+    using Moves = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(moves, (given ? Moves{{-10, 10}} : Moves{}));
+    EXPECT_EQ(log.Contains("no magnifier was given"), !given);
+    EXPECT_TRUE(recorder_->Events().empty());
+    EXPECT_TRUE(service_.Receive(0).empty()) << "the move went to the service";
+  }
 }
 
 }  // namespace

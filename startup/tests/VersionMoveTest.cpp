@@ -83,17 +83,16 @@ TEST_F(VersionMoveTest, AnUpdateMovesTheProgramOnceNoPhoneIsLoggedIn) {
   QApplication::processEvents();  // its first look, at nothing new
   Install();
   // The folder's change is looked at once it rests; a phone is logged in.
-  QTimer::singleShot(0, [&] {
-    QTimer* waiting = new QTimer(move);
-    QObject::connect(waiting, &QTimer::timeout, [&, waiting] {
-      if (log.Contains("moves to it once no phone is logged in")) {
-        waiting->stop();
-        EXPECT_TRUE(move->Successor().empty());
-        client->ClientDisConnect(false);
-      }
-    });
-    waiting->start(50);
+  // The case's own: nothing that looks into this stack outlives it.
+  QTimer waiting;
+  QObject::connect(&waiting, &QTimer::timeout, [&] {
+    if (log.Contains("moves to it once no phone is logged in")) {
+      waiting.stop();
+      EXPECT_TRUE(move->Successor().empty());
+      client->ClientDisConnect(false);
+    }
   });
+  waiting.start(50);
   ASSERT_TRUE(Quits(60)) << "the program did not move";
   EXPECT_EQ(move->Successor(), (std::vector<std::string>{newest_.string(), "-toTray"}));
 }
@@ -110,17 +109,15 @@ TEST_F(VersionMoveTest, TheProgramMovesOnlyOnceThePackageManagerHasConfiguredThe
   VersionMove* move = new VersionMove(root_.string(), &window);
   corvane::test::LogCapture log;
   Install();
-  QTimer::singleShot(0, [&] {
-    QTimer* waiting = new QTimer(move);
-    QObject::connect(waiting, &QTimer::timeout, [&, waiting] {
-      if (log.Contains("moves to it once the package corvane is configured")) {
-        waiting->stop();
-        EXPECT_TRUE(move->Successor().empty());
-        tools.Write("status", "installed 3.1.0.2");
-      }
-    });
-    waiting->start(50);
+  QTimer waiting;
+  QObject::connect(&waiting, &QTimer::timeout, [&] {
+    if (log.Contains("moves to it once the package corvane is configured")) {
+      waiting.stop();
+      EXPECT_TRUE(move->Successor().empty());
+      tools.Write("status", "installed 3.1.0.2");
+    }
   });
+  waiting.start(50);
   ASSERT_TRUE(Quits(60)) << "the program did not move";
   EXPECT_EQ(move->Successor(), (std::vector<std::string>{newest_.string(), "-toTray"}));
 }

@@ -181,15 +181,18 @@ TEST_F(X11ErrorsTest, AConnectionLostOnOneThreadIsStillUsedAndClosedOnAnother) {
     done.get_future().wait();
   });
   found.get_future().wait();
-  ASSERT_TRUE(X11Errors::Broken(own));
-  std::promise<void> closed;
-  std::thread([own, &closed] {
+  // Not an assertion: the finder is let go and joined whatever is found.
+  EXPECT_TRUE(X11Errors::Broken(own));
+  // Shared with the closer, which outlives the case when it waits on the lost connection for ever.
+  const auto closed = std::make_shared<std::promise<void>>();
+  std::future<void> closing = closed->get_future();
+  std::thread([own, closed] {
     XMapWindow(own, DefaultRootWindow(own));
     XSync(own, False);
     DisplayConnections::Close(own);
-    closed.set_value();
+    closed->set_value();
   }).detach();
-  EXPECT_EQ(closed.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready)
+  EXPECT_EQ(closing.wait_for(std::chrono::seconds(30)), std::future_status::ready)
       << "the other thread waits for the lost connection";
   done.set_value();
   finder.join();

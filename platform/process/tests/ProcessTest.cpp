@@ -18,6 +18,7 @@
 #include "platform/process/Process.h"
 #include "tests/support/DescriptorExhaustion.h"
 #include "tests/support/ForkedChild.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ProcessEnded.h"
 #include "tests/support/Waiting.h"
 
@@ -155,10 +156,22 @@ TEST(ProcessTest, ReplaceSelfKeepsTheProcessAndHandsOnNothingElse) {
 }
 
 TEST(ProcessTest, ReplaceSelfSaysWhenTheProgramCannotRun) {
-  // In a child of its own: the descriptors it closes are the test program's.
-  const corvane::test::ForkedEnd end =
-      corvane::test::RunForked([](int) { return Process::ReplaceSelf("/nonexistent/program", {}) ? 0 : 3; });
+  // In a child of its own: the descriptors it closes are the test program's. The report's goes with
+  // them, so the child reports on its standard output, which stays.
+  const corvane::test::ForkedEnd end = corvane::test::RunForked([](int report) {
+    corvane::test::LogCapture log;
+    ::dup2(report, STDOUT_FILENO);
+    if (Process::ReplaceSelf("/nonexistent/program", {})) {
+      return 0;
+    }
+    for (const std::string& line : log.Lines()) {
+      (void)!::write(STDOUT_FILENO, (line + "\n").data(), line.size() + 1);
+    }
+    return 3;
+  });
   EXPECT_TRUE(end.ended && WIFEXITED(end.status) && WEXITSTATUS(end.status) == 3);
+  EXPECT_NE(end.said.find("cannot run /nonexistent/program: No such file or directory"), std::string::npos)
+      << end.said;
 }
 
 TEST(ProcessTest, WaitTimesOutAndLeavesTheChildRunning) {
