@@ -304,6 +304,10 @@ QPoint ForgedPoint(int n, int i) {
 
 uint32_t ForgedColour(int n) { return static_cast<uint32_t>(0xA00000 + (n / 100) * 20 * 256 + (n % 100) * 2 + 16); }
 
+// Each run's step back of 500 and its anchor, in milliseconds, for the ratio of their medians.
+std::vector<double> g_forgedStepMs;
+std::vector<double> g_forgedAnchorMs;
+
 void StepBackOnAForgedPage(benchmark::State& state) {
   constexpr int kStrokes = 1000;
   for (auto _ : state) {
@@ -350,6 +354,8 @@ void StepBackOnAForgedPage(benchmark::State& state) {
                                 painter.drawPath(path);
                               }
                             }) / 1000;
+    g_forgedStepMs.push_back(stepMs);
+    g_forgedAnchorMs.push_back(anchorMs);
     state.SetIterationTime(stepMs / 1000);
     state.counters["step_500_ms"] = stepMs;
     state.counters["step_redrawn"] = static_cast<double>(stepRedrawn);
@@ -361,7 +367,8 @@ void StepBackOnAForgedPage(benchmark::State& state) {
     state.counters["anchor_480_from_blank_ms"] = anchorMs;
   }
 }
-BENCHMARK(StepBackOnAForgedPage)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// One run is one sample of a step that moves with the machine's load: several, and their medians.
+BENCHMARK(StepBackOnAForgedPage)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void Redraw500Strokes(benchmark::State& state) {
   QWidget host;
@@ -398,6 +405,14 @@ int main(int argc, char** argv) {
       std::printf("a stroke on a page of %d / its segments drawn alone: p50 %.0f us / %.0f us = %.2fx\n", strokes,
                   medians.first, medians.second, medians.first / medians.second);
     }
+  }
+  if (!g_forgedStepMs.empty()) {
+    const double step = Percentile(g_forgedStepMs, 0.5);
+    const double anchor = Percentile(g_forgedAnchorMs, 0.5);
+    std::printf("a forged page's step back of 500 / the rest drawn from blank: p50 %.0f ms / %.0f ms = %.2fx "
+                "(%zu runs; steps %.0f-%.0f ms, anchors %.0f-%.0f ms)\n",
+                step, anchor, step / anchor, g_forgedStepMs.size(), Percentile(g_forgedStepMs, 0.0),
+                Percentile(g_forgedStepMs, 1.0), Percentile(g_forgedAnchorMs, 0.0), Percentile(g_forgedAnchorMs, 1.0));
   }
   for (const int colour : {1, 0}) {
     for (const auto& [key, medians] : g_undoMedians) {

@@ -275,7 +275,10 @@ Span RunFfmpeg(int64_t height, const std::string& framerate, const std::vector<s
       span.wallMs = Ms(Clock::now() - began);
       span.cpuMs = ProcessCpuMsOf(ffmpeg) - cpu;
       span.encodings = frame - span.encodings;
-      span.captures = span.encodings - static_cast<uint64_t>(std::max(0, repeats - repeatsBefore));
+      // Its progress may count repeats before the pictures they repeat: a count below zero is
+      // refused (no grabs), never wrapped into billions.
+      const int64_t grabs = static_cast<int64_t>(span.encodings) - std::max(0, repeats - repeatsBefore);
+      span.captures = grabs > 0 ? static_cast<uint64_t>(grabs) : 0;
       if (pictures == 0) ::kill(ffmpeg, SIGINT);  // ends its grab and stream: it exits with 0 (255 elsewhere)
     }
   }
@@ -332,8 +335,8 @@ void FfmpegX11grab(benchmark::State& state) {
   const std::string stream = StreamPath();
   for (auto _ : state) {
     const Span span = RunFfmpeg(state.range(0), "1000", {"-fps_mode", "passthrough"}, kPictures, stream);
-    if (span.wallMs <= 0) {
-      state.SkipWithError("ffmpeg failed");
+    if (span.wallMs <= 0 || span.captures == 0) {
+      state.SkipWithError("ffmpeg failed, or its counts do not add up");
       return;
     }
     run->ffmpegMs.push_back(span.wallMs / span.captures);
@@ -371,7 +374,7 @@ void FfmpegMirrorRate(benchmark::State& state) {
   for (auto _ : state) {
     const Span span = RunFfmpeg(state.range(0), "20", {"-fps_mode", "cfr", "-r", "25"}, 0, stream);
     if (span.wallMs <= 0 || span.captures == 0) {
-      state.SkipWithError("ffmpeg failed");
+      state.SkipWithError("ffmpeg failed, or its counts do not add up");
       return;
     }
     run->ffmpegMirrorCpu.push_back(span.cpuMs / span.captures);
