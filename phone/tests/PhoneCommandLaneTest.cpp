@@ -231,7 +231,10 @@ TEST(PhoneCommandLaneTest, TheTcpCommandsGoFirstAndRepeatedDatagramsCollapse) {
 // more until it has grown again; byte commands on an allowance of their own, and the phone's TCP
 // commands on none.
 TEST(PhoneCommandLaneTest, DatagramsPastTheirAllowanceAreDroppedAndOthersStillRun) {
-  PhoneCommandLane lane("图片", 1000);
+  // The allowance's clock stands still: each command is charged its least, however loaded the
+  // machine, and no new second gives the allowance back.
+  const DatagramAllowance::Clock::time_point still{};
+  PhoneCommandLane lane("图片", 1000, [still] { return still; });
   HeldLane held(lane);
   const int floods = 200;
   for (int n = 0; n < floods; ++n) {
@@ -252,8 +255,7 @@ TEST(PhoneCommandLaneTest, DatagramsPastTheirAllowanceAreDroppedAndOthersStillRu
   EXPECT_EQ(count("pen (datagram)"), 1);
   const long undos = count("undo (datagram)");
   const long allowed = PhoneCommandLane::kJsonDatagramTime / PhoneCommandLane::kJsonDatagramLeast;
-  EXPECT_GE(undos, allowed) << "a second's allowance at once";
-  EXPECT_LT(undos, allowed + 10) << "datagrams ran past their allowance";
+  EXPECT_EQ(undos, allowed) << "a second's allowance, and no more";
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include "platform/log/Log.h"
 
-PendingPictures::PendingPictures(Post post, Run run, Decode decode)
-    : lane_(std::make_shared<Lane>()), run_(std::move(run)), decode_(std::move(decode)) {
+PendingPictures::PendingPictures(Post post, Run run, Decode decode, DatagramAllowance::Now now)
+    : lane_(std::make_shared<Lane>()), run_(std::move(run)), decode_(std::move(decode)), now_(std::move(now)) {
   lane_->post = std::move(post);
 }
 
@@ -33,7 +33,7 @@ void PendingPictures::Begin(int place, const std::wstring& path, bool datagram, 
     }
     const auto decoding = decodings_.find(path);
     if (datagram && decoding == decodings_.end()) {
-      const Clock::time_point now = Clock::now();
+      const Clock::time_point now = now_();
       if (!datagrams_.Allows(now)) {
         uint64_t skipped = 0;
         if (droppedLog_.Admit(skipped)) {
@@ -88,7 +88,7 @@ std::vector<std::pair<std::wstring, PendingPictures::Decoding>> PendingPictures:
   // Then one of the datagrams', once the one before was paid for.
   while (!datagramRunning_ && running_ < kDecodingThreads && !waiting_.empty()) {
     const auto next = waiting_.begin();  // only the datagrams' are left
-    if (datagrams_.Allows(Clock::now())) {
+    if (datagrams_.Allows(now_())) {
       begin(next);
       continue;
     }
@@ -109,11 +109,12 @@ std::vector<std::pair<std::wstring, PendingPictures::Decoding>> PendingPictures:
 
 void PendingPictures::StartDecodings(std::vector<std::pair<std::wstring, Decoding>> due) {
   for (auto& [path, decoding] : due) {
-    run_(path, [this, lane = lane_, decode = decode_, path = path, id = decoding.id, datagram = decoding.datagram,
-                wish = decoding.wish] {
-      const Clock::time_point start = Clock::now();
+    // The clock goes with the job: until the lane's check below the job touches nothing of this.
+    run_(path, [this, lane = lane_, decode = decode_, now = now_, path = path, id = decoding.id,
+                datagram = decoding.datagram, wish = decoding.wish] {
+      const Clock::time_point start = now();
       Photo photo = wish->Wanted() ? decode(path, wish->Descriptor()) : nullptr;
-      const Clock::duration took = Clock::now() - start;
+      const Clock::duration took = now() - start;
       std::lock_guard<std::mutex> lock(lane->mutex);
       if (!lane->post) {
         return;
@@ -135,7 +136,7 @@ void PendingPictures::Ended(bool datagram, Clock::duration took) {
     if (datagram) {
       datagramRunning_ = false;
       if (took > kDatagramDecodeLeast) {
-        datagrams_.Charge(took - kDatagramDecodeLeast, Clock::now());
+        datagrams_.Charge(took - kDatagramDecodeLeast, now_());
       }
     }
     if (!stopped_) {

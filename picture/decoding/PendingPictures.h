@@ -53,8 +53,10 @@ class PendingPictures {
   // On PictureDecoder's threads.
   static void RunOnDecodingThread(const std::wstring& path, std::function<void()> job);
 
-  // By default on PictureDecoder's threads.
-  explicit PendingPictures(Post post, Run run = RunOnDecodingThread, Decode decode = PictureDecoder::Decode);
+  // By default on PictureDecoder's threads; the datagrams' allowance and their decodings' times go
+  // by `now`.
+  explicit PendingPictures(Post post, Run run = RunOnDecodingThread, Decode decode = PictureDecoder::Decode,
+                           DatagramAllowance::Now now = DatagramAllowance::Clock::now);
   ~PendingPictures();
   PendingPictures(const PendingPictures&) = delete;
   PendingPictures& operator=(const PendingPictures&) = delete;
@@ -110,6 +112,7 @@ class PendingPictures {
   const std::shared_ptr<Lane> lane_;
   const Run run_;
   const Decode decode_;
+  const DatagramAllowance::Now now_;
   std::mutex mutex_;
   std::map<int, Pending> pending_;
   // Every decoding a show waits for, begun or not; those not begun in `waiting_` too, in order.

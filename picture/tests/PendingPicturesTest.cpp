@@ -134,13 +134,16 @@ class PendingPicturesTest : public ::testing::Test {
             return nullptr;
           }
           return std::make_shared<const QImage>(4, 3, QImage::Format_RGB32);
-        });
+        },
+        [this] { return now_; });
   }
 
   void SetUp() override { Fresh(); }
 
   std::deque<std::function<void()>> lane_;
   bool laneTakes_ = true;
+  // The allowance's clock: it stands still unless a case turns it, however loaded the machine.
+  DatagramAllowance::Clock::time_point now_{};
   // The decodings started, each with its file: the one whose show started it.
   std::vector<std::pair<std::wstring, std::function<void()>>> jobs_;
   std::function<void()> meanwhile_;
@@ -248,6 +251,10 @@ TEST_F(PendingPicturesTest, DatagramsTakeOneDecodingAtATimeAndThePhonesOwnGoFirs
   }
   EXPECT_GE(refused, 1u);
   EXPECT_EQ(decoded_.size(), 4u) << "a forged show decoded past the allowance";
+  // A second later the allowance has grown again: the forger's next show is decoded.
+  now_ += std::chrono::seconds(1);
+  ShowAt(place, "伪造" + std::to_string(place) + ".jpg", true);
+  EXPECT_EQ(jobs_.size(), 1u) << "the allowance did not grow again";
 }
 
 }  // namespace

@@ -3,9 +3,15 @@
 #include <algorithm>
 
 DatagramAllowance::DatagramAllowance(Clock::duration perSecond, Clock::duration least)
-    : perSecond_(perSecond), least_(least), left_(perSecond), refilled_(Clock::now()) {}
+    : perSecond_(perSecond), least_(least), left_(perSecond) {}
 
 void DatagramAllowance::Refill(Clock::time_point now) {
+  // Full at its first use, by whatever clock its user goes.
+  if (!started_) {
+    started_ = true;
+    refilled_ = now;
+    return;
+  }
   if (now <= refilled_) {
     return;
   }

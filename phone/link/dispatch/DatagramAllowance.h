@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 // How much of a thread's time the commands of datagrams may take: a budget of `perSecond` in every
 // second, of which each command is charged what it took, at least `least`, so that cheap commands
@@ -10,6 +11,8 @@
 class DatagramAllowance {
  public:
   using Clock = std::chrono::steady_clock;
+  // Where its users take the time from: the steady clock, or a test's that stands still.
+  using Now = std::function<Clock::time_point()>;
 
   DatagramAllowance(Clock::duration perSecond, Clock::duration least);
 
@@ -24,5 +27,6 @@ class DatagramAllowance {
   const Clock::duration perSecond_;
   const Clock::duration least_;
   Clock::duration left_;
+  bool started_ = false;
   Clock::time_point refilled_;
 };

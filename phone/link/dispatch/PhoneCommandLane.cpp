@@ -9,12 +9,8 @@
 #include "phone/link/packet/ZLJsonPacket.h"
 #include "platform/log/Log.h"
 
-namespace {
-
-}  // namespace
-
-PhoneCommandLane::PhoneCommandLane(std::string name, std::size_t capacity)
-    : name_(std::move(name)), capacity_(capacity) {
+PhoneCommandLane::PhoneCommandLane(std::string name, std::size_t capacity, DatagramAllowance::Now now)
+    : name_(std::move(name)), capacity_(capacity), now_(std::move(now)) {
   worker_.Start(&commands_, 1, [this](LaneQueue::Command& command) { Run(command); });
 }
 
@@ -79,11 +75,11 @@ void PhoneCommandLane::Run(LaneQueue::Command& command) {
     return;
   }
   DatagramAllowance& allowance = command.bytes ? byteDatagrams_ : jsonDatagrams_;
-  const auto start = DatagramAllowance::Clock::now();
+  const auto start = now_();
   if (allowance.Allows(start)) {
     DatagramScope scope;
     command.run();
-    const auto end = DatagramAllowance::Clock::now();
+    const auto end = now_();
     allowance.Charge(end - start, end);
   } else {
     Dropped("the datagrams' allowance is spent");

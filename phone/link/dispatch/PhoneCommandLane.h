@@ -39,8 +39,8 @@ class PhoneCommandLane {
   static constexpr std::chrono::milliseconds kByteDatagramTime{100};
   static constexpr std::chrono::microseconds kByteDatagramLeast{200};
 
-  // `name` names the feature in the log.
-  PhoneCommandLane(std::string name, std::size_t capacity);
+  // `name` names the feature in the log; the datagrams' allowances go by `now`.
+  PhoneCommandLane(std::string name, std::size_t capacity, DatagramAllowance::Now now = DatagramAllowance::Clock::now);
   ~PhoneCommandLane();
   PhoneCommandLane(const PhoneCommandLane&) = delete;
   PhoneCommandLane& operator=(const PhoneCommandLane&) = delete;
@@ -66,6 +66,7 @@ class PhoneCommandLane {
 
   const std::string name_;
   const std::size_t capacity_;
+  const DatagramAllowance::Now now_;
   // Commands taken and not yet done: the phone's connections', and datagrams'.
   std::atomic<std::size_t> undone_{0};
   std::atomic<std::size_t> datagramsUndone_{0};
