@@ -912,7 +912,7 @@ def start_openbox(test, env):
     test.addCleanup(lambda: (manager.terminate(), manager.wait()))
     test.assertTrue(wait_until(lambda: "window id #" in subprocess.run(
         ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True, text=True).stdout,
-        timeout=30), "openbox does not manage the screen")
+        timeout=120), "openbox does not manage the screen")
 
 
 class WindowClicks:

@@ -161,6 +161,9 @@ class Desktop:
     test's screen and ended with the block."""
 
     NAMES = {"openbox": "Openbox", "xfwm4": "Xfwm4"}
+    # The waits end at the event: the bound is what a loaded 2-core machine may need for xfwm4 with
+    # its own session bus and compositor (each row of a table starts its desktop anew).
+    COMING_UP = 120
 
     def __init__(self, manager, with_compositor):
         self.manager, self.with_compositor = manager, with_compositor
@@ -180,8 +183,8 @@ class Desktop:
             # xfwm4 reads its settings over a session bus: a private one, with its own compositor.
             self.start(["dbus-run-session", "--", "xfwm4", "--compositor=" + ("on" if self.with_compositor else "off"),
                         "--vblank=off"])
-        managed = wait_until(lambda: nudge() or self.NAMES[self.manager] in window_manager(), 30)
-        if not managed or not wait_until(lambda: composited() == self.with_compositor, 30):
+        managed = wait_until(lambda: nudge() or self.NAMES[self.manager] in window_manager(), self.COMING_UP)
+        if not managed or not wait_until(lambda: composited() == self.with_compositor, self.COMING_UP):
             self.__exit__()
             raise AssertionError(f"{self.manager} (compositor {self.with_compositor}) did not come up")
         return self

@@ -299,7 +299,7 @@ class ServerGoneTest(unittest.TestCase):
                                     stderr=subprocess.DEVNULL, start_new_session=True)
             self.assertTrue(wait_until(lambda: "window id #" in subprocess.run(
                 ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=inst.env, capture_output=True,
-                text=True).stdout, 30), f"{manager} does not manage the screen")
+                text=True).stdout, 120), f"{manager} does not manage the screen")
             # The toggles come between the strokes: the zoom is up, or has been, before the end.
             code = end_while_drawing(self, inst, "px", end(server), toggle_every=3,
                                      ready=lambda: "MagInitialize" in inst.log())

@@ -113,7 +113,7 @@ class ScreenLockTest(unittest.TestCase):
             ending.callback(lambda: (manager.terminate(), manager.wait()))
             self.assertTrue(wait_until(lambda: "window id #" in subprocess.run(
                 ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=inst.env, capture_output=True,
-                text=True).stdout, 30), "openbox does not manage the screen")
+                text=True).stdout, 120), "openbox does not manage the screen")
         os.makedirs(inst.program_folder(), exist_ok=True)
         open(os.path.join(inst.program_folder(), "first"), "w").close()
         with netns.NamespacePair(tag="sl") as net, PhoneSide(net) as side:
