@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer,
 # and runs every test through ctest; some of them build run.sh's release build and start its program,
-# build the benchmarks there and the next version beside it (e2e_run_sh, release_benchmarks,
-# release_next_build). Extra arguments go to ctest
+# build the benchmarks there and the next version from its objects (e2e_run_sh, release_benchmarks,
+# release_package). Extra arguments go to ctest
 # (e.g. -R Notification, -L tsan).
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -541,22 +541,27 @@ def next_version(version):
 
 def build_next_package(folder, version):
     """Package N+1 as the next release is made: the release build of the same sources with the next
-    version number (the test release_next_build makes it beforehand; here it is only brought up to
-    date, or made when this test runs alone), then cpack."""
+    version number. The release build itself is taken to N+1, packaged and taken back to N, so only
+    what the version reaches is built again (the version marker of each program and library and
+    the package's own files), not the whole tree."""
     following = next_version(version)
-    sources = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-    env = dict(os.environ, CORVANE_JOBS=os.environ.get("CORVANE_JOBS", "4"))
-    result = subprocess.run(["nice", "-n", "19", os.path.join(sources, "scripts", "build-release.sh"),
-                             ARGS.next_build_dir, "-DCORVANE_VERSION=" + following],
-                            capture_output=True, text=True, env=env)
-    assert result.returncode == 0, result.stdout[-4000:] + result.stderr[-4000:]
-    cpack = os.path.join(folder, "cpack-next")
-    run(["cpack", "--config", os.path.join(ARGS.next_build_dir, "CPackConfig.cmake"), "-B", cpack])
-    debs = [name for name in os.listdir(cpack) if name.endswith(".deb")]
-    assert debs == ["corvane_%s_amd64.deb" % following], debs
-    package = os.path.join(folder, "corvane_next.deb")
-    shutil.move(os.path.join(cpack, debs[0]), package)
-    shutil.rmtree(cpack)
+    jobs = os.environ.get("CORVANE_JOBS", str(os.cpu_count() or 2))
+
+    def build(number):
+        run(["cmake", "-DCORVANE_VERSION=" + number, ARGS.build_dir])
+        run(["nice", "-n", "19", "cmake", "--build", ARGS.build_dir, "-j", jobs])
+
+    build(following)
+    try:
+        cpack = os.path.join(folder, "cpack-next")
+        run(["cpack", "--config", os.path.join(ARGS.build_dir, "CPackConfig.cmake"), "-B", cpack])
+        debs = [name for name in os.listdir(cpack) if name.endswith(".deb")]
+        assert debs == ["corvane_%s_amd64.deb" % following], debs
+        package = os.path.join(folder, "corvane_next.deb")
+        shutil.move(os.path.join(cpack, debs[0]), package)
+        shutil.rmtree(cpack)
+    finally:
+        build(version)
     return package, following
 
 
@@ -1155,14 +1160,10 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--version", required=True)
-    # Where the next version's release build goes (beside --build-dir by default).
-    parser.add_argument("--next-build-dir")
     parser.add_argument("--protoc")
     parser.add_argument("--proto")
     ARGS, rest = parser.parse_known_args()
     ARGS.build_dir = os.path.abspath(ARGS.build_dir)
-    ARGS.next_build_dir = os.path.abspath(ARGS.next_build_dir or os.path.join(os.path.dirname(ARGS.build_dir),
-                                                                               "release-next"))
     if not os.path.exists(os.path.join(ARGS.build_dir, "CPackConfig.cmake")):
         print("SKIP: no release build in " + ARGS.build_dir)
         return 77
